@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/try.hpp"
+
 namespace pennon_desktop::cli {
 
 namespace {
@@ -135,7 +137,7 @@ std::expected<double, std::string> parse_number(std::string_view text) {
 
 std::expected<Duration, std::string> parse_duration_seconds(std::string_view text) {
     auto seconds = parse_number(text);
-    if (!seconds) return std::unexpected(seconds.error());
+    PENNON_TRY_VOID(seconds);
     double s = *seconds;
     if (std::isnan(s)) return std::unexpected(std::string("a duration can't be NaN"));
     if (s < 0) return std::unexpected(std::string("a duration can't be negative"));

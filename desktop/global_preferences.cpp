@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/try.hpp"
+
 namespace pennon_desktop {
 
 namespace {
@@ -157,9 +159,9 @@ std::expected<GlobalPreferences, pennon::Error> GlobalPreferences::load(Opt opt)
         return shared;
     };
     auto bookmarks = list("bookmarks.toml", "bookmark", "Failed to read saved bookmarks");
-    if (!bookmarks) return std::unexpected(bookmarks.error());
+    PENNON_TRY_VOID(bookmarks);
     auto recents = list("recents.toml", "recent", "Failed to read saved recents");
-    if (!recents) return std::unexpected(recents.error());
+    PENNON_TRY_VOID(recents);
     g.bookmarks_ = *bookmarks;
     g.recents_ = *recents;
     g.theme_ = std::make_shared<ThemeSender>();

@@ -22,6 +22,8 @@
 
 #include <cstdio>
 
+#include "base/try.hpp"
+
 namespace pennon_desktop {
 
 namespace {
@@ -73,7 +75,7 @@ std::expected<int, pennon::Error> run(Opt opt, const App& app) {
     if (opt.referer) pennon::log::add_secret(opt.referer->href());
 
     auto loaded = GlobalPreferences::load(opt);
-    if (!loaded) return std::unexpected(loaded.error());
+    PENNON_TRY_VOID(loaded);
     GlobalPreferences prefs = std::move(*loaded);
 
     auto wiped = check_engine_cache(opt.cache_directory, crash::version());

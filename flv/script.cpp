@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "base/try.hpp"
 #include "flv/stack.hpp"
 
 namespace flv_reader::script {
@@ -34,9 +35,9 @@ Result<bool> variables(Bytes in, std::uint64_t& pos, std::size_t depth, std::vec
         std::uint16_t len = u16(in, pos);
         pos += 2;
         auto name = take(in, pos, len);
-        if (!name) return std::unexpected(name.error());
+        PENNON_TRY_VOID(name);
         auto value = Value::parse(in, pos, depth + 1);
-        if (!value) return std::unexpected(value.error());
+        PENNON_TRY_VOID(value);
         out.push_back(Variable{*name, std::move(*value)});
     }
 }
@@ -74,12 +75,12 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             std::uint16_t len = u16(in, pos);
             pos += 2;
             auto bytes = take(in, pos, len);
-            if (!bytes) return std::unexpected(bytes.error());
+            PENNON_TRY_VOID(bytes);
             return marker == 0x02 ? Value{String{*bytes}} : Value{MovieClip{*bytes}};
         }
         case 0x03: {
             Object o;
-            if (auto r = variables(in, pos, depth, o.variables); !r) return std::unexpected(r.error());
+            PENNON_TRY_VOID(variables(in, pos, depth, o.variables));
             return Value{std::move(o)};
         }
         case 0x05: return Value{Null{}};
@@ -96,7 +97,7 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             pos += 4;
             EcmaArray a;
             a.variables.reserve(reservation(count, in, pos));
-            if (auto r = variables(in, pos, depth, a.variables); !r) return std::unexpected(r.error());
+            PENNON_TRY_VOID(variables(in, pos, depth, a.variables));
             return Value{std::move(a)};
         }
         case 0x0A: {
@@ -107,7 +108,7 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             a.values.reserve(reservation(count, in, pos));
             for (std::uint32_t i = 0; i < count; ++i) {
                 auto v = parse(in, pos, depth + 1);
-                if (!v) return std::unexpected(v.error());
+                PENNON_TRY_VOID(v);
                 a.values.push_back(std::move(*v));
             }
             return Value{std::move(a)};
@@ -124,7 +125,7 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             std::uint32_t len = u32(in, pos);
             pos += 4;
             auto bytes = take(in, pos, len);
-            if (!bytes) return std::unexpected(bytes.error());
+            PENNON_TRY_VOID(bytes);
             return Value{LongString{*bytes}};
         }
         default: return std::unexpected(error::make(Kind::UnknownValueType));

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 #include <cerrno>
 
+#include "base/try.hpp"
+
 namespace pennon_frontend {
 
 namespace fs = std::filesystem;
@@ -170,7 +172,7 @@ std::expected<Bundle, BundleError> Bundle::from_path(const fs::path& path) {
     (void)fs::status(path, ec);
     if (ec) return std::unexpected(BundleError{BundleError::Kind::DoesNotExist, {}});
     auto source = find_source(path);
-    if (!source) return std::unexpected(source.error());
+    PENNON_TRY_VOID(source);
     auto bytes = source->read_file(manifest_name);
     if (!bytes) return std::unexpected(BundleError{BundleError::Kind::ManifestUnreadable, {}});
     std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

@@ -1,6 +1,6 @@
 #include "lso/read.hpp"
-#include "base/try.hpp"
 
+#include "base/try.hpp"
 #include "lso/detail.hpp"
 
 namespace lso_codec::read {

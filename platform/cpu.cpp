@@ -1,5 +1,6 @@
 #include "platform/cpu.hpp"
 
+#include "platform/proc_field.hpp"
 #include "platform/read_file.hpp"
 
 #include <sched.h>
@@ -22,17 +23,11 @@ unsigned logical_cpu_count() {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 // Value of a "key<tabs>: value" line, or none when the line is about another key.
 std::optional<long> field(std::string_view line, std::string_view key) {
     std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || trim(line.substr(0, colon)) != key) return std::nullopt;
-    std::string_view v = trim(line.substr(colon + 1));
+    if (colon == std::string_view::npos || trim_field(line.substr(0, colon)) != key) return std::nullopt;
+    std::string_view v = trim_field(line.substr(colon + 1));
     long value = 0;
     auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
     if (ec != std::errc() || ptr != v.data() + v.size()) return std::nullopt;
@@ -57,7 +52,7 @@ unsigned count_physical_cores(std::string_view cpuinfo) {
         std::string_view line = cpuinfo.substr(pos, end - pos);
         pos = end + 1;
         // A blank line ends one processor's block.
-        if (trim(line).empty()) {
+        if (trim_field(line).empty()) {
             finish();
             continue;
         }

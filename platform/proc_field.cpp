@@ -5,15 +5,11 @@
 
 namespace pennon_platform {
 
-namespace {
-
-std::string_view trim(std::string_view s) {
+std::string_view trim_field(std::string_view s) noexcept {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
 }
-
-}  // namespace
 
 std::optional<std::uint64_t> proc_field_bytes(std::string_view text, std::string_view name) {
     std::size_t pos = 0;
@@ -23,11 +19,11 @@ std::optional<std::uint64_t> proc_field_bytes(std::string_view text, std::string
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.starts_with(name) || line.size() == name.size() || line[name.size()] != ':') continue;
-        line = trim(line.substr(name.size() + 1));
+        line = trim_field(line.substr(name.size() + 1));
         std::uint64_t value = 0;
         auto [ptr, ec] = std::from_chars(line.data(), line.data() + line.size(), value);
         if (ec != std::errc() || ptr == line.data()) return std::nullopt;
-        std::string_view unit = trim(line.substr(static_cast<std::size_t>(ptr - line.data())));
+        std::string_view unit = trim_field(line.substr(static_cast<std::size_t>(ptr - line.data())));
         std::uint64_t scale = 1;
         if (unit == "kB") scale = 1024;
         else if (!unit.empty()) return std::nullopt;

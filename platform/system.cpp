@@ -1,5 +1,6 @@
 #include "platform/system.hpp"
 
+#include "platform/proc_field.hpp"
 #include "platform/read_file.hpp"
 
 #include <sys/utsname.h>
@@ -57,12 +58,6 @@ std::string unquote(std::string_view v) {
     return std::string(v);
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 OsRelease parse_os_release(std::string_view text) {
@@ -71,13 +66,13 @@ OsRelease parse_os_release(std::string_view text) {
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim(text.substr(pos, end - pos));
+        std::string_view line = trim_field(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty() || line.front() == '#') continue;
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        std::string_view key = trim(line.substr(0, eq));
-        std::string value = unquote(trim(line.substr(eq + 1)));
+        std::string_view key = trim_field(line.substr(0, eq));
+        std::string value = unquote(trim_field(line.substr(eq + 1)));
         if (key == "NAME") out.name = std::move(value);
         else if (key == "VERSION_ID") out.version_id = std::move(value);
         else if (key == "PRETTY_NAME") out.pretty_name = std::move(value);

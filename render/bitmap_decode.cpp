@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "memory/admission.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/reserve_alloc.hpp"
@@ -158,7 +159,7 @@ std::expected<std::vector<std::uint8_t>, Error> inflate(Bytes zlib, std::size_t 
     if (!buf) return std::unexpected(Error::of(ErrorKind::NoMemory));
     std::vector<std::uint8_t> out = std::move(*buf);
     auto n = inflate_raw(zlib, out.data(), size, false);
-    if (!n) return std::unexpected(n.error());
+    PENNON_TRY_VOID(n);
     out.resize(*n);
     return out;
 }
@@ -166,7 +167,7 @@ std::expected<std::vector<std::uint8_t>, Error> inflate(Bytes zlib, std::size_t 
 std::expected<void, Error> inflate_into(Bytes zlib, std::span<std::uint8_t> out) {
     if (out.empty()) return {};
     auto n = inflate_raw(zlib, out.data(), out.size(), true);
-    if (!n) return std::unexpected(n.error());
+    PENNON_TRY_VOID(n);
     return {};
 }
 
@@ -181,7 +182,7 @@ std::expected<std::vector<std::uint8_t>, Error> inflate_unweighed(Bytes zlib, st
     if (!buf) return std::unexpected(Error::of(ErrorKind::NoMemory));
     std::vector<std::uint8_t> out = std::move(*buf);
     auto n = inflate_raw(zlib, out.data(), out.size(), false);
-    if (!n) return std::unexpected(n.error());
+    PENNON_TRY_VOID(n);
     out.resize(*n);
     return out;
 }
@@ -296,7 +297,7 @@ std::expected<Bitmap, Error> decode_jpeg(Bytes data, std::optional<Bytes> alpha)
     if (!alpha) return bmp;
     std::size_t pixels = std::size_t{w} * h;
     auto a = inflate_unweighed(*alpha, pixels);
-    if (!a) return std::unexpected(a.error());
+    PENNON_TRY_VOID(a);
     if (a->size() != pixels) {
         PENNON_ERROR(kBitmapDecodeTarget, "Size mismatch in DefineBitsJPEG3 alpha data");
         return bmp;
@@ -437,7 +438,7 @@ std::expected<Bitmap, Error> decode_png(Bytes data) {
     r->data = data;
     PngHandles hs;
     auto h = png_header_only(hs, *r);
-    if (!h) return std::unexpected(h.error());
+    PENNON_TRY_VOID(h);
     std::uint64_t pixels = std::uint64_t{h->width} * h->height;
     if (pixels >= kMaxPixels) return std::unexpected(Error::of(ErrorKind::TooLarge));
     std::size_t stride = png_get_rowbytes(hs.png, hs.info);
@@ -546,7 +547,7 @@ std::expected<Bitmap, Error> decode_gif(Bytes data) {
     GifSource src{data};
     GifHandle g;
     auto f = gif_first_frame(g, src);
-    if (!f) return std::unexpected(f.error());
+    PENNON_TRY_VOID(f);
     std::uint64_t pixels = std::uint64_t{f->width} * f->height;
     if (pixels >= kMaxPixels) return std::unexpected(Error::of(ErrorKind::TooLarge));
     if (pixels * 4 > kGifMemoryLimit) return std::unexpected(Error::of(ErrorKind::InvalidGif, "image too large"));
@@ -591,14 +592,14 @@ std::expected<std::pair<std::uint32_t, std::uint32_t>, Error> decode_define_bits
             r->data = data;
             PngHandles hs;
             auto h = png_header_only(hs, *r);
-            if (!h) return std::unexpected(h.error());
+            PENNON_TRY_VOID(h);
             return std::pair{h->width, h->height};
         }
         case TagImageFormat::Gif: {
             GifSource src{data};
             GifHandle g;
             auto f = gif_first_frame(g, src);
-            if (!f) return std::unexpected(f.error());
+            PENNON_TRY_VOID(f);
             return std::pair{f->width, f->height};
         }
         case TagImageFormat::JpegXr:

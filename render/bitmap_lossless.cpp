@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "base/try.hpp"
 #include "memory/admission.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/reserve_alloc.hpp"
@@ -114,7 +115,7 @@ constexpr std::uint8_t widen5(unsigned c) { return static_cast<std::uint8_t>((c 
 std::expected<std::vector<std::uint8_t>, Error> inflate_exact(const swf::types::DefineBitsLossless& tag,
                                                               std::size_t size) {
     auto data = inflate(tag.data, size);
-    if (!data) return std::unexpected(data.error());
+    PENNON_TRY_VOID(data);
     data->resize(size, 0);  // within the capacity inflate allocated: no copy
     return data;
 }
@@ -123,7 +124,7 @@ std::expected<void, Error> decode_rgb15(const swf::types::DefineBitsLossless& ta
     std::size_t w = tag.width, h = tag.height;
     std::size_t stride = ((w + 1) & ~std::size_t{1}) * 2;  // rows of an even pixel count
     auto data = inflate_exact(tag, h * stride);
-    if (!data) return std::unexpected(data.error());
+    PENNON_TRY_VOID(data);
     for (std::size_t y = 0; y < h; ++y) {
         const std::uint8_t* s = data->data() + y * stride;
         std::uint8_t* d = out.data() + y * w * 4;
@@ -145,7 +146,7 @@ std::expected<void, Error> decode_colormap8(const swf::types::DefineBitsLossless
     std::size_t palette = entries * entry;
     std::size_t stride = (w + 3) & ~std::size_t{3};  // rows padded to 32 bits
     auto data = inflate_exact(tag, palette + h * stride);
-    if (!data) return std::unexpected(data.error());
+    PENNON_TRY_VOID(data);
     const std::uint8_t* in = data->data();
 
     // Indices past the palette give the default.
@@ -181,7 +182,7 @@ std::expected<void, Error> decode_define_bits_lossless_into(const swf::types::De
         case Kind::Rgb32: {
             // Straight into the output, converted in place.
             auto got = inflate_into_prefix(tag.data, out);
-            if (!got) return std::unexpected(got.error());
+            PENNON_TRY_VOID(got);
             convert_rgb32(out, *got, tag.version);
             return {};
         }
@@ -200,7 +201,7 @@ std::expected<Bitmap, Error> decode_define_bits_lossless(const swf::types::Defin
     auto buf = zeroed_pixels(bytes);
     if (!buf) return std::unexpected(Error::of(ErrorKind::NoMemory));
     auto done = decode_define_bits_lossless_into(tag, *buf);
-    if (!done) return std::unexpected(done.error());
+    PENNON_TRY_VOID(done);
     return Bitmap{std::move(*buf), tag.width, tag.height, BitmapFormat::Rgba};
 }
 

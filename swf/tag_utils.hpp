@@ -26,6 +26,9 @@ public:
     };
 
     static Error invalid_swf(swf::Error e) { return Error(Kind::InvalidSwf, std::move(e)); }
+    // A reader's error met in a tag makes the movie invalid; implicit, so that
+    // PENNON_TRY forwards a reader's failure as one.
+    Error(swf::Error e) : Error(Kind::InvalidSwf, std::move(e)) {}  // NOLINT(google-explicit-constructor)
     static Error invalid_bitmap(std::string text) { return Error(Kind::InvalidBitmap, std::move(text)); }
     static Error invalid_font(std::string text) { return Error(Kind::InvalidFont, std::move(text)); }
     static Error preload_video_into_invalid_character(std::uint16_t id) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/try.hpp"
 #include "wstr/utf8_check.hpp"
 
 namespace pennon_url {
@@ -327,7 +328,7 @@ std::expected<std::string, ParseError> parse_host(std::string_view in, bool spec
     const std::string decoded = percent_decode(in);
     if (decoded.empty()) return std::unexpected(ParseError::EmptyHost);
     auto ascii = domain_to_ascii(decoded);
-    if (!ascii) return std::unexpected(ascii.error());
+    PENNON_TRY_VOID(ascii);
     std::string domain = std::move(*ascii);
     for (char c : domain) {
         auto u = static_cast<unsigned char>(c);
@@ -511,7 +512,7 @@ public:
             return {};
         }
         auto h = parse_host(host, special());
-        if (!h) return std::unexpected(h.error());
+        PENNON_TRY_VOID(h);
         u.host_ = std::move(*h);
         if (colon != std::string_view::npos) {
             std::string_view port = auth.substr(colon + 1);
@@ -551,7 +552,7 @@ public:
             u.host_ = std::string();
         } else {
             auto h = parse_host(host, true);
-            if (!h) return std::unexpected(h.error());
+            PENNON_TRY_VOID(h);
             u.host_ = *h == "localhost" ? std::string() : std::move(*h);
         }
         path_start(s.substr(end));
@@ -626,7 +627,7 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
         if (!body.empty() && (body[0] == '/' || body[0] == '\\')) {
             if (body.size() >= 2 && (body[1] == '/' || body[1] == '\\')) {
                 auto r = p.file_host_then_path(body.substr(2));
-                if (!r) return std::unexpected(r.error());
+                PENNON_TRY_VOID(r);
                 return finish(url);
             }
             if (base && base->scheme_ == "file") {
@@ -662,7 +663,7 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
                 std::string_view s = body.substr(2);
                 while (special && !s.empty() && p.sep(s[0])) s.remove_prefix(1);
                 auto r = p.authority_then_path(s);
-                if (!r) return std::unexpected(r.error());
+                PENNON_TRY_VOID(r);
                 return finish(url);
             }
             url.username_ = base->username_;
@@ -691,12 +692,12 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
         std::string_view s = body;
         while (!s.empty() && p.sep(s[0])) s.remove_prefix(1);
         auto r = p.authority_then_path(s);
-        if (!r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(r);
         return finish(url);
     }
     if (body.size() >= 2 && body[0] == '/' && body[1] == '/') {
         auto r = p.authority_then_path(body.substr(2));
-        if (!r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(r);
         return finish(url);
     }
     if (!body.empty() && body[0] == '/') {

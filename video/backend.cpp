@@ -1,4 +1,5 @@
 #include "video/backend.hpp"
+
 #include "base/try.hpp"
 
 namespace pennon_video {

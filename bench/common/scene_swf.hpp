@@ -212,7 +212,7 @@ public:
         if (id != kBitmapId) return std::nullopt;
         return pr::BitmapExtent{64, 64};
     }
-    std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::RenderBackend&) override {
+    std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::BitmapBackend&) override {
         if (id != kBitmapId) return std::nullopt;
         return handle_;
     }

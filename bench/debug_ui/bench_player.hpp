@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/try.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/loading/tests/headless.hpp"
@@ -26,7 +27,7 @@ public:
         options.movie = movie;
         options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
         auto opened = pennon_loading::testing::Headless::open(options);
-        if (!opened) return std::unexpected(opened.error());
+        PENNON_TRY_VOID(opened);
         BenchPlayer out;
         out.headless_ = std::move(*opened);
         out.headless_->step();

@@ -20,6 +20,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_definition.hpp"
+#include "core/input/display/display_input.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
@@ -27,7 +28,6 @@
 #include "core/render_display/render_frame.hpp"
 #include "core/stage/stage_settings.hpp"
 #include "core/timeline/clip_pick.hpp"
-#include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/pointer.hpp"
 #include "core/timeline/timeline_seams.hpp"
@@ -159,7 +159,7 @@ int main() {
     pennon_core::Player& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());
     player.set_stage_renderer(pennon_render_display::make_stage_renderer());
-    player.set_input_service(pennon_timeline::make_display_input_service());
+    player.set_input_service(pennon_display_input::make_display_input_service());
 
     swfbuild::MovieBuilder mb(10);
     mb.file_attributes(0x08);  // ActionScript 3

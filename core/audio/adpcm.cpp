@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/panic.hpp"
+#include "base/try.hpp"
 
 namespace pennon_core::backend::audio {
 
@@ -276,7 +277,7 @@ std::expected<std::unique_ptr<AdpcmBlockDecoder>, adpcm::Error> AdpcmBlockDecode
     std::unique_ptr<ByteSource> first = blocks->next_block();
     if (!first) first = std::make_unique<Cursor>(std::shared_ptr<const void>(), std::span<const std::uint8_t>());
     auto decoder = AdpcmDecoder::make(std::move(first), is_stereo, sample_rate);
-    if (!decoder) return std::unexpected(decoder.error());
+    PENNON_TRY_VOID(decoder);
     return std::unique_ptr<AdpcmBlockDecoder>(
         new AdpcmBlockDecoder(std::move(blocks), std::move(*decoder), is_stereo, sample_rate));
 }

@@ -1,6 +1,7 @@
 #include "core/audio/make_decoder.hpp"
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/audio/adpcm.hpp"
 #include "core/audio/mp3.hpp"
 #include "core/audio/nellymoser.hpp"
@@ -50,7 +51,7 @@ std::expected<std::unique_ptr<SeekableDecoder>, decoders::Error> make_any(const 
 std::expected<std::unique_ptr<Decoder>, decoders::Error> make_decoder(const swf::types::SoundFormat& format,
                                                                       std::unique_ptr<ByteSource> source) {
     auto d = make_any(format, std::move(source));
-    if (!d) return std::unexpected(d.error());
+    PENNON_TRY_VOID(d);
     return std::unique_ptr<Decoder>(std::move(*d));
 }
 

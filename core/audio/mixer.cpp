@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "base/panic.hpp"
+#include "base/try.hpp"
 #include "core/audio/aac.hpp"
 #include "core/audio/adpcm.hpp"
 #include "core/audio/make_decoder.hpp"
@@ -117,13 +118,13 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_sound_tran
     std::unique_ptr<Stream> stream;
     if (plain) {
         auto decoder = make_decoder(sound->format, std::move(cursor));
-        if (!decoder) return std::unexpected(decoder.error());
+        PENNON_TRY_VOID(decoder);
         auto s = wrap_plain(std::move(*decoder), sound->format.compression);
-        if (!s) return std::unexpected(s.error());
+        PENNON_TRY_VOID(s);
         stream = std::move(*s);
     } else {
         auto decoder = make_seekable_decoder(sound->format, std::move(cursor));
-        if (!decoder) return std::unexpected(decoder.error());
+        PENNON_TRY_VOID(decoder);
         std::uint16_t rate = (*decoder)->sample_rate();
         if (rate == 0 || output_sample_rate_ == 0) return std::unexpected(zero_rate_error(sound->format.compression));
         double r = 44100.0 / rate;
@@ -163,11 +164,11 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_stream_tra
         decoder = std::move(*d);
     } else {
         auto d = make_decoder(format, std::move(reader));
-        if (!d) return std::unexpected(d.error());
+        PENNON_TRY_VOID(d);
         decoder = std::move(*d);
     }
     auto s = wrap_plain(std::move(decoder), format.compression);
-    if (!s) return std::unexpected(s.error());
+    PENNON_TRY_VOID(s);
     return insert(std::move(*s), std::nullopt, transform);
 }
 
@@ -188,11 +189,11 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_substream(
     } else {
         auto d = make_decoder(format,
                               std::make_unique<SubstreamTagReader>(substream, format.compression, info.headerless_mp3));
-        if (!d) return std::unexpected(d.error());
+        PENNON_TRY_VOID(d);
         decoder = std::move(*d);
     }
     auto s = wrap_plain(std::move(decoder), format.compression);
-    if (!s) return std::unexpected(s.error());
+    PENNON_TRY_VOID(s);
     return insert(std::move(*s), std::nullopt, std::nullopt);
 }
 

@@ -94,17 +94,6 @@ namespace globals::array {
 
 namespace {
 
-#define AVM1_LET(var, expr)                                          \
-    auto var##_result = (expr);                                      \
-    if (!var##_result) return std::unexpected(var##_result.error()); \
-    auto var = *var##_result
-
-#define AVM1_CHECK(expr)                \
-    do {                                \
-        auto check_result_ = (expr);    \
-        PENNON_TRY_VOID(check_result_); \
-    } while (0)
-
 int32_t length_arg(double n) {
     if (std::isnan(n)) return 0;
     if (n >= -2147483648.0 && n <= 2147483647.0) return static_cast<int32_t>(n);
@@ -161,16 +150,16 @@ Result<Value> constructor(Activation& activation, Object this_obj, std::span<con
 }
 
 Result<Value> push(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_LET(len, this_obj.length(activation));
+    auto len = PENNON_TRY(this_obj.length(activation));
     for (size_t i = 0; i < args.size(); ++i)
-        AVM1_CHECK(this_obj.set_element(activation, wrap(int64_t{len} + int64_t(i)), args[i]));
+        PENNON_TRY_VOID(this_obj.set_element(activation, wrap(int64_t{len} + int64_t(i)), args[i]));
     const int64_t total = int64_t{len} + static_cast<int64_t>(args.size());
     this_obj.set_length(activation.gc(), activation.swf_version(), wrap(total));
     return Value::number(static_cast<double>(total));
 }
 
 Result<Value> pop(Activation& activation, Object this_obj, std::span<const Value>) {
-    AVM1_LET(len, this_obj.length(activation));
+    auto len = PENNON_TRY(this_obj.length(activation));
     if (len == 0) return Value();
     const int32_t last = wrap(int64_t{len} - 1);
     const Value v = this_obj.get_element(activation, last);
@@ -180,57 +169,57 @@ Result<Value> pop(Activation& activation, Object this_obj, std::span<const Value
 }
 
 Result<Value> shift(Activation& activation, Object this_obj, std::span<const Value>) {
-    AVM1_LET(len, this_obj.length(activation));
+    auto len = PENNON_TRY(this_obj.length(activation));
     if (len == 0) return Value();
-    AVM1_CHECK(admit_elements(missing_elements(this_obj, int64_t{len} - 1)));
-    AVM1_LET(moved, this_obj.move_array_elements(activation, true, {}));
+    PENNON_TRY_VOID(admit_elements(missing_elements(this_obj, int64_t{len} - 1)));
+    auto moved = PENNON_TRY(this_obj.move_array_elements(activation, true, {}));
     if (moved) return *moved;
     const Value first = this_obj.get_element(activation, 0);
     for (int32_t i = 1; i < len; ++i) {
-        AVM1_CHECK(tick(activation));
+        PENNON_TRY_VOID(tick(activation));
         const Value v = this_obj.get_element(activation, i);
         this_obj.delete_element(activation, i - 1);
-        AVM1_CHECK(this_obj.set_element(activation, i - 1, v));
+        PENNON_TRY_VOID(this_obj.set_element(activation, i - 1, v));
     }
     if (is_array(this_obj)) this_obj.set_length(activation.gc(), activation.swf_version(), wrap(int64_t{len} - 1));
     return first;
 }
 
 Result<Value> unshift(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_LET(len, this_obj.length(activation));
+    auto len = PENNON_TRY(this_obj.length(activation));
     const int64_t n = static_cast<int64_t>(args.size());
     if (n == 0 && is_array(this_obj)) return Value::number(len);
-    AVM1_CHECK(admit_elements(missing_elements(this_obj, int64_t{len} + n)));
-    AVM1_LET(moved, this_obj.move_array_elements(activation, false, args));
+    PENNON_TRY_VOID(admit_elements(missing_elements(this_obj, int64_t{len} + n)));
+    auto moved = PENNON_TRY(this_obj.move_array_elements(activation, false, args));
     if (moved) return Value::number(static_cast<double>(int64_t{len} + n));
     for (int64_t e = int64_t{len} - 1; e >= 0; --e) {
-        AVM1_CHECK(tick(activation));
+        PENNON_TRY_VOID(tick(activation));
         const Value v = this_obj.get_element(activation, static_cast<int32_t>(e));
         this_obj.delete_element(activation, wrap(e + n));
-        AVM1_CHECK(this_obj.set_element(activation, wrap(e + n), v));
+        PENNON_TRY_VOID(this_obj.set_element(activation, wrap(e + n), v));
     }
     for (int64_t j = 0; j < n; ++j) {
         this_obj.delete_element(activation, static_cast<int32_t>(j));
-        AVM1_CHECK(this_obj.set_element(activation, static_cast<int32_t>(j), args[static_cast<size_t>(j)]));
+        PENNON_TRY_VOID(this_obj.set_element(activation, static_cast<int32_t>(j), args[static_cast<size_t>(j)]));
     }
     if (is_array(this_obj)) this_obj.set_length(activation.gc(), activation.swf_version(), wrap(int64_t{len} + n));
     return Value::number(static_cast<double>(int64_t{len} + n));
 }
 
 Result<Value> slice(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_LET(len, this_obj.length(activation));
+    auto len = PENNON_TRY(this_obj.length(activation));
     const Value first = args.empty() ? Value() : args[0];
-    AVM1_LET(start_raw, first.coerce_to_i32(activation));
+    auto start_raw = PENNON_TRY(first.coerce_to_i32(activation));
     const int32_t start = clamp_index(start_raw, len);
     int32_t end = len;
     if (args.size() > 1 && !args[1].is_undefined()) {
-        AVM1_LET(end_raw, args[1].coerce_to_i32(activation));
+        auto end_raw = PENNON_TRY(args[1].coerce_to_i32(activation));
         end = clamp_index(end_raw, len);
     }
-    AVM1_CHECK(admit_elements(int64_t{end} - start));
+    PENNON_TRY_VOID(admit_elements(int64_t{end} - start));
     std::vector<Value> values;
     for (int32_t i = start; i < end; ++i) {
-        AVM1_CHECK(tick(activation));
+        PENNON_TRY_VOID(tick(activation));
         if (!admit_growth(values)) return std::unexpected(Error::out_of_memory());
         values.push_back(this_obj.get_element(activation, i));
     }
@@ -238,10 +227,10 @@ Result<Value> slice(Activation& activation, Object this_obj, std::span<const Val
 }
 
 Result<Value> join(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_LET(len, this_obj.length(activation));
+    auto len = PENNON_TRY(this_obj.length(activation));
     AvmString separator = activation.common().ascii_char(',');
     if (!args.empty()) {
-        AVM1_LET(sep, args[0].coerce_to_string(activation));
+        auto sep = PENNON_TRY(args[0].coerce_to_string(activation));
         separator = sep;
     }
     if (len <= 0) return Value::string(activation.common().empty());
@@ -251,7 +240,7 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
     if (dense && std::all_of(dense->begin(), dense->end(), [](const Value& v) { return v.is_string(); })) {
         // Texts only: the size first, then one buffer filled narrow where
         // every piece is narrow.
-        AVM1_CHECK(activation.context().count_steps(static_cast<uint32_t>(len)));
+        PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint32_t>(len)));
         uint64_t total = uint64_t{separator.len()} * static_cast<uint64_t>(len - 1);
         bool wide = separator.as_wstr().is_wide();
         for (size_t i = 0; i < dense->size(); ++i) {
@@ -290,11 +279,11 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
         return std::unexpected(Error::out_of_memory());
     uint64_t admitted = 0;
     for (int32_t i = 0; i < len; ++i) {
-        AVM1_CHECK(tick(activation));
+        PENNON_TRY_VOID(tick(activation));
         if (dense) globals::prefetch_strings(*dense, static_cast<size_t>(i));
         const Value v = dense ? (*dense)[static_cast<size_t>(i)] : this_obj.get_element(activation, i);
         if (!v.is_primitive()) dense.reset();
-        AVM1_LET(text, v.coerce_to_string(activation));
+        auto text = PENNON_TRY(v.coerce_to_string(activation));
         const uint64_t grown = uint64_t{out.as_wstr().len()} + (i > 0 ? separator.len() : 0) + text.len();
         if (grown > pennon_wstr::WStr::MAX_LEN) {
             PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
@@ -322,17 +311,17 @@ Result<Value> to_string(Activation& activation, Object this_obj, std::span<const
 }
 
 Result<Value> reverse(Activation& activation, Object this_obj, std::span<const Value>) {
-    AVM1_LET(len, this_obj.length(activation));
-    AVM1_CHECK(admit_elements(missing_elements(this_obj, len)));
+    auto len = PENNON_TRY(this_obj.length(activation));
+    PENNON_TRY_VOID(admit_elements(missing_elements(this_obj, len)));
     for (int32_t i = 0; i < len / 2; ++i) {
-        AVM1_CHECK(tick(activation));
+        PENNON_TRY_VOID(tick(activation));
         const int32_t j = len - 1 - i;
         const Value a = this_obj.get_element(activation, i);
         const Value b = this_obj.get_element(activation, j);
         this_obj.delete_element(activation, i);
         this_obj.delete_element(activation, j);
-        AVM1_CHECK(this_obj.set_element(activation, i, b));
-        AVM1_CHECK(this_obj.set_element(activation, j, a));
+        PENNON_TRY_VOID(this_obj.set_element(activation, i, b));
+        PENNON_TRY_VOID(this_obj.set_element(activation, j, a));
     }
     return Value::object(this_obj);
 }
@@ -359,33 +348,33 @@ Result<Value> concat(Activation& activation, Object this_obj, std::span<const Va
         values.push_back(v);
         return {};
     };
-    AVM1_CHECK(add(Value::object(this_obj), true));
-    for (const Value& v : args) AVM1_CHECK(add(v, false));
+    PENNON_TRY_VOID(add(Value::object(this_obj), true));
+    for (const Value& v : args) PENNON_TRY_VOID(add(v, false));
     return Value::object(ArrayBuilder::make(activation).with(activation, values));
 }
 
 Result<Value> splice(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty() || args[0].is_undefined()) return Value();
-    AVM1_LET(start_raw, args[0].coerce_to_i32(activation));
-    AVM1_LET(len, this_obj.length(activation));
+    auto start_raw = PENNON_TRY(args[0].coerce_to_i32(activation));
+    auto len = PENNON_TRY(this_obj.length(activation));
     const int32_t start = clamp_index(start_raw, len);
     int32_t delete_count;
     if (args.size() == 1) {
         delete_count = len - start;
     } else {
         if (args[1].is_undefined()) return Value();
-        AVM1_LET(dc, args[1].coerce_to_i32(activation));
+        auto dc = PENNON_TRY(args[1].coerce_to_i32(activation));
         delete_count = std::min(len - start, dc);
         if (delete_count < 0) return Value();
     }
     // The removed elements, and the holes that moving the tail would fill.
     const int64_t items_count = args.size() > 2 ? static_cast<int64_t>(args.size() - 2) : 0;
-    AVM1_CHECK(
+    PENNON_TRY_VOID(
         admit_elements(int64_t{delete_count} +
                        std::max<int64_t>(0, missing_elements(this_obj, int64_t{len} + items_count - delete_count))));
     std::vector<Value> removed;
     for (int32_t i = start; i < start + delete_count; ++i) {
-        AVM1_CHECK(tick(activation));
+        PENNON_TRY_VOID(tick(activation));
         if (!admit_growth(removed)) return std::unexpected(Error::out_of_memory());
         removed.push_back(this_obj.get_element(activation, i));
     }
@@ -402,13 +391,13 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
         return {};
     };
     if (delete_count < k) {
-        for (int64_t i = int64_t{len} - 1; i >= tail; --i) AVM1_CHECK(copy(i, i + k - delete_count));
+        for (int64_t i = int64_t{len} - 1; i >= tail; --i) PENNON_TRY_VOID(copy(i, i + k - delete_count));
     } else if (tail < len) {
         int64_t t = int64_t{start} + k;
-        for (int64_t i = tail; i < len; ++i, ++t) AVM1_CHECK(copy(i, t));
+        for (int64_t i = tail; i < len; ++i, ++t) PENNON_TRY_VOID(copy(i, t));
     }
     for (int64_t i = 0; i < k; ++i)
-        AVM1_CHECK(this_obj.set_element(activation, wrap(start + i), items[static_cast<size_t>(i)]));
+        PENNON_TRY_VOID(this_obj.set_element(activation, wrap(start + i), items[static_cast<size_t>(i)]));
     this_obj.set_length(activation.gc(), activation.swf_version(), wrap(int64_t{len} + k - delete_count));
     return Value::object(removed_array);
 }
@@ -435,5 +424,3 @@ Result<Value> method(Activation& activation, Object this_obj, std::span<const Va
 }  // namespace globals::array
 
 }  // namespace pennon_core::avm1
-
-#undef AVM1_LET

@@ -17,11 +17,6 @@ namespace pennon_core::avm1::globals {
 
 namespace {
 
-#define AVM1_LET(var, expr)                                          \
-    auto var##_result = (expr);                                      \
-    if (!var##_result) return std::unexpected(var##_result.error()); \
-    auto var = *var##_result
-
 // Calls `f` with each comma-separated piece, empty ones included.
 template <class F>
 Result<void> for_each_piece(WStr text, F&& f) {
@@ -74,8 +69,8 @@ std::optional<Object> make_native(Activation& activation, int32_t class_number, 
 
 Result<Value> asnative(Activation& activation, Object, std::span<const Value> args) {
     if (args.size() != 2) return Value();
-    AVM1_LET(class_number, args[0].coerce_to_i32(activation));
-    AVM1_LET(index, args[1].coerce_to_i32(activation));
+    auto class_number = PENNON_TRY(args[0].coerce_to_i32(activation));
+    auto index = PENNON_TRY(args[1].coerce_to_i32(activation));
     const uint32_t u = static_cast<uint32_t>(index);
     auto f = make_native(activation, class_number, static_cast<uint16_t>(std::min<uint32_t>(u, 65535)));
     return f ? Value::object(*f) : Value();
@@ -88,12 +83,12 @@ Result<Value> asnew_method(Activation& activation, Object, std::span<const Value
 
 Result<Value> as_set_native_method(Activation& activation, Object, std::span<const Value> args, uint16_t index) {
     if (index > 1 || args.size() < 3) return Value();
-    AVM1_LET(target, args[0].coerce_to_object_or_bare(activation));
-    AVM1_LET(class_number, args[1].coerce_to_i32(activation));
-    AVM1_LET(names, args[2].coerce_to_string(activation));
+    auto target = PENNON_TRY(args[0].coerce_to_object_or_bare(activation));
+    auto class_number = PENNON_TRY(args[1].coerce_to_i32(activation));
+    auto names = PENNON_TRY(args[2].coerce_to_string(activation));
     int32_t n = 0;
     if (args.size() > 3) {
-        AVM1_LET(first, args[3].coerce_to_i32(activation));
+        auto first = PENNON_TRY(args[3].coerce_to_i32(activation));
         n = first;
     }
     auto r = for_each_piece(names, [&](WStr piece) -> Result<void> {
@@ -164,15 +159,15 @@ Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const 
         PENNON_WARN(kGlobalsAsnativeTarget, "ASSetPropFlags called without object to apply to!");
         return Value();
     }
-    AVM1_LET(obj, args[0].coerce_to_object_or_bare(activation));
+    auto obj = PENNON_TRY(args[0].coerce_to_object_or_bare(activation));
     double set_n = 0;
     double clear_n = 0;
     if (args.size() > 2) {
-        AVM1_LET(v, args[2].coerce_to_f64(activation));
+        auto v = PENNON_TRY(args[2].coerce_to_f64(activation));
         set_n = v;
     }
     if (args.size() > 3) {
-        AVM1_LET(v, args[3].coerce_to_f64(activation));
+        auto v = PENNON_TRY(args[3].coerce_to_f64(activation));
         clear_n = v;
     }
     const uint16_t set_bits = clamp_bits(set_n);
@@ -185,7 +180,7 @@ Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const 
         obj.set_attributes(activation.gc(), std::nullopt, set_bits, clear_bits);
         return Value();
     }
-    AVM1_LET(list, args[1].coerce_to_string(activation));
+    auto list = PENNON_TRY(args[1].coerce_to_string(activation));
     auto r = for_each_piece(list, [&](WStr piece) -> Result<void> {
         obj.set_attributes(activation.gc(), piece, set_bits, clear_bits);
         return {};
@@ -197,5 +192,3 @@ Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const 
 }  // namespace object
 
 }  // namespace pennon_core::avm1::globals
-
-#undef AVM1_LET

@@ -11,11 +11,6 @@ namespace pennon_core::avm1::globals {
 
 namespace {
 
-#define AVM1_LET(var, expr)                                          \
-    auto var##_result = (expr);                                      \
-    if (!var##_result) return std::unexpected(var##_result.error()); \
-    auto var = *var##_result
-
 // Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character.
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -194,32 +189,32 @@ Result<Value> method(Activation& activation, Object, std::span<const Value> args
     switch (index) {
         case 0: {
             if (args.empty()) return Value();
-            AVM1_LET(s, args[0].coerce_to_string(activation));
+            auto s = PENNON_TRY(args[0].coerce_to_string(activation));
             return Value::string(AvmString::new_utf8(activation.gc(), escape_internal(s, ctx.use_codepage)));
         }
         case 1: {
             if (args.empty()) return Value();
-            AVM1_LET(s, args[0].coerce_to_string(activation));
+            auto s = PENNON_TRY(args[0].coerce_to_string(activation));
             return Value::string(unescape_internal(activation, s, ctx.use_codepage));
         }
         case 2: {
             if (args.empty()) return Value();
             std::optional<int32_t> radix;
             if (args.size() > 1) {
-                AVM1_LET(r, args[1].coerce_to_i32(activation));
+                auto r = PENNON_TRY(args[1].coerce_to_i32(activation));
                 radix = r;
             }
-            AVM1_LET(s, args[0].coerce_to_string(activation));
+            auto s = PENNON_TRY(args[0].coerce_to_string(activation));
             return Value::number(parse_int_internal(s, radix));
         }
         case 3: {
             if (args.empty()) return Value();
-            AVM1_LET(s, args[0].coerce_to_string(activation));
+            auto s = PENNON_TRY(args[0].coerce_to_string(activation));
             const double v = parse_float_impl(s, false);
             return Value::number(v == 0 ? 0.0 : v);
         }
         case 4: {
-            AVM1_LET(s, arg(args, 0).coerce_to_string(activation));
+            auto s = PENNON_TRY(arg(args, 0).coerce_to_string(activation));
             std::string text(pennon_wstr::WStrToUtf8(s).to_utf8_lossy().view());
             for (char& c : text)
                 if (c == '\r') c = '\n';
@@ -232,13 +227,13 @@ Result<Value> method(Activation& activation, Object, std::span<const Value> args
 
 Result<Value> is_nan(Activation& activation, Object, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(true);
-    AVM1_LET(n, args[0].coerce_to_f64(activation));
+    auto n = PENNON_TRY(args[0].coerce_to_f64(activation));
     return Value::boolean(std::isnan(n));
 }
 
 Result<Value> is_finite(Activation& activation, Object, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_LET(n, args[0].coerce_to_f64(activation));
+    auto n = PENNON_TRY(args[0].coerce_to_f64(activation));
     return Value::boolean(std::isfinite(n));
 }
 
@@ -266,5 +261,3 @@ Result<Value> get_depth(Activation& activation, Object this_obj, std::span<const
 }
 
 }  // namespace pennon_core::avm1::globals
-
-#undef AVM1_LET

@@ -14,16 +14,11 @@ namespace pennon_core::avm1::globals {
 
 namespace {
 
-#define AVM1_LET(var, expr)                                          \
-    auto var##_result = (expr);                                      \
-    if (!var##_result) return std::unexpected(var##_result.error()); \
-    auto var = *var##_result
-
 Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value(); }
 
 // The this of call and apply: the argument made an object, or the global.
 Result<Value> this_for_call(Activation& activation, std::span<const Value> args) {
-    AVM1_LET(o, arg(args, 0).coerce_to_object(activation));
+    auto o = PENNON_TRY(arg(args, 0).coerce_to_object(activation));
     if (o) return Value::object(*o);
     auto global = activation.host().global_object(activation.swf_version());
     return global ? Value::object(*global) : Value();
@@ -36,7 +31,7 @@ namespace object {
 Result<Value> function(Activation& activation, Object, std::span<const Value> args) {
     const Value v = arg(args, 0);
     if (!v.is_nullish()) {
-        AVM1_LET(o, v.coerce_to_object_or_bare(activation));
+        auto o = PENNON_TRY(v.coerce_to_object_or_bare(activation));
         return Value::object(o);
     }
     return Value::object(Object::new_without_proto(activation.gc()));
@@ -45,7 +40,7 @@ Result<Value> function(Activation& activation, Object, std::span<const Value> ar
 Result<Value> constructor(Activation& activation, Object this_obj, std::span<const Value> args) {
     const Value v = arg(args, 0);
     if (!v.is_nullish()) {
-        AVM1_LET(o, v.coerce_to_object_or_bare(activation));
+        auto o = PENNON_TRY(v.coerce_to_object_or_bare(activation));
         return Value::object(o);
     }
     return Value::object(this_obj);
@@ -53,8 +48,8 @@ Result<Value> constructor(Activation& activation, Object this_obj, std::span<con
 
 Result<Value> watch(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_LET(name, args[0].coerce_to_string(activation));
-    AVM1_LET(callback, arg(args, 1).coerce_to_object_or_bare(activation));
+    auto name = PENNON_TRY(args[0].coerce_to_string(activation));
+    auto callback = PENNON_TRY(arg(args, 1).coerce_to_object_or_bare(activation));
     if (!callback.is_function()) return Value::boolean(false);
     this_obj.watch(activation, name, callback, arg(args, 2));
     return Value::boolean(true);
@@ -62,13 +57,13 @@ Result<Value> watch(Activation& activation, Object this_obj, std::span<const Val
 
 Result<Value> unwatch(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_LET(name, args[0].coerce_to_string(activation));
+    auto name = PENNON_TRY(args[0].coerce_to_string(activation));
     return Value::boolean(this_obj.unwatch(activation, name));
 }
 
 Result<Value> add_property(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_LET(name, args[0].coerce_to_string(activation));
+    auto name = PENNON_TRY(args[0].coerce_to_string(activation));
     const Value getter = arg(args, 1);
     const Value setter = arg(args, 2);
     if (name.is_empty() || !getter.is_object()) return Value::boolean(false);
@@ -90,26 +85,26 @@ Result<Value> to_string(Activation& activation, Object this_obj, std::span<const
 
 Result<Value> has_own_property(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_LET(name, args[0].coerce_to_string(activation));
+    auto name = PENNON_TRY(args[0].coerce_to_string(activation));
     return Value::boolean(this_obj.has_own_property(activation, name));
 }
 
 Result<Value> is_prototype_of(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_LET(other, args[0].coerce_to_object_or_bare(activation));
+    auto other = PENNON_TRY(args[0].coerce_to_object_or_bare(activation));
     return Value::boolean(this_obj.is_prototype_of(activation, other));
 }
 
 Result<Value> is_property_enumerable(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_LET(name, args[0].coerce_to_string(activation));
+    auto name = PENNON_TRY(args[0].coerce_to_string(activation));
     return Value::boolean(this_obj.is_property_enumerable(activation.swf_version(), name));
 }
 
 Result<Value> to_locale_string(Activation& activation, Object this_obj, std::span<const Value>) {
     if (auto* stubs = activation.context().stubs)
         stubs->encounter(pennon_core::Stub::avm1_method("Object", "toLocaleString"));
-    AVM1_LET(s, Value::object(this_obj).coerce_to_string(activation));
+    auto s = PENNON_TRY(Value::object(this_obj).coerce_to_string(activation));
     return Value::string(s);
 }
 
@@ -120,7 +115,7 @@ Result<Value> register_class(Activation& activation, Object, std::span<const Val
         if (!args[1].is_object() || !args[1].get_object().is_function()) return Value::boolean(false);
         ctor = args[1].get_object();
     }
-    AVM1_LET(name, args[0].coerce_to_string(activation));
+    auto name = PENNON_TRY(args[0].coerce_to_string(activation));
     activation.host().register_constructor(activation, name, ctor);
     return Value::boolean(true);
 }
@@ -128,13 +123,13 @@ Result<Value> register_class(Activation& activation, Object, std::span<const Val
 Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std::span<const Value> args,
                                 AvmString method) {
     const auto& c = activation.common();
-    AVM1_LET(listeners_value, broadcaster.get(c.str__listeners, activation));
+    auto listeners_value = PENNON_TRY(broadcaster.get(c.str__listeners, activation));
     if (!listeners_value.is_object()) return false;
     const Object listeners = listeners_value.get_object();
     Value count_value;
     if (listeners.ptr()->native.kind != NativeObject::Kind::Super)
         count_value = listeners.get_data(c.str_length, activation.swf_version()).value_or(Value());
-    AVM1_LET(count_f, count_value.coerce_to_f64(activation));
+    auto count_f = PENNON_TRY(count_value.coerce_to_f64(activation));
     const int32_t count = pennon_core::ecma_conversions::f64_to_wrapping_i32(count_f);
     std::vector<Value> copy;
     for (int32_t i = 0; i < count; ++i) {
@@ -143,15 +138,15 @@ Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std:
     }
     bool called = false;
     for (const Value& l : copy) {
-        AVM1_LET(listener, l.coerce_to_object(activation));
+        auto listener = PENNON_TRY(l.coerce_to_object(activation));
         if (!listener) continue;
         called = true;
         if (!method.is_empty()) {
-            AVM1_LET(ignored, listener->call_method(method, args, activation, CallReason::Special));
+            auto ignored = PENNON_TRY(listener->call_method(method, args, activation, CallReason::Special));
             (void)ignored;
         } else if (listener->ptr()->native.kind == NativeObject::Kind::Super ||
                    listener->ptr()->native.kind == NativeObject::Kind::Function) {
-            AVM1_LET(ignored, listener->call(activation, Value::object(*listener), args));
+            auto ignored = PENNON_TRY(listener->call(activation, Value::object(*listener), args));
             (void)ignored;
         }
     }
@@ -160,8 +155,8 @@ Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std:
 
 Result<Value> broadcast_message(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value();
-    AVM1_LET(name, args[0].coerce_to_string(activation));
-    AVM1_LET(called, broadcast_internal(activation, this_obj, args.subspan(1), name));
+    auto name = PENNON_TRY(args[0].coerce_to_string(activation));
+    auto called = PENNON_TRY(broadcast_internal(activation, this_obj, args.subspan(1), name));
     return called ? Value::boolean(true) : Value();
 }
 
@@ -202,25 +197,25 @@ Result<Value> constructor(Activation&, Object this_obj, std::span<const Value> a
 }
 
 Result<Value> call(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_LET(this_value, this_for_call(activation, args));
+    auto this_value = PENNON_TRY(this_for_call(activation, args));
     if (!this_obj.is_function()) return Value();
     const std::span<const Value> rest = args.size() > 1 ? args.subspan(1) : std::span<const Value>();
     return FunctionObject::exec(this_obj, activation, this_value, 1, rest, CallReason::Call);
 }
 
 Result<Value> apply(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_LET(this_value, this_for_call(activation, args));
+    auto this_value = PENNON_TRY(this_for_call(activation, args));
     std::vector<Value> list;
     if (args.size() > 1 && args[1].is_object()) {
         const Object source = args[1].get_object();
-        AVM1_LET(len, source.length(activation));
+        auto len = PENNON_TRY(source.length(activation));
         // The whole list is asked for first; it grows with what is read, on
         // the script clock.
         const uint64_t bytes = len > 0 ? static_cast<uint64_t>(len) * sizeof(Value) : 0;
         if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
         for (int32_t i = 0; i < len; ++i) {
             PENNON_TRY_VOID(activation.context().count_steps(1));
-            AVM1_LET(v, source.get_opt(activation.context().index_name(i), activation, false));
+            auto v = PENNON_TRY(source.get_opt(activation.context().index_name(i), activation, false));
             if (!admit_growth(list)) return std::unexpected(Error::out_of_memory());
             list.push_back(v.value_or(Value()));
         }
@@ -232,5 +227,3 @@ Result<Value> apply(Activation& activation, Object this_obj, std::span<const Val
 }  // namespace function
 
 }  // namespace pennon_core::avm1::globals
-
-#undef AVM1_LET

@@ -117,7 +117,7 @@ void BitmapRawData::set_gpu_dirty(std::unique_ptr<SyncHandle> handle, const Pixe
     invalidate_viewers();
 }
 
-void BitmapRawData::sync(RenderBackend& renderer) {
+void BitmapRawData::sync(OffscreenBackend& renderer) {
     if (source_) {
         needed_since_look_ = true;
         decode_if_empty(false);
@@ -177,7 +177,7 @@ std::optional<PixelRegion> BitmapRawData::cancel_gpu_sync() {
     return region_;
 }
 
-std::expected<BitmapHandle, pennon_render::Error> BitmapRawData::texture_handle(RenderBackend& renderer, bool quiet) {
+std::expected<BitmapHandle, pennon_render::Error> BitmapRawData::texture_handle(BitmapBackend& renderer, bool quiet) {
     if (texture_) {
         if (!texture_->needs_remaking()) return texture_;
         texture_.reset();
@@ -200,7 +200,7 @@ std::expected<BitmapHandle, pennon_render::Error> BitmapRawData::texture_handle(
     return texture_;
 }
 
-void BitmapRawData::update_dirty_texture(RenderBackend& renderer) {
+void BitmapRawData::update_dirty_texture(BitmapBackend& renderer) {
     auto handle = texture_handle(renderer);
     if (!handle || state_ != SyncState::CpuAhead) return;
     auto done = renderer.update_texture(*handle, as_bitmap(pixels_, width_, height_), region_);
@@ -208,7 +208,7 @@ void BitmapRawData::update_dirty_texture(RenderBackend& renderer) {
     else PENNON_ERROR("bitmap", "Failed to update dirty bitmap {}: {}", (*handle)->id(), done.error().debug());
 }
 
-BitmapHandle BitmapRawData::bitmap_handle(RenderBackend& renderer) {
+BitmapHandle BitmapRawData::bitmap_handle(BitmapBackend& renderer) {
     update_dirty_texture(renderer);
     auto handle = texture_handle(renderer);
     return handle ? *handle : nullptr;

@@ -14,7 +14,9 @@
 
 namespace pennon_bitmap {
 
+using pennon_render::BitmapBackend;
 using pennon_render::BitmapHandle;
+using pennon_render::OffscreenBackend;
 using pennon_render::PixelRegion;
 using pennon_render::RenderBackend;
 using pennon_render::SyncHandle;
@@ -73,7 +75,7 @@ public:
     void set_gpu_dirty(std::unique_ptr<SyncHandle> handle, const PixelRegion& region);
 
     // The CPU copy becomes complete and current.
-    void sync(RenderBackend& renderer);
+    void sync(OffscreenBackend& renderer);
     // Current within `area` afterwards.
     void read_area(const PixelRegion& area, RenderBackend& renderer);
     bool can_read(const PixelRegion& area) const;
@@ -81,10 +83,10 @@ public:
     std::optional<PixelRegion> cancel_gpu_sync();
 
     // A first decode of a movie bitmap may be deferred when `quiet`.
-    std::expected<BitmapHandle, pennon_render::Error> texture_handle(RenderBackend& renderer, bool quiet = false);
-    void update_dirty_texture(RenderBackend& renderer);
+    std::expected<BitmapHandle, pennon_render::Error> texture_handle(BitmapBackend& renderer, bool quiet = false);
+    void update_dirty_texture(BitmapBackend& renderer);
     // A texture current for drawing, none when it can't be had.
-    BitmapHandle bitmap_handle(RenderBackend& renderer);
+    BitmapHandle bitmap_handle(BitmapBackend& renderer);
 
     void dispose();
 

@@ -10,7 +10,8 @@ void SourcePixels::track(const BitmapData& bd) {
     list_.add(bd, [](const BitmapRawData& d) { return d.source() != nullptr; });
 }
 
-std::uint64_t SourcePixels::look(const RenderBackend& renderer, std::uint32_t frame_counter, Clock::time_point now) {
+std::uint64_t SourcePixels::look(const pennon_render::MemoryPolicy& renderer, std::uint32_t frame_counter,
+                                 Clock::time_point now) {
     std::chrono::seconds interval;
     if (renderer.is_short_of_memory()) {
         interval = std::chrono::seconds(1);
@@ -47,7 +48,7 @@ void IdleTextures::track(const BitmapData& bd) {
     list_.add(bd, [](const BitmapRawData&) { return true; });
 }
 
-std::uint64_t IdleTextures::release(const RenderBackend& renderer, std::uint32_t frame_counter) {
+std::uint64_t IdleTextures::release(const pennon_render::MemoryPolicy& renderer, std::uint32_t frame_counter) {
     if (!renderer.is_short_of_memory() || frame_counter < 180) return 0;
     const std::uint32_t since = frame_counter - 180;
     std::uint64_t freed = 0;

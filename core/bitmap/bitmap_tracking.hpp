@@ -46,7 +46,7 @@ public:
     // Under memory pressure, at most once an interval (1 s when the renderer is
     // short of memory, 10 s when memory is tight or shed): lets go of decoded
     // pixels not needed since the previous look. The bytes freed.
-    std::uint64_t look(const RenderBackend& renderer, std::uint32_t frame_counter, Clock::time_point now);
+    std::uint64_t look(const pennon_render::MemoryPolicy& renderer, std::uint32_t frame_counter, Clock::time_point now);
     std::size_t size() const { return list_.size(); }
     std::size_t live_count() const { return list_.live_count(); }
 
@@ -61,7 +61,7 @@ public:
     void track(const BitmapData& bd);
     // While the renderer is short of memory and 180 renders have passed: lets go
     // of the textures of bitmaps not drawn in the last 180. The bytes freed.
-    std::uint64_t release(const RenderBackend& renderer, std::uint32_t frame_counter);
+    std::uint64_t release(const pennon_render::MemoryPolicy& renderer, std::uint32_t frame_counter);
     std::size_t size() const { return list_.size(); }
 
 private:

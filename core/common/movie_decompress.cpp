@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "platform/thread.hpp"
 #include "swf/read.hpp"
 
@@ -26,7 +27,7 @@ swf::Result<std::size_t> read_full(swf::read::ByteSource& source, std::span<std:
     std::size_t got = 0;
     while (got < out.size()) {
         auto n = source.read(out.subspan(got));
-        if (!n) return std::unexpected(std::move(n).error());
+        PENNON_TRY_VOID(n);
         if (*n == 0) break;
         got += *n;
     }
@@ -98,9 +99,9 @@ swf::Result<swf::SwfBuf> decompress_swf_stream(std::unique_ptr<swf::read::ByteSo
                                                const swf::read::AdmitFn& admit) {
     std::uint8_t head[8];
     auto got = read_full(*source, std::span<std::uint8_t>(head, 8));
-    if (!got) return std::unexpected(std::move(got).error());
+    PENNON_TRY_VOID(got);
     auto prefix = swf::read::read_swf_prefix(std::span<const std::uint8_t>(head, *got));
-    if (!prefix) return std::unexpected(std::move(prefix).error());
+    PENNON_TRY_VOID(prefix);
     return swf::read::read_swf_rest(*source, *prefix, admit);
 }
 

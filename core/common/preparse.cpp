@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "platform/cpu.hpp"
 #include "platform/thread.hpp"
 #include "swf/avm2/read.hpp"
@@ -96,7 +97,7 @@ std::expected<CompactFont, swf::Error> CompactFont::read(std::span<const std::ui
                                                          std::uint8_t font_version) {
     swf::read::Reader full(body, swf_version);
     auto parsed = full.read_define_font_2_inner(font_version, true);
-    if (!parsed) return std::unexpected(std::move(parsed).error());
+    PENNON_TRY_VOID(parsed);
     swf::read::Reader raw(body, swf_version);
     auto compact = raw.read_define_font_2_inner(font_version, false);
     if (compact) return CompactFont{std::move(*compact), true};

@@ -1,6 +1,7 @@
 #include "core/common/swf_movie.hpp"
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/common/phase_timer.hpp"
 #include "core/common/preparse.hpp"
 #include "gc/core.hpp"
@@ -23,7 +24,7 @@ std::expected<SwfMovieData, swf::Error> SwfMovieData::from_data(std::span<const 
                                                                 std::optional<std::string> loader_url,
                                                                 std::optional<SandboxType> sandbox) {
     auto buf = phase_timer::timed(phase_timer::Phase::SwfDecompress, [&] { return swf::read::decompress_swf(bytes); });
-    if (!buf) return std::unexpected(std::move(buf).error());
+    PENNON_TRY_VOID(buf);
     return from_swf_buf(std::move(*buf), bytes.size(), std::move(url), std::move(loader_url), sandbox);
 }
 

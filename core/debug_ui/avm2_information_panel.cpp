@@ -39,7 +39,7 @@ std::string sync_text(const pennon_bitmap::BitmapRawData& bitmap) {
     return "Clean";
 }
 
-void bitmap_rows(pennon_core::UpdateContext& ctx, a2::Object object, Avm2Messages& messages) {
+void bitmap_rows(pennon_render::OffscreenBackend& renderer, a2::Object object, Avm2Messages& messages) {
     const auto data = pennon_avm2_flash::bitmap_data_of(a2::Value::object(object));
     if (!data) return;
     auto& bitmap = data->raw();
@@ -51,7 +51,7 @@ void bitmap_rows(pennon_core::UpdateContext& ctx, a2::Object object, Avm2Message
     } else {
         label("Alive");
         ImGui::SameLine(0.0f, 10.0f);
-        if (ImGui::Button("Sync & Save PNG...")) save_bitmap_png(ctx, bitmap, object.ptr.get(), messages);
+        if (ImGui::Button("Sync & Save PNG...")) save_bitmap_png(renderer, bitmap, object.ptr.get(), messages);
     }
     avm2_information_row("Bitmap Data Transparency");
     ImGui::BeginDisabled();
@@ -87,7 +87,7 @@ void show_avm2_information(pennon_core::UpdateContext& ctx, a2::Object object, A
             open_display_object_button(ctx, messages, *display, hovered);
         }
     }
-    if (object.kind == a2::ObjectKind::BitmapDataObject) bitmap_rows(ctx, object, messages);
+    if (object.kind == a2::ObjectKind::BitmapDataObject) bitmap_rows(ctx.renderer, object, messages);
     if (object.kind == a2::ObjectKind::ByteArrayObject) byte_array_row(object, messages);
     ImGui::EndTable();
 }

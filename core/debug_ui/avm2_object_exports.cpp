@@ -4,13 +4,12 @@
 #include "core/avm2/byte_array_object.hpp"
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/png_file.hpp"
-#include "core/player/update_context.hpp"
 
 namespace pennon_debug_ui {
 
-void save_bitmap_png(pennon_core::UpdateContext& ctx, pennon_bitmap::BitmapRawData& bitmap, const void* address,
-                     std::vector<pennon_core::Message>& messages) {
-    bitmap.sync(ctx.renderer);
+void save_bitmap_png(pennon_render::OffscreenBackend& renderer, pennon_bitmap::BitmapRawData& bitmap,
+                     const void* address, std::vector<pennon_core::Message>& messages) {
+    bitmap.sync(renderer);
     const std::uint32_t width = bitmap.width(), height = bitmap.height();
     const auto pixels = bitmap.pixels();
     // Without memory for a CPU copy the drawing stays in the texture alone.

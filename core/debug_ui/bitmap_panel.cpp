@@ -37,9 +37,9 @@ std::string dirty_text(const pennon_bitmap::BitmapRawData& raw) {
 
 }  // namespace
 
-void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_core::UpdateContext& ctx) {
+void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_render::OffscreenBackend& renderer) {
     auto& raw = pennon_display::bitmap_data_of(bitmap).raw();
-    raw.sync(ctx.renderer);
+    raw.sync(renderer);
     if (!ImGui::BeginTable("##bitmap", 2, ImGuiTableFlags_SizingFixedFit)) return;
     bitmap_row("Width");
     label(fmt::format("{} px", raw.width()));

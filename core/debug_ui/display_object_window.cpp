@@ -2,6 +2,8 @@
 
 #include "core/debug_ui/tab_row.hpp"
 #include "core/display/display_object.hpp"
+#include "core/player/update_context.hpp"
+#include "render/backend.hpp"
 
 namespace pennon_debug_ui {
 
@@ -10,7 +12,7 @@ void show_kind_specific(pennon_core::DisplayObjectWindow& window, const pennon_d
                         pennon_core::UpdateContext& ctx, Messages& messages) {
     switch (object.kind()) {
         case pennon_display::Kind::Stage: show_stage(window, ctx, messages); break;
-        case pennon_display::Kind::Bitmap: show_bitmap(object, ctx); break;
+        case pennon_display::Kind::Bitmap: show_bitmap(object, ctx.renderer); break;
         case pennon_display::Kind::Avm2Button: show_avm2_button(window, object, ctx, messages); break;
         case pennon_display::Kind::MovieClip: show_movieclip(window, object, ctx); break;
         case pennon_display::Kind::EditText: show_edit_text(window, object, ctx, messages); break;

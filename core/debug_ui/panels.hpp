@@ -10,6 +10,9 @@
 namespace pennon_core {
 struct UpdateContext;
 }
+namespace pennon_render {
+class OffscreenBackend;
+}
 
 namespace pennon_debug_ui {
 
@@ -35,7 +38,7 @@ void show_interactive(pennon_core::DisplayObjectWindow& window, const pennon_dis
 void show_stage(pennon_core::DisplayObjectWindow& window, pennon_core::UpdateContext& ctx, Messages& messages);
 void show_avm2_button(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& button,
                       pennon_core::UpdateContext& ctx, Messages& messages);
-void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_core::UpdateContext& ctx);
+void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_render::OffscreenBackend& renderer);
 void show_movieclip(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& clip,
                     pennon_core::UpdateContext& ctx);
 void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,

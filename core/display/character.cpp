@@ -14,7 +14,7 @@ namespace pennon_display {
 bool BitmapCharacter::note_refusal() const { return !std::exchange(refused, true); }
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> BitmapCharacter::bitmap_handle(
-    pennon_render::RenderBackend& backend) const {
+    pennon_render::BitmapBackend& backend) const {
     if (handle) {
         // A texture of a lost device is made again.
         if (auto alive = handle->lock(); alive && !alive->is_lost()) return alive;

@@ -13,7 +13,7 @@
 
 namespace pennon_render {
 class BitmapHandleImpl;
-class RenderBackend;
+class BitmapBackend;
 using BitmapHandle = std::shared_ptr<BitmapHandleImpl>;
 }  // namespace pennon_render
 
@@ -38,7 +38,7 @@ struct BitmapCharacter {
     // The registered texture, decoded and registered again when the old one
     // is gone. A refusal of memory is reported once per run of refusals.
     std::expected<pennon_render::BitmapHandle, pennon_render::Error> bitmap_handle(
-        pennon_render::RenderBackend& backend) const;
+        pennon_render::BitmapBackend& backend) const;
     // A decode was refused: true when this refusal is the first of its run
     // and is to be reported.
     bool note_refusal() const;

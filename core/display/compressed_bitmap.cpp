@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/try.hpp"
 #include "render/bitmap_decode.hpp"
 #include "render/bitmap_lossless.hpp"
 
@@ -30,7 +31,7 @@ CompressedBitmap CompressedBitmap::from_lossless(const swf::types::DefineBitsLos
 
 std::expected<CompressedBitmap, Error> CompressedBitmap::from_jpeg(SwfSlice data, std::optional<SwfSlice> alpha) {
     auto size = pennon_render::utils::decode_define_bits_jpeg_dimensions(bytes_of(data));
-    if (!size) return std::unexpected(size.error());
+    PENNON_TRY_VOID(size);
     return CompressedBitmap(Jpeg{std::move(data), std::move(alpha), size->first, size->second});
 }
 
@@ -55,7 +56,7 @@ std::expected<pennon_render::Bitmap, Error> CompressedBitmap::decode() const {
 std::expected<DecodedPixels, Error> CompressedBitmap::decode_pixels() const {
     if (jpeg()) {
         auto bitmap = decode();
-        if (!bitmap) return std::unexpected(bitmap.error());
+        PENNON_TRY_VOID(bitmap);
         const std::size_t n = std::size_t{bitmap->width} * bitmap->height;
         auto pixels = pennon_memory::admission::try_with_capacity_working(n, std::uint64_t{n} * 4);
         if (!pixels) return std::unexpected(Error::of(ErrorKind::NoMemory));
@@ -81,7 +82,7 @@ std::expected<DecodedPixels, Error> CompressedBitmap::decode_pixels() const {
     pixels->resize(static_cast<std::size_t>(n), Color{0, 0, 0, 0});
     std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(pixels->data()), static_cast<std::size_t>(n) * 4);
     auto done = pennon_render::utils::decode_define_bits_lossless_into(tag_of(l), bytes);
-    if (!done) return std::unexpected(done.error());
+    PENNON_TRY_VOID(done);
     out.pixels = std::move(*pixels);
     return out;
 }

@@ -207,7 +207,7 @@ std::optional<pennon_render::BitmapExtent> Drawing::bitmap_size(std::uint16_t id
     return pennon_render::BitmapExtent{bitmaps_[id].width, bitmaps_[id].height};
 }
 
-std::optional<pennon_render::BitmapHandle> Drawing::bitmap_handle(std::uint16_t id, pennon_render::RenderBackend&) {
+std::optional<pennon_render::BitmapHandle> Drawing::bitmap_handle(std::uint16_t id, pennon_render::BitmapBackend&) {
     if (id >= bitmaps_.size()) return std::nullopt;
     return bitmaps_[id].handle;
 }

@@ -99,7 +99,7 @@ public:
 
     std::optional<pennon_render::BitmapExtent> bitmap_size(std::uint16_t id) override;
     std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id,
-                                                             pennon_render::RenderBackend& backend) override;
+                                                             pennon_render::BitmapBackend& backend) override;
 
     const Rect& shape_bounds() const { return shape_bounds_; }
     const Rect& edge_bounds() const { return edge_bounds_; }

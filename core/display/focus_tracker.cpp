@@ -45,12 +45,11 @@ bool stage_focus_rect(UpdateContext& ctx) {
     return stage ? stage->as<StageRecord>()->stage_focus_rect : true;
 }
 
-bool tab_children(UpdateContext& ctx, const DisplayObject& container) {
+// No kind reads an AVM1 clip's `tabChildren` yet: every AVM1 container lets
+// its children in.
+bool tab_children(const DisplayObject& container) {
     const auto* c = container_of(container);
-    if (c->is_action_script_3) return c->tab_children;
-    // No kind reads an AVM1 clip's `tabChildren` yet.
-    (void)ctx;
-    return true;
+    return c->is_action_script_3 ? c->tab_children : true;
 }
 
 }  // namespace
@@ -233,7 +232,7 @@ void FocusTracker::set_by_key(UpdateContext& ctx, std::optional<InteractiveObjec
 }
 
 void fill_tab_order(UpdateContext& ctx, const DisplayObject& container, TabOrder& order) {
-    if (!tab_children(ctx, container)) return;
+    if (!tab_children(container)) return;
     auto list = container_of(container)->render_list();
     for (const auto& child : *list) {
         if (!child.base().has(flag::VISIBLE)) continue;

@@ -1,12 +1,13 @@
 #include "core/display/movie_bitmap_source.hpp"
 
+#include "base/try.hpp"
 #include "render/bitmap_decode.hpp"
 
 namespace pennon_display {
 
 std::expected<pennon_bitmap::DecodedImage, pennon_render::Error> MovieBitmapSource::decode_pixels() const {
     auto decoded = bitmap_->decode_pixels();
-    if (!decoded) return std::unexpected(decoded.error());
+    PENNON_TRY_VOID(decoded);
     return pennon_bitmap::DecodedImage{decoded->width, decoded->height, decoded->transparent,
                                        std::move(decoded->pixels)};
 }

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "base/try.hpp"
 #include "swf/read.hpp"
 
 namespace pennon_display {
@@ -54,15 +55,15 @@ std::expected<std::shared_ptr<GraphicShared>, swf::Error> GraphicShared::from_de
     swf::read::Reader reader(body.data(), body.swf_version);
     auto shared = std::make_shared<GraphicShared>();
     auto id = reader.read_u16();
-    if (!id) return std::unexpected(id.error());
+    PENNON_TRY_VOID(id);
     auto bounds = reader.read_rectangle();
-    if (!bounds) return std::unexpected(bounds.error());
+    PENNON_TRY_VOID(bounds);
     shared->id = *id;
     shared->bounds = *bounds;
     shared->edge_bounds = *bounds;
     if (shape_version >= 4) {
         auto edges = reader.read_rectangle();
-        if (!edges) return std::unexpected(edges.error());
+        PENNON_TRY_VOID(edges);
         shared->edge_bounds = *edges;
     }
     shared->shape = CompactShape::from_tag(std::move(body), shape_version);

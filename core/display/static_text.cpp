@@ -4,6 +4,7 @@
 #include <atomic>
 #include <limits>
 
+#include "base/try.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/static_text_fonts.hpp"
 #include "core/font/font.hpp"
@@ -41,7 +42,7 @@ StaticTextFontLookup static_text_font_lookup() { return font_lookup.load(std::me
 std::expected<std::shared_ptr<TextShared>, swf::Error> TextShared::from_define_text(swf::read::Reader& body,
                                                                                     std::uint8_t version) {
     auto text = body.read_define_text(version);
-    if (!text) return std::unexpected(text.error());
+    PENNON_TRY_VOID(text);
     auto shared = std::make_shared<TextShared>();
     shared->id = text->id;
     shared->bounds = text->bounds;

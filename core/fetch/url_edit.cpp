@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/try.hpp"
+
 namespace pennon_core::url_edit {
 namespace {
 
@@ -42,7 +44,7 @@ std::expected<Url, std::string> with_host(const Url& url, std::string_view host)
     if (host.empty() && special(url.scheme())) return std::unexpected(std::string("empty host"));
     // The host alone first, so that a "/", "?" or ":" in it can't move the rest.
     auto alone = reparse(url.scheme() + "://" + std::string(host) + "/");
-    if (!alone) return std::unexpected(alone.error());
+    PENNON_TRY_VOID(alone);
     if (alone->path() != "/" || alone->port() || alone->query() || alone->fragment() || !alone->username().empty() ||
         !alone->password().empty() || !alone->host() || host.find_first_of("/?#:@\\") != std::string_view::npos)
         return std::unexpected(std::string("invalid domain character"));

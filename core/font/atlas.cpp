@@ -62,13 +62,13 @@ void FontAtlas::release_empty_pages() {
 }
 
 std::optional<pennon_render::BitmapHandle> FontAtlas::page_handle(pennon_render::BitmapAtlas& page,
-                                                                  pennon_render::RenderBackend& renderer) {
+                                                                  pennon_render::BitmapBackend& renderer) {
     return page.handle_unsynced(
         [&](const pennon_render::Bitmap& bitmap) { return renderer.register_text_bitmap(bitmap); });
 }
 
 std::optional<pennon_render::BitmapHandle> FontAtlas::synced_page_handle(pennon_render::BitmapAtlas& page,
-                                                                         pennon_render::RenderBackend& renderer) {
+                                                                         pennon_render::BitmapBackend& renderer) {
     auto handle = page_handle(page, renderer);
     if (handle && page.dirty())
         page.sync([&](const pennon_render::BitmapHandle& h, const pennon_render::Bitmap& bitmap,
@@ -76,7 +76,7 @@ std::optional<pennon_render::BitmapHandle> FontAtlas::synced_page_handle(pennon_
     return handle;
 }
 
-void FontAtlas::sync(pennon_render::RenderBackend& renderer) {
+void FontAtlas::sync(pennon_render::BitmapBackend& renderer) {
     for (const auto& p : pages)
         if (p->dirty()) (void)synced_page_handle(*p, renderer);
 }

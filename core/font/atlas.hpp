@@ -13,7 +13,7 @@
 namespace pennon_render {
 class BitmapAtlas;
 class BitmapAtlasRegion;
-class RenderBackend;
+class BitmapBackend;
 }  // namespace pennon_render
 
 namespace pennon_font {
@@ -47,13 +47,13 @@ public:
     // Drops the pages that hold no raster, keeping the order of the rest.
     void release_empty_pages();
     // Registers each page's texture on first use and uploads changed pixels.
-    void sync(pennon_render::RenderBackend& renderer);
+    void sync(pennon_render::BitmapBackend& renderer);
     // The texture of a page, registered on first use; none when the renderer refuses.
     static std::optional<pennon_render::BitmapHandle> page_handle(pennon_render::BitmapAtlas& page,
-                                                                  pennon_render::RenderBackend& renderer);
+                                                                  pennon_render::BitmapBackend& renderer);
     // The page's texture with its changed pixels uploaded; none when the renderer refuses.
     static std::optional<pennon_render::BitmapHandle> synced_page_handle(pennon_render::BitmapAtlas& page,
-                                                                         pennon_render::RenderBackend& renderer);
+                                                                         pennon_render::BitmapBackend& renderer);
 
     std::vector<std::shared_ptr<pennon_render::BitmapAtlas>> pages;
     std::uint32_t page_width = 512, page_height = 512;

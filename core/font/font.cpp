@@ -1,5 +1,6 @@
 #include "core/font/font.hpp"
 
+#include "base/try.hpp"
 #include "core/scripting/swf_str_decode.hpp"
 #include "wstr/utf8.hpp"
 
@@ -89,7 +90,7 @@ Font Font::from_swf_tag_compact(const swf::types::SwfFont& font, const SwfSlice&
 std::expected<Font, std::string> Font::from_font_file(FontDescriptor descriptor, FontFileData bytes,
                                                       std::uint32_t face_index, FontType type) {
     auto face = FontFace::open(std::move(bytes), face_index);
-    if (!face) return std::unexpected(face.error());
+    PENNON_TRY_VOID(face);
     Font f;
     f.type = type;
     f.version = type == FontType::EmbeddedCFF ? 4 : 0;

@@ -34,7 +34,7 @@ void release_unused_fitted_glyphs(Library& library) {
     library.font_atlas().release_empty_pages();
 }
 
-void Library::finish_text_atlas(std::uint32_t generation, pennon_render::RenderBackend& renderer) {
+void Library::finish_text_atlas(std::uint32_t generation, pennon_render::BitmapBackend& renderer) {
     auto& atlas = font_atlas();
     if (atlas.text_drawn) {
         atlas.text_drawn = false;

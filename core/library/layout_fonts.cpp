@@ -19,7 +19,7 @@ std::vector<const pennon_font::Font*> pointers(const std::vector<pennon_gc::Gc<F
 
 }  // namespace
 
-std::pair<float, float> text_stage_scale(const Library& library, const pennon_render::RenderBackend& renderer) {
+std::pair<float, float> text_stage_scale(const Library& library, const pennon_render::FrameBackend& renderer) {
     float factor = static_cast<float>(renderer.viewport_dimensions().scale_factor);
     if (!(std::isfinite(factor) && factor > 0)) factor = 1.0f;
     const auto& view = library.stage_view_matrix();

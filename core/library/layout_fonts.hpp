@@ -10,7 +10,7 @@ class UiBackend;
 struct UpdateContext;
 }  // namespace pennon_core
 namespace pennon_render {
-class RenderBackend;
+class FrameBackend;
 }
 
 namespace pennon_library {
@@ -20,7 +20,7 @@ class MovieLibrary;
 
 // The stage scale device text is measured at: (a, d) of the stage's view
 // matrix over the viewport's scale factor (1 when that is not above 0).
-std::pair<float, float> text_stage_scale(const Library& library, const pennon_render::RenderBackend& renderer);
+std::pair<float, float> text_stage_scale(const Library& library, const pennon_render::FrameBackend& renderer);
 
 class LibraryLayoutContext final : public pennon_text::LayoutContext {
 public:

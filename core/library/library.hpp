@@ -19,7 +19,7 @@ namespace pennon_font {
 class FontAtlas;
 }
 namespace pennon_render {
-class RenderBackend;
+class BitmapBackend;
 struct Matrix;
 }  // namespace pennon_render
 
@@ -65,7 +65,7 @@ public:
     const pennon_render::Matrix& stage_view_matrix() const;
     // After drawing that may have drawn text, with the atlas generation of
     // the drawing: trims a full atlas and uploads the pages' changed pixels.
-    void finish_text_atlas(std::uint32_t generation, pennon_render::RenderBackend& renderer);
+    void finish_text_atlas(std::uint32_t generation, pennon_render::BitmapBackend& renderer);
     // `f` for each font whose glyphs the player keeps in memory (SWF fonts
     // of every movie library and the global ones).
     void for_each_memory_font(const std::function<void(const Font&)>& f);

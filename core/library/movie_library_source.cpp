@@ -22,7 +22,7 @@ std::optional<pennon_render::BitmapExtent> MovieLibrarySource::bitmap_size(std::
 }
 
 std::optional<pennon_render::BitmapHandle> MovieLibrarySource::bitmap_handle(std::uint16_t id,
-                                                                             pennon_render::RenderBackend& backend) {
+                                                                             pennon_render::BitmapBackend& backend) {
     const auto* b = bitmap(id);
     if (!b) return std::nullopt;
     auto handle = b->bitmap_handle(backend);

@@ -16,7 +16,7 @@ public:
     // None (the shape is drawn without the fill and asks again) when the
     // bitmap can't be decoded or registered now.
     std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id,
-                                                             pennon_render::RenderBackend& backend) override;
+                                                             pennon_render::BitmapBackend& backend) override;
 
 private:
     const pennon_display::BitmapCharacter* bitmap(std::uint16_t id) const;

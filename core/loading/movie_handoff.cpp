@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/bitmap/bitmap_data.hpp"
 #include "core/display/avm1_exec_list.hpp"
 #include "core/display/bitmap_object.hpp"
@@ -145,7 +146,7 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
 
     if (image) {
         auto bitmap = make_bitmap(ctx, bytes, movie);
-        if (!bitmap) return std::unexpected(bitmap.error());
+        PENNON_TRY_VOID(bitmap);
         if (!*bitmap) {
             PENNON_WARN("pennon_core::loader", "Image {} not loaded: no memory for its pixels now", url_for_log(url));
             return movie_loader_error(ctx, handle, "Movie loader error", status, redirected, url, true);
@@ -198,7 +199,7 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
     }
     auto limit = pennon_core::ExecutionLimit::bounded(10000, std::chrono::milliseconds(1));
     auto done = movie_preload_tick(ctx, handle, limit, status);
-    if (!done) return std::unexpected(done.error());
+    PENNON_TRY_VOID(done);
     return {};
 }
 

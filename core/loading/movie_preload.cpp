@@ -1,6 +1,7 @@
 #include "core/loading/movie_preload.hpp"
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/display/display_object.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/frame/preload.hpp"
@@ -42,10 +43,8 @@ std::expected<bool, pennon_core::LoadError> movie_preload_tick(pennon_core::Upda
         loaded = bytes.loaded;
         total = bytes.total;
     }
-    if (auto sent = movie_loader_progress(ctx, handle, loaded, total); !sent) return std::unexpected(sent.error());
-    if (done)
-        if (auto completed = movie_loader_complete(ctx, handle, clip, status); !completed)
-            return std::unexpected(completed.error());
+    PENNON_TRY_VOID(movie_loader_progress(ctx, handle, loaded, total));
+    if (done) PENNON_TRY_VOID(movie_loader_complete(ctx, handle, clip, status));
     return done;
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/loading/player_loads.hpp"
@@ -145,7 +146,7 @@ std::expected<Started, pennon_core::LoadError> start_movie_load(
             load_initial_loading_swf(ctx, target, request_url, resolved);
         }
     }
-    if (auto open = movie_loader_start(ctx, handle); !open) return std::unexpected(open.error());
+    PENNON_TRY_VOID(movie_loader_start(ctx, handle));
     return started;
 }
 

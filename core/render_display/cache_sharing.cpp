@@ -53,7 +53,7 @@ std::optional<CacheKey> CacheKey::make(const pennon_render::CommandList& command
                                        const std::vector<pennon_render::Filter>& filters, const float (&matrix)[4],
                                        std::uint32_t width, std::uint32_t height, std::uint32_t alloc_width,
                                        std::uint32_t alloc_height, swf::Color background,
-                                       const pennon_render::RenderBackend& renderer, const SharedCaches& shared) {
+                                       const pennon_render::CachePolicy& renderer, const SharedCaches& shared) {
     const auto drawing = renderer.cache_drawing();
     if (!drawing) return std::nullopt;
     for (const auto& f : filters)
@@ -197,7 +197,7 @@ void SharedCaches::frame_start(std::uint32_t f, bool renderer_shares) {
     if (!renderer_shares) share = false;
 }
 
-void SharedCaches::compare_verify_pairs(pennon_render::RenderBackend& renderer) {
+void SharedCaches::compare_verify_pairs(pennon_render::CachePolicy& renderer) {
     auto pairs = std::exchange(verify_pairs, {});
     for (const auto& p : pairs) {
         const auto d = renderer.differing_pixels(p.shared, p.own, {0, 0, p.width, p.height});

@@ -14,7 +14,7 @@
 #include "render/filters.hpp"
 
 namespace pennon_render {
-class RenderBackend;
+class CachePolicy;
 }
 namespace pennon_display {
 class DisplayObject;
@@ -55,7 +55,7 @@ struct CacheKey {
                                         const std::vector<pennon_render::Filter>& filters, const float (&matrix)[4],
                                         std::uint32_t width, std::uint32_t height, std::uint32_t alloc_width,
                                         std::uint32_t alloc_height, swf::Color background,
-                                        const pennon_render::RenderBackend& renderer, const SharedCaches& shared);
+                                        const pennon_render::CachePolicy& renderer, const SharedCaches& shared);
     std::shared_ptr<const pennon_display::HeldKey> held() const;
 };
 
@@ -80,7 +80,7 @@ public:
 
     // After the frame was submitted: each shared texture adopted this frame is
     // compared with the object's own drawing of it; a difference is logged.
-    void compare_verify_pairs(pennon_render::RenderBackend& renderer);
+    void compare_verify_pairs(pennon_render::CachePolicy& renderer);
 
     // A shared texture and the texture the adopting object drew on its own.
     struct VerifyPair {

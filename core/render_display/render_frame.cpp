@@ -109,7 +109,7 @@ public:
         cache_frame_.slots = &upkeep_.caches();
         cache_frame_.sharing = &sharing_;
         cache_frame_.player_number = picture.player_number;
-        upkeep_.before_draw(uc, picture.renders);
+        upkeep_.before_draw(uc.renderer, picture.renders);
         const auto& switches = uc.root.cache_sharing;
         sharing_.frame_start(picture.render_number, switches.share && uc.renderer.shares_caches());
         sharing_.verify = switches.verify.value_or(false);

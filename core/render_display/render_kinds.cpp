@@ -47,7 +47,7 @@ pennon_render::BitmapSource& bitmaps_for(const DisplayObject& o, const RenderCon
 
 bool counts_hairlines(MeshMode mode) { return mode == MeshMode::Stage || mode == MeshMode::ForceStrokes; }
 
-float thinnest_stroke(const pennon_render::DistilledShape& shape, const pennon_render::RenderBackend& renderer) {
+float thinnest_stroke(const pennon_render::DistilledShape& shape, const pennon_render::DrawingPolicy& renderer) {
     float thinnest = std::numeric_limits<float>::infinity();
     if (renderer.draws_stroke_widths()) return thinnest;
     for (const auto& path : shape.paths) {

@@ -107,7 +107,7 @@ std::uint8_t alpha_byte(std::int16_t multiplier) {
 
 // The Alpha-mode rectangle that applies a group's alpha once over its drawing.
 void append_group_alpha(pennon_render::CommandList& inner, const pennon_display::Rect& bounds, std::uint8_t alpha,
-                        const pennon_render::RenderBackend& renderer) {
+                        const pennon_render::FrameBackend& renderer) {
     if (inner.maskers_in_progress() >= 2) return;
     pennon_display::Rect rect;
     if (pennon_display::is_valid(bounds)) {

@@ -15,23 +15,23 @@ constexpr const char* kRenderUpkeepTarget = "pennon_core::player";
 constexpr double kMiB = 1024.0 * 1024.0;
 }  // namespace
 
-void RenderUpkeep::drop_parked(pennon_core::UpdateContext& ctx) {
+void RenderUpkeep::drop_parked(pennon_render::CachePolicy& renderer) {
     // Only the last holder hands the texture back for reuse.
-    removed_.drop_parked([&](const pennon_render::BitmapHandle& t) { ctx.renderer.retire_cache_texture(t); });
+    removed_.drop_parked([&](const pennon_render::BitmapHandle& t) { renderer.retire_cache_texture(t); });
 }
 
-void RenderUpkeep::take(pennon_core::UpdateContext& ctx, std::vector<pennon_display::CacheSlotRef> slots, bool joining,
-                        std::uint64_t renders) {
+void RenderUpkeep::take(const pennon_render::RenderBackend& renderer, std::vector<pennon_display::CacheSlotRef> slots,
+                        bool joining, std::uint64_t renders) {
     // After a join, one viewport picture's bytes a call move on to be let go.
-    const auto view = ctx.renderer.viewport_dimensions();
+    const auto view = renderer.viewport_dimensions();
     const std::uint64_t allowance = std::uint64_t{view.width} * view.height * 4;
     removed_.take(
         std::move(slots), joining,
-        [&](const pennon_render::BitmapHandle& t) { return ctx.renderer.keeps_cache_texture(t); }, allowance, renders);
+        [&](const pennon_render::BitmapHandle& t) { return renderer.keeps_cache_texture(t); }, allowance, renders);
 }
 
-void RenderUpkeep::before_draw(pennon_core::UpdateContext& ctx, std::uint64_t renders) {
-    if (renders > removed_.parked_at()) drop_parked(ctx);
+void RenderUpkeep::before_draw(pennon_render::CachePolicy& renderer, std::uint64_t renders) {
+    if (renders > removed_.parked_at()) drop_parked(renderer);
 }
 
 void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t render_number, bool joining,
@@ -45,7 +45,7 @@ void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t ren
             auto& removed = stage.write(ctx.mc).removed_objects;
             const auto released = pennon_display::release_removed_caches(
                 removed, std::numeric_limits<std::size_t>::max(), render_number, slots);
-            take(ctx, std::move(slots), joining, renders);
+            take(ctx.renderer, std::move(slots), joining, renders);
             if (released.textures != 0)
                 PENNON_TRACE(kRenderUpkeepTarget,
                              "Bitmap caches of {} objects that left the display list let go of: {} MB",
@@ -53,7 +53,7 @@ void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t ren
         } else if (removed_.held() != 0 && !joining) {
             // Slots kept through a join move on a viewport at a time even
             // when nothing else leaves the list.
-            take(ctx, {}, joining, renders);
+            take(ctx.renderer, {}, joining, renders);
         }
     }
     // Short of GPU memory: cache textures not drawn in the 60 renders before this one go.
@@ -88,13 +88,13 @@ void RenderUpkeep::frame_started(pennon_core::UpdateContext& ctx, bool drawn_sin
         pennon_display::release_removed_caches(removed, removed_mark_, std::nullopt, slots);
         removed_mark_ = removed.size();
         released_now = !slots.empty();
-        take(ctx, std::move(slots), joining, renders);
+        take(ctx.renderer, std::move(slots), joining, renders);
     }
     // Two frames without a picture between them: nothing will draw the
     // parked textures again.
     if (removed_.parked() != 0 && (released_now || no_picture_before)) {
         ctx.renderer.finish_frame_in_flight();
-        drop_parked(ctx);
+        drop_parked(ctx.renderer);
     }
 }
 

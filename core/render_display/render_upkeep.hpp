@@ -21,7 +21,7 @@ class RenderUpkeep {
 public:
     // Before drawing, with the pictures handed over so far: parked slots go
     // once a later picture was handed over.
-    void before_draw(pennon_core::UpdateContext& ctx, std::uint64_t renders);
+    void before_draw(pennon_render::CachePolicy& renderer, std::uint64_t renders);
     // After the stage was drawn as render `render_number`; `joining`: a room
     // join is under way.
     void after_draw(pennon_core::UpdateContext& ctx, std::uint32_t render_number, bool joining, std::uint64_t renders);
@@ -38,9 +38,9 @@ public:
     const RemovedCaches& removed() const { return removed_; }
 
 private:
-    void take(pennon_core::UpdateContext& ctx, std::vector<pennon_display::CacheSlotRef> slots, bool joining,
-              std::uint64_t renders);
-    void drop_parked(pennon_core::UpdateContext& ctx);
+    void take(const pennon_render::RenderBackend& renderer, std::vector<pennon_display::CacheSlotRef> slots,
+              bool joining, std::uint64_t renders);
+    void drop_parked(pennon_render::CachePolicy& renderer);
 
     pennon_bitmap::BitmapTracking tracking_;
     LibraryCaches caches_;

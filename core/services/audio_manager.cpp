@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/audio/backend.hpp"
 
 namespace pennon_core {
@@ -85,7 +86,7 @@ std::expected<AudioManager::SoundInstanceHandle, backend::audio::decoders::Error
     if (sounds.size() >= kMaxSounds)
         return std::unexpected(backend::audio::decoders::Error{backend::audio::decoders::TooManySounds{}});
     auto started = audio.start_substream(substream, info);
-    if (!started) return std::unexpected(started.error());
+    PENNON_TRY_VOID(started);
     SoundInstance record;
     record.display_object = owner;
     record.instance = *started;

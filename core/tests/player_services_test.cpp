@@ -52,7 +52,7 @@ Built build() {
 TEST(PlayerServices, HeadlessPlayerGetsNullBackendsOfTheBuildersViewport) {
     auto shared = PlayerBuilder{}.build();
     Player& p = *shared->player;
-    EXPECT_EQ(p.renderer().concrete_type(), typeid(pennon_render::NullRenderer));
+    EXPECT_NE(dynamic_cast<pennon_render::NullRenderer*>(&p.renderer()), nullptr);
     EXPECT_EQ(p.renderer().viewport_dimensions(), (ViewportSize{550, 400, 1.0}));
     EXPECT_EQ(p.audio().volume(), 1.0f);
     EXPECT_NE(dynamic_cast<pennon_video::NullVideoBackend*>(&p.video()), nullptr);

@@ -1,5 +1,7 @@
 #include "core/text/style_sheet.hpp"
 
+#include "base/try.hpp"
+
 namespace pennon_text {
 namespace {
 
@@ -124,7 +126,7 @@ std::expected<std::vector<CssRule>, CssError> CssStream::parse() {
         }
         if (selectors.empty()) selectors.push_back(WStr());
         auto props = std::make_shared<CssProperties>();
-        if (auto r = parse_block(*props); !r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(parse_block(*props));
         std::shared_ptr<const CssProperties> shared = std::move(props);
         for (WStr s : selectors) out.emplace_back(s, shared);
     }

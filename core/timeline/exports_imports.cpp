@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/library/library.hpp"
 #include "core/player/player_settings.hpp"
 #include "core/player/update_context.hpp"
@@ -88,7 +89,7 @@ void register_export(pennon_gc::Mutation& mc, pennon_gc::Gc<pennon_library::Movi
 std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const PreloadEnv& env, DefineTarget* define,
                                               swf::read::Reader& body, std::uint8_t version) {
     auto tag = body.read_import_assets(version);
-    if (!tag) return std::unexpected(std::move(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto url_w = decode(tag->url.bytes(), pennon_common::tag_utils::Encoding::Utf8);
     if (url_w.as_wstr().is_empty()) return {};
     const std::string url = utf8(url_w);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -51,7 +52,7 @@ void drain_queued_removals(UpdateContext& ctx, const DisplayObject& clip) {
 // The first colour set stays: later tags, and those of loaded movies, change nothing.
 TagResult set_background_color(UpdateContext& ctx, swf::read::Reader& body) {
     auto c = body.read_rgb();
-    if (!c) return std::unexpected(TagError::invalid_swf(c.error()));
+    PENNON_TRY_VOID(c);
     auto stage = pennon_display::stage_record(ctx);
     if (stage && !stage->background_color) stage.write(ctx.mc).background_color = swf::Color::rgb(c->r, c->g, c->b);
     return {};
@@ -151,7 +152,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
                     break;
                 default: pass_definition_tag(ctx, clip, body, code); break;
             }
-            if (!res) return std::unexpected(res.error());
+            PENNON_TRY_VOID(res);
             return swf::tag_utils::ControlFlow::Continue;
         });
 

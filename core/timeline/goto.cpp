@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/held_clips.hpp"
 #include "core/display/shape_object.hpp"
@@ -270,7 +271,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
             ++sequence;
             std::uint64_t tag_start = offset_of(body);
             auto rec = read_place(body, version);
-            if (!rec) return std::unexpected(rec.error());
+            PENNON_TRY_VOID(rec);
             GotoPlaceObject cmd{std::move(*rec), walked, sequence, tag_start, version};
             if (!forward && cmd.place_object.action.kind == PlaceKind::Place) fill_rewind_defaults(cmd.place_object);
             auto it = std::find_if(commands.begin(), commands.end(), [&](const GotoPlaceObject& c) {
@@ -282,7 +283,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
         };
         auto remove = [&](swf::read::Reader& body, std::uint8_t version) -> swf::tag_utils::HandlerResult {
             auto rec = body.read_remove_object(version);
-            if (!rec) return std::unexpected(TagError::invalid_swf(rec.error()));
+            PENNON_TRY_VOID(rec);
             auto it = std::find_if(commands.begin(), commands.end(),
                                    [&](const GotoPlaceObject& c) { return c.place_object.depth == rec->depth; });
             if (it != commands.end()) {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/try.hpp"
+
 namespace pennon_timeline {
 namespace {
 
@@ -45,7 +47,7 @@ TagError invalid_place() { return TagError::invalid_swf(swf::Error::invalid_data
 
 std::expected<std::int32_t, TagError> read_remove_depth(swf::read::Reader& r, std::uint8_t version) {
     auto rec = r.read_remove_object(version);
-    if (!rec) return std::unexpected(TagError::invalid_swf(rec.error()));
+    PENNON_TRY_VOID(rec);
     return static_cast<std::int32_t>(rec->depth);
 }
 
@@ -78,7 +80,7 @@ std::uint32_t first_frame_nesting() noexcept { return nesting; }
 
 std::expected<swf::types::PlaceObject, TagError> read_place(swf::read::Reader& r, std::uint8_t version) {
     auto rec = version == 1 ? r.read_place_object() : r.read_place_object_2_or_3(version);
-    if (!rec) return std::unexpected(TagError::invalid_swf(rec.error()));
+    PENNON_TRY_VOID(rec);
     if (rec->action.kind == swf::types::PlaceObjectAction::Kind::None) return std::unexpected(invalid_place());
     return std::move(*rec);
 }
@@ -86,7 +88,7 @@ std::expected<swf::types::PlaceObject, TagError> read_place(swf::read::Reader& r
 TagResult queue_place_object(const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version,
                              std::uint64_t tag_start) {
     auto rec = read_place(r, version);
-    if (!rec) return std::unexpected(rec.error());
+    PENNON_TRY_VOID(rec);
     QueuedTag tag{{QueuedTagAction::Kind::Place, version}, tag_start};
     queue_of(clip)[static_cast<std::int32_t>(rec->depth)].queue_add(tag);
     return {};
@@ -95,7 +97,7 @@ TagResult queue_place_object(const DisplayObject& clip, swf::read::Reader& r, st
 TagResult queue_remove_object(const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version,
                               std::uint64_t tag_start) {
     auto depth = read_remove_depth(r, version);
-    if (!depth) return std::unexpected(depth.error());
+    PENNON_TRY_VOID(depth);
     QueuedTag tag{{QueuedTagAction::Kind::Remove, version}, tag_start};
     queue_of(clip)[*depth].queue_remove(tag);
     return {};
@@ -103,7 +105,7 @@ TagResult queue_remove_object(const DisplayObject& clip, swf::read::Reader& r, s
 
 TagResult place_object(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version) {
     auto rec = read_place(r, version);
-    if (!rec) return std::unexpected(rec.error());
+    PENNON_TRY_VOID(rec);
     const auto& place = *rec;
     auto depth = static_cast<std::int32_t>(place.depth);
     using K = swf::types::PlaceObjectAction::Kind;
@@ -144,7 +146,7 @@ std::optional<DisplayObject> remove_at_depth(UpdateContext& ctx, const DisplayOb
 
 TagResult remove_object(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version) {
     auto depth = read_remove_depth(r, version);
-    if (!depth) return std::unexpected(depth.error());
+    PENNON_TRY_VOID(depth);
     remove_at_depth(ctx, clip, *depth);
     return {};
 }

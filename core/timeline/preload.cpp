@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/library/library.hpp"
 #include "core/timeline/exports_imports.hpp"
 #include "core/timeline/movie_clip.hpp"
@@ -89,7 +90,7 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
         walked = swf::tag_utils::decode_tags(
             r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t len) -> swf::tag_utils::HandlerResult {
                 auto flow = dispatch_preload_tag(step, body, code);
-                if (!flow) return std::unexpected(std::move(flow.error()));
+                PENNON_TRY_VOID(flow);
                 if (*flow == TagFlow::Stop) return swf::tag_utils::ControlFlow::Exit;
                 if (*flow == TagFlow::Charge && budget.charge(len)) return swf::tag_utils::ControlFlow::Exit;
                 return swf::tag_utils::ControlFlow::Continue;

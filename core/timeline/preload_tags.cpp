@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/audio/adpcm.hpp"
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
@@ -33,8 +34,6 @@ using swf::tag_utils::Error;
 
 // Blocks of a stream the silent-ADPCM test looks at.
 constexpr std::uint8_t kStreamBlocksExamined = 16;
-
-PreloadTagResult read_error(swf::Error e) { return std::unexpected(Error::invalid_swf(std::move(e))); }
 
 Encoding movie_encoding(const swf::read::Reader& body) {
     return body.version() >= 6 ? Encoding::Utf8 : Encoding::Windows1252;
@@ -69,7 +68,7 @@ PreloadTagResult frame_label(PreloadStep& step, swf::read::Reader& body) {
     auto& shared = step.shared;
     if (!shared.scenes.empty()) return TagFlow::Charge;
     auto label = body.read_frame_label();
-    if (!label) return read_error(label.error());
+    PENNON_TRY_VOID(label);
     auto name = decode(label->label.bytes(), movie_encoding(body));
     if (!runs_as3(step)) pennon_wstr::ops::str_make_ascii_lowercase(name);
     add_label(shared, std::move(name), shared.preloading_frame);
@@ -79,7 +78,7 @@ PreloadTagResult frame_label(PreloadStep& step, swf::read::Reader& body) {
 PreloadTagResult scene_and_frame_labels(PreloadStep& step, swf::read::Reader& body) {
     auto& shared = step.shared;
     auto rec = body.read_define_scene_and_frame_label_data();
-    if (!rec) return read_error(rec.error());
+    PENNON_TRY_VOID(rec);
     const auto enc = movie_encoding(body);
     auto list = std::move(rec->scenes);
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.frame_num < b.frame_num; });
@@ -118,12 +117,12 @@ PreloadTagResult do_abc(PreloadStep& step, swf::read::Reader& body, TagCode code
 PreloadTagResult symbol_class(PreloadStep& step, swf::read::Reader& body) {
     auto& symbols = step.shared.abc_by_frame[frame_index(step.shared)].symbols;
     auto count = body.read_u16();
-    if (!count) return read_error(count.error());
+    PENNON_TRY_VOID(count);
     for (std::uint32_t i = 0; i < *count; ++i) {
         auto id = body.read_u16();
-        if (!id) return read_error(id.error());
+        PENNON_TRY_VOID(id);
         auto name = body.read_string();
-        if (!name) return read_error(name.error());
+        PENNON_TRY_VOID(name);
         symbols.emplace_back(utf8(decode(name->bytes(), Encoding::Utf8)), *id);
     }
     return TagFlow::Charge;
@@ -143,7 +142,7 @@ PreloadTagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
         return TagFlow::Charge;
     }
     auto sprite_id = body.read_u16();
-    if (!sprite_id) return read_error(sprite_id.error());
+    PENNON_TRY_VOID(sprite_id);
     auto actions = step.shared.swf.to_subslice(body.as_slice());
     if (actions.is_empty() || !env || !env->ctx) return TagFlow::Charge;
     auto& ctx = *env->ctx;
@@ -161,7 +160,7 @@ PreloadTagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
 
 PreloadTagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
     auto assets = body.read_export_assets();
-    if (!assets) return read_error(assets.error());
+    PENNON_TRY_VOID(assets);
     const auto enc = movie_encoding(body);
     auto importer = importer_of(step);
     auto importer_root = importer ? importer->root.lock() : nullptr;
@@ -193,13 +192,13 @@ PreloadTagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
 PreloadTagResult import(PreloadStep& step, swf::read::Reader& body, std::uint8_t version) {
     static const PreloadEnv kBare;
     auto r = import_assets(step.shared, step.env ? *step.env : kBare, step.define, body, version);
-    if (!r) return read_error(r.error());
+    PENNON_TRY_VOID(r);
     return TagFlow::Stop;
 }
 
 PreloadTagResult stream_head(PreloadStep& step, swf::read::Reader& body) {
     auto head = body.read_sound_stream_head();
-    if (!head) return read_error(head.error());
+    PENNON_TRY_VOID(head);
     step.shared.stream_head = *head;
     return TagFlow::Charge;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "base/try.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/update_context.hpp"
@@ -23,9 +24,9 @@ using swf::tag_utils::Error;
 
 PreloadTagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body) {
     auto id = body.read_u16();
-    if (!id) return std::unexpected(Error::invalid_swf(id.error()));
+    PENNON_TRY_VOID(id);
     auto frames = body.read_u16();
-    if (!frames) return std::unexpected(Error::invalid_swf(frames.error()));
+    PENNON_TRY_VOID(frames);
     // Unbounded nesting would recurse once per level on the native stack.
     if (step.nesting + 1 > kMaxSpriteNesting)
         return std::unexpected(Error::invalid_swf(swf::Error::invalid_data("DefineSprite nested deeper than 32")));
@@ -61,7 +62,7 @@ PreloadTagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body
         case TagCode::DefineSprite: return preload_define_sprite(step, body);
         case TagCode::FreeCharacter: {
             auto id = body.read_u16();
-            if (!id) return std::unexpected(Error::invalid_swf(id.error()));
+            PENNON_TRY_VOID(id);
             if (step.define) step.define->library.write(step.define->ctx.mc).free_character(*id);
             return TagFlow::Charge;
         }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/audio/backend.hpp"
 #include "core/common/preparse.hpp"
 #include "core/display/kinds.hpp"
@@ -41,7 +42,6 @@ namespace ch = pennon_display::character;
 
 constexpr const char* kTagDispatchDefineTarget = "pennon_core::display_object::movie_clip";
 
-Error read_error(swf::Error e) { return Error::invalid_swf(std::move(e)); }
 Error bitmap_error(const pennon_render::Error& e) { return Error::invalid_bitmap(e.display()); }
 
 pennon_common::tag_utils::Encoding encoding_of(const DefineTarget& t) {
@@ -95,9 +95,9 @@ PreloadTagResult define_shape(PreloadStep& step, DefineTarget& t, swf::read::Rea
     // Parsed whole once so a damaged shape fails here; only its header is kept
     // and the records are read again on first use.
     swf::read::Reader check(body.as_slice(), body.version());
-    if (auto parsed = check.read_define_shape(version); !parsed) return std::unexpected(read_error(parsed.error()));
+    PENNON_TRY_VOID(check.read_define_shape(version));
     auto g = pennon_display::GraphicShared::from_define_shape(slice, version);
-    if (!g) return std::unexpected(read_error(g.error()));
+    PENNON_TRY_VOID(g);
     auto id = (*g)->id;
     register_character(t, id, ch::Graphic{with_id(pennon_display::make_graphic(t.ctx.mc, t.movie, *g), id)});
     return TagFlow::Charge;
@@ -105,7 +105,7 @@ PreloadTagResult define_shape(PreloadStep& step, DefineTarget& t, swf::read::Rea
 
 PreloadTagResult define_morph_shape(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto tag = body.read_define_morph_shape(version);
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto id = tag->id;
     auto shared = MorphShapeShared::from_tag(std::move(*tag));
     register_character(t, id, ch::MorphShape{with_id(make_morph_shape(t.ctx.mc, t.movie, std::move(shared)), id)});
@@ -123,7 +123,7 @@ PreloadTagResult jpeg_tables(DefineTarget& t, swf::read::Reader& body) {
 // marker and the image's start marker.
 PreloadTagResult define_bits(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_bits();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto data = tag->jpeg_data;
     SwfSlice image;
     const auto& tables = t.library->jpeg_tables();
@@ -142,7 +142,7 @@ PreloadTagResult define_bits(PreloadStep& step, DefineTarget& t, swf::read::Read
 
 PreloadTagResult define_bits_jpeg_2(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_bits_jpeg_2();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto bitmap =
         pennon_display::CompressedBitmap::from_jpeg(step.shared.swf.to_subslice(tag->jpeg_data), std::nullopt);
     if (!bitmap) return std::unexpected(bitmap_error(bitmap.error()));
@@ -151,7 +151,7 @@ PreloadTagResult define_bits_jpeg_2(PreloadStep& step, DefineTarget& t, swf::rea
 
 PreloadTagResult define_bits_jpeg_3_or_4(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto tag = body.read_define_bits_jpeg_3(version);
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     std::optional<SwfSlice> alpha;
     if (!tag->alpha_data.empty()) alpha = own_copy(tag->alpha_data, body.version());
     auto bitmap = pennon_display::CompressedBitmap::from_jpeg(own_copy(tag->data, body.version()), std::move(alpha));
@@ -162,7 +162,7 @@ PreloadTagResult define_bits_jpeg_3_or_4(DefineTarget& t, swf::read::Reader& bod
 PreloadTagResult define_bits_lossless(PreloadStep& step, DefineTarget& t, swf::read::Reader& body,
                                       std::uint8_t version) {
     auto tag = body.read_define_bits_lossless(version);
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     return register_bitmap(t, tag->id, pennon_display::CompressedBitmap::from_lossless(*tag, step.shared.swf));
 }
 
@@ -174,7 +174,7 @@ pennon_display::Character font_character(DefineTarget& t, pennon_library::Font f
 
 PreloadTagResult define_font_1(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_font_1();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     swf::types::SwfFont record;
     record.id = tag->id;
     record.glyphs.reserve(tag->glyphs.size());
@@ -188,7 +188,7 @@ PreloadTagResult define_font_1(PreloadStep& step, DefineTarget& t, swf::read::Re
 PreloadTagResult define_compact_font(PreloadStep& step, DefineTarget& t, swf::read::Reader& body,
                                      std::uint8_t version) {
     auto read = pennon_common::preparse::CompactFont::read(body.as_slice(), t.movie->version(), version);
-    if (!read) return std::unexpected(read_error(read.error()));
+    PENNON_TRY_VOID(read);
     auto& record = read->font;
     if (t.movie->version() < 7) record.flags &= static_cast<std::uint8_t>(~swf::types::FontFlag::IS_SMALL_TEXT);
     auto font = pennon_library::Font::from_swf_tag_compact(record, step.shared.swf, encoding_of(t),
@@ -201,7 +201,7 @@ PreloadTagResult define_compact_font(PreloadStep& step, DefineTarget& t, swf::re
 // font by name only. A file that does not read registers nothing.
 PreloadTagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_font_4();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(tag->name.bytes(), encoding_of(t)),
                                                                  tag->is_bold, tag->is_italic);
     pennon_library::Font font;
@@ -226,7 +226,7 @@ PreloadTagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
 // A second name for a font already defined, with that font's own style.
 PreloadTagResult define_font_info(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto info = body.read_define_font_info(version);
-    if (!info) return std::unexpected(read_error(info.error()));
+    PENNON_TRY_VOID(info);
     const auto* c = t.library->character_by_id(info->id);
     const auto* f = c ? std::get_if<ch::Font>(c) : nullptr;
     if (!f) return TagFlow::Charge;
@@ -239,7 +239,7 @@ PreloadTagResult define_font_info(DefineTarget& t, swf::read::Reader& body, std:
 
 PreloadTagResult define_text(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto text = pennon_display::TextShared::from_define_text(body, version);
-    if (!text) return std::unexpected(read_error(text.error()));
+    PENNON_TRY_VOID(text);
     auto id = (*text)->id;
     register_character(t, id, ch::Text{with_id(pennon_display::make_static_text(t.ctx.mc, t.movie, *text), id)});
     return TagFlow::Charge;
@@ -248,7 +248,7 @@ PreloadTagResult define_text(DefineTarget& t, swf::read::Reader& body, std::uint
 // The field's template holds its text laid out; instances copy it.
 PreloadTagResult define_edit_text(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_edit_text();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto o = pennon_display::make_object(t.ctx.mc, pennon_display::Kind::EditText, t.movie);
     pennon_text::EditTextMovie movie;
     movie.swf_version = t.movie->version();
@@ -288,7 +288,7 @@ private:
 
 PreloadTagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto tag = version == 1 ? body.read_define_button_1() : body.read_define_button_2();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto id = tag->id;
     if (t.movie->is_action_script_3()) {
         auto o = avm2_button_from_swf_tag(t.ctx.mc, t.movie, &*tag, true);
@@ -306,7 +306,7 @@ PreloadTagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Re
 
 PreloadTagResult define_sound(DefineTarget& t, swf::read::Reader& body) {
     auto sound = body.read_define_sound();
-    if (!sound) return std::unexpected(read_error(sound.error()));
+    PENNON_TRY_VOID(sound);
     auto handle = t.ctx.audio.register_sound(*sound);
     if (!handle) {
         PENNON_ERROR(kTagDispatchDefineTarget, "MovieClip::define_sound: Unable to register sound ID {}", sound->id);
@@ -320,7 +320,7 @@ PreloadTagResult define_sound(DefineTarget& t, swf::read::Reader& body) {
 // which later VideoFrame tags fill.
 PreloadTagResult define_video_stream(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_video_stream();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto source = std::make_shared<pennon_display::SwfVideoSource>();
     source->definition = *tag;
     auto o = pennon_display::make_swf_video(t.ctx.mc, t.movie, std::move(source));
@@ -330,7 +330,7 @@ PreloadTagResult define_video_stream(DefineTarget& t, swf::read::Reader& body) {
 
 PreloadTagResult define_binary_data(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_binary_data();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto data =
         t.ctx.mc.alloc<pennon_display::BinaryData>(pennon_display::BinaryData{step.shared.swf.to_subslice(tag->data)});
     register_character(t, tag->id, data);

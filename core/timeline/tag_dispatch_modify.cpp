@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/video_object.hpp"
 #include "core/library/layout_fonts.hpp"
@@ -29,15 +30,13 @@ namespace ch = pennon_display::character;
 
 constexpr const char* kTagDispatchModifyTarget = "pennon_core::display_object::movie_clip";
 
-Error read_error(swf::Error e) { return Error::invalid_swf(std::move(e)); }
-
 const pennon_display::Character* lookup(const DefineTarget& t, std::uint16_t id) {
     return t.library->character_by_id(id);
 }
 
 PreloadTagResult button_cxform(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_button_cxform();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     const auto* c = lookup(t, tag->id);
     if (!c) {
         PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonCxform: Character ID {} doesn't exist", tag->id);
@@ -58,7 +57,7 @@ PreloadTagResult button_cxform(DefineTarget& t, swf::read::Reader& body) {
 
 PreloadTagResult button_sound(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_button_sound();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     const auto* c = lookup(t, tag->id);
     if (!c) {
         PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonSound: Character ID {} doesn't exist", tag->id);
@@ -82,7 +81,7 @@ std::int32_t snap_down(std::int64_t v) {
 
 PreloadTagResult scaling_grid(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_scaling_grid();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     const auto* c = lookup(t, tag->id);
     if (!c) return TagFlow::Charge;  // an unknown id is ignored without a word
     std::optional<pennon_display::DisplayObject> target;
@@ -99,7 +98,7 @@ PreloadTagResult scaling_grid(DefineTarget& t, swf::read::Reader& body) {
 
 PreloadTagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_csm_text_settings();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto settings = *tag;
     if (!settings.use_advanced_rendering) {
         settings.grid_fit = swf::types::TextGridFit::Pixel;
@@ -137,7 +136,7 @@ PreloadTagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
 
 PreloadTagResult video_frame(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_video_frame();
-    if (!tag) return std::unexpected(read_error(tag.error()));
+    PENNON_TRY_VOID(tag);
     const auto* c = lookup(t, tag->stream_id);
     const auto* v = c ? std::get_if<ch::Video>(c) : nullptr;
     if (!v) return std::unexpected(Error::preload_video_into_invalid_character(tag->stream_id));

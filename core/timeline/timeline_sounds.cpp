@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/try.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -21,7 +22,7 @@ bool listed(const pennon_core::AudioManager& m, pennon_core::backend::audio::Sou
 
 TagResult start_sound(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& body) {
     auto tag = body.read_start_sound();
-    if (!tag) return std::unexpected(TagError::invalid_swf(tag.error()));
+    PENNON_TRY_VOID(tag);
     auto library = movie_library(ctx, clip);
     const auto* c = library ? (*library)->character_by_id(tag->id) : nullptr;
     const auto* sound = c ? std::get_if<pennon_display::character::Sound>(c) : nullptr;

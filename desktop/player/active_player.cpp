@@ -10,12 +10,12 @@
 #include "core/backend/fonts.hpp"
 #include "core/backend/ui.hpp"
 #include "core/display/ops.hpp"
+#include "core/input/display/display_input.hpp"
 #include "core/loading/root_load.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/scripting/external_interface.hpp"
-#include "core/timeline/display_input.hpp"
 #include "core/timeline/timeline_seams.hpp"
 #include "desktop/crash.hpp"
 #include "desktop/global_preferences.hpp"
@@ -201,6 +201,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     if (args.prefs) view.gamemode = args.prefs->gamemode_preference();
     MadeRenderer made = args.renderer(view);
     a->cpu_ = made.cpu;
+    a->window_renderer_ = std::move(made.window);
     a->renderer_info_ = std::move(made.debug_info);
     builder.with_renderer(std::move(made.backend));
 
@@ -238,7 +239,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     auto guard = a->lock();
     pennon_core::Player& p = *a->shared_->player;
     p.set_display_list(pennon_display::make_display_list_service());
-    p.set_input_service(pennon_timeline::make_display_input_service());
+    p.set_input_service(pennon_display_input::make_display_input_service());
     p.set_stage_renderer(pennon_render_display::make_stage_renderer());
     PENNON_INFO(kActivePlayerLog, "Starting with volume {}", a->volume_);
     p.audio().set_volume(a->volume_);

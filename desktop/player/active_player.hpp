@@ -103,6 +103,8 @@ public:
     pennon_core::Player& player();
     const std::shared_ptr<pennon_core::SharedPlayer>& shared() const { return shared_; }
     pennon_render_software::SoftwareRenderBackend* cpu_renderer() const { return cpu_; }
+    // What the window asks of the renderer, none for one the window only draws.
+    WindowRenderer* window_renderer() const { return window_renderer_.get(); }
 
 private:
     ActivePlayer() = default;
@@ -114,6 +116,8 @@ private:
     std::shared_ptr<RootLoad> root_;
     std::shared_ptr<pennon_core::SharedPlayer> shared_;
     pennon_render_software::SoftwareRenderBackend* cpu_ = nullptr;
+    // Answers for the player's renderer; goes before the player does.
+    std::unique_ptr<WindowRenderer> window_renderer_;
     std::string renderer_info_;
     float volume_ = 1.0f;
 };

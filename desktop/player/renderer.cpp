@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/log.hpp"
+#include "desktop/player/hybrid_window_renderer.hpp"
 #include "platform/memory.hpp"
 #include "render/software/backend/scratch.hpp"
 #include "render/software/backend/software_backend.hpp"
@@ -44,6 +45,7 @@ MadeRenderer make_renderer(const RendererSetup& setup) {
     h->set_partial_redraw(setup.partial_redraw);
     MadeRenderer made;
     made.cpu = &h->cpu();
+    made.window = window_renderer_of(*h);
     made.debug_info = h->debug_info();
     made.backend = std::move(h);
     return made;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "desktop/cli.hpp"
+#include "desktop/player/window_renderer.hpp"
 
 namespace pennon_render {
 class RenderBackend;
@@ -32,6 +33,10 @@ struct MadeRenderer {
     std::unique_ptr<pennon_render::RenderBackend> backend;
     // The CPU renderer whose pictures the window shows.
     pennon_render_software::SoftwareRenderBackend* cpu = nullptr;
+    // What the window asks of the renderer (it outlives none of the
+    // renderer's users); none for a renderer the window only draws (the
+    // plain CPU renderer, the all-GPU renderer).
+    std::unique_ptr<WindowRenderer> window;
     std::string debug_info;
 };
 

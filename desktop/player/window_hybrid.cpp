@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "desktop/player/hybrid_window_renderer.hpp"
 #include "desktop/player/renderer_rules.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "platform/memory.hpp"
@@ -41,6 +42,7 @@ std::expected<MadeRenderer, std::string> make_window_hybrid(const RendererSetup&
     h->set_partial_redraw(setup.partial_redraw);
     MadeRenderer made;
     made.cpu = &h->cpu();
+    made.window = window_renderer_of(*h);
     made.debug_info = h->debug_info();
     made.backend = std::move(h);
     return made;

@@ -1,3 +1,4 @@
+#include "base/try.hpp"
 #include "desktop/reports/diag.hpp"
 #include "desktop/reports/report.hpp"
 
@@ -93,7 +94,7 @@ std::string Scan::to_bytes() const {
 
 std::expected<Scan, std::string> scan_from_json(std::string_view bytes) {
     auto parsed = parse_strict(bytes);
-    if (!parsed) return std::unexpected(parsed.error());
+    PENNON_TRY_VOID(parsed);
     const json& v = *parsed;
     Scan s;
     if (v.is_array()) {

@@ -6,6 +6,10 @@
 #include <limits>
 #include <set>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "base/try.hpp"
 
 namespace pennon_reports {
 
@@ -88,6 +92,58 @@ std::vector<std::string> strings(const json& j) {
     return v;
 }
 
+// A record whose members are all optional is read and written by one table of
+// its members, in writing order.
+template <class S, class T>
+struct OptionalField {
+    const char* name;
+    std::optional<T> S::*member;
+};
+template <class S, class T>
+constexpr OptionalField<S, T> field(const char* name, std::optional<T> S::*member) {
+    return {name, member};
+}
+
+template <class T>
+T read_as(const json& j) {
+    if constexpr (std::is_same_v<T, std::string>) return str(j);
+    else if constexpr (std::is_same_v<T, bool>) return boolean(j);
+    else if constexpr (std::is_same_v<T, double>) return number(j);
+    else if constexpr (std::is_same_v<T, std::uint32_t>) return u32(j);
+    else return u64(j);
+}
+
+template <class S, class... T>
+S read_optionals(const json& j, std::string_view what, const std::tuple<OptionalField<S, T>...>& fields) {
+    return std::apply(
+        [&](const auto&... f) {
+            Members m(j, {f.name...}, what);
+            S s{};
+            ((s.*f.member = opt(m, f.name, read_as<T>)), ...);
+            return s;
+        },
+        fields);
+}
+
+constexpr auto kMemoryFields =
+    std::tuple{field("total", &Memory::total), field("free_at_report", &Memory::free_at_report),
+               field("process_peak", &Memory::process_peak)};
+constexpr auto kPerformanceFields =
+    std::tuple{field("frame_ms_median", &Performance::frame_ms_median),
+               field("frame_ms_p95", &Performance::frame_ms_p95), field("game_fps", &Performance::game_fps)};
+constexpr auto kSettingsFields =
+    std::tuple{field("smooth_motion", &Settings::smooth_motion), field("lower_resolution", &Settings::lower_resolution),
+               field("softer_edges", &Settings::softer_edges),   field("stage_fps", &Settings::stage_fps),
+               field("maximized", &Settings::maximized),         field("fullscreen", &Settings::fullscreen)};
+constexpr auto kCrashFields =
+    std::tuple{field("code", &Crash::code), field("module", &Crash::module), field("message", &Crash::message)};
+constexpr auto kAndroidFields =
+    std::tuple{field("device", &Android::device),           field("soc", &Android::soc),
+               field("gl_renderer", &Android::gl_renderer), field("gl_version", &Android::gl_version),
+               field("api_level", &Android::api_level),     field("tablet", &Android::tablet)};
+constexpr auto kIosFields = std::tuple{field("device", &Ios::device), field("thermal_state", &Ios::thermal_state),
+                                       field("low_power", &Ios::low_power)};
+
 App read_app(const json& j) {
     Members m(j, {"version", "commit", "platform"}, "struct App");
     return {str(m.required("version")), str(m.required("commit")), str(m.required("platform"))};
@@ -105,10 +161,7 @@ Cpu read_cpu(const json& j) {
     c.features = str(m.required("features"));
     return c;
 }
-Memory read_memory(const json& j) {
-    Members m(j, {"total", "free_at_report", "process_peak"}, "struct Memory");
-    return {opt(m, "total", u64), opt(m, "free_at_report", u64), opt(m, "process_peak", u64)};
-}
+Memory read_memory(const json& j) { return read_optionals(j, "struct Memory", kMemoryFields); }
 Gpu read_gpu(const json& j) {
     Members m(j, {"name", "vendor", "device", "driver", "api", "memory_budget_mb", "vram_mb"}, "struct Gpu");
     Gpu g;
@@ -149,16 +202,8 @@ Graphics read_graphics(const json& j) {
     g.gpu_step = opt(m, "gpu_step", str);
     return g;
 }
-Performance read_performance(const json& j) {
-    Members m(j, {"frame_ms_median", "frame_ms_p95", "game_fps"}, "struct Performance");
-    return {opt(m, "frame_ms_median", number), opt(m, "frame_ms_p95", number), opt(m, "game_fps", number)};
-}
-Settings read_settings(const json& j) {
-    Members m(j, {"smooth_motion", "lower_resolution", "softer_edges", "stage_fps", "maximized", "fullscreen"},
-              "struct Settings");
-    return {opt(m, "smooth_motion", boolean), opt(m, "lower_resolution", boolean), opt(m, "softer_edges", boolean),
-            opt(m, "stage_fps", number),      opt(m, "maximized", boolean),        opt(m, "fullscreen", boolean)};
-}
+Performance read_performance(const json& j) { return read_optionals(j, "struct Performance", kPerformanceFields); }
+Settings read_settings(const json& j) { return read_optionals(j, "struct Settings", kSettingsFields); }
 KillLine read_kill_line(const json& j) {
     Members m(j, {"learned_mb", "kind", "kills", "key", "band_mb", "cache_ceiling_mb"}, "struct KillLine");
     KillLine k;
@@ -196,19 +241,9 @@ State read_state(const json& j) {
     s.notes = opt(m, "notes", strings).value_or(std::vector<std::string>{});
     return s;
 }
-Crash read_crash(const json& j) {
-    Members m(j, {"code", "module", "message"}, "struct Crash");
-    return {opt(m, "code", str), opt(m, "module", str), opt(m, "message", str)};
-}
-Android read_android(const json& j) {
-    Members m(j, {"device", "soc", "gl_renderer", "gl_version", "api_level", "tablet"}, "struct Android");
-    return {opt(m, "device", str),     opt(m, "soc", str),       opt(m, "gl_renderer", str),
-            opt(m, "gl_version", str), opt(m, "api_level", u32), opt(m, "tablet", boolean)};
-}
-Ios read_ios(const json& j) {
-    Members m(j, {"device", "thermal_state", "low_power"}, "struct Ios");
-    return {opt(m, "device", str), opt(m, "thermal_state", str), opt(m, "low_power", boolean)};
-}
+Crash read_crash(const json& j) { return read_optionals(j, "struct Crash", kCrashFields); }
+Android read_android(const json& j) { return read_optionals(j, "struct Android", kAndroidFields); }
+Ios read_ios(const json& j) { return read_optionals(j, "struct Ios", kIosFields); }
 
 Report read_report(const json& j) {
     Members m(j, {"schema",          "kind",        "reason",   "description", "game",      "game_url", "time",
@@ -253,13 +288,14 @@ void put(ojson& o, const char* name, const std::optional<T>& v) {
     if (v) o[name] = *v;
 }
 
-ojson write_crash(const Crash& c) {
+template <class S, class... T>
+ojson write_optionals(const S& s, const std::tuple<OptionalField<S, T>...>& fields) {
     ojson o = ojson::object();
-    put(o, "code", c.code);
-    put(o, "module", c.module);
-    put(o, "message", c.message);
+    std::apply([&](const auto&... f) { (put(o, f.name, s.*f.member), ...); }, fields);
     return o;
 }
+
+ojson write_crash(const Crash& c) { return write_optionals(c, kCrashFields); }
 
 ojson write_report(const Report& r) {
     ojson o = ojson::object();
@@ -279,11 +315,7 @@ ojson write_report(const Report& r) {
     cpu["threads"] = r.cpu.threads;
     cpu["features"] = r.cpu.features;
     o["cpu"] = cpu;
-    ojson mem = ojson::object();
-    put(mem, "total", r.memory_mb.total);
-    put(mem, "free_at_report", r.memory_mb.free_at_report);
-    put(mem, "process_peak", r.memory_mb.process_peak);
-    o["memory_mb"] = mem;
+    o["memory_mb"] = write_optionals(r.memory_mb, kMemoryFields);
     if (!r.gpus.empty()) {
         ojson gpus = ojson::array();
         for (const auto& g : r.gpus) {
@@ -321,23 +353,8 @@ ojson write_report(const Report& r) {
         put(e, "gpu_step", g->gpu_step);
         o["graphics"] = e;
     }
-    if (const auto& p = r.performance) {
-        ojson e = ojson::object();
-        put(e, "frame_ms_median", p->frame_ms_median);
-        put(e, "frame_ms_p95", p->frame_ms_p95);
-        put(e, "game_fps", p->game_fps);
-        o["performance"] = e;
-    }
-    if (const auto& s = r.settings) {
-        ojson e = ojson::object();
-        put(e, "smooth_motion", s->smooth_motion);
-        put(e, "lower_resolution", s->lower_resolution);
-        put(e, "softer_edges", s->softer_edges);
-        put(e, "stage_fps", s->stage_fps);
-        put(e, "maximized", s->maximized);
-        put(e, "fullscreen", s->fullscreen);
-        o["settings"] = e;
-    }
+    if (r.performance) o["performance"] = write_optionals(*r.performance, kPerformanceFields);
+    if (r.settings) o["settings"] = write_optionals(*r.settings, kSettingsFields);
     if (const auto& s = r.state) {
         ojson e = ojson::object();
         e["cpu_frames"] = s->cpu_frames;
@@ -369,23 +386,8 @@ ojson write_report(const Report& r) {
         o["state"] = e;
     }
     if (r.crash) o["crash"] = write_crash(*r.crash);
-    if (const auto& a = r.android) {
-        ojson e = ojson::object();
-        put(e, "device", a->device);
-        put(e, "soc", a->soc);
-        put(e, "gl_renderer", a->gl_renderer);
-        put(e, "gl_version", a->gl_version);
-        put(e, "api_level", a->api_level);
-        put(e, "tablet", a->tablet);
-        o["android"] = e;
-    }
-    if (const auto& i = r.ios) {
-        ojson e = ojson::object();
-        put(e, "device", i->device);
-        put(e, "thermal_state", i->thermal_state);
-        put(e, "low_power", i->low_power);
-        o["ios"] = e;
-    }
+    if (r.android) o["android"] = write_optionals(*r.android, kAndroidFields);
+    if (r.ios) o["ios"] = write_optionals(*r.ios, kIosFields);
     return o;
 }
 
@@ -437,13 +439,13 @@ std::expected<std::optional<Crash>, std::string> crash_of_value(const json& v) {
 
 std::expected<Report, std::string> report_from_json(std::string_view text) {
     auto v = parse_strict(text);
-    if (!v) return std::unexpected(v.error());
+    PENNON_TRY_VOID(v);
     return report_of_value(*v);
 }
 
 std::expected<Crash, std::string> crash_from_json(std::string_view text) {
     auto v = parse_strict(text);
-    if (!v) return std::unexpected(v.error());
+    PENNON_TRY_VOID(v);
     return guarded<Crash>([&] { return read_crash(*v); });
 }
 

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/try.hpp"
+
 namespace pennon_reports {
 
 using json = nlohmann::json;
@@ -148,7 +150,7 @@ std::string to_json(const Record& r) {
 
 std::expected<Record, std::string> record_from_json(std::string_view text) {
     auto v = parse_strict(text);
-    if (!v) return std::unexpected(v.error());
+    PENNON_TRY_VOID(v);
     const json& j = *v;
     const json* report = nullptr;
     const json* log = nullptr;
@@ -176,7 +178,7 @@ std::expected<Record, std::string> record_from_json(std::string_view text) {
     if (!started) return std::unexpected(std::string("missing field `started`"));
     Record r;
     auto rep = report_of_value(*report);
-    if (!rep) return std::unexpected(rep.error());
+    PENNON_TRY_VOID(rep);
     r.report = std::move(*rep);
     if (log && !log->is_null()) {
         if (!log->is_string()) return std::unexpected(std::string("invalid type: expected a path"));
@@ -199,7 +201,7 @@ std::string to_json(const Crashed& c) {
 
 std::expected<Crashed, std::string> crashed_from_json(std::string_view text) {
     auto v = parse_strict(text);
-    if (!v) return std::unexpected(v.error());
+    PENNON_TRY_VOID(v);
     const json& j = *v;
     const json* crash = nullptr;
     const json* crash_text = nullptr;
@@ -219,7 +221,7 @@ std::expected<Crashed, std::string> crashed_from_json(std::string_view text) {
     Crashed c;
     if (crash) {
         auto cr = crash_of_value(*crash);
-        if (!cr) return std::unexpected(cr.error());
+        PENNON_TRY_VOID(cr);
         c.crash = *cr;
     }
     if (crash_text && !crash_text->is_null()) {

@@ -17,10 +17,10 @@
 #include "core/timeline/timeline_seams.hpp"
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/renderer.hpp"
+#include "desktop/player/window_renderer.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/young_work.hpp"
 #include "render/software/backend/software_backend.hpp"
-#include "render/software/hybrid/hybrid_backend.hpp"
 
 namespace pennon_window {
 namespace {
@@ -79,17 +79,18 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> CorePlayer::from_bytes
 
 std::unique_ptr<CorePlayer> CorePlayer::from_shared(std::shared_ptr<pennon_core::SharedPlayer> shared,
                                                     pennon_render_software::SoftwareRenderBackend* renderer,
-                                                    MovieInfo movie) {
+                                                    MovieInfo movie, pennon_player::WindowRenderer* window) {
     std::unique_ptr<CorePlayer> out(new CorePlayer());
     out->shared_ = std::move(shared);
     out->renderer_ = renderer;
+    out->window_ = window;
     out->movie_ = movie;
     return out;
 }
 
 std::unique_ptr<CorePlayer> CorePlayer::of_player(pennon_player::ActivePlayer& player, std::size_t index,
                                                   MovieInfo movie) {
-    auto out = from_shared(player.shared(), player.cpu_renderer(), movie);
+    auto out = from_shared(player.shared(), player.cpu_renderer(), movie, player.window_renderer());
     out->active_ = &player;
     out->index_ = index;
     return out;
@@ -165,9 +166,7 @@ std::uint64_t CorePlayer::pictures_drawn() const {
 
 bool CorePlayer::poll_young_gpu_work() {
     auto l = lock(*shared_);
-    auto* hybrid = dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&shared_->player->renderer());
-    if (hybrid == nullptr || hybrid->gpu_side() == nullptr) return false;
-    pennon_render_gpu::Descriptors* device = hybrid->gpu_side()->descriptors.get();
+    pennon_render_gpu::Descriptors* device = window_ != nullptr ? window_->drawing_device() : nullptr;
     return device != nullptr && pennon_render_gpu::waits::poll_young_work(*device);
 }
 

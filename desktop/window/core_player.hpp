@@ -20,7 +20,8 @@ class SoftwareRenderBackend;
 }
 namespace pennon_player {
 class ActivePlayer;
-}
+class WindowRenderer;
+}  // namespace pennon_player
 
 namespace pennon_window {
 
@@ -39,11 +40,12 @@ public:
     // A player of the movie in `bytes`, drawing into a viewport of that size.
     static std::expected<std::unique_ptr<CorePlayer>, pennon::Error> from_bytes(std::span<const std::uint8_t> bytes,
                                                                                 std::string url, Size viewport);
-    // A player the host built, with the CPU renderer whose pictures are shown
-    // and the movie's size and rate from its header.
+    // A player the host built, with the CPU renderer whose pictures are shown,
+    // the movie's size and rate from its header, and what the window asks of
+    // its renderer (none for one the window only draws; it outlives the player).
     static std::unique_ptr<CorePlayer> from_shared(std::shared_ptr<pennon_core::SharedPlayer> shared,
                                                    pennon_render_software::SoftwareRenderBackend* renderer,
-                                                   MovieInfo movie);
+                                                   MovieInfo movie, pennon_player::WindowRenderer* window = nullptr);
     // A player of the window's player controller, at `index` of its list.
     static std::unique_ptr<CorePlayer> of_player(pennon_player::ActivePlayer& player, std::size_t index,
                                                  MovieInfo movie);
@@ -83,6 +85,7 @@ private:
     CorePlayer() = default;
     std::shared_ptr<pennon_core::SharedPlayer> shared_;
     pennon_render_software::SoftwareRenderBackend* renderer_ = nullptr;
+    pennon_player::WindowRenderer* window_ = nullptr;
     pennon_player::ActivePlayer* active_ = nullptr;
     std::size_t index_ = 0;
     MovieInfo movie_;

@@ -11,6 +11,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "base/switches.hpp"
+#include "base/try.hpp"
 #include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
@@ -196,7 +197,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     install_gpu_loss_hook();
 
     auto player = config.make_player(*w->gui_);
-    if (!player) return std::unexpected(player.error());
+    PENNON_TRY_VOID(player);
     const MovieInfo movie = (*player)->movie();
 
     const FitInput in = w->fit_input(SizeF{movie.width, movie.height});

@@ -45,12 +45,12 @@ std::filesystem::path resource_folder() {
 
 void apply_auto_scale(std::span<pennon_core::SharedPlayer* const> players, bool on, std::string_view why) {
     PENNON_INFO(kWindowOpsLog, "Lower resolution when slow is {} ({})", on ? "on" : "off", why);
-    each_renderer(players, [on](pennon_render::RenderBackend& r) { r.set_auto_scale(on); });
+    each_renderer(players, [on](pennon_render::DrawingPolicy& r) { r.set_auto_scale(on); });
 }
 
 void apply_softer_edges(std::span<pennon_core::SharedPlayer* const> players, bool on, std::string_view why) {
     if (!on) PENNON_INFO(kWindowOpsLog, "Softer edges (faster) is off ({})", why);
-    each_renderer(players, [on](pennon_render::RenderBackend& r) { r.set_softer_edges(on); });
+    each_renderer(players, [on](pennon_render::DrawingPolicy& r) { r.set_softer_edges(on); });
 }
 
 }  // namespace pennon_window

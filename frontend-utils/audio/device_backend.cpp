@@ -1,6 +1,7 @@
 #include "frontend-utils/audio/device_backend.hpp"
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 
 namespace pennon_frontend::audio {
 namespace {
@@ -49,7 +50,7 @@ std::expected<std::unique_ptr<DeviceAudioBackend>, DeviceAudioError> DeviceAudio
 
     b->stream_failed_ = std::make_shared<std::atomic<bool>>(false);
     auto stream = build_stream(*platform, *device, b->config_, b->sample_format_, b->mixer_, b->stream_failed_);
-    if (!stream) return std::unexpected(stream.error());
+    PENNON_TRY_VOID(stream);
     b->stream_ = std::move(*stream);
     if (auto started = b->stream_->play(); !started)
         return std::unexpected(DeviceAudioError{Kind::PlayStream, {}, started.error()});

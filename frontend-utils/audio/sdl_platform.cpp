@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/try.hpp"
 #include "frontend-utils/audio/platform.hpp"
 
 namespace pennon_frontend::audio {
@@ -195,8 +196,7 @@ public:
         want.channels = static_cast<Uint8>(config.channels);
         want.samples = static_cast<Uint16>(config.buffer_size.value_or(0));  // 0: SDL's default
         auto stream = std::make_unique<SdlStream>(std::move(data), std::move(error));
-        if (auto opened = stream->open(name ? name->c_str() : nullptr, want); !opened)
-            return std::unexpected(opened.error());
+        PENNON_TRY_VOID(stream->open(name ? name->c_str() : nullptr, want));
         return stream;
     }
     void sleep(pennon_platform::Duration time) override { std::this_thread::sleep_for(time); }

@@ -1,8 +1,8 @@
 #include "lso/amf0/read.hpp"
-#include "base/try.hpp"
 
 #include <algorithm>
 
+#include "base/try.hpp"
 #include "lso/detail.hpp"
 #include "wstr/utf8_check.hpp"
 

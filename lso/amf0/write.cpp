@@ -211,16 +211,14 @@ std::optional<Reference> Amf0Writer::cache_get(CacheKey key) {
 }
 void Amf0Writer::cache_add(CacheKey key, Reference r) { cache[key] = r; }
 
-Shared ObjectWriter::add_element(std::string_view name, Value value, bool inc_ref) {
+Shared ElementsWriter::add_element(std::string_view name, Value value, bool inc_ref) {
     return push(*this, elements, name, std::move(value), inc_ref);
 }
+
 void ObjectWriter::commit(std::string_view name) && {
     parent->add_element(name, Value{val::Object{ObjectId::INVALID, std::move(elements), nullptr}}, false);
 }
 
-Shared ArrayWriter::add_element(std::string_view name, Value value, bool inc_ref) {
-    return push(*this, elements, name, std::move(value), inc_ref);
-}
 void ArrayWriter::commit(std::string_view name, std::uint32_t length) && {
     parent->add_element(name, Value{val::ECMAArray{ObjectId::INVALID, {}, std::move(elements), length}}, false);
 }
@@ -235,9 +233,6 @@ void StrictArrayWriter::commit(std::string_view name) && {
     parent->add_element(name, Value{val::StrictArray{ObjectId::INVALID, std::move(values)}}, false);
 }
 
-Shared TypedObjectWriter::add_element(std::string_view name, Value value, bool inc_ref) {
-    return push(*this, elements, name, std::move(value), inc_ref);
-}
 void TypedObjectWriter::commit(std::string_view name) && {
     auto def = std::make_shared<const ClassDefinition>(ClassDefinition{this->name, {}, {}});
     parent->add_element(name, Value{val::Object{ObjectId::INVALID, std::move(elements), std::move(def)}}, false);

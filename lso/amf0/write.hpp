@@ -88,19 +88,23 @@ protected:
     Reference reference_;
 };
 
-class ObjectWriter final : public ChildWriter {
+// A child that keeps named elements: objects, typed objects and ECMA arrays.
+class ElementsWriter : public ChildWriter {
 public:
     using ChildWriter::ChildWriter;
     std::vector<Element> elements;
     Shared add_element(std::string_view name, Value value, bool inc_ref) override;
+};
+
+class ObjectWriter final : public ElementsWriter {
+public:
+    using ElementsWriter::ElementsWriter;
     void commit(std::string_view name) &&;
 };
 
-class ArrayWriter final : public ChildWriter {
+class ArrayWriter final : public ElementsWriter {
 public:
-    using ChildWriter::ChildWriter;
-    std::vector<Element> elements;
-    Shared add_element(std::string_view name, Value value, bool inc_ref) override;
+    using ElementsWriter::ElementsWriter;
     void commit(std::string_view name, std::uint32_t length) &&;
 };
 
@@ -112,13 +116,11 @@ public:
     void commit(std::string_view name) &&;
 };
 
-class TypedObjectWriter final : public ChildWriter {
+class TypedObjectWriter final : public ElementsWriter {
 public:
     TypedObjectWriter(ObjWriter* parent, Reference reference, std::string_view name)
-        : ChildWriter(parent, reference), name(name) {}
+        : ElementsWriter(parent, reference), name(name) {}
     SharedStr name;
-    std::vector<Element> elements;
-    Shared add_element(std::string_view name, Value value, bool inc_ref) override;
     void commit(std::string_view name) &&;
 };
 

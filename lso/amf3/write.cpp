@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/try.hpp"
 #include "lso/detail.hpp"
 
 namespace lso_codec::amf3 {
@@ -186,7 +187,7 @@ struct AMF3Encoder::Writer {
     template <class Body>
     Written or_reference(std::uint8_t marker, ObjectId id, Body body) {
         auto reused = e.reuse_equal(buf, marker, value, id);
-        if (!reused) return std::unexpected(std::move(reused.error()));
+        PENNON_TRY_VOID(reused);
         if (*reused) return {};
         return body();
     }

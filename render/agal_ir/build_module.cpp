@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "base/try.hpp"
+
 namespace agal_ir {
 namespace {
 
@@ -46,8 +48,7 @@ public:
     }
 
     std::expected<AgalModule, Error> run() {
-        for (const Token& t : program_.tokens)
-            if (auto done = token(t); !done) return std::unexpected(done.error());
+        for (const Token& t : program_.tokens) PENNON_TRY_VOID(token(t));
         if (stack_.size() > 1) return unimplemented("Unfinished if statement: " + entry_debug_text(stack_.back()));
         module_.glsl = print();
         return std::move(module_);
@@ -119,12 +120,12 @@ private:
                 return Expr{fmt::format("constant_registers[{}]", n), 4};
             case RegisterType::Temporary: {
                 auto name = temporary(unsigned(n));
-                if (!name) return std::unexpected(name.error());
+                PENNON_TRY_VOID(name);
                 return Expr{*name, 4};
             }
             case RegisterType::Varying: {
                 auto name = varying(unsigned(n));
-                if (!name) return std::unexpected(name.error());
+                PENNON_TRY_VOID(name);
                 return Expr{*name, 4};
             }
             default: return unimplemented(fmt::format("Unimplemented source reg type {}", debug_text(type)));
@@ -170,7 +171,7 @@ private:
         switch (d.register_type) {
             case RegisterType::Temporary: {
                 auto name = temporary(d.reg_num);
-                if (!name) return std::unexpected(name.error());
+                PENNON_TRY_VOID(name);
                 target = *name;
                 break;
             }
@@ -216,14 +217,14 @@ private:
         using O = Opcode;
         auto unary = [&](const char* fn) -> std::expected<void, Error> {
             auto a = load(t.source1, true, 4);
-            if (!a) return std::unexpected(a.error());
+            PENNON_TRY_VOID(a);
             return store(t.dest, evaluate_expr(fmt::format("{}({})", fn, a->text), 4), false);
         };
         auto binary = [&](const char* op, bool function, bool boolean = false) -> std::expected<void, Error> {
             auto a = load(t.source1, true, 4);
-            if (!a) return std::unexpected(a.error());
+            PENNON_TRY_VOID(a);
             auto b = load2(t, true, 4);
-            if (!b) return std::unexpected(b.error());
+            PENNON_TRY_VOID(b);
             std::string text = function ? fmt::format("{}({}, {})", op, a->text, b->text)
                                         : fmt::format("{} {} {}", a->text, op, b->text);
             if (boolean) text = "vec4(" + text + ")";
@@ -232,7 +233,7 @@ private:
         switch (t.opcode) {
             case O::Mov: {
                 auto a = load(t.source1, true, 4);
-                if (!a) return std::unexpected(a.error());
+                PENNON_TRY_VOID(a);
                 return store(t.dest, *a, false);
             }
             case O::Add: return binary("+", false);
@@ -241,7 +242,7 @@ private:
             case O::Div: return binary("/", false);
             case O::Rcp: {
                 auto a = load(t.source1, true, 4);
-                if (!a) return std::unexpected(a.error());
+                PENNON_TRY_VOID(a);
                 return store(t.dest, evaluate_expr("vec4(1.0) / " + a->text, 4), false);
             }
             case O::Min: return binary("min", true);
@@ -257,20 +258,20 @@ private:
             case O::Neg: return unary("-");
             case O::Sat: {
                 auto a = load(t.source1, true, 4);
-                if (!a) return std::unexpected(a.error());
+                PENNON_TRY_VOID(a);
                 return store(t.dest, evaluate_expr(fmt::format("clamp({}, 0.0, 1.0)", a->text), 4), false);
             }
             case O::Pow: return binary("pow", true);
             case O::Nrm: {
                 auto a = load(t.source1, true, 3);
-                if (!a) return std::unexpected(a.error());
+                PENNON_TRY_VOID(a);
                 return store(t.dest, evaluate_expr(fmt::format("normalize({})", a->text), 3), false);
             }
             case O::Crs: {
                 auto a = load(t.source1, true, 3);
-                if (!a) return std::unexpected(a.error());
+                PENNON_TRY_VOID(a);
                 auto b = load2(t, true, 3);
-                if (!b) return std::unexpected(b.error());
+                PENNON_TRY_VOID(b);
                 return store(t.dest, evaluate_expr(fmt::format("vec4(cross({}, {}), 1.0)", a->text, b->text), 4),
                              false);
             }
@@ -279,9 +280,9 @@ private:
                 int n = t.opcode == O::Dp3 ? 3 : 4;
                 bool widen = t.opcode == O::Dp4;
                 auto a = load(t.source1, widen, n);
-                if (!a) return std::unexpected(a.error());
+                PENNON_TRY_VOID(a);
                 auto b = load2(t, widen, n);
-                if (!b) return std::unexpected(b.error());
+                PENNON_TRY_VOID(b);
                 return store(t.dest, evaluate_expr(fmt::format("dot({}, {})", a->text, b->text), 1), true);
             }
             case O::M33:
@@ -292,11 +293,11 @@ private:
                 std::string matrix = t.opcode == O::M33 ? "mat3(" : t.opcode == O::M44 ? "mat4(" : "mat3x4(";
                 for (int i = 0; i < rows; ++i) {
                     auto r = load(first, false, length, i);
-                    if (!r) return std::unexpected(r.error());
+                    PENNON_TRY_VOID(r);
                     matrix += (i ? ", " : "") + r->text;
                 }
                 auto v = load(t.source1, true, length);
-                if (!v) return std::unexpected(v.error());
+                PENNON_TRY_VOID(v);
                 std::string product = fmt::format("{} * {})", v->text, matrix);
                 if (rows == 3) product = "vec4(" + product + ", 1.0)";
                 return store(t.dest, evaluate_expr(product, 4), false);
@@ -311,9 +312,9 @@ private:
             case O::Ifl: {
                 static const char* const TESTS[] = {"equal", "notEqual", "greaterThan", "lessThan"};
                 auto a = load(t.source1, true, 4);
-                if (!a) return std::unexpected(a.error());
+                PENNON_TRY_VOID(a);
                 auto b = load2(t, true, 4);
-                if (!b) return std::unexpected(b.error());
+                PENNON_TRY_VOID(b);
                 const char* test = TESTS[unsigned(t.opcode) - unsigned(O::Ife)];
                 Expr c = evaluate_expr(fmt::format("all({}({}, {}))", test, a->text, b->text), 1, "bool");
                 Entry e;
@@ -344,7 +345,7 @@ private:
                         fmt::format("Kil op with source swizzle involving multiple distinct components: {}", s));
                 if (vertex_) return unimplemented("Kil op in a vertex program");
                 auto a = load(t.source1, false, 4);
-                if (!a) return std::unexpected(a.error());
+                PENNON_TRY_VOID(a);
                 Block kill;
                 kill.stmts.push_back(discard_stmt());
                 current().stmts.push_back(if_stmt(a->text + ".x < 0.0", std::move(kill)));
@@ -378,7 +379,7 @@ private:
                 fmt::format("layout(set = 0, binding = {}) uniform sampler sampler{};", f.reg_num + 2, f.reg_num));
         }
         auto a = load(t.source1, false, 4);
-        if (!a) return std::unexpected(a.error());
+        PENNON_TRY_VOID(a);
         bool cube = dimension == Dimension::Cube;
         std::string text = fmt::format("texture({}(texture{}, sampler{}), {}.{})", cube ? "samplerCube" : "sampler2D",
                                        f.reg_num, f.reg_num, a->text, cube ? "xyz" : "xy");

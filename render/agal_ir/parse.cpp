@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/try.hpp"
+
 namespace agal_ir {
 namespace {
 
@@ -124,19 +126,19 @@ std::expected<AgalProgram, AgalError> parse_bytecode(std::span<const std::uint8_
         Token t;
         t.opcode = Opcode(op);
         auto dest = r.dest(u32_at(bytes, at + 4));
-        if (!dest) return std::unexpected(dest.error());
+        PENNON_TRY_VOID(dest);
         auto s1 = r.source(u64_at(bytes, at + 8));
-        if (!s1) return std::unexpected(s1.error());
+        PENNON_TRY_VOID(s1);
         t.dest = *dest;
         t.source1 = *s1;
         std::uint64_t second = u64_at(bytes, at + 16);
         if (t.opcode == Opcode::Tex) {
             auto s = r.sampler(second);
-            if (!s) return std::unexpected(s.error());
+            PENNON_TRY_VOID(s);
             t.source2 = *s;
         } else {
             auto s = r.source(second);
-            if (!s) return std::unexpected(s.error());
+            PENNON_TRY_VOID(s);
             t.source2 = *s;
         }
         std::optional<AgalError> bad;

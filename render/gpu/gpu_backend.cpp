@@ -27,6 +27,8 @@
 #include <charconv>
 #include <mutex>
 
+#include "base/try.hpp"
+
 namespace pennon_render_gpu {
 
 using namespace pennon_render;
@@ -293,7 +295,7 @@ std::expected<BitmapHandle, Error> GpuRenderBackend<T>::register_bitmap_internal
     clamp_bitmap(max_side(), bitmap);
     auto extent = texture_extent(bitmap.width, bitmap.height);
     auto texture = create_bitmap_texture(extent);
-    if (!texture) return std::unexpected(texture.error());
+    PENNON_TRY_VOID(texture);
     perf::UPLOADED.fetch_add(bitmap.data.size(), std::memory_order_relaxed);
 
     std::uint32_t w = bitmap.width, h = bitmap.height;
@@ -386,7 +388,7 @@ std::expected<BitmapHandle, Error> GpuRenderBackend<T>::make_empty(std::uint32_t
     wgpu::Texture texture = spare_textures_->take(extent.width, extent.height);
     if (!texture) {
         auto made = create_bitmap_texture(extent);
-        if (!made) return std::unexpected(made.error());
+        PENNON_TRY_VOID(made);
         texture = std::move(*made);
     }
     std::uint64_t bytes = std::uint64_t{extent.width} * extent.height * 4;

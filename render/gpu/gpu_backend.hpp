@@ -84,7 +84,7 @@ public:
                                                                           const EnvLookup& env = process_env());
     ~GpuRenderBackend() override;
 
-    // DrawingBackend
+    // The drawing facets (FrameBackend, BitmapBackend, OffscreenBackend)
     pennon_render::ViewportSize viewport_dimensions() const override { return viewport_; }
     void set_viewport_dimensions(pennon_render::ViewportSize size) override;
     pennon_render::ShapeHandle register_shape(const pennon_render::DistilledShape& shape,
@@ -123,7 +123,7 @@ public:
     std::expected<void, Error> resolve_sync_handle(std::unique_ptr<pennon_render::SyncHandle> handle,
                                                    pennon_render::PixelReadback readback) override;
 
-    // BackendPolicy
+    // The policy facets
     void set_resizing(bool resizing) override;
     // Bitmap caches and filtered clips are drawn into offscreen textures.
     bool is_offscreen_supported() const override { return true; }

@@ -53,25 +53,18 @@ std::uint32_t FetchPassKey::packed() const {
     return k;
 }
 
-VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
-    std::lock_guard guard(d.render_pass_lock);
-    if (auto found = d.render_passes.find(key.packed()); found != d.render_passes.end()) return found->second;
-    const VkSampleCountFlagBits samples = key.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
-    std::vector<VkAttachmentDescription> attachments;
-    VkAttachmentDescription color{};
-    color.format = vk_format(key.format);
-    color.samples = samples;
-    color.loadOp = fetch_load_op(key.color_load);
-    color.storeOp = fetch_store_op(key.color_store);
-    color.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    color.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    color.initialLayout = color.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-    attachments.push_back(color);
-    VkAttachmentReference color_ref{0, VK_IMAGE_LAYOUT_GENERAL};
+VkSampleCountFlagBits fetch_samples(const FetchPassKey& key) {
+    return key.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
+}
+
+VkRenderPass make_fetch_render_pass(DeviceImpl& d, const FetchPassKey& key,
+                                    std::vector<VkAttachmentDescription> attachments, std::uint32_t drawn) {
+    const VkAttachmentReference input_ref{0, VK_IMAGE_LAYOUT_GENERAL};
+    const VkAttachmentReference color_ref{drawn, VK_IMAGE_LAYOUT_GENERAL};
     VkAttachmentReference resolve_ref{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_UNDEFINED};
     VkAttachmentReference stencil_ref{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_UNDEFINED};
     if (key.resolve) {
-        VkAttachmentDescription resolve = color;
+        VkAttachmentDescription resolve = attachments.front();
         resolve.samples = VK_SAMPLE_COUNT_1_BIT;
         resolve.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
         resolve.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
@@ -82,7 +75,7 @@ VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
     if (key.stencil) {
         VkAttachmentDescription stencil{};
         stencil.format = vk_format(TextureFormat::Depth24PlusStencil8);
-        stencil.samples = samples;
+        stencil.samples = fetch_samples(key);
         stencil.loadOp = key.depth_load ? fetch_load_op(*key.depth_load) : VK_ATTACHMENT_LOAD_OP_DONT_CARE;
         stencil.storeOp = key.depth_load ? fetch_store_op(key.stencil_store) : VK_ATTACHMENT_STORE_OP_DONT_CARE;
         stencil.stencilLoadOp = fetch_load_op(key.stencil_load);
@@ -96,7 +89,7 @@ VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
     subpass.flags = VK_SUBPASS_DESCRIPTION_RASTERIZATION_ORDER_ATTACHMENT_COLOR_ACCESS_BIT_EXT;
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.inputAttachmentCount = 1;
-    subpass.pInputAttachments = &color_ref;
+    subpass.pInputAttachments = &input_ref;
     subpass.colorAttachmentCount = 1;
     subpass.pColorAttachments = &color_ref;
     if (key.resolve) subpass.pResolveAttachments = &resolve_ref;
@@ -110,6 +103,20 @@ VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
     if (vkCreateRenderPass(d.device, &info, nullptr, &pass) != VK_SUCCESS) return VK_NULL_HANDLE;
     d.render_passes.emplace(key.packed(), pass);
     return pass;
+}
+
+VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
+    std::lock_guard guard(d.render_pass_lock);
+    if (auto found = d.render_passes.find(key.packed()); found != d.render_passes.end()) return found->second;
+    VkAttachmentDescription color{};
+    color.format = vk_format(key.format);
+    color.samples = fetch_samples(key);
+    color.loadOp = fetch_load_op(key.color_load);
+    color.storeOp = fetch_store_op(key.color_store);
+    color.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    color.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    color.initialLayout = color.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
+    return make_fetch_render_pass(d, key, {color}, 0);
 }
 
 VkPipeline make_fetch_pipeline(DeviceImpl& d, const RenderPipelineDescriptor& desc) {
@@ -134,37 +141,25 @@ VkPipeline pipeline_for_fetch_pass(const RenderPipelineImpl& p) {
     return p.fetch_twin;
 }
 
-bool begin_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {
+bool begin_fetch_render_pass(EncoderImpl& e, VkCommandBuffer cb, VkRenderPass pass, std::vector<VkImageView> views) {
     const ColorAttachment& a = e.pass.color_attachments[0];
-    FetchPassKey key;
-    key.format = a.view->desc.format;
-    key.sample_count = a.view->desc.sample_count;
-    key.resolve = a.resolve_target != nullptr;
-    key.color_load = a.load;
-    key.color_store = a.store;
-    std::vector<VkImageView> views{a.view->view};
-    std::vector<VkClearValue> clears(1);
-    clears[0].color.float32[0] = static_cast<float>(a.clear.r);
-    clears[0].color.float32[1] = static_cast<float>(a.clear.g);
-    clears[0].color.float32[2] = static_cast<float>(a.clear.b);
-    clears[0].color.float32[3] = static_cast<float>(a.clear.a);
+    std::vector<VkClearValue> clears(views.size());
+    for (auto& clear : clears) {
+        clear.color.float32[0] = static_cast<float>(a.clear.r);
+        clear.color.float32[1] = static_cast<float>(a.clear.g);
+        clear.color.float32[2] = static_cast<float>(a.clear.b);
+        clear.color.float32[3] = static_cast<float>(a.clear.a);
+    }
     if (a.resolve_target) {
         views.push_back(a.resolve_target->view);
         clears.emplace_back();
     }
     if (const auto& ds = e.pass.depth_stencil) {
-        key.stencil = true;
-        key.stencil_load = ds->stencil_load;
-        key.stencil_store = ds->store;
-        key.depth_load = ds->depth_load;
         views.push_back(ds->view->view);
         VkClearValue clear{};
         clear.depthStencil = {ds->depth_clear, ds->stencil_clear};
         clears.push_back(clear);
     }
-    if (e.device->stale_fetch.load()) return begin_stale_fetch_pass(e, cb, key);
-    VkRenderPass pass = fetch_render_pass(*e.device, key);
-    if (!pass) return false;
     VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
     info.renderPass = pass;
     info.attachmentCount = static_cast<std::uint32_t>(views.size());
@@ -187,6 +182,26 @@ bool begin_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {
     begin.pClearValues = clears.data();
     vkCmdBeginRenderPass(cb, &begin, VK_SUBPASS_CONTENTS_INLINE);
     return true;
+}
+
+bool begin_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {
+    const ColorAttachment& a = e.pass.color_attachments[0];
+    FetchPassKey key;
+    key.format = a.view->desc.format;
+    key.sample_count = a.view->desc.sample_count;
+    key.resolve = a.resolve_target != nullptr;
+    key.color_load = a.load;
+    key.color_store = a.store;
+    if (const auto& ds = e.pass.depth_stencil) {
+        key.stencil = true;
+        key.stencil_load = ds->stencil_load;
+        key.stencil_store = ds->store;
+        key.depth_load = ds->depth_load;
+    }
+    if (e.device->stale_fetch.load()) return begin_stale_fetch_pass(e, cb, key);
+    VkRenderPass pass = fetch_render_pass(*e.device, key);
+    if (!pass) return false;
+    return begin_fetch_render_pass(e, cb, pass, {a.view->view});
 }
 
 }  // namespace pennon_webgpu

@@ -9,74 +9,23 @@ namespace pennon_webgpu {
 
 namespace {
 
-VkAttachmentLoadOp stale_load_op(LoadOp op) {
-    return op == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-}
-
 // Attachment 0 the target (read only), 1 the twin drawn into, then the resolve
-// target and the stencil; the references keep the formats and sample counts of
-// the ordinary fetch pass, so its pipelines draw here too.
+// target and the stencil as the ordinary fetch pass has them, so its pipelines
+// draw here too.
 VkRenderPass stale_fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
     std::lock_guard guard(d.render_pass_lock);
     if (auto found = d.render_passes.find(key.packed()); found != d.render_passes.end()) return found->second;
-    const VkSampleCountFlagBits samples = key.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
-    std::vector<VkAttachmentDescription> attachments;
     VkAttachmentDescription target{};
     target.format = vk_format(key.format);
-    target.samples = samples;
+    target.samples = fetch_samples(key);
     target.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;  // cleared ahead of the pass when it clears
     target.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
     target.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
     target.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
     target.initialLayout = target.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-    attachments.push_back(target);
     VkAttachmentDescription twin_attachment = target;
     twin_attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;  // filled ahead of the pass
-    attachments.push_back(twin_attachment);
-    const VkAttachmentReference input_ref{0, VK_IMAGE_LAYOUT_GENERAL};
-    const VkAttachmentReference color_ref{1, VK_IMAGE_LAYOUT_GENERAL};
-    VkAttachmentReference resolve_ref{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_UNDEFINED};
-    VkAttachmentReference stencil_ref{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_UNDEFINED};
-    if (key.resolve) {
-        VkAttachmentDescription resolve = target;
-        resolve.samples = VK_SAMPLE_COUNT_1_BIT;
-        resolve.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        resolve.initialLayout = resolve.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        resolve_ref = {static_cast<std::uint32_t>(attachments.size()), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-        attachments.push_back(resolve);
-    }
-    if (key.stencil) {
-        VkAttachmentDescription stencil{};
-        stencil.format = vk_format(TextureFormat::Depth24PlusStencil8);
-        stencil.samples = samples;
-        stencil.loadOp = key.depth_load ? stale_load_op(*key.depth_load) : VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        stencil.storeOp =
-            key.depth_load && key.stencil_store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        stencil.stencilLoadOp = stale_load_op(key.stencil_load);
-        stencil.stencilStoreOp = key.stencil_store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        stencil.initialLayout = stencil.finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        stencil_ref = {static_cast<std::uint32_t>(attachments.size()),
-                       VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-        attachments.push_back(stencil);
-    }
-    VkSubpassDescription subpass{};
-    subpass.flags = VK_SUBPASS_DESCRIPTION_RASTERIZATION_ORDER_ATTACHMENT_COLOR_ACCESS_BIT_EXT;
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.inputAttachmentCount = 1;
-    subpass.pInputAttachments = &input_ref;
-    subpass.colorAttachmentCount = 1;
-    subpass.pColorAttachments = &color_ref;
-    if (key.resolve) subpass.pResolveAttachments = &resolve_ref;
-    if (key.stencil) subpass.pDepthStencilAttachment = &stencil_ref;
-    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-    info.attachmentCount = static_cast<std::uint32_t>(attachments.size());
-    info.pAttachments = attachments.data();
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    VkRenderPass pass = VK_NULL_HANDLE;
-    if (vkCreateRenderPass(d.device, &info, nullptr, &pass) != VK_SUCCESS) return VK_NULL_HANDLE;
-    d.render_passes.emplace(key.packed(), pass);
-    return pass;
+    return make_fetch_render_pass(d, key, {target, twin_attachment}, 1);
 }
 
 // A twin of the target's size, format and samples, in the general layout for its whole life.
@@ -164,15 +113,6 @@ void stale_copy(VkCommandBuffer cb, VkImage from, VkImage to, Extent3d size) {
     vkCmdCopyImage(cb, from, kStaleSource, to, kStaleDestination, 1, &region);
 }
 
-// Keeps a pass's framebuffer until the work recorded with it is done.
-struct StaleFramebuffer {
-    std::shared_ptr<DeviceImpl> device;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    ~StaleFramebuffer() {
-        if (framebuffer) vkDestroyFramebuffer(device->device, framebuffer, nullptr);
-    }
-};
-
 }  // namespace
 
 void Device::stale_fetch_for_test(bool on) const { impl_->stale_fetch.store(on); }
@@ -210,46 +150,7 @@ bool begin_stale_fetch_pass(EncoderImpl& e, VkCommandBuffer cb, FetchPassKey key
                                       kStaleAttachmentAccess, kStaleGeneral),
                         stale_barrier(twin->image, copy, VK_ACCESS_2_TRANSFER_WRITE_BIT, kStaleDestination,
                                       kStaleAttachmentStages, kStaleAttachmentAccess, kStaleGeneral)});
-    std::vector<VkImageView> views{a.view->view, twin->view};
-    std::vector<VkClearValue> clears(2);
-    for (auto& clear : clears) {
-        clear.color.float32[0] = static_cast<float>(a.clear.r);
-        clear.color.float32[1] = static_cast<float>(a.clear.g);
-        clear.color.float32[2] = static_cast<float>(a.clear.b);
-        clear.color.float32[3] = static_cast<float>(a.clear.a);
-    }
-    if (a.resolve_target) {
-        views.push_back(a.resolve_target->view);
-        clears.emplace_back();
-    }
-    if (const auto& ds = e.pass.depth_stencil) {
-        views.push_back(ds->view->view);
-        VkClearValue clear{};
-        clear.depthStencil = {ds->depth_clear, ds->stencil_clear};
-        clears.push_back(clear);
-    }
-    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-    info.renderPass = pass;
-    info.attachmentCount = static_cast<std::uint32_t>(views.size());
-    info.pAttachments = views.data();
-    info.width = e.pass_size.width;
-    info.height = e.pass_size.height;
-    info.layers = 1;
-    auto framebuffer = std::make_shared<StaleFramebuffer>();
-    framebuffer->device = e.device;
-    if (vkCreateFramebuffer(e.device->device, &info, nullptr, &framebuffer->framebuffer) != VK_SUCCESS) {
-        framebuffer->framebuffer = VK_NULL_HANDLE;
-        return false;
-    }
-    e.keep.push_back(framebuffer);
-    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-    begin.renderPass = pass;
-    begin.framebuffer = framebuffer->framebuffer;
-    begin.renderArea = {{0, 0}, {e.pass_size.width, e.pass_size.height}};
-    begin.clearValueCount = static_cast<std::uint32_t>(clears.size());
-    begin.pClearValues = clears.data();
-    vkCmdBeginRenderPass(cb, &begin, VK_SUBPASS_CONTENTS_INLINE);
-    return true;
+    return begin_fetch_render_pass(e, cb, pass, {a.view->view, twin->view});
 }
 
 void end_stale_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {

@@ -438,11 +438,23 @@ struct FetchPassKey {
 };
 // The device's render pass of this key, made on first use; none when the driver refuses.
 VkRenderPass fetch_render_pass(DeviceImpl& device, const FetchPassKey& key);
+// The sample count of a fetch pass's attachments.
+VkSampleCountFlagBits fetch_samples(const FetchPassKey& key);
+// A fetch pass's render pass over its colour attachments: input attachment 0,
+// `drawn` the one drawn into, then the key's resolve target and stencil. Kept in
+// the device's cache; the caller holds render_pass_lock and found none of the key.
+VkRenderPass make_fetch_render_pass(DeviceImpl& device, const FetchPassKey& key,
+                                    std::vector<VkAttachmentDescription> attachments, std::uint32_t drawn);
 // A pipeline of this descriptor made for the fetch passes of its format, sample
 // count and stencil; none when the driver refuses.
 VkPipeline make_fetch_pipeline(DeviceImpl& device, const RenderPipelineDescriptor& descriptor);
 // The pipeline to bind in a fetch pass: a fetch pipeline itself, another's twin made on first use.
 VkPipeline pipeline_for_fetch_pass(const RenderPipelineImpl& pipeline);
+// Begins `pass` over the colour views (each cleared to the pass's clear colour),
+// then the pass's resolve target and depth-stencil; the framebuffer is kept with
+// the encoder's resources. False when the driver refused it.
+bool begin_fetch_render_pass(EncoderImpl& encoder, VkCommandBuffer cb, VkRenderPass pass,
+                             std::vector<VkImageView> views);
 // Begins the render pass of an encoder's open fetch pass (the framebuffer kept
 // alive with the encoder's resources); false when the driver refused it.
 bool begin_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb);

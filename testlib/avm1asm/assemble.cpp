@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "avm1asm/source.hpp"
+#include "base/try.hpp"
 #include "swf/avm1/opcode.hpp"
 
 namespace avm1asm::detail {
@@ -578,7 +579,7 @@ namespace avm1asm {
 
 std::expected<Bytes, AsmError> assemble_block(std::string_view source) {
     auto lines = detail::tokenize(source);
-    if (!lines) return std::unexpected(lines.error());
+    PENNON_TRY_VOID(lines);
     for (const auto& l : *lines) {
         if (l.tokens[0].text == ".")
             return std::unexpected(AsmError{l.number, "directives belong to movies, not blocks"});

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "avm1asm/source.hpp"
+#include "base/try.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace avm1asm {
@@ -309,7 +310,7 @@ Bytes build(const std::vector<Line>& lines, std::uint8_t version) {
 
 std::expected<Bytes, AsmError> assemble_movie(std::string_view source, std::uint8_t version) {
     auto lines = detail::tokenize(source);
-    if (!lines) return std::unexpected(lines.error());
+    PENNON_TRY_VOID(lines);
     try {
         return build(*lines, version);
     } catch (const Error& e) {

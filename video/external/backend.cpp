@@ -1,6 +1,6 @@
 #include "video/external/backend.hpp"
-#include "base/try.hpp"
 
+#include "base/try.hpp"
 #include "video/external/decoder/avcodec_h264.hpp"
 #include "video/external/decoder/h264.hpp"
 

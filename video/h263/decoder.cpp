@@ -1,10 +1,10 @@
 #include "video/h263/decoder.hpp"
-#include "base/try.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "base/try.hpp"
 #include "memory/alloc_admission.hpp"
 #include "video/h263/macroblock.hpp"
 #include "video/h263/picture.hpp"

@@ -1,10 +1,10 @@
 #include "video/h263/macroblock.hpp"
-#include "base/try.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
+#include "base/try.hpp"
 #include "video/h263/recon.hpp"
 #include "video/h263/vlc.hpp"
 

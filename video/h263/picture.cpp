@@ -1,4 +1,5 @@
 #include "video/h263/picture.hpp"
+
 #include "base/try.hpp"
 
 namespace h263_decoder::parser {

@@ -1,7 +1,8 @@
 #include "video/h263/reader.hpp"
-#include "base/try.hpp"
 
 #include <cstring>
+
+#include "base/try.hpp"
 
 namespace h263_decoder::parser {
 

@@ -1,8 +1,8 @@
 #include "video/vp6/block.hpp"
-#include "base/try.hpp"
 
 #include <algorithm>
 
+#include "base/try.hpp"
 #include "strata/common/simd/level.hpp"
 #include "video/vp6/block_level.hpp"
 #include "video/vp6/tables.hpp"

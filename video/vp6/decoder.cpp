@@ -1,10 +1,10 @@
 #include "video/vp6/decoder.hpp"
-#include "base/try.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/try.hpp"
 #include "video/vp6/recon.hpp"
 #include "video/vp6/tables.hpp"
 

@@ -1,6 +1,6 @@
 #include "video/vp6/frame.hpp"
-#include "base/try.hpp"
 
+#include "base/try.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace vp6_core {

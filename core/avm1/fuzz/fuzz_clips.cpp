@@ -8,6 +8,7 @@
 #include "core/backend/log.hpp"
 #include "core/common/swf_movie.hpp"
 #include "core/display/ops.hpp"
+#include "core/input/display/display_input.hpp"
 #include "core/loading/player_loads.hpp"
 #include "core/loading/root_load.hpp"
 #include "core/player/player.hpp"
@@ -15,7 +16,6 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/seams/stage_renderer.hpp"
-#include "core/timeline/display_input.hpp"
 #include "core/timeline/timeline_seams.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -86,7 +86,7 @@ void run_in_player(std::uint8_t version, const std::vector<std::uint8_t>& action
     auto shared = builder.build();
     auto& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());
-    player.set_input_service(pennon_timeline::make_display_input_service());
+    player.set_input_service(pennon_display_input::make_display_input_service());
     player.set_stage_renderer(pennon_render_display::make_stage_renderer());
     player.set_load_service(pennon_loading::make_load_service());
     bool installed = false;

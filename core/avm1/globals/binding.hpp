@@ -19,7 +19,7 @@ enum class MemberKind : uint8_t {
     // property; a getter alone makes a read-only property.
     Getter,
     Setter,
-    Constant,  // a Number value
+    Constant,  // a Number, a Boolean or a String, as `literal` says
     // Reached only as ASnative(class, index): put on no object.
     Native,
 };
@@ -33,10 +33,17 @@ struct Member {
     NativeFunction native = nullptr;
     double constant = 0;
     int32_t index = kNoIndex;  // within the class's ASnative table
+    // A method that has a prototype object of its own, as some of Flash's do.
+    bool own_prototype = false;
+    enum class Literal : uint8_t { Number, Boolean, String } literal = Literal::Number;
+    const char* text = nullptr;
 };
 
 constexpr Member method(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
     return Member{name, MemberKind::Method, attributes, f, 0, index};
+}
+constexpr Member method_with_prototype(std::string_view name, NativeFunction f, uint16_t attributes) {
+    return Member{name, MemberKind::Method, attributes, f, 0, kNoIndex, true};
 }
 constexpr Member getter(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
     return Member{name, MemberKind::Getter, attributes, f, 0, index};
@@ -46,6 +53,13 @@ constexpr Member setter(std::string_view name, NativeFunction f, int32_t index =
 }
 constexpr Member constant(std::string_view name, double v, uint16_t attributes) {
     return Member{name, MemberKind::Constant, attributes, nullptr, v, kNoIndex};
+}
+constexpr Member constant_text(std::string_view name, const char* text, uint16_t attributes) {
+    return Member{name, MemberKind::Constant, attributes, nullptr, 0, kNoIndex, false, Member::Literal::String, text};
+}
+constexpr Member constant_bool(std::string_view name, bool v, uint16_t attributes) {
+    return Member{name,  MemberKind::Constant,    attributes, nullptr, v ? 1.0 : 0.0, kNoIndex,
+                  false, Member::Literal::Boolean};
 }
 constexpr Member native_only(std::string_view name, NativeFunction f, int32_t index) {
     return Member{name, MemberKind::Native, 0, f, 0, index};

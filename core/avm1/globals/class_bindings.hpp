@@ -58,6 +58,42 @@ extern const ClassBinding binding;
 namespace local_connection {
 extern const ClassBinding binding;
 }
+namespace net_stream {
+extern const ClassBinding binding;
+}
+namespace load_vars {
+extern const ClassBinding binding;
+}
+namespace external_interface {
+extern const ClassBinding binding;
+}
+namespace shared_object {
+extern const ClassBinding binding;
+}
+namespace file_reference {
+extern const ClassBinding binding, list_binding;
+}
+namespace system {
+extern const ClassBinding binding, capabilities, security, ime, product;
+}
+namespace xml {
+extern const ClassBinding node_binding, document_binding;
+}
+namespace text_field {
+extern const ClassBinding binding;
+}
+namespace text_format {
+extern const ClassBinding binding;
+}
+namespace color {
+extern const ClassBinding binding;
+}
+namespace color_transform {
+extern const ClassBinding binding;
+}
+namespace transform {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

@@ -6,7 +6,6 @@
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/external_interface.hpp"
 #include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
@@ -57,10 +56,21 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
         const Member& m = members[i];
         const AvmString name = AvmString::new_ascii_static(mc, m.name);
         switch (m.kind) {
-            case MemberKind::Method:
-                target.define_value(mc, name, Value::object(function(m.native)), m.attributes);
+            case MemberKind::Method: {
+                const Object f = m.own_prototype
+                                     ? FunctionObject::build(mc, FunctionData::of_native(m.native), fn_proto,
+                                                             Object::new_plain(mc, Value::object(t.object_proto)))
+                                     : function(m.native);
+                target.define_value(mc, name, Value::object(f), m.attributes);
                 break;
-            case MemberKind::Constant: target.define_value(mc, name, Value::number(m.constant), m.attributes); break;
+            }
+            case MemberKind::Constant: {
+                Value v = Value::number(m.constant);
+                if (m.literal == Member::Literal::Boolean) v = Value::boolean(m.constant != 0);
+                if (m.literal == Member::Literal::String) v = Value::string(AvmString::new_ascii_static(mc, m.text));
+                target.define_value(mc, name, v, m.attributes);
+                break;
+            }
             case MemberKind::Getter: {
                 std::optional<Object> set;
                 if (i + 1 < members.size() && members[i + 1].kind == MemberKind::Setter)
@@ -84,22 +94,12 @@ void install(const ClassTables& t, const ClassBinding& b) {
 FunctionData class_body(std::string_view n) {
     for (const ClassBinding* b : class_bindings())
         if (b->name == n && b->call) return FunctionData::of_native(b->call, b->construct);
-    if (auto f = geometry::class_body(n)) return *f;
     if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
-    if (n == "System.Product") return FunctionData::of_native(system::product_constructor, system::product_constructor);
-    if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
-    if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
-    if (n == "SharedObject") return shared_object::class_body();
-    if (n == "FileReference") return file_reference::class_body(false);
-    if (n == "FileReferenceList") return file_reference::class_body(true);
-    if (n == "NetStream") return net_stream::class_body();
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
-    if (n == "TextField") return text_field::class_body();
-    if (n == "TextFormat") return text_format::class_body();
     if (n == "StyleSheet") return style_sheet::class_body();
     if (n == "TextSnapshot") return text_snapshot::class_body();
     return FunctionData::of_native(empty_native);
@@ -151,21 +151,12 @@ std::vector<Object> fill_classes(const ClassTables& t) {
                             attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_8);
     clip_proto.add_property(mc, name("transform"), native(transform::clip_getter).get_object(),
                             native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
-    geometry::fill(t);
     bitmap_data::fill(t);
-    system::fill(t);
     movie_clip::fill(t);
-    xml::fill(t);
-    load_vars::fill(t);
-    shared_object::fill(t);
-    net_stream::fill(t);
-    external_interface::fill(t);
-    file_reference::fill(t);
     sound::fill(t);
     button::fill(t);
     video::fill(t);
     movie_clip_loader::fill(t);
-    text_field::fill(t);
     style_sheet::fill(t);
     text_snapshot::fill(t);
     static const bool sound = tables_sound();

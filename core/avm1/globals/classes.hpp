@@ -48,11 +48,6 @@ AVM1_NATIVE(clear_interval);
 
 struct ClassTables;
 
-namespace system {
-AVM1_NATIVE(product_constructor);
-void fill(const ClassTables& tables);
-}  // namespace system
-
 #undef AVM1_NATIVE
 #undef AVM1_TABLE
 

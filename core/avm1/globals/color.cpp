@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/avm1/array_builder.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
@@ -112,9 +113,19 @@ Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value>
     return Value::object(this_obj);
 }
 
-NativeFunction member(int i) {
-    constexpr NativeFunction members[] = {set_rgb, set_transform, get_rgb, get_transform};
-    return members[i];
-}
+namespace {
+
+constexpr uint16_t kFixed = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
+
+constexpr Member kMembers[] = {
+    method("setRGB", set_rgb, kFixed),
+    method("setTransform", set_transform, kFixed),
+    method("getRGB", get_rgb, kFixed),
+    method("getTransform", get_transform, kFixed),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "Color", .call = empty_native, .construct = constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::color

@@ -2,6 +2,7 @@
 // printed; the clip's colour transform takes them through Transform.
 #include <cmath>
 
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
@@ -55,46 +56,116 @@ Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value>
     return Value::object(this_obj);
 }
 
-Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    if (index == 201) return to_string(a, this_obj);
+namespace {
+
+using Record = pennon_gc::Gc<ColorTransformData>;
+using RecordNative = Result<Value> (*)(Activation&, Record, std::span<const Value>);
+
+// A member on the record of `this`: undefined on other objects.
+template <RecordNative F>
+Result<Value> on_record(Activation& a, Object this_obj, std::span<const Value> args) {
     auto record = record_of(this_obj);
     if (!record) return Value();
-    const double* v = (*record)->v;
-    if (index < 8) return num(v[index]);
-    if (index == 8) {
-        const uint32_t rgb = (static_cast<uint32_t>(wrap_i32(v[4])) << 16) +
-                             (static_cast<uint32_t>(wrap_i32(v[5])) << 8) + static_cast<uint32_t>(wrap_i32(v[6]));
-        return Value::number(rgb);
-    }
-    if (index >= 100 && index < 108) {
-        if (args.empty()) return Value();
-        const double x = PENNON_TRY(args[0].coerce_to_f64(a));
-        record->write(a.gc()).v[index - 100] = x;
-        return Value();
-    }
-    if (index == 108) {
-        if (args.empty()) return Value();
-        const int32_t rgb = PENNON_TRY(args[0].coerce_to_i32(a));
-        double* w = record->write(a.gc()).v;
-        w[0] = w[1] = w[2] = 0;
-        w[4] = (rgb >> 16) & 255;
-        w[5] = (rgb >> 8) & 255;
-        w[6] = rgb & 255;
-        return Value();
-    }
-    if (index == 200) {
-        if (args.empty() || !args[0].is_object()) return Value();
-        auto other = record_of(args[0].get_object());
-        if (!other) return Value();
-        const ColorTransformData o = **other;
-        double* w = record->write(a.gc()).v;
-        for (int i = 0; i < 4; ++i) {
-            w[4 + i] = o.v[4 + i] * w[i] + w[4 + i];
-            w[i] = w[i] * o.v[i];
-        }
-        return Value();
+    return F(a, *record, args);
+}
+
+// The eight numbers in record order: the red, green, blue and alpha
+// multipliers, then the four offsets.
+enum Channel : size_t {
+    RedMultiplier,
+    GreenMultiplier,
+    BlueMultiplier,
+    AlphaMultiplier,
+    RedOffset,
+    GreenOffset,
+    BlueOffset,
+    AlphaOffset
+};
+
+template <Channel C>
+Result<Value> get_channel(Activation&, Record r, std::span<const Value>) {
+    return num(r->v[C]);
+}
+
+template <Channel C>
+Result<Value> set_channel(Activation& a, Record r, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    const double x = PENNON_TRY(args[0].coerce_to_f64(a));
+    r.write(a.gc()).v[C] = x;
+    return Value();
+}
+
+Result<Value> get_rgb(Activation&, Record r, std::span<const Value>) {
+    const double* v = r->v;
+    const uint32_t rgb = (static_cast<uint32_t>(wrap_i32(v[RedOffset])) << 16) +
+                         (static_cast<uint32_t>(wrap_i32(v[GreenOffset])) << 8) +
+                         static_cast<uint32_t>(wrap_i32(v[BlueOffset]));
+    return Value::number(rgb);
+}
+
+Result<Value> set_rgb(Activation& a, Record r, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    const int32_t rgb = PENNON_TRY(args[0].coerce_to_i32(a));
+    double* w = r.write(a.gc()).v;
+    w[RedMultiplier] = w[GreenMultiplier] = w[BlueMultiplier] = 0;
+    w[RedOffset] = (rgb >> 16) & 255;
+    w[GreenOffset] = (rgb >> 8) & 255;
+    w[BlueOffset] = rgb & 255;
+    return Value();
+}
+
+Result<Value> concat(Activation& a, Record r, std::span<const Value> args) {
+    if (args.empty() || !args[0].is_object()) return Value();
+    auto other = record_of(args[0].get_object());
+    if (!other) return Value();
+    const ColorTransformData o = **other;
+    double* w = r.write(a.gc()).v;
+    for (int i = 0; i < 4; ++i) {
+        w[4 + i] = o.v[4 + i] * w[i] + w[4 + i];
+        w[i] = w[i] * o.v[i];
     }
     return Value();
 }
+
+Result<Value> to_string_method(Activation& a, Object this_obj, std::span<const Value>) {
+    return to_string(a, this_obj);
+}
+
+template <Channel C>
+constexpr Member channel_getter(std::string_view name) {
+    return getter(name, on_record<get_channel<C>>, 0);
+}
+template <Channel C>
+constexpr Member channel_setter(std::string_view name) {
+    return setter(name, on_record<set_channel<C>>);
+}
+
+constexpr Member kMembers[] = {
+    channel_getter<AlphaMultiplier>("alphaMultiplier"),
+    channel_setter<AlphaMultiplier>("alphaMultiplier"),
+    channel_getter<RedMultiplier>("redMultiplier"),
+    channel_setter<RedMultiplier>("redMultiplier"),
+    channel_getter<GreenMultiplier>("greenMultiplier"),
+    channel_setter<GreenMultiplier>("greenMultiplier"),
+    channel_getter<BlueMultiplier>("blueMultiplier"),
+    channel_setter<BlueMultiplier>("blueMultiplier"),
+    channel_getter<AlphaOffset>("alphaOffset"),
+    channel_setter<AlphaOffset>("alphaOffset"),
+    channel_getter<RedOffset>("redOffset"),
+    channel_setter<RedOffset>("redOffset"),
+    channel_getter<GreenOffset>("greenOffset"),
+    channel_setter<GreenOffset>("greenOffset"),
+    channel_getter<BlueOffset>("blueOffset"),
+    channel_setter<BlueOffset>("blueOffset"),
+    getter("rgb", on_record<get_rgb>, 0),
+    setter("rgb", on_record<set_rgb>),
+    method("concat", on_record<concat>, 0),
+    method_with_prototype("toString", to_string_method, 0),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "ColorTransform", .call = empty_native, .construct = constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::color_transform

@@ -1,12 +1,15 @@
 // flash.external.ExternalInterface: calls to the host's provider and
 // callbacks it may call, and the text helpers of the library movie's XML
 // encoding of values.
+#include <span>
 #include <string>
+#include <utility>
 
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/external_values.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/external_interface.hpp"
+#include "core/avm1/globals/text_argument.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/script_values.hpp"
 #include "core/player/gc_root.hpp"
@@ -19,27 +22,10 @@ namespace {
 using pennon_wstr::WStr;
 using pennon_wstr::WString;
 
-enum ExternalInterfaceMember : uint16_t {
-    kAvailable,
-    kAddCallback,
-    kCall,
-    kEscapeXml,
-    kUnescapeXml,
-    kJsQuoteString,
-    kInitJs,
-    kObjectId,
-    kAddCallbackStub,
-    kEvalJs,
-    kCallOut,
-    kUseSetReturnValueHack,
-};
-
-constexpr const char* kEiNames[] = {"available",    "addCallback",    "call",     "_escapeXML",
-                                    "_unescapeXML", "_jsQuoteString", "_initJS",  "_objectID",
-                                    "_addCallback", "_evalJS",        "_callOut", "_useSetReturnValueHack"};
-
 // Each (from, to) pair replaced over the whole text, one pair after another.
-WString ei_replace_all(WStr text, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+using Pair = std::pair<const char*, const char*>;
+
+WString ei_replace_all(WStr text, std::span<const Pair> pairs) {
     WString cur = WString::from_wstr(text);
     for (const auto& [from_c, to_c] : pairs) {
         const WString from = WString::from_utf8(from_c);
@@ -62,70 +48,74 @@ WString ei_replace_all(WStr text, std::initializer_list<std::pair<const char*, c
     return cur;
 }
 
-Result<Value> ei_method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
-    auto* ctx = update_of(a);
-    const bool available = ctx && ctx->root.external_interface.available();
-    switch (index) {
-        case kAvailable: return Value::boolean(available);
-        case kAddCallback: {
-            if (args.size() < 3 || !available) return Value::boolean(false);
-            const AvmString name = PENNON_TRY(args[0].coerce_to_string(a));
-            if (!args[2].is_object()) return Value::boolean(false);
-            ctx->root.external_interface.add_callback(
-                text_utf8(name.as_wstr()),
-                pennon_core::Avm1Callback{to_script(args[1]), args[2].get_object().ptr().erase()});
-            return Value::boolean(true);
-        }
-        case kCall: {
-            if (!available) return Value::null();
-            const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
-            std::vector<pennon_core::external::Value> values;
-            for (size_t i = 1; i < args.size(); ++i)
-                values.push_back(PENNON_TRY(pennon_core::external::from_avm1(a, args[i])));
-            const auto provider = ctx->root.external_interface.provider;
-            const auto answer = provider->call_method(*ctx, text_utf8(name.as_wstr()), values);
-            return pennon_core::external::into_avm1(answer, a);
-        }
-        case kEscapeXml:
-        case kUnescapeXml:
-        case kJsQuoteString: {
-            if (args.empty()) return Value::null();
-            const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
-            WString out;
-            if (index == kEscapeXml)
-                out = ei_replace_all(text.as_wstr(),
-                                     {{"&", "&amp;"}, {"\"", "&quot;"}, {"'", "&apos;"}, {"<", "&lt;"}, {">", "&gt;"}});
-            else if (index == kUnescapeXml)
-                out = ei_replace_all(text.as_wstr(),
-                                     {{"&gt;", ">"}, {"&lt;", "<"}, {"&apos;", "'"}, {"&quot;", "\""}, {"&amp;", "&"}});
-            else out = ei_replace_all(text.as_wstr(), {{"\"", "\\\""}, {"\n", "\\n"}, {"\r", "\\r"}});
-            if (out.is_empty()) return Value::null();
-            return Value::string(AvmString::make(a.gc(), std::move(out)));
-        }
-        default: stub_method(a, "flash.external.ExternalInterface", kEiNames[index]); return Value();
-    }
+bool available(UpdateContext* ctx) { return ctx && ctx->root.external_interface.available(); }
+
+Result<Value> ei_available(Activation& a, Object, std::span<const Value>) {
+    return Value::boolean(available(update_of(a)));
 }
+
+Result<Value> ei_add_callback(Activation& a, Object, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    if (args.size() < 3 || !available(ctx)) return Value::boolean(false);
+    const AvmString name = PENNON_TRY(args[0].coerce_to_string(a));
+    if (!args[2].is_object()) return Value::boolean(false);
+    ctx->root.external_interface.add_callback(
+        text_utf8(name.as_wstr()), pennon_core::Avm1Callback{to_script(args[1]), args[2].get_object().ptr().erase()});
+    return Value::boolean(true);
+}
+
+Result<Value> ei_call(Activation& a, Object, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    if (!available(ctx)) return Value::null();
+    const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    std::vector<pennon_core::external::Value> values;
+    for (size_t i = 1; i < args.size(); ++i) values.push_back(PENNON_TRY(pennon_core::external::from_avm1(a, args[i])));
+    const auto provider = ctx->root.external_interface.provider;
+    const auto answer = provider->call_method(*ctx, text_utf8(name.as_wstr()), values);
+    return pennon_core::external::into_avm1(answer, a);
+}
+
+// The text helpers: the first argument with each pair replaced in turn; an
+// empty result is null.
+template <const auto& P>
+Result<Value> ei_replace(Activation& a, Object, std::span<const Value> args) {
+    if (args.empty()) return Value::null();
+    const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
+    WString out = ei_replace_all(text.as_wstr(), P);
+    if (out.is_empty()) return Value::null();
+    return Value::string(AvmString::make(a.gc(), std::move(out)));
+}
+
+constexpr Pair escape_xml[] = {{"&", "&amp;"}, {"\"", "&quot;"}, {"'", "&apos;"}, {"<", "&lt;"}, {">", "&gt;"}};
+constexpr Pair unescape_xml[] = {{"&gt;", ">"}, {"&lt;", "<"}, {"&apos;", "'"}, {"&quot;", "\""}, {"&amp;", "&"}};
+constexpr Pair js_quote[] = {{"\"", "\\\""}, {"\n", "\\n"}, {"\r", "\\r"}};
+
+template <Text Name>
+Result<Value> ei_stub(Activation& a, Object, std::span<const Value>) {
+    stub_method(a, "flash.external.ExternalInterface", Name.s);
+    return Value();
+}
+
+constexpr uint16_t kFixed = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
+constexpr uint16_t kFixed8 = kFixed | attr::VERSION_8;
+
+constexpr Member kStatics[] = {
+    getter("available", ei_available, kFixed8),
+    method_with_prototype("addCallback", ei_add_callback, kFixed8),
+    method_with_prototype("call", ei_call, kFixed),
+    method("_escapeXML", ei_replace<escape_xml>, kFixed8),
+    method("_unescapeXML", ei_replace<unescape_xml>, kFixed8),
+    method("_jsQuoteString", ei_replace<js_quote>, kFixed8),
+    method("_initJS", ei_stub<"_initJS">, kFixed8),
+    method("_objectID", ei_stub<"_objectID">, kFixed8),
+    method("_addCallback", ei_stub<"_addCallback">, kFixed8),
+    method("_evalJS", ei_stub<"_evalJS">, kFixed8),
+    method("_callOut", ei_stub<"_callOut">, kFixed8),
+    method("_useSetReturnValueHack", ei_stub<"_useSetReturnValueHack">, kFixed8),
+};
 
 }  // namespace
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto method = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(ei_method, i), fn_proto, std::nullopt);
-    };
-    auto function = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(ei_method, i), fn_proto,
-                                     Object::new_plain(mc, Value::object(t.object_proto)));
-    };
-    constexpr uint16_t fixed = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
-    const Object cls = t.cls("ExternalInterface");
-    cls.add_property(mc, name("available"), method(kAvailable), std::nullopt, fixed | attr::VERSION_8);
-    cls.define_value(mc, name("addCallback"), Value::object(function(kAddCallback)), fixed | attr::VERSION_8);
-    cls.define_value(mc, name("call"), Value::object(function(kCall)), fixed);
-    for (uint16_t i = kEscapeXml; i <= kUseSetReturnValueHack; ++i)
-        cls.define_value(mc, name(kEiNames[i]), Value::object(method(i)), fixed | attr::VERSION_8);
-}
+constexpr ClassBinding binding{.name = "ExternalInterface", .statics = kStatics};
 
 }  // namespace pennon_core::avm1::globals::external_interface

@@ -6,7 +6,9 @@
 #include <chrono>
 
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/payload_native.hpp"
 #include "core/avm1/globals_object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/backend/file_dialog.hpp"
@@ -74,103 +76,104 @@ Result<std::optional<std::vector<pennon_core::FileFilter>>> fr_filters(Activatio
     return Out(out);
 }
 
-enum FileReferenceMember : uint16_t {
-    kName,
-    kType,
-    kSize,
-    kModificationDate,
-    kCreationDate,
-    kCreator,
-    kPostDataGet,
-    kPostDataSet,
-    kBrowse,
-    kUpload,
-    kDownload,
-    kCancel,
-    kListBrowse,
-};
-
 Value fr_text(Activation& a, const std::optional<std::string>& s) {
     return s ? Value::string(AvmString::new_utf8(a.gc(), *s)) : Value();
 }
 
-Result<Value> fr_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+using Payload = pennon_gc::Gc<FileReferenceData>;
+
+template <PayloadNative<FileReferenceData> F>
+constexpr NativeFunction on_file = on_payload<FileReferenceData, NativeObject::Kind::FileReference, F>;
+
+// The file's figures, undefined until a file is chosen.
+template <std::optional<std::string> FileReferenceData::*Field>
+Result<Value> fr_text_of(Activation& a, Object, Payload p, std::span<const Value>) {
+    return fr_text(a, (*p).*Field);
+}
+
+Result<Value> fr_size(Activation&, Object, Payload p, std::span<const Value>) {
+    return p->size ? Value::number(*p->size) : Value();
+}
+
+template <Object FileReferenceData::*Field>
+Result<Value> fr_date_of(Activation&, Object, Payload p, std::span<const Value>) {
+    const Object date = (*p).*Field;
+    return date ? Value::object(date) : Value();
+}
+
+Result<Value> fr_get_post_data(Activation& a, Object, Payload p, std::span<const Value>) {
+    return Value::string(AvmString::new_utf8(a.gc(), p->post_data.value_or("")));
+}
+
+Result<Value> fr_set_post_data(Activation& a, Object, Payload p, std::span<const Value> args) {
+    const AvmString s = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    p.write(a.gc()).post_data = text_utf8(s.as_wstr());
+    return Value();
+}
+
+Result<Value> fr_browse(Activation& a, Object this_obj, Payload, std::span<const Value> args) {
     auto* ctx = update_of(a);
-    if (index == kListBrowse) {
-        const auto filters = PENNON_TRY(fr_filters(a, args));
-        if (!filters || !ctx) return Value::boolean(false);
-        auto dialog = ctx->ui.display_file_open_dialog_multiple(*filters);
-        if (!dialog) return Value::boolean(false);
-        ctx->navigator.spawn_future(
-            pennon_loading::select_multi_file_dialog_avm1(*ctx, this_obj.ptr().erase(), std::move(*dialog)));
-        return Value::boolean(true);
+    const auto filters = PENNON_TRY(fr_filters(a, args));
+    if (!filters || !ctx) return Value::boolean(false);
+    auto dialog = ctx->ui.display_file_open_dialog(*filters);
+    if (!dialog) return Value::boolean(false);
+    ctx->navigator.spawn_future(
+        pennon_loading::select_file_dialog_avm1(*ctx, this_obj.ptr().erase(), std::move(*dialog)));
+    return Value::boolean(true);
+}
+
+Result<Value> fr_upload(Activation& a, Object this_obj, Payload p, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    if (!p->initialised || args.empty()) return Value::boolean(false);
+    const std::string url = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
+    auto parsed = pennon_url::Url::parse(url);
+    if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return Value::boolean(false);
+    std::string field = "Filedata";
+    if (args.size() > 1 && !args[1].is_nullish()) field = text_utf8(PENNON_TRY(args[1].coerce_to_string(a)).as_wstr());
+    if (!ctx) return Value::boolean(false);
+    const auto& now = *p;
+    ctx->navigator.spawn_future(pennon_loading::upload_file(*ctx, this_obj.ptr().erase(), url, now.data,
+                                                            now.name.value_or("file"), field, now.post_data));
+    return Value::boolean(true);
+}
+
+Result<Value> fr_download(Activation& a, Object this_obj, Payload, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    if (args.empty()) return Value::boolean(false);
+    const std::string url = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
+    auto parsed = pennon_url::Url::parse(url);
+    if (!parsed) return Value::boolean(false);
+    std::string name;
+    if (args.size() == 1) {
+        const std::string path = parsed->path();
+        const size_t slash = path.rfind('/');
+        name = slash == std::string::npos ? path : path.substr(slash + 1);
+    } else {
+        name = text_utf8(PENNON_TRY(args[1].coerce_to_string(a)).as_wstr());
     }
-    const auto payload = fr_payload(this_obj);
-    if (index == kCancel) {
-        stub_method(a, "FileReference", "cancel");
-        return Value();
-    }
-    if (!payload) return Value();
-    const auto& d = **payload;
-    switch (index) {
-        case kName: return fr_text(a, d.name);
-        case kType: return fr_text(a, d.type);
-        case kSize: return d.size ? Value::number(*d.size) : Value();
-        case kModificationDate: return d.modification_date ? Value::object(d.modification_date) : Value();
-        case kCreationDate: return d.creation_date ? Value::object(d.creation_date) : Value();
-        case kCreator: return fr_text(a, d.creator);
-        case kPostDataGet: return Value::string(AvmString::new_utf8(a.gc(), d.post_data.value_or("")));
-        case kPostDataSet: {
-            const AvmString s = PENNON_TRY(arg(args, 0).coerce_to_string(a));
-            payload->write(a.gc()).post_data = text_utf8(s.as_wstr());
-            return Value();
-        }
-        case kBrowse: {
-            const auto filters = PENNON_TRY(fr_filters(a, args));
-            if (!filters || !ctx) return Value::boolean(false);
-            auto dialog = ctx->ui.display_file_open_dialog(*filters);
-            if (!dialog) return Value::boolean(false);
-            ctx->navigator.spawn_future(
-                pennon_loading::select_file_dialog_avm1(*ctx, this_obj.ptr().erase(), std::move(*dialog)));
-            return Value::boolean(true);
-        }
-        case kUpload: {
-            if (!d.initialised || args.empty()) return Value::boolean(false);
-            const std::string url = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
-            auto parsed = pennon_url::Url::parse(url);
-            if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return Value::boolean(false);
-            std::string field = "Filedata";
-            if (args.size() > 1 && !args[1].is_nullish())
-                field = text_utf8(PENNON_TRY(args[1].coerce_to_string(a)).as_wstr());
-            if (!ctx) return Value::boolean(false);
-            const auto& now = **payload;
-            ctx->navigator.spawn_future(pennon_loading::upload_file(*ctx, this_obj.ptr().erase(), url, now.data,
-                                                                    now.name.value_or("file"), field, now.post_data));
-            return Value::boolean(true);
-        }
-        case kDownload: {
-            if (args.empty()) return Value::boolean(false);
-            const std::string url = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
-            auto parsed = pennon_url::Url::parse(url);
-            if (!parsed) return Value::boolean(false);
-            std::string name;
-            if (args.size() == 1) {
-                const std::string path = parsed->path();
-                const size_t slash = path.rfind('/');
-                name = slash == std::string::npos ? path : path.substr(slash + 1);
-            } else {
-                name = text_utf8(PENNON_TRY(args[1].coerce_to_string(a)).as_wstr());
-            }
-            const std::string host = parsed->host() && !parsed->host()->empty() ? *parsed->host() : "<unknown domain>";
-            if (!ctx) return Value::boolean(false);
-            auto dialog = ctx->ui.display_file_save_dialog(name, "Select location for download from " + host);
-            if (!dialog) return Value::boolean(false);
-            ctx->navigator.spawn_future(
-                pennon_loading::download_file_dialog(*ctx, this_obj.ptr().erase(), std::move(*dialog), url));
-            return Value::boolean(true);
-        }
-        default: return Value();
-    }
+    const std::string host = parsed->host() && !parsed->host()->empty() ? *parsed->host() : "<unknown domain>";
+    if (!ctx) return Value::boolean(false);
+    auto dialog = ctx->ui.display_file_save_dialog(name, "Select location for download from " + host);
+    if (!dialog) return Value::boolean(false);
+    ctx->navigator.spawn_future(
+        pennon_loading::download_file_dialog(*ctx, this_obj.ptr().erase(), std::move(*dialog), url));
+    return Value::boolean(true);
+}
+
+Result<Value> fr_cancel(Activation& a, Object, std::span<const Value>) {
+    stub_method(a, "FileReference", "cancel");
+    return Value();
+}
+
+Result<Value> fr_list_browse(Activation& a, Object this_obj, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    const auto filters = PENNON_TRY(fr_filters(a, args));
+    if (!filters || !ctx) return Value::boolean(false);
+    auto dialog = ctx->ui.display_file_open_dialog_multiple(*filters);
+    if (!dialog) return Value::boolean(false);
+    ctx->navigator.spawn_future(
+        pennon_loading::select_multi_file_dialog_avm1(*ctx, this_obj.ptr().erase(), std::move(*dialog)));
+    return Value::boolean(true);
 }
 
 Result<Value> fr_constructor(Activation& a, Object this_obj, std::span<const Value>) {
@@ -212,33 +215,32 @@ bool init_from_file_selection(Activation& a, Object object, const pennon_core::F
     return true;
 }
 
-FunctionData class_body(bool list) {
-    return list ? FunctionData::of_native(fr_list_constructor, fr_list_constructor)
-                : FunctionData::of_native(fr_constructor, fr_constructor);
-}
+namespace {
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(fr_method, i), fn_proto, std::nullopt);
-    };
-    const Object proto = t.proto("FileReference");
-    const std::pair<const char*, uint16_t> getters[] = {{"name", kName},
-                                                        {"type", kType},
-                                                        {"size", kSize},
-                                                        {"modificationDate", kModificationDate},
-                                                        {"creationDate", kCreationDate},
-                                                        {"creator", kCreator}};
-    for (const auto& [n, i] : getters) proto.add_property(mc, name(n), table(i), std::nullopt, attr::DONT_ENUM);
-    proto.add_property(mc, name("postData"), table(kPostDataGet), table(kPostDataSet), attr::DONT_ENUM);
-    for (const auto& [n, i] : {std::pair<const char*, uint16_t>{"browse", kBrowse},
-                               {"upload", kUpload},
-                               {"download", kDownload},
-                               {"cancel", kCancel}})
-        proto.define_value(mc, name(n), Value::object(table(i)), attr::DONT_ENUM);
-    t.proto("FileReferenceList").define_value(mc, name("browse"), Value::object(table(kListBrowse)), attr::DONT_ENUM);
-}
+constexpr Member kMembers[] = {
+    getter("name", on_file<fr_text_of<&FileReferenceData::name>>, attr::DONT_ENUM),
+    getter("type", on_file<fr_text_of<&FileReferenceData::type>>, attr::DONT_ENUM),
+    getter("size", on_file<fr_size>, attr::DONT_ENUM),
+    getter("modificationDate", on_file<fr_date_of<&FileReferenceData::modification_date>>, attr::DONT_ENUM),
+    getter("creationDate", on_file<fr_date_of<&FileReferenceData::creation_date>>, attr::DONT_ENUM),
+    getter("creator", on_file<fr_text_of<&FileReferenceData::creator>>, attr::DONT_ENUM),
+    getter("postData", on_file<fr_get_post_data>, attr::DONT_ENUM),
+    setter("postData", on_file<fr_set_post_data>),
+    method("browse", on_file<fr_browse>, attr::DONT_ENUM),
+    method("upload", on_file<fr_upload>, attr::DONT_ENUM),
+    method("download", on_file<fr_download>, attr::DONT_ENUM),
+    method("cancel", fr_cancel, attr::DONT_ENUM),
+};
+
+constexpr Member kListMembers[] = {method("browse", fr_list_browse, attr::DONT_ENUM)};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "FileReference", .call = fr_constructor, .construct = fr_constructor, .prototype = kMembers};
+constexpr ClassBinding list_binding{.name = "FileReferenceList",
+                                    .call = fr_list_constructor,
+                                    .construct = fr_list_constructor,
+                                    .prototype = kListMembers};
 
 }  // namespace pennon_core::avm1::globals::file_reference

@@ -9,8 +9,6 @@ class FileDialogSelection;
 
 namespace pennon_core::avm1::globals::file_reference {
 
-FunctionData class_body(bool list);
-void fill(const ClassTables& tables);
 // Fills the object from a chosen file; false when it is no FileReference.
 bool init_from_file_selection(Activation& activation, Object object, const pennon_core::FileDialogSelection& selection);
 

@@ -58,7 +58,7 @@ namespace in {
 inline Result<double> number(Activation& a, Value v) { return v.coerce_to_f64(a); }
 inline Result<float> single(Activation& a, Value v) {
     auto x = v.coerce_to_f64(a);
-    if (!x) return std::unexpected(std::move(x).error());
+    PENNON_TRY_VOID(x);
     return static_cast<float>(*x);
 }
 inline Result<bool> boolean(Activation& a, Value v) { return v.as_bool(a.swf_version()); }
@@ -79,7 +79,7 @@ Result<Value> get_field(Activation& a, const T& d) {
 template <class T, auto Field, auto In, auto Out>
 Result<void> set_field(Activation& a, pennon_gc::Gc<T> record, Value v) {
     auto x = In(a, v);
-    if (!x) return std::unexpected(std::move(x).error());
+    PENNON_TRY_VOID(x);
     record.write(a.gc()).*Field = *x;
     return {};
 }
@@ -103,7 +103,7 @@ Result<Value> get_alpha(Activation&, const T& d) {
 template <class T, swf::Color T::*Field>
 Result<void> set_alpha(Activation& a, pennon_gc::Gc<T> record, Value v) {
     auto x = filter_values::alpha(a, v);
-    if (!x) return std::unexpected(std::move(x).error());
+    PENNON_TRY_VOID(x);
     (record.write(a.gc()).*Field).a = *x;
     return {};
 }

@@ -44,27 +44,15 @@ Result<Value> new_geom_object(Activation& activation, const char* name, std::spa
 
 namespace color {
 Result<Value> constructor(Activation& activation, Object this_obj, std::span<const Value> args);
-// setRGB, setTransform, getRGB, getTransform.
-NativeFunction member(int i);
 }  // namespace color
 namespace color_transform {
 Result<Value> constructor(Activation& activation, Object this_obj, std::span<const Value> args);
-// Getters 0-7 and 8 (rgb), setters 100-108 (fields in record order), 200
-// concat, 201 toString.
-Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
 }  // namespace color_transform
 namespace transform {
-Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
 // The `transform` property of clips (this is the clip): a new Transform of
 // the clip, and the matrix and colour transform of an assigned one's clip copied.
 Result<Value> clip_getter(Activation& activation, Object this_obj, std::span<const Value> args);
 Result<Value> clip_setter(Activation& activation, Object this_obj, std::span<const Value> args);
 }  // namespace transform
-
-struct ClassTables;
-namespace geometry {
-std::optional<FunctionData> class_body(std::string_view name);
-void fill(const ClassTables& tables);
-}  // namespace geometry
 
 }  // namespace pennon_core::avm1::globals

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/data_loads.hpp"
 #include "core/avm1/globals/load_vars.hpp"
@@ -68,85 +69,80 @@ void lv_serialize_part(std::string& out, std::string_view text) {
     }
 }
 
-enum LoadVarsMember : uint16_t {
-    kLoad,
-    kSend,
-    kSendAndLoad,
-    kDecode,
-    kGetBytesLoaded,
-    kGetBytesTotal,
-    kToString,
-    kOnLoad,
-    kOnData,
-    kAddRequestHeader,
-};
+AvmString key(Activation& a, const char* n) { return AvmString::new_ascii_static(a.gc(), n); }
 
-Result<Value> lv_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+Result<Value> lv_load(Activation& a, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value::boolean(false);
+    const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
+    data_loads::start_form_load(a, this_obj, pennon_core::Request::get(text_utf8(url.as_wstr())));
+    PENNON_TRY_VOID(data_loads::reset_load_state(a, this_obj));
+    return Value::boolean(true);
+}
+
+Result<Value> lv_send(Activation& a, Object this_obj, std::span<const Value> args) {
+    if (args.empty()) return Value::boolean(false);
+    const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
+    const AvmString window = args.size() > 1 ? PENNON_TRY(args[1].coerce_to_string(a)) : key(a, "");
+    const AvmString method = PENNON_TRY(arg(args, 2).coerce_to_string(a));
+    pennon_core::NavigationForm form{method_from_text(method.as_wstr()), form_of(a, this_obj)};
+    if (auto* ctx = update_of(a))
+        ctx->navigator.navigate_to_url(text_utf8(url.as_wstr()), text_utf8(window.as_wstr()), form);
+    return Value::boolean(true);
+}
+
+Result<Value> lv_send_and_load(Activation& a, Object this_obj, std::span<const Value> args) {
+    const AvmString url = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    if (args.size() < 2 || !args[1].is_object()) return Value::boolean(false);
+    const AvmString method = PENNON_TRY(arg(args, 2).coerce_to_string(a));
+    const Object target = args[1].get_object();
+    pennon_core::Request request =
+        object_into_request(text_utf8(url.as_wstr()), form_of(a, this_obj), method_from_text(method.as_wstr()));
+    data_loads::start_form_load(a, target, std::move(request));
+    PENNON_TRY_VOID(data_loads::reset_load_state(a, target));
+    return Value::boolean(true);
+}
+
+Result<Value> lv_decode(Activation& a, Object this_obj, std::span<const Value> args) {
     auto& mc = a.gc();
-    auto key = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    switch (index) {
-        case kLoad: {
-            if (args.empty()) return Value::boolean(false);
-            const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
-            data_loads::start_form_load(a, this_obj, pennon_core::Request::get(text_utf8(url.as_wstr())));
-            PENNON_TRY_VOID(data_loads::reset_load_state(a, this_obj));
-            return Value::boolean(true);
-        }
-        case kSend: {
-            if (args.empty()) return Value::boolean(false);
-            const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
-            const AvmString window =
-                args.size() > 1 ? PENNON_TRY(args[1].coerce_to_string(a)) : AvmString::new_ascii_static(mc, "");
-            const AvmString method = PENNON_TRY(arg(args, 2).coerce_to_string(a));
-            pennon_core::NavigationForm form{method_from_text(method.as_wstr()), form_of(a, this_obj)};
-            if (auto* ctx = update_of(a))
-                ctx->navigator.navigate_to_url(text_utf8(url.as_wstr()), text_utf8(window.as_wstr()), form);
-            return Value::boolean(true);
-        }
-        case kSendAndLoad: {
-            const AvmString url = PENNON_TRY(arg(args, 0).coerce_to_string(a));
-            if (args.size() < 2 || !args[1].is_object()) return Value::boolean(false);
-            const AvmString method = PENNON_TRY(arg(args, 2).coerce_to_string(a));
-            const Object target = args[1].get_object();
-            pennon_core::Request request =
-                object_into_request(text_utf8(url.as_wstr()), form_of(a, this_obj), method_from_text(method.as_wstr()));
-            data_loads::start_form_load(a, target, std::move(request));
-            PENNON_TRY_VOID(data_loads::reset_load_state(a, target));
-            return Value::boolean(true);
-        }
-        case kDecode: {
-            if (args.empty()) return Value::boolean(false);
-            const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
-            for (auto& [n, v] : pennon_loading::parse_form(text_utf8(text.as_wstr()), a.context().use_codepage))
-                PENNON_TRY_VOID(this_obj.set(AvmString::new_utf8(mc, n), Value::string(AvmString::new_utf8(mc, v)), a));
-            return Value();
-        }
-        case kGetBytesLoaded:
-        case kGetBytesTotal: {
-            const auto v =
-                PENNON_TRY(this_obj.get_opt(key(index == kGetBytesLoaded ? "_bytesLoaded" : "_bytesTotal"), a, false));
-            return v.value_or(Value());
-        }
-        case kToString: {
-            const std::string q = PENNON_TRY(query_string(a, this_obj));
-            return Value::string(AvmString::new_utf8(mc, q));
-        }
-        case kOnLoad: return Value();
-        case kOnData: {
-            const Value source = arg(args, 0);
-            const bool ok = !source.is_nullish();
-            if (ok) {
-                PENNON_TRY(
-                    this_obj.call_method(key("decode"), std::span<const Value>(&source, 1), a, CallReason::Special));
-                PENNON_TRY_VOID(this_obj.set(key("loaded"), Value::boolean(true), a));
-            }
-            const Value flag = Value::boolean(ok);
-            PENNON_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&flag, 1), a, CallReason::Special));
-            return Value();
-        }
-        case kAddRequestHeader: stub_method(a, "LoadVars", "addRequestHeader"); return Value();
-        default: return Value();
+    if (args.empty()) return Value::boolean(false);
+    const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
+    for (auto& [n, v] : pennon_loading::parse_form(text_utf8(text.as_wstr()), a.context().use_codepage))
+        PENNON_TRY_VOID(this_obj.set(AvmString::new_utf8(mc, n), Value::string(AvmString::new_utf8(mc, v)), a));
+    return Value();
+}
+
+// getBytesLoaded and getBytesTotal: the own property of that figure.
+template <const char* Property>
+Result<Value> lv_figure(Activation& a, Object this_obj, std::span<const Value>) {
+    const auto v = PENNON_TRY(this_obj.get_opt(key(a, Property), a, false));
+    return v.value_or(Value());
+}
+
+constexpr char kBytesLoaded[] = "_bytesLoaded";
+constexpr char kBytesTotal[] = "_bytesTotal";
+
+Result<Value> lv_to_string(Activation& a, Object this_obj, std::span<const Value>) {
+    const std::string q = PENNON_TRY(query_string(a, this_obj));
+    return Value::string(AvmString::new_utf8(a.gc(), q));
+}
+
+Result<Value> lv_on_load(Activation&, Object, std::span<const Value>) { return Value(); }
+
+Result<Value> lv_on_data(Activation& a, Object this_obj, std::span<const Value> args) {
+    const Value source = arg(args, 0);
+    const bool ok = !source.is_nullish();
+    if (ok) {
+        PENNON_TRY(this_obj.call_method(key(a, "decode"), std::span<const Value>(&source, 1), a, CallReason::Special));
+        PENNON_TRY_VOID(this_obj.set(key(a, "loaded"), Value::boolean(true), a));
     }
+    const Value flag = Value::boolean(ok);
+    PENNON_TRY(this_obj.call_method(key(a, "onLoad"), std::span<const Value>(&flag, 1), a, CallReason::Special));
+    return Value();
+}
+
+Result<Value> lv_add_request_header(Activation& a, Object, std::span<const Value>) {
+    stub_method(a, "LoadVars", "addRequestHeader");
+    return Value();
 }
 
 }  // namespace
@@ -220,33 +216,27 @@ Result<std::string> query_string(Activation& a, Object object) {
     return out;
 }
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    const Object proto = t.proto("LoadVars");
-    constexpr uint16_t kLvAttrs = attr::DONT_ENUM | attr::DONT_DELETE;
-    const std::pair<const char*, uint16_t> members[] = {{"load", kLoad},
-                                                        {"send", kSend},
-                                                        {"sendAndLoad", kSendAndLoad},
-                                                        {"decode", kDecode},
-                                                        {"getBytesLoaded", kGetBytesLoaded},
-                                                        {"getBytesTotal", kGetBytesTotal},
-                                                        {"toString", kToString}};
-    for (const auto& [n, i] : members)
-        proto.define_value(
-            mc, name(n),
-            Value::object(FunctionObject::build(mc, FunctionData::of_table(lv_method, i), fn_proto, std::nullopt)),
-            kLvAttrs);
-    proto.define_value(mc, name("contentType"), Value::string(name("application/x-www-form-urlencoded")), kLvAttrs);
-    for (const auto& [n, i] : {std::pair<const char*, uint16_t>{"onLoad", kOnLoad},
-                               {"onData", kOnData},
-                               {"addRequestHeader", kAddRequestHeader}})
-        proto.define_value(
-            mc, name(n),
-            Value::object(FunctionObject::build(mc, FunctionData::of_table(lv_method, i), fn_proto, std::nullopt)),
-            kLvAttrs);
-}
+namespace {
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr Member kMembers[] = {
+    method("load", lv_load, kHidden),
+    method("send", lv_send, kHidden),
+    method("sendAndLoad", lv_send_and_load, kHidden),
+    method("decode", lv_decode, kHidden),
+    method("getBytesLoaded", lv_figure<kBytesLoaded>, kHidden),
+    method("getBytesTotal", lv_figure<kBytesTotal>, kHidden),
+    method("toString", lv_to_string, kHidden),
+    constant_text("contentType", "application/x-www-form-urlencoded", kHidden),
+    method("onLoad", lv_on_load, kHidden),
+    method("onData", lv_on_data, kHidden),
+    method("addRequestHeader", lv_add_request_header, kHidden),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "LoadVars", .prototype = kMembers};
 
 }  // namespace load_vars
 

@@ -23,6 +23,4 @@ pennon_core::Request object_into_request(std::string url, const std::vector<std:
 // The escape() text of each name and value; errors propagate.
 Result<std::string> query_string(Activation& activation, Object object);
 
-void fill(const ClassTables& tables);
-
 }  // namespace pennon_core::avm1::globals::load_vars

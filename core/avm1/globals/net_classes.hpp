@@ -4,11 +4,4 @@
 // LocalConnection (the bus).
 #include "core/avm1/globals/classes.hpp"
 
-namespace pennon_core::avm1::globals {
-
-namespace net_stream {
-FunctionData class_body();
-void fill(const ClassTables& tables);
-}  // namespace net_stream
-
-}  // namespace pennon_core::avm1::globals
+namespace pennon_core::avm1::globals {}  // namespace pennon_core::avm1::globals

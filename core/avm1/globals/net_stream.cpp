@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/net_classes.hpp"
+#include "core/avm1/globals/payload_native.hpp"
+#include "core/avm1/globals/text_argument.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/player/update_context.hpp"
 #include "core/streams/net_stream.hpp"
@@ -15,59 +18,12 @@ namespace {
 
 using pennon_streams::NetStream;
 
-std::optional<NetStream> ns_payload(Object o) {
-    const NativeObject& n = o.native();
-    if (n.kind != NativeObject::Kind::NetStream || !n.handle) return std::nullopt;
-    return n.handle.downcast_unchecked<pennon_streams::NetStreamData>();
+// The members kept only so that movies using them run on.
+template <Text Name, bool GivesTrue = false>
+Result<Value> ns_stub(Activation& a, Object, std::span<const Value>) {
+    stub_method(a, "NetStream", Name.s);
+    return GivesTrue ? Value::boolean(true) : Value();
 }
-
-enum NetStreamMember : uint16_t {
-    kPlay,
-    kPause,
-    kSeek,
-    kSetBufferTime,
-    kPublish,
-    kPlay2,
-    kReceiveAudio,
-    kReceiveVideo,
-    kOnPeerConnect,
-    kClose,
-    kAttachAudio,
-    kAttachVideo,
-    kSend,
-    kGetInfo,
-    kCheckPolicyFile,
-    kMaxPauseBufferTime,
-    kBackBufferTime,
-    kBufferLength,
-    kBufferTime,
-    kBytesLoaded,
-    kBytesTotal,
-    kTime,
-};
-
-constexpr const char* kNsNames[] = {"play",
-                                    "pause",
-                                    "seek",
-                                    "setBufferTime",
-                                    "publish",
-                                    "play2",
-                                    "receiveAudio",
-                                    "receiveVideo",
-                                    "onPeerConnect",
-                                    "close",
-                                    "attachAudio",
-                                    "attachVideo",
-                                    "send",
-                                    "getInfo",
-                                    "checkPolicyFile",
-                                    "maxPauseBufferTime",
-                                    "backBufferTime",
-                                    "bufferLength",
-                                    "bufferTime",
-                                    "bytesLoaded",
-                                    "bytesTotal",
-                                    "time"};
 
 // What pause's argument asks for: 1 pause, 0 resume, -1 toggle.
 int ns_pause_action(Activation& a, const std::span<const Value> args) {
@@ -96,66 +52,67 @@ void ns_resume(UpdateContext& ctx, NetStream s) {
     pennon_streams::add_playing_stream(ctx, s);
 }
 
-Result<Value> ns_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    switch (index) {
-        case kPublish:
-        case kPlay2:
-        case kReceiveAudio:
-        case kReceiveVideo:
-        case kAttachAudio:
-        case kAttachVideo:
-        case kSend:
-        case kGetInfo:
-        case kCheckPolicyFile:
-        case kMaxPauseBufferTime:
-        case kBackBufferTime: stub_method(a, "NetStream", kNsNames[index]); return Value();
-        case kOnPeerConnect: stub_method(a, "NetStream", kNsNames[index]); return Value::boolean(true);
-        default: break;
-    }
-    const auto stream = ns_payload(this_obj);
-    if (!stream) return Value();
-    const NetStream s = *stream;
+using Stream = pennon_gc::Gc<pennon_streams::NetStreamData>;
+
+template <PayloadNative<pennon_streams::NetStreamData> F>
+constexpr NativeFunction on_stream = on_payload<pennon_streams::NetStreamData, NativeObject::Kind::NetStream, F>;
+
+Result<Value> ns_play(Activation& a, Object, Stream s, std::span<const Value> args) {
     auto* ctx = update_of(a);
-    switch (index) {
-        case kPlay: {
-            std::optional<std::string> name;
-            if (given(args, 0) && !args[0].is_null())
-                name = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
-            if (ctx) pennon_streams::play(*ctx, s, name ? std::optional<std::string_view>(*name) : std::nullopt);
-            return Value();
-        }
-        case kPause: {
-            if (!ctx) return Value();
-            const int action = ns_pause_action(a, args);
-            if (action == 1) ns_pause(*ctx, s);
-            else if (action == 0) ns_resume(*ctx, s);
-            else if (s->playing) s.write(ctx->mc).playing = false;
-            else ns_resume(*ctx, s);
-            return Value();
-        }
-        case kSeek: {
-            const double offset = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
-            s->source->pending_seek = offset * 1000.0;
-            if (ctx) pennon_streams::add_playing_stream(*ctx, s);
-            return Value();
-        }
-        case kSetBufferTime: {
-            stub_method(a, "NetStream", "setBufferTime");
-            const double t = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
-            s.write(a.gc()).buffer_time = t;
-            return Value();
-        }
-        case kClose: {
-            if (ctx) pennon_streams::close(*ctx, s);
-            return Value();
-        }
-        case kBufferLength: stub_method(a, "NetStream", "bufferLength"); return num(s->buffer_time);
-        case kBufferTime: return num(s->buffer_time);
-        case kBytesLoaded: return Value::number(static_cast<double>(pennon_streams::bytes_loaded(s)));
-        case kBytesTotal: return Value::number(static_cast<double>(pennon_streams::bytes_total(s)));
-        case kTime: return num(pennon_streams::time_seconds(s));
-        default: return Value();
-    }
+    std::optional<std::string> name;
+    if (given(args, 0) && !args[0].is_null()) name = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
+    if (ctx) pennon_streams::play(*ctx, s, name ? std::optional<std::string_view>(*name) : std::nullopt);
+    return Value();
+}
+
+Result<Value> ns_pause_method(Activation& a, Object, Stream s, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    if (!ctx) return Value();
+    const int action = ns_pause_action(a, args);
+    if (action == 1) ns_pause(*ctx, s);
+    else if (action == 0) ns_resume(*ctx, s);
+    else if (s->playing) s.write(ctx->mc).playing = false;
+    else ns_resume(*ctx, s);
+    return Value();
+}
+
+Result<Value> ns_seek(Activation& a, Object, Stream s, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    const double offset = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
+    s->source->pending_seek = offset * 1000.0;
+    if (ctx) pennon_streams::add_playing_stream(*ctx, s);
+    return Value();
+}
+
+Result<Value> ns_set_buffer_time(Activation& a, Object, Stream s, std::span<const Value> args) {
+    stub_method(a, "NetStream", "setBufferTime");
+    const double t = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
+    s.write(a.gc()).buffer_time = t;
+    return Value();
+}
+
+Result<Value> ns_close(Activation& a, Object, Stream s, std::span<const Value>) {
+    if (auto* ctx = update_of(a)) pennon_streams::close(*ctx, s);
+    return Value();
+}
+
+Result<Value> ns_buffer_length(Activation& a, Object, Stream s, std::span<const Value>) {
+    stub_method(a, "NetStream", "bufferLength");
+    return num(s->buffer_time);
+}
+
+Result<Value> ns_buffer_time(Activation&, Object, Stream s, std::span<const Value>) { return num(s->buffer_time); }
+
+Result<Value> ns_bytes_loaded(Activation&, Object, Stream s, std::span<const Value>) {
+    return Value::number(static_cast<double>(pennon_streams::bytes_loaded(s)));
+}
+
+Result<Value> ns_bytes_total(Activation&, Object, Stream s, std::span<const Value>) {
+    return Value::number(static_cast<double>(pennon_streams::bytes_total(s)));
+}
+
+Result<Value> ns_time(Activation&, Object, Stream s, std::span<const Value>) {
+    return num(pennon_streams::time_seconds(s));
 }
 
 Result<Value> ns_constructor(Activation& a, Object this_obj, std::span<const Value>) {
@@ -167,31 +124,36 @@ Result<Value> ns_constructor(Activation& a, Object this_obj, std::span<const Val
     return Value::object(this_obj);
 }
 
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr Member kMembers[] = {
+    method_with_prototype("play", on_stream<ns_play>, kHidden),
+    method_with_prototype("pause", on_stream<ns_pause_method>, kHidden),
+    method_with_prototype("seek", on_stream<ns_seek>, kHidden),
+    method_with_prototype("publish", ns_stub<"publish">, kHidden),
+    method_with_prototype("play2", ns_stub<"play2">, kHidden),
+    method_with_prototype("receiveAudio", ns_stub<"receiveAudio">, kHidden),
+    method_with_prototype("receiveVideo", ns_stub<"receiveVideo">, kHidden),
+    method_with_prototype("onPeerConnect", ns_stub<"onPeerConnect", true>, kHidden),
+    method("setBufferTime", on_stream<ns_set_buffer_time>, kHidden),
+    method("close", on_stream<ns_close>, kHidden),
+    method("attachAudio", ns_stub<"attachAudio">, kHidden),
+    method("attachVideo", ns_stub<"attachVideo">, kHidden),
+    method("send", ns_stub<"send">, kHidden),
+    method("getInfo", ns_stub<"getInfo">, kHidden),
+    getter("checkPolicyFile", ns_stub<"checkPolicyFile">, kHidden),
+    getter("maxPauseBufferTime", ns_stub<"maxPauseBufferTime">, kHidden),
+    getter("backBufferTime", ns_stub<"backBufferTime">, kHidden),
+    getter("bufferLength", on_stream<ns_buffer_length>, 0),
+    getter("bufferTime", on_stream<ns_buffer_time>, 0),
+    getter("bytesLoaded", on_stream<ns_bytes_loaded>, 0),
+    getter("bytesTotal", on_stream<ns_bytes_total>, 0),
+    getter("time", on_stream<ns_time>, 0),
+};
+
 }  // namespace
 
-FunctionData class_body() { return FunctionData::of_native(ns_constructor, ns_constructor); }
-
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(ns_method, i), fn_proto, std::nullopt);
-    };
-    auto function = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(ns_method, i), fn_proto,
-                                     Object::new_plain(mc, Value::object(t.object_proto)));
-    };
-    constexpr uint16_t hidden = attr::DONT_ENUM | attr::DONT_DELETE;
-    const Object proto = t.proto("NetStream");
-    for (uint16_t i : {kPlay, kPause, kSeek, kPublish, kPlay2, kReceiveAudio, kReceiveVideo, kOnPeerConnect})
-        proto.define_value(mc, name(kNsNames[i]), Value::object(function(i)), hidden);
-    for (uint16_t i : {kSetBufferTime, kClose, kAttachAudio, kAttachVideo, kSend, kGetInfo})
-        proto.define_value(mc, name(kNsNames[i]), Value::object(table(i)), hidden);
-    for (uint16_t i : {kCheckPolicyFile, kMaxPauseBufferTime, kBackBufferTime})
-        proto.add_property(mc, name(kNsNames[i]), table(i), std::nullopt, hidden);
-    for (uint16_t i : {kBufferLength, kBufferTime, kBytesLoaded, kBytesTotal, kTime})
-        proto.add_property(mc, name(kNsNames[i]), table(i), std::nullopt, 0);
-}
+constexpr ClassBinding binding{
+    .name = "NetStream", .call = ns_constructor, .construct = ns_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::net_stream

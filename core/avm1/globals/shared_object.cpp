@@ -4,8 +4,10 @@
 #include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/amf.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/text_argument.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/backend/storage.hpp"
 #include "core/common/swf_movie.hpp"
@@ -145,57 +147,43 @@ Result<Encoded> encode(Activation& a, Object this_obj) {
 
 namespace {
 
-enum SoMember : uint16_t {
-    kFlush,
-    kGetSize,
-    kClear,
-    kConnect,
-    kSend,
-    kClose,
-    kSetFps,
-    kGetRemote,
-    kDeleteAll,
-    kGetDiskUsage
-};
-
-Result<Value> so_method(Activation& a, Object this_obj, std::span<const Value>, uint16_t index) {
+Result<Value> so_flush(Activation& a, Object this_obj, std::span<const Value>) {
     auto* ctx = update_of(a);
-    switch (index) {
-        case kFlush: {
-            const Encoded e = PENNON_TRY(encode(a, this_obj));
-            if (!e.handled) return Value();
-            if (e.refusal) {
-                pennon_core::amf_guard::log_refused("SharedObject.flush", *e.refusal);
-                return Value::boolean(false);
-            }
-            if (!ctx) return Value::boolean(false);
-            if (!e.bytes) {
-                // Nothing left to save: the stored file goes, so deleted data stays deleted.
-                ctx->storage.remove_key(e.key);
-                return Value::boolean(!ctx->storage.get_size(e.key));
-            }
-            return Value::boolean(ctx->storage.put(e.key, *e.bytes));
-        }
-        case kGetSize: {
-            const Encoded e = PENNON_TRY(encode(a, this_obj));
-            if (!e.handled) return Value();
-            return Value::number(e.bytes ? static_cast<double>(e.bytes->size()) : 0.0);
-        }
-        case kClear: {
-            const auto data_v = PENNON_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "data"), a, false));
-            const Object data = PENNON_TRY(data_v.value_or(Value()).coerce_to_object_or_bare(a));
-            for (const AvmString& k : data.get_keys(a, false)) data.delete_property(a, k.as_wstr());
-            if (auto p = so_payload(this_obj); p && ctx)
-                ctx->storage.remove_key((*p)->name ? text_utf8((*p)->name.as_wstr()) : std::string());
-            return Value();
-        }
-        default: {
-            static constexpr const char* kNames[] = {"flush", "getSize", "clear",     "connect",   "send",
-                                                     "close", "setFps",  "getRemote", "deleteAll", "getDiskUsage"};
-            stub_method(a, "SharedObject", kNames[index]);
-            return Value();
-        }
+    const Encoded e = PENNON_TRY(encode(a, this_obj));
+    if (!e.handled) return Value();
+    if (e.refusal) {
+        pennon_core::amf_guard::log_refused("SharedObject.flush", *e.refusal);
+        return Value::boolean(false);
     }
+    if (!ctx) return Value::boolean(false);
+    if (!e.bytes) {
+        // Nothing left to save: the stored file goes, so deleted data stays deleted.
+        ctx->storage.remove_key(e.key);
+        return Value::boolean(!ctx->storage.get_size(e.key));
+    }
+    return Value::boolean(ctx->storage.put(e.key, *e.bytes));
+}
+
+Result<Value> so_get_size(Activation& a, Object this_obj, std::span<const Value>) {
+    const Encoded e = PENNON_TRY(encode(a, this_obj));
+    if (!e.handled) return Value();
+    return Value::number(e.bytes ? static_cast<double>(e.bytes->size()) : 0.0);
+}
+
+Result<Value> so_clear(Activation& a, Object this_obj, std::span<const Value>) {
+    auto* ctx = update_of(a);
+    const auto data_v = PENNON_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "data"), a, false));
+    const Object data = PENNON_TRY(data_v.value_or(Value()).coerce_to_object_or_bare(a));
+    for (const AvmString& k : data.get_keys(a, false)) data.delete_property(a, k.as_wstr());
+    if (auto p = so_payload(this_obj); p && ctx)
+        ctx->storage.remove_key((*p)->name ? text_utf8((*p)->name.as_wstr()) : std::string());
+    return Value();
+}
+
+template <Text Name>
+Result<Value> so_stub(Activation& a, Object, std::span<const Value>) {
+    stub_method(a, "SharedObject", Name.s);
+    return Value();
 }
 
 Result<Value> so_constructor(Activation& a, Object this_obj, std::span<const Value>) {
@@ -206,34 +194,29 @@ Result<Value> so_constructor(Activation& a, Object this_obj, std::span<const Val
 
 }  // namespace
 
-FunctionData class_body() { return FunctionData::of_native(so_constructor, so_constructor); }
+namespace {
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto method = [&](uint16_t i) {
-        return Value::object(FunctionObject::build(mc, FunctionData::of_table(so_method, i), fn_proto, std::nullopt));
-    };
-    // Static functions carry their own prototype object.
-    auto function = [&](NativeFunction f) {
-        return Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto,
-                                                   Object::new_plain(mc, Value::object(t.object_proto))));
-    };
-    auto table_function = [&](uint16_t i) {
-        return Value::object(FunctionObject::build(mc, FunctionData::of_table(so_method, i), fn_proto,
-                                                   Object::new_plain(mc, Value::object(t.object_proto))));
-    };
-    const Object proto = t.proto("SharedObject");
-    const std::pair<const char*, uint16_t> members[] = {{"flush", kFlush},     {"getSize", kGetSize}, {"clear", kClear},
-                                                        {"connect", kConnect}, {"send", kSend},       {"close", kClose},
-                                                        {"setFps", kSetFps}};
-    for (const auto& [n, i] : members) proto.define_value(mc, name(n), method(i), kSoHidden);
-    const Object cls = t.cls("SharedObject");
-    cls.define_value(mc, name("getLocal"), function(so_get_local), 0);
-    cls.define_value(mc, name("getRemote"), table_function(kGetRemote), 0);
-    cls.define_value(mc, name("deleteAll"), table_function(kDeleteAll), attr::DONT_ENUM);
-    cls.define_value(mc, name("getDiskUsage"), table_function(kGetDiskUsage), attr::DONT_ENUM);
-}
+constexpr Member kMembers[] = {
+    method("flush", so_flush, kSoHidden),           method("getSize", so_get_size, kSoHidden),
+    method("clear", so_clear, kSoHidden),           method("connect", so_stub<"connect">, kSoHidden),
+    method("send", so_stub<"send">, kSoHidden),     method("close", so_stub<"close">, kSoHidden),
+    method("setFps", so_stub<"setFps">, kSoHidden),
+};
+
+// The static functions carry prototype objects of their own.
+constexpr Member kStatics[] = {
+    method_with_prototype("getLocal", so_get_local, 0),
+    method_with_prototype("getRemote", so_stub<"getRemote">, 0),
+    method_with_prototype("deleteAll", so_stub<"deleteAll">, attr::DONT_ENUM),
+    method_with_prototype("getDiskUsage", so_stub<"getDiskUsage">, attr::DONT_ENUM),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "SharedObject",
+                               .call = so_constructor,
+                               .construct = so_constructor,
+                               .prototype = kMembers,
+                               .statics = kStatics};
 
 }  // namespace pennon_core::avm1::globals::shared_object

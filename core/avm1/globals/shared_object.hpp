@@ -27,7 +27,4 @@ struct FileData {
 };
 FileData data_from_file(Activation& activation, std::span<const std::uint8_t> bytes);
 
-FunctionData class_body();
-void fill(const ClassTables& tables);
-
 }  // namespace pennon_core::avm1::globals::shared_object

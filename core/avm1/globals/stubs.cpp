@@ -2,23 +2,14 @@
 // microphone and camera capture, accessibility, test automation, the asset
 // cache and remote shared-object usage. Each member logs its stub once and
 // gives a fixed value.
-#include <algorithm>
-#include <cstddef>
-
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/text_argument.hpp"
 
 namespace pennon_core::avm1::globals::stubs {
 
 namespace {
-
-// A name as a template argument.
-template <size_t N>
-struct Text {
-    char s[N];
-    constexpr Text(const char (&v)[N]) { std::copy_n(v, N, s); }
-};
 
 enum class Gives : uint8_t { Undefined, False, Zero, Null, EmptyArray };
 

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/services.hpp"
+#include "core/avm1/globals/text_argument.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/player/system_info.hpp"
 #include "fmt/format.h"
@@ -147,130 +148,100 @@ Value text(Activation& a, std::string_view s) { return Value::string(AvmString::
 
 }  // namespace
 
-// In declaration order.
-constexpr const char* kCapabilities[] = {"hasAccessibility",
-                                         "pixelAspectRatio",
-                                         "screenColor",
-                                         "screenDPI",
-                                         "screenResolutionY",
-                                         "screenResolutionX",
-                                         "hasTLS",
-                                         "hasVideoEncoder",
-                                         "hasAudioEncoder",
-                                         "hasMP3",
-                                         "hasAudio",
-                                         "serverString",
-                                         "version",
-                                         "hasStreamingAudio",
-                                         "hasStreamingVideo",
-                                         "hasEmbeddedVideo",
-                                         "hasPrinting",
-                                         "hasScreenPlayback",
-                                         "hasScreenBroadcast",
-                                         "isDebugger",
-                                         "playerType",
-                                         "avHardwareDisable",
-                                         "localFileReadDisable",
-                                         "windowlessDisable",
-                                         "maxLevelIDC",
-                                         "isEmbeddedInAcrobat",
-                                         "manufacturer",
-                                         "os",
-                                         "cpuArchitecture",
-                                         "language",
-                                         "hasIME",
-                                         "supports32BitProcesses",
-                                         "supports64BitProcesses"};
+namespace {
 
-Result<Value> capability(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    const SystemInfo& s = info(a);
-    auto b = [&](int bit) { return Value::boolean(flag(a, bit)); };
-    switch (index) {
-        case 0: return b(1);
-        case 1: return Value::number(static_cast<float>(s.pixel_aspect_ratio));
-        case 2: return text(a, pick(kColors, s.screen_color));
-        case 3: return Value::number(static_cast<float>(s.screen_dpi));
-        case 4: return Value::number(screen_size(a).second);
-        case 5: return Value::number(screen_size(a).first);
-        case 6: return b(18);
-        case 7: return b(12);
-        case 8: return b(3);
-        case 9: return b(6);
-        case 10: return b(2);
-        case 11: return text(a, server_string(a));
-        case 12: return text(a, version_text(a));
-        case 13: return b(10);
-        case 14: return b(11);
-        case 15: return b(4);
-        case 16: return b(7);
-        case 17: return b(9);
-        case 18: return b(8);
-        case 19: return b(13);
-        case 20: return text(a, pick(kPlayerTypes, s.player_type));
-        case 21: return Value::boolean(!flag(a, 0));
-        case 22: return Value::boolean(!flag(a, 14));
-        case 23: return Value::boolean(!flag(a, 19));
-        case 24: return text(a, s.max_h264_level);
-        case 25: return b(17);
-        case 26: return text(a, manufacturer(a));
-        case 27: return text(a, pick(kOsNames, s.os_code));
-        case 28: return text(a, pick(kCpus, s.cpu_architecture));
-        case 29: return text(a, language(a));
-        case 30: return b(5);
-        case 31: return b(16);
-        case 32: return b(15);
-        default: return Value();
-    }
+// The capabilities, each a getter of its own.
+template <int Bit>
+Result<Value> cap_flag(Activation& a, Object, std::span<const Value>) {
+    return Value::boolean(flag(a, Bit));
+}
+// The "disable" capabilities read the flag of what is allowed.
+template <int Bit>
+Result<Value> cap_disabled(Activation& a, Object, std::span<const Value>) {
+    return Value::boolean(!flag(a, Bit));
+}
+template <std::string (*F)(Activation&)>
+Result<Value> cap_text(Activation& a, Object, std::span<const Value>) {
+    return text(a, F(a));
 }
 
-// 0/1 exactSettings get/set, 2/3 useCodepage get/set, 4 setClipboard,
-// 5 showSettings, 6 onStatus.
-Result<Value> system_method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
+Result<Value> cap_pixel_aspect_ratio(Activation& a, Object, std::span<const Value>) {
+    return Value::number(static_cast<float>(info(a).pixel_aspect_ratio));
+}
+Result<Value> cap_screen_color(Activation& a, Object, std::span<const Value>) {
+    return text(a, pick(kColors, info(a).screen_color));
+}
+Result<Value> cap_screen_dpi(Activation& a, Object, std::span<const Value>) {
+    return Value::number(static_cast<float>(info(a).screen_dpi));
+}
+Result<Value> cap_screen_resolution_y(Activation& a, Object, std::span<const Value>) {
+    return Value::number(screen_size(a).second);
+}
+Result<Value> cap_screen_resolution_x(Activation& a, Object, std::span<const Value>) {
+    return Value::number(screen_size(a).first);
+}
+Result<Value> cap_player_type(Activation& a, Object, std::span<const Value>) {
+    return text(a, pick(kPlayerTypes, info(a).player_type));
+}
+Result<Value> cap_max_level_idc(Activation& a, Object, std::span<const Value>) {
+    return text(a, info(a).max_h264_level);
+}
+Result<Value> cap_os(Activation& a, Object, std::span<const Value>) { return text(a, pick(kOsNames, info(a).os_code)); }
+Result<Value> cap_cpu_architecture(Activation& a, Object, std::span<const Value>) {
+    return text(a, pick(kCpus, info(a).cpu_architecture));
+}
+
+std::string server_text(Activation& a) { return server_string(a); }
+std::string version_of(Activation& a) { return version_text(a); }
+std::string manufacturer_of(Activation& a) { return manufacturer(a); }
+std::string language_of(Activation& a) { return language(a); }
+
+Result<Value> get_exact_settings(Activation& a, Object, std::span<const Value>) {
+    return Value::boolean(info(a).exact_settings);
+}
+Result<Value> set_exact_settings(Activation& a, Object, std::span<const Value> args) {
+    info(a).exact_settings = arg(args, 0).as_bool(a.swf_version());
+    return Value();
+}
+Result<Value> get_use_codepage(Activation& a, Object, std::span<const Value>) {
+    return Value::boolean(info(a).use_codepage);
+}
+Result<Value> set_use_codepage(Activation& a, Object, std::span<const Value> args) {
     SystemInfo& s = info(a);
-    switch (index) {
-        case 0: return Value::boolean(s.exact_settings);
-        case 1: s.exact_settings = arg(args, 0).as_bool(a.swf_version()); return Value();
-        case 2: return Value::boolean(s.use_codepage);
-        case 3:
-            s.use_codepage = arg(args, 0).as_bool(a.swf_version());
-            a.context().use_codepage = s.use_codepage;
-            return Value();
-        case 4: {
-            const AvmString t = PENNON_TRY(arg(args, 0).coerce_to_string(a));
-            if (auto* services = a.context().services) services->set_clipboard(fmt::format("{}", t));
-            return Value();
-        }
-        case 5:
-            if (!args.empty()) PENNON_TRY_VOID(args[0].coerce_to_f64(a));
-            stub_method(a, "System", "showSettings");
-            return Value();
-        case 6: stub_method(a, "System", "onStatus"); return Value();
-        default: return Value();
-    }
+    s.use_codepage = arg(args, 0).as_bool(a.swf_version());
+    a.context().use_codepage = s.use_codepage;
+    return Value();
 }
-
-// 0 allowDomain, 1 allowInsecureDomain, 2 loadPolicyFile, 3 escapeDomain,
-// 4 PolicyFileResolver, 5 chooseLocalSwfPath, 6 sandboxType.
-Result<Value> security_method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
-    constexpr const char* names[] = {"allowDomain",  "allowInsecureDomain", "loadPolicyFile",
-                                     "escapeDomain", "PolicyFileResolver",  "chooseLocalSwfPath"};
-    if (index == 6) {
-        const std::string type = a.context().services ? a.context().services->sandbox_type() : "localWithFile";
-        return text(a, type);
-    }
-    if (index > 5) return Value();
-    stub_method(a, "System.security", names[index]);
-    if (index == 0) return Value::boolean(!args.empty());
+Result<Value> set_clipboard(Activation& a, Object, std::span<const Value> args) {
+    const AvmString t = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    if (auto* services = a.context().services) services->set_clipboard(fmt::format("{}", t));
+    return Value();
+}
+Result<Value> show_settings(Activation& a, Object, std::span<const Value> args) {
+    if (!args.empty()) PENNON_TRY_VOID(args[0].coerce_to_f64(a));
+    stub_method(a, "System", "showSettings");
     return Value();
 }
 
-// getEnabled, setEnabled, getConversionMode, setConversionMode,
-// setCompositionString, doConversion, onIMEComposition.
-Result<Value> ime_method(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    if (index == 2) return text(a, "KOREAN");
-    if (index == 5) return Value::boolean(true);
-    return Value::boolean(false);
+template <Text Class, Text Name, bool GivesFalse = false>
+Result<Value> stub(Activation& a, Object, std::span<const Value>) {
+    stub_method(a, Class.s, Name.s);
+    return GivesFalse ? Value::boolean(false) : Value();
 }
+
+Result<Value> allow_domain(Activation& a, Object, std::span<const Value> args) {
+    stub_method(a, "System.security", "allowDomain");
+    return Value::boolean(!args.empty());
+}
+Result<Value> sandbox_type(Activation& a, Object, std::span<const Value>) {
+    const std::string type = a.context().services ? a.context().services->sandbox_type() : "localWithFile";
+    return text(a, type);
+}
+
+// IME: no input method; the conversion mode reads "KOREAN".
+Result<Value> ime_false(Activation&, Object, std::span<const Value>) { return Value::boolean(false); }
+Result<Value> ime_true(Activation&, Object, std::span<const Value>) { return Value::boolean(true); }
+Result<Value> ime_conversion_mode(Activation& a, Object, std::span<const Value>) { return text(a, "KOREAN"); }
 
 Result<Value> product_constructor(Activation& a, Object this_obj, std::span<const Value> args) {
     this_obj.define_value(a.gc(), AvmString::new_ascii_static(a.gc(), "name"), arg(args, 0),
@@ -278,54 +249,99 @@ Result<Value> product_constructor(Activation& a, Object this_obj, std::span<cons
     return Value::object(this_obj);
 }
 
-constexpr const char* kProductMembers[] = {"isRunning", "isInstalled", "launch",
-                                           "download",  "validate",    "installedVersion"};
+constexpr Member kSystem[] = {
+    getter("exactSettings", get_exact_settings, attr::VERSION_6),
+    setter("exactSettings", set_exact_settings),
+    getter("useCodepage", get_use_codepage, 0),
+    setter("useCodepage", set_use_codepage),
+    method("setClipboard", set_clipboard, 0),
+    method("showSettings", show_settings, 0),
+    method("onStatus", stub<"System", "onStatus">, 0),
+};
 
-Result<Value> product_method(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    if (index > 5) return Value();
-    stub_method(a, "System.Product", kProductMembers[index]);
-    return index < 2 ? Value::boolean(false) : Value();
-}
+// In declaration order.
+constexpr Member kCapabilities[] = {
+    getter("hasAccessibility", cap_flag<1>, 0),
+    getter("pixelAspectRatio", cap_pixel_aspect_ratio, 0),
+    getter("screenColor", cap_screen_color, 0),
+    getter("screenDPI", cap_screen_dpi, 0),
+    getter("screenResolutionY", cap_screen_resolution_y, 0),
+    getter("screenResolutionX", cap_screen_resolution_x, 0),
+    getter("hasTLS", cap_flag<18>, 0),
+    getter("hasVideoEncoder", cap_flag<12>, 0),
+    getter("hasAudioEncoder", cap_flag<3>, 0),
+    getter("hasMP3", cap_flag<6>, 0),
+    getter("hasAudio", cap_flag<2>, 0),
+    getter("serverString", cap_text<server_text>, 0),
+    getter("version", cap_text<version_of>, 0),
+    getter("hasStreamingAudio", cap_flag<10>, 0),
+    getter("hasStreamingVideo", cap_flag<11>, 0),
+    getter("hasEmbeddedVideo", cap_flag<4>, 0),
+    getter("hasPrinting", cap_flag<7>, 0),
+    getter("hasScreenPlayback", cap_flag<9>, 0),
+    getter("hasScreenBroadcast", cap_flag<8>, 0),
+    getter("isDebugger", cap_flag<13>, 0),
+    getter("playerType", cap_player_type, 0),
+    getter("avHardwareDisable", cap_disabled<0>, 0),
+    getter("localFileReadDisable", cap_disabled<14>, 0),
+    getter("windowlessDisable", cap_disabled<19>, 0),
+    getter("maxLevelIDC", cap_max_level_idc, 0),
+    getter("isEmbeddedInAcrobat", cap_flag<17>, 0),
+    getter("manufacturer", cap_text<manufacturer_of>, 0),
+    getter("os", cap_os, 0),
+    getter("cpuArchitecture", cap_cpu_architecture, 0),
+    getter("language", cap_text<language_of>, 0),
+    getter("hasIME", cap_flag<5>, 0),
+    getter("supports32BitProcesses", cap_flag<16>, 0),
+    getter("supports64BitProcesses", cap_flag<15>, 0),
+};
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](TableNativeFunction f, uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(f, i), fn_proto, std::nullopt);
-    };
-    const Object system = t.singleton("System");
-    system.add_property(mc, name("exactSettings"), table(system_method, 0), table(system_method, 1), attr::VERSION_6);
-    system.add_property(mc, name("useCodepage"), table(system_method, 2), table(system_method, 3), 0);
-    const char* methods[] = {"setClipboard", "showSettings", "onStatus"};
-    for (uint16_t i = 0; i < 3; ++i)
-        system.define_value(mc, name(methods[i]), Value::object(table(system_method, 4 + i)), 0);
+constexpr Member kSecurity[] = {
+    method("allowDomain", allow_domain, 0),
+    method("allowInsecureDomain", stub<"System.security", "allowInsecureDomain">, 0),
+    method("loadPolicyFile", stub<"System.security", "loadPolicyFile">, 0),
+    method("escapeDomain", stub<"System.security", "escapeDomain">, 0),
+    method("PolicyFileResolver", stub<"System.security", "PolicyFileResolver">, 0),
+    getter("chooseLocalSwfPath", stub<"System.security", "chooseLocalSwfPath">, 0),
+    getter("sandboxType", sandbox_type, 0),
+};
 
-    const Object caps = t.singleton("capabilities");
-    for (uint16_t i = 0; i < std::size(kCapabilities); ++i)
-        caps.add_property(mc, name(kCapabilities[i]), table(capability, i), std::nullopt, 0);
+constexpr uint16_t kAll = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
 
-    const Object security = t.singleton("security");
-    const char* security_methods[] = {"allowDomain", "allowInsecureDomain", "loadPolicyFile", "escapeDomain",
-                                      "PolicyFileResolver"};
-    for (uint16_t i = 0; i < 5; ++i)
-        security.define_value(mc, name(security_methods[i]), Value::object(table(security_method, i)), 0);
-    security.add_property(mc, name("chooseLocalSwfPath"), table(security_method, 5), std::nullopt, 0);
-    security.add_property(mc, name("sandboxType"), table(security_method, 6), std::nullopt, 0);
+constexpr Member kIme[] = {
+    constant_text("UNKNOWN", "UNKNOWN", kAll),
+    constant_text("KOREAN", "KOREAN", kAll),
+    constant_text("JAPANESE_KATAKANA_HALF", "JAPANESE_KATAKANA_HALF", kAll),
+    constant_text("JAPANESE_KATAKANA_FULL", "JAPANESE_KATAKANA_FULL", kAll),
+    constant_text("JAPANESE_HIRAGANA", "JAPANESE_HIRAGANA", kAll),
+    constant_text("CHINESE", "CHINESE", kAll),
+    constant_text("ALPHANUMERIC_HALF", "ALPHANUMERIC_HALF", kAll),
+    constant_text("ALPHANUMERIC_FULL", "ALPHANUMERIC_FULL", kAll),
+    method("getEnabled", ime_false, kAll),
+    method("setEnabled", ime_false, kAll),
+    method("getConversionMode", ime_conversion_mode, kAll),
+    method("setConversionMode", ime_false, kAll),
+    method("setCompositionString", ime_false, kAll),
+    method("doConversion", ime_true, kAll),
+    method("onIMEComposition", ime_false, kAll),
+};
 
-    const Object ime = t.singleton("IME");
-    constexpr uint16_t all = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
-    for (const char* c : {"UNKNOWN", "KOREAN", "JAPANESE_KATAKANA_HALF", "JAPANESE_KATAKANA_FULL", "JAPANESE_HIRAGANA",
-                          "CHINESE", "ALPHANUMERIC_HALF", "ALPHANUMERIC_FULL"})
-        ime.define_value(mc, name(c), Value::string(name(c)), all);
-    const char* ime_methods[] = {"getEnabled",           "setEnabled",   "getConversionMode", "setConversionMode",
-                                 "setCompositionString", "doConversion", "onIMEComposition"};
-    for (uint16_t i = 0; i < 7; ++i)
-        ime.define_value(mc, name(ime_methods[i]), Value::object(table(ime_method, i)), all);
+constexpr Member kProduct[] = {
+    method("isRunning", stub<"System.Product", "isRunning", true>, 0),
+    method("isInstalled", stub<"System.Product", "isInstalled", true>, 0),
+    method("launch", stub<"System.Product", "launch">, 0),
+    method("download", stub<"System.Product", "download">, 0),
+    method("validate", stub<"System.Product", "validate">, 0),
+    method("installedVersion", stub<"System.Product", "installedVersion">, 0),
+};
 
-    const Object product = t.proto("System.Product");
-    for (uint16_t i = 0; i < 6; ++i)
-        product.define_value(mc, name(kProductMembers[i]), Value::object(table(product_method, i)), 0);
-}
+}  // namespace
+
+constexpr ClassBinding binding{.name = "System", .statics = kSystem, .statics_on = Holder::Singleton};
+constexpr ClassBinding capabilities{.name = "capabilities", .statics = kCapabilities, .statics_on = Holder::Singleton};
+constexpr ClassBinding security{.name = "security", .statics = kSecurity, .statics_on = Holder::Singleton};
+constexpr ClassBinding ime{.name = "IME", .statics = kIme, .statics_on = Holder::Singleton};
+constexpr ClassBinding product{
+    .name = "System.Product", .call = product_constructor, .construct = product_constructor, .prototype = kProduct};
 
 }  // namespace pennon_core::avm1::globals::system

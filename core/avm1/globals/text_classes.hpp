@@ -57,8 +57,6 @@ pennon_text::EditTextData* text_field_data(const pennon_display::DisplayObject& 
 void text_field_changed(UpdateContext& ctx, const pennon_display::DisplayObject& d);
 
 namespace text_format {
-// The class has no table of its own: its accessors come with its objects.
-FunctionData class_body();
 // The record of a TextFormat object; none for other objects.
 const pennon_text::TextFormat* format_of(Object o);
 // A new TextFormat object of the environment serving the activation's
@@ -67,8 +65,6 @@ Object new_text_format(Activation& activation, const pennon_text::TextFormat& fo
 }  // namespace text_format
 
 namespace text_field {
-FunctionData class_body();
-void fill(const ClassTables& tables);
 // The constructor's step on a display list's new field object.
 void construct_on(Activation& activation, Object field_object);
 }  // namespace text_field

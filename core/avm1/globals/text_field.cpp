@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/filters.hpp"
@@ -178,29 +179,23 @@ Result<Value> tf_replace_text(Activation& a, Field f, std::span<const Value> arg
     return Value();
 }
 
-enum Method : uint16_t {
-    ReplaceSel,
-    GetTextFormat,
-    SetTextFormat,
-    RemoveTextField,
-    GetNewTextFormat,
-    SetNewTextFormat,
-    ReplaceText
-};
+using FieldNative = Result<Value> (*)(Activation&, Field, std::span<const Value>);
 
-Result<Value> tf_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+// A member of a text field object: undefined on other objects.
+template <FieldNative F>
+Result<Value> on_field(Activation& a, Object this_obj, std::span<const Value> args) {
     auto f = tf_field_of(a, this_obj);
     if (!f) return Value();
-    switch (index) {
-        case ReplaceSel: return tf_replace_sel(a, *f, args);
-        case GetTextFormat: return tf_get_text_format(a, *f, args);
-        case SetTextFormat: return tf_set_text_format(a, *f, args);
-        case RemoveTextField: movie_clip::remove_display_object(a, f->object); return Value();
-        case GetNewTextFormat: return Value::object(text_format::new_text_format(a, f->data->spans().default_format()));
-        case SetNewTextFormat: return tf_set_new_text_format(a, *f, args);
-        case ReplaceText: return tf_replace_text(a, *f, args);
-        default: return Value();
-    }
+    return F(a, *f, args);
+}
+
+Result<Value> tf_remove_text_field(Activation& a, Field f, std::span<const Value>) {
+    movie_clip::remove_display_object(a, f.object);
+    return Value();
+}
+
+Result<Value> tf_get_new_text_format(Activation& a, Field f, std::span<const Value>) {
+    return Value::object(text_format::new_text_format(a, f.data->spans().default_format()));
 }
 
 // --- properties ---
@@ -241,7 +236,6 @@ enum Prop : uint16_t {
     MouseWheelEnabled,
     StyleSheetProp,
 };
-constexpr uint16_t kSet = 100;
 
 // The boolean properties: the flag, whether the getter inverts it, and
 // what follows a write (0 nothing, 1 tf_relayout, 2 invalidate).
@@ -278,7 +272,7 @@ std::optional<Object> tf_style_sheet_object(Activation& a, const DisplayObject& 
 
 Value tf_count(std::size_t n) { return Value::number(static_cast<double>(n)); }
 
-Result<Value> tf_get_prop(Activation& a, Field f, uint16_t p) {
+Result<Value> tf_get_prop(Activation& a, Field f, Prop p) {
     EditTextData& d = *f.data;
     if (const auto* fp = tf_flag_prop(p)) return Value::boolean(d.has_flag(fp->flag) != fp->inverse);
     switch (p) {
@@ -394,7 +388,7 @@ Result<void> tf_set_render(Activation& a, Field& f, uint16_t p, Value v) {
     return {};
 }
 
-Result<void> tf_set_prop(Activation& a, Field f, uint16_t p, Value v) {
+Result<void> tf_set_prop(Activation& a, Field f, Prop p, Value v) {
     EditTextData& d = *f.data;
     if (const auto* fp = tf_flag_prop(p)) {
         const bool was_password = d.has_flag(F::PASSWORD);
@@ -510,11 +504,14 @@ Result<void> tf_set_prop(Activation& a, Field f, uint16_t p, Value v) {
     }
 }
 
-Result<Value> tf_property(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    auto f = tf_field_of(a, this_obj);
-    if (!f) return Value();
-    if (index < kSet) return tf_get_prop(a, *f, index);
-    PENNON_TRY_VOID(tf_set_prop(a, *f, static_cast<uint16_t>(index - kSet), arg(args, 0)));
+template <Prop P>
+Result<Value> tf_get(Activation& a, Field f, std::span<const Value>) {
+    return tf_get_prop(a, f, P);
+}
+
+template <Prop P>
+Result<Value> tf_set(Activation& a, Field f, std::span<const Value> args) {
+    PENNON_TRY_VOID(tf_set_prop(a, f, P, arg(args, 0)));
     return Value();
 }
 
@@ -535,74 +532,90 @@ void construct_on(Activation& a, Object field_object) {
     object::define_listeners(a, field_object, std::span<const Value>(&self, 1), attr::DONT_ENUM | attr::DONT_DELETE);
 }
 
-FunctionData class_body() { return FunctionData::of_native(tf_call_constructor, tf_constructor); }
+namespace {
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Object proto = t.proto("TextField");
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](TableNativeFunction f, uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(f, i), fn_proto, std::nullopt);
-    };
-    auto native = [&](NativeFunction f) {
-        return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt);
-    };
-    constexpr uint16_t H = attr::DONT_ENUM | attr::DONT_DELETE;
-    const std::tuple<const char*, uint16_t, uint16_t> methods[] = {
-        {"replaceSel", ReplaceSel, H | attr::VERSION_6},
-        {"getTextFormat", GetTextFormat, H | attr::VERSION_6},
-        {"setTextFormat", SetTextFormat, H | attr::VERSION_6},
-        {"removeTextField", RemoveTextField, H | attr::VERSION_6},
-        {"getNewTextFormat", GetNewTextFormat, H | attr::VERSION_6},
-        {"setNewTextFormat", SetNewTextFormat, H | attr::VERSION_6}};
-    for (const auto& [n, i, at] : methods) proto.define_value(mc, name(n), Value::object(table(tf_method, i)), at);
-    proto.define_value(mc, name("getDepth"), Value::object(native(globals::get_depth)),
-                       H | attr::READ_ONLY | attr::VERSION_6);
-    proto.define_value(mc, name("replaceText"), Value::object(table(tf_method, ReplaceText)),
-                       H | attr::IGNORE_IN_6 | attr::VERSION_7);
-    auto accessor = [&](const char* n, uint16_t p, bool settable, uint16_t at) {
-        proto.add_property(mc, name(n), table(tf_property, p),
-                           settable ? std::optional<Object>(table(tf_property, kSet + p)) : std::nullopt, at);
-    };
-    accessor("gridFitType", GridFitType, true, attr::VERSION_8);
-    accessor("antiAliasType", AntiAliasType, true, attr::VERSION_8);
-    accessor("thickness", Thickness, true, attr::VERSION_8);
-    accessor("sharpness", Sharpness, true, attr::VERSION_8);
-    proto.add_property(mc, name("filters"), native(bitmap_filter::filters_getter),
-                       native(bitmap_filter::filters_setter), attr::DONT_DELETE | attr::VERSION_8);
-    const std::tuple<const char*, uint16_t, bool> rest[] = {{"scroll", Scroll, true},
-                                                            {"maxscroll", Maxscroll, false},
-                                                            {"borderColor", BorderColor, true},
-                                                            {"backgroundColor", BackgroundColor, true},
-                                                            {"textColor", TextColor, true},
-                                                            {"tabIndex", TabIndex, true},
-                                                            {"autoSize", AutoSize, true},
-                                                            {"text", Text, true},
-                                                            {"type", Type, true},
-                                                            {"htmlText", HtmlText, true},
-                                                            {"variable", Variable, true},
-                                                            {"hscroll", Hscroll, true},
-                                                            {"maxhscroll", Maxhscroll, false},
-                                                            {"maxChars", MaxChars, true},
-                                                            {"embedFonts", EmbedFonts, true},
-                                                            {"html", Html, true},
-                                                            {"border", Border, true},
-                                                            {"background", Background, true},
-                                                            {"wordWrap", WordWrap, true},
-                                                            {"password", Password, true},
-                                                            {"multiline", Multiline, true},
-                                                            {"selectable", Selectable, true},
-                                                            {"length", Length, false},
-                                                            {"bottomScroll", BottomScroll, false},
-                                                            {"textWidth", TextWidth, false},
-                                                            {"textHeight", TextHeight, false},
-                                                            {"restrict", Restrict, true},
-                                                            {"condenseWhite", CondenseWhite, true},
-                                                            {"mouseWheelEnabled", MouseWheelEnabled, true},
-                                                            {"styleSheet", StyleSheetProp, true}};
-    for (const auto& [n, p, settable] : rest) accessor(n, p, settable, 0);
-}
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+constexpr uint16_t kHidden6 = kHidden | attr::VERSION_6;
+
+constexpr Member kMembers[] = {
+    method("replaceSel", on_field<tf_replace_sel>, kHidden6),
+    method("getTextFormat", on_field<tf_get_text_format>, kHidden6),
+    method("setTextFormat", on_field<tf_set_text_format>, kHidden6),
+    method("removeTextField", on_field<tf_remove_text_field>, kHidden6),
+    method("getNewTextFormat", on_field<tf_get_new_text_format>, kHidden6),
+    method("setNewTextFormat", on_field<tf_set_new_text_format>, kHidden6),
+    method("getDepth", globals::get_depth, kHidden6 | attr::READ_ONLY),
+    method("replaceText", on_field<tf_replace_text>, kHidden | attr::IGNORE_IN_6 | attr::VERSION_7),
+    getter("gridFitType", on_field<tf_get<GridFitType>>, attr::VERSION_8),
+    setter("gridFitType", on_field<tf_set<GridFitType>>),
+    getter("antiAliasType", on_field<tf_get<AntiAliasType>>, attr::VERSION_8),
+    setter("antiAliasType", on_field<tf_set<AntiAliasType>>),
+    getter("thickness", on_field<tf_get<Thickness>>, attr::VERSION_8),
+    setter("thickness", on_field<tf_set<Thickness>>),
+    getter("sharpness", on_field<tf_get<Sharpness>>, attr::VERSION_8),
+    setter("sharpness", on_field<tf_set<Sharpness>>),
+    getter("filters", bitmap_filter::filters_getter, attr::DONT_DELETE | attr::VERSION_8),
+    setter("filters", bitmap_filter::filters_setter),
+    getter("scroll", on_field<tf_get<Scroll>>, 0),
+    setter("scroll", on_field<tf_set<Scroll>>),
+    getter("maxscroll", on_field<tf_get<Maxscroll>>, 0),
+    getter("borderColor", on_field<tf_get<BorderColor>>, 0),
+    setter("borderColor", on_field<tf_set<BorderColor>>),
+    getter("backgroundColor", on_field<tf_get<BackgroundColor>>, 0),
+    setter("backgroundColor", on_field<tf_set<BackgroundColor>>),
+    getter("textColor", on_field<tf_get<TextColor>>, 0),
+    setter("textColor", on_field<tf_set<TextColor>>),
+    getter("tabIndex", on_field<tf_get<TabIndex>>, 0),
+    setter("tabIndex", on_field<tf_set<TabIndex>>),
+    getter("autoSize", on_field<tf_get<AutoSize>>, 0),
+    setter("autoSize", on_field<tf_set<AutoSize>>),
+    getter("text", on_field<tf_get<Text>>, 0),
+    setter("text", on_field<tf_set<Text>>),
+    getter("type", on_field<tf_get<Type>>, 0),
+    setter("type", on_field<tf_set<Type>>),
+    getter("htmlText", on_field<tf_get<HtmlText>>, 0),
+    setter("htmlText", on_field<tf_set<HtmlText>>),
+    getter("variable", on_field<tf_get<Variable>>, 0),
+    setter("variable", on_field<tf_set<Variable>>),
+    getter("hscroll", on_field<tf_get<Hscroll>>, 0),
+    setter("hscroll", on_field<tf_set<Hscroll>>),
+    getter("maxhscroll", on_field<tf_get<Maxhscroll>>, 0),
+    getter("maxChars", on_field<tf_get<MaxChars>>, 0),
+    setter("maxChars", on_field<tf_set<MaxChars>>),
+    getter("embedFonts", on_field<tf_get<EmbedFonts>>, 0),
+    setter("embedFonts", on_field<tf_set<EmbedFonts>>),
+    getter("html", on_field<tf_get<Html>>, 0),
+    setter("html", on_field<tf_set<Html>>),
+    getter("border", on_field<tf_get<Border>>, 0),
+    setter("border", on_field<tf_set<Border>>),
+    getter("background", on_field<tf_get<Background>>, 0),
+    setter("background", on_field<tf_set<Background>>),
+    getter("wordWrap", on_field<tf_get<WordWrap>>, 0),
+    setter("wordWrap", on_field<tf_set<WordWrap>>),
+    getter("password", on_field<tf_get<Password>>, 0),
+    setter("password", on_field<tf_set<Password>>),
+    getter("multiline", on_field<tf_get<Multiline>>, 0),
+    setter("multiline", on_field<tf_set<Multiline>>),
+    getter("selectable", on_field<tf_get<Selectable>>, 0),
+    setter("selectable", on_field<tf_set<Selectable>>),
+    getter("length", on_field<tf_get<Length>>, 0),
+    getter("bottomScroll", on_field<tf_get<BottomScroll>>, 0),
+    getter("textWidth", on_field<tf_get<TextWidth>>, 0),
+    getter("textHeight", on_field<tf_get<TextHeight>>, 0),
+    getter("restrict", on_field<tf_get<Restrict>>, 0),
+    setter("restrict", on_field<tf_set<Restrict>>),
+    getter("condenseWhite", on_field<tf_get<CondenseWhite>>, 0),
+    setter("condenseWhite", on_field<tf_set<CondenseWhite>>),
+    getter("mouseWheelEnabled", on_field<tf_get<MouseWheelEnabled>>, 0),
+    setter("mouseWheelEnabled", on_field<tf_set<MouseWheelEnabled>>),
+    getter("styleSheet", on_field<tf_get<StyleSheetProp>>, 0),
+    setter("styleSheet", on_field<tf_set<StyleSheetProp>>),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "TextField", .call = tf_call_constructor, .construct = tf_constructor, .prototype = kMembers};
 
 }  // namespace text_field
 }  // namespace pennon_core::avm1::globals

@@ -1,12 +1,15 @@
 // TextFormat: one optional-attribute format record per object. The nineteen
 // accessors go on a prototype when the first TextFormat is made for it;
 // getTextExtent measures through a field that is never placed.
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/text_classes.hpp"
@@ -51,7 +54,6 @@ enum Attr : uint16_t {
     LetterSpacing,
     kAttrCount
 };
-constexpr uint16_t kSetter = 100;
 
 std::optional<pennon_gc::Gc<TextFormatCell>> fmt_cell_of(Object o) {
     const NativeObject& n = o.native();
@@ -104,7 +106,7 @@ const char* fmt_align_name(TextAlign a) {
 Value fmt_string_value(Activation& a, WStr s) { return Value::string(AvmString::make(a.gc(), s)); }
 Value fmt_ascii_value(Activation& a, const char* s) { return Value::string(AvmString::new_ascii_static(a.gc(), s)); }
 
-Value fmt_get_attr(Activation& a, const TextFormat& f, uint16_t attr) {
+Value fmt_get_attr(Activation& a, const TextFormat& f, Attr attr) {
     auto number = [](const std::optional<double>& d) { return d ? num(*d) : Value::null(); };
     auto boolean = [](const std::optional<bool>& b) { return b ? Value::boolean(*b) : Value::null(); };
     auto string = [&](const std::optional<SharedStr>& s) { return s ? fmt_string_value(a, s->get()) : Value::null(); };
@@ -171,7 +173,7 @@ Result<std::optional<pennon_text::TabStops>> fmt_tab_stops_from(Activation& a, O
 }
 
 // Converts first, then writes the record (the conversion may run scripts).
-Result<void> fmt_set_attr(Activation& a, pennon_gc::Gc<TextFormatCell> cell, uint16_t attr, Value v) {
+Result<void> fmt_set_attr(Activation& a, pennon_gc::Gc<TextFormatCell> cell, Attr attr, Value v) {
     auto write = [&]() -> TextFormat& { return cell.write(a.gc()).format; };
     const bool unset = v.is_nullish();
     const uint8_t version = a.swf_version();
@@ -269,13 +271,31 @@ Result<void> fmt_set_attr(Activation& a, pennon_gc::Gc<TextFormatCell> cell, uin
     }
 }
 
-Result<Value> fmt_accessor(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+// The accessors of one attribute on the format of `this`: undefined on
+// other objects.
+template <Attr A>
+Result<Value> fmt_get(Activation& a, Object this_obj, std::span<const Value>) {
     const auto cell = fmt_cell_of(this_obj);
     if (!cell) return Value();
-    if (index < kSetter) return fmt_get_attr(a, (*cell)->format, index);
-    PENNON_TRY_VOID(fmt_set_attr(a, *cell, static_cast<uint16_t>(index - kSetter), arg(args, 0)));
+    return fmt_get_attr(a, (*cell)->format, A);
+}
+
+template <Attr A>
+Result<Value> fmt_set(Activation& a, Object this_obj, std::span<const Value> args) {
+    const auto cell = fmt_cell_of(this_obj);
+    if (!cell) return Value();
+    PENNON_TRY_VOID(fmt_set_attr(a, *cell, A, arg(args, 0)));
     return Value();
 }
+
+// The prototype's table: a getter and setter per attribute, put on the
+// prototype when the first format is made (see below).
+constexpr auto kLazyMembers = []<size_t... I>(std::index_sequence<I...>) {
+    return std::array<Member, 2 * kAttrCount>{(I % 2 == 0
+                                                   ? getter(kLazyNames[I / 2], fmt_get<static_cast<Attr>(I / 2)>, 0)
+                                                   : setter(kLazyNames[I / 2], fmt_set<static_cast<Attr>(I / 2)>))...};
+}
+(std::make_index_sequence<2 * kAttrCount>{});
 
 // Function.prototype and the Function constructor of the environment
 // serving the version, each the object prototype when missing.
@@ -304,12 +324,13 @@ void fmt_define_lazy_proto_properties(Activation& a, Object p) {
     if (!a.avm1 || !a.avm1->mark_lazy_proto_initialized(a.gc(), p)) return;
     const DeclObjects d = fmt_decl_objects(a);
     const Value fn_proto = Value::object(d.function_proto);
-    for (uint16_t i = 0; i < kAttrCount; ++i) {
-        const Object get =
-            FunctionObject::build(a.gc(), FunctionData::of_table(fmt_accessor, i), fn_proto, std::nullopt);
-        const Object set =
-            FunctionObject::build(a.gc(), FunctionData::of_table(fmt_accessor, kSetter + i), fn_proto, std::nullopt);
-        p.add_property(a.gc(), AvmString::new_ascii_static(a.gc(), kLazyNames[i]), get, set, 0);
+    auto function = [&](NativeFunction f) {
+        return FunctionObject::build(a.gc(), FunctionData::of_native(f), fn_proto, std::nullopt);
+    };
+    for (size_t i = 0; i < kLazyMembers.size(); i += 2) {
+        const Member& get = kLazyMembers[i];
+        p.add_property(a.gc(), AvmString::new_ascii_static(a.gc(), get.name), function(get.native),
+                       function(kLazyMembers[i + 1].native), get.attributes);
     }
 }
 
@@ -431,6 +452,7 @@ Object new_text_format(Activation& a, const TextFormat& format) {
     return o;
 }
 
-FunctionData class_body() { return FunctionData::of_native(fmt_call_function, fmt_constructor); }
+// The prototype's accessors come with the first format made: kLazyMembers.
+constexpr ClassBinding binding{.name = "TextFormat", .call = fmt_call_function, .construct = fmt_constructor};
 
 }  // namespace pennon_core::avm1::globals::text_format

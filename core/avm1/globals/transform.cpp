@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
@@ -117,30 +118,65 @@ Result<Value> pixel_bounds(Activation& a, const DisplayObject& o) {
 
 }  // namespace
 
-Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    if (index == 0) {
-        // new gives the object either way; only one clip argument attaches a payload.
-        if (args.size() != 1) return Value::object(this_obj);
-        MovieClipReference clip;
-        if (args[0].is_movie_clip()) clip = args[0].get_movie_clip();
-        else if (args[0].is_object())
-            if (auto r = reference_from_object(a, args[0].get_object())) clip = *r;
-        this_obj.set_native(a.gc(), NativeObject::with_handle(K::Transform, a.gc().alloc<TransformData>(clip).erase()));
-        return Value::object(this_obj);
-    }
+namespace {
+
+Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> args) {
+    // new gives the object either way; only one clip argument attaches a payload.
+    if (args.size() != 1) return Value::object(this_obj);
+    MovieClipReference clip;
+    if (args[0].is_movie_clip()) clip = args[0].get_movie_clip();
+    else if (args[0].is_object())
+        if (auto r = reference_from_object(a, args[0].get_object())) clip = *r;
+    this_obj.set_native(a.gc(), NativeObject::with_handle(K::Transform, a.gc().alloc<TransformData>(clip).erase()));
+    return Value::object(this_obj);
+}
+
+using ClipNative = Result<Value> (*)(Activation&, const DisplayObject&, std::span<const Value>);
+
+// A member on the clip of the Transform `this`: undefined without one.
+template <ClipNative F>
+Result<Value> on_clip(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto o = transform_clip(a, this_obj);
     if (!o) return Value();
-    switch (index) {
-        case 101: return matrix_value(a, o->base().matrix);
-        case 102: return set_matrix(a, *o, args);
-        case 103: return matrix_value(a, pennon_display::local_to_global_matrix_without_own_scroll_rect(*o));
-        case 105: return color_transform_value(a, o->base().color_transform);
-        case 106: return set_color_transform(a, *o, args);
-        case 107: return color_transform_value(a, concatenated(*o));
-        case 109: return pixel_bounds(a, *o);
-        default: return Value();
-    }
+    return F(a, *o, args);
 }
+
+Result<Value> get_matrix(Activation& a, const DisplayObject& o, std::span<const Value>) {
+    return matrix_value(a, o.base().matrix);
+}
+Result<Value> put_matrix(Activation& a, const DisplayObject& o, std::span<const Value> args) {
+    return set_matrix(a, o, args);
+}
+Result<Value> get_concatenated_matrix(Activation& a, const DisplayObject& o, std::span<const Value>) {
+    return matrix_value(a, pennon_display::local_to_global_matrix_without_own_scroll_rect(o));
+}
+Result<Value> get_color_transform(Activation& a, const DisplayObject& o, std::span<const Value>) {
+    return color_transform_value(a, o.base().color_transform);
+}
+Result<Value> put_color_transform(Activation& a, const DisplayObject& o, std::span<const Value> args) {
+    return set_color_transform(a, o, args);
+}
+Result<Value> get_concatenated_color_transform(Activation& a, const DisplayObject& o, std::span<const Value>) {
+    return color_transform_value(a, concatenated(o));
+}
+Result<Value> get_pixel_bounds(Activation& a, const DisplayObject& o, std::span<const Value>) {
+    return pixel_bounds(a, o);
+}
+
+constexpr Member kMembers[] = {
+    getter("matrix", on_clip<get_matrix>, attr::VERSION_8),
+    setter("matrix", on_clip<put_matrix>),
+    getter("concatenatedMatrix", on_clip<get_concatenated_matrix>, attr::VERSION_8),
+    getter("colorTransform", on_clip<get_color_transform>, attr::VERSION_8),
+    setter("colorTransform", on_clip<put_color_transform>),
+    getter("concatenatedColorTransform", on_clip<get_concatenated_color_transform>, attr::VERSION_8),
+    getter("pixelBounds", on_clip<get_pixel_bounds>, attr::VERSION_8),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "Transform", .call = empty_native, .construct = construct, .prototype = kMembers};
 
 Result<Value> clip_getter(Activation& a, Object this_obj, std::span<const Value>) {
     const Value args[] = {Value::object(this_obj)};

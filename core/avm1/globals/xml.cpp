@@ -5,6 +5,7 @@
 #include "wstr/ops.hpp"
 
 #include "base/log.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/data_loads.hpp"
 #include "core/avm1/object_data.hpp"
@@ -47,22 +48,6 @@ Result<void> xml_parse_logged(Activation& a, XmlDocument doc, WStr text, bool ig
     return {};
 }
 
-enum XmlMember : uint16_t {
-    kCreateElement,
-    kCreateTextNode,
-    kParseXml,
-    kLoad,
-    kSendAndLoad,
-    kOnData,
-    kGetBytesLoaded,
-    kGetBytesTotal,
-    kDocTypeDecl,
-    kStatus,
-    kXmlDeclGet,
-    kXmlDeclSet,
-    kIdMap,
-};
-
 Value xml_string_or_undefined(AvmString s) { return s ? Value::string(s) : Value(); }
 
 Result<Value> xml_fetch(Activation& a, Object loader, Object target, AvmString url, bool send) {
@@ -81,70 +66,95 @@ Result<Value> xml_fetch(Activation& a, Object loader, Object target, AvmString u
     return Value();
 }
 
-Result<Value> xml_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    auto& mc = a.gc();
-    auto key = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    if (index == kGetBytesLoaded || index == kGetBytesTotal) {
-        const auto v =
-            PENNON_TRY(this_obj.get_opt(key(index == kGetBytesLoaded ? "_bytesLoaded" : "_bytesTotal"), a, false));
-        return v.value_or(Value());
+AvmString key(Activation& a, const char* n) { return AvmString::new_ascii_static(a.gc(), n); }
+
+// getBytesLoaded and getBytesTotal: the own property of that figure.
+template <const char* Property>
+Result<Value> xml_figure(Activation& a, Object this_obj, std::span<const Value>) {
+    const auto v = PENNON_TRY(this_obj.get_opt(key(a, Property), a, false));
+    return v.value_or(Value());
+}
+
+constexpr char kBytesLoaded[] = "_bytesLoaded";
+constexpr char kBytesTotal[] = "_bytesTotal";
+
+Result<Value> xml_on_data(Activation& a, Object this_obj, std::span<const Value> args) {
+    if (given(args, 0)) {
+        const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
+        const Value t = Value::string(text);
+        PENNON_TRY(this_obj.call_method(key(a, "parseXML"), std::span<const Value>(&t, 1), a, CallReason::Special));
+        PENNON_TRY_VOID(this_obj.set(key(a, "loaded"), Value::boolean(true), a));
+        const Value ok = Value::boolean(true);
+        PENNON_TRY(this_obj.call_method(key(a, "onLoad"), std::span<const Value>(&ok, 1), a, CallReason::Special));
+    } else {
+        const Value failed = Value::boolean(false);
+        PENNON_TRY(this_obj.call_method(key(a, "onLoad"), std::span<const Value>(&failed, 1), a, CallReason::Special));
     }
-    if (index == kOnData) {
-        if (given(args, 0)) {
-            const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
-            const Value t = Value::string(text);
-            PENNON_TRY(this_obj.call_method(key("parseXML"), std::span<const Value>(&t, 1), a, CallReason::Special));
-            PENNON_TRY_VOID(this_obj.set(key("loaded"), Value::boolean(true), a));
-            const Value ok = Value::boolean(true);
-            PENNON_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&ok, 1), a, CallReason::Special));
-        } else {
-            const Value failed = Value::boolean(false);
-            PENNON_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&failed, 1), a, CallReason::Special));
-        }
-        return Value();
-    }
+    return Value();
+}
+
+using DocumentNative = Result<Value> (*)(Activation&, Object, XmlDocument, std::span<const Value>);
+
+// A member of a document: undefined (load: false) on other objects.
+template <DocumentNative F, bool FalseOtherwise = false>
+Result<Value> on_document(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto doc = xn::document_of(this_obj);
-    if (!doc) return index == kLoad ? Value::boolean(false) : Value();
-    switch (index) {
-        case kCreateElement:
-        case kCreateTextNode: {
-            if (args.empty()) return Value();
-            const AvmString s = PENNON_TRY(args[0].coerce_to_string(a));
-            const XmlNode n = xn::make(mc, index == kCreateElement ? kXmlElement : kXmlText, s);
-            return Value::object(xn::script_object(a, n));
-        }
-        case kParseXml: {
-            const XmlNode root = (*doc)->root;
-            while (!root->children.empty()) xn::remove_node(mc, root->children.back());
-            if (args.empty()) return Value();
-            const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
-            const bool ignore_white = PENNON_TRY(xml_ignore_white(a, this_obj));
-            PENNON_TRY_VOID(xml_parse_logged(a, *doc, text.as_wstr(), ignore_white));
-            return Value();
-        }
-        case kLoad: {
-            if (args.empty() ? false : args[0].is_null()) return Value::boolean(false);
-            const AvmString url = PENNON_TRY(arg(args, 0).coerce_to_string(a));
-            PENNON_TRY(xml_fetch(a, this_obj, this_obj, url, false));
-            return Value::boolean(true);
-        }
-        case kSendAndLoad: {
-            if (args.size() < 2 || args[0].is_null() || !args[1].is_object()) return Value();
-            const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
-            return xml_fetch(a, this_obj, args[1].get_object(), url, true);
-        }
-        case kDocTypeDecl: return xml_string_or_undefined((*doc)->doctype);
-        case kStatus: return Value::number((*doc)->status);
-        case kXmlDeclGet: return xml_string_or_undefined((*doc)->xml_decl);
-        case kXmlDeclSet: {
-            AvmString decl;
-            if (!args.empty() && !args[0].is_nullish()) decl = PENNON_TRY(args[0].coerce_to_string(a));
-            doc->write(mc).xml_decl = decl;
-            return Value();
-        }
-        case kIdMap: return Value::object((*doc)->id_map);
-        default: return Value();
-    }
+    if (!doc) return FalseOtherwise ? Value::boolean(false) : Value();
+    return F(a, this_obj, *doc, args);
+}
+
+template <uint8_t Kind>
+Result<Value> xml_create(Activation& a, Object, XmlDocument, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    const AvmString s = PENNON_TRY(args[0].coerce_to_string(a));
+    const XmlNode n = xn::make(a.gc(), Kind, s);
+    return Value::object(xn::script_object(a, n));
+}
+
+Result<Value> xml_parse_xml(Activation& a, Object this_obj, XmlDocument doc, std::span<const Value> args) {
+    const XmlNode root = doc->root;
+    while (!root->children.empty()) xn::remove_node(a.gc(), root->children.back());
+    if (args.empty()) return Value();
+    const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
+    const bool ignore_white = PENNON_TRY(xml_ignore_white(a, this_obj));
+    PENNON_TRY_VOID(xml_parse_logged(a, doc, text.as_wstr(), ignore_white));
+    return Value();
+}
+
+Result<Value> xml_load(Activation& a, Object this_obj, XmlDocument, std::span<const Value> args) {
+    if (args.empty() ? false : args[0].is_null()) return Value::boolean(false);
+    const AvmString url = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    PENNON_TRY(xml_fetch(a, this_obj, this_obj, url, false));
+    return Value::boolean(true);
+}
+
+Result<Value> xml_send_and_load(Activation& a, Object this_obj, XmlDocument, std::span<const Value> args) {
+    if (args.size() < 2 || args[0].is_null() || !args[1].is_object()) return Value();
+    const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
+    return xml_fetch(a, this_obj, args[1].get_object(), url, true);
+}
+
+Result<Value> xml_doc_type_decl(Activation&, Object, XmlDocument doc, std::span<const Value>) {
+    return xml_string_or_undefined(doc->doctype);
+}
+
+Result<Value> xml_status(Activation&, Object, XmlDocument doc, std::span<const Value>) {
+    return Value::number(doc->status);
+}
+
+Result<Value> xml_get_xml_decl(Activation&, Object, XmlDocument doc, std::span<const Value>) {
+    return xml_string_or_undefined(doc->xml_decl);
+}
+
+Result<Value> xml_set_xml_decl(Activation& a, Object, XmlDocument doc, std::span<const Value> args) {
+    AvmString decl;
+    if (!args.empty() && !args[0].is_nullish()) decl = PENNON_TRY(args[0].coerce_to_string(a));
+    doc.write(a.gc()).xml_decl = decl;
+    return Value();
+}
+
+Result<Value> xml_id_map(Activation&, Object, XmlDocument doc, std::span<const Value>) {
+    return Value::object(doc->id_map);
 }
 
 }  // namespace
@@ -236,33 +246,29 @@ Result<Value> document_constructor(Activation& a, Object this_obj, std::span<con
     return Value::object(this_obj);
 }
 
-void fill_xml_node(const ClassTables& t);
+namespace {
 
-void fill(const ClassTables& t) {
-    fill_xml_node(t);
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(xml_method, i), fn_proto, std::nullopt);
-    };
-    const Object proto = t.proto("XML");
-    const std::pair<const char*, uint16_t> methods[] = {{"createElement", kCreateElement},
-                                                        {"createTextNode", kCreateTextNode},
-                                                        {"parseXML", kParseXml},
-                                                        {"load", kLoad},
-                                                        {"sendAndLoad", kSendAndLoad},
-                                                        {"onData", kOnData},
-                                                        {"getBytesLoaded", kGetBytesLoaded},
-                                                        {"getBytesTotal", kGetBytesTotal}};
-    for (const auto& [n, i] : methods) proto.define_value(mc, name(n), Value::object(table(i)), 0);
-    proto.define_value(mc, name("contentType"), Value::string(name("application/x-www-form-urlencoded")),
-                       attr::READ_ONLY);
-    proto.add_property(mc, name("docTypeDecl"), table(kDocTypeDecl), std::nullopt, attr::READ_ONLY);
-    proto.define_value(mc, name("ignoreWhite"), Value::boolean(false), 0);
-    proto.add_property(mc, name("status"), table(kStatus), std::nullopt, 0);
-    proto.add_property(mc, name("xmlDecl"), table(kXmlDeclGet), table(kXmlDeclSet), 0);
-    proto.add_property(mc, name("idMap"), table(kIdMap), std::nullopt, 0);
-}
+constexpr Member kMembers[] = {
+    method("createElement", on_document<xml_create<kXmlElement>>, 0),
+    method("createTextNode", on_document<xml_create<kXmlText>>, 0),
+    method("parseXML", on_document<xml_parse_xml>, 0),
+    method("load", on_document<xml_load, true>, 0),
+    method("sendAndLoad", on_document<xml_send_and_load>, 0),
+    method("onData", xml_on_data, 0),
+    method("getBytesLoaded", xml_figure<kBytesLoaded>, 0),
+    method("getBytesTotal", xml_figure<kBytesTotal>, 0),
+    constant_text("contentType", "application/x-www-form-urlencoded", attr::READ_ONLY),
+    getter("docTypeDecl", on_document<xml_doc_type_decl>, attr::READ_ONLY),
+    constant_bool("ignoreWhite", false, 0),
+    getter("status", on_document<xml_status>, 0),
+    getter("xmlDecl", on_document<xml_get_xml_decl>, 0),
+    setter("xmlDecl", on_document<xml_set_xml_decl>),
+    getter("idMap", on_document<xml_id_map>, 0),
+};
+
+}  // namespace
+
+constexpr ClassBinding document_binding{
+    .name = "XML", .call = empty_native, .construct = document_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::xml

@@ -20,6 +20,4 @@ Result<std::optional<std::string>> parse(Activation& activation, XmlDocument doc
 // The document's declarations and its root's serialisation.
 Result<pennon_wstr::WString> document_to_string(Activation& activation, XmlDocument doc);
 
-void fill(const ClassTables& tables);
-
 }  // namespace pennon_core::avm1::globals::xml

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/xml.hpp"
 #include "core/avm1/object_data.hpp"
@@ -29,32 +30,6 @@ uint8_t xml_node_type_byte(double n) {
     return static_cast<uint8_t>(r);
 }
 
-enum XmlNodeMember : uint16_t {
-    kCloneNode,
-    kRemoveNode,
-    kInsertBefore,
-    kAppendChild,
-    kHasChildNodes,
-    kToString,
-    kGetNamespaceForPrefix,
-    kGetPrefixForNamespace,
-    kAttributes,
-    kChildNodes,
-    kFirstChild,
-    kLastChild,
-    kNextSibling,
-    kPreviousSibling,
-    kParentNode,
-    kNodeNameGet,
-    kNodeNameSet,
-    kNodeType,
-    kNodeValueGet,
-    kNodeValueSet,
-    kPrefix,
-    kLocalName,
-    kNamespaceUri,
-};
-
 Result<Value> xml_insert(Activation& a, XmlNode node, std::span<const Value> args, bool before) {
     const Value c = arg(args, 0);
     if (!c.is_object()) return Value();
@@ -79,96 +54,153 @@ Result<Value> xml_insert(Activation& a, XmlNode node, std::span<const Value> arg
     return Value();
 }
 
-Result<Value> xml_node_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+// What a member gives on an object that is no node.
+enum class Otherwise : uint8_t { Undefined, Null, EmptyString };
+
+using NodeNative = Result<Value> (*)(Activation&, Object, XmlNode, std::span<const Value>);
+
+template <NodeNative F, Otherwise O = Otherwise::Undefined>
+Result<Value> on_node(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto found = xn::of_object(this_obj);
-    if (!found) {
-        switch (index) {
-            case kToString: return Value::string(AvmString::new_ascii_static(a.gc(), ""));
-            case kNodeNameGet:
-            case kNodeValueGet:
-            case kPrefix:
-            case kLocalName: return Value::null();
-            default: return Value();
-        }
+    if (found) return F(a, this_obj, *found, args);
+    switch (O) {
+        case Otherwise::Undefined: return Value();
+        case Otherwise::Null: return Value::null();
+        case Otherwise::EmptyString: return Value::string(AvmString::new_ascii_static(a.gc(), ""));
     }
-    const XmlNode node = *found;
-    auto& mc = a.gc();
-    switch (index) {
-        case kCloneNode: {
-            const bool deep = given(args, 0) && args[0].as_bool(a.swf_version());
-            return Value::object(xn::script_object(a, xn::duplicate(mc, node, deep)));
-        }
-        case kRemoveNode: {
-            const XmlNode parent = node->parent;
-            xn::remove_node(mc, node);
-            if (parent) PENNON_TRY_VOID(xn::refresh_cached_child_nodes(a, parent));
-            return Value();
-        }
-        case kInsertBefore: return xml_insert(a, node, args, true);
-        case kAppendChild: return xml_insert(a, node, args, false);
-        case kHasChildNodes: return Value::boolean(!node->children.empty());
-        case kToString: {
-            WString out;
-            if (auto doc = xn::document_of(this_obj)) out = PENNON_TRY(document_to_string(a, *doc));
-            else PENNON_TRY_VOID(xn::write_node_to_string(a, node, out));
-            return Value::string(AvmString::make(mc, std::move(out)));
-        }
-        case kGetNamespaceForPrefix: {
-            if (args.empty()) return Value();
-            const AvmString prefix = PENNON_TRY(args[0].coerce_to_string(a));
-            if (auto v = xn::lookup_namespace_uri(node, prefix.as_wstr())) return *v;
-            return Value::null();
-        }
-        case kGetPrefixForNamespace: {
-            if (args.empty()) return Value();
-            const AvmString uri = PENNON_TRY(args[0].coerce_to_string(a));
-            const auto found_prefix = PENNON_TRY(xn::lookup_prefix(a, node, uri.as_wstr()));
-            return found_prefix ? Value::string(*found_prefix) : Value::null();
-        }
-        case kAttributes: return Value::object(node->attributes);
-        case kChildNodes: {
-            if (!node->cached_child_nodes) {
-                node.write(mc).cached_child_nodes = make_array(a, {});
-                PENNON_TRY_VOID(xn::refresh_cached_child_nodes(a, node));
-            }
-            return Value::object(node->cached_child_nodes);
-        }
-        case kFirstChild: return xml_node_value(a, node->children.empty() ? XmlNode() : node->children.front());
-        case kLastChild: return xml_node_value(a, node->children.empty() ? XmlNode() : node->children.back());
-        case kNextSibling: return xml_node_value(a, node->next);
-        case kPreviousSibling: return xml_node_value(a, node->prev);
-        case kParentNode: return xml_node_value(a, node->parent);
-        case kNodeNameGet:
-            if (node->kind == kXmlElement && node->value) return Value::string(node->value);
-            return Value::null();
-        case kNodeValueGet:
-            if (node->kind == kXmlElement || !node->value) return Value::null();
-            return Value::string(node->value);
-        case kNodeNameSet:
-        case kNodeValueSet: {
-            if (!given(args, 0)) return Value();
-            const AvmString s = PENNON_TRY(args[0].coerce_to_string(a));
-            node.write(mc).value = s;
-            return Value();
-        }
-        case kNodeType: return Value::number(node->kind);
-        case kPrefix: {
-            if (auto p = xn::prefix(node)) return xml_str(a, *p);
-            return Value::null();
-        }
-        case kLocalName: {
-            if (auto p = xn::local_name(node)) return xml_str(a, *p);
-            return Value::null();
-        }
-        case kNamespaceUri: {
-            const auto p = xn::prefix(node);
-            if (node->kind != kXmlElement) return Value::null();
-            if (auto v = xn::lookup_namespace_uri(node, p ? *p : WStr::from_latin1(""))) return *v;
-            return Value::string(AvmString::new_ascii_static(mc, ""));
-        }
-        default: return Value();
-    }
+    return Value();
 }
+
+Result<Value> xml_clone_node(Activation& a, Object, XmlNode node, std::span<const Value> args) {
+    const bool deep = given(args, 0) && args[0].as_bool(a.swf_version());
+    return Value::object(xn::script_object(a, xn::duplicate(a.gc(), node, deep)));
+}
+
+Result<Value> xml_remove_node(Activation& a, Object, XmlNode node, std::span<const Value>) {
+    const XmlNode parent = node->parent;
+    xn::remove_node(a.gc(), node);
+    if (parent) PENNON_TRY_VOID(xn::refresh_cached_child_nodes(a, parent));
+    return Value();
+}
+
+template <bool Before>
+Result<Value> xml_insert_child(Activation& a, Object, XmlNode node, std::span<const Value> args) {
+    return xml_insert(a, node, args, Before);
+}
+
+Result<Value> xml_has_child_nodes(Activation&, Object, XmlNode node, std::span<const Value>) {
+    return Value::boolean(!node->children.empty());
+}
+
+Result<Value> xml_to_string(Activation& a, Object this_obj, XmlNode node, std::span<const Value>) {
+    WString out;
+    if (auto doc = xn::document_of(this_obj)) out = PENNON_TRY(document_to_string(a, *doc));
+    else PENNON_TRY_VOID(xn::write_node_to_string(a, node, out));
+    return Value::string(AvmString::make(a.gc(), std::move(out)));
+}
+
+Result<Value> xml_namespace_for_prefix(Activation& a, Object, XmlNode node, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    const AvmString prefix = PENNON_TRY(args[0].coerce_to_string(a));
+    if (auto v = xn::lookup_namespace_uri(node, prefix.as_wstr())) return *v;
+    return Value::null();
+}
+
+Result<Value> xml_prefix_for_namespace(Activation& a, Object, XmlNode node, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    const AvmString uri = PENNON_TRY(args[0].coerce_to_string(a));
+    const auto found_prefix = PENNON_TRY(xn::lookup_prefix(a, node, uri.as_wstr()));
+    return found_prefix ? Value::string(*found_prefix) : Value::null();
+}
+
+Result<Value> xml_attributes(Activation&, Object, XmlNode node, std::span<const Value>) {
+    return Value::object(node->attributes);
+}
+
+Result<Value> xml_child_nodes(Activation& a, Object, XmlNode node, std::span<const Value>) {
+    if (!node->cached_child_nodes) {
+        node.write(a.gc()).cached_child_nodes = make_array(a, {});
+        PENNON_TRY_VOID(xn::refresh_cached_child_nodes(a, node));
+    }
+    return Value::object(node->cached_child_nodes);
+}
+
+// A neighbour of the node: its script object, or null.
+template <XmlNode (*Pick)(XmlNode)>
+Result<Value> xml_neighbour(Activation& a, Object, XmlNode node, std::span<const Value>) {
+    return xml_node_value(a, Pick(node));
+}
+
+XmlNode first_child(XmlNode n) { return n->children.empty() ? XmlNode() : n->children.front(); }
+XmlNode last_child(XmlNode n) { return n->children.empty() ? XmlNode() : n->children.back(); }
+XmlNode next_sibling(XmlNode n) { return n->next; }
+XmlNode previous_sibling(XmlNode n) { return n->prev; }
+XmlNode parent_node(XmlNode n) { return n->parent; }
+
+Result<Value> xml_get_node_name(Activation&, Object, XmlNode node, std::span<const Value>) {
+    if (node->kind == kXmlElement && node->value) return Value::string(node->value);
+    return Value::null();
+}
+
+Result<Value> xml_get_node_value(Activation&, Object, XmlNode node, std::span<const Value>) {
+    if (node->kind == kXmlElement || !node->value) return Value::null();
+    return Value::string(node->value);
+}
+
+// nodeName and nodeValue share the one stored text.
+Result<Value> xml_set_value(Activation& a, Object, XmlNode node, std::span<const Value> args) {
+    if (!given(args, 0)) return Value();
+    const AvmString s = PENNON_TRY(args[0].coerce_to_string(a));
+    node.write(a.gc()).value = s;
+    return Value();
+}
+
+Result<Value> xml_node_type(Activation&, Object, XmlNode node, std::span<const Value>) {
+    return Value::number(node->kind);
+}
+
+Result<Value> xml_prefix(Activation& a, Object, XmlNode node, std::span<const Value>) {
+    if (auto p = xn::prefix(node)) return xml_str(a, *p);
+    return Value::null();
+}
+
+Result<Value> xml_local_name(Activation& a, Object, XmlNode node, std::span<const Value>) {
+    if (auto p = xn::local_name(node)) return xml_str(a, *p);
+    return Value::null();
+}
+
+Result<Value> xml_namespace_uri(Activation& a, Object, XmlNode node, std::span<const Value>) {
+    const auto p = xn::prefix(node);
+    if (node->kind != kXmlElement) return Value::null();
+    if (auto v = xn::lookup_namespace_uri(node, p ? *p : WStr::from_latin1(""))) return *v;
+    return Value::string(AvmString::new_ascii_static(a.gc(), ""));
+}
+
+constexpr Member kMembers[] = {
+    method("cloneNode", on_node<xml_clone_node>, 0),
+    method("removeNode", on_node<xml_remove_node>, 0),
+    method("insertBefore", on_node<xml_insert_child<true>>, 0),
+    method("appendChild", on_node<xml_insert_child<false>>, 0),
+    method("hasChildNodes", on_node<xml_has_child_nodes>, 0),
+    method("toString", on_node<xml_to_string, Otherwise::EmptyString>, 0),
+    method("getNamespaceForPrefix", on_node<xml_namespace_for_prefix>, 0),
+    method("getPrefixForNamespace", on_node<xml_prefix_for_namespace>, 0),
+    getter("attributes", on_node<xml_attributes>, 0),
+    getter("childNodes", on_node<xml_child_nodes>, 0),
+    getter("firstChild", on_node<xml_neighbour<first_child>>, 0),
+    getter("lastChild", on_node<xml_neighbour<last_child>>, 0),
+    getter("nextSibling", on_node<xml_neighbour<next_sibling>>, 0),
+    getter("previousSibling", on_node<xml_neighbour<previous_sibling>>, 0),
+    getter("parentNode", on_node<xml_neighbour<parent_node>>, 0),
+    getter("nodeType", on_node<xml_node_type>, 0),
+    getter("prefix", on_node<xml_prefix, Otherwise::Null>, 0),
+    getter("localName", on_node<xml_local_name, Otherwise::Null>, 0),
+    getter("namespaceURI", on_node<xml_namespace_uri>, 0),
+    getter("nodeName", on_node<xml_get_node_name, Otherwise::Null>, 0),
+    setter("nodeName", on_node<xml_set_value>),
+    getter("nodeValue", on_node<xml_get_node_value, Otherwise::Null>, 0),
+    setter("nodeValue", on_node<xml_set_value>),
+};
 
 }  // namespace
 
@@ -185,31 +217,7 @@ Result<Value> node_constructor(Activation& a, Object this_obj, std::span<const V
     return Value::object(this_obj);
 }
 
-void fill_xml_node(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(xml_node_method, i), fn_proto, std::nullopt);
-    };
-    const Object proto = t.proto("XMLNode");
-    const std::pair<const char*, uint16_t> methods[] = {{"cloneNode", kCloneNode},
-                                                        {"removeNode", kRemoveNode},
-                                                        {"insertBefore", kInsertBefore},
-                                                        {"appendChild", kAppendChild},
-                                                        {"hasChildNodes", kHasChildNodes},
-                                                        {"toString", kToString},
-                                                        {"getNamespaceForPrefix", kGetNamespaceForPrefix},
-                                                        {"getPrefixForNamespace", kGetPrefixForNamespace}};
-    for (const auto& [n, i] : methods) proto.define_value(mc, name(n), Value::object(table(i)), 0);
-    const std::pair<const char*, uint16_t> getters[] = {
-        {"attributes", kAttributes}, {"childNodes", kChildNodes},    {"firstChild", kFirstChild},
-        {"lastChild", kLastChild},   {"nextSibling", kNextSibling},  {"previousSibling", kPreviousSibling},
-        {"parentNode", kParentNode}, {"nodeType", kNodeType},        {"prefix", kPrefix},
-        {"localName", kLocalName},   {"namespaceURI", kNamespaceUri}};
-    for (const auto& [n, i] : getters) proto.add_property(mc, name(n), table(i), std::nullopt, 0);
-    proto.add_property(mc, name("nodeName"), table(kNodeNameGet), table(kNodeNameSet), 0);
-    proto.add_property(mc, name("nodeValue"), table(kNodeValueGet), table(kNodeValueSet), 0);
-}
+constexpr ClassBinding node_binding{
+    .name = "XMLNode", .call = node_constructor, .construct = node_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::xml

@@ -65,7 +65,8 @@ Result<Value> xs_nothing(Activation&, Object, std::span<const Value>) { return V
 Result<Value> xs_on_data(Activation& a, Object this_obj, std::span<const Value> args) {
     auto& mc = a.gc();
     if (!a.avm1) return Value();
-    const Value cls = PENNON_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "XML"), a));
+    const Value cls =
+        PENNON_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "XML"), a));
     std::optional<Value> doc;
     if (cls.is_object() && cls.get_object().is_function()) {
         auto made = cls.get_object().construct(a, args);
@@ -77,7 +78,7 @@ Result<Value> xs_on_data(Activation& a, Object this_obj, std::span<const Value> 
         return Value();
     }
     PENNON_TRY(this_obj.call_method(AvmString::new_ascii_static(mc, "onXML"), std::span<const Value>(&*doc, 1), a,
-                                  CallReason::Special));
+                                    CallReason::Special));
     return Value();
 }
 

@@ -145,6 +145,11 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                         case MemberKind::Method:
                             ASSERT_TRUE(p.value.is_object()) << name << "." << m.name;
                             EXPECT_EQ(native_of(p.value.get_object()), m.native) << name << "." << m.name;
+                            EXPECT_EQ(
+                                p.value.get_object().ptr()->properties.find(pennon_wstr::WStr::from_latin1("prototype"),
+                                                                            true) != PropertyMap<Property>::NONE,
+                                m.own_prototype)
+                                << name << "." << m.name;
                             break;
                         case MemberKind::Getter: {
                             ASSERT_TRUE(p.is_virtual()) << name << "." << m.name;
@@ -154,7 +159,12 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                             if (has_setter) EXPECT_EQ(native_of(p.setter), members[i + 1].native);
                             break;
                         }
-                        case MemberKind::Constant: EXPECT_TRUE(p.value.is_number()) << name << "." << m.name; break;
+                        case MemberKind::Constant:
+                            EXPECT_TRUE(m.literal == Member::Literal::String    ? p.value.is_string()
+                                        : m.literal == Member::Literal::Boolean ? p.value.is_bool()
+                                                                                : p.value.is_number())
+                                << name << "." << m.name;
+                            break;
                         default: break;
                     }
                 }

@@ -69,8 +69,6 @@ Value utf_body_value(Context& cx, std::span<const uint8_t> b) {
     if (!o) return Value::undefined(); \
     auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
 
-#define CHECKED(expr) PENNON_TRY_VOID((expr));
-
 Result<Value> get_length(Context& cx, Value self, std::span<const Value>) {
     STORAGE
     return uint_value(st->length());
@@ -85,7 +83,7 @@ Result<Value> set_length(Context& cx, Value self, std::span<const Value> args) {
     const uint32_t n = ParametersExt(args).get_u32(0);
     STORAGE
     const uint64_t before = st->length();
-    CHECKED(st->set_length(n))
+    PENNON_TRY_VOID(st->set_length(n));
     charge_growth(cx, n > before ? n - before : 0);
     return Value::undefined();
 }
@@ -233,9 +231,9 @@ Result<Value> write_utf(Context& cx, Value self, std::span<const Value> args) {
     if (text.size() > 0xFFFF) return fail(range_error());
     STORAGE
     if (st->position() > kMax - 2) return fail(range_error());
-    CHECKED(st->write_fixed(static_cast<uint16_t>(text.size())))
+    PENNON_TRY_VOID(st->write_fixed(static_cast<uint16_t>(text.size())));
     if (st->position() + text.size() > kMax) return fail(range_error());
-    CHECKED(st->write_bytes(bytes_of(text)))
+    PENNON_TRY_VOID(st->write_bytes(bytes_of(text)));
     return Value::undefined();
 }
 
@@ -244,7 +242,7 @@ Result<Value> write_utf_bytes(Context& cx, Value self, std::span<const Value> ar
     if (!s) return fail(non_null("value"));
     const std::string text = utf8_of(*s);
     STORAGE
-    CHECKED(st->write_bytes(bytes_of(text)))
+    PENNON_TRY_VOID(st->write_bytes(bytes_of(text)));
     return Value::undefined();
 }
 
@@ -274,7 +272,7 @@ Result<Value> write_multi_byte(Context& cx, Value self, std::span<const Value> a
     if (!label) return fail(non_null("charSet"));
     const std::vector<uint8_t> bytes = text_encoding::write_multi_byte_bytes(utf8_of(*label), units_of(*value));
     STORAGE
-    CHECKED(st->write_bytes(bytes))
+    PENNON_TRY_VOID(st->write_bytes(bytes));
     return Value::undefined();
 }
 
@@ -292,7 +290,7 @@ Result<Value> read_bytes(Context& cx, Value self, std::span<const Value> args) {
         auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
         const uint64_t n = length == 0 ? st->bytes_available() : length;
         const uint64_t before = st->length();
-        CHECKED(st->write_at_within(st->position(), n, offset))
+        PENNON_TRY_VOID(st->write_at_within(st->position(), n, offset));
         charge_growth(cx, st->length() - before);
         return Value::undefined();
     }
@@ -324,7 +322,7 @@ Result<Value> write_bytes(Context& cx, Value self, std::span<const Value> args) 
         auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
         const uint64_t len = st->length();
         const uint64_t n = length == 0 ? (offset < len ? len - offset : 0) : length;
-        CHECKED(st->write_at_within(offset, n, st->position()))
+        PENNON_TRY_VOID(st->write_at_within(offset, n, st->position()));
         st->set_position(st->position() + n);
         return Value::undefined();
     }
@@ -333,7 +331,7 @@ Result<Value> write_bytes(Context& cx, Value self, std::span<const Value> args) 
     const uint64_t len = src->length();
     const uint64_t n = length == 0 ? (offset < len ? len - offset : 0) : length;
     if (offset > len || len - offset < n) return fail(eof_error());
-    CHECKED(dst->write_bytes(src->bytes().subspan(offset, static_cast<size_t>(n))))
+    PENNON_TRY_VOID(dst->write_bytes(src->bytes().subspan(offset, static_cast<size_t>(n))));
     return Value::undefined();
 }
 
@@ -345,7 +343,7 @@ Result<Value> compression(Context& cx, Value self, std::span<const Value> args) 
     if (!a) return fail(Error::make(ErrorClass::IOError, 2058, {}));
     STORAGE
     if constexpr (Compress) {
-        CHECKED(st->compress(*a))
+        PENNON_TRY_VOID(st->compress(*a));
     } else {
         auto decoded = st->decompress(*a);
         PENNON_TRY_VOID(decoded);

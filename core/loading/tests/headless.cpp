@@ -11,6 +11,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/frame/frame_run.hpp"
+#include "core/input/display/display_input.hpp"
 #include "core/loading/root_load.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
@@ -18,7 +19,6 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/seams/stage_renderer.hpp"
-#include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/timeline_seams.hpp"
 #include "frontend-utils/system_fonts.hpp"
@@ -148,7 +148,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;
     player.set_display_list(pennon_display::make_display_list_service());
-    player.set_input_service(pennon_timeline::make_display_input_service());
+    player.set_input_service(pennon_display_input::make_display_input_service());
     player.set_stage_renderer(rd::make_stage_renderer());
     default_fonts(player);
 

@@ -109,7 +109,7 @@ public:
         if (id != kBitmapId) return std::nullopt;
         return pr::BitmapExtent{kChecker, kChecker};
     }
-    std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::RenderBackend& backend) override {
+    std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::BitmapBackend& backend) override {
         if (id != kBitmapId) return std::nullopt;
         if (!handle_) {
             auto made =

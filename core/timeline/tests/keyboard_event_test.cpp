@@ -7,12 +7,12 @@
 
 #include "core/display/focus_tracker.hpp"
 #include "core/display/ops.hpp"
+#include "core/input/display/display_input.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/null_script_seams.hpp"
-#include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/timeline_seams.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -56,7 +56,7 @@ TEST(KeyboardEvents, FocusedAs3ObjectHearsKeysAndOneWithoutItsObjectIsSkipped) {
     auto shared = pennon_timeline::install_timelines(pennon_core::PlayerBuilder{}).with_avm2(std::move(side)).build();
     auto& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());
-    player.set_input_service(make_display_input_service());
+    player.set_input_service(pennon_display_input::make_display_input_service());
     swfbuild::MovieBuilder mb(10);
     mb.file_attributes(0x08);
     mb.show_frame();

@@ -8,9 +8,9 @@
 #include "core/backend/ui.hpp"
 #include "core/display/focus_tracker.hpp"
 #include "core/frame/action_queue.hpp"
+#include "core/input/display/display_input.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/stage/stage_settings.hpp"
-#include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/pointer.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"
@@ -54,7 +54,7 @@ struct PointerInput : ::testing::Test {
 
     void place(bool track_as_menu) {
         h.load(buttons_movie(track_as_menu));
-        h.player->set_input_service(make_display_input_service());
+        h.player->set_input_service(pennon_display_input::make_display_input_service());
         h.run([&](UpdateContext& ctx) {
             // One host pixel is 20 stage twips.
             ctx.root.stage_settings.view_matrix = pennon_render::Matrix::identity();

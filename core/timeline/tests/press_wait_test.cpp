@@ -3,9 +3,9 @@
 // end; a right press overtakes it; a press on a button placed earlier goes in
 // at once. The movie is built with the SWF-building library and the input
 // comes through the host entry.
+#include "core/input/display/display_input.hpp"
 #include "core/input/input_intake.hpp"
 #include "core/timeline/avm1_button.hpp"
-#include "core/timeline/display_input.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "platform/clock.hpp"
@@ -41,7 +41,7 @@ struct PressWaitOnTimeline : ::testing::Test {
         auto side = std::make_unique<RecordingAvm1>();
         avm1 = side.get();
         p = std::make_unique<TimelinePlayer>(button_appears_in_frame_2(), std::nullopt, std::move(side));
-        p->player->set_input_service(make_display_input_service());
+        p->player->set_input_service(pennon_display_input::make_display_input_service());
         p->run([](UpdateContext& ctx) { ctx.root.stage_settings.view_matrix = pennon_render::Matrix::identity(); });
     }
     DisplayObject button() {

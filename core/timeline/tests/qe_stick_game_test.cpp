@@ -4,9 +4,9 @@
 #include "core/timeline/qe_stick_game.hpp"
 #include "avm1asm/avm1asm.hpp"
 #include "core/avm1/player_side.hpp"
+#include "core/input/display/display_input.hpp"
 #include "core/player/player.hpp"
 #include "core/services/qe_stick.hpp"
-#include "core/timeline/display_input.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/tests/harness.hpp"
@@ -125,7 +125,7 @@ TEST(QeStickGame, AReportWritesOnlyDuringABattleScript) {
 
 TEST(QeStickGame, PressesAndReleasesAreRecordedWithWhatWasUnderThePointer) {
     GameRig rig("2");
-    rig.p.player->set_input_service(make_display_input_service());
+    rig.p.player->set_input_service(pennon_display_input::make_display_input_service());
     rig.p.run([&](UpdateContext& ctx) { ctx.root.stage_settings.view_matrix = pennon_render::Matrix::identity(); });
     namespace pe = pennon_core::player_event;
     rig.p.player->handle_event(pe::MouseDown{300, 300, pennon_core::MouseButton::Left, std::nullopt});

@@ -31,6 +31,8 @@
 #include <future>
 #include <thread>
 
+#include "base/try.hpp"
+
 namespace pennon_gui {
 
 using namespace pennon_webgpu;
@@ -53,7 +55,7 @@ std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
     const auto width = static_cast<std::uint32_t>(std::max(w, 0)), height = static_cast<std::uint32_t>(std::max(h, 0));
     auto setup = start ? set_up_graphics(std::move(*start), *handle, width, height)
                        : set_up_graphics(*handle, *preferences, width, height);
-    if (!setup) return std::unexpected(std::move(setup.error()));
+    PENNON_TRY_VOID(setup);
     Graphics graphics{
         TryDrew{std::move(setup->descriptors), std::move(setup->surface), setup->present_mode, setup->surface_format},
         PendingTrial{std::move(setup->backend_trials), std::move(setup->trial), setup->first_frame_at,

@@ -1,5 +1,6 @@
 // Making a device for the window: on the instance and surface in use, or on a
 // new instance with a new surface; the adapter checked against the rung.
+#include "base/try.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
 #include "render/gpu/device/descriptors.hpp"
@@ -22,13 +23,13 @@ std::expected<Made, std::string> GuiController::make_device(RungKind kind, ApiSe
         if (!handle) return std::unexpected(std::string("The window has no X11 handles to draw to"));
         made.instance = pennon_render_gpu::create_gpu_instance(backends, BackendOptions{}, &*handle);
         auto surface = Surface::create(made.instance, *handle);
-        if (!surface) return std::unexpected(std::move(surface.error()));
+        PENNON_TRY_VOID(surface);
         made.surface = std::make_shared<Surface>(std::move(*surface));
         compatible = made.surface->compatible();
     }
     auto device = pennon_render_gpu::request_adapter_and_device_on(backends, made.instance, compatible,
                                                                    power_preference_, kind == RungKind::Software);
-    if (!device) return std::unexpected(std::move(device.error()));
+    PENNON_TRY_VOID(device);
     // What is refused goes with `device` and `made` as they leave scope.
     if (auto refused = refuse_made_adapter(kind, must_be_gpu, device->adapter.info()))
         return std::unexpected(std::move(*refused));

@@ -13,10 +13,10 @@
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/player/active_player.hpp"
+#include "desktop/player/window_renderer.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/view_target.hpp"
-#include "render/software/hybrid/hybrid_backend.hpp"
 
 #include <imgui.h>
 
@@ -76,8 +76,7 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     // without a target (the plain CPU renderer) has nothing on the device.
     for (std::size_t i = 0; i < players.size(); ++i) {
         auto lock = players[i]->lock();
-        auto* hybrid =
-            dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&players[i]->player().renderer());
+        pennon_player::WindowRenderer* shown = players[i]->window_renderer();
         MovieTarget* target = movie_targets_ ? movie_targets_->at(i) : nullptr;
         if (auto* gpu = dynamic_cast<pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::ViewTarget>*>(
                 &players[i]->player().renderer())) {
@@ -88,12 +87,12 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
             gpu->replace_device(descriptors_, pennon_render_gpu::ViewTarget(source));
             continue;
         }
-        if (hybrid == nullptr && target == nullptr) continue;
-        if (hybrid == nullptr || target == nullptr) pennon::panic("The movie draws into its view");
+        if (shown == nullptr && target == nullptr) continue;
+        if (shown == nullptr || target == nullptr) pennon::panic("The movie draws into its view");
         const auto& current = target->presenter.target();
         target->presenter.replace_device(
             descriptors_, MovieView::new_(movie_view_renderer_, d.device, current.width(), current.height()));
-        hybrid->attach_device(descriptors_);
+        shown->attach_device(descriptors_);
     }
 
     reconfigure_surface();

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/try.hpp"
+
 namespace pennon_gui {
 
 namespace fs = std::filesystem;
@@ -244,7 +246,7 @@ std::expected<void, FilesystemHelperError> perform_export(const fs::path& output
                                                           const pennon_frontend::PlayerOptions& options,
                                                           const std::vector<fs::path>& selected) {
     auto common = common_folder(selected);
-    if (!common) return std::unexpected(common.error());
+    PENNON_TRY_VOID(common);
 
     PartialArchive archive(temporary_beside(output));
     if (auto made = archive.create(); !made) return made;

@@ -1,5 +1,7 @@
 #include "desktop/gui/fonts/load_system_font.hpp"
 
+#include "base/try.hpp"
+
 namespace pennon_gui {
 
 std::expected<LoadedSystemFont, std::string> load_system_font(const GuiFontDatabase& db, const FontQuery& query) {
@@ -7,7 +9,7 @@ std::expected<LoadedSystemFont, std::string> load_system_font(const GuiFontDatab
     if (!i) return std::unexpected(std::string("no unicode fonts found!"));
     const auto& face = db.face(*i);
     auto bytes = mmap_system_font(face.file);
-    if (!bytes) return std::unexpected(bytes.error());
+    PENNON_TRY_VOID(bytes);
     LoadedSystemFont font;
     font.name = !face.postscript_name.empty() ? face.postscript_name
                 : !face.families.empty()      ? face.families.front()

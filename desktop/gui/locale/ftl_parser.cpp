@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/try.hpp"
+
 namespace pennon_gui::locale {
 namespace {
 
@@ -59,7 +61,7 @@ public:
             run.clear();
             ++pos_;
             auto placeable = read_placeable();
-            if (!placeable) return std::unexpected(placeable.error());
+            PENNON_TRY_VOID(placeable);
             pattern.elements.emplace_back(std::move(*placeable));
         }
         if (!run.empty()) pattern.elements.emplace_back(std::move(run));
@@ -90,7 +92,7 @@ private:
         } else if (c == '"') {
             ++pos_;
             auto literal = read_string_literal();
-            if (!literal) return std::unexpected(literal.error());
+            PENNON_TRY_VOID(literal);
             result = FtlStringLiteral{std::move(*literal)};
         } else if (c == '-' && pos_ + 1 < s_.size() && ftl_id_start(s_[pos_ + 1])) {
             return fail("Terms are not supported");
@@ -176,7 +178,7 @@ public:
             if (!ftl_id_start(t[0]))
                 return std::unexpected(FtlError{line.number, "Expected a message, a comment or a blank line"});
             auto message = read_message();
-            if (!message) return std::unexpected(message.error());
+            PENNON_TRY_VOID(message);
             resource.messages.push_back(std::move(*message));
         }
         return resource;
@@ -191,15 +193,15 @@ private:
         while (i < t.size() && ftl_id_char(t[i])) ++i;
         message.id = std::string(t.substr(0, i));
         auto rest = after_equals(t.substr(i), line.number, "message id");
-        if (!rest) return std::unexpected(rest.error());
+        PENNON_TRY_VOID(rest);
         ++at_;
         auto value = read_pattern(*rest, line.number);
-        if (!value) return std::unexpected(value.error());
+        PENNON_TRY_VOID(value);
         message.value = std::move(*value);
         while (at_ < lines_.size() && !ftl_blank_line(lines_[at_].text) && lines_[at_].text[0] == ' ' &&
                lines_[at_].text[ftl_indent_of(lines_[at_].text)] == '.') {
             auto attribute = read_attribute();
-            if (!attribute) return std::unexpected(attribute.error());
+            PENNON_TRY_VOID(attribute);
             message.attributes.push_back(std::move(*attribute));
         }
         if (!message.value && message.attributes.empty())
@@ -216,10 +218,10 @@ private:
         while (i < t.size() && ftl_id_char(t[i])) ++i;
         FtlAttribute attribute{std::string(t.substr(0, i)), {}};
         auto rest = after_equals(t.substr(i), line.number, "attribute name");
-        if (!rest) return std::unexpected(rest.error());
+        PENNON_TRY_VOID(rest);
         ++at_;
         auto value = read_pattern(*rest, line.number);
-        if (!value) return std::unexpected(value.error());
+        PENNON_TRY_VOID(value);
         if (!*value) return std::unexpected(FtlError{line.number, "Expected a value for the attribute"});
         attribute.value = std::move(**value);
         return attribute;
@@ -277,7 +279,7 @@ private:
             if (!ftl_blank_line(t)) joined.append(t.substr(common));
         }
         auto pattern = FtlPatternReader(joined, first_line).read();
-        if (!pattern) return std::unexpected(pattern.error());
+        PENNON_TRY_VOID(pattern);
         if (!pattern->elements.empty()) {
             if (auto* last = std::get_if<std::string>(&pattern->elements.back())) {
                 while (!last->empty() && (last->back() == ' ' || last->back() == '\n')) last->pop_back();

@@ -8,8 +8,9 @@
 #include "desktop/player/all_gpu_path.hpp"
 #include "desktop/player/renderer_rules.hpp"
 #include "desktop/player/window_hybrid.hpp"
+#include "desktop/player/window_renderer.hpp"
 #include "render/gpu/device/descriptors.hpp"
-#include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/hybrid/draw_scale/renderer_change.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
 
 #include <fmt/format.h>
@@ -57,7 +58,7 @@ pennon_player::RendererMaker MovieTargets::renderer_maker(GuiController& control
         target->presenter.set_viewport(std::max(setup.width, 1u), std::max(setup.height, 1u));
         auto made = pennon_player::make_window_hybrid(setup, descriptors, &target->window, width, height);
         if (!made) pennon::panic(fmt::format("Couldn't create the renderer: {}", made.error()));
-        target->hybrid = dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(made->backend.get());
+        target->renderer = made->window.get();
         targets_.push_back(std::move(target));
         gpu_views_.push_back(nullptr);
         return std::move(*made);
@@ -81,13 +82,13 @@ std::optional<MovieFrame> MovieTargets::frame(std::size_t index, pennon_player::
     }
     if (index >= targets_.size() || !targets_[index]) return std::nullopt;
     MovieTarget& t = *targets_[index];
-    const auto viewport = t.hybrid->viewport_dimensions();
+    const auto viewport = t.renderer->viewport_dimensions();
     t.presenter.set_viewport(std::max(viewport.width, 1u), std::max(viewport.height, 1u));
     MovieFrame frame;
     frame.player = &player.player();
     frame.view = &t.presenter.target();
     std::tie(frame.drawn_width, frame.drawn_height) = t.presenter.drawn_size();
-    if (const auto& changes = t.hybrid->changes(); changes.counter > 0)
+    if (const auto& changes = t.renderer->changes(); changes.counter > 0)
         frame.renderer_change.emplace(static_cast<std::uint32_t>(changes.counter), changes.last.describe());
     return frame;
 }

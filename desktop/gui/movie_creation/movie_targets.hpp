@@ -14,12 +14,10 @@
 
 namespace pennon_player {
 class ActivePlayer;
-}
+class WindowRenderer;
+}  // namespace pennon_player
 namespace pennon_render_gpu {
 class Descriptors;
-}
-namespace pennon_render_software::hybrid {
-class HybridRenderBackend;
 }
 
 namespace pennon_gui {
@@ -35,7 +33,7 @@ struct MovieTarget {
     MoviePresenterWindow window;
     // The renderer showing its pictures here (owned by its player), whose
     // changes of course the window's notice follows.
-    pennon_render_software::hybrid::HybridRenderBackend* hybrid = nullptr;
+    pennon_player::WindowRenderer* renderer = nullptr;
 };
 
 class MovieTargets {

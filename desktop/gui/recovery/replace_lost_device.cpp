@@ -9,10 +9,10 @@
 #include "desktop/gui/recovery/loss_rules.hpp"
 #include "desktop/gui/recovery/replace_limit.hpp"
 #include "desktop/player/active_player.hpp"
+#include "desktop/player/window_renderer.hpp"
 #include "desktop/report_hooks.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/gpu_jobs.hpp"
-#include "render/software/hybrid/hybrid_backend.hpp"
 
 #include <fmt/format.h>
 #include <chrono>
@@ -67,9 +67,7 @@ bool GuiController::replace_lost_device(const std::vector<pennon_player::ActiveP
     old->sync_submits();
     for (auto* active : players) {
         auto lock = active->lock();
-        if (auto* hybrid =
-                dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&active->player().renderer()))
-            hybrid->let_go_of_lost_device();
+        if (auto* shown = active->window_renderer()) shown->let_go_of_lost_device();
     }
 
     const bool marked_lost = old->lost->load();

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/try.hpp"
+
 namespace pennon_gui {
 
 using namespace pennon_webgpu;
@@ -71,7 +73,7 @@ std::expected<std::unique_ptr<SideWindow>, std::string> SideWindow::new_(
     const auto handle = window_handle(side->window_);
     if (!handle) return std::unexpected(std::string("The window has no X11 handles to draw to"));
     auto surface = Surface::create(d.instance, *handle);
-    if (!surface) return std::unexpected(std::move(surface.error()));
+    PENNON_TRY_VOID(surface);
     side->surface_ = std::make_shared<Surface>(std::move(*surface));
     const SurfaceCapabilities caps = side->surface_->capabilities(d.adapter);
     if (caps.formats.empty()) return std::unexpected(std::string("the GPU can't draw to the window"));

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/try.hpp"
+
 namespace pennon_launcher::settings {
 
 namespace {
@@ -62,7 +64,7 @@ Saved save_switch(std::string_view key, bool on) {
     auto path = player_preferences();
     if (!path) return std::unexpected(std::string("No home folder was found"));
     auto file = read_settings_file(*path);
-    if (!file) return std::unexpected(file.error());
+    PENNON_TRY_VOID(file);
     auto document = pennon_frontend::toml_edit::Document::parse(file->text);
     // Starting afresh would replace what the user has with this one key.
     if (!document)

@@ -1,3 +1,4 @@
+#include "base/try.hpp"
 #include "desktop/launcher/cookie/access_cookie.hpp"
 #include "desktop/launcher/entry/parts.hpp"
 #include "desktop/launcher/signin/at_the_game.hpp"
@@ -82,7 +83,7 @@ std::expected<std::unique_ptr<SignIn>, std::string> open_sign_in(const Game& gam
     auto sign_in = std::make_unique<SignInWindow>(window, game);
     auto web = build_webview(WebViewAttributes{address, std::nullopt, sign_in_handlers(proxy, host)}, window,
                              launcher->web_context());
-    if (!web) return std::unexpected(web.error());
+    PENNON_TRY_VOID(web);
     sign_in->set_web_view(*web);
     return sign_in;
 }

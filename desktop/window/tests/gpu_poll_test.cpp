@@ -11,6 +11,7 @@
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
 #include "core/timeline/timeline_seams.hpp"
+#include "desktop/player/hybrid_window_renderer.hpp"
 #include "desktop/window/core_player.hpp"
 #include "desktop/window/schedule.hpp"
 #include "render/gpu/device/young_work.hpp"
@@ -158,10 +159,11 @@ TEST(GpuPoll, ACorePlayerPollsThroughItsHybridsGpuSide) {
     backend->attach_device(d);
     backend->set_picture_hook([](auto, auto, auto, auto) {});
     hy::HybridRenderBackend& hybrid = *backend;
+    const auto window = pennon_player::window_renderer_of(hybrid);
     pennon_core::PlayerBuilder builder;
     pennon_timeline::install_timelines(builder);
     builder.with_renderer(std::move(backend));
-    auto player = CorePlayer::from_shared(builder.build(), &hybrid.cpu(), MovieInfo{32, 32, 30});
+    auto player = CorePlayer::from_shared(builder.build(), &hybrid.cpu(), MovieInfo{32, 32, 30}, window.get());
 
     auto young_submission = [&] {
         d->queue.submit({});

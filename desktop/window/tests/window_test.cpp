@@ -23,12 +23,13 @@
 #include "desktop/gui/tests/sdl_video.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/input/desktop_input.hpp"
+#include "desktop/player/active_player.hpp"
+#include "desktop/player/window_renderer.hpp"
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/main_window.hpp"
 #include "desktop/window/window_session.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/software/backend/software_backend.hpp"
-#include "render/software/hybrid/hybrid_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/vulkan/texel.hpp"
@@ -189,10 +190,10 @@ TEST_F(Window, AGrownWindowGetsAViewOfItsNewSize) {
     ASSERT_GE(view.width(), 800u);
     ASSERT_GE(view.height(), 500u);
     std::lock_guard lock(w.player().shared().mutex);
-    auto* hybrid =
-        dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&w.player().shared().player->renderer());
-    ASSERT_NE(hybrid, nullptr);
-    const auto& frame = hybrid->cpu().framebuffer();
+    // The hybrid draws the player: the window asks it, and its CPU side is the player's.
+    ASSERT_NE(w.player().active(), nullptr);
+    ASSERT_NE(w.player().active()->window_renderer(), nullptr);
+    const auto& frame = w.player().renderer().framebuffer();
     std::lock_guard frame_lock(frame->lock);
     ASSERT_EQ(frame->width, 800u);
     ASSERT_EQ(frame->height, 500u);

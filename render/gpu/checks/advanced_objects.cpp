@@ -7,6 +7,7 @@
 #include "advanced_check_color_frag.spv.h"
 #include "advanced_check_texture_frag.spv.h"
 #include "advanced_check_vert.spv.h"
+#include "base/try.hpp"
 
 namespace pennon_render_gpu::advanced_check {
 
@@ -108,9 +109,9 @@ std::expected<std::shared_ptr<CheckObjects>, GpuError> make_objects(const Device
 
     auto validation = device.pop_error_scope();
     auto memory = device.pop_error_scope();
-    if (!validation) return std::unexpected(validation.error());
+    PENNON_TRY_VOID(validation);
     if (*validation) return std::unexpected(**validation);
-    if (!memory) return std::unexpected(memory.error());
+    PENNON_TRY_VOID(memory);
     if (*memory) return std::unexpected(**memory);
     return o;
 }

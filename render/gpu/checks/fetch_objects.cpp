@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "base/try.hpp"
 #include "fetch_check_blend_frag.spv.h"
 #include "fetch_check_blend_ms_frag.spv.h"
 #include "fetch_check_frag.spv.h"
@@ -140,8 +141,8 @@ std::expected<CheckObjects, GpuError> make_objects(Descriptors& d, TextureFormat
     auto memory = device.pop_error_scope();
     if (validation && *validation) return std::unexpected(**validation);
     if (memory && *memory) return std::unexpected(**memory);
-    if (!validation) return std::unexpected(validation.error());
-    if (!memory) return std::unexpected(memory.error());
+    PENNON_TRY_VOID(validation);
+    PENNON_TRY_VOID(memory);
     o.making = std::chrono::duration_cast<std::chrono::nanoseconds>(pennon_platform::now() - began);
     return o;
 }

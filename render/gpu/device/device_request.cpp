@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/try.hpp"
+
 namespace pennon_render_gpu {
 
 namespace {
@@ -213,7 +215,7 @@ std::expected<GpuDevice, std::string> request_adapter_and_device_on(
     }
     const std::uint64_t read = data.size();
     auto device = request_device(adapter, true, std::move(data), deferred_lines);
-    if (!device) return std::unexpected(device.error());
+    PENNON_TRY_VOID(device);
     return GpuDevice{adapter, device->first, device->second, std::move(path), read};
 }
 

@@ -1,6 +1,5 @@
 // The bevel: the blurred alpha seen from the highlight's and the shadow's
 // side, their difference coloured.
-#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/filters/filters.hpp"
 #include "render/gpu/texture_pool.hpp"
@@ -64,20 +63,8 @@ std::unique_ptr<FilterTarget> apply_bevel(Filters& f, Descriptors& d, TexturePoo
     u.knockout = (bits & 0x40) ? 1 : 0;
     u.composite_source = 1;
     Buffer uniform = upload_value(d, uploads, BufferUniform, u);
-    const auto vertices = blur_vertices(source, blurred.view, {{dx, dy}, {-dx, -dy}});
-    Buffer vertex = upload_bytes(d, uploads, BufferVertex, vertices.data(), vertices.size() * sizeof(float));
-    BindGroupEntry entries[4];
-    entries[0].binding = 0;
-    entries[0].texture = source.texture;
-    entries[1].binding = 1;
-    entries[1].sampler = d.bitmap_samplers().clamped_nearest;
-    entries[2].binding = 2;
-    entries[2].buffer = uniform;
-    entries[2].size = 48;
-    entries[3].binding = 3;
-    entries[3].texture = blurred.view.texture;
-    BindGroup group = d.device.create_bind_group(f.bevel.bind_group_layout, entries);
-    draw_pass(d, encoder, *out, pipeline, group, vertex, "Bevel filter");
+    draw_over_blur(d, encoder, uploads, *out, pipeline, f.bevel.bind_group_layout, source, blurred.view, uniform, 48,
+                   {{dx, dy}, {-dx, -dy}}, nullptr, "Bevel filter");
     return out;
 }
 

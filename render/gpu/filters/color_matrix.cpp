@@ -1,5 +1,4 @@
 // The colour matrix pass, and the copy that unsupported filters fall back to.
-#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/filters/filters.hpp"
 #include "render/gpu/texture_pool.hpp"
@@ -33,15 +32,7 @@ std::unique_ptr<FilterTarget> apply_color_matrix(Filters& f, Descriptors& d, Tex
     Buffer uniform = upload_bytes(d, uploads, BufferUniform, values, sizeof(values));
     const auto vertices = source.vertices();
     Buffer vertex = upload_bytes(d, uploads, BufferVertex, vertices.data(), sizeof(vertices));
-    BindGroupEntry entries[3];
-    entries[0].binding = 0;
-    entries[0].texture = source.texture;
-    entries[1].binding = 1;
-    entries[1].sampler = d.bitmap_samplers().clamped_nearest;
-    entries[2].binding = 2;
-    entries[2].buffer = uniform;
-    entries[2].size = 80;
-    BindGroup group = d.device.create_bind_group(f.color_matrix.bind_group_layout, entries);
+    BindGroup group = source_bind_group(d, f.color_matrix.bind_group_layout, source.texture, uniform, 80);
     draw_pass(d, encoder, *out, pipeline, group, vertex, "Color matrix filter");
     return out;
 }

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "base/switches.hpp"
+#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/filters/blur.hpp"
 #include "render/gpu/filters/blur_compute.hpp"
@@ -198,6 +199,40 @@ void draw_pass(Descriptors&, CommandEncoder& encoder, FilterTarget& target, cons
     if (vertices) pass.set_vertex_buffer(0, vertices);
     pass.draw(3);
     pass.end();
+}
+
+BindGroup source_bind_group(Descriptors& d, const BindGroupLayout& layout, const pennon_webgpu::Texture& source,
+                            const Buffer& uniform, std::uint64_t uniform_size,
+                            std::initializer_list<pennon_webgpu::Texture> more) {
+    BindGroupEntry entries[6];
+    entries[0].binding = 0;
+    entries[0].texture = source;
+    entries[1].binding = 1;
+    entries[1].sampler = d.bitmap_samplers().clamped_nearest;
+    entries[2].binding = 2;
+    entries[2].buffer = uniform;
+    entries[2].size = uniform_size;
+    std::size_t n = 3;
+    for (const auto& texture : more) {
+        if (n == std::size(entries)) pennon::panic("a filter pass binds at most three more textures");
+        entries[n].binding = static_cast<std::uint32_t>(n);
+        entries[n].texture = texture;
+        ++n;
+    }
+    return d.device.create_bind_group(layout, std::span<const BindGroupEntry>(entries, n));
+}
+
+void draw_over_blur(Descriptors& d, CommandEncoder& encoder, UploadBuffers& uploads, FilterTarget& out,
+                    const RenderPipeline& pipeline, const BindGroupLayout& layout, const FilterSource& source,
+                    const FilterSource& blurred, const Buffer& uniform, std::uint64_t uniform_size,
+                    std::initializer_list<std::array<float, 2>> offsets, const pennon_webgpu::Texture* extra,
+                    const char* label) {
+    const auto vertices = blur_vertices(source, blurred, offsets);
+    Buffer vertex = upload_bytes(d, uploads, BufferVertex, vertices.data(), vertices.size() * sizeof(float));
+    BindGroup group =
+        extra ? source_bind_group(d, layout, source.texture, uniform, uniform_size, {blurred.texture, *extra})
+              : source_bind_group(d, layout, source.texture, uniform, uniform_size, {blurred.texture});
+    draw_pass(d, encoder, out, pipeline, group, vertex, label);
 }
 
 Buffer upload_bytes(Descriptors& d, UploadBuffers& uploads, std::uint32_t usage, const void* data, std::size_t size) {

@@ -247,6 +247,22 @@ BlurredSource blur_for(Filters& filters, Descriptors& descriptors, TexturePool& 
 // blurred view's coordinates moved by it in pixels.
 std::vector<float> blur_vertices(const FilterSource& source, const FilterSource& blurred,
                                  std::initializer_list<std::array<float, 2>> offsets);
+// The bind group most filter passes draw with: the source at binding 0, the
+// clamped nearest sampler at 1, `uniform_size` bytes of the uniform at 2 and
+// then each of `more` at 3, 4, ...
+pennon_webgpu::BindGroup source_bind_group(Descriptors& descriptors, const pennon_webgpu::BindGroupLayout& layout,
+                                           const pennon_webgpu::Texture& source, const pennon_webgpu::Buffer& uniform,
+                                           std::uint64_t uniform_size,
+                                           std::initializer_list<pennon_webgpu::Texture> more = {});
+// The last pass of a glow, bevel or gradient filter into `out`, drawn with the
+// source's bind group whose more textures are the blurred view (read at each
+// offset) and `extra` (the gradient's ramp) when given.
+void draw_over_blur(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder, UploadBuffers& uploads,
+                    FilterTarget& out, const pennon_webgpu::RenderPipeline& pipeline,
+                    const pennon_webgpu::BindGroupLayout& layout, const FilterSource& source,
+                    const FilterSource& blurred, const pennon_webgpu::Buffer& uniform, std::uint64_t uniform_size,
+                    std::initializer_list<std::array<float, 2>> offsets, const pennon_webgpu::Texture* extra,
+                    const char* label);
 // The ramp's 256 straight colours, four bytes each.
 std::array<std::uint8_t, 1024> ramp_colors(const std::vector<swf::types::GradientRecord>& records);
 

@@ -1,6 +1,5 @@
 // Glow and drop shadow: the source's blurred alpha coloured, inside or outside
 // the shape; a drop shadow's blur is read from a moved place.
-#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/filters/blur.hpp"
 #include "render/gpu/filters/filters.hpp"
@@ -89,20 +88,8 @@ std::unique_ptr<FilterTarget> apply_glow(Filters& f, Descriptors& d, TexturePool
     u.composite_source = (record.flags.bits & 0x20) ? 1 : 0;
     u.bounds[2] = u.bounds[3] = 1;
     Buffer uniform = upload_value(d, uploads, BufferUniform, u);
-    const auto vertices = blur_vertices(source, blurred.view, {{offset_x, offset_y}});
-    Buffer vertex = upload_bytes(d, uploads, BufferVertex, vertices.data(), vertices.size() * sizeof(float));
-    BindGroupEntry entries[4];
-    entries[0].binding = 0;
-    entries[0].texture = source.texture;
-    entries[1].binding = 1;
-    entries[1].sampler = d.bitmap_samplers().clamped_nearest;
-    entries[2].binding = 2;
-    entries[2].buffer = uniform;
-    entries[2].size = 48;
-    entries[3].binding = 3;
-    entries[3].texture = blurred.view.texture;
-    BindGroup group = d.device.create_bind_group(f.glow.bind_group_layout, entries);
-    draw_pass(d, encoder, *out, pipeline, group, vertex, "Glow filter");
+    draw_over_blur(d, encoder, uploads, *out, pipeline, f.glow.bind_group_layout, source, blurred.view, uniform, 48,
+                   {{offset_x, offset_y}}, nullptr, "Glow filter");
     return out;
 }
 

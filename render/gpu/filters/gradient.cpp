@@ -1,6 +1,5 @@
 // Gradient glow and gradient bevel: the blurred alpha, or the difference of
 // the two sides' blurs, picks a colour of a 256-colour ramp kept per gradient.
-#include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/filters/filters.hpp"
 #include "render/gpu/texture_pool.hpp"
@@ -102,22 +101,8 @@ std::unique_ptr<FilterTarget> apply_gradient(Filters& f, Descriptors& d, Texture
     u.kind = (bits & 0x10) ? 2 : (bits & 0x80) ? 1 : 0;
     u.knockout = (bits & 0x40) ? 1 : 0;
     Buffer uniform = upload_value(d, uploads, BufferUniform, u);
-    const auto vertices = blur_vertices(source, blurred.view, {{dx, dy}, {-dx, -dy}});
-    Buffer vertex = upload_bytes(d, uploads, BufferVertex, vertices.data(), vertices.size() * sizeof(float));
-    BindGroupEntry entries[5];
-    entries[0].binding = 0;
-    entries[0].texture = source.texture;
-    entries[1].binding = 1;
-    entries[1].sampler = d.bitmap_samplers().clamped_nearest;
-    entries[2].binding = 2;
-    entries[2].buffer = uniform;
-    entries[2].size = 16;
-    entries[3].binding = 3;
-    entries[3].texture = blurred.view.texture;
-    entries[4].binding = 4;
-    entries[4].texture = ramp;
-    BindGroup group = d.device.create_bind_group(f.gradient.bind_group_layout, entries);
-    draw_pass(d, encoder, *out, pipeline, group, vertex, "Gradient filter");
+    draw_over_blur(d, encoder, uploads, *out, pipeline, f.gradient.bind_group_layout, source, blurred.view, uniform, 16,
+                   {{dx, dy}, {-dx, -dy}}, &ramp, "Gradient filter");
     return out;
 }
 

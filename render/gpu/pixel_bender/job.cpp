@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/try.hpp"
+
 namespace pennon_gpu_pixel_bender {
 
 namespace wgpu = pennon_webgpu;
@@ -72,8 +74,7 @@ std::expected<std::vector<std::uint8_t>, PixelBenderError> run_to_bytes(pennon_r
     if (width == 0 || height == 0 || width > limit || height > limit)
         return std::unexpected(PixelBenderError{
             fmt::format("A shader job target of {}x{} pixels (the device's limit is {})", width, height, limit)});
-    if (auto checked = check_run_arguments(handle->parsed_shader(), args, limit); !checked)
-        return std::unexpected(checked.error());
+    PENNON_TRY_VOID(check_run_arguments(handle->parsed_shader(), args, limit));
 
     const std::size_t result_size = std::size_t(width) * height * *channels * 4;
     auto refused = [&](std::string_view why) {
@@ -119,7 +120,7 @@ std::expected<std::vector<std::uint8_t>, PixelBenderError> run_to_bytes(pennon_r
         return refused("couldn't be made, the GPU out of memory");
     }
     if (validation && *validation) pennon_render_gpu::descriptors::unexpected_error((*validation)->message);
-    if (!ran) return std::unexpected(ran.error());
+    PENNON_TRY_VOID(ran);
 
     encoder.copy_texture_to_buffer({texture, 0, {}}, {readback, {0, padded_row, height}}, {width, height, 1});
     bool mapped = false;

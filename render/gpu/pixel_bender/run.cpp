@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 
+#include "base/try.hpp"
+
 namespace pennon_gpu_pixel_bender {
 
 namespace wgpu = pennon_webgpu;
@@ -199,7 +201,7 @@ std::expected<void, PixelBenderError> check_run_arguments(const pb::PixelBenderS
                                                           std::span<const PixelBenderShaderArgument> args,
                                                           std::uint32_t texture_limit) {
     auto plan = plan_run(shader, args, texture_limit);
-    if (!plan) return std::unexpected(plan.error());
+    PENNON_TRY_VOID(plan);
     return {};
 }
 
@@ -208,7 +210,7 @@ std::expected<void, PixelBenderError> run_pixelbender_shader_impl(
     std::span<const PixelBenderShaderArgument> args, wgpu::CommandEncoder& encoder, const RunTarget& target) {
     if (!handle) return run_refused("No Pixel Bender shader");
     auto planned = plan_run(handle->parsed_shader(), args, descriptors.limits.max_texture_dimension_2d);
-    if (!planned) return std::unexpected(planned.error());
+    PENNON_TRY_VOID(planned);
     const RunPlan& plan = *planned;
 
     // The shader, or its replacement on the current device.
@@ -222,7 +224,7 @@ std::expected<void, PixelBenderError> run_pixelbender_shader_impl(
             return run_refused("The Pixel Bender shader's device and the current one are lost");
         } else {
             auto made = PixelBenderGpuShader::make(descriptors, shader->shader);
-            if (!made) return std::unexpected(made.error());
+            PENNON_TRY_VOID(made);
             shader->replacement = *made;
             shader = *made;
         }

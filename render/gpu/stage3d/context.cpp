@@ -15,6 +15,8 @@
 #include <bit>
 #include <cstring>
 
+#include "base/try.hpp"
+
 namespace pennon_gpu_stage3d {
 
 namespace wgpu = pennon_webgpu;
@@ -339,11 +341,11 @@ std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3
 std::expected<std::shared_ptr<ShaderPairAgal>, agal_ir::AgalError> GpuContext3D::upload_shaders(
     std::span<const std::uint8_t> vertex, std::span<const std::uint8_t> fragment) {
     auto v = agal_ir::parse_bytecode(vertex);
-    if (!v) return std::unexpected(v.error());
+    PENNON_TRY_VOID(v);
     auto f = agal_ir::parse_bytecode(fragment);
-    if (!f) return std::unexpected(f.error());
+    PENNON_TRY_VOID(f);
     auto settings = sampler_settings(*f);
-    if (!settings) return std::unexpected(settings.error());
+    PENNON_TRY_VOID(settings);
     auto program = std::make_shared<ShaderPairAgal>();
     program->vertex = std::move(*v);
     program->fragment = std::move(*f);
@@ -884,14 +886,14 @@ std::expected<pennon_render::Texture3D, pennon_render::Error> GpuContext3D::crea
     std::uint32_t width, std::uint32_t height, pennon_render::Context3DTextureFormat format, bool,
     std::uint32_t streaming_levels) {
     auto made = create_texture(width, height, format, streaming_levels);
-    if (!made) return std::unexpected(std::move(made.error()));
+    PENNON_TRY_VOID(made);
     return pennon_render::Texture3D(std::move(*made));
 }
 
 std::expected<pennon_render::Texture3D, pennon_render::Error> GpuContext3D::create_cube_texture(
     std::uint32_t size, pennon_render::Context3DTextureFormat format, bool, std::uint32_t streaming_levels) {
     auto made = create_cube_texture(size, format, streaming_levels);
-    if (!made) return std::unexpected(std::move(made.error()));
+    PENNON_TRY_VOID(made);
     return pennon_render::Texture3D(std::move(*made));
 }
 
@@ -899,7 +901,7 @@ std::expected<void, agal_ir::AgalError> GpuContext3D::upload_shaders(pennon_rend
                                                                      std::span<const std::uint8_t> vertex,
                                                                      std::span<const std::uint8_t> fragment) {
     auto made = upload_shaders(vertex, fragment);
-    if (!made) return std::unexpected(made.error());
+    PENNON_TRY_VOID(made);
     module = std::move(*made);
     return {};
 }

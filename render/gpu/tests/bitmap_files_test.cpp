@@ -105,7 +105,7 @@ class Frame final : public BitmapSource {
 public:
     Frame(BitmapHandle handle, std::uint32_t w, std::uint32_t h) : handle_(std::move(handle)), w_(w), h_(h) {}
     std::optional<BitmapExtent> bitmap_size(std::uint16_t) override { return BitmapExtent{w_, h_}; }
-    std::optional<BitmapHandle> bitmap_handle(std::uint16_t, RenderBackend&) override { return handle_; }
+    std::optional<BitmapHandle> bitmap_handle(std::uint16_t, BitmapBackend&) override { return handle_; }
 
 private:
     BitmapHandle handle_;

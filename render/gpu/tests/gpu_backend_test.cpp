@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/try.hpp"
+
 namespace pennon_render_gpu::gpu_backend_test {
 namespace {
 
@@ -57,7 +59,7 @@ std::expected<Readback, Error> read_back(Backend& b, const BitmapHandle& handle,
             out.pixels.insert(out.pixels.end(), rows.begin() + std::size_t{y} * row,
                               rows.begin() + std::size_t{y} * row + area.width() * 4);
     });
-    if (!done) return std::unexpected(done.error());
+    PENNON_TRY_VOID(done);
     return out;
 }
 

@@ -41,7 +41,7 @@ public:
         if (it == sizes.end()) return std::nullopt;
         return it->second;
     }
-    std::optional<BitmapHandle> bitmap_handle(std::uint16_t id, RenderBackend&) override {
+    std::optional<BitmapHandle> bitmap_handle(std::uint16_t id, BitmapBackend&) override {
         ++handle_asks[id];
         auto it = handles.find(id);
         if (it == handles.end()) return std::nullopt;

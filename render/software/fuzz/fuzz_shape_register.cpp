@@ -19,7 +19,7 @@ namespace {
 class AnyBitmap final : public pennon_render::BitmapSource {
 public:
     std::optional<pennon_render::BitmapExtent> bitmap_size(std::uint16_t) override { return std::nullopt; }
-    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t, pennon_render::RenderBackend&) override {
+    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t, pennon_render::BitmapBackend&) override {
         return handle_;
     }
 

@@ -20,13 +20,11 @@
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
-#include "render/software/hybrid/draw_scale/moves_shown.hpp"
+#include "render/software/hybrid/frame_path/frame_ms.hpp"
 #include "render/software/hybrid/gpu_side/leave_gpu.hpp"
 #include "render/software/hybrid/memory/router_hooks.hpp"
 #include "render/software/hybrid/memory/texture_idle.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
-#include "render/software/hybrid/router/before_drawing.hpp"
-#include "render/software/hybrid/router/load_watch.hpp"
 
 namespace pennon_render_software::hybrid {
 
@@ -40,11 +38,6 @@ constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
 constexpr std::string_view kNoGpu = "no GPU device for the window";
 
-float ms_between(Instant from, Instant to) {
-    if (to < from) return 0.0f;
-    return std::chrono::duration<float, std::milli>(to - from).count();
-}
-
 std::uint32_t scaled_side(std::uint32_t side, float scale) {
     const double v = std::round(static_cast<double>(side) * static_cast<double>(scale));  // half away from zero
     if (!(v >= 1.0)) return 1;
@@ -52,15 +45,6 @@ std::uint32_t scaled_side(std::uint32_t side, float scale) {
         return std::numeric_limits<std::uint32_t>::max();
     }
     return static_cast<std::uint32_t>(v);
-}
-
-// The first filter of the frame's caches that the GPU side does not draw.
-std::optional<std::string_view> gpu_undrawn_filter(const std::vector<pennon_render::BitmapCacheEntry>& caches) {
-    for (const auto& entry : caches)
-        for (const auto& filter : entry.filters)
-            if (filter && std::holds_alternative<swf::types::ConvolutionFilter>(filter->value))
-                return "a ConvolutionFilter";
-    return std::nullopt;
 }
 
 }  // namespace
@@ -93,7 +77,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     // The CPU renderer reads its own switches: the raster thread, the
     // rasteriser, the trace and partial redraw.
     self->cpu_ = SoftwareRenderBackend::with_thread(self->width_, self->height_);
-    self->partial_redraw_ = on_unless_zero(env_text("PENNON_PARTIAL_REDRAW"));
+    self->choices_.partial_redraw = on_unless_zero(env_text("PENNON_PARTIAL_REDRAW"));
 
     RouterSettings settings;
     settings.pin = parse_route(env_text("PENNON_ROUTE"));
@@ -115,10 +99,10 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
 
     // The GPU's memory counts as the system's RAM: there is no GPU memory of
     // our own here.
-    self->memory_is_ram_ = true;
-    self->machine_memory_ = pennon_platform::physical_memory();
-    self->memory_ =
-        std::make_unique<BackendMemory>(self->memory_is_ram_, self->machine_memory_, SystemReaders::from_proc());
+    self->machine_.memory_is_ram = true;
+    self->machine_.machine_memory = pennon_platform::physical_memory();
+    self->memory_ = std::make_unique<BackendMemory>(self->machine_.memory_is_ram, self->machine_.machine_memory,
+                                                    SystemReaders::from_proc());
     self->memory_->read_system_elsewhere(
         [worker = &self->frame_worker_](std::move_only_function<void()> job) { worker->post(std::move(job)); });
     if (cache_folder) remember_gpu_verdicts(*cache_folder);
@@ -142,7 +126,7 @@ BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) {
     f.side_exists = gpu_.side.has_value();
     f.refused_lately = gpu_.refused_lately;
     f.memory_refusals = gpu_.memory_refusals;
-    f.keep_gpu_side = keep_gpu_side_;
+    f.keep_gpu_side = choices_.keep_gpu_side;
     f.trim_kept_gpu = [this](std::string_view why, bool force) { trim_kept_gpu(why, force); };
     if (const auto* d = gpu_.device.get()) {
         f.device_lost = d->lost->load();
@@ -164,10 +148,11 @@ std::optional<std::string> HybridRenderBackend::gpu_ok_for() {
 }
 
 bool HybridRenderBackend::memory_tight_for_frame() const {
-    if (pennon_memory::memory_ceiling::level() != 0 || os_memory_ != OsMemory::Fine) return true;
-    if (!machine_memory_ || *machine_memory_ == 0) return false;
+    if (pennon_memory::memory_ceiling::level() != 0 || machine_.os_memory != OsMemory::Fine) return true;
+    if (!machine_.machine_memory || *machine_.machine_memory == 0) return false;
     const std::uint64_t in_use = BITMAP_BYTES.load(std::memory_order_relaxed);
-    const std::uint64_t share = *machine_memory_ > 6 * GiB ? *machine_memory_ / 12 : *machine_memory_ / 32;
+    const std::uint64_t share =
+        *machine_.machine_memory > 6 * GiB ? *machine_.machine_memory / 12 : *machine_.machine_memory / 32;
     return in_use > share;
 }
 
@@ -187,219 +172,6 @@ void HybridRenderBackend::give_back_cpu_pixels(Instant now, bool memory_tight) {
                      less);
         pennon_memory::memory_return::give_back("caches were let go of");
     }
-}
-
-void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandList commands,
-                                       std::vector<pennon_render::BitmapCacheEntry> caches) {
-    // Moves of this frame reach the GUI's change board.
-    const MovesShown moves_shown(changes_, router_);
-    // A. Start of the frame.
-    if (meshes_remade_) ++meshes_remade_total_;
-    meshes_remade_ = false;
-    skipped_frame_ = false;
-    drop_kept_commands();
-    // Below a draw scale of 1 the frame is drawn smaller and stretched to the window.
-    auto unscaled = scale_to_drawn(commands);
-    const Instant now = pennon_platform::now();
-    frame_started_ = now;
-
-    // B. Loads in flight and the frame interval.
-    watch_loads(router_, now, loads_in_flight_);
-    loads_began_ = router_.around().loads_began;
-
-    // C. Memory.
-    {
-        auto frame = memory_frame(now);
-        frame.release_gpu_now = [this](std::string_view why) {
-            release_gpu_now(why);
-            return gpu_.side.has_value();
-        };
-        memory_->check_os_memory(frame);
-    }
-    if (router_.side() == Side::Cpu && gpu_.device) {
-        memory_->see_gpu_out_of_memory(gpu_.device->ran_out_at(), gpu_.memory_refusals, now);
-    }
-    os_memory_ = memory_->os().os_memory();
-    const bool tight = memory_tight_for_frame();
-    give_back_cpu_pixels(now, tight);
-
-    // D. Whole frames.
-    // A window target made anew is empty: only a whole picture fills it.
-    if (window_target_ != nullptr && window_target_->needs_whole()) {
-        window_target_->took_whole();
-        redraw_whole_ = true;
-    }
-    const bool counting = whole_frames_left_ != 0;
-    if (counting) --whole_frames_left_;
-    const bool whole = counting || redraw_whole_;
-    if (whole) {
-        redraw_whole_ = false;
-        cpu_->forget_last_drawn();
-        window_holds_frame_ = false;
-    }
-
-    // F. The work figures, on the CPU side without a pin.
-    last_estimate_.reset();
-    const bool pinned = router_.pin() != Route::Auto;
-    float estimate_ms = 0.0f;
-    if (router_.side() == Side::Cpu && !pinned) {
-        const Instant before = pennon_platform::now();
-        last_estimate_ = cpu_->estimate(clear, commands, caches);
-        estimate_ms = ms_between(before, pennon_platform::now());
-    }
-
-    // H. The previous picture of the raster thread.
-    const bool threaded = cpu_->on_raster_thread();
-    if (threaded && (router_.side() == Side::Gpu || !whole)) show_drawn();
-    note_cpu_time();
-
-    // A lost device is let go of first: frames go to the CPU at once.
-    let_go_of_lost_device();
-    poll_advanced(now);
-    poll_fetch(now);
-    give_back(now);
-    work_warm_up();
-    gpu_.handed_over->drain(now);
-
-    // I. Rasterizing panicked: such frames are asked of the GPU when it may draw.
-    const bool panicked = cpu_->take_panicked();
-    // A pin to the GPU holds while the GPU may draw (there is a device and room).
-    bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !gpu_ok_for());
-    if (panicked && !gpu_ok_for()) to_gpu = true;
-
-    // J. Before drawing: the triggers that prepare the GPU side ahead, and the
-    // decision. A move to the GPU needs its side made first.
-    bool decided_before = false;
-    BeforeDrawingOutcome routed;
-    if (!to_gpu) {
-        BeforeDrawing before;
-        before.estimate = last_estimate_;
-        before.gpu_reason = gpu_ok_for();
-        before.prepare = [this, &commands, &caches](bool urgent, bool keep) {
-            return prepare_gpu(commands, caches, urgent, keep);
-        };
-        routed = route_before_drawing(router_, before, now);
-        decided_before = routed.decided;
-        to_gpu = routed.to_gpu;
-    }
-
-    // A frame the GPU would draw without one of its filters goes to the CPU
-    // while the router is free to choose; a pin keeps it on the GPU.
-    if (to_gpu && !pinned && !panicked) {
-        if (auto filter = gpu_undrawn_filter(caches)) {
-            to_gpu = false;
-            if (!said_gpu_undrawn_) {
-                said_gpu_undrawn_ = true;
-                PENNON_INFO(kHybridBackendTarget, "A frame with {} draws on the CPU: the GPU side does not draw it",
-                            *filter);
-            }
-        }
-    }
-
-    // K. A frame asked of the GPU draws there unless its frame textures pass
-    // the device's limit, or the kept side would draw the frame textures the
-    // render made (the render core's flag, set on this thread).
-    const bool too_big = gpu_.device && largest_frame_texture_ > gpu_.device->limits.max_texture_dimension_2d;
-    largest_frame_texture_ = 0;
-    const bool frame_textures = keep_gpu_side_ && pennon_memory::memory_transient::drawn();
-    // A frame asked of the GPU only because rasterizing panicked draws there all the same.
-    const bool panic_only = panicked && router_.side() == Side::Cpu;
-    // A frame held on the CPU by these rules takes no decision after it.
-    bool held_on_cpu = false;
-    // A lost window device draws nothing until the window's device set is replaced.
-    if (gpu_.device && gpu_.device->lost->load()) to_gpu = false;
-    // The blank-frame self-check compares this frame as the CPU draws it.
-    if (to_gpu && memory_->self_check() && memory_->self_check()->take_cpu_frame()) {
-        to_gpu = false;
-        held_on_cpu = true;
-    }
-    if (to_gpu && !panic_only && (frame_textures || too_big)) {
-        // The side is made now for the frames that follow.
-        if (frame_textures && !gpu_.side && !raster_off_) prepare_gpu(commands, caches, true, false);
-        to_gpu = false;
-        held_on_cpu = true;
-    }
-    if (to_gpu && !raster_off_ && !frame_unmade_) {
-        if (!gpu_.side) prepare_gpu(commands, caches, true, false);
-        if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
-            if (router_.side() == Side::Cpu) {
-                if (panicked) router_.switch_uncounted(now);
-                else if (router_.pin() == Route::Gpu) router_.switch_to(Side::Gpu, now, "PENNON_ROUTE=gpu");
-            }
-            drew_on_gpu_ = true;
-            scene_changed_ = false;
-            if (unscaled) kept_commands_ = std::move(unscaled);
-            // The decision after the frame, unless it was asked before drawing.
-            if (!decided_before) {
-                const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
-                if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu)
-                    leave_gpu_for(decision->reason, now);
-            }
-            blank_check_after_frame(clear);
-            stay_.count(router_.side_since());
-            apply_scale();
-            return;
-        }
-    }
-    if (router_.side() == Side::Gpu && (raster_off_ || !gpu_.side))
-        router_.switch_to(Side::Cpu, now, raster_off_ ? *raster_off_ : std::string("the GPU side couldn't draw"));
-    // The window shows a GPU picture: the CPU side draws its next frame whole.
-    if (drew_on_gpu_) cpu_->forget_last_drawn();
-    // Caches whose CPU pixels went for the GPU would draw as nothing here: they
-    // are lost and this frame is not drawn, the next draws them again.
-    if (!let_go_caches_.empty() || !released_caches_.empty()) {
-        lose_caches();
-        frame_unmade_ = true;
-    }
-
-    // L. A CPU frame.
-    close_idle_trial(now);
-    if (frame_unmade_) {
-        frame_unmade_ = false;
-        caches_lost_ = true;
-        memory_->after_frame(memory_frame(now));
-        apply_scale();
-        return;
-    }
-    drew_on_gpu_ = false;
-    kept_commands_ = std::move(unscaled);
-    const Instant drawing = pennon_platform::now();
-    cpu_->submit_frame(clear, std::move(commands), std::move(caches));
-    gpu_.last_cpu_ms = ms_between(drawing, pennon_platform::now());
-    // The frame's CPU time as the router weighs it; the drawing time of an
-    // inline frame reaches it with the CPU frame timing instead.
-    CpuFrameNote note;
-    note.ms = estimate_ms + routed.cpu_prepare_ms + (threaded ? ms_between(drawing, pennon_platform::now()) : 0.0f);
-    note.prepare_ms = routed.apart_prepare_ms;
-    note.jump = routed.jump;
-    note.estimate = last_estimate_;
-    note.in_load = router_.load_stretch_open();
-    router_.note_cpu_frame(note, now);
-    // The main thread's share of the frame's time; an inline frame's drawing is its rasterizing.
-    cpu_timing_.add_main_ms(note.ms);
-    ++router_.around().cpu_frames;
-    if (!threaded || whole) show_drawn();
-    if (!threaded) note_cpu_time();
-
-    // The decision after the frame, unless it was asked before drawing.
-    if (!decided_before && !held_on_cpu) {
-        const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
-        if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
-            leave_gpu_for(decision->reason, now);
-        } else if (decision && decision->side == Side::Gpu && router_.side() == Side::Cpu && make_gpu_side_or_say()) {
-            router_.switch_to(Side::Gpu, now, decision->reason);
-        }
-    }
-
-    blank_check_after_frame(clear);
-
-    // M. The stay's frames.
-    stay_.count(router_.side_since());
-
-    // N. End of the frame.
-    memory_->after_frame(memory_frame(now));
-    scene_changed_ = false;
-    apply_scale();
 }
 
 void HybridRenderBackend::leave_gpu_for(std::string_view reason, Instant now) {
@@ -436,18 +208,18 @@ void HybridRenderBackend::show_drawn() {
     }
     compare_cpu_cells(frame->pixels, w, h);
     const Instant start = pennon_platform::now();
-    if (picture_hook_) {
-        picture_hook_(frame->pixels, w, h, rects);
-    } else if (leave_window_) {
-        if (not_shown_ != std::numeric_limits<std::uint32_t>::max()) ++not_shown_;
-    } else if (window_target_ != nullptr) {
+    if (show_.picture_hook) {
+        show_.picture_hook(frame->pixels, w, h, rects);
+    } else if (show_.leave_window) {
+        if (show_.not_shown != std::numeric_limits<std::uint32_t>::max()) ++show_.not_shown;
+    } else if (show_.window_target != nullptr) {
         const UploadStats stats =
-            upload_picture(*window_target_, upload_settings_, frame->pixels, w, h, rects, said_format_);
-        uploaded_bytes_ += stats.bytes;
+            upload_picture(*show_.window_target, show_.upload_settings, frame->pixels, w, h, rects, show_.said_format);
+        show_.uploaded_bytes += stats.bytes;
     }
-    for (const auto& r : rects) shown_pixels_ += std::uint64_t{r.width} * r.height;
-    window_holds_frame_ = false;
-    pending_show_ms_ += ms_between(start, pennon_platform::now());
+    for (const auto& r : rects) show_.shown_pixels += std::uint64_t{r.width} * r.height;
+    show_.window_holds_frame = false;
+    show_.pending_show_ms += ms_between(start, pennon_platform::now());
 }
 
 HybridRenderBackend::Inspect HybridRenderBackend::inspect() const {
@@ -456,12 +228,12 @@ HybridRenderBackend::Inspect HybridRenderBackend::inspect() const {
                    router_.old(),
                    router_.return_mode(),
                    raster_off_,
-                   drew_on_gpu_,
-                   window_holds_frame_,
-                   whole_frames_left_,
-                   not_shown_,
-                   shown_pixels_,
-                   uploaded_bytes_,
+                   frame_.drew_on_gpu,
+                   show_.window_holds_frame,
+                   frame_.whole_frames_left,
+                   show_.not_shown,
+                   show_.shown_pixels,
+                   show_.uploaded_bytes,
                    cpu_pixels_peak_,
                    last_estimate_.has_value()};
 }
@@ -480,7 +252,7 @@ void HybridRenderBackend::set_viewport_dimensions(pennon_render::ViewportSize si
     const auto before = viewport_dimensions();
     cpu_->set_viewport_dimensions(size);
     const auto after = cpu_->viewport_dimensions();
-    if (after.width != before.width || after.height != before.height) whole_frames_left_ = 3;
+    if (after.width != before.width || after.height != before.height) frame_.whole_frames_left = 3;
     width_ = after.width;
     height_ = after.height;
     router_.around().viewport_pixels = std::uint64_t{width_} * height_;
@@ -554,7 +326,7 @@ void HybridRenderBackend::set_quality(pennon_render::StageQuality quality) {
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_frame_texture(
     std::uint32_t width, std::uint32_t height) {
-    largest_frame_texture_ = std::max({largest_frame_texture_, width, height});
+    frame_.largest_frame_texture = std::max({frame_.largest_frame_texture, width, height});
     return cpu_->create_frame_texture(width, height);
 }
 
@@ -580,7 +352,7 @@ void HybridRenderBackend::release_unused(bool movie_hidden) {
     cpu_->release_unused(movie_hidden);
     if (!gpu_.side) return;
     if (movie_hidden) {
-        if (keep_gpu_side_) {
+        if (choices_.keep_gpu_side) {
             trim_kept_gpu("the movie isn't shown", false);
         } else {
             release_gpu_now("the movie isn't shown");
@@ -591,7 +363,7 @@ void HybridRenderBackend::release_unused(bool movie_hidden) {
     if (const auto idle = texture_idle::idle()) gpu_.side->let_go_idle(now, *idle);
     const Instant last = gpu_.side->last_gpu_frame.value_or(gpu_.side->last_used);
     if (now >= last && now - last >= seconds(60) && now - gpu_.side->last_used >= seconds(60)) {
-        if (keep_gpu_side_) {
+        if (choices_.keep_gpu_side) {
             trim_kept_gpu("unused for 60 s", false);
         } else {
             release_gpu_now("unused for 60 s");
@@ -601,7 +373,7 @@ void HybridRenderBackend::release_unused(bool movie_hidden) {
 
 bool HybridRenderBackend::take_dropped_frame() {
     const bool gpu_dropped = gpu_.side && gpu_.side->renderer->take_dropped_frame();
-    return std::exchange(caches_lost_, false) || gpu_dropped;
+    return std::exchange(frame_.caches_lost, false) || gpu_dropped;
 }
 
 }  // namespace pennon_render_software::hybrid

@@ -56,14 +56,14 @@ public:
     // The CPU renderer, for a host that shows its framebuffer itself.
     SoftwareRenderBackend& cpu() { return *cpu_; }
     // Each CPU picture goes to the hook instead of the window target.
-    void set_picture_hook(PictureHook hook) { picture_hook_ = std::move(hook); }
+    void set_picture_hook(PictureHook hook) { show_.picture_hook = std::move(hook); }
     // The window's target and the presenter's settings for it (none: no target).
     void set_window_target(WindowTarget* target, UploadSettings settings = {}) {
-        window_target_ = target;
-        upload_settings_ = settings;
+        show_.window_target = target;
+        show_.upload_settings = settings;
     }
     // Leave the window's picture alone (CPU pictures are counted, not shown).
-    void set_leave_window(bool leave) { leave_window_ = leave; }
+    void set_leave_window(bool leave) { show_.leave_window = leave; }
 
     // Shows the CPU renderer's finished picture, if one is ready.
     void show_drawn();
@@ -89,7 +89,7 @@ public:
     // What the renderer last did that the GUI shows, and how many changes were published.
     const ChangeBoard& changes() const { return changes_; }
     // The show time not yet taken by the frame timing, ms.
-    float take_pending_show_ms() { return std::exchange(pending_show_ms_, 0.0f); }
+    float take_pending_show_ms() { return std::exchange(show_.pending_show_ms, 0.0f); }
 
     // --- the GPU side ---
     // The window's device set and its presenter: the GPU side is made on it.
@@ -108,7 +108,7 @@ public:
     // twins (KX-135); true when it trimmed.
     bool trim_kept_gpu(std::string_view reason, bool force);
     // The GPU side is kept while frames are on the CPU (KX-135): trimmed, not let go.
-    void set_keep_gpu_side(bool keep) { keep_gpu_side_ = keep; }
+    void set_keep_gpu_side(bool keep) { choices_.keep_gpu_side = keep; }
     // A let-go side's memory given back once due; true when it was.
     bool give_back(pennon_platform::Instant now);
     // The caches whose CPU pixels went for the GPU side are lost, drawn again next.
@@ -216,6 +216,39 @@ public:
 
 private:
     HybridRenderBackend() = default;
+    // What submit_frame learns at a frame's start, and the route it takes
+    // (defined with submit_frame).
+    struct FrameStart;
+    struct FrameRoute;
+    // submit_frame's steps, in order.
+    std::optional<pennon_render::CommandList> start_frame(pennon_render::CommandList& commands);
+    void watch_frame_loads(pennon_platform::Instant now);
+    void weigh_memory(pennon_platform::Instant now);
+    // True when this frame is drawn whole.
+    bool take_whole_frame();
+    float estimate_cpu_work(swf::Color clear, const pennon_render::CommandList& commands,
+                            const std::vector<pennon_render::BitmapCacheEntry>& caches);
+    void show_previous_picture(const FrameStart& start);
+    // The GPU side's own work between frames: a lost device, the self-checks,
+    // memory given back, pipeline warm-ups, handed-over resources.
+    void poll_gpu_side_work(pennon_platform::Instant now);
+    FrameRoute ask_route(const pennon_render::CommandList& commands,
+                         const std::vector<pennon_render::BitmapCacheEntry>& caches, pennon_platform::Instant now);
+    void keep_undrawn_filters_on_cpu(FrameRoute& route, const FrameStart& start,
+                                     const std::vector<pennon_render::BitmapCacheEntry>& caches);
+    void hold_on_cpu_by_rules(FrameRoute& route, const pennon_render::CommandList& commands,
+                              const std::vector<pennon_render::BitmapCacheEntry>& caches);
+    bool submit_on_gpu(swf::Color clear, pennon_render::CommandList& commands,
+                       std::vector<pennon_render::BitmapCacheEntry>& caches, FrameStart& start,
+                       const FrameRoute& route);
+    // The router's side follows a frame the GPU didn't draw.
+    void give_frame_to_cpu(pennon_platform::Instant now);
+    bool drop_unmade_frame(pennon_platform::Instant now);
+    void submit_on_cpu(swf::Color clear, pennon_render::CommandList& commands,
+                       std::vector<pennon_render::BitmapCacheEntry>& caches, FrameStart& start,
+                       const FrameRoute& route);
+    void decide_after_cpu_frame(const FrameRoute& route, pennon_platform::Instant now);
+    void end_frame(pennon_platform::Instant now);
     // Why the GPU may not draw now, none when it may.
     std::optional<std::string> gpu_ok_for();
     // What the memory policy weighs of this frame.
@@ -259,9 +292,12 @@ private:
     void poll_advanced(pennon_platform::Instant now);
     void advanced_at_gpu_frame(pennon_platform::Instant now, std::uint64_t advanced_before);
     void advanced_lost(std::string_view description);
-    std::optional<self_check::AdvancedRun> advanced_run_;
-    bool advanced_pending_ = false;
-    bool advanced_on_ = false;
+    struct AdvancedCheck {
+        std::optional<self_check::AdvancedRun> run;
+        bool pending = false;
+        bool on = false;
+    };
+    AdvancedCheck advanced_;
     void note_hang_of_loss(std::string_view loss_text);
     // The framebuffer-fetch self-check (fetch_join.cpp).
     void start_fetch_check();
@@ -303,13 +339,14 @@ private:
     // The cache-copy counts at the last route summary.
     mutable std::uint64_t summary_copies_ = 0;
     mutable std::uint64_t summary_frames_ = 0;
-    bool keep_gpu_side_ = false;
+    // What the host chose.
+    struct Choices {
+        // The GPU side is trimmed, not let go, while frames are on the CPU.
+        bool keep_gpu_side = false;
+        bool partial_redraw = true;
+    };
+    Choices choices_;
     std::optional<pennon_render::CommandList> kept_commands_;
-    PictureHook picture_hook_;
-    WindowTarget* window_target_ = nullptr;
-    UploadSettings upload_settings_;
-    bool leave_window_ = false;
-    bool said_format_ = false;
     // The start rule held for the window's device (undone on another).
     bool start_rule_applied_ = false;
 
@@ -321,10 +358,15 @@ private:
     // Frame clock and memory.
     pennon_platform::Instant frame_started_{};
     std::uint64_t meshes_remade_total_ = 0;
-    std::optional<std::uint64_t> machine_memory_;
-    bool memory_is_ram_ = true;
-    bool memory_class_tight_ = false;
-    OsMemory os_memory_ = OsMemory::Fine;
+    // The machine's memory as the rules weigh it.
+    struct MachineMemory {
+        std::optional<std::uint64_t> machine_memory;
+        // The GPU's memory is the system's RAM.
+        bool memory_is_ram = true;
+        bool memory_class_tight = false;
+        OsMemory os_memory = OsMemory::Fine;
+    };
+    MachineMemory machine_;
     std::optional<std::string> raster_off_;
     std::uint64_t loads_in_flight_ = 0;
     std::optional<pennon_platform::Instant> loads_began_;
@@ -333,25 +375,38 @@ private:
     std::optional<pennon_platform::Instant> cpu_pixels_changed_;
     std::optional<Estimate> last_estimate_;
 
-    // Frame flags.
-    bool caches_lost_ = false;
-    bool frame_unmade_ = false;
-    bool window_holds_frame_ = false;
-    bool drew_on_gpu_ = false;
-    bool said_gpu_undrawn_ = false;  // the line for a frame the GPU cannot draw, once
-    bool redraw_whole_ = false;
-    std::uint8_t whole_frames_left_ = 0;
-    bool skipped_frame_ = false;
-    bool meshes_remade_ = false;
-    bool scene_changed_ = false;
-    bool partial_redraw_ = true;
-    std::uint32_t largest_frame_texture_ = 0;
+    // What one frame leaves for the next.
+    struct FrameState {
+        // Caches were lost: the next take_dropped_frame says a frame was dropped.
+        bool caches_lost = false;
+        // The frame isn't drawn: the next draws the lost caches again.
+        bool unmade = false;
+        bool drew_on_gpu = false;
+        bool said_gpu_undrawn = false;  // the line for a frame the GPU cannot draw, once
+        bool redraw_whole = false;
+        std::uint8_t whole_frames_left = 0;
+        bool skipped = false;
+        bool meshes_remade = false;
+        bool scene_changed = false;
+        std::uint32_t largest_frame_texture = 0;
+    };
+    FrameState frame_;
 
-    // Showing.
-    std::uint32_t not_shown_ = 0;
-    std::uint64_t shown_pixels_ = 0;
-    std::uint64_t uploaded_bytes_ = 0;
-    float pending_show_ms_ = 0.0f;
+    // Where CPU pictures go, and what was shown.
+    struct Showing {
+        PictureHook picture_hook;
+        WindowTarget* window_target = nullptr;
+        UploadSettings upload_settings;
+        bool leave_window = false;
+        bool said_format = false;
+        // The window holds the picture of the frame drawn last.
+        bool window_holds_frame = false;
+        std::uint32_t not_shown = 0;
+        std::uint64_t shown_pixels = 0;
+        std::uint64_t uploaded_bytes = 0;
+        float pending_show_ms = 0.0f;
+    };
+    Showing show_;
 
     // The GPU frame's side work (the estimate, the kept list freed); last, so
     // that its jobs end before the rest goes.

@@ -34,7 +34,7 @@ class Bitmaps final : public pennon_render::BitmapSource {
 public:
     explicit Bitmaps(std::vector<std::uint16_t> ids = {}) : ids_(std::move(ids)) {}
     std::optional<pennon_render::BitmapExtent> bitmap_size(std::uint16_t) override { return std::nullopt; }
-    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id, pennon_render::RenderBackend&) override {
+    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id, pennon_render::BitmapBackend&) override {
         for (auto known : ids_)
             if (known == id) return std::make_shared<pennon_render::NullBitmapHandle>();
         return std::nullopt;

@@ -28,7 +28,7 @@ public:
             handles_.push_back(std::make_shared<pennon_render::NullBitmapHandle>());
     }
     std::optional<pennon_render::BitmapExtent> bitmap_size(std::uint16_t) override { return std::nullopt; }
-    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id, pennon_render::RenderBackend&) override {
+    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id, pennon_render::BitmapBackend&) override {
         for (std::size_t i = 0; i < ids_.size(); ++i)
             if (ids_[i] == id) return handles_[i];
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/try.hpp"
 #include "swf/container.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
@@ -56,7 +57,7 @@ std::vector<std::vector<std::uint8_t>> abc_blocks(const std::vector<std::uint8_t
                 out.emplace_back(bytes.begin(), bytes.end());
             } else if (code == swf::TagCode::DoAbc2) {
                 auto tag = body.read_do_abc_2();
-                if (!tag) return std::unexpected(swf::tag_utils::Error::invalid_swf(tag.error()));
+                PENNON_TRY_VOID(tag);
                 out.emplace_back(tag->data.begin(), tag->data.end());
             }
             return swf::tag_utils::ControlFlow::Continue;

@@ -189,10 +189,10 @@ Result<std::optional<pb::BitmapData>> bd_live(Value self) {
     return std::optional<pb::BitmapData>{bd};
 }
 
-#define BD_CHECKED(name, self)                                                 \
-    auto name##_checked = bd_live(self);                                       \
-    if (!name##_checked) return avm2::fail(std::move(name##_checked.error())); \
-    if (!*name##_checked) return Value::undefined();                           \
+#define BD_CHECKED(name, self)                       \
+    auto name##_checked = bd_live(self);             \
+    PENNON_TRY_VOID(name##_checked);                 \
+    if (!*name##_checked) return Value::undefined(); \
     const pb::BitmapData& name = **name##_checked
 
 Result<Value> bd_get_width(Context&, Value self, Args) {

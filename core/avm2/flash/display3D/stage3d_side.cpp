@@ -59,12 +59,12 @@ void adopt_context(PlayerMachine& pm, Object stage3d, std::unique_ptr<pr::Contex
     dispatch_named(pm, stage3d, "flash.events.Event", args);
 }
 
-void end_frame_of(PlayerMachine& pm, pennon_core::UpdateContext& ctx, Object stage3d) {
+void end_frame_of(PlayerMachine& pm, pennon_render::OffscreenBackend& renderer, Object stage3d) {
     Context& cx = pm.cx();
     const Stage3DRecord& r = avm2::payload_of<Stage3DRecord>(stage3d);
     if (r.state == ContextState::Requested) {
         const pr::Stage3DProfile profile = r.profile;
-        auto made = ctx.renderer.create_context3d(profile);
+        auto made = renderer.create_context3d(profile);
         if (made) {
             if ((*made)->is_lost()) return;  // tried again next frame
             adopt_context(pm, stage3d, std::move(*made));
@@ -83,7 +83,7 @@ void end_frame_of(PlayerMachine& pm, pennon_core::UpdateContext& ctx, Object sta
     const auto& c = avm2::payload_of<Context3DRecord>(*r.context);
     if (!c.backend || !c.backend->is_lost()) return;
     const pr::Stage3DProfile profile = c.backend->profile();
-    auto made = ctx.renderer.create_context3d(profile);
+    auto made = renderer.create_context3d(profile);
     if (!made || (*made)->is_lost()) return;  // dropped silently, tried again next frame
     adopt_context(pm, stage3d, std::move(*made));
 }
@@ -113,7 +113,7 @@ void PlayerAvm2Side::update_stage3d(pennon_core::UpdateContext& ctx) {
     // The list is fixed once made; copied so that listeners may run.
     const std::vector<pennon_gc::GcErased> stage3ds = record->stage3ds;
     PlayerMachine::Entered entered(*machine_, ctx);
-    for (const auto& e : stage3ds) end_frame_of(*machine_, ctx, stage3d_from_erased(e));
+    for (const auto& e : stage3ds) end_frame_of(*machine_, ctx.renderer, stage3d_from_erased(e));
 }
 
 std::vector<pennon_core::Stage3DLayer> PlayerAvm2Side::stage3d_layers(pennon_core::UpdateContext& ctx) {

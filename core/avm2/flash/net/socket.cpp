@@ -71,15 +71,15 @@ avm2::Result<std::vector<std::uint8_t>*> sock_send_buffer(Context& cx, Value sel
 
 #define SOCKET_RECEIVER \
     if (!is_socket_object(self)) return Value::undefined();
-#define RECEIVE_BUFFER(name)                                       \
-    SOCKET_RECEIVER                                                \
-    auto name##_r = sock_receive_buffer(cx, self);                 \
-    if (!name##_r) return avm2::fail(std::move(name##_r.error())); \
+#define RECEIVE_BUFFER(name)                       \
+    SOCKET_RECEIVER                                \
+    auto name##_r = sock_receive_buffer(cx, self); \
+    PENNON_TRY_VOID(name##_r);                     \
     SocketReadBuffer& name = **name##_r;
-#define SEND_BUFFER(name)                                          \
-    SOCKET_RECEIVER                                                \
-    auto name##_r = sock_send_buffer(cx, self);                    \
-    if (!name##_r) return avm2::fail(std::move(name##_r.error())); \
+#define SEND_BUFFER(name)                       \
+    SOCKET_RECEIVER                             \
+    auto name##_r = sock_send_buffer(cx, self); \
+    PENNON_TRY_VOID(name##_r);                  \
     std::vector<std::uint8_t>& name = **name##_r;
 
 Value sock_uint_value(std::uint64_t n) {

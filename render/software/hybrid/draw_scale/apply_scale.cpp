@@ -17,7 +17,7 @@ void HybridRenderBackend::apply_scale() {
     if (router_.side() == Side::Gpu) router_.forget_gpu_figures_now();
     const float factor = cpu_->viewport_dimensions().scale_factor;
     cpu_->set_viewport_dimensions({w, h, factor});
-    whole_frames_left_ = 3;
+    frame_.whole_frames_left = 3;
     if (gpu_.side) {
         gpu_.handed_over->drain(pennon_platform::now());
         gpu_.side->forget_frames();

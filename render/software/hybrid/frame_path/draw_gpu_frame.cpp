@@ -96,8 +96,8 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
                         presenter->target().height() == target.height();
     if (direct != side.into_window) {
         // Another picture than the last frame's: the next frame is drawn whole.
-        side.renderer->set_partial_redraw(!partial_redraw_);
-        side.renderer->set_partial_redraw(partial_redraw_);
+        side.renderer->set_partial_redraw(!choices_.partial_redraw);
+        side.renderer->set_partial_redraw(choices_.partial_redraw);
         side.into_window = direct;
     }
     if (direct) {
@@ -175,14 +175,14 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     } else if (presenter && target.current()) {
         presenter->show_picture(target.current());
     }
-    window_holds_frame_ = true;
+    show_.window_holds_frame = true;
 
     // 14. Timed by the completion callback.
     GpuFrame frame;
     frame.submitted = start;
     frame.main_ms = path_ms_since(start);
     frame.getting_ready =
-        pennon_render_gpu::perf::UPLOADED.load() - uploaded_before >= (std::uint64_t{1} << 20) || meshes_remade_;
+        pennon_render_gpu::perf::UPLOADED.load() - uploaded_before >= (std::uint64_t{1} << 20) || frame_.meshes_remade;
     frame.in_load_stretch = loads_began_.has_value();
     feed_gpu_main(router_, frame.getting_ready, frame.main_ms);
     if (router_.old().timing) {

@@ -5,17 +5,13 @@
 #include <optional>
 
 #include "render/gpu/device/descriptors.hpp"
+#include "render/software/hybrid/frame_path/frame_ms.hpp"
 
 namespace pennon_render_software::hybrid {
 
 namespace {
 
 using pennon_platform::Instant;
-
-float frame_ms_between(Instant from, Instant to) {
-    if (to < from) return 0.0f;
-    return std::chrono::duration<float, std::milli>(to - from).count();
-}
 
 TimedFrame closed(const GpuFrame& f, float figure) {
     return TimedFrame{f.submitted,       figure,       f.left_out,         f.getting_ready,
@@ -48,12 +44,12 @@ std::vector<TimedFrame> harvest(std::deque<GpuFrame>& frames, Instant now, std::
             float figure = f.main_ms;
             if (f.kind == 1) figure = std::max(figure, f.carried_ms);
             if (latest_start && *latest_start > f.submitted) {
-                figure = std::max(figure, frame_ms_between(f.submitted, *latest_start));
+                figure = std::max(figure, ms_between(f.submitted, *latest_start));
             }
             out.push_back(closed(f, figure));
             continue;
         }
-        const float flying = frame_ms_between(f.submitted, now);
+        const float flying = ms_between(f.submitted, now);
         if (in_flight >= 2) {
             --in_flight;
             out.push_back(closed(f, std::max(flying, f.main_ms)));

@@ -19,7 +19,8 @@ void HybridRenderBackend::let_cpu_side_go(pennon_platform::Instant now) {
     const auto entry = router_.side_since();
     // Tight as for preparing ahead: a tight memory class, or the GPU's memory
     // being the system's with the ceiling in force.
-    const bool tight = memory_class_tight_ || (memory_is_ram_ && pennon_memory::memory_ceiling::level() != 0);
+    const bool tight =
+        machine_.memory_class_tight || (machine_.memory_is_ram && pennon_memory::memory_ceiling::level() != 0);
     const auto due = stay_release_due(stay_, router_.side(), entry, now, tight, memory_->self_check().has_value());
     if (due == StayRelease::No) return;
     stay_.handled_entry = entry;

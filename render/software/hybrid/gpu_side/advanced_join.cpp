@@ -18,7 +18,7 @@ constexpr std::string_view kAdvancedJoinTarget = "pennon_render_software::hybrid
 }  // namespace
 
 void HybridRenderBackend::start_advanced_if_due() {
-    if (!std::exchange(advanced_pending_, false) || !notes_ || !notes_->advanced.advanced || !gpu_.device) return;
+    if (!std::exchange(advanced_.pending, false) || !notes_ || !notes_->advanced.advanced || !gpu_.device) return;
     Advanced& advanced = *notes_->advanced.advanced;
     std::optional<std::string> why;
     if (router_.pin() == Route::Cpu) {
@@ -33,7 +33,7 @@ void HybridRenderBackend::start_advanced_if_due() {
         return;
     }
     const auto before = pennon_platform::now();
-    advanced_run_ = self_check::start_advanced_check(gpu_.device, advanced, frame_started_);
+    advanced_.run = self_check::start_advanced_check(gpu_.device, advanced, frame_started_);
     const double ms = std::chrono::duration<double, std::milli>(pennon_platform::now() - before).count();
     PENNON_INFO(kAdvancedJoinTarget,
                 "Advanced blends (KX-153): self-check started on {} ({:.1f} ms here to compile and submit it; its "
@@ -42,21 +42,21 @@ void HybridRenderBackend::start_advanced_if_due() {
 }
 
 void HybridRenderBackend::poll_advanced(pennon_platform::Instant now) {
-    if (!advanced_run_ || !notes_ || !notes_->advanced.advanced) return;
-    const auto answer = self_check::poll_advanced_check(*advanced_run_, now);
+    if (!advanced_.run || !notes_ || !notes_->advanced.advanced) return;
+    const auto answer = self_check::poll_advanced_check(*advanced_.run, now);
     if (!answer) return;
-    const auto descriptors = std::move(advanced_run_->descriptors);
-    advanced_run_.reset();
+    const auto descriptors = std::move(advanced_.run->descriptors);
+    advanced_.run.reset();
     const auto& info = descriptors->info;
-    advanced_on_ = self_check::apply_advanced_answer(*notes_->advanced.advanced, *answer, info.name, info.driver_info);
-    descriptors->advanced_blends_on.store(advanced_on_);
+    advanced_.on = self_check::apply_advanced_answer(*notes_->advanced.advanced, *answer, info.name, info.driver_info);
+    descriptors->advanced_blends_on.store(advanced_.on);
 }
 
 void HybridRenderBackend::advanced_at_gpu_frame(pennon_platform::Instant now, std::uint64_t advanced_before) {
     if (!notes_ || !notes_->advanced.advanced) return;
     Advanced& advanced = *notes_->advanced.advanced;
     advanced.close_stale(now);
-    if (advanced_on_ && advanced.may_reopen()) advanced.open_window();
+    if (advanced_.on && advanced.may_reopen()) advanced.open_window();
     if (!advanced.ticket || !gpu_.side) return;
     if (gpu_.side->descriptors->advanced_blends.load(std::memory_order_relaxed) != advanced_before) {
         advanced.gpu_frame(now);
@@ -64,9 +64,9 @@ void HybridRenderBackend::advanced_at_gpu_frame(pennon_platform::Instant now, st
 }
 
 void HybridRenderBackend::advanced_lost(std::string_view description) {
-    if (!notes_ || !notes_->advanced.advanced || (!advanced_on_ && !advanced_run_)) return;
-    advanced_run_.reset();
-    advanced_on_ = false;
+    if (!notes_ || !notes_->advanced.advanced || (!advanced_.on && !advanced_.run)) return;
+    advanced_.run.reset();
+    advanced_.on = false;
     if (gpu_.device) gpu_.device->advanced_blends_on.store(false);
     notes_->advanced.advanced->lost(description.empty() ? std::string_view("no reason given") : description);
 }

@@ -97,7 +97,7 @@ void HybridRenderBackend::blank_check_after_frame(swf::Color clear) {
     blank_check::FrameFacts facts;
     facts.now = pennon_platform::now();
     facts.moves = router_.moves();
-    facts.drew_on_gpu = drew_on_gpu_;
+    facts.drew_on_gpu = frame_.drew_on_gpu;
     facts.clear = {clear.r, clear.g, clear.b};
     const auto [w, h] = drawn_size(width_, height_, draw_scale_);
     facts.drawn_width = w;

@@ -55,8 +55,8 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
                 PENNON_WARN(kMakeTarget, "PENNON_ROUTE=gpu, but frames stay on the CPU: {}", *rule);
         }
     }
-    memory_is_ram_ = gpu_memory_is_ram(*gpu_.device);
-    memory_->policy().memory_is_ram = memory_is_ram_;
+    machine_.memory_is_ram = gpu_memory_is_ram(*gpu_.device);
+    memory_->policy().memory_is_ram = machine_.memory_is_ram;
     open_notes_at_attach();
     warm_up_pipelines();
     // The router's rules for this device: returns when the CPU fits, and the
@@ -99,7 +99,7 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
     pennon_render_gpu_services::install_shader_services(renderer);
     renderer.set_viewport_dimensions({w, h, cpu_->viewport_dimensions().scale_factor});
     renderer.set_quality(quality_);
-    if (machine_memory_) renderer.set_system_memory(*machine_memory_);
+    if (machine_.machine_memory) renderer.set_system_memory(*machine_.machine_memory);
     renderer.apply_budget();
     PENNON_INFO(kMakeTarget, "Made the GPU side, getting it ready for frames to go to the GPU");
     gpu_.warm_up.reset();
@@ -260,7 +260,7 @@ void HybridRenderBackend::release_gpu_now(std::string_view reason) {
         cpu_->forget_last_drawn();
     }
     std::uint64_t pipeline_sets = 0;
-    if (memory_class_tight_ && side.descriptors->backend != wgpu::Api::Gl) stop_warm_up();
+    if (machine_.memory_class_tight && side.descriptors->backend != wgpu::Api::Gl) stop_warm_up();
     gpu_.pending_give_back =
         PendingGiveBack{pennon_platform::now() + std::chrono::seconds(1), device, pipeline_sets, held, shape_bytes};
     note_gpu_count();
@@ -325,7 +325,7 @@ void HybridRenderBackend::let_go_of_lost_device() {
         // show them as nothing, so it is dropped and the next draws them again.
         const bool held_caches = router_.side() == Side::Gpu && (!let_go_caches_.empty() || !released_caches_.empty());
         release_gpu_now("the device was lost, so that what it held is freed for the next");
-        if (held_caches) frame_unmade_ = true;
+        if (held_caches) frame_.unmade = true;
         note_gpu_count();
         device->device.poll(false);
         if (counts && !raster_off_) count_loss();
@@ -350,7 +350,7 @@ void HybridRenderBackend::gpu_frame_unmade() {
     }
     if (!let_go_caches_.empty() || !released_caches_.empty()) {
         lose_caches();
-        frame_unmade_ = true;
+        frame_.unmade = true;
     }
     cpu_->forget_last_drawn();
 }

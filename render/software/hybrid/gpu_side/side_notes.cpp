@@ -44,7 +44,7 @@ void HybridRenderBackend::open_notes_at_attach() {
     DeviceNotesInputs in;
     in.cache_folder = *cache_folder_;
     in.info = gpu_.device->info;
-    in.machine_memory = machine_memory_;
+    in.machine_memory = machine_.machine_memory;
     in.host = host_;
     in.version = PENNON_HYBRID_VERSION;
     in.raster_off = raster_off_;
@@ -54,10 +54,10 @@ void HybridRenderBackend::open_notes_at_attach() {
     raster_off_ = notes_->raster_off;
     join_hang_notes();
     start_blank_check();
-    advanced_run_.reset();
-    advanced_on_ = notes_->advanced.turn_on();
-    gpu_.device->advanced_blends_on.store(advanced_on_);
-    advanced_pending_ = notes_->advanced.check_due() && notes_->advanced.advanced.has_value();
+    advanced_.run.reset();
+    advanced_.on = notes_->advanced.turn_on();
+    gpu_.device->advanced_blends_on.store(advanced_.on);
+    advanced_.pending = notes_->advanced.check_due() && notes_->advanced.advanced.has_value();
     if (notes_->trial_holds || notes_->hung_here) {
         // Nothing is drawn on the GPU this run: no pipelines made ahead for it.
         const auto [any, left] = stop_warm_up();
@@ -69,9 +69,9 @@ void HybridRenderBackend::join_hang_notes() {
     HangNotes& hang = memory_->hang_notes();
     hang = HangNotes{};
     hang.note_path = notes_->hung_note_path;
-    hang.machine_memory_known = machine_memory_.has_value();
-    if (machine_memory_) {
-        hang.device_key = [memory = *machine_memory_](const pennon_webgpu::AdapterInfo& info) {
+    hang.machine_memory_known = machine_.machine_memory.has_value();
+    if (machine_.machine_memory) {
+        hang.device_key = [memory = *machine_.machine_memory](const pennon_webgpu::AdapterInfo& info) {
             return GpuNote::key(info, memory);
         };
     }
@@ -93,7 +93,7 @@ void HybridRenderBackend::start_blank_check() {
     const auto& info = gpu_.device->info;
     const auto note = GpuNote::read(notes_->step_note_path);
     blank_check::StartFacts facts;
-    facts.machine_memory_known = machine_memory_.has_value();
+    facts.machine_memory_known = machine_.machine_memory.has_value();
     facts.gl = info.backend == pennon_webgpu::Api::Gl;
     facts.adapter_name = info.name;
     facts.driver_info = info.driver_info;
@@ -151,8 +151,8 @@ void HybridRenderBackend::note_hang_of_loss(std::string_view loss_text) {
     if (path) {
         if (auto text = read_note_file(*path)) earlier = std::move(*text);
     }
-    hung(path, info, machine_memory_, loss_text);
-    if (path && machine_memory_) memory_->pending_hang() = PendingHang{info, std::move(earlier), false};
+    hung(path, info, machine_.machine_memory, loss_text);
+    if (path && machine_.machine_memory) memory_->pending_hang() = PendingHang{info, std::move(earlier), false};
 }
 
 }  // namespace pennon_render_software::hybrid

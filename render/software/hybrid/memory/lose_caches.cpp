@@ -5,7 +5,7 @@
 namespace pennon_render_software::hybrid {
 
 void HybridRenderBackend::lose_caches() {
-    caches_lost_ = true;
+    frame_.caches_lost = true;
     let_go_caches_.lose();
     released_caches_.lose();
 }

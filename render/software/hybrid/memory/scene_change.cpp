@@ -5,7 +5,7 @@
 namespace pennon_render_software::hybrid {
 
 bool HybridRenderBackend::note_scene_change() {
-    scene_changed_ = true;
+    frame_.scene_changed = true;
     memory_->join_starts(memory_frame(pennon_platform::now()), true);
     return false;
 }

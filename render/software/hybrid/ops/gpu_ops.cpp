@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "render/software/backend/soft_sync_internal.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/software/hybrid/twins/shape_twin.hpp"
@@ -43,14 +44,14 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::render_offscreen
         return cpu_->render_offscreen(std::move(target), std::move(commands), quality, region);
     auto drawn = [&]() -> std::expected<std::unique_ptr<pennon_render::SyncHandle>, Error> {
         auto side = gpu_for("Drawing the GPU's textures");
-        if (!side) return std::unexpected(side.error());
+        PENNON_TRY_VOID(side);
         GpuSide& s = side->get();
         auto twin = twin_bitmap(s, target);
         if (!twin) return std::unexpected(no_texture());
         auto sync = s.renderer->render_offscreen(*twin, to_gpu(s, commands), quality, region);
         if (!sync) return std::unexpected(no_texture());
         cpu_->wait();
-        if (auto back = take_from_gpu(target, std::move(sync)); !back) return std::unexpected(back.error());
+        PENNON_TRY_VOID(take_from_gpu(target, std::move(sync)));
         return std::make_unique<SoftSyncHandle>(SoftSync{target, region});
     }();
     if (!drawn) {
@@ -63,7 +64,7 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::render_offscreen
 std::expected<std::unique_ptr<pennon_render::Context3D>, pennon_render::Error> HybridRenderBackend::create_context3d(
     pennon_render::Stage3DProfile profile) {
     auto side = gpu_for("Stage3D");
-    if (!side) return std::unexpected(side.error());
+    PENNON_TRY_VOID(side);
     return side->get().renderer->create_context3d(profile);
 }
 
@@ -75,7 +76,7 @@ HybridRenderBackend::compile_pixelbender_shader(pennon_pixel_bender::PixelBender
         return compiled;
     }
     auto side = gpu_for("Pixel Bender shaders");
-    if (!side) return std::unexpected(side.error());
+    PENNON_TRY_VOID(side);
     return side->get().renderer->compile_pixelbender_shader(std::move(shader));
 }
 
@@ -90,7 +91,7 @@ std::expected<pennon_render::PixelBenderRunResult, pennon_render::Error> HybridR
     std::span<const pennon_render::PixelBenderShaderArgument> args, const pennon_render::PixelBenderOutput& output) {
     if (compiled_on_cpu(shader)) return std::unexpected(Error::of(ErrorKind::Unimplemented, "run_pixelbender_shader"));
     auto side = gpu_for("Pixel Bender shaders");
-    if (!side) return std::unexpected(side.error());
+    PENNON_TRY_VOID(side);
     GpuSide& s = side->get();
     auto gpu_args = args_to_gpu(s, args);
     if (!gpu_args) return std::unexpected(no_texture());
@@ -101,11 +102,11 @@ std::expected<pennon_render::PixelBenderRunResult, pennon_render::Error> HybridR
     auto twin = twin_bitmap(s, *target);
     if (!twin) return std::unexpected(no_texture());
     auto ran = s.renderer->run_pixelbender_shader(shader, *gpu_args, pennon_render::PixelBenderOutput{*twin});
-    if (!ran) return std::unexpected(ran.error());
+    PENNON_TRY_VOID(ran);
     auto* sync = std::get_if<std::unique_ptr<pennon_render::SyncHandle>>(&*ran);
     if (sync == nullptr) return ran;
     cpu_->wait();
-    if (auto back = take_from_gpu(*target, std::move(*sync)); !back) return std::unexpected(back.error());
+    PENNON_TRY_VOID(take_from_gpu(*target, std::move(*sync)));
     return pennon_render::PixelBenderRunResult{
         std::unique_ptr<pennon_render::SyncHandle>(std::make_unique<SoftSyncHandle>(sync_of(*target)))};
 }

@@ -14,17 +14,17 @@ void HybridRenderBackend::set_resizing(bool resizing) {
 }
 
 void HybridRenderBackend::set_partial_redraw(bool on) {
-    partial_redraw_ = on;
+    choices_.partial_redraw = on;
     cpu_->set_partial_redraw(on);
     if (gpu_.side) gpu_.side->renderer->set_partial_redraw(on);
 }
 
 void HybridRenderBackend::note_skipped_frame() {
-    skipped_frame_ = true;
+    frame_.skipped = true;
     memory_->skipped_frame(memory_frame(pennon_platform::now()));
-    os_memory_ = memory_->os().os_memory();
+    machine_.os_memory = memory_->os().os_memory();
     work_warm_up();
-    if (drew_on_gpu_ && gpu_.side) {
+    if (frame_.drew_on_gpu && gpu_.side) {
         gpu_.side->renderer->note_skipped_frame();
         return;
     }
@@ -46,8 +46,9 @@ bool HybridRenderBackend::is_short_of_memory() const {
 }
 
 bool HybridRenderBackend::draws_same_as_last(const pennon_render::CommandList& commands) const {
-    if ((router_.side() == Side::Gpu) != drew_on_gpu_ || redraw_whole_ || whole_frames_left_ != 0) return false;
-    if (window_target_ != nullptr && window_target_->needs_whole()) return false;
+    if ((router_.side() == Side::Gpu) != frame_.drew_on_gpu || frame_.redraw_whole || frame_.whole_frames_left != 0)
+        return false;
+    if (show_.window_target != nullptr && show_.window_target->needs_whole()) return false;
     if (gpu_.device && gpu_.device->lost->load()) return false;
     if (router_.side() == Side::Gpu) {
         if (!gpu_.side || !kept_commands_) return false;

@@ -96,8 +96,8 @@ std::optional<pennon_render::PerfReport> HybridRenderBackend::take_perf_report()
 }
 
 bool HybridRenderBackend::frames_leave_room() const {
-    if (memory_class_tight_) return false;
-    if (memory_is_ram_ && pennon_memory::memory_ceiling::level() > 0) return false;
+    if (machine_.memory_class_tight) return false;
+    if (machine_.memory_is_ram && pennon_memory::memory_ceiling::level() > 0) return false;
     const auto side = cpu_timing_.room_side();
     return side && *side == router_.side() && cpu_timing_.room().room();
 }

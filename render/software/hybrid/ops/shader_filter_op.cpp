@@ -2,6 +2,7 @@
 // kernel, so it runs there on the bitmaps' twins and the destination is read
 // back into its CPU pixels.
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "render/software/backend/soft_sync_internal.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/software/hybrid/twins/to_gpu.hpp"
@@ -17,7 +18,7 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_shader_fil
     const auto no_twin = [] { return Error::of(pennon_render::ErrorKind::Unimplemented, "no texture on the GPU"); };
     auto ran = [&]() -> std::expected<std::unique_ptr<pennon_render::SyncHandle>, Error> {
         auto side = gpu_for("Pixel Bender filters");
-        if (!side) return std::unexpected(side.error());
+        PENNON_TRY_VOID(side);
         GpuSide& s = side->get();
         auto from = twin_bitmap(s, source);
         auto to = twin_bitmap(s, dest);
@@ -27,7 +28,7 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_shader_fil
         auto sync = s.renderer->apply_filter(*from, point, size, *to, dest_point, *gpu_filter);
         if (!sync) return std::unexpected(Error::of(pennon_render::ErrorKind::Unimplemented, "the filter didn't run"));
         cpu_->wait();
-        if (auto back = take_from_gpu(dest, std::move(sync)); !back) return std::unexpected(back.error());
+        PENNON_TRY_VOID(take_from_gpu(dest, std::move(sync)));
         return std::make_unique<SoftSyncHandle>(sync_of(dest));
     }();
     if (!ran) {

@@ -1,5 +1,6 @@
 // A picture the GPU side drew into a bitmap's twin, read back into the
 // bitmap's CPU pixels; the twin then counts as current.
+#include "base/try.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/software/hybrid/twins/twin.hpp"
 
@@ -25,7 +26,7 @@ std::expected<void, pennon_render::Error> HybridRenderBackend::take_from_gpu(
                 bytes.insert(bytes.end(), rows.begin() + at, rows.begin() + at + n);
             }
         });
-    if (!read) return std::unexpected(read.error());
+    PENNON_TRY_VOID(read);
     if (bytes.size() != want) return std::unexpected(Error::of(ErrorKind::Unimplemented, "a texture of another size"));
     auto updated = cpu_->update_texture(
         handle, pennon_render::Bitmap::make(w, h, pennon_render::BitmapFormat::Rgba, std::move(bytes)),

@@ -45,7 +45,7 @@ std::optional<pennon_render::BitmapExtent> TwinSource::bitmap_size(std::uint16_t
     return std::nullopt;
 }
 
-std::optional<pennon_render::BitmapHandle> TwinSource::bitmap_handle(std::uint16_t id, pennon_render::RenderBackend&) {
+std::optional<pennon_render::BitmapHandle> TwinSource::bitmap_handle(std::uint16_t id, pennon_render::BitmapBackend&) {
     for (const auto& b : bitmaps_)
         if (b.id == id) return twin_bitmap(side_, b.handle);
     return std::nullopt;

@@ -40,7 +40,7 @@ class TwinSource final : public pennon_render::BitmapSource {
 public:
     TwinSource(const std::vector<ShapeBitmap>& bitmaps, GpuSide& side) : bitmaps_(bitmaps), side_(side) {}
     std::optional<pennon_render::BitmapExtent> bitmap_size(std::uint16_t id) override;
-    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id, pennon_render::RenderBackend&) override;
+    std::optional<pennon_render::BitmapHandle> bitmap_handle(std::uint16_t id, pennon_render::BitmapBackend&) override;
 
 private:
     const std::vector<ShapeBitmap>& bitmaps_;

@@ -25,7 +25,7 @@ public:
         if (id != 1) return std::nullopt;
         return pr::BitmapExtent{8, 8};
     }
-    std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::RenderBackend&) override {
+    std::optional<pr::BitmapHandle> bitmap_handle(std::uint16_t id, pr::BitmapBackend&) override {
         if (id != 1) return std::nullopt;
         return handle_;
     }

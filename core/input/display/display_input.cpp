@@ -3,7 +3,7 @@
 // queued actions; the mouse half continues in the pointer state, the wheel
 // goes to the object under the pointer, and the keyboard navigation and
 // highlight rules run last.
-#include "core/timeline/display_input.hpp"
+#include "core/input/display/display_input.hpp"
 
 #include <string>
 
@@ -20,13 +20,16 @@
 #include "core/timeline/pointer.hpp"
 #include "wstr/utf8.hpp"
 
-namespace pennon_timeline {
+namespace pennon_display_input {
 
 namespace ie = pennon_core::input_event;
 using pennon_core::InputEvent;
 using pennon_core::MouseButton;
+using pennon_core::UpdateContext;
 using pennon_display::ClipEvent;
 using pennon_display::ClipEventKind;
+using pennon_display::DisplayObject;
+using pennon_display::InteractiveObject;
 using K = ClipEventKind;
 
 namespace {
@@ -226,7 +229,7 @@ public:
         return false;
     }
     std::optional<pennon_core::InputTarget> pick_at(UpdateContext& ctx, pennon_core::TwipsPoint at) override {
-        auto picked = run_mouse_pick_at(ctx, at.x, at.y, true);
+        auto picked = pennon_timeline::run_mouse_pick_at(ctx, at.x, at.y, true);
         if (!picked) return std::nullopt;
         return handle_of(ctx, picked->display());
     }
@@ -381,4 +384,4 @@ std::unique_ptr<pennon_core::InputService> make_display_input_service() {
     return std::make_unique<DisplayInputService>();
 }
 
-}  // namespace pennon_timeline
+}  // namespace pennon_display_input

@@ -6,8 +6,8 @@
 
 #include "core/input/input_service.hpp"
 
-namespace pennon_timeline {
+namespace pennon_display_input {
 
 std::unique_ptr<pennon_core::InputService> make_display_input_service();
 
-}  // namespace pennon_timeline
+}  // namespace pennon_display_input
