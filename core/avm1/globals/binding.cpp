@@ -24,7 +24,7 @@ NativeFunction native_at(const ClassBinding& binding, uint16_t index) noexcept {
 
 namespace {
 
-bool has_function(MemberKind k) { return k != MemberKind::Constant; }
+bool has_function(MemberKind k) { return k != MemberKind::Constant && k != MemberKind::Alias; }
 
 void check_members(const ClassBinding& b, std::span<const Member> members, std::string_view where,
                    std::vector<std::string>& faults) {
@@ -42,6 +42,12 @@ void check_members(const ClassBinding& b, std::span<const Member> members, std::
                 i > 0 && members[i - 1].kind == MemberKind::Getter && members[i - 1].name == m.name;
             if (!after_getter) faults.push_back(owner + "." + std::string(m.name) + " is a setter without its getter");
             continue;
+        }
+        if (m.kind == MemberKind::Alias) {
+            bool found = false;
+            for (size_t j = 0; j < i; ++j)
+                found = found || (members[j].kind == MemberKind::Method && m.text && members[j].name == m.text);
+            if (!found) faults.push_back(owner + "." + std::string(m.name) + " is an alias of no earlier method");
         }
         if (!names.insert(m.name).second) faults.push_back(owner + "." + std::string(m.name) + " is bound twice");
     }

@@ -22,6 +22,8 @@ enum class MemberKind : uint8_t {
     Constant,  // a Number, a Boolean or a String, as `literal` says
     // Reached only as ASnative(class, index): put on no object.
     Native,
+    // The same function object as the earlier method named by `text`.
+    Alias,
 };
 
 inline constexpr int32_t kNoIndex = -1;
@@ -60,6 +62,9 @@ constexpr Member constant_text(std::string_view name, const char* text, uint16_t
 constexpr Member constant_bool(std::string_view name, bool v, uint16_t attributes) {
     return Member{name,  MemberKind::Constant,    attributes, nullptr, v ? 1.0 : 0.0, kNoIndex,
                   false, Member::Literal::Boolean};
+}
+constexpr Member alias(std::string_view name, const char* of, uint16_t attributes) {
+    return Member{name, MemberKind::Alias, attributes, nullptr, 0, kNoIndex, false, Member::Literal::Number, of};
 }
 constexpr Member native_only(std::string_view name, NativeFunction f, int32_t index) {
     return Member{name, MemberKind::Native, 0, f, 0, index};

@@ -94,6 +94,15 @@ extern const ClassBinding binding;
 namespace transform {
 extern const ClassBinding binding;
 }
+namespace text_snapshot {
+extern const ClassBinding binding;
+}
+namespace style_sheet {
+extern const ClassBinding binding;
+}
+namespace movie_clip_loader {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

@@ -52,6 +52,7 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
     auto function = [&](NativeFunction f) {
         return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt);
     };
+    std::vector<std::pair<std::string_view, Object>> methods;  // for aliases
     for (size_t i = 0; i < members.size(); ++i) {
         const Member& m = members[i];
         const AvmString name = AvmString::new_ascii_static(mc, m.name);
@@ -62,8 +63,13 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
                                                              Object::new_plain(mc, Value::object(t.object_proto)))
                                      : function(m.native);
                 target.define_value(mc, name, Value::object(f), m.attributes);
+                methods.emplace_back(m.name, f);
                 break;
             }
+            case MemberKind::Alias:
+                for (const auto& [n, f] : methods)
+                    if (n == m.text) target.define_value(mc, name, Value::object(f), m.attributes);
+                break;
             case MemberKind::Constant: {
                 Value v = Value::number(m.constant);
                 if (m.literal == Member::Literal::Boolean) v = Value::boolean(m.constant != 0);
@@ -99,9 +105,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
     if (n == "Sound") return sound::class_body();
-    if (n == "MovieClipLoader") return movie_clip_loader::class_body();
-    if (n == "StyleSheet") return style_sheet::class_body();
-    if (n == "TextSnapshot") return text_snapshot::class_body();
     return FunctionData::of_native(empty_native);
 }
 
@@ -156,9 +159,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     sound::fill(t);
     button::fill(t);
     video::fill(t);
-    movie_clip_loader::fill(t);
-    style_sheet::fill(t);
-    text_snapshot::fill(t);
     static const bool sound = tables_sound();
     (void)sound;
     for (const ClassBinding* b : class_bindings()) install(t, *b);

@@ -15,9 +15,4 @@ void fill(const ClassTables& tables);
 void define_lazy_proto_properties(pennon_gc::Mutation& mc, Object proto, Object fn_proto);
 }  // namespace video
 
-namespace movie_clip_loader {
-FunctionData class_body();
-void fill(const ClassTables& tables);
-}  // namespace movie_clip_loader
-
 }  // namespace pennon_core::avm1::globals

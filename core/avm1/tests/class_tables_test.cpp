@@ -54,6 +54,10 @@ TEST(Avm1ClassTables, TheCheckFindsEachFault) {
          {method("a", one, 0, 3)},
          kNoIndex,
          "P.a has an ASnative index but the class has no number"},
+        {"an alias of no earlier method",
+         {alias("b", "a", 0), method("a", one, 0)},
+         kNoIndex,
+         "P.prototype.b is an alias of no earlier method"},
         {"a native-only member without an index",
          {native_only("n", one, kNoIndex)},
          kNoIndex,
@@ -165,6 +169,14 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                                                                                 : p.value.is_number())
                                 << name << "." << m.name;
                             break;
+                        case MemberKind::Alias: {
+                            const uint32_t of = props.find(pennon_wstr::WStr::from_latin1(m.text), true);
+                            ASSERT_NE(of, PropertyMap<Property>::NONE) << name << "." << m.name;
+                            EXPECT_TRUE(p.value.is_object() && props.value(of).value.is_object() &&
+                                        p.value.get_object().ptr() == props.value(of).value.get_object().ptr())
+                                << name << "." << m.name << " is not the same function as " << m.text;
+                            break;
+                        }
                         default: break;
                     }
                 }
