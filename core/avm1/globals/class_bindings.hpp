@@ -103,6 +103,15 @@ extern const ClassBinding binding;
 namespace movie_clip_loader {
 extern const ClassBinding binding;
 }
+namespace sound {
+extern const ClassBinding binding;
+}
+namespace button {
+extern const ClassBinding binding;
+}
+namespace video {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

@@ -104,7 +104,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
-    if (n == "Sound") return sound::class_body();
     return FunctionData::of_native(empty_native);
 }
 
@@ -156,9 +155,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
                             native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     bitmap_data::fill(t);
     movie_clip::fill(t);
-    sound::fill(t);
-    button::fill(t);
-    video::fill(t);
     static const bool sound = tables_sound();
     (void)sound;
     for (const ClassBinding* b : class_bindings()) install(t, *b);
