@@ -5,6 +5,9 @@ namespace pennon_core::avm1::globals {
 
 std::span<const ClassBinding* const> class_bindings() {
     static constexpr const ClassBinding* kAll[] = {
+        &boolean::binding,
+        &number::binding,
+        &timers::binding,
         &math::binding,
         &date::binding,
         &drop_shadow_filter::binding,

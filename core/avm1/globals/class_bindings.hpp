@@ -112,6 +112,15 @@ extern const ClassBinding binding;
 namespace video {
 extern const ClassBinding binding;
 }
+namespace boolean {
+extern const ClassBinding binding;
+}
+namespace number {
+extern const ClassBinding binding;
+}
+namespace timers {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

@@ -102,8 +102,6 @@ FunctionData class_body(std::string_view n) {
         if (b->name == n && b->call) return FunctionData::of_native(b->call, b->construct);
     if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
-    if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
-    if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
     return FunctionData::of_native(empty_native);
 }
 
@@ -124,26 +122,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
         string_methods.push_back(f.get_object());
     }
     t.cls("String").define_value(mc, name("fromCharCode"), native(string::from_char_code), kHidden);
-
-    // Boolean and Number.
-    t.proto("Boolean").define_value(mc, name("valueOf"), native(boolean::value_of), kHidden);
-    t.proto("Boolean").define_value(mc, name("toString"), native(boolean::to_string), kHidden);
-    t.proto("Number").define_value(mc, name("valueOf"), native(number::value_of), kHidden);
-    t.proto("Number").define_value(mc, name("toString"), native(number::to_string_method), kHidden);
-    const std::pair<const char*, double> number_constants[] = {
-        {"MAX_VALUE", 1.7976931348623157e308},
-        {"MIN_VALUE", 5e-324},
-        {"NaN", std::numeric_limits<double>::quiet_NaN()},
-        {"NEGATIVE_INFINITY", -std::numeric_limits<double>::infinity()},
-        {"POSITIVE_INFINITY", std::numeric_limits<double>::infinity()}};
-    for (const auto& [n, v] : number_constants) t.cls("Number").define_value(mc, name(n), Value::number(v), kConstant);
-
-    // The timer functions.
-    t.global.define_value(mc, name("setInterval"), native(set_interval), attr::DONT_ENUM);
-    const Value clear = native(clear_interval);
-    t.global.define_value(mc, name("clearTimeout"), clear, attr::DONT_ENUM);
-    t.global.define_value(mc, name("clearInterval"), clear, attr::DONT_ENUM);
-    t.global.define_value(mc, name("setTimeout"), native(set_timeout), attr::DONT_ENUM);
 
     // MovieClip: the drawing methods and the filters property.
     const Object clip_proto = t.proto("MovieClip");
