@@ -87,6 +87,11 @@ struct ClassBinding {
     std::span<const Member> prototype{};
     std::span<const Member> statics{};
     Holder statics_on = Holder::Class;
+    // A table that adds to another class's objects (its members put before
+    // that class's own table, in list order): that class's name.
+    std::string_view part_of{};
+
+    std::string_view holder() const { return part_of.empty() ? name : part_of; }
 };
 
 // Every class bound by a table.

@@ -45,6 +45,8 @@ std::span<const ClassBinding* const> class_bindings() {
         &color::binding,
         &color_transform::binding,
         &transform::binding,
+        &movie_clip_drawing::binding,
+        &movie_clip::binding,
         &sound::binding,
         &button::binding,
         &video::binding,

@@ -121,6 +121,12 @@ extern const ClassBinding binding;
 namespace timers {
 extern const ClassBinding binding;
 }
+namespace movie_clip_drawing {
+extern const ClassBinding binding;
+}
+namespace movie_clip {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

@@ -37,7 +37,7 @@ bool tables_sound() {
 }
 
 Object holder_of(const ClassTables& t, const ClassBinding& b) {
-    const std::string name(b.name);
+    const std::string name(b.holder());
     switch (b.statics_on) {
         case Holder::Class: return t.cls(name.c_str());
         case Holder::Singleton: return t.singleton(name.c_str());
@@ -93,13 +93,13 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
 }  // namespace
 
 void install(const ClassTables& t, const ClassBinding& b) {
-    if (!b.prototype.empty()) put_members(t, t.proto(std::string(b.name).c_str()), b.prototype);
+    if (!b.prototype.empty()) put_members(t, t.proto(std::string(b.holder()).c_str()), b.prototype);
     if (!b.statics.empty()) put_members(t, holder_of(t, b), b.statics);
 }
 
 FunctionData class_body(std::string_view n) {
     for (const ClassBinding* b : class_bindings())
-        if (b->name == n && b->call) return FunctionData::of_native(b->call, b->construct);
+        if (b->name == n && b->part_of.empty() && b->call) return FunctionData::of_native(b->call, b->construct);
     if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     return FunctionData::of_native(empty_native);
@@ -123,16 +123,7 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     }
     t.cls("String").define_value(mc, name("fromCharCode"), native(string::from_char_code), kHidden);
 
-    // MovieClip: the drawing methods and the filters property.
-    const Object clip_proto = t.proto("MovieClip");
-    movie_clip_drawing::install(mc, clip_proto, fn_proto);
-    clip_proto.add_property(mc, name("filters"), native(bitmap_filter::filters_getter).get_object(),
-                            native(bitmap_filter::filters_setter).get_object(),
-                            attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_8);
-    clip_proto.add_property(mc, name("transform"), native(transform::clip_getter).get_object(),
-                            native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     bitmap_data::fill(t);
-    movie_clip::fill(t);
     static const bool sound = tables_sound();
     (void)sound;
     for (const ClassBinding* b : class_bindings()) install(t, *b);

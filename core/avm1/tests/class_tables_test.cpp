@@ -82,6 +82,14 @@ TEST(Avm1ClassTables, TheCheckFindsEachFault) {
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_EQ(faults[0], "Q has two tables");
     EXPECT_EQ(faults[1], "Q: ASnative class 9 has two tables");
+    // A part shares its class's names.
+    const Member own[] = {method("m", one, 0)};
+    const ClassBinding cls{.name = "R", .prototype = own};
+    const ClassBinding part{.name = "R part", .prototype = own, .part_of = "R"};
+    const ClassBinding* parted[] = {&part, &cls};
+    const auto part_faults = binding_faults(parted);
+    ASSERT_EQ(part_faults.size(), 1u);
+    EXPECT_EQ(part_faults[0], "R.prototype.m is bound twice");
 }
 
 TEST(Avm1ClassTables, ASnativeFindsEachIndexedMemberAndTheUnknownIndexFunction) {
@@ -131,7 +139,7 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                                  [&](const char* n) { return object(std::string("singleton ") + n); }};
         for (const ClassBinding* b : class_bindings()) {
             install(tables, *b);
-            const std::string name(b->name);
+            const std::string name(b->holder());
             const char* holders[] = {"class ", "singleton ", "global"};
             const Object statics =
                 b->statics_on == Holder::Global ? global : object(holders[static_cast<int>(b->statics_on)] + name);
