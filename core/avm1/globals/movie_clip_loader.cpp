@@ -7,7 +7,7 @@
 #include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/media_classes.hpp"
-#include "core/avm1/globals_object.hpp"
+#include "core/avm1/globals/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"
 #include "core/loading/movie_load.hpp"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/asnative.hpp"
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/classes.hpp"
-#include "core/avm1/globals_asnative.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
