@@ -97,9 +97,10 @@ TEST(Avm1ClassTables, ASnativeFindsEachIndexedMemberAndTheUnknownIndexFunction) 
         if (b->native_class == kNoIndex) continue;
         EXPECT_EQ(binding_of_native_class(b->native_class), b) << b->name;
         for (const auto members : {b->prototype, b->statics})
-            for (const Member& m : members)
-                if (m.index != kNoIndex)
-                    EXPECT_EQ(native_at(*b, static_cast<uint16_t>(m.index)), m.native) << b->name << "." << m.name;
+            for (const Member& m : members) {
+                if (m.index == kNoIndex) continue;
+                EXPECT_EQ(native_at(*b, static_cast<uint16_t>(m.index)), m.native) << b->name << "." << m.name;
+            }
         EXPECT_EQ(native_at(*b, 65535), b->unknown_index) << b->name;
     }
 }
@@ -168,7 +169,9 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                             EXPECT_EQ(native_of(p.getter), m.native) << name << "." << m.name;
                             const bool has_setter = i + 1 < members.size() && members[i + 1].kind == MemberKind::Setter;
                             EXPECT_EQ(static_cast<bool>(p.setter), has_setter) << name << "." << m.name;
-                            if (has_setter) EXPECT_EQ(native_of(p.setter), members[i + 1].native);
+                            if (has_setter) {
+                                EXPECT_EQ(native_of(p.setter), members[i + 1].native) << name << "." << m.name;
+                            }
                             break;
                         }
                         case MemberKind::Constant:
