@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/display/avm2_pick.hpp"
+#include "core/library/static_text_fonts.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/avm2_button.hpp"
 #include "core/timeline/button_mode.hpp"
@@ -12,6 +13,7 @@
 #include "core/timeline/clip_pick.hpp"
 #include "core/timeline/clip_unload.hpp"
 #include "core/timeline/edit_text_object.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/qe_stick_game.hpp"
 
@@ -54,7 +56,10 @@ pennon_core::DisplayKinds make_display_kinds() {
 }
 
 pennon_core::PlayerBuilder& install_timelines(pennon_core::PlayerBuilder& builder) {
-    return builder.with_display_kinds(make_display_kinds()).with_sticky_panel_game(qe::make_sticky_panel_game());
+    return builder.with_display_kinds(make_display_kinds())
+        .with_sticky_panel_game(qe::make_sticky_panel_game())
+        .with_timeline_instances(make_timeline_instances())
+        .with_static_text_fonts(pennon_library::make_static_text_fonts());
 }
 
 pennon_core::PlayerBuilder&& install_timelines(pennon_core::PlayerBuilder&& builder) {
