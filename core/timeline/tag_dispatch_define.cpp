@@ -279,6 +279,7 @@ public:
     std::optional<DisplayObject> instantiate_by_id(UpdateContext& ctx, std::uint16_t id) override {
         auto library = pennon_library::Library(ctx).library_for_movie(movie_);
         if (!library) return std::nullopt;
+        ensure_timeline_instances(ctx);
         return pennon_library::instantiate_by_id(ctx, *library, id);
     }
 
