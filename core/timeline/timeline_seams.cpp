@@ -15,6 +15,7 @@
 #include "core/timeline/edit_text_object.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
+#include "core/timeline/movie_clip.hpp"
 #include "core/timeline/qe_stick_game.hpp"
 
 namespace pennon_timeline {
@@ -31,6 +32,20 @@ public:
     }
     bool is_button_mode(UpdateContext& ctx, const DisplayObject& clip) override {
         return pennon_timeline::is_button_mode(ctx, clip);
+    }
+    bool is_focusable(UpdateContext& ctx, const DisplayObject& clip) override {
+        return pennon_timeline::is_focusable(ctx, clip);
+    }
+    bool is_tab_children_avm1(UpdateContext& ctx, const DisplayObject& clip) override {
+        return pennon_timeline::is_tab_children_avm1(ctx, clip);
+    }
+    bool as3_enabled(const DisplayObject& clip) override {
+        const auto* data = clip_data(clip);
+        return data ? data->as3_enabled : true;
+    }
+    bool as3_use_hand_cursor(const DisplayObject& clip) override {
+        const auto* data = clip_data(clip);
+        return data ? data->as3_hand_cursor : true;
     }
     std::optional<DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const DisplayObject& clip, Point point,
                                                  bool require_button_mode) override {
