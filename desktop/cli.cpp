@@ -98,7 +98,7 @@ Apply set_enum(std::optional<E> Opt::*field) {
 Apply set_number(std::optional<double> Opt::*field) {
     return [field](Opt& o, std::string_view text) -> std::optional<ValueError> {
         auto v = parse_number(text);
-        if (!v) return ValueError{v.error()};
+        if (!v) return ValueError{v.error().message()};
         o.*field = *v;
         return std::nullopt;
     };
@@ -159,7 +159,7 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
                  false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto url = parse_movie_file_or_url(text);
-                     if (!url) return ValueError{url.error()};
+                     if (!url) return ValueError{url.error().message()};
                      o.movie = *url;
                      return std::nullopt;
                  }});
@@ -275,7 +275,7 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
                  false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto d = parse_duration_seconds(text);
-                     if (!d) return ValueError{d.error()};
+                     if (!d) return ValueError{d.error().message()};
                      o.max_execution_duration = *d;
                      return std::nullopt;
                  }});
@@ -325,7 +325,7 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
                  false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto a = parse_align(text);
-                     if (!a) return ValueError{a.error()};
+                     if (!a) return ValueError{a.error().message()};
                      o.align = *a;
                      return std::nullopt;
                  }});
@@ -370,7 +370,7 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
                  false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto v = parse_number(text);
-                     if (!v) return ValueError{v.error()};
+                     if (!v) return ValueError{v.error().message()};
                      o.volume = static_cast<float>(*v);
                      return std::nullopt;
                  }});
@@ -654,7 +654,7 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
                  false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto url = parse_movie_file_or_url(text);
-                     if (!url) return ValueError{url.error()};
+                     if (!url) return ValueError{url.error().message()};
                      o.companions.push_back(*url);
                      return std::nullopt;
                  }});
@@ -706,7 +706,7 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
                  false,
                  [](Opt& o, std::string_view text) -> std::optional<ValueError> {
                      auto v = parse_gamepad_button(text);
-                     if (!v) return ValueError{v.error()};
+                     if (!v) return ValueError{v.error().message()};
                      o.gamepad_button.push_back(*v);
                      return std::nullopt;
                  }});
@@ -807,15 +807,15 @@ std::string_view version_text() {
     return text;
 }
 
-std::expected<DefaultFolders, std::string> default_folders() {
-    static const std::expected<DefaultFolders, std::string> folders =
-        []() -> std::expected<DefaultFolders, std::string> {
+std::expected<DefaultFolders, pennon::Error> default_folders() {
+    static const std::expected<DefaultFolders, pennon::Error> folders =
+        []() -> std::expected<DefaultFolders, pennon::Error> {
         auto data = pennon_platform::data_home();
-        if (!data) return std::unexpected(std::string("Couldn't find a valid data_local dir"));
+        if (!data) return std::unexpected(pennon::Error("Couldn't find a valid data_local dir"));
         auto config = pennon_platform::config_home();
-        if (!config) return std::unexpected(std::string("Couldn't find a valid config_local dir"));
+        if (!config) return std::unexpected(pennon::Error("Couldn't find a valid config_local dir"));
         auto cache = pennon_platform::cache_home();
-        if (!cache) return std::unexpected(std::string("Couldn't find a valid cache dir"));
+        if (!cache) return std::unexpected(pennon::Error("Couldn't find a valid cache dir"));
         return DefaultFolders{*data / "pennon" / "SharedObjects", *config / "pennon", *cache / "pennon"};
     }();
     return folders;
@@ -823,7 +823,7 @@ std::expected<DefaultFolders, std::string> default_folders() {
 
 std::variant<Opt, Exit> parse(const std::vector<std::string>& args) {
     auto folders = default_folders();
-    if (!folders) return Exit{1, folders.error() + "\n", true};
+    if (!folders) return Exit{1, folders.error().message() + "\n", true};
     const std::vector<Spec> table = option_table(*folders);
     Opt opt;
     std::vector<int> uses(table.size(), 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of one run: every option parsed into Opt, with help,
 // version, the default folders and the parser's errors (exit status 2).
+#include "base/error.hpp"
 #include "desktop/cli_values.hpp"
 
 #include <filesystem>
@@ -117,7 +118,7 @@ struct DefaultFolders {
     std::filesystem::path config;
     std::filesystem::path cache;
 };
-std::expected<DefaultFolders, std::string> default_folders();
+std::expected<DefaultFolders, pennon::Error> default_folders();
 
 }  // namespace cli
 

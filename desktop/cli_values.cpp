@@ -76,7 +76,7 @@ std::span<const NamedKey> named_key_codes() {
     return keys;
 }
 
-std::expected<pennon_url::Url, std::string> parse_movie_file_or_url(std::string_view text) {
+std::expected<pennon_url::Url, pennon::Error> parse_movie_file_or_url(std::string_view text) {
     constexpr std::string_view not_a_file = "Input path is not a file and could not be parsed as a URL.";
     std::filesystem::path path{std::string(text)};
     std::error_code ec;
@@ -84,26 +84,26 @@ std::expected<pennon_url::Url, std::string> parse_movie_file_or_url(std::string_
         std::filesystem::path canonical = std::filesystem::canonical(path, ec);
         if (ec) canonical = path;
         auto url = file_url_of(canonical);
-        if (!url) return std::unexpected(std::string("Path must be absolute and cannot be a URL"));
+        if (!url) return std::unexpected(pennon::Error("Path must be absolute and cannot be a URL"));
         return *url;
     }
     auto url = pennon_url::Url::parse(text);
-    if (!url) return std::unexpected(std::string(not_a_file));
-    if (!url->host() && url->scheme() != "file") return std::unexpected(std::string(not_a_file));
+    if (!url) return std::unexpected(pennon::Error(std::string(not_a_file)));
+    if (!url->host() && url->scheme() != "file") return std::unexpected(pennon::Error(std::string(not_a_file)));
     // A file URL with a host of its own is still a file URL; a non-file URL
     // needs a real (non-empty) host.
-    if (url->scheme() != "file" && url->host()->empty()) return std::unexpected(std::string(not_a_file));
+    if (url->scheme() != "file" && url->host()->empty()) return std::unexpected(pennon::Error(std::string(not_a_file)));
     return *url;
 }
 
-std::expected<StageAlign, std::string> parse_align(std::string_view text) {
+std::expected<StageAlign, pennon::Error> parse_align(std::string_view text) {
     for (const auto& [name, bits] : pennon_frontend::option_words::align_words)
         if (name == text) return StageAlign{bits};
-    return std::unexpected(std::string("Invalid stage alignment"));
+    return std::unexpected(pennon::Error("Invalid stage alignment"));
 }
 
-std::expected<double, std::string> parse_number(std::string_view text) {
-    if (text.empty()) return std::unexpected(std::string("cannot parse float from empty string"));
+std::expected<double, pennon::Error> parse_number(std::string_view text) {
+    if (text.empty()) return std::unexpected(pennon::Error("cannot parse float from empty string"));
     std::string_view body = text;
     bool negative = false;
     if (body.front() == '+' || body.front() == '-') {
@@ -115,11 +115,11 @@ std::expected<double, std::string> parse_number(std::string_view text) {
     if (word("nan")) return std::nan("");
     // from_chars takes neither a sign nor the words handled above.
     if (body.empty() || body.front() == '+' || body.front() == '-')
-        return std::unexpected(std::string("invalid float literal"));
+        return std::unexpected(pennon::Error("invalid float literal"));
     double value = 0;
     auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (end != body.data() + body.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
-        return std::unexpected(std::string("invalid float literal"));
+        return std::unexpected(pennon::Error("invalid float literal"));
     if (ec == std::errc::result_out_of_range) {
         // Too large becomes infinity, too small zero, as the usual parsers do.
         bool large = false;
@@ -135,21 +135,22 @@ std::expected<double, std::string> parse_number(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::expected<Duration, std::string> parse_duration_seconds(std::string_view text) {
+std::expected<Duration, pennon::Error> parse_duration_seconds(std::string_view text) {
     auto seconds = parse_number(text);
     PENNON_TRY_VOID(seconds);
     double s = *seconds;
-    if (std::isnan(s)) return std::unexpected(std::string("a duration can't be NaN"));
-    if (s < 0) return std::unexpected(std::string("a duration can't be negative"));
+    if (std::isnan(s)) return std::unexpected(pennon::Error("a duration can't be NaN"));
+    if (s < 0) return std::unexpected(pennon::Error("a duration can't be negative"));
     // The largest nanosecond count that fits, in seconds.
-    if (!(s < 9.2e9)) return std::unexpected(std::string("the duration is too long"));
+    if (!(s < 9.2e9)) return std::unexpected(pennon::Error("the duration is too long"));
     return Duration(static_cast<std::int64_t>(std::llround(s * 1e9)));
 }
 
-std::expected<std::pair<GamepadButton, KeyCode>, std::string> parse_gamepad_button(std::string_view text) {
+std::expected<std::pair<GamepadButton, KeyCode>, pennon::Error> parse_gamepad_button(std::string_view text) {
     std::size_t eq = text.find('=');
     if (eq == std::string_view::npos)
-        return std::unexpected(fmt::format("invalid <gamepad button>=<key name>: no `=` found in `{}`", text));
+        return std::unexpected(
+            pennon::Error(fmt::format("invalid <gamepad button>=<key name>: no `=` found in `{}`", text)));
     std::string_view button = text.substr(0, eq);
     std::string_view key = text.substr(eq + 1);
 
@@ -160,15 +161,16 @@ std::expected<std::pair<GamepadButton, KeyCode>, std::string> parse_gamepad_butt
             break;
         }
     if (!found_button)
-        return std::unexpected(
+        return std::unexpected(pennon::Error(
             fmt::format("Could not parse <gamepad button>: invalid variant: {}\n  The possible values are: {}", button,
-                        fmt::join(button_names, ", ")));
+                        fmt::join(button_names, ", "))));
     for (const auto& k : named_key_codes())
         if (pennon::equals_ignoring_ascii_case(key, k.name)) return std::pair{*found_button, KeyCode{k.code}};
     std::vector<std::string_view> names;
     for (const auto& k : named_key_codes()) names.push_back(k.name);
-    return std::unexpected(fmt::format("Could not parse <key name>: invalid variant: {}\n  The possible values are: {}",
-                                       key, fmt::join(names, ", ")));
+    return std::unexpected(
+        pennon::Error(fmt::format("Could not parse <key name>: invalid variant: {}\n  The possible values are: {}", key,
+                                  fmt::join(names, ", "))));
 }
 
 }  // namespace pennon_desktop::cli

@@ -3,6 +3,7 @@
 // URL), the stage alignment, a time limit in seconds and a gamepad remapping.
 // Each returns its value or the message that becomes the reason of the
 // command line's invalid-value error.
+#include "base/error.hpp"
 #include "url/url.hpp"
 
 #include <chrono>
@@ -51,12 +52,12 @@ std::span<const NamedKey> named_key_codes();
 
 using Duration = std::chrono::nanoseconds;
 
-std::expected<pennon_url::Url, std::string> parse_movie_file_or_url(std::string_view text);
-std::expected<StageAlign, std::string> parse_align(std::string_view text);
-std::expected<Duration, std::string> parse_duration_seconds(std::string_view text);
-std::expected<std::pair<GamepadButton, KeyCode>, std::string> parse_gamepad_button(std::string_view text);
+std::expected<pennon_url::Url, pennon::Error> parse_movie_file_or_url(std::string_view text);
+std::expected<StageAlign, pennon::Error> parse_align(std::string_view text);
+std::expected<Duration, pennon::Error> parse_duration_seconds(std::string_view text);
+std::expected<std::pair<GamepadButton, KeyCode>, pennon::Error> parse_gamepad_button(std::string_view text);
 
 // A decimal number the usual way: sign, fraction, exponent, "inf" and "nan".
-std::expected<double, std::string> parse_number(std::string_view text);
+std::expected<double, pennon::Error> parse_number(std::string_view text);
 
 }  // namespace pennon_desktop::cli

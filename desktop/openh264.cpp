@@ -16,7 +16,7 @@ struct Loading {
     std::optional<std::future<Outcome>> running;
     bool started = false;
     std::once_flag loaded_once;
-    Outcome loaded = std::unexpected(std::string("not loaded"));
+    Outcome loaded = std::unexpected(pennon::Error(std::string("not loaded")));
     bool done = false;
 };
 
@@ -32,7 +32,7 @@ Outcome load(const std::filesystem::path& folder) {
     if (local) return std::move(*local);
     auto system = Codec::load();
     if (system) return std::move(*system);
-    return std::unexpected(system.error().text());
+    return std::unexpected(pennon::Error(system.error().text()));
 }
 
 void preload(const std::filesystem::path& folder) {

@@ -58,12 +58,12 @@ private:
 
 }  // namespace
 
-std::expected<pennon_core::FontDefinition, std::string> load_font_from_file(const std::string& path,
-                                                                            const std::string& name,
-                                                                            std::uint32_t index, bool bold,
-                                                                            bool italic) {
+std::expected<pennon_core::FontDefinition, FontFileError> load_font_from_file(const std::string& path,
+                                                                              const std::string& name,
+                                                                              std::uint32_t index, bool bold,
+                                                                              bool italic) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(fmt::format("Couldn't open font file at {}: {}", path, std::strerror(errno)));
+    if (!in) return std::unexpected(FontFileError{path, errno});
     auto data = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
                                                             std::istreambuf_iterator<char>());
     pennon_core::FontDefinition d;

@@ -3,8 +3,11 @@
 // database (fontconfig's list of faces), device fonts by exact name and in
 // fontconfig's ranked order among the database's faces, and per-character
 // fallback faces.
+#include <fmt/core.h>
+
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -33,12 +36,17 @@ struct SystemFace {
 // Registration that answers whether the player took the font.
 using RegisterFontTaken = std::function<bool(pennon_core::FontDefinition)>;
 
-// A face file's font definition; "Couldn't open font file at {}: {}" when it
-// can't be read.
-std::expected<pennon_core::FontDefinition, std::string> load_font_from_file(const std::string& path,
-                                                                            const std::string& name,
-                                                                            std::uint32_t index, bool bold,
-                                                                            bool italic);
+// A face file that can't be read: "Couldn't open font file at {path}: {the system's reason}".
+struct FontFileError {
+    std::string path;
+    int system_error = 0;  // errno
+};
+
+// A face file's font definition.
+std::expected<pennon_core::FontDefinition, FontFileError> load_font_from_file(const std::string& path,
+                                                                              const std::string& name,
+                                                                              std::uint32_t index, bool bold,
+                                                                              bool italic);
 
 class SystemFonts {
 public:
@@ -89,3 +97,10 @@ private:
 };
 
 }  // namespace pennon_frontend
+
+template <>
+struct fmt::formatter<pennon_frontend::FontFileError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_frontend::FontFileError& e, format_context& ctx) const {
+        return fmt::format_to(ctx.out(), "Couldn't open font file at {}: {}", e.path, std::strerror(e.system_error));
+    }
+};

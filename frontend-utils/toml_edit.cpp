@@ -227,12 +227,12 @@ std::string format_value(const Value& value) {
     return std::visit(Visitor{}, value);
 }
 
-std::expected<Document, std::string> Document::parse(std::string text) {
+std::expected<Document, ParseError> Document::parse(std::string text) {
     try {
         (void)toml::parse(std::string_view(text), std::string_view("preferences"));
     } catch (const toml::parse_error& e) {
         return std::unexpected(
-            fmt::format("{} at line {}, column {}", e.description(), e.source().begin.line, e.source().begin.column));
+            ParseError{std::string(e.description()), e.source().begin.line, e.source().begin.column});
     }
     return Document(std::move(text));
 }

@@ -2,6 +2,8 @@
 // A TOML document edited in place: the text is kept as the user wrote it
 // (comments, blank lines, order, quoting) and each edit splices only the key it
 // sets or removes, at the positions the TOML parser reports.
+#include <fmt/core.h>
+
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -24,11 +26,17 @@ std::string format_value(const Value& value);
 // A key as written: bare when it can be, else quoted.
 std::string format_key(std::string_view key);
 
+// Where and why the text is not TOML, as the parser says.
+struct ParseError {
+    std::string description;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+};
+
 class Document {
 public:
     Document() = default;
-    // The parser's error text when `text` is not TOML.
-    static std::expected<Document, std::string> parse(std::string text);
+    static std::expected<Document, ParseError> parse(std::string text);
 
     const std::string& text() const { return text_; }
 
@@ -70,3 +78,10 @@ private:
 };
 
 }  // namespace pennon_frontend::toml_edit
+
+template <>
+struct fmt::formatter<pennon_frontend::toml_edit::ParseError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_frontend::toml_edit::ParseError& e, format_context& ctx) const {
+        return fmt::format_to(ctx.out(), "{} at line {}, column {}", e.description, e.line, e.column);
+    }
+};

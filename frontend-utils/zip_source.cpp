@@ -8,15 +8,15 @@ namespace pennon_frontend {
 
 namespace {
 
-std::string error_text(zip_error_t* e) {
-    std::string s = zip_error_strerror(e);
+ZipOpenError error_text(zip_error_t* e) {
+    ZipOpenError out{zip_error_strerror(e)};
     zip_error_fini(e);
-    return s;
+    return out;
 }
 
 }  // namespace
 
-std::expected<std::shared_ptr<ZipSource>, std::string> ZipSource::open_fd(int fd) {
+std::expected<std::shared_ptr<ZipSource>, ZipOpenError> ZipSource::open_fd(int fd) {
     int err = 0;
     zip* z = zip_fdopen(fd, ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!z) {
@@ -30,7 +30,7 @@ std::expected<std::shared_ptr<ZipSource>, std::string> ZipSource::open_fd(int fd
     return s;
 }
 
-std::expected<std::shared_ptr<ZipSource>, std::string> ZipSource::open_bytes(std::vector<std::byte> bytes) {
+std::expected<std::shared_ptr<ZipSource>, ZipOpenError> ZipSource::open_bytes(std::vector<std::byte> bytes) {
     std::shared_ptr<ZipSource> s(new ZipSource);
     s->bytes_ = std::move(bytes);
     zip_error_t e;

@@ -1,5 +1,7 @@
 #pragma once
 // Internal: a ZIP archive opened once over its file, read one entry at a time.
+#include <fmt/core.h>
+
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -13,12 +15,16 @@ struct zip;
 
 namespace pennon_frontend {
 
+// Why the file is not a readable archive, in the reader's words.
+struct ZipOpenError {
+    std::string reader_text;
+};
+
 class ZipSource {
 public:
-    // The reader's error text when the file is not a readable archive.
-    static std::expected<std::shared_ptr<ZipSource>, std::string> open_fd(int fd);
+    static std::expected<std::shared_ptr<ZipSource>, ZipOpenError> open_fd(int fd);
     // The same over bytes in memory (the fuzz target's way in).
-    static std::expected<std::shared_ptr<ZipSource>, std::string> open_bytes(std::vector<std::byte> bytes);
+    static std::expected<std::shared_ptr<ZipSource>, ZipOpenError> open_bytes(std::vector<std::byte> bytes);
     ~ZipSource();
     ZipSource(const ZipSource&) = delete;
     ZipSource& operator=(const ZipSource&) = delete;
@@ -35,3 +41,10 @@ private:
 };
 
 }  // namespace pennon_frontend
+
+template <>
+struct fmt::formatter<pennon_frontend::ZipOpenError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_frontend::ZipOpenError& e, format_context& ctx) const {
+        return fmt::formatter<fmt::string_view>::format(fmt::string_view(e.reader_text), ctx);
+    }
+};

@@ -41,11 +41,11 @@ AacSubstreamDecoder::AacSubstreamDecoder(void* handle, Substream substream)
 
 AacSubstreamDecoder::~AacSubstreamDecoder() { NeAACDecClose(static_cast<NeAACDecHandle>(handle_)); }
 
-std::expected<std::unique_ptr<AacSubstreamDecoder>, std::string> AacSubstreamDecoder::make(
+std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecoder::make(
     Substream substream, std::uint16_t sample_rate, bool is_stereo,
     const std::optional<std::vector<std::uint8_t>>& codec_config) {
     NeAACDecHandle h = NeAACDecOpen();
-    if (!h) return std::unexpected(std::string("the AAC decoder could not be opened"));
+    if (!h) return std::unexpected(AacError::NotOpened);
     NeAACDecConfigurationPtr cfg = NeAACDecGetCurrentConfiguration(h);
     cfg->defObjectType = LC;
     cfg->defSampleRate = sample_rate;
@@ -60,7 +60,7 @@ std::expected<std::unique_ptr<AacSubstreamDecoder>, std::string> AacSubstreamDec
     if (config.empty() ||
         NeAACDecInit2(h, config.data(), static_cast<unsigned long>(config.size()), &rate, &channels) < 0) {
         NeAACDecClose(h);
-        return std::unexpected(std::string("invalid AAC configuration"));
+        return std::unexpected(AacError::InvalidConfiguration);
     }
     std::unique_ptr<AacSubstreamDecoder> d(new AacSubstreamDecoder(h, std::move(substream)));
     d->sample_rate_ = static_cast<std::uint16_t>(rate);

@@ -1,5 +1,8 @@
 #pragma once
 // AAC substreams through faad2: each chunk is one raw AAC frame.
+#include <fmt/core.h>
+
+#include <cstdint>
 #include <expected>
 #include <string>
 
@@ -7,11 +10,14 @@
 
 namespace pennon_core::backend::audio {
 
+// The library's refusal: no decoder, or a configuration it won't take.
+enum class AacError : std::uint8_t { NotOpened, InvalidConfiguration };
+
 class AacSubstreamDecoder final : public Decoder {
 public:
     // Configured from the AudioSpecificConfig when given, else from the rate
-    // and layout; the library's refusal comes back as its text.
-    static std::expected<std::unique_ptr<AacSubstreamDecoder>, std::string> make(
+    // and layout.
+    static std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> make(
         Substream substream, std::uint16_t sample_rate, bool is_stereo,
         const std::optional<std::vector<std::uint8_t>>& codec_config);
     ~AacSubstreamDecoder() override;
@@ -33,3 +39,13 @@ private:
 };
 
 }  // namespace pennon_core::backend::audio
+
+template <>
+struct fmt::formatter<pennon_core::backend::audio::AacError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(pennon_core::backend::audio::AacError e, format_context& ctx) const {
+        return fmt::formatter<fmt::string_view>::format(e == pennon_core::backend::audio::AacError::NotOpened
+                                                            ? "the AAC decoder could not be opened"
+                                                            : "invalid AAC configuration",
+                                                        ctx);
+    }
+};

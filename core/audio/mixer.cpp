@@ -1,5 +1,7 @@
 #include "core/audio/mixer.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -184,7 +186,7 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_substream(
         decoder = std::move(*d);
     } else if (format.compression == AudioCompression::Aac) {
         auto d = AacSubstreamDecoder::make(substream, format.sample_rate, format.is_stereo, info.codec_config);
-        if (!d) return std::unexpected(decoders::Error{decoders::InvalidAac{d.error()}});
+        if (!d) return std::unexpected(decoders::Error{decoders::InvalidAac{fmt::format("{}", d.error())}});
         decoder = std::move(*d);
     } else {
         auto d = make_decoder(format,

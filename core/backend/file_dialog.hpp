@@ -1,8 +1,11 @@
 #pragma once
 // File dialogs the host shows for the player (FileReference of both script
 // machines): filters in, chosen files out through a future.
+#include <fmt/core.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -14,6 +17,14 @@
 #include "core/backend/navigator.hpp"
 
 namespace pennon_core {
+
+// Why a chosen file was not written whole: the system's error, or a write
+// that took nothing.
+struct FileWriteError {
+    enum class Kind : std::uint8_t { System, NothingWritten };
+    Kind kind = Kind::System;
+    int system_error = 0;  // errno, for System
+};
 
 struct FileFilter {
     std::string description;
@@ -38,9 +49,9 @@ public:
     // Every host answers nothing.
     virtual std::optional<std::string> creator() const { return std::nullopt; }
     virtual std::vector<std::uint8_t> contents() const = 0;
-    // Writes the bytes to the file, then refreshes the size and times; the
-    // text of the failure when the file could not be written whole.
-    virtual std::expected<void, std::string> write_and_refresh(std::span<const std::uint8_t> bytes) = 0;
+    // Writes the bytes to the file, then refreshes the size and times; fails
+    // when the file could not be written whole.
+    virtual std::expected<void, FileWriteError> write_and_refresh(std::span<const std::uint8_t> bytes) = 0;
 };
 
 // None: the user cancelled.
@@ -50,3 +61,12 @@ using FileDialogFuture = pennon::Future<std::expected<FileDialogResult, LoadErro
 using MultiFileDialogFuture = pennon::Future<std::expected<MultiFileDialogResult, LoadError>>;
 
 }  // namespace pennon_core
+
+template <>
+struct fmt::formatter<pennon_core::FileWriteError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_core::FileWriteError& e, format_context& ctx) const {
+        if (e.kind == pennon_core::FileWriteError::Kind::NothingWritten)
+            return fmt::format_to(ctx.out(), "nothing written");
+        return fmt::format_to(ctx.out(), "{}", std::strerror(e.system_error));
+    }
+};

@@ -1,6 +1,8 @@
 #pragma once
 // The user-interface host: pointer, clipboard, full screen, messages, the
 // on-screen keyboard, the user's language, device fonts and file dialogs.
+#include <fmt/core.h>
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -12,6 +14,9 @@
 #include "core/backend/fonts.hpp"
 
 namespace pennon_core {
+
+// The host's refusal of a change of full screen.
+struct FullscreenRefused {};
 
 // A language tag: language subtag, optional script and region, variants.
 struct LanguageId {
@@ -38,7 +43,8 @@ public:
     virtual std::string clipboard_content() = 0;
     virtual bool clipboard_available() = 0;
     virtual void set_clipboard_content(std::string content) = 0;
-    virtual std::expected<void, std::string> set_fullscreen(bool on) = 0;
+    // Refused when the host will not change to or from full screen now.
+    virtual std::expected<void, FullscreenRefused> set_fullscreen(bool on) = 0;
     virtual void display_root_movie_download_failed_message(bool from_loader, std::string error) = 0;
     virtual void message(const std::string& text) = 0;
     virtual void open_virtual_keyboard() = 0;
@@ -83,7 +89,7 @@ public:
     std::string clipboard_content() override { return {}; }
     bool clipboard_available() override { return false; }
     void set_clipboard_content(std::string) override {}
-    std::expected<void, std::string> set_fullscreen(bool) override { return {}; }
+    std::expected<void, FullscreenRefused> set_fullscreen(bool) override { return {}; }
     void display_root_movie_download_failed_message(bool, std::string) override {}
     void message(const std::string&) override {}
     void open_virtual_keyboard() override {}
@@ -106,3 +112,10 @@ public:
 };
 
 }  // namespace pennon_core
+
+template <>
+struct fmt::formatter<pennon_core::FullscreenRefused> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_core::FullscreenRefused&, format_context& ctx) const {
+        return fmt::format_to(ctx.out(), "the host refused full screen");
+    }
+};

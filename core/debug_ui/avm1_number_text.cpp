@@ -59,9 +59,9 @@ std::string avm1_number_text(double value) {
     return std::string(buffer, end);
 }
 
-std::expected<double, std::string> parse_float_literal(std::string_view text) {
-    if (text.empty()) return std::unexpected("cannot parse float from empty string");
-    const std::string invalid = "invalid float literal";
+std::expected<double, FloatLiteralError> parse_float_literal(std::string_view text) {
+    if (text.empty()) return std::unexpected(FloatLiteralError::Empty);
+    constexpr auto invalid = FloatLiteralError::Invalid;
     bool negative = false;
     std::string_view body = text;
     if (body.front() == '+' || body.front() == '-') {

@@ -1,5 +1,7 @@
 #include "core/debug_ui/avm1_value_cells.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <string>
 
@@ -91,7 +93,7 @@ std::optional<Value> number_editor(pennon_core::Avm1ObjectWindow& window, pennon
         ImGui::BeginDisabled();
         ImGui::Button("\u2714");
         ImGui::EndDisabled();
-        hover_text(parsed.error().c_str());
+        hover_text(fmt::format("{}", parsed.error()).c_str());
     }
     cancel_button(window);
     if (accepted) window.edited_key.reset();

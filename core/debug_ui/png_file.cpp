@@ -16,8 +16,10 @@ public:
     std::vector<std::uint8_t> data;
 };
 
-const char* png_file_failure_text(pennon_bitmap::EncodeFailure f) {
-    switch (f) {
+}  // namespace
+
+std::string_view png_file_error_text(PngFileError e) {
+    switch (e.failure) {
         case pennon_bitmap::EncodeFailure::OutOfMemory: return "out of memory";
         case pennon_bitmap::EncodeFailure::TooLarge: return "image too large";
         case pennon_bitmap::EncodeFailure::Encoder: return "the encoder refused the image";
@@ -25,15 +27,13 @@ const char* png_file_failure_text(pennon_bitmap::EncodeFailure f) {
     return "unknown error";
 }
 
-}  // namespace
-
-std::expected<std::vector<std::uint8_t>, std::string> premultiplied_png(std::span<const std::uint8_t> rgba,
-                                                                        std::uint32_t width, std::uint32_t height) {
+std::expected<std::vector<std::uint8_t>, PngFileError> premultiplied_png(std::span<const std::uint8_t> rgba,
+                                                                         std::uint32_t width, std::uint32_t height) {
     std::vector<std::uint8_t> straight(rgba.begin(), rgba.end());
     pennon_render::utils::unmultiply_alpha_rgba(straight);
     PngFileBytes png;
     if (const auto failed = pennon_bitmap::encode_png(straight, width, height, 4, false, png))
-        return std::unexpected(std::string(png_file_failure_text(*failed)));
+        return std::unexpected(PngFileError{*failed});
     return std::move(png.data);
 }
 

@@ -31,23 +31,23 @@ std::string userinfo(const Url& url) {
     return out + "@";
 }
 
-std::expected<Url, std::string> reparse(const std::string& text) {
+std::expected<Url, HostError> reparse(const std::string& text) {
     auto parsed = Url::parse(text);
-    if (!parsed) return std::unexpected(std::string(pennon_url::parse_error_text(parsed.error())));
+    if (!parsed) return std::unexpected(HostError{HostError::Kind::Parse, parsed.error()});
     return std::move(*parsed);
 }
 
 }  // namespace
 
-std::expected<Url, std::string> with_host(const Url& url, std::string_view host) {
-    if (url.has_opaque_path() || !url.host()) return std::unexpected(std::string("cannot-be-a-base"));
-    if (host.empty() && special(url.scheme())) return std::unexpected(std::string("empty host"));
+std::expected<Url, HostError> with_host(const Url& url, std::string_view host) {
+    if (url.has_opaque_path() || !url.host()) return std::unexpected(HostError{HostError::Kind::CannotBeABase});
+    if (host.empty() && special(url.scheme())) return std::unexpected(HostError{HostError::Kind::EmptyHost});
     // The host alone first, so that a "/", "?" or ":" in it can't move the rest.
     auto alone = reparse(url.scheme() + "://" + std::string(host) + "/");
     PENNON_TRY_VOID(alone);
     if (alone->path() != "/" || alone->port() || alone->query() || alone->fragment() || !alone->username().empty() ||
         !alone->password().empty() || !alone->host() || host.find_first_of("/?#:@\\") != std::string_view::npos)
-        return std::unexpected(std::string("invalid domain character"));
+        return std::unexpected(HostError{HostError::Kind::InvalidDomainCharacter});
     return reparse(url.scheme() + "://" + userinfo(url) + *alone->host() + tail(url));
 }
 

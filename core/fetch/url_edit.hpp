@@ -1,6 +1,9 @@
 #pragma once
 // Changing the host or the scheme of a parsed URL, by the URL standard's
 // setters: the URL is rebuilt around the new part and parsed again.
+#include <fmt/core.h>
+
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -9,10 +12,31 @@
 
 namespace pennon_core::url_edit {
 
-// The error's text when `host` can't be this URL's host.
-std::expected<pennon_url::Url, std::string> with_host(const pennon_url::Url& url, std::string_view host);
+// Why `host` can't be this URL's host: the URL has no host to change, the
+// host is empty or has a character a domain can't, or the URL then fails to parse.
+struct HostError {
+    enum class Kind : std::uint8_t { CannotBeABase, EmptyHost, InvalidDomainCharacter, Parse };
+    Kind kind = Kind::Parse;
+    pennon_url::ParseError parse = {};  // for Parse
+};
+
+std::expected<pennon_url::Url, HostError> with_host(const pennon_url::Url& url, std::string_view host);
 // Refused (none) when special and non-special schemes would swap, when a
 // "file" URL would get credentials or a port, or when the scheme isn't one.
 std::optional<pennon_url::Url> with_scheme(const pennon_url::Url& url, std::string_view scheme);
 
 }  // namespace pennon_core::url_edit
+
+template <>
+struct fmt::formatter<pennon_core::url_edit::HostError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_core::url_edit::HostError& e, format_context& ctx) const {
+        using Kind = pennon_core::url_edit::HostError::Kind;
+        switch (e.kind) {
+            case Kind::CannotBeABase: return fmt::format_to(ctx.out(), "cannot-be-a-base");
+            case Kind::EmptyHost: return fmt::format_to(ctx.out(), "empty host");
+            case Kind::InvalidDomainCharacter: return fmt::format_to(ctx.out(), "invalid domain character");
+            case Kind::Parse: break;
+        }
+        return fmt::format_to(ctx.out(), "{}", e.parse);
+    }
+};

@@ -87,8 +87,8 @@ Font Font::from_swf_tag_compact(const swf::types::SwfFont& font, const SwfSlice&
     return f;
 }
 
-std::expected<Font, std::string> Font::from_font_file(FontDescriptor descriptor, FontFileData bytes,
-                                                      std::uint32_t face_index, FontType type) {
+std::expected<Font, FaceError> Font::from_font_file(FontDescriptor descriptor, FontFileData bytes,
+                                                    std::uint32_t face_index, FontType type) {
     auto face = FontFace::open(std::move(bytes), face_index);
     PENNON_TRY_VOID(face);
     Font f;

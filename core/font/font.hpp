@@ -68,9 +68,9 @@ public:
     // decoded with `encoding`.
     static Font from_swf_tag_compact(const swf::types::SwfFont& font, const SwfSlice& movie,
                                      pennon_common::tag_utils::Encoding encoding, FontType type);
-    // A font of a font file's face; the reader's error text when it holds none.
-    static std::expected<Font, std::string> from_font_file(FontDescriptor descriptor, FontFileData bytes,
-                                                           std::uint32_t face_index, FontType type);
+    // A font of a font file's face; the face's error when it holds none.
+    static std::expected<Font, FaceError> from_font_file(FontDescriptor descriptor, FontFileData bytes,
+                                                         std::uint32_t face_index, FontType type);
 
     // A font declared by name, with no glyphs (a DefineFont4 tag without a file).
     static Font without_glyphs(FontDescriptor descriptor, FontType type);

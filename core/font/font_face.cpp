@@ -14,10 +14,7 @@
 namespace pennon_font {
 namespace {
 
-std::string ft_error_text(FT_Error e) {
-    if (const char* s = FT_Error_String(e)) return s;
-    return fmt::format("FreeType error {}", e);
-}
+FaceError reader_error(FT_Error e) { return FaceError{FaceError::Kind::Reader, e}; }
 
 swf::Twips twips(FT_Pos v) {
     return swf::Twips{static_cast<std::int32_t>(std::clamp<FT_Pos>(v, INT32_MIN, INT32_MAX))};
@@ -103,20 +100,30 @@ struct FontFace::Ft {
 
 FontFace::~FontFace() = default;
 
-std::expected<std::shared_ptr<FontFace>, std::string> FontFace::open(FontFileData data, std::uint32_t font_index) {
-    if (!data || data->empty()) return std::unexpected(ft_error_text(FT_Err_Invalid_Stream_Operation));
+std::string face_error_text(const FaceError& e) {
+    switch (e.kind) {
+        case FaceError::Kind::NotSfnt: return "not a TrueType or OpenType font";
+        case FaceError::Kind::NoHorizontalHeader: return "the font has no horizontal header";
+        case FaceError::Kind::Reader: break;
+    }
+    if (const char* s = FT_Error_String(e.reader_code)) return s;
+    return fmt::format("FreeType error {}", e.reader_code);
+}
+
+std::expected<std::shared_ptr<FontFace>, FaceError> FontFace::open(FontFileData data, std::uint32_t font_index) {
+    if (!data || data->empty()) return std::unexpected(reader_error(FT_Err_Invalid_Stream_Operation));
     // FreeType reads a face index beyond 16 bits as a named instance.
-    if (font_index > 0xFFFF) return std::unexpected(ft_error_text(FT_Err_Invalid_Argument));
+    if (font_index > 0xFFFF) return std::unexpected(reader_error(FT_Err_Invalid_Argument));
     auto ft = std::make_unique<Ft>();
-    if (auto e = FT_Init_FreeType(&ft->lib)) return std::unexpected(ft_error_text(e));
+    if (auto e = FT_Init_FreeType(&ft->lib)) return std::unexpected(reader_error(e));
     if (auto e = FT_New_Memory_Face(ft->lib, data->data(), static_cast<FT_Long>(data->size()),
                                     static_cast<FT_Long>(font_index), &ft->face))
-        return std::unexpected(ft_error_text(e));
+        return std::unexpected(reader_error(e));
     FT_Face face = ft->face;
-    if (!FT_IS_SFNT(face)) return std::unexpected("not a TrueType or OpenType font");
+    if (!FT_IS_SFNT(face)) return std::unexpected(FaceError{FaceError::Kind::NotSfnt, 0});
     auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (!hhea || face->units_per_EM == 0) return std::unexpected("the font has no horizontal header");
+    if (!hhea || face->units_per_EM == 0) return std::unexpected(FaceError{FaceError::Kind::NoHorizontalHeader, 0});
     const bool has_os2 = os2 && os2->version != 0xFFFF;
     std::int16_t ascender;
     std::int16_t descender;

@@ -3,6 +3,8 @@
 // FreeType: one face kept open for the font's life, characters mapped to
 // glyph ids once, glyphs built on first use in chunks of 64 ids, kerning from
 // the file's 'kern' table with the pairs asked for cached.
+#include <fmt/core.h>
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -19,10 +21,19 @@ namespace pennon_font {
 
 using FontFileData = std::shared_ptr<const std::vector<std::uint8_t>>;
 
+// Why the data holds no such face: FreeType's refusal, or a face this
+// player can't lay out.
+struct FaceError {
+    enum class Kind : std::uint8_t { Reader, NotSfnt, NoHorizontalHeader };
+    Kind kind = Kind::Reader;
+    int reader_code = 0;  // FreeType's error, for Reader
+};
+// The reader's own text for Reader.
+std::string face_error_text(const FaceError& e);
+
 class FontFace {
 public:
-    // The reader's error text when the data holds no such face.
-    static std::expected<std::shared_ptr<FontFace>, std::string> open(FontFileData data, std::uint32_t font_index);
+    static std::expected<std::shared_ptr<FontFace>, FaceError> open(FontFileData data, std::uint32_t font_index);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -70,3 +81,10 @@ private:
 };
 
 }  // namespace pennon_font
+
+template <>
+struct fmt::formatter<pennon_font::FaceError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_font::FaceError& e, format_context& ctx) const {
+        return fmt::format_to(ctx.out(), "{}", pennon_font::face_error_text(e));
+    }
+};

@@ -19,9 +19,9 @@ class RecordingUi final : public NullUiBackend {
 public:
     explicit RecordingUi(std::shared_ptr<Record> r, bool allow_fullscreen = true)
         : r_(std::move(r)), allow_(allow_fullscreen) {}
-    std::expected<void, std::string> set_fullscreen(bool on) override {
+    std::expected<void, FullscreenRefused> set_fullscreen(bool on) override {
         r_->calls.push_back(on ? "set_fullscreen(true)" : "set_fullscreen(false)");
-        if (!allow_) return std::unexpected(std::string("not now"));
+        if (!allow_) return std::unexpected(FullscreenRefused{});
         return {};
     }
     void set_mouse_visible(bool v) override { r_->calls.push_back(v ? "mouse_visible" : "mouse_hidden"); }

@@ -88,11 +88,12 @@ std::optional<std::string> DesktopFileSelection::file_type() const {
     return "." + ext;
 }
 
-std::expected<void, std::string> DesktopFileSelection::write_and_refresh(std::span<const std::uint8_t> bytes) {
-    std::optional<std::string> failure;
+std::expected<void, pennon_core::FileWriteError> DesktopFileSelection::write_and_refresh(
+    std::span<const std::uint8_t> bytes) {
+    std::optional<pennon_core::FileWriteError> failure;
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        failure = std::strerror(errno);
+        failure = pennon_core::FileWriteError{pennon_core::FileWriteError::Kind::System, errno};
     } else {
         LocalFile file(fd);
         std::size_t done = 0;
@@ -100,7 +101,8 @@ std::expected<void, std::string> DesktopFileSelection::write_and_refresh(std::sp
             ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                failure = n < 0 ? std::strerror(errno) : "nothing written";
+                failure = n < 0 ? pennon_core::FileWriteError{pennon_core::FileWriteError::Kind::System, errno}
+                                : pennon_core::FileWriteError{pennon_core::FileWriteError::Kind::NothingWritten, 0};
                 break;
             }
             done += static_cast<std::size_t>(n);

@@ -23,7 +23,7 @@ public:
     std::optional<std::string> file_type() const override;
     std::vector<std::uint8_t> contents() const override { return contents_; }
     // Writes the bytes (a failure is ignored), then reads the file again.
-    std::expected<void, std::string> write_and_refresh(std::span<const std::uint8_t> bytes) override;
+    std::expected<void, pennon_core::FileWriteError> write_and_refresh(std::span<const std::uint8_t> bytes) override;
 
     const std::filesystem::path& path() const { return path_; }
 

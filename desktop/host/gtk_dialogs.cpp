@@ -125,7 +125,7 @@ gboolean show_job(gpointer data) {
 
 class GtkDialogs final : public DialogShower {
 public:
-    explicit GtkDialogs(std::function<std::expected<GtkLibrary, std::string>()> load) : load_(std::move(load)) {}
+    explicit GtkDialogs(std::function<std::expected<GtkLibrary, pennon::Error>()> load) : load_(std::move(load)) {}
 
     void show(DialogRequest request, pennon::Sender<DialogAnswer> answer) override {
         std::unique_lock lock(mutex_);
@@ -193,7 +193,7 @@ private:
         if (ok) gtk_.gtk_main();
     }
 
-    std::function<std::expected<GtkLibrary, std::string>()> load_;
+    std::function<std::expected<GtkLibrary, pennon::Error>()> load_;
     GtkLibrary gtk_;    // set on the GTK thread before `started_`
     OpenDialogs open_;  // the GTK thread's
     std::thread thread_;
@@ -206,7 +206,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<DialogShower> make_gtk_dialogs(std::function<std::expected<GtkLibrary, std::string>()> load) {
+std::shared_ptr<DialogShower> make_gtk_dialogs(std::function<std::expected<GtkLibrary, pennon::Error>()> load) {
     return std::make_shared<GtkDialogs>(std::move(load));
 }
 

@@ -6,11 +6,11 @@
 
 namespace pennon_desktop::host {
 
-std::expected<GtkLibrary, std::string> load_gtk_library(const char* file) {
+std::expected<GtkLibrary, pennon::Error> load_gtk_library(const char* file) {
     void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = ::dlerror();
-        return std::unexpected(why != nullptr ? std::string(why) : fmt::format("{}: not loaded", file));
+        return std::unexpected(pennon::Error(why != nullptr ? std::string(why) : fmt::format("{}: not loaded", file)));
     }
     GtkLibrary gtk;
     const char* missing = nullptr;
@@ -23,13 +23,13 @@ std::expected<GtkLibrary, std::string> load_gtk_library(const char* file) {
 #undef PENNON_GTK_RESOLVE
     if (missing != nullptr) {
         ::dlclose(handle);
-        return std::unexpected(fmt::format("{}: no function {}", file, missing));
+        return std::unexpected(pennon::Error(fmt::format("{}: no function {}", file, missing)));
     }
     return gtk;
 }
 
-const std::expected<GtkLibrary, std::string>& gtk_library() {
-    static const std::expected<GtkLibrary, std::string> gtk = load_gtk_library("libgtk-3.so.0");
+const std::expected<GtkLibrary, pennon::Error>& gtk_library() {
+    static const std::expected<GtkLibrary, pennon::Error> gtk = load_gtk_library("libgtk-3.so.0");
     return gtk;
 }
 

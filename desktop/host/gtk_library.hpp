@@ -10,6 +10,8 @@
 #include <expected>
 #include <string>
 
+#include "base/error.hpp"
+
 namespace pennon_desktop::host {
 
 // glib, gobject and gdk come through GTK's own dependencies.
@@ -52,9 +54,9 @@ struct GtkLibrary {
 
 // Opens `file` and resolves every function of the table; the error says what
 // is missing (the loader's message, or the function's name).
-std::expected<GtkLibrary, std::string> load_gtk_library(const char* file);
+std::expected<GtkLibrary, pennon::Error> load_gtk_library(const char* file);
 
 // The process's GTK ("libgtk-3.so.0"), opened by the first call.
-const std::expected<GtkLibrary, std::string>& gtk_library();
+const std::expected<GtkLibrary, pennon::Error>& gtk_library();
 
 }  // namespace pennon_desktop::host

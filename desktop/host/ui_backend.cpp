@@ -111,7 +111,7 @@ void DesktopUiBackend::set_clipboard_content(std::string content) {
     if (parts_.clipboard) parts_.clipboard->set_text(content);
 }
 
-std::expected<void, std::string> DesktopUiBackend::set_fullscreen(bool on) {
+std::expected<void, pennon_core::FullscreenRefused> DesktopUiBackend::set_fullscreen(bool on) {
     if (parts_.set_fullscreen) parts_.set_fullscreen(on);
     return {};
 }

@@ -60,7 +60,7 @@ public:
     std::string clipboard_content() override;
     bool clipboard_available() override;
     void set_clipboard_content(std::string content) override;
-    std::expected<void, std::string> set_fullscreen(bool on) override;
+    std::expected<void, pennon_core::FullscreenRefused> set_fullscreen(bool on) override;
     void display_root_movie_download_failed_message(bool from_loader, std::string error) override;
     void message(const std::string& text) override;
     void open_virtual_keyboard() override {}

@@ -29,15 +29,15 @@ void tell_gpu_renderer_memory(pennon_render::RenderBackend& backend, std::option
     if (auto* gpu = dynamic_cast<ViewBackend*>(&backend)) gpu->set_system_memory(*system);
 }
 
-std::expected<MadeRenderer, std::string> make_all_gpu_renderer(const RendererSetup& setup,
-                                                               std::shared_ptr<pennon_render_gpu::Descriptors> device,
-                                                               pennon_render_gpu::ViewTarget target,
-                                                               const pennon_render_gpu::EnvLookup& env) {
+std::expected<MadeRenderer, pennon::Error> make_all_gpu_renderer(const RendererSetup& setup,
+                                                                 std::shared_ptr<pennon_render_gpu::Descriptors> device,
+                                                                 pennon_render_gpu::ViewTarget target,
+                                                                 const pennon_render_gpu::EnvLookup& env) {
     if (auto refused = size_refusal(device->limits.max_texture_dimension_2d, target.width(), target.height()))
-        return std::unexpected(std::move(*refused));
+        return std::unexpected(pennon::Error(std::move(*refused)));
     const auto unverified = device->unverified();
     auto made = ViewBackend::create(device, std::move(target), env);
-    if (!made) return std::unexpected(made.error().display());
+    if (!made) return std::unexpected(pennon::Error(made.error().display()));
     ViewBackend& gpu = **made;
     for (const auto& line : device_decision_lines(decisions_of(*device))) PENNON_INFO(kAllGpuTarget, "{}", line);
     pennon_render_gpu_services::install_shader_services(gpu);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/error.hpp"
 #include "desktop/player/renderer.hpp"
 #include "render/gpu/env.hpp"
 #include "render/gpu/view_target.hpp"
@@ -21,7 +22,7 @@ namespace pennon_player {
 // Built on the window's device set and view; a view past the device's
 // largest texture, or a renderer that can't be made, is refused with the
 // error's text. `env` gives the renderer's switches.
-std::expected<MadeRenderer, std::string> make_all_gpu_renderer(
+std::expected<MadeRenderer, pennon::Error> make_all_gpu_renderer(
     const RendererSetup& setup, std::shared_ptr<pennon_render_gpu::Descriptors> device,
     pennon_render_gpu::ViewTarget target, const pennon_render_gpu::EnvLookup& env = pennon_render_gpu::process_env());
 

@@ -22,13 +22,13 @@ void tell_cpu_side_memory(std::optional<std::uint64_t> system) {
     pennon_render::shape_cache::set_system_memory(*ram);
 }
 
-std::expected<MadeRenderer, std::string> make_window_hybrid(const RendererSetup& setup,
-                                                            std::shared_ptr<pennon_render_gpu::Descriptors> device,
-                                                            pennon_render_software::hybrid::WindowTarget* target,
-                                                            std::uint32_t view_width, std::uint32_t view_height) {
+std::expected<MadeRenderer, pennon::Error> make_window_hybrid(const RendererSetup& setup,
+                                                              std::shared_ptr<pennon_render_gpu::Descriptors> device,
+                                                              pennon_render_software::hybrid::WindowTarget* target,
+                                                              std::uint32_t view_width, std::uint32_t view_height) {
     namespace hybrid = pennon_render_software::hybrid;
     if (auto refused = size_refusal(device->limits.max_texture_dimension_2d, view_width, view_height))
-        return std::unexpected(std::move(*refused));
+        return std::unexpected(pennon::Error(std::move(*refused)));
     std::optional<std::filesystem::path> notes;
     if (!setup.cache_folder.empty()) notes = std::filesystem::path(setup.cache_folder);
     auto h = hybrid::HybridRenderBackend::with_raster_thread_bench(std::max(setup.width, 1u),

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/error.hpp"
 #include "desktop/player/renderer.hpp"
 
 namespace pennon_render_gpu {
@@ -24,10 +25,10 @@ namespace pennon_player {
 // `view_width` x `view_height` is the size of the window's view; a view past
 // the device's largest texture is refused with the message. The target
 // outlives the renderer.
-std::expected<MadeRenderer, std::string> make_window_hybrid(const RendererSetup& setup,
-                                                            std::shared_ptr<pennon_render_gpu::Descriptors> device,
-                                                            pennon_render_software::hybrid::WindowTarget* target,
-                                                            std::uint32_t view_width, std::uint32_t view_height);
+std::expected<MadeRenderer, pennon::Error> make_window_hybrid(const RendererSetup& setup,
+                                                              std::shared_ptr<pennon_render_gpu::Descriptors> device,
+                                                              pennon_render_software::hybrid::WindowTarget* target,
+                                                              std::uint32_t view_width, std::uint32_t view_height);
 
 // The RAM figure (capped by PENNON_TEST_RAM_MB) for the CPU side's caches:
 // the shape strips kept across frames (which say their budget), the raster

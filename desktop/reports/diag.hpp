@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
+
 namespace pennon_reports::diag {
 
 // One record of a log text.
@@ -43,7 +45,7 @@ struct Scan {
     std::string to_bytes() const;
 };
 
-std::expected<Scan, std::string> scan_from_json(std::string_view bytes);
+std::expected<Scan, pennon::Error> scan_from_json(std::string_view bytes);
 
 // Appends `text` unless an equal text is listed; the oldest goes past `limit`.
 void keep_newest(std::vector<std::string>& list, std::string text, std::size_t limit);

@@ -92,27 +92,29 @@ std::string Scan::to_bytes() const {
     }
 }
 
-std::expected<Scan, std::string> scan_from_json(std::string_view bytes) {
+std::expected<Scan, pennon::Error> scan_from_json(std::string_view bytes) {
     auto parsed = parse_strict(bytes);
     PENNON_TRY_VOID(parsed);
     const json& v = *parsed;
     Scan s;
     if (v.is_array()) {
         if (v.size() < 6)
-            return std::unexpected(fmt::format("invalid length {}, expected struct Scan with 11 elements", v.size()));
-        if (v.size() > 11) return std::unexpected("invalid length, expected fewer elements in array");
+            return std::unexpected(
+                pennon::Error(fmt::format("invalid length {}, expected struct Scan with 11 elements", v.size())));
+        if (v.size() > 11) return std::unexpected(pennon::Error("invalid length, expected fewer elements in array"));
         for (std::size_t i = 0; i < v.size(); ++i)
-            if (auto err = read_field(s, i, v[i])) return std::unexpected(*err);
+            if (auto err = read_field(s, i, v[i])) return std::unexpected(pennon::Error(*err));
         return s;
     }
-    if (!v.is_object()) return std::unexpected("invalid type: expected struct Scan");
+    if (!v.is_object()) return std::unexpected(pennon::Error("invalid type: expected struct Scan"));
     for (std::size_t i = 0; i < SCAN_KEYS.size(); ++i) {
         auto it = v.find(std::string(SCAN_KEYS[i].name));
         if (it == v.end()) {
-            if (SCAN_KEYS[i].required) return std::unexpected(fmt::format("missing field `{}`", SCAN_KEYS[i].name));
+            if (SCAN_KEYS[i].required)
+                return std::unexpected(pennon::Error(fmt::format("missing field `{}`", SCAN_KEYS[i].name)));
             continue;
         }
-        if (auto err = read_field(s, i, *it)) return std::unexpected(*err);
+        if (auto err = read_field(s, i, *it)) return std::unexpected(pennon::Error(*err));
     }
     return s;
 }

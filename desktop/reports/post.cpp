@@ -34,13 +34,13 @@ std::size_t post_header_sink(char* data, std::size_t size, std::size_t n, void* 
 
 }  // namespace
 
-std::expected<Answer, std::string> post(const std::string& url, const std::string& user_agent,
-                                        const std::string& body) {
+std::expected<Answer, pennon::Error> post(const std::string& url, const std::string& user_agent,
+                                          const std::string& body) {
     const auto& lib = pennon_curl::curl_library();
-    if (!lib) return std::unexpected(fmt::format("libcurl couldn't be loaded: {}", lib.error()));
+    if (!lib) return std::unexpected(pennon::Error(fmt::format("libcurl couldn't be loaded: {}", lib.error())));
     const pennon_curl::CurlLibrary& curl = *lib;
     std::unique_ptr<CURL, decltype(curl.curl_easy_cleanup)> handle(curl.curl_easy_init(), curl.curl_easy_cleanup);
-    if (!handle) return std::unexpected(std::string("could not make the HTTP client"));
+    if (!handle) return std::unexpected(pennon::Error("could not make the HTTP client"));
     CURL* c = handle.get();
     Answer answer;
     std::unique_ptr<curl_slist, decltype(curl.curl_slist_free_all)> headers(
@@ -64,7 +64,7 @@ std::expected<Answer, std::string> post(const std::string& url, const std::strin
     curl.curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer.reason);
     if (loopback_http) curl.curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     CURLcode rc = curl.curl_easy_perform(c);
-    if (rc != CURLE_OK) return std::unexpected(std::string(curl.curl_easy_strerror(rc)));
+    if (rc != CURLE_OK) return std::unexpected(pennon::Error(curl.curl_easy_strerror(rc)));
     curl.curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }

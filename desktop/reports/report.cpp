@@ -392,19 +392,19 @@ ojson write_report(const Report& r) {
 }
 
 template <typename T, typename F>
-std::expected<T, std::string> guarded(F f) {
+std::expected<T, pennon::Error> guarded(F f) {
     try {
         return f();
     } catch (const Fail& e) {
-        return std::unexpected(e.message);
+        return std::unexpected(pennon::Error(e.message));
     } catch (const json::exception& e) {
-        return std::unexpected(std::string(e.what()));
+        return std::unexpected(pennon::Error(e.what()));
     }
 }
 
 }  // namespace
 
-std::expected<json, std::string> parse_strict(std::string_view text) {
+std::expected<json, pennon::Error> parse_strict(std::string_view text) {
     std::vector<std::set<std::string>> seen;
     std::string duplicate;
     json::parser_callback_t callback = [&](int, json::parse_event_t event, json& parsed) {
@@ -418,32 +418,32 @@ std::expected<json, std::string> parse_strict(std::string_view text) {
         return true;
     };
     json v = json::parse(text.begin(), text.end(), callback, false);
-    if (!duplicate.empty()) return std::unexpected(fmt::format("duplicate field `{}`", duplicate));
-    if (v.is_discarded()) return std::unexpected(std::string("invalid JSON"));
+    if (!duplicate.empty()) return std::unexpected(pennon::Error(fmt::format("duplicate field `{}`", duplicate)));
+    if (v.is_discarded()) return std::unexpected(pennon::Error("invalid JSON"));
     return v;
 }
 
 std::string to_json(const Report& r) { return write_report(r).dump(); }
 std::string to_json(const Crash& c) { return write_crash(c).dump(); }
 
-std::expected<Report, std::string> report_of_value(const json& v) {
+std::expected<Report, pennon::Error> report_of_value(const json& v) {
     return guarded<Report>([&] { return read_report(v); });
 }
 
-std::expected<std::optional<Crash>, std::string> crash_of_value(const json& v) {
+std::expected<std::optional<Crash>, pennon::Error> crash_of_value(const json& v) {
     return guarded<std::optional<Crash>>([&]() -> std::optional<Crash> {
         if (v.is_null()) return std::nullopt;
         return read_crash(v);
     });
 }
 
-std::expected<Report, std::string> report_from_json(std::string_view text) {
+std::expected<Report, pennon::Error> report_from_json(std::string_view text) {
     auto v = parse_strict(text);
     PENNON_TRY_VOID(v);
     return report_of_value(*v);
 }
 
-std::expected<Crash, std::string> crash_from_json(std::string_view text) {
+std::expected<Crash, pennon::Error> crash_from_json(std::string_view text) {
     auto v = parse_strict(text);
     PENNON_TRY_VOID(v);
     return guarded<Crash>([&] { return read_crash(*v); });

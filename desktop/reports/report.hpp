@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.hpp"
+
 namespace pennon_reports {
 
 struct App {
@@ -127,15 +129,15 @@ struct Report {
 // Compact JSON text.
 std::string to_json(const Report& r);
 std::string to_json(const Crash& c);
-std::expected<Report, std::string> report_from_json(std::string_view text);
-std::expected<Crash, std::string> crash_from_json(std::string_view text);
+std::expected<Report, pennon::Error> report_from_json(std::string_view text);
+std::expected<Crash, pennon::Error> crash_from_json(std::string_view text);
 
 // For the records that hold a report or a crash section: read from a parsed value
 // (a null crash is none).
-std::expected<Report, std::string> report_of_value(const nlohmann::json& v);
-std::expected<std::optional<Crash>, std::string> crash_of_value(const nlohmann::json& v);
+std::expected<Report, pennon::Error> report_of_value(const nlohmann::json& v);
+std::expected<std::optional<Crash>, pennon::Error> crash_of_value(const nlohmann::json& v);
 
 // Parses JSON text, refusing an object that repeats a member ("duplicate field `{}`").
-std::expected<nlohmann::json, std::string> parse_strict(std::string_view text);
+std::expected<nlohmann::json, pennon::Error> parse_strict(std::string_view text);
 
 }  // namespace pennon_reports

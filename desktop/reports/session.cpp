@@ -148,7 +148,7 @@ std::string to_json(const Record& r) {
                        r.log ? json(*r.log).dump() : "null", r.started, r.started_ms);
 }
 
-std::expected<Record, std::string> record_from_json(std::string_view text) {
+std::expected<Record, pennon::Error> record_from_json(std::string_view text) {
     auto v = parse_strict(text);
     PENNON_TRY_VOID(v);
     const json& j = *v;
@@ -166,28 +166,29 @@ std::expected<Record, std::string> record_from_json(std::string_view text) {
         started = find("started");
         started_ms = find("started_ms");
     } else if (j.is_array()) {
-        if (j.size() < 3 || j.size() > 4) return std::unexpected(fmt::format("invalid length {}", j.size()));
+        if (j.size() < 3 || j.size() > 4)
+            return std::unexpected(pennon::Error(fmt::format("invalid length {}", j.size())));
         report = &j[0];
         log = &j[1];
         started = &j[2];
         if (j.size() == 4) started_ms = &j[3];
     } else {
-        return std::unexpected(std::string("invalid type: expected struct Record"));
+        return std::unexpected(pennon::Error("invalid type: expected struct Record"));
     }
-    if (!report) return std::unexpected(std::string("missing field `report`"));
-    if (!started) return std::unexpected(std::string("missing field `started`"));
+    if (!report) return std::unexpected(pennon::Error("missing field `report`"));
+    if (!started) return std::unexpected(pennon::Error("missing field `started`"));
     Record r;
     auto rep = report_of_value(*report);
     PENNON_TRY_VOID(rep);
     r.report = std::move(*rep);
     if (log && !log->is_null()) {
-        if (!log->is_string()) return std::unexpected(std::string("invalid type: expected a path"));
+        if (!log->is_string()) return std::unexpected(pennon::Error("invalid type: expected a path"));
         r.log = log->get<std::string>();
     }
-    if (!started->is_number_unsigned()) return std::unexpected(std::string("invalid type: expected u64"));
+    if (!started->is_number_unsigned()) return std::unexpected(pennon::Error("invalid type: expected u64"));
     r.started = started->get<std::uint64_t>();
     if (started_ms) {
-        if (!started_ms->is_number_unsigned()) return std::unexpected(std::string("invalid type: expected u64"));
+        if (!started_ms->is_number_unsigned()) return std::unexpected(pennon::Error("invalid type: expected u64"));
         r.started_ms = started_ms->get<std::uint64_t>();
     }
     return r;
@@ -199,7 +200,7 @@ std::string to_json(const Crashed& c) {
         c.crash_text ? json(*c.crash_text).dump(-1, ' ', false, json::error_handler_t::replace) : "null", c.kept);
 }
 
-std::expected<Crashed, std::string> crashed_from_json(std::string_view text) {
+std::expected<Crashed, pennon::Error> crashed_from_json(std::string_view text) {
     auto v = parse_strict(text);
     PENNON_TRY_VOID(v);
     const json& j = *v;
@@ -215,9 +216,9 @@ std::expected<Crashed, std::string> crashed_from_json(std::string_view text) {
         crash_text = &j[1];
         kept = &j[2];
     } else {
-        return std::unexpected(std::string("invalid type: expected struct Crashed"));
+        return std::unexpected(pennon::Error("invalid type: expected struct Crashed"));
     }
-    if (!kept) return std::unexpected(std::string("missing field `kept`"));
+    if (!kept) return std::unexpected(pennon::Error("missing field `kept`"));
     Crashed c;
     if (crash) {
         auto cr = crash_of_value(*crash);
@@ -225,10 +226,10 @@ std::expected<Crashed, std::string> crashed_from_json(std::string_view text) {
         c.crash = *cr;
     }
     if (crash_text && !crash_text->is_null()) {
-        if (!crash_text->is_string()) return std::unexpected(std::string("invalid type: expected a string"));
+        if (!crash_text->is_string()) return std::unexpected(pennon::Error("invalid type: expected a string"));
         c.crash_text = crash_text->get<std::string>();
     }
-    if (!kept->is_number_unsigned()) return std::unexpected(std::string("invalid type: expected u64"));
+    if (!kept->is_number_unsigned()) return std::unexpected(pennon::Error("invalid type: expected u64"));
     c.kept = kept->get<std::uint64_t>();
     return c;
 }

@@ -2,6 +2,7 @@
 // Run records: each player process keeps its record in the reports folder
 // while it runs, holding a file lock; a record whose lock nobody holds belongs
 // to a run that died. Also the crash records kept for dead runs.
+#include "base/error.hpp"
 #include "desktop/reports/report.hpp"
 
 #include <chrono>
@@ -38,7 +39,7 @@ struct Record {
 };
 
 std::string to_json(const Record& r);
-std::expected<Record, std::string> record_from_json(std::string_view text);
+std::expected<Record, pennon::Error> record_from_json(std::string_view text);
 
 struct Crashed {
     std::optional<Crash> crash;
@@ -47,7 +48,7 @@ struct Crashed {
     bool operator==(const Crashed&) const = default;
 };
 std::string to_json(const Crashed& c);
-std::expected<Crashed, std::string> crashed_from_json(std::string_view text);
+std::expected<Crashed, pennon::Error> crashed_from_json(std::string_view text);
 
 enum class RunState : std::uint8_t { Running, Unfinished, Ended };
 

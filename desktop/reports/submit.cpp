@@ -148,7 +148,7 @@ Outcome submit(const std::filesystem::path& reports, const Report& report, const
     std::string address = report_address();
     if (address.empty()) return Failed{"this build has no report address"};
     auto answer = post(address, fmt::format("OrvexLauncher/{}", report.app.version), body.to_json());
-    if (!answer) return Failed{answer.error()};
+    if (!answer) return Failed{answer.error().message()};
     std::string text = chars::lossy(answer->body);
     long status = answer->status;
     if (status >= 200 && status <= 299) {

@@ -1,6 +1,7 @@
 #pragma once
 // Sending a problem report to the maker's report service, at most once in
 // three minutes, only when the user asks.
+#include "base/error.hpp"
 #include "desktop/reports/payload.hpp"
 
 #include <chrono>
@@ -43,7 +44,8 @@ struct Answer {
 };
 // POSTs `body` as JSON to `url` (30 s in all, 10 s to connect; TLS verified
 // against the system's CAs).
-std::expected<Answer, std::string> post(const std::string& url, const std::string& user_agent, const std::string& body);
+std::expected<Answer, pennon::Error> post(const std::string& url, const std::string& user_agent,
+                                          const std::string& body);
 
 // The report service's base address a user or packager chooses, in place of
 // the build's: "https://host[:port]", or "http://" for this machine alone.

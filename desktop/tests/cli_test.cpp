@@ -195,7 +195,7 @@ TEST(Cli, TheMovieArgument) {
         auto url = cli::parse_movie_file_or_url(c.text);
         if (c.url.empty()) {
             ASSERT_FALSE(url) << c.text;
-            EXPECT_EQ(url.error(), "Input path is not a file and could not be parsed as a URL.");
+            EXPECT_EQ(url.error().message(), "Input path is not a file and could not be parsed as a URL.");
         } else {
             ASSERT_TRUE(url) << c.text;
             EXPECT_EQ(url->href(), c.url);
@@ -210,7 +210,7 @@ TEST(Cli, ValueParsers) {
     for (auto [text, bits] : {std::pair{"top_left", 5}, {"center", 0}, {"bottom_right", 10}, {"right", 8}})
         EXPECT_EQ(cli::parse_align(text)->bits, bits) << text;
     for (auto text : {"TL", "Top", "top-left", ""})
-        EXPECT_EQ(cli::parse_align(text).error(), "Invalid stage alignment");
+        EXPECT_EQ(cli::parse_align(text).error().message(), "Invalid stage alignment");
 
     for (auto [text, ms] : {std::pair{"15", 15000}, {"2.5", 2500}, {"1e1", 10000}})
         EXPECT_EQ(*cli::parse_duration_seconds(text), std::chrono::milliseconds(ms)) << text;
@@ -219,12 +219,14 @@ TEST(Cli, ValueParsers) {
     EXPECT_EQ(cli::named_key_codes().size(), 115u);
     auto keys_error = cli::parse_gamepad_button("start=");
     ASSERT_FALSE(keys_error);
-    EXPECT_TRUE(keys_error.error().starts_with(
+    EXPECT_TRUE(keys_error.error().message().starts_with(
         "Could not parse <key name>: invalid variant: \n  The possible values are: unknown, mouse-left,"));
-    EXPECT_TRUE(keys_error.error().ends_with("r-bracket, apostrophe"));
-    EXPECT_EQ(cli::parse_gamepad_button("start=nonexistent").error(), keys_error.error().replace(45, 0, "nonexistent"));
+    EXPECT_TRUE(keys_error.error().message().ends_with("r-bracket, apostrophe"));
+    EXPECT_EQ(cli::parse_gamepad_button("start=nonexistent").error().message(),
+              std::string(keys_error.error().message()).replace(45, 0, "nonexistent"));
     EXPECT_TRUE(cli::parse_gamepad_button("start=b=c")
                     .error()
+                    .message()
                     .starts_with("Could not parse <key name>: invalid variant: b=c\n"));
     EXPECT_FALSE(cli::parse_gamepad_button(" start=up"));
     EXPECT_EQ(cli::parse_gamepad_button("select=f24")->second, 135u);

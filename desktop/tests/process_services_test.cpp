@@ -249,7 +249,7 @@ TEST(OpenH264, PreloadedOnceAndShared) {
     openh264::preload(folder);
     EXPECT_TRUE(openh264::preload_started());
     const auto& first = openh264::get(folder);
-    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first) << first.error().message();
     EXPECT_GE(first->version().major, 2u);
     // Loaded: a later preload starts nothing, and every caller shares the outcome.
     openh264::preload(folder);

@@ -153,7 +153,7 @@ TEST(Process, AKilledRunIsReportedAtTheNextStartALiveOneIsNot) {
     EXPECT_TRUE(fs::exists(sessions / (std::to_string(alive.pid) + ".json")));
     EXPECT_TRUE(fs::exists(sessions / (std::to_string(alive.pid) + ".lock")));
     auto note = pennon_reports::session::crashed_from_json(read_file(home.reports() / "crashed" / "killed.json"));
-    ASSERT_TRUE(note) << note.error();
+    ASSERT_TRUE(note) << note.error().message();
     EXPECT_EQ(note->crash_text, "it went wrong");
     EXPECT_FALSE(fs::exists(home.reports() / "crashed" / "alive.json"));
 

@@ -18,7 +18,7 @@ struct DeviceAudioError {
     enum class Kind : std::uint8_t { NoDevices, DefaultConfig, UnsupportedSampleFormat, PlayStream, BuildStream };
     Kind kind = Kind::NoDevices;
     SampleFormat format = SampleFormat::F32;  // UnsupportedSampleFormat
-    std::string platform_error;               // not part of the text
+    PlatformError platform_error;             // not part of the text
     std::string display() const;
 };
 

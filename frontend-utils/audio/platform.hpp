@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend-utils/audio/platform_error.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_frontend::audio {
@@ -55,24 +56,24 @@ using ErrorCallback = std::function<void(const std::string&)>;
 class PlatformStream {
 public:
     virtual ~PlatformStream() = default;
-    virtual std::expected<void, std::string> play() = 0;
-    virtual std::expected<void, std::string> pause() = 0;
+    virtual std::expected<void, PlatformError> play() = 0;
+    virtual std::expected<void, PlatformError> pause() = 0;
 };
 
 class AudioPlatform {
 public:
     virtual ~AudioPlatform() = default;
-    virtual std::expected<std::vector<DeviceInfo>, std::string> devices() = 0;
+    virtual std::expected<std::vector<DeviceInfo>, PlatformError> devices() = 0;
     virtual std::optional<std::string> device_name(const DeviceHandle& device) = 0;
     // The system's default output device, marked as such; none when there is none.
     virtual std::optional<DeviceHandle> default_output_device() = 0;
-    virtual std::expected<DeviceConfig, std::string> default_output_config(const DeviceHandle& device) = 0;
+    virtual std::expected<DeviceConfig, PlatformError> default_output_config(const DeviceHandle& device) = 0;
     // The stream comes back stopped.
-    virtual std::expected<std::unique_ptr<PlatformStream>, std::string> open_stream(const DeviceHandle& device,
-                                                                                    const StreamConfig& config,
-                                                                                    SampleFormat format,
-                                                                                    DataCallback data,
-                                                                                    ErrorCallback error) = 0;
+    virtual std::expected<std::unique_ptr<PlatformStream>, PlatformError> open_stream(const DeviceHandle& device,
+                                                                                      const StreamConfig& config,
+                                                                                      SampleFormat format,
+                                                                                      DataCallback data,
+                                                                                      ErrorCallback error) = 0;
     // The watcher's pause between looks at the default output.
     virtual void sleep(pennon_platform::Duration time) = 0;
     // A thread of the caller's that used the platform ends: what the platform

@@ -89,13 +89,13 @@ public:
         }
         if (device_) SDL_CloseAudioDevice(device_);
     }
-    std::expected<void, std::string> open(const char* name, const SDL_AudioSpec& want) {
+    std::expected<void, PlatformError> open(const char* name, const SDL_AudioSpec& want) {
         SDL_AudioSpec got{};
         SDL_AudioSpec w = want;
         w.callback = &SdlStream::fill;
         w.userdata = this;
         device_ = SDL_OpenAudioDevice(name, 0, &w, &got, 0);
-        if (!device_) return std::unexpected(std::string(SDL_GetError()));
+        if (!device_) return std::unexpected(PlatformError::platform(SDL_GetError()));
         auto& s = sdl_streams();
         std::lock_guard lock(s.mutex);
         s.open.emplace_back(device_, this);
@@ -105,11 +105,11 @@ public:
         }
         return {};
     }
-    std::expected<void, std::string> play() override {
+    std::expected<void, PlatformError> play() override {
         SDL_PauseAudioDevice(device_, 0);
         return {};
     }
-    std::expected<void, std::string> pause() override {
+    std::expected<void, PlatformError> pause() override {
         SDL_PauseAudioDevice(device_, 1);
         return {};
     }
@@ -135,10 +135,10 @@ private:
 
 class SdlPlatform final : public AudioPlatform {
 public:
-    std::expected<std::vector<DeviceInfo>, std::string> devices() override {
-        if (!sdl_audio_ready()) return std::unexpected(std::string(SDL_GetError()));
+    std::expected<std::vector<DeviceInfo>, PlatformError> devices() override {
+        if (!sdl_audio_ready()) return std::unexpected(PlatformError::platform(SDL_GetError()));
         const int n = SDL_GetNumAudioDevices(0);
-        if (n < 0) return std::unexpected(std::string(SDL_GetError()));
+        if (n < 0) return std::unexpected(PlatformError::platform(SDL_GetError()));
         std::vector<DeviceInfo> out;
         for (int i = 0; i < n; ++i) {
             DeviceInfo d;
@@ -168,27 +168,27 @@ public:
         if (listed->empty()) return std::nullopt;
         return DeviceHandle{listed->front().id, true};
     }
-    std::expected<DeviceConfig, std::string> default_output_config(const DeviceHandle& device) override {
-        if (!sdl_audio_ready()) return std::unexpected(std::string(SDL_GetError()));
+    std::expected<DeviceConfig, PlatformError> default_output_config(const DeviceHandle& device) override {
+        if (!sdl_audio_ready()) return std::unexpected(PlatformError::platform(SDL_GetError()));
         SDL_AudioSpec spec{};
         if (device.id == kSdlUnlistedDefault) {
-            if (!sdl_default_name(&spec)) return std::unexpected(std::string(SDL_GetError()));
+            if (!sdl_default_name(&spec)) return std::unexpected(PlatformError::platform(SDL_GetError()));
         } else if (SDL_GetAudioDeviceSpec(static_cast<int>(device.id), 0, &spec) != 0) {
-            return std::unexpected(std::string(SDL_GetError()));
+            return std::unexpected(PlatformError::platform(SDL_GetError()));
         }
         return config_of(spec);
     }
-    std::expected<std::unique_ptr<PlatformStream>, std::string> open_stream(const DeviceHandle& device,
-                                                                            const StreamConfig& config,
-                                                                            SampleFormat format, DataCallback data,
-                                                                            ErrorCallback error) override {
-        if (!sdl_audio_ready()) return std::unexpected(std::string(SDL_GetError()));
+    std::expected<std::unique_ptr<PlatformStream>, PlatformError> open_stream(const DeviceHandle& device,
+                                                                              const StreamConfig& config,
+                                                                              SampleFormat format, DataCallback data,
+                                                                              ErrorCallback error) override {
+        if (!sdl_audio_ready()) return std::unexpected(PlatformError::platform(SDL_GetError()));
         auto sdl_format = to_sdl_format(format);
-        if (!sdl_format) return std::unexpected(std::string("SDL has no such sample format"));
+        if (!sdl_format) return std::unexpected(PlatformError::of(PlatformError::Kind::NoSuchFormat));
         std::optional<std::string> name;
         if (!device.is_default) {
             name = device_name(device);
-            if (!name) return std::unexpected(std::string("The requested device is no longer available"));
+            if (!name) return std::unexpected(PlatformError::of(PlatformError::Kind::DeviceGone));
         }
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(config.sample_rate);

@@ -26,11 +26,11 @@ void keep_tls_state_until_exit() {
 
 }  // namespace
 
-std::expected<CurlLibrary, std::string> load_curl_library(const char* file) {
+std::expected<CurlLibrary, LoadError> load_curl_library(const char* file) {
     void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = ::dlerror();
-        return std::unexpected(why != nullptr ? std::string(why) : fmt::format("{}: not loaded", file));
+        return std::unexpected(LoadError{LoadError::Kind::NotLoaded, file, why != nullptr ? why : ""});
     }
     CurlLibrary curl;
     const char* missing = nullptr;
@@ -43,16 +43,16 @@ std::expected<CurlLibrary, std::string> load_curl_library(const char* file) {
 #undef PENNON_CURL_RESOLVE
     if (missing != nullptr) {
         ::dlclose(handle);
-        return std::unexpected(fmt::format("{}: no function {}", file, missing));
+        return std::unexpected(LoadError{LoadError::Kind::NoFunction, file, missing});
     }
     keep_tls_state_until_exit();
     if (const CURLcode started = curl.curl_global_init(CURL_GLOBAL_DEFAULT); started != CURLE_OK)
-        return std::unexpected(fmt::format("{}: {}", file, curl.curl_easy_strerror(started)));
+        return std::unexpected(LoadError{LoadError::Kind::InitFailed, file, curl.curl_easy_strerror(started)});
     return curl;
 }
 
-const std::expected<CurlLibrary, std::string>& curl_library() {
-    static const std::expected<CurlLibrary, std::string> curl = load_curl_library("libcurl.so.4");
+const std::expected<CurlLibrary, LoadError>& curl_library() {
+    static const std::expected<CurlLibrary, LoadError> curl = load_curl_library("libcurl.so.4");
     return curl;
 }
 

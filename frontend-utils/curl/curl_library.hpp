@@ -5,7 +5,9 @@
 // the global symbol scope at start and slow every later load for a movie that
 // may never go online. Opened with a scope of its own and never closed.
 #include <curl/curl.h>
+#include <fmt/core.h>
 
+#include <cstdint>
 #include <expected>
 #include <string>
 
@@ -38,15 +40,38 @@ struct CurlLibrary {
 #undef PENNON_CURL_MEMBER
 };
 
+// What is missing or failed, in the file named.
+struct LoadError {
+    enum class Kind : std::uint8_t { NotLoaded, NoFunction, InitFailed };
+    Kind kind = Kind::NotLoaded;
+    std::string file;
+    // The loader's text (NotLoaded, may be empty), the function (NoFunction), libcurl's text (InitFailed).
+    std::string detail;
+};
+
 // Opens `file`, resolves every function of the table and starts libcurl
-// (curl_global_init); the error says what is missing or failed.
-std::expected<CurlLibrary, std::string> load_curl_library(const char* file);
+// (curl_global_init).
+std::expected<CurlLibrary, LoadError> load_curl_library(const char* file);
 
 // The process's libcurl ("libcurl.so.4"), opened by the first call.
-const std::expected<CurlLibrary, std::string>& curl_library();
+const std::expected<CurlLibrary, LoadError>& curl_library();
 
 // The process's libcurl where a caller has already found it loaded: handles
 // and lists exist only then. Calling it otherwise is a bug (a panic).
 const CurlLibrary& loaded_curl();
 
 }  // namespace pennon_curl
+
+template <>
+struct fmt::formatter<pennon_curl::LoadError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_curl::LoadError& e, format_context& ctx) const {
+        using Kind = pennon_curl::LoadError::Kind;
+        switch (e.kind) {
+            case Kind::NoFunction: return fmt::format_to(ctx.out(), "{}: no function {}", e.file, e.detail);
+            case Kind::InitFailed: return fmt::format_to(ctx.out(), "{}: {}", e.file, e.detail);
+            case Kind::NotLoaded: break;
+        }
+        if (e.detail.empty()) return fmt::format_to(ctx.out(), "{}: not loaded", e.file);
+        return fmt::format_to(ctx.out(), "{}", e.detail);
+    }
+};

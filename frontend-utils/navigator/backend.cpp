@@ -51,7 +51,7 @@ pennon::Future<FetchResult> local_file(pennon_url::Url url,
     std::vector<std::uint8_t> bytes;
     if (const pennon_frontend::Bundle* bundle = content ? content->bundle() : nullptr) {
         auto path = bundle_path(url.path());
-        if (!path) co_return fetch_failure(kept, path.error());
+        if (!path) co_return fetch_failure(kept, fmt::format("{}", path.error()));
         auto read = bundle->source.read_content(*path);
         if (!read) co_return fetch_failure(kept, read.error().message());
         bytes.resize(read->size());
@@ -93,7 +93,7 @@ void put_device_id(pennon_core::Request& request, const std::string& id) {
     request.headers.emplace_back("X-Device-ID", id);
 }
 
-std::expected<std::string, std::string> bundle_path(std::string_view url_path) {
+std::expected<std::string, BundlePathError> bundle_path(std::string_view url_path) {
     std::string out;
     std::size_t i = url_path.starts_with('/') ? 1 : 0;
     while (i <= url_path.size()) {
@@ -101,10 +101,12 @@ std::expected<std::string, std::string> bundle_path(std::string_view url_path) {
         if (end == std::string_view::npos) end = url_path.size();
         const std::string segment = pennon_url::percent_decode(url_path.substr(i, end - i));
         if (pennon_url::utf8_lossy(segment) != segment)
-            return std::unexpected(fmt::format("invalid utf-8 sequence in {}", url_path.substr(i, end - i)));
+            return std::unexpected(
+                BundlePathError{BundlePathError::Kind::InvalidUtf8, std::string(url_path.substr(i, end - i))});
         if (segment == "." || segment == ".." ||
             segment.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
-            return std::unexpected(fmt::format("refused path segment {}", url_path.substr(i, end - i)));
+            return std::unexpected(
+                BundlePathError{BundlePathError::Kind::RefusedSegment, std::string(url_path.substr(i, end - i))});
         out += '/';
         out += segment;
         i = end + 1;

@@ -2,6 +2,8 @@
 // The desktop player's navigator: local files and bundle content read with
 // the host's permission, HTTP and HTTPS on the navigator's runtime, links
 // handed to the host.
+#include <fmt/core.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -100,8 +102,24 @@ private:
 // The header list with "X-Device-ID" set to `id` (replaced in place, else appended).
 void put_device_id(pennon_core::Request& request, const std::string& id);
 
+// A bundle path segment refused, as the URL wrote it.
+struct BundlePathError {
+    enum class Kind : std::uint8_t { InvalidUtf8, RefusedSegment };
+    Kind kind = Kind::RefusedSegment;
+    std::string segment;
+};
+
 // A bundle file URL's path decoded segment by segment; an error for a segment
 // that isn't UTF-8, is "." or "..", or holds "/", "\" or NUL.
-std::expected<std::string, std::string> bundle_path(std::string_view url_path);
+std::expected<std::string, BundlePathError> bundle_path(std::string_view url_path);
 
 }  // namespace pennon_navigator
+
+template <>
+struct fmt::formatter<pennon_navigator::BundlePathError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_navigator::BundlePathError& e, format_context& ctx) const {
+        if (e.kind == pennon_navigator::BundlePathError::Kind::InvalidUtf8)
+            return fmt::format_to(ctx.out(), "invalid utf-8 sequence in {}", e.segment);
+        return fmt::format_to(ctx.out(), "refused path segment {}", e.segment);
+    }
+};

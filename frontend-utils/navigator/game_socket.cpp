@@ -41,22 +41,25 @@ tcp::Task<std::expected<pennon_socket_proxy::Opened, std::string>> capped(std::c
     };
     auto shared = std::make_shared<Shared>(ex);
     auto abort = std::make_shared<pennon_socket_proxy::Abort>();
-    tcp::asio::co_spawn(ex, pennon_socket_proxy::open(url, abort),
-                        [shared](std::exception_ptr e, std::expected<pennon_socket_proxy::Opened, std::string> r) {
-                            shared->ended = true;
-                            if (e) {
-                                std::string what = "the task panicked";
-                                try {
-                                    std::rethrow_exception(e);
-                                } catch (const std::exception& ex) {
-                                    what = fmt::format("the task panicked: {}", ex.what());
-                                } catch (...) {}
-                                shared->result.emplace(std::unexpected(fmt::format("the attempt ended: {}", what)));
-                            } else {
-                                shared->result.emplace(std::move(r));
-                            }
-                            shared->signal.notify();
-                        });
+    tcp::asio::co_spawn(
+        ex, pennon_socket_proxy::open(url, abort),
+        [shared](std::exception_ptr e, std::expected<pennon_socket_proxy::Opened, pennon_socket_proxy::OpenError> r) {
+            shared->ended = true;
+            if (e) {
+                std::string what = "the task panicked";
+                try {
+                    std::rethrow_exception(e);
+                } catch (const std::exception& ex) {
+                    what = fmt::format("the task panicked: {}", ex.what());
+                } catch (...) {}
+                shared->result.emplace(std::unexpected(fmt::format("the attempt ended: {}", what)));
+            } else if (r) {
+                shared->result.emplace(std::move(*r));
+            } else {
+                shared->result.emplace(std::unexpected(fmt::format("{}", r.error())));
+            }
+            shared->signal.notify();
+        });
     const auto deadline = pennon_platform::now() + limit;
     for (;;) {
         // The attempt is looked at before the timer.

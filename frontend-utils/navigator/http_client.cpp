@@ -805,16 +805,16 @@ void HttpResponse::allow_buffered(std::uint64_t bytes) {
 
 // ---- HttpClient ----
 
-std::expected<std::shared_ptr<HttpClient>, std::string> HttpClient::build(ClientSettings settings,
-                                                                          std::shared_ptr<CookieJar> jar) {
+std::expected<std::shared_ptr<HttpClient>, ProxyError> HttpClient::build(ClientSettings settings,
+                                                                         std::shared_ptr<CookieJar> jar) {
     if (settings.proxy) {
         auto url = pennon_url::Url::parse(*settings.proxy);
-        if (!url) return std::unexpected(std::string(pennon_url::parse_error_text(url.error())));
+        if (!url) return std::unexpected(ProxyError{ProxyError::Kind::BadUrl, url.error(), {}});
         static constexpr std::array<std::string_view, 6> schemes = {"http",    "https",  "socks4",
                                                                     "socks4a", "socks5", "socks5h"};
         if (std::find(schemes.begin(), schemes.end(), url->scheme()) == schemes.end())
-            return std::unexpected(fmt::format("unknown proxy scheme {}", url->scheme()));
-        if (!url->host() || url->host()->empty()) return std::unexpected(std::string("proxy without a host"));
+            return std::unexpected(ProxyError{ProxyError::Kind::UnknownScheme, {}, std::string(url->scheme())});
+        if (!url->host() || url->host()->empty()) return std::unexpected(ProxyError{ProxyError::Kind::NoHost, {}, {}});
     }
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(jar)));
 }

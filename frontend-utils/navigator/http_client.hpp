@@ -4,6 +4,8 @@
 // the fresh-connection client forbids reusing connections, so each of its
 // requests opens a new one. The cookie jar is one share handle both clients
 // of a navigator use.
+#include <fmt/core.h>
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -46,6 +48,14 @@ struct HttpError {
     bool is_timeout() const { return kind == Kind::Timeout; }
     // The client's "error sending request" kind.
     bool is_request() const { return kind == Kind::Request || kind == Kind::Connect || kind == Kind::Timeout; }
+};
+
+// Why the client refused its proxy setting.
+struct ProxyError {
+    enum class Kind : std::uint8_t { BadUrl, UnknownScheme, NoHost };
+    Kind kind = Kind::BadUrl;
+    pennon_url::ParseError parse = {};  // for BadUrl
+    std::string scheme;                 // for UnknownScheme
 };
 
 class CookieJar {
@@ -165,8 +175,8 @@ using Answer = std::expected<HttpResponse, HttpError>;
 class HttpClient {
 public:
     // Fails for a proxy the client can't use.
-    static std::expected<std::shared_ptr<HttpClient>, std::string> build(ClientSettings settings,
-                                                                         std::shared_ptr<CookieJar> jar);
+    static std::expected<std::shared_ptr<HttpClient>, ProxyError> build(ClientSettings settings,
+                                                                        std::shared_ptr<CookieJar> jar);
 
     // Starts the transfer at once on the runtime; dropping the future before
     // the answer aborts it.
@@ -187,3 +197,16 @@ private:
 };
 
 }  // namespace pennon_navigator
+
+template <>
+struct fmt::formatter<pennon_navigator::ProxyError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_navigator::ProxyError& e, format_context& ctx) const {
+        using Kind = pennon_navigator::ProxyError::Kind;
+        switch (e.kind) {
+            case Kind::UnknownScheme: return fmt::format_to(ctx.out(), "unknown proxy scheme {}", e.scheme);
+            case Kind::NoHost: return fmt::format_to(ctx.out(), "proxy without a host");
+            case Kind::BadUrl: break;
+        }
+        return fmt::format_to(ctx.out(), "{}", e.parse);
+    }
+};

@@ -59,7 +59,7 @@ std::string ws_target(const pennon_url::Url& url) {
 }
 
 template <class Socket>
-Task<std::expected<void, std::string>> ws_handshake(Socket& ws, const pennon_url::Url& url) {
+Task<std::expected<void, OpenError>> ws_handshake(Socket& ws, const pennon_url::Url& url) {
     ws.configure();
     ws.stream().set_option(websocket::stream_base::decorator(
         [](websocket::request_type& req) { req.set(beast::http::field::user_agent, ws_user_agent()); }));
@@ -67,13 +67,14 @@ Task<std::expected<void, std::string>> ws_handshake(Socket& ws, const pennon_url
     boost::system::error_code ec;
     co_await ws.stream().async_handshake(answer, ws_authority(url), ws_target(url),
                                          asio::redirect_error(use_awaitable, ec));
-    if (!ec) co_return std::expected<void, std::string>{};
+    if (!ec) co_return std::expected<void, OpenError>{};
     if (ec == websocket::error::upgrade_declined && answer.result() != beast::http::status::switching_protocols) {
         const auto phrase = beast::http::obsolete_reason(answer.result());
-        co_return std::unexpected(fmt::format("it answered {} {} instead of a WebSocket", answer.result_int(),
-                                              std::string(phrase.data(), phrase.size())));
+        co_return std::unexpected(
+            OpenError{OpenError::Kind::Declined,
+                      fmt::format("{} {}", answer.result_int(), std::string(phrase.data(), phrase.size()))});
     }
-    co_return std::unexpected(fmt::format("the WebSocket handshake failed: {}", ec.message()));
+    co_return std::unexpected(OpenError{OpenError::Kind::Handshake, ec.message()});
 }
 
 // OpenSSL frees its state at exit unless told otherwise on its first use, and
@@ -99,16 +100,15 @@ void set_extra_ca_file(std::optional<std::string> path) {
     extra_ca() = std::move(path);
 }
 
-Task<std::expected<Opened, std::string>> open(pennon_url::Url address, std::shared_ptr<Abort> abort) {
+Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared_ptr<Abort> abort) {
     struct ClearAbort {
         std::shared_ptr<Abort> abort;
         ~ClearAbort() { abort->set({}); }
     } clear{abort};
 
     const std::string& scheme = address.scheme();
-    if (scheme != "ws" && scheme != "wss")
-        co_return std::unexpected(fmt::format("{}:// isn't a WebSocket address", scheme));
-    if (!address.host() || address.host()->empty()) co_return std::unexpected(std::string("the address has no host"));
+    if (scheme != "ws" && scheme != "wss") co_return std::unexpected(OpenError{OpenError::Kind::NotWebSocket, scheme});
+    if (!address.host() || address.host()->empty()) co_return std::unexpected(OpenError{OpenError::Kind::NoHost, {}});
     const std::string host = *address.host();
     const std::uint16_t port = address.port().value_or(scheme == "ws" ? 80 : 443);
 
@@ -119,8 +119,8 @@ Task<std::expected<Opened, std::string>> open(pennon_url::Url address, std::shar
 
     // An abort before the connection is made closes nothing yet: its attempts end with the task.
     auto connected = co_await tcp::connect_tcp(connect_host, port);
-    if (!connected) co_return std::unexpected(fmt::format("couldn't connect: {}", connected.error().text));
-    if (abort->stopped()) co_return std::unexpected(std::string("the attempt was stopped"));
+    if (!connected) co_return std::unexpected(OpenError{OpenError::Kind::Connect, connected.error().text});
+    if (abort->stopped()) co_return std::unexpected(OpenError{OpenError::Kind::Stopped, {}});
     tcp::Socket socket = std::move(*connected);
 
     if (auto kept = tcp::keep_alive(socket.native_handle()); !kept)
@@ -143,19 +143,19 @@ Task<std::expected<Opened, std::string>> open(pennon_url::Url address, std::shar
         std::lock_guard lock(extra_ca_mutex());
         if (extra_ca()) tls.load_verify_file(*extra_ca(), ec);
     }
-    if (ec) co_return std::unexpected(fmt::format("no TLS: {}", ec.message()));
+    if (ec) co_return std::unexpected(OpenError{OpenError::Kind::NoTls, ec.message()});
     if (SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1)
-        co_return std::unexpected(fmt::format("no TLS: {}", tls_error_text()));
+        co_return std::unexpected(OpenError{OpenError::Kind::NoTls, tls_error_text()});
     tls.set_verify_mode(asio::ssl::verify_peer);
 
     auto ws = std::make_unique<TlsSocket>(std::move(socket), tls);
     abort->set([raw = ws.get()] { raw->cancel(); });
     SSL* ssl = ws->stream().next_layer().native_handle();
     if (SSL_set_tlsext_host_name(ssl, connect_host.c_str()) != 1 || SSL_set1_host(ssl, connect_host.c_str()) != 1)
-        co_return std::unexpected(fmt::format("no TLS: {}", tls_error_text()));
+        co_return std::unexpected(OpenError{OpenError::Kind::NoTls, tls_error_text()});
     co_await ws->stream().next_layer().async_handshake(asio::ssl::stream_base::client,
                                                        asio::redirect_error(use_awaitable, ec));
-    if (ec) co_return std::unexpected(fmt::format("TLS failed: {}", ec.message()));
+    if (ec) co_return std::unexpected(OpenError{OpenError::Kind::TlsFailed, ec.message()});
     if (auto shook = co_await ws_handshake(*ws, address); !shook) co_return std::unexpected(shook.error());
     co_return Opened{std::move(ws), probe};
 }

@@ -2,6 +2,8 @@
 // The web socket to a proxy, behind a small interface so that the slow-to-
 // compile WebSocket client stays in one translation unit. Reading and
 // writing may be pending at the same time; both run on the socket's thread.
+#include <fmt/core.h>
+
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -78,8 +80,33 @@ private:
     bool stopped_ = false;
 };
 
-// Connects to the proxy, adds TLS for "wss", and makes the WebSocket
-// handshake; a failure is one short text naming the step that failed.
-Task<std::expected<Opened, std::string>> open(pennon_url::Url address, std::shared_ptr<Abort> abort);
+// The step of opening that failed; shown as one short text naming it.
+struct OpenError {
+    enum class Kind : std::uint8_t { NotWebSocket, NoHost, Connect, Stopped, NoTls, TlsFailed, Declined, Handshake };
+    Kind kind = Kind::Handshake;
+    // The scheme for NotWebSocket, the answer's status line for Declined, the cause's text otherwise.
+    std::string detail;
+};
+
+// Connects to the proxy, adds TLS for "wss", and makes the WebSocket handshake.
+Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared_ptr<Abort> abort);
 
 }  // namespace pennon_socket_proxy
+
+template <>
+struct fmt::formatter<pennon_socket_proxy::OpenError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_socket_proxy::OpenError& e, format_context& ctx) const {
+        using Kind = pennon_socket_proxy::OpenError::Kind;
+        switch (e.kind) {
+            case Kind::NotWebSocket: return fmt::format_to(ctx.out(), "{}:// isn't a WebSocket address", e.detail);
+            case Kind::NoHost: return fmt::format_to(ctx.out(), "the address has no host");
+            case Kind::Connect: return fmt::format_to(ctx.out(), "couldn't connect: {}", e.detail);
+            case Kind::Stopped: return fmt::format_to(ctx.out(), "the attempt was stopped");
+            case Kind::NoTls: return fmt::format_to(ctx.out(), "no TLS: {}", e.detail);
+            case Kind::TlsFailed: return fmt::format_to(ctx.out(), "TLS failed: {}", e.detail);
+            case Kind::Declined: return fmt::format_to(ctx.out(), "it answered {} instead of a WebSocket", e.detail);
+            case Kind::Handshake: break;
+        }
+        return fmt::format_to(ctx.out(), "the WebSocket handshake failed: {}", e.detail);
+    }
+};

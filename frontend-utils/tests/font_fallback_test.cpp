@@ -1,5 +1,6 @@
 // The fallback search's pieces and the system-font operations, against the
 // fonts every build installs (DejaVu core, Droid Sans Fallback).
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -170,7 +171,7 @@ TEST_F(SystemFontsTest, ARefusedFaceIsNotTriedAgain) {
 TEST(LoadFontFromFile, AMissingFileGivesTheOpenError) {
     auto r = load_font_from_file("/nonexistent/font.ttf", "X", 0, false, false);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().rfind("Couldn't open font file at /nonexistent/font.ttf: ", 0), 0u);
+    EXPECT_EQ(fmt::format("{}", r.error()).rfind("Couldn't open font file at /nonexistent/font.ttf: ", 0), 0u);
 }
 
 }  // namespace

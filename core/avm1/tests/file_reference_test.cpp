@@ -33,7 +33,7 @@ public:
     std::optional<std::uint64_t> size() const override { return bytes_.size(); }
     std::optional<std::string> file_type() const override { return ".txt"; }
     std::vector<std::uint8_t> contents() const override { return bytes_; }
-    std::expected<void, std::string> write_and_refresh(std::span<const std::uint8_t> bytes) override {
+    std::expected<void, pennon_core::FileWriteError> write_and_refresh(std::span<const std::uint8_t> bytes) override {
         d_->written.assign(bytes.begin(), bytes.end());
         bytes_.assign(bytes.begin(), bytes.end());
         return {};

@@ -1,6 +1,7 @@
 // The AVM1 object window's texts: number labels without exponents that read
 // back, the number editor's reading of typed text with its two refusals, the
 // key order by code units and the filter that folds only ASCII letters.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -57,16 +58,16 @@ TEST(Avm1NumberText, TypedTextIsReadAsADecimalLiteralOrRefused) {
     };
     for (const auto& c : accepted) {
         const auto got = parse_float_literal(c.text);
-        ASSERT_TRUE(got) << c.text << ": " << got.error();
+        ASSERT_TRUE(got) << c.text << ": " << fmt::format("{}", got.error());
         EXPECT_EQ(*got, c.value) << c.text;
         EXPECT_EQ(std::signbit(*got), std::signbit(c.value)) << c.text;
     }
     const auto nan = parse_float_literal("nAn");
     ASSERT_TRUE(nan);
     EXPECT_TRUE(std::isnan(*nan));
-    EXPECT_EQ(parse_float_literal("").error(), "cannot parse float from empty string");
+    EXPECT_EQ(fmt::format("{}", parse_float_literal("").error()), "cannot parse float from empty string");
     for (const char* bad : {" 1", "1 ", "e5", ".", "1e", "1e+", "0x10", "1,5", "--1", "+", "infinit", "nan(1)", "1_0"})
-        EXPECT_EQ(parse_float_literal(bad).error(), "invalid float literal") << bad;
+        EXPECT_EQ(fmt::format("{}", parse_float_literal(bad).error()), "invalid float literal") << bad;
 }
 
 struct KeysTestRoot {

@@ -1,5 +1,6 @@
 #include "core/font/font_face.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/font/font.hpp"
@@ -30,7 +31,7 @@ TEST(FontFace, SystemFontsAgreeWithFontTools) {
         const auto oracle = font_oracle(file, chars);
         ASSERT_TRUE(oracle.ran) << "fontTools did not read " << file.path;
         auto face = FontFace::open(read_font(file), file.index);
-        ASSERT_TRUE(face) << face.error();
+        ASSERT_TRUE(face) << fmt::format("{}", face.error());
         const FontFace& f = **face;
         EXPECT_EQ(f.scale, static_cast<float>(oracle.upem));
         EXPECT_EQ(f.ascender, oracle.ascender);
@@ -112,7 +113,7 @@ TEST(FontFace, UnreadableDataIsRefused) {
     auto junk = std::make_shared<const std::vector<std::uint8_t>>(64, 0x41);
     auto r = FontFace::open(junk, 0);
     ASSERT_FALSE(r);
-    EXPECT_FALSE(r.error().empty());
+    EXPECT_FALSE(fmt::format("{}", r.error()).empty());
     EXPECT_FALSE(FontFace::open(read_font(testing::DEJAVU_SANS), 1));
 }
 

@@ -1,5 +1,6 @@
 // Device-font lookup against the system's own fonts (fontconfig, DejaVu and
 // Droid Sans Fallback): what is asked of the host, once, and what is cached.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -286,7 +287,7 @@ TEST(FontFile, DataThatHoldsNoFaceIsRefusedWithTheReadersText) {
     EXPECT_FALSE(Font::from_font_file(FontDescriptor::from_parts("x", false, false), empty, 0, FontType::Device));
     auto r = Font::from_font_file(FontDescriptor::from_parts("x", false, false), junk, 0, FontType::Device);
     ASSERT_FALSE(r);
-    EXPECT_FALSE(r.error().empty());
+    EXPECT_FALSE(fmt::format("{}", r.error()).empty());
 }
 
 }  // namespace

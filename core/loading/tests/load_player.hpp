@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -104,8 +105,9 @@ public:
     }
     std::optional<std::string> file_type() const override { return std::nullopt; }
     Bytes contents() const override { return contents_.value_or(Bytes{}); }
-    std::expected<void, std::string> write_and_refresh(std::span<const std::uint8_t> bytes) override {
-        if (!writable_) return std::unexpected(std::string("No space left on device"));
+    std::expected<void, pennon_core::FileWriteError> write_and_refresh(std::span<const std::uint8_t> bytes) override {
+        if (!writable_)
+            return std::unexpected(pennon_core::FileWriteError{pennon_core::FileWriteError::Kind::System, ENOSPC});
         contents_ = Bytes(bytes.begin(), bytes.end());
         return {};
     }

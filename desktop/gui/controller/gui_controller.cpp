@@ -41,14 +41,14 @@ namespace {
 constexpr const char* kControllerTarget = "pennon_gui::controller";
 }
 
-std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
+std::expected<std::unique_ptr<GuiController>, pennon::Error> GuiController::new_(
     SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
     std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
     const std::function<std::unique_ptr<GuiFonts>()>& gui_fonts, std::unique_ptr<GraphicsStart> start) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     const auto handle = window_handle(window);
-    if (!handle) return std::unexpected(std::string("The window has no X11 handles to draw to"));
+    if (!handle) return std::unexpected(pennon::Error("The window has no X11 handles to draw to"));
     // The about window's logo is decoded while the device is made; the
     // controller uploads it (and waits for it, should it still be decoding).
     auto logo = std::async(std::launch::async, [] { (void)about_logo(); });

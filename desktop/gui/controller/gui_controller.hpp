@@ -3,6 +3,7 @@
 // context with its glue and renderer, the GUI root, and the renderer of the
 // players' movie views. Window events reach it before the players; each
 // redraw ends in `render` (composition/).
+#include "base/error.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/gui/backend_trials/backend_trials.hpp"
 #include "desktop/gui/composition/gpu_wait_log.hpp"
@@ -103,7 +104,7 @@ public:
     // fonts can be listed (and the GUI's baked) meanwhile. With `start`, the
     // set-up's first half was done before the window was made (its first
     // device made meanwhile).
-    static std::expected<std::unique_ptr<GuiController>, std::string> new_(
+    static std::expected<std::unique_ptr<GuiController>, pennon::Error> new_(
         SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
         std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
         const std::function<std::unique_ptr<GuiFonts>()>& gui_fonts, std::unique_ptr<GraphicsStart> start = nullptr);
@@ -147,8 +148,8 @@ public:
 
     // --- the device that draws the window (device/) ---
     // A device of a rung's kind on `backends`; nothing is installed.
-    std::expected<Made, std::string> make_device(RungKind kind, pennon_webgpu::ApiSet backends,
-                                                 const pennon_webgpu::Instance& instance, bool must_be_gpu);
+    std::expected<Made, pennon::Error> make_device(RungKind kind, pennon_webgpu::ApiSet backends,
+                                                   const pennon_webgpu::Instance& instance, bool must_be_gpu);
     // Installs the made device and moves every player onto it.
     void use_device(const std::vector<pennon_player::ActivePlayer*>& players, Made made, std::string_view reason);
     // --- GPU-loss recovery (recovery/) ---

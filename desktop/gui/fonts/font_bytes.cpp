@@ -47,11 +47,11 @@ HeldFontMaps& held_font_maps() {
     return *held;
 }
 
-std::expected<std::shared_ptr<const FontBytes>, std::string> map_font_file(const std::string& path);
+std::expected<std::shared_ptr<const FontBytes>, pennon::Error> map_font_file(const std::string& path);
 
 }  // namespace
 
-std::expected<std::shared_ptr<const FontBytes>, std::string> mmap_system_font(const std::string& path) {
+std::expected<std::shared_ptr<const FontBytes>, pennon::Error> mmap_system_font(const std::string& path) {
     HeldFontMaps& held = held_font_maps();
     std::lock_guard lock(held.mutex);
     if (auto it = held.by_path.find(path); it != held.by_path.end()) {
@@ -66,17 +66,17 @@ std::expected<std::shared_ptr<const FontBytes>, std::string> mmap_system_font(co
 
 namespace {
 
-std::expected<std::shared_ptr<const FontBytes>, std::string> map_font_file(const std::string& path) {
+std::expected<std::shared_ptr<const FontBytes>, pennon::Error> map_font_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::unexpected(
-            fmt::format("Couldn't open font file at {}: {}", quoted_font_path(path), font_os_error(errno)));
+        return std::unexpected(pennon::Error(
+            fmt::format("Couldn't open font file at {}: {}", quoted_font_path(path), font_os_error(errno))));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
-        return std::unexpected(
-            fmt::format("Failed to mmap font file at {}: {}", quoted_font_path(path), font_os_error(error)));
+        return std::unexpected(pennon::Error(
+            fmt::format("Failed to mmap font file at {}: {}", quoted_font_path(path), font_os_error(error))));
     }
     const auto size = static_cast<std::size_t>(st.st_size);
     if (size == 0) {
@@ -87,8 +87,8 @@ std::expected<std::shared_ptr<const FontBytes>, std::string> map_font_file(const
     const int error = errno;
     ::close(fd);
     if (p == MAP_FAILED)
-        return std::unexpected(
-            fmt::format("Failed to mmap font file at {}: {}", quoted_font_path(path), font_os_error(error)));
+        return std::unexpected(pennon::Error(
+            fmt::format("Failed to mmap font file at {}: {}", quoted_font_path(path), font_os_error(error))));
     return std::make_shared<const FontBytes>(p, size);
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "base/error.hpp"
+
 namespace pennon_gui {
 
 class FontBytes {
@@ -27,6 +29,6 @@ private:
 // not opened again. "Couldn't open font file at {}: {}" when it can't be
 // opened, "Failed to mmap font file at {}: {}" when its length can't be read
 // or it can't be mapped.
-std::expected<std::shared_ptr<const FontBytes>, std::string> mmap_system_font(const std::string& path);
+std::expected<std::shared_ptr<const FontBytes>, pennon::Error> mmap_system_font(const std::string& path);
 
 }  // namespace pennon_gui

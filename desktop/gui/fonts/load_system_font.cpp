@@ -4,9 +4,9 @@
 
 namespace pennon_gui {
 
-std::expected<LoadedSystemFont, std::string> load_system_font(const GuiFontDatabase& db, const FontQuery& query) {
+std::expected<LoadedSystemFont, pennon::Error> load_system_font(const GuiFontDatabase& db, const FontQuery& query) {
     auto i = db.query(query);
-    if (!i) return std::unexpected(std::string("no unicode fonts found!"));
+    if (!i) return std::unexpected(pennon::Error("no unicode fonts found!"));
     const auto& face = db.face(*i);
     auto bytes = mmap_system_font(face.file);
     PENNON_TRY_VOID(bytes);

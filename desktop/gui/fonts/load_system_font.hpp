@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/error.hpp"
 #include "desktop/gui/fonts/font_bytes.hpp"
 #include "desktop/gui/fonts/gui_font_database.hpp"
 
@@ -18,6 +19,6 @@ struct LoadedSystemFont {
 
 // The database's face for the query, its file mapped; "no unicode fonts
 // found!" when the database has none.
-std::expected<LoadedSystemFont, std::string> load_system_font(const GuiFontDatabase& db, const FontQuery& query);
+std::expected<LoadedSystemFont, pennon::Error> load_system_font(const GuiFontDatabase& db, const FontQuery& query);
 
 }  // namespace pennon_gui

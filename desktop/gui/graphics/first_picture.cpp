@@ -29,9 +29,9 @@ std::string try_error_text(const GpuError& error) {
     return error.kind == ErrorKind::OutOfMemory ? std::string("Out of Memory") : error.message;
 }
 
-std::expected<void, std::string> configure_surface(const Device& device, const Surface& surface, TextureFormat format,
-                                                   PresentMode present_mode, std::uint32_t width,
-                                                   std::uint32_t height) {
+std::expected<void, pennon::Error> configure_surface(const Device& device, const Surface& surface, TextureFormat format,
+                                                     PresentMode present_mode, std::uint32_t width,
+                                                     std::uint32_t height) {
     SurfaceConfiguration config;
     config.usage = TextureRenderAttachment;
     config.format = format;
@@ -44,22 +44,22 @@ std::expected<void, std::string> configure_surface(const Device& device, const S
     device.push_error_scope(ErrorFilter::Validation);
     surface.configure(device, config);
     auto scope = device.pop_error_scope();
-    if (!scope) return std::unexpected(scope.error().message);
-    if (*scope) return std::unexpected((*scope)->message);
+    if (!scope) return std::unexpected(pennon::Error(scope.error().message));
+    if (*scope) return std::unexpected(pennon::Error((*scope)->message));
     return {};
 }
 
-std::expected<void, std::string> show_first_picture(const Device& device, const Queue& queue, const Surface& surface,
-                                                    TextureFormat format, PresentMode present_mode, std::uint32_t width,
-                                                    std::uint32_t height) {
+std::expected<void, pennon::Error> show_first_picture(const Device& device, const Queue& queue, const Surface& surface,
+                                                      TextureFormat format, PresentMode present_mode,
+                                                      std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return {};
     if (auto configured = configure_surface(device, surface, format, present_mode, width, height); !configured)
         return configured;
     device.push_error_scope(ErrorFilter::Validation);
-    auto close_scope = [&]() -> std::expected<void, std::string> {
+    auto close_scope = [&]() -> std::expected<void, pennon::Error> {
         auto scope = device.pop_error_scope();
-        if (!scope) return std::unexpected(scope.error().message);
-        if (*scope) return std::unexpected((*scope)->message);
+        if (!scope) return std::unexpected(pennon::Error(scope.error().message));
+        if (*scope) return std::unexpected(pennon::Error((*scope)->message));
         return {};
     };
     const SurfaceTexture frame = surface.get_current_texture();
@@ -70,7 +70,8 @@ std::expected<void, std::string> show_first_picture(const Device& device, const 
         case SurfaceStatus::Lost:
         case SurfaceStatus::Invalid:
             (void)close_scope();
-            return std::unexpected(fmt::format("the surface can't be drawn to: {}", surface_status_name(frame.status)));
+            return std::unexpected(
+                pennon::Error(fmt::format("the surface can't be drawn to: {}", surface_status_name(frame.status))));
         case SurfaceStatus::Good:
         case SurfaceStatus::Suboptimal: break;
     }

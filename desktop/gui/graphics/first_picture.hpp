@@ -2,6 +2,7 @@
 // A window surface on a device: configured by the system's rules, a first
 // picture that proves the device draws, the handlers that catch a device's
 // errors while an API is tried, and the present mode the environment asks for.
+#include "base/error.hpp"
 #include "render/gpu/env.hpp"
 #include "render/webgpu/webgpu.hpp"
 
@@ -24,18 +25,18 @@ struct ErrorSlot {
     void clear();
 };
 
-std::expected<void, std::string> configure_surface(const pennon_webgpu::Device& device,
-                                                   const pennon_webgpu::Surface& surface,
-                                                   pennon_webgpu::TextureFormat format,
-                                                   pennon_webgpu::PresentMode present_mode, std::uint32_t width,
-                                                   std::uint32_t height);
+std::expected<void, pennon::Error> configure_surface(const pennon_webgpu::Device& device,
+                                                     const pennon_webgpu::Surface& surface,
+                                                     pennon_webgpu::TextureFormat format,
+                                                     pennon_webgpu::PresentMode present_mode, std::uint32_t width,
+                                                     std::uint32_t height);
 
-std::expected<void, std::string> show_first_picture(const pennon_webgpu::Device& device,
-                                                    const pennon_webgpu::Queue& queue,
-                                                    const pennon_webgpu::Surface& surface,
-                                                    pennon_webgpu::TextureFormat format,
-                                                    pennon_webgpu::PresentMode present_mode, std::uint32_t width,
-                                                    std::uint32_t height);
+std::expected<void, pennon::Error> show_first_picture(const pennon_webgpu::Device& device,
+                                                      const pennon_webgpu::Queue& queue,
+                                                      const pennon_webgpu::Surface& surface,
+                                                      pennon_webgpu::TextureFormat format,
+                                                      pennon_webgpu::PresentMode present_mode, std::uint32_t width,
+                                                      std::uint32_t height);
 
 // The uncaptured-error and device-lost handlers of a try, both writing into `slot`.
 void install_try_handlers(const pennon_webgpu::Device& device, const std::shared_ptr<ErrorSlot>& slot);

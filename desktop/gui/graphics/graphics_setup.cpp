@@ -100,9 +100,9 @@ std::string joined_names(const std::vector<std::string>& names, std::string_view
 
 }  // namespace
 
-std::expected<GraphicsSetup, std::string> set_up_graphics(const WindowHandle& window,
-                                                          const pennon_desktop::GlobalPreferences& preferences,
-                                                          std::uint32_t width, std::uint32_t height) {
+std::expected<GraphicsSetup, pennon::Error> set_up_graphics(const WindowHandle& window,
+                                                            const pennon_desktop::GlobalPreferences& preferences,
+                                                            std::uint32_t width, std::uint32_t height) {
     return set_up_graphics(GraphicsStart::begin(preferences, false), window, width, height);
 }
 
@@ -113,8 +113,8 @@ GraphicsStart GraphicsStart::begin(const pennon_desktop::GlobalPreferences& pref
     return start;
 }
 
-std::expected<GraphicsSetup, std::string> set_up_graphics(GraphicsStart start, const WindowHandle& window,
-                                                          std::uint32_t width, std::uint32_t height) {
+std::expected<GraphicsSetup, pennon::Error> set_up_graphics(GraphicsStart start, const WindowHandle& window,
+                                                            std::uint32_t width, std::uint32_t height) {
     std::unique_ptr<EarlyDevice> early = std::move(start.device);
     return finish_graphics(std::move(start.begun), [&](ApiSet apis, PowerPreference power, bool allow_cpu) {
         // The first step takes the device made meanwhile; what it leaves goes
@@ -124,7 +124,7 @@ std::expected<GraphicsSetup, std::string> set_up_graphics(GraphicsStart start, c
     });
 }
 
-std::expected<GraphicsSetup, std::string> set_up_graphics_with(const SetupInputs& in, const TryStep& try_step) {
+std::expected<GraphicsSetup, pennon::Error> set_up_graphics_with(const SetupInputs& in, const TryStep& try_step) {
     return finish_graphics(begin_graphics(in), try_step);
 }
 
@@ -189,7 +189,7 @@ GraphicsBegun begin_graphics(const SetupInputs& in) {
     return begun;
 }
 
-std::expected<GraphicsSetup, std::string> finish_graphics(GraphicsBegun begun, const TryStep& try_step) {
+std::expected<GraphicsSetup, pennon::Error> finish_graphics(GraphicsBegun begun, const TryStep& try_step) {
     const SetupInputs& in = begun.inputs;
     BackendTrials& trials = begun.trials;
     Steps& steps = begun.steps;
@@ -266,7 +266,7 @@ std::expected<GraphicsSetup, std::string> finish_graphics(GraphicsBegun begun, c
         pennon_reports::session::change(reports_folder, [&](pennon_reports::session::Record& r) {
             r.report.crash = pennon_reports::Crash{std::string(), std::string(), error.substr(0, 500)};
         });
-        return std::unexpected(std::move(error));
+        return std::unexpected(pennon::Error(std::move(error)));
     }
 
     // E. It drew.

@@ -2,6 +2,7 @@
 // Choosing the window's graphics API once per process: from the saved
 // choices and the backend-trial marks, tried step by step within a limit,
 // logged, and recorded in this run's record.
+#include "base/error.hpp"
 #include "desktop/cli.hpp"
 #include "desktop/gui/backend_trials/backend_trials.hpp"
 #include "desktop/gui/graphics/early_device.hpp"
@@ -83,7 +84,7 @@ struct GraphicsBegun {
     std::optional<Trial> first_trial;
 };
 GraphicsBegun begin_graphics(const SetupInputs& inputs);
-std::expected<GraphicsSetup, std::string> finish_graphics(GraphicsBegun begun, const TryStep& try_step);
+std::expected<GraphicsSetup, pennon::Error> finish_graphics(GraphicsBegun begun, const TryStep& try_step);
 
 // The first half begun before the window is made, with the first step's
 // device made on a thread meanwhile (`device_ahead`).
@@ -93,13 +94,13 @@ struct GraphicsStart {
     static GraphicsStart begin(const pennon_desktop::GlobalPreferences& preferences, bool device_ahead = true);
 };
 
-std::expected<GraphicsSetup, std::string> set_up_graphics(const pennon_webgpu::WindowHandle& window,
-                                                          const pennon_desktop::GlobalPreferences& preferences,
-                                                          std::uint32_t width, std::uint32_t height);
-std::expected<GraphicsSetup, std::string> set_up_graphics(GraphicsStart start,
-                                                          const pennon_webgpu::WindowHandle& window,
-                                                          std::uint32_t width, std::uint32_t height);
-std::expected<GraphicsSetup, std::string> set_up_graphics_with(const SetupInputs& inputs, const TryStep& try_step);
+std::expected<GraphicsSetup, pennon::Error> set_up_graphics(const pennon_webgpu::WindowHandle& window,
+                                                            const pennon_desktop::GlobalPreferences& preferences,
+                                                            std::uint32_t width, std::uint32_t height);
+std::expected<GraphicsSetup, pennon::Error> set_up_graphics(GraphicsStart start,
+                                                            const pennon_webgpu::WindowHandle& window,
+                                                            std::uint32_t width, std::uint32_t height);
+std::expected<GraphicsSetup, pennon::Error> set_up_graphics_with(const SetupInputs& inputs, const TryStep& try_step);
 
 // The log's lines of set-up, as set-up writes them.
 std::string saved_choices_line(const SetupInputs& inputs, std::uint64_t now);

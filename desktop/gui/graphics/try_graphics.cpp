@@ -67,7 +67,7 @@ TryOutcome try_graphics(ApiSet apis, const WindowHandle& window, PowerPreference
         mode = PresentMode::Fifo;
         shown = show_first_picture(made->device, made->queue, *surface, *format, mode, width, height);
     }
-    if (!shown) return TryFailed{shown.error()};
+    if (!shown) return TryFailed{shown.error().message()};
     made->device.poll(true);
     if (auto error = slot->take()) return TryFailed{*error};
     pennon_render_gpu::Descriptors::Options options;

@@ -17,10 +17,10 @@ std::string bundle_arg_text(const TextArg& arg) {
 
 }  // namespace
 
-std::expected<void, std::string> MessageBundle::add_resource(const FtlResource& resource) {
+std::expected<void, pennon::Error> MessageBundle::add_resource(const FtlResource& resource) {
     std::unordered_set<std::string_view> seen;
     for (const auto& m : resource.messages)
-        if (messages_.contains(m.id) || !seen.insert(m.id).second) return std::unexpected(m.id);
+        if (messages_.contains(m.id) || !seen.insert(m.id).second) return std::unexpected(pennon::Error(m.id));
     for (const auto& m : resource.messages) messages_.emplace(m.id, m);
     return {};
 }

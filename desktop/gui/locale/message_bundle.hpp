@@ -1,6 +1,7 @@
 #pragma once
 // The messages of one locale and their formatting, with isolating marks around
 // placeables so that an argument's direction cannot reorder the text around it.
+#include "base/error.hpp"
 #include "desktop/gui/locale/ftl.hpp"
 #include "desktop/gui/locale/lookup_error.hpp"
 #include "desktop/gui/locale/text_args.hpp"
@@ -22,7 +23,7 @@ public:
 
     // Adds the resource's messages; refuses (and adds none) when an id is
     // already in the bundle or twice in the resource, naming the first such id.
-    std::expected<void, std::string> add_resource(const FtlResource& resource);
+    std::expected<void, pennon::Error> add_resource(const FtlResource& resource);
 
     // "id" names a message's value, "id.attr" one of its attributes. A pattern
     // that formats with errors (a missing argument) is an error too.

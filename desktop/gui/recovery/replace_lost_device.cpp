@@ -113,7 +113,7 @@ bool GuiController::replace_lost_device(const std::vector<pennon_player::ActiveP
         }
         ++r.step;
         const bool was_refusing = r.refusing.has_value();
-        loss_rules::note_refusal(r, rung, made.error(), current, now);
+        loss_rules::note_refusal(r, rung, made.error().message(), current, now);
         if (!was_refusing && r.refusing)
             PENNON_WARN(kRecoveryTarget,
                         "GPU recovery: {} refuses new devices after the loss: its steps are skipped for the rest of "

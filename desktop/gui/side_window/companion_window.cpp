@@ -106,8 +106,8 @@ void CompanionWindow::set_side_viewport(CompanionHost& host) {
 void CompanionWindow::open_side_window(CompanionHost& host) {
     std::optional<SidePosition> position =
         side_window_position(main_window_frame(host.main_window), work_area_of(host.main_window));
-    std::expected<std::unique_ptr<SideWindow>, std::string> opened =
-        std::unexpected(std::string("the main window has no GPU device set"));
+    std::expected<std::unique_ptr<SideWindow>, pennon::Error> opened =
+        std::unexpected(pennon::Error("the main window has no GPU device set"));
     if (host.gui != nullptr && host.proxy)
         opened = SideWindow::new_(*host.gui, position, *host.proxy, host.preferences, host.set_icon);
     if (!opened) {

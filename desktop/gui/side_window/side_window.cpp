@@ -51,7 +51,7 @@ std::optional<ImGuiStyle> gui_style_of(ImGuiContext* context) {
     return style;
 }
 
-std::expected<std::unique_ptr<SideWindow>, std::string> SideWindow::new_(
+std::expected<std::unique_ptr<SideWindow>, pennon::Error> SideWindow::new_(
     GuiController& main, std::optional<SidePosition> position, pennon_desktop::EventLoopProxy proxy,
     std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
     const std::function<void(SDL_Window*)>& set_icon) {
@@ -64,19 +64,19 @@ std::expected<std::unique_ptr<SideWindow>, std::string> SideWindow::new_(
     const int y = position ? position->y : SDL_WINDOWPOS_UNDEFINED;
     side->window_ = SDL_CreateWindow(kSideWindowTitle, x, y, kSideWindowWidth, kSideWindowHeight,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (side->window_ == nullptr) return std::unexpected(std::string(SDL_GetError()));
+    if (side->window_ == nullptr) return std::unexpected(pennon::Error(SDL_GetError()));
     SDL_SetWindowMinimumSize(side->window_, kSideWindowMinSide, kSideWindowMinSide);
     if (set_icon) set_icon(side->window_);
 
     side->descriptors_ = main.descriptors();
     auto& d = *side->descriptors_;
     const auto handle = window_handle(side->window_);
-    if (!handle) return std::unexpected(std::string("The window has no X11 handles to draw to"));
+    if (!handle) return std::unexpected(pennon::Error("The window has no X11 handles to draw to"));
     auto surface = Surface::create(d.instance, *handle);
-    PENNON_TRY_VOID(surface);
+    if (!surface) return std::unexpected(pennon::Error::from(surface.error()));
     side->surface_ = std::make_shared<Surface>(std::move(*surface));
     const SurfaceCapabilities caps = side->surface_->capabilities(d.adapter);
-    if (caps.formats.empty()) return std::unexpected(std::string("the GPU can't draw to the window"));
+    if (caps.formats.empty()) return std::unexpected(pennon::Error("the GPU can't draw to the window"));
     side->set_surface_parts(caps);
     side->surface_generation_ = main.surface_generation();
 
@@ -118,7 +118,7 @@ std::expected<std::unique_ptr<SideWindow>, std::string> SideWindow::new_(
     side->make_device_parts();
     side->needs_configuration_ = true;
     if (!side->zero_size_ && !side->configure())
-        return std::unexpected(std::string("the GPU can't draw to the window"));
+        return std::unexpected(pennon::Error("the GPU can't draw to the window"));
     SDL_ShowWindow(side->window_);
     side->redraw_ = true;
     return side;

@@ -3,6 +3,7 @@
 // set, a small GUI of its own that shows only the companion's context menu,
 // and the companion's picture over the whole surface. Kept drawable across
 // resizes, occlusion and replacements of the main window's device.
+#include "base/error.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/gui/fonts/gui_font_definitions.hpp"
 #include "desktop/gui/side_window/side_menu.hpp"
@@ -67,7 +68,7 @@ public:
     // Opens the window at `position` (the system's choice when none) with
     // its surface and GUI on the main window's device set. The error's text
     // for the application's warning.
-    static std::expected<std::unique_ptr<SideWindow>, std::string> new_(
+    static std::expected<std::unique_ptr<SideWindow>, pennon::Error> new_(
         GuiController& main, std::optional<SidePosition> position, pennon_desktop::EventLoopProxy proxy,
         std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
         const std::function<void(SDL_Window*)>& set_icon = {});

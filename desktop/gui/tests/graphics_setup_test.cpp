@@ -47,7 +47,7 @@ TEST_F(SetupFixture, NoMarksAndTheDefaultChoice) {
     pennon::testing::LogLines logs("pennon_gui::graphics");
     auto result = set_up_graphics_with(inputs, failing("no adapter"));
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "No graphics backend of vulkan could draw to the window");
+    EXPECT_EQ(result.error().message(), "No graphics backend of vulkan could draw to the window");
     ASSERT_EQ(tries.size(), 1u);
     EXPECT_EQ(tries[0], std::pair(api_bit(Api::Vulkan), true));  // no later candidate: a CPU adapter is taken
     const std::vector<std::string> expected = {
@@ -94,7 +94,7 @@ TEST_F(SetupFixture, ADriverHeldVulkanIsTriedFromTheTail) {
               1u);
     ASSERT_EQ(tries.size(), 1u);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "No graphics backend of vulkan could draw to the window");
+    EXPECT_EQ(result.error().message(), "No graphics backend of vulkan could draw to the window");
 }
 
 TEST_F(SetupFixture, SavedChoicesLine) {

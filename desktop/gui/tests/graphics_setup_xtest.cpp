@@ -44,7 +44,7 @@ TEST(GraphicsSetupOnAWindow, UsingVulkanOnLlvmpipe) {
         auto setup = set_up_graphics_with(inputs, [&](ApiSet apis, PowerPreference power, bool allow_cpu) {
             return try_graphics(apis, *handle, power, allow_cpu, 256, 160);
         });
-        ASSERT_TRUE(setup) << setup.error();
+        ASSERT_TRUE(setup) << setup.error().message();
         EXPECT_EQ(setup->api_name, "vulkan");
         EXPECT_FALSE(setup->in_place_of_held);
         ASSERT_TRUE(setup->trial);

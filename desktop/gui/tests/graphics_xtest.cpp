@@ -232,7 +232,7 @@ TEST_F(Window, SetUpBegunBeforeTheWindowDrawsWithItsDeviceInsideItsTrial) {
     EXPECT_TRUE(std::filesystem::exists(trial_file));
     start.device = ahead.start(api_bit(Api::Vulkan), start.begun.power);
     auto setup = set_up_graphics(std::move(start), *handle, 320, 200);
-    ASSERT_TRUE(setup) << setup.error();
+    ASSERT_TRUE(setup) << setup.error().message();
     EXPECT_EQ(setup->descriptors->adapter.impl(), ahead.adapter);
     ASSERT_TRUE(setup->trial);
     EXPECT_EQ(setup->trial->path(), trial_file);

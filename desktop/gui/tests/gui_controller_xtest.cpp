@@ -203,7 +203,7 @@ TEST(ControllerTrial, FiveSecondsOfMovieFramesFinishTheSetUpsTrialAsWorked) {
     auto setup = set_up_graphics_with(inputs, [&](ApiSet apis, PowerPreference power, bool allow_cpu) {
         return try_graphics(apis, *handle, power, allow_cpu, 256, 160);
     });
-    ASSERT_TRUE(setup) << setup.error();
+    ASSERT_TRUE(setup) << setup.error().message();
     ASSERT_TRUE(setup->trial);
     const auto trial_file = setup->trial->path();
     const auto worked = setup->backend_trials.folder() / "worked";

@@ -30,19 +30,19 @@ TEST(GtkLibrary, OpensGtkAndNamesWhatIsMissingElsewhere) {
         SCOPED_TRACE(c.file);
         auto gtk = load_gtk_library(c.file);
         if (c.error == nullptr) {
-            ASSERT_TRUE(gtk) << gtk.error();
+            ASSERT_TRUE(gtk) << gtk.error().message();
             // The same functions the test program links.
             EXPECT_EQ(gtk->gtk_file_chooser_dialog_new, &gtk_file_chooser_dialog_new);
             EXPECT_EQ(gtk->g_idle_add, &g_idle_add);
             EXPECT_EQ(gtk->gdk_x11_window_foreign_new_for_display, &gdk_x11_window_foreign_new_for_display);
         } else {
             ASSERT_FALSE(gtk);
-            EXPECT_EQ(gtk.error(), c.error);
+            EXPECT_EQ(gtk.error().message(), c.error);
         }
     }
     auto absent = load_gtk_library(absent_gtk);
     ASSERT_FALSE(absent);
-    EXPECT_NE(absent.error().find(absent_gtk), std::string::npos) << absent.error();
+    EXPECT_NE(absent.error().message().find(absent_gtk), std::string::npos) << absent.error().message();
 }
 
 // Without GTK every dialog is refused as where no display can be opened; the

@@ -5,6 +5,7 @@
 #include "desktop/host/navigator_interface.hpp"
 #include "support.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -322,7 +323,7 @@ TEST(FileSelection, NamesTypesAndWrites) {
     auto nowhere = DesktopFileSelection::read(dir.path() / "missing_dir" / "x.sav");
     auto written = nowhere.write_and_refresh(std::vector<std::uint8_t>{'n', 'o'});
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error(), std::strerror(ENOENT));
+    EXPECT_EQ(fmt::format("{}", written.error()), std::strerror(ENOENT));
     EXPECT_EQ(nowhere.size(), std::nullopt);
 }
 

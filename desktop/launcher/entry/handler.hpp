@@ -1,6 +1,7 @@
 #pragma once
 // What the event loop does with each turn: the starting deadlines first, then
 // the first-turn set-up, window closes and the launcher events.
+#include "base/error.hpp"
 #include "desktop/launcher/events/event_loop.hpp"
 #include "desktop/launcher/state/launcher_state.hpp"
 
@@ -17,7 +18,7 @@ struct HandlerParts {
     std::function<void()> close_all = players::close_all;
     std::function<void(const std::string&)> open_outside = parts::open_outside;
     std::function<void(LauncherProxy)> clear_player_cache = parts::clear_player_cache;
-    std::function<std::expected<std::unique_ptr<parts::SignIn>, std::string>(
+    std::function<std::expected<std::unique_ptr<parts::SignIn>, pennon::Error>(
         const Game&, const std::string&, parts::View&, LauncherProxy, std::function<void()>)>
         open_sign_in = parts::open_sign_in;
 };

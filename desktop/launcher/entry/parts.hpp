@@ -2,6 +2,7 @@
 // What the event loop uses of the launcher's other parts: the window with its
 // web view, the sign-in window, the tray, starting games and their processes,
 // the player cache and the reports. The loop sees them only through these.
+#include "base/error.hpp"
 #include "desktop/launcher/events/event_loop.hpp"
 #include "desktop/launcher/events/game.hpp"
 #include "desktop/launcher/events/player.hpp"
@@ -70,9 +71,9 @@ public:
     virtual std::optional<std::string> access_cookie(const std::string& address) = 0;
 };
 // `on_close`: a close request of the sign-in window, on the main thread.
-std::expected<std::unique_ptr<SignIn>, std::string> open_sign_in(const Game& game, const std::string& address,
-                                                                 View& view, LauncherProxy proxy,
-                                                                 std::function<void()> on_close);
+std::expected<std::unique_ptr<SignIn>, pennon::Error> open_sign_in(const Game& game, const std::string& address,
+                                                                   View& view, LauncherProxy proxy,
+                                                                   std::function<void()> on_close);
 
 // Hands a non-game address to the system browser.
 void open_outside(const std::string& address);

@@ -25,15 +25,15 @@ struct FileText {
 };
 
 // The file's text, or the reason it can't be read.
-std::expected<FileText, std::string> read_settings_file(const std::filesystem::path& path) {
+std::expected<FileText, pennon::Error> read_settings_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (errno == ENOENT) return FileText{true, {}};
-        return std::unexpected(fmt::format("{} can't be read: {}", path.string(), std::strerror(errno)));
+        return std::unexpected(pennon::Error(fmt::format("{} can't be read: {}", path.string(), std::strerror(errno))));
     }
     std::ostringstream s;
     s << in.rdbuf();
-    if (in.bad()) return std::unexpected(fmt::format("{} can't be read", path.string()));
+    if (in.bad()) return std::unexpected(pennon::Error(fmt::format("{} can't be read", path.string())));
     return FileText{false, s.str()};
 }
 
@@ -62,20 +62,20 @@ bool read_switch(std::string_view key) {
 
 Saved save_switch(std::string_view key, bool on) {
     auto path = player_preferences();
-    if (!path) return std::unexpected(std::string("No home folder was found"));
+    if (!path) return std::unexpected(pennon::Error("No home folder was found"));
     auto file = read_settings_file(*path);
     PENNON_TRY_VOID(file);
     auto document = pennon_frontend::toml_edit::Document::parse(file->text);
     // Starting afresh would replace what the user has with this one key.
     if (!document)
-        return std::unexpected(
-            fmt::format("{} isn't valid TOML, so it is left as it is: {}", path->string(), document.error()));
+        return std::unexpected(pennon::Error(
+            fmt::format("{} isn't valid TOML, so it is left as it is: {}", path->string(), document.error())));
     document->set(key, pennon_frontend::toml_edit::Value(on));
     std::error_code ec;
     if (path->has_parent_path()) std::filesystem::create_directories(path->parent_path(), ec);
-    if (ec) return std::unexpected(ec.message());
+    if (ec) return std::unexpected(pennon::Error(ec.message()));
     auto written = pennon_desktop::write_if_changed(*path, document->text());
-    if (!written) return std::unexpected(written.error().message());
+    if (!written) return std::unexpected(pennon::Error(written.error().message()));
     return {};
 }
 

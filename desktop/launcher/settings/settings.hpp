@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
+
 namespace pennon_launcher::settings {
 
 // The player's preferences file; none without a home folder.
@@ -20,7 +22,7 @@ bool softer_edges();
 bool exit_to_tray();
 
 // The error text of a save that didn't happen.
-using Saved = std::expected<void, std::string>;
+using Saved = std::expected<void, pennon::Error>;
 Saved set_smooth_motion(bool on);
 Saved set_auto_scale(bool on);
 Saved set_softer_edges(bool on);

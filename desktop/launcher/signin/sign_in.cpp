@@ -61,15 +61,15 @@ WebViewHandlers sign_in_handlers(LauncherProxy proxy, std::string host) {
 
 namespace parts {
 
-std::expected<std::unique_ptr<SignIn>, std::string> open_sign_in(const Game& game, const std::string& address,
-                                                                 View& view, LauncherProxy proxy,
-                                                                 std::function<void()> on_close) {
+std::expected<std::unique_ptr<SignIn>, pennon::Error> open_sign_in(const Game& game, const std::string& address,
+                                                                   View& view, LauncherProxy proxy,
+                                                                   std::function<void()> on_close) {
     auto url = pennon_url::Url::parse(game.url);
-    if (!url) return std::unexpected(std::string(pennon_url::parse_error_text(url.error())));
+    if (!url) return std::unexpected(pennon::Error::from(url.error()));
     std::string host = url->host().value_or("");
     auto* launcher = dynamic_cast<LauncherView*>(&view);
-    if (!launcher) return std::unexpected(std::string("the launcher has no web view"));
-    if (!gdk_display_get_default()) return std::unexpected(std::string("there is no display"));
+    if (!launcher) return std::unexpected(pennon::Error("the launcher has no web view"));
+    if (!gdk_display_get_default()) return std::unexpected(pennon::Error("there is no display"));
     GtkWindow* window = make_top_window(sign_in_title(host), SIGN_IN_WIDTH, SIGN_IN_HEIGHT);
     auto* close = new SignInClose{std::move(on_close)};
     g_object_set_data_full(G_OBJECT(window), "pennon-close", close,

@@ -21,17 +21,17 @@ namespace {
 std::string listen_error_text(int error) { return std::strerror(error); }
 
 // A bound, listening socket, or the errno text of the failing step.
-std::expected<int, std::string> bind_listener(const std::filesystem::path& path) {
+std::expected<int, pennon::Error> bind_listener(const std::filesystem::path& path) {
     auto address = socket_address(path);
-    if (!address) return std::unexpected(std::string("the socket's path is too long"));
+    if (!address) return std::unexpected(pennon::Error("the socket's path is too long"));
     ::unlink(path.c_str());
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected(listen_error_text(errno));
+    if (fd < 0) return std::unexpected(pennon::Error(listen_error_text(errno)));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
         ::listen(fd, SOMAXCONN) != 0) {
         int error = errno;
         ::close(fd);
-        return std::unexpected(listen_error_text(error));
+        return std::unexpected(pennon::Error(listen_error_text(error)));
     }
     return fd;
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/error.hpp"
+
 namespace pennon_launcher::single_instance {
 
 // $XDG_RUNTIME_DIR/pennon-launcher; none when the variable isn't an absolute path.
@@ -13,7 +15,7 @@ std::optional<std::filesystem::path> launcher_folder();
 
 // Makes the folder (with its ancestors) and keeps it at mode 0700. A folder
 // that is a link, not a folder, or someone else's is refused.
-std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder);
+std::expected<void, pennon::Error> make_private_folder(const std::filesystem::path& folder);
 
 inline constexpr const char* lock_name = "launcher.lock";
 inline constexpr const char* socket_name = "launcher.sock";

@@ -13,9 +13,9 @@ PageMovies movie_alone(pennon_url::Url url) {
     return PageMovies{EmbeddedMovie{std::move(url), std::nullopt, std::nullopt}, {}, std::nullopt, false};
 }
 
-std::expected<PageMovies, std::string> movies_of_answer(const pennon_url::Url& final_url,
-                                                        const std::optional<std::string>& content_type,
-                                                        const std::string& body) {
+std::expected<PageMovies, pennon::Error> movies_of_answer(const pennon_url::Url& final_url,
+                                                          const std::optional<std::string>& content_type,
+                                                          const std::string& body) {
     std::optional<std::string> type;
     if (content_type) {
         std::string_view t = *content_type;
@@ -24,7 +24,7 @@ std::expected<PageMovies, std::string> movies_of_answer(const pennon_url::Url& f
     if (type && type->starts_with("text/")) {
         std::string page = pennon_url::utf8_lossy(body);
         std::vector<EmbeddedMovie> found = EmbeddedMovie::find_all(page, final_url);
-        if (found.empty()) return std::unexpected(std::string("Couldn't find the game on its page."));
+        if (found.empty()) return std::unexpected(pennon::Error("Couldn't find the game on its page."));
         PageMovies movies{std::move(found.front()),
                           {},
                           embedded_movie::page_title(page),
@@ -35,11 +35,11 @@ std::expected<PageMovies, std::string> movies_of_answer(const pennon_url::Url& f
     std::string href = final_url.href();
     if ((type && embedded_movie::is_movie(href, *type)) || embedded_movie::is_movie(href, std::nullopt))
         return movie_alone(final_url);
-    return std::unexpected(std::string("Couldn't find the game on its page."));
+    return std::unexpected(pennon::Error("Couldn't find the game on its page."));
 }
 
-std::expected<PageMovies, std::string> page_fetch(const pennon_url::Url& game,
-                                                  const std::optional<std::string>& cookie) {
+std::expected<PageMovies, pennon::Error> page_fetch(const pennon_url::Url& game,
+                                                    const std::optional<std::string>& cookie) {
     std::string host = game.host().value_or("");
     HttpRequest request;
     request.follow = true;
@@ -48,10 +48,12 @@ std::expected<PageMovies, std::string> page_fetch(const pennon_url::Url& game,
     request.cookie = cookie;
     auto answer = http_request(game, request);
     if (!answer && answer.error().in_body)
-        return std::unexpected(fmt::format("Couldn't read the game's page from {}: {}", host, answer.error().text));
-    if (!answer) return std::unexpected(fmt::format("Couldn't reach {}: {}", host, answer.error().text));
+        return std::unexpected(
+            pennon::Error(fmt::format("Couldn't read the game's page from {}: {}", host, answer.error().text)));
+    if (!answer) return std::unexpected(pennon::Error(fmt::format("Couldn't reach {}: {}", host, answer.error().text)));
     if (answer->status < 200 || answer->status > 299)
-        return std::unexpected(fmt::format("{} answered {}.", host, status_text(answer->status, answer->reason)));
+        return std::unexpected(
+            pennon::Error(fmt::format("{} answered {}.", host, status_text(answer->status, answer->reason))));
     return movies_of_answer(answer->final_url, answer->content_type, answer->body);
 }
 

@@ -51,9 +51,9 @@ void run_start(Game game, pennon_url::Url url, std::optional<std::string> cookie
                LauncherProxy events, StartRecord record) {
     // The page fetch runs beside the access check; its result is dropped
     // when a sign-in is needed.
-    std::optional<std::future<std::expected<PageMovies, std::string>>> fetched;
+    std::optional<std::future<std::expected<PageMovies, pennon::Error>>> fetched;
     if (!embedded_movie::is_movie(url.href(), std::nullopt)) {
-        std::packaged_task<std::expected<PageMovies, std::string>()> task(
+        std::packaged_task<std::expected<PageMovies, pennon::Error>()> task(
             [url, cookie] { return page_fetch(url, cookie); });
         fetched = task.get_future();
         std::thread(std::move(task)).detach();
@@ -67,7 +67,8 @@ void run_start(Game game, pennon_url::Url url, std::optional<std::string> cookie
     }
     PageMovies movies = movie_alone(url);
     if (fetched) {
-        std::expected<PageMovies, std::string> result = std::unexpected(std::string("Couldn't read the game's page."));
+        std::expected<PageMovies, pennon::Error> result =
+            std::unexpected(pennon::Error("Couldn't read the game's page."));
         try {
             result = fetched->get();
         } catch (const std::exception&) {}
@@ -75,7 +76,7 @@ void run_start(Game game, pennon_url::Url url, std::optional<std::string> cookie
             auto loader = special_page_loader(url);
             if (!loader) {
                 events.send(LauncherEvent::StartingEnded{record.id});
-                events.send(LauncherEvent::ShowNotice{result.error()});
+                events.send(LauncherEvent::ShowNotice{result.error().message()});
                 return;
             }
             result = std::move(*loader);

@@ -93,7 +93,7 @@ TEST(MoviesOfAnswer, PagesAndMovies) {
     EXPECT_EQ(page->title, "T");
     EXPECT_TRUE(page->beside);
 
-    EXPECT_EQ(movies_of_answer(base, std::string("text/plain"), "nothing here").error(),
+    EXPECT_EQ(movies_of_answer(base, std::string("text/plain"), "nothing here").error().message(),
               "Couldn't find the game on its page.");
     auto typed = movies_of_answer(base, std::string("application/x-shockwave-flash"), "");
     ASSERT_TRUE(typed);

@@ -58,7 +58,7 @@ TEST_F(SettingsFile, AnUnparsableFileIsLeftAloneAndTheSaveRefused) {
     EXPECT_FALSE(auto_scale());
     auto saved = set_auto_scale(true);
     ASSERT_FALSE(saved);
-    EXPECT_NE(saved.error().find("isn't valid TOML"), std::string::npos) << saved.error();
+    EXPECT_NE(saved.error().message().find("isn't valid TOML"), std::string::npos) << saved.error().message();
     EXPECT_EQ(testlib::read_file(file()), broken);
 }
 

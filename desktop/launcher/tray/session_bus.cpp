@@ -22,14 +22,14 @@ bool session_bus_named() {
 
 void SessionBusUnref::operator()(GDBusConnection* bus) const { g_object_unref(bus); }
 
-std::expected<SessionBus, std::string> tray_session_bus() {
-    if (!session_bus_named()) return std::unexpected(std::string("no session bus"));
+std::expected<SessionBus, pennon::Error> tray_session_bus() {
+    if (!session_bus_named()) return std::unexpected(pennon::Error("no session bus"));
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {
         std::string text = "no session bus: " + std::string(error ? error->message : "unknown error");
         g_clear_error(&error);
-        return std::unexpected(std::move(text));
+        return std::unexpected(pennon::Error(std::move(text)));
     }
     return SessionBus(bus);
 }

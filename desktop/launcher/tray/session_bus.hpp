@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "base/error.hpp"
+
 typedef struct _GDBusConnection GDBusConnection;
 
 namespace pennon_launcher {
@@ -19,6 +21,6 @@ using SessionBus = std::unique_ptr<GDBusConnection, SessionBusUnref>;
 
 // The session bus at DBUS_SESSION_BUS_ADDRESS, else at the user bus's socket
 // in XDG_RUNTIME_DIR; why there is none otherwise.
-std::expected<SessionBus, std::string> tray_session_bus();
+std::expected<SessionBus, pennon::Error> tray_session_bus();
 
 }  // namespace pennon_launcher

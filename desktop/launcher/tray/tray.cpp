@@ -83,7 +83,7 @@ std::optional<Tray> tray_icon(LauncherProxy proxy, SmoothMotionReader smooth_mot
     }
     auto bus = tray_session_bus();
     if (!bus) {
-        log("Tray: couldn't make the icon (" + bus.error() + "); running without it");
+        log("Tray: couldn't make the icon (" + bus.error().message() + "); running without it");
         return std::nullopt;
     }
     impl->bus = std::move(*bus);

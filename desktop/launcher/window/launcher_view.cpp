@@ -105,7 +105,7 @@ std::unique_ptr<View> make_view(const ViewSetup& setup) {
     log("Window shown; making its page view (WebView2 on Windows)");
     WebViewAttributes attributes{setup.page, setup.script, launcher_page_handlers(setup)};
     auto web = build_webview(std::move(attributes), window, context);
-    if (!web) page_unavailable(window, web.error());
+    if (!web) page_unavailable(window, web.error().message());
     view->set_web_view(*web);
     return view;
 }

@@ -116,9 +116,9 @@ WebKitWebContext* make_web_context(const std::optional<std::filesystem::path>& d
     return context;
 }
 
-std::expected<WebKitWebView*, std::string> build_webview(WebViewAttributes attributes, GtkWindow* window,
-                                                         WebKitWebContext* context) {
-    if (!window || !context) return std::unexpected(std::string("no window or web context"));
+std::expected<WebKitWebView*, pennon::Error> build_webview(WebViewAttributes attributes, GtkWindow* window,
+                                                           WebKitWebContext* context) {
+    if (!window || !context) return std::unexpected(pennon::Error("no window or web context"));
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     std::string token = new_token();
     std::string top_script = token_prologue(token) + attributes.main_frame_script.value_or("");
@@ -132,12 +132,12 @@ std::expected<WebKitWebView*, std::string> build_webview(WebViewAttributes attri
     if (attributes.handlers.message &&
         !webkit_user_content_manager_register_script_message_handler(content, PAGE_MESSAGE_CHANNEL)) {
         g_object_unref(content);
-        return std::unexpected(std::string("the page's message channel can't be made"));
+        return std::unexpected(pennon::Error("the page's message channel can't be made"));
     }
     auto* view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     g_object_unref(content);
-    if (!view) return std::unexpected(std::string("the web view can't be made"));
+    if (!view) return std::unexpected(pennon::Error("the web view can't be made"));
     auto* handlers = new ViewHandlers{std::move(attributes.handlers), view, std::move(token)};
     g_object_set_data_full(G_OBJECT(view), "pennon-handlers", handlers,
                            [](gpointer p) { delete static_cast<ViewHandlers*>(p); });

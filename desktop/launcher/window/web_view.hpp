@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/error.hpp"
+
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
@@ -39,8 +41,8 @@ struct WebViewAttributes {
 inline constexpr const char* PAGE_MESSAGE_CHANNEL = "ipc";
 
 // Makes the web view fill the window and starts loading the address.
-std::expected<WebKitWebView*, std::string> build_webview(WebViewAttributes attributes, GtkWindow* window,
-                                                         WebKitWebContext* context);
+std::expected<WebKitWebView*, pennon::Error> build_webview(WebViewAttributes attributes, GtkWindow* window,
+                                                           WebKitWebContext* context);
 // Runs a script in the page; its result and errors are ignored.
 void run_page_script(WebKitWebView* view, const std::string& script);
 

@@ -40,7 +40,7 @@ struct AllGpuPath : ::testing::Test {
         setup.height = h;
         auto out = make_all_gpu_renderer(setup, device, gpu::ViewTarget(std::make_shared<PlainView>(w, h)),
                                          env_of(std::move(env)));
-        EXPECT_TRUE(out.has_value()) << (out ? "" : out.error());
+        EXPECT_TRUE(out.has_value()) << (out ? "" : out.error().message());
         if (!out) return nullptr;
         EXPECT_EQ(out->cpu, nullptr);
         EXPECT_FALSE(out->debug_info.empty());
@@ -124,8 +124,8 @@ TEST_F(AllGpuPath, AViewPastTheLargestTextureIsRefusedBeforeAnythingIsMade) {
     auto out =
         make_all_gpu_renderer(setup, device, gpu::ViewTarget(std::make_shared<PlainView>(limit + 1, 100)), env_of({}));
     ASSERT_FALSE(out);
-    EXPECT_EQ(out.error(), "Render target texture cannot be larger than " + std::to_string(limit) +
-                               "px on either dimension (requested " + std::to_string(limit + 1) + " x 100)");
+    EXPECT_EQ(out.error().message(), "Render target texture cannot be larger than " + std::to_string(limit) +
+                                         "px on either dimension (requested " + std::to_string(limit + 1) + " x 100)");
 }
 
 }  // namespace

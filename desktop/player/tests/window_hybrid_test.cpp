@@ -202,8 +202,8 @@ TEST_F(WindowHybrid, AViewPastTheLargestTextureIsRefused) {
     RendererSetup setup;
     auto made = make_window_hybrid(setup, device, nullptr, 100, limit + 1);
     ASSERT_FALSE(made);
-    EXPECT_EQ(made.error(), "Render target texture cannot be larger than " + std::to_string(limit) +
-                                "px on either dimension (requested 100 x " + std::to_string(limit + 1) + ")");
+    EXPECT_EQ(made.error().message(), "Render target texture cannot be larger than " + std::to_string(limit) +
+                                          "px on either dimension (requested 100 x " + std::to_string(limit + 1) + ")");
 }
 
 }  // namespace

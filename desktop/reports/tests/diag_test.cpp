@@ -83,7 +83,7 @@ TEST(DiagScan, EmptyAndJson) {
 TEST(DiagScan, JsonReader) {
     auto err = [](std::string_view j) {
         auto r = scan_from_json(j);
-        return r ? std::string("ok") : r.error();
+        return r ? std::string("ok") : r.error().message();
     };
     EXPECT_EQ(err(R"({"startup":[],"engine":[],"game":[]})"), "missing field `swfs`");
     EXPECT_EQ(err(R"({"startup":[],"startup":[],"engine":[],"game":[],"swfs":[]})"), "duplicate field `startup`");

@@ -31,7 +31,7 @@ diag::Scan digest_of(const fs::path& p) {
     EXPECT_TRUE(gz);
     if (!gz) return {};
     auto scan = diag::scan_from_json(gunzip_prefix(*gz, 1 << 24));
-    EXPECT_TRUE(scan) << (scan ? "" : scan.error());
+    EXPECT_TRUE(scan) << (scan ? "" : scan.error().message());
     return scan ? *scan : diag::Scan{};
 }
 

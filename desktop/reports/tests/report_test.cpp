@@ -55,7 +55,7 @@ TEST(Report, EveryMemberRoundTrips) {
     r.android = Android{"d", "s", "r", "v", 33, true};
     r.ios = Ios{"i", "nominal", false};
     auto back = report_from_json(to_json(r));
-    ASSERT_TRUE(back) << back.error();
+    ASSERT_TRUE(back) << back.error().message();
     EXPECT_EQ(*back, r);
 }
 
@@ -93,10 +93,10 @@ TEST(Report, ReadingRules) {
     for (const auto& c : cases) {
         auto r = report_from_json(c.text);
         if (c.error.empty()) {
-            EXPECT_TRUE(r) << c.text << ": " << r.error();
+            EXPECT_TRUE(r) << c.text << ": " << r.error().message();
         } else {
             ASSERT_FALSE(r) << c.text;
-            EXPECT_EQ(r.error(), c.error) << c.text;
+            EXPECT_EQ(r.error().message(), c.error) << c.text;
         }
     }
     auto empty_state = report_from_json(state_empty);

@@ -17,12 +17,12 @@ struct FakeStream final : PlatformStream {
     std::uint32_t device = 0;
     bool playing = false;
     bool refuse_play = false;
-    std::expected<void, std::string> play() override {
-        if (refuse_play) return std::unexpected(std::string("play refused"));
+    std::expected<void, PlatformError> play() override {
+        if (refuse_play) return std::unexpected(PlatformError::platform("play refused"));
         playing = true;
         return {};
     }
-    std::expected<void, std::string> pause() override {
+    std::expected<void, PlatformError> pause() override {
         playing = false;
         return {};
     }
@@ -59,9 +59,9 @@ struct FakePlatform final : AudioPlatform {
         return streams.empty() ? nullptr : streams.back();
     }
 
-    std::expected<std::vector<DeviceInfo>, std::string> devices() override {
+    std::expected<std::vector<DeviceInfo>, PlatformError> devices() override {
         std::lock_guard lock(mutex);
-        if (listing_fails) return std::unexpected(std::string("no listing"));
+        if (listing_fails) return std::unexpected(PlatformError::platform("no listing"));
         return listed;
     }
     std::optional<std::string> device_name(const DeviceHandle& device) override {
@@ -75,17 +75,17 @@ struct FakePlatform final : AudioPlatform {
         if (!default_id) return std::nullopt;
         return DeviceHandle{*default_id, true};
     }
-    std::expected<DeviceConfig, std::string> default_output_config(const DeviceHandle& device) override {
+    std::expected<DeviceConfig, PlatformError> default_output_config(const DeviceHandle& device) override {
         std::lock_guard lock(mutex);
         if (auto c = configs.find(device.id); c != configs.end()) return c->second;
         return DeviceConfig{2, 44100, SampleFormat::F32};
     }
-    std::expected<std::unique_ptr<PlatformStream>, std::string> open_stream(const DeviceHandle& device,
-                                                                            const StreamConfig&, SampleFormat,
-                                                                            DataCallback data,
-                                                                            ErrorCallback error) override {
+    std::expected<std::unique_ptr<PlatformStream>, PlatformError> open_stream(const DeviceHandle& device,
+                                                                              const StreamConfig&, SampleFormat,
+                                                                              DataCallback data,
+                                                                              ErrorCallback error) override {
         std::lock_guard lock(mutex);
-        if (refuse_open.contains(device.id)) return std::unexpected(std::string("device busy"));
+        if (refuse_open.contains(device.id)) return std::unexpected(PlatformError::platform("device busy"));
         auto s = std::make_unique<FakeStream>();
         s->data = std::move(data);
         s->error = std::move(error);

@@ -109,7 +109,7 @@ std::string event_line(const Event& event) {
     return o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::expected<Event, std::string> read_event(std::string_view line) {
+std::expected<Event, ReadError> read_event(std::string_view line) {
     // A repeated member of the object is an error (the reader would keep the last).
     std::vector<std::set<std::string>> keys;
     std::string repeated;
@@ -123,8 +123,8 @@ std::expected<Event, std::string> read_event(std::string_view line) {
     };
     try {
         const Json o = Json::parse(line.begin(), line.end(), watch);
-        if (!repeated.empty()) return std::unexpected("repeated field \"" + repeated + "\"");
-        if (!o.is_object()) return std::unexpected(std::string("not an object"));
+        if (!repeated.empty()) return std::unexpected(ReadError{ReadError::Kind::RepeatedField, repeated});
+        if (!o.is_object()) return std::unexpected(ReadError{ReadError::Kind::NotAnObject, {}});
         Members m(o);
         const std::string kind = m.text("kind");
         if (kind == "fetch") {
@@ -155,9 +155,9 @@ std::expected<Event, std::string> read_event(std::string_view line) {
         if (kind == "socket_sent")
             return SocketSent{m.number<std::uint32_t>("id"), m.number<std::uint64_t>("t_ms"),
                               m.number<std::uint64_t>("len")};
-        return std::unexpected("unknown kind \"" + kind + "\"");
+        return std::unexpected(ReadError{ReadError::Kind::UnknownKind, kind});
     } catch (const std::exception& e) {
-        return std::unexpected(std::string(e.what()));
+        return std::unexpected(ReadError{ReadError::Kind::Reader, e.what()});
     }
 }
 

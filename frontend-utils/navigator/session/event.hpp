@@ -2,6 +2,8 @@
 // One line of a session's event log ("events.jsonl"): a fetch, a game socket
 // opened, its outcome, a server message, a close from the network side, or
 // the movie's data going out (only its length).
+#include <fmt/core.h>
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -63,7 +65,29 @@ using Event = std::variant<Fetch, Socket, SocketState, SocketData, SocketClose, 
 
 // The compact JSON object, "kind" first and every field in its order, without the line feed.
 std::string event_line(const Event& event);
-// One line read back; the error is the reader's text.
-std::expected<Event, std::string> read_event(std::string_view line);
+// Why a line could not be read back: a repeated field, a line that is not an
+// object, an unknown kind, or the JSON reader's own text.
+struct ReadError {
+    enum class Kind : std::uint8_t { RepeatedField, NotAnObject, UnknownKind, Reader };
+    Kind kind = Kind::Reader;
+    std::string detail;  // the field, the kind, or the reader's text
+};
+
+// One line read back.
+std::expected<Event, ReadError> read_event(std::string_view line);
 
 }  // namespace pennon_navigator::session
+
+template <>
+struct fmt::formatter<pennon_navigator::session::ReadError> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_navigator::session::ReadError& e, format_context& ctx) const {
+        using Kind = pennon_navigator::session::ReadError::Kind;
+        switch (e.kind) {
+            case Kind::RepeatedField: return fmt::format_to(ctx.out(), "repeated field \"{}\"", e.detail);
+            case Kind::NotAnObject: return fmt::format_to(ctx.out(), "not an object");
+            case Kind::UnknownKind: return fmt::format_to(ctx.out(), "unknown kind \"{}\"", e.detail);
+            case Kind::Reader: break;
+        }
+        return fmt::format_to(ctx.out(), "{}", e.detail);
+    }
+};

@@ -3,6 +3,7 @@
 // The loader is made to miss the library in a process of its own: this test
 // program run again with a folder first in its library path whose
 // "libcurl.so.4" is not a library.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +56,8 @@ TEST(WithoutLibcurlChild, Checks) {
     if (dir == nullptr) GTEST_SKIP() << "run by WithoutLibcurl";
     const auto& curl = pennon_curl::curl_library();
     ASSERT_FALSE(curl) << "libcurl was found after all";
-    EXPECT_NE(curl.error().find(std::string(dir) + "/libcurl.so.4"), std::string::npos) << curl.error();
+    EXPECT_NE(fmt::format("{}", curl.error()).find(std::string(dir) + "/libcurl.so.4"), std::string::npos)
+        << fmt::format("{}", curl.error());
 
     testing::Fixture f;
     NavigatorSettings s;
@@ -74,7 +76,7 @@ TEST(WithoutLibcurlChild, Checks) {
     EXPECT_EQ(answer.error().kind, HttpError::Kind::Request);
     EXPECT_EQ(answer.error().text, "error sending request for url (http://127.0.0.1:9/movie.swf)");
     ASSERT_EQ(answer.error().causes.size(), 1u);
-    EXPECT_EQ(answer.error().causes[0], "libcurl couldn't be loaded: " + curl.error());
+    EXPECT_EQ(answer.error().causes[0], "libcurl couldn't be loaded: " + fmt::format("{}", curl.error()));
 
     auto fetched = testing::load(f, *nav, Request::get("http://127.0.0.1:9/movie.swf"));
     ASSERT_FALSE(fetched);

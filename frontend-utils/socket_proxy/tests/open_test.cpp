@@ -1,5 +1,6 @@
 // Opening a proxy's web socket against the test proxy: each failing step's
 // text, and the opening request as the proxy saw it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "frontend-utils/navigator/tcp/tests/loopback.hpp"
@@ -19,7 +20,7 @@ std::string attempt(const std::string& url) {
                const auto address = *pennon_url::Url::parse(url);
                const auto abort = std::make_shared<Abort>();
                auto opened = co_await open(address, abort);
-               if (!opened) co_return opened.error();
+               if (!opened) co_return fmt::format("{}", opened.error());
                EXPECT_GE(opened->probe.fd, 0);
                co_await opened->socket->close();
                co_return "open";

@@ -283,7 +283,7 @@ TEST_F(SideWindowOnScreen, AReplacementOnANewInstanceGivesItANewSurface) {
     const auto generation = controller->surface_generation();
     auto made = controller->make_device(RungKind::Fresh, pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan),
                                         controller->descriptors()->instance, false);
-    ASSERT_TRUE(made) << made.error();
+    ASSERT_TRUE(made) << made.error().message();
     std::vector<pennon_player::ActivePlayer*> all;
     for (const auto& p : players->players()) all.push_back(p.get());
     controller->use_device(all, std::move(*made), "a new instance");

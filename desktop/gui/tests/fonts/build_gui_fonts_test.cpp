@@ -164,13 +164,14 @@ TEST(FontBytes, FilesAreMappedOrRefused) {
 
     auto missing = mmap_system_font((dir / "gone.ttf").string());
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error(), "Couldn't open font file at \"" + (dir / "gone.ttf").string() +
-                                   "\": No such file or directory (os error 2)");
+    EXPECT_EQ(missing.error().message(), "Couldn't open font file at \"" + (dir / "gone.ttf").string() +
+                                             "\": No such file or directory (os error 2)");
 
     // A folder opens but can't be mapped.
     auto folder = mmap_system_font(dir.string());
     ASSERT_FALSE(folder.has_value());
-    EXPECT_EQ(folder.error().rfind("Failed to mmap font file at \"" + dir.string() + "\": ", 0), 0u) << folder.error();
+    EXPECT_EQ(folder.error().message().rfind("Failed to mmap font file at \"" + dir.string() + "\": ", 0), 0u)
+        << folder.error().message();
     std::filesystem::remove_all(dir);
 }
 

@@ -331,7 +331,7 @@ TEST_F(LauncherWindow, SignInEndsBackAtTheGameWithItsCookie) {
     bool closed = false;
     auto sign_in = parts::open_sign_in(game, server.base("localhost") + "/gate/login", *view, loop.proxy(),
                                        [&] { closed = true; });
-    ASSERT_TRUE(sign_in) << sign_in.error();
+    ASSERT_TRUE(sign_in) << sign_in.error().message();
     int signed_in = 0;
     std::optional<std::string> cookie;
     auto result = run_reader(
