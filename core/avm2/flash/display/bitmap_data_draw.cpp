@@ -204,6 +204,22 @@ Result<SourceArgs> bdd_source_args(Context& cx, const ParametersExt& p) {
     return SourceArgs{source, rect, point};
 }
 
+// copyChannel and threshold read the same objects, but the rectangle's
+// fields only after their later arguments.
+struct SourceObjects {
+    avm2::Object source_object;
+    avm2::Object rect;
+    std::pair<std::int32_t, std::int32_t> point;
+};
+
+Result<SourceObjects> bdd_source_objects(Context& cx, const ParametersExt& p) {
+    const avm2::Object source = PENNON_TRY(p.get_object(0, "sourceBitmapData"));
+    const avm2::Object rect_obj = PENNON_TRY(p.get_object(1, "sourceRect"));
+    const avm2::Object point_obj = PENNON_TRY(p.get_object(2, "destPoint"));
+    const auto point = PENNON_TRY(get_point_x_y(cx, point_obj));
+    return SourceObjects{source, rect_obj, point};
+}
+
 Result<Value> bdd_copy_pixels(Context& cx, Value self, Args args) {
     const auto o = bdd_receiver(self);
     if (!o) return Value::undefined();
@@ -238,21 +254,14 @@ Result<Value> bdd_copy_channel(Context& cx, Value self, Args args) {
     const pb::BitmapData target = bdd_store(*o);
     if (target->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    auto source_obj = p.get_object(0, "sourceBitmapData");
-    PENNON_TRY_VOID(source_obj);
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
+    const SourceObjects objects = PENNON_TRY(bdd_source_objects(cx, p));
     const std::uint32_t source_channel = p.get_u32(3), dest_channel = p.get_u32(4);
-    const auto source = bitmap_data_of(Value::object(*source_obj));
+    const auto source = bitmap_data_of(Value::object(objects.source_object));
     if (!source) return Value::undefined();
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, objects.rect);
     PENNON_TRY_VOID(rect);
-    pb::copy_channel(bitmap_renderer(cx), target, *source, *rect, point->first, point->second, source_channel,
-                     dest_channel);
+    pb::copy_channel(bitmap_renderer(cx), target, *source, *rect, objects.point.first, objects.point.second,
+                     source_channel, dest_channel);
     return Value::undefined();
 }
 
@@ -333,14 +342,7 @@ Result<Value> bdd_threshold(Context& cx, Value self, Args args) {
     if (!o || bdd_store(*o)->disposed()) return Value::undefined();
     const pb::BitmapData target = bdd_store(*o);
     const ParametersExt p(args);
-    auto source_obj = p.get_object(0, "sourceBitmapData");
-    PENNON_TRY_VOID(source_obj);
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
+    const SourceObjects objects = PENNON_TRY(bdd_source_objects(cx, p));
     auto operation = p.get_non_null_string(3, "operationStr");
     PENNON_TRY_VOID(operation);
     const std::uint32_t value = p.get_u32(4), color = p.get_u32(5), mask = p.get_u32(6);
@@ -348,13 +350,13 @@ Result<Value> bdd_threshold(Context& cx, Value self, Args args) {
     const std::string op_text = utf8(*operation);
     const auto op = pb::threshold_operation_from(std::u16string(op_text.begin(), op_text.end()));
     if (!op) return avm2::fail(bitmap_error(ErrorClass::ArgumentError, 2005, {"0", "Operation"}));
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, objects.rect);
     PENNON_TRY_VOID(rect);
-    const auto source = bitmap_data_of(Value::object(*source_obj));
+    const auto source = bitmap_data_of(Value::object(objects.source_object));
     if (!source) return Value::undefined();
     if ((*source)->disposed()) return avm2::fail(invalid_bitmap_data());
-    return uint_value(pb::threshold(bitmap_renderer(cx), target, *source, *rect, point->first, point->second, *op,
-                                    value, color, mask, copy_source));
+    return uint_value(pb::threshold(bitmap_renderer(cx), target, *source, *rect, objects.point.first,
+                                    objects.point.second, *op, value, color, mask, copy_source));
 }
 
 Result<Value> bdd_pixel_dissolve(Context& cx, Value self, Args args) {
