@@ -5,6 +5,22 @@
 
 namespace swf::read {
 
+namespace {
+
+// The drop shadow, bevel and gradient filters end with the same fields.
+template <class Filter>
+Result<void> read_shadow_fields(Reader& r, Filter& f) {
+    f.blur_x = PENNON_TRY(r.read_fixed16());
+    f.blur_y = PENNON_TRY(r.read_fixed16());
+    f.angle = PENNON_TRY(r.read_fixed16());
+    f.distance = PENNON_TRY(r.read_fixed16());
+    f.strength = PENNON_TRY(r.read_fixed8());
+    f.flags.bits = PENNON_TRY(r.read_u8());
+    return {};
+}
+
+}  // namespace
+
 Result<types::Filter> Reader::read_filter() {
     using namespace types;
     auto id = PENNON_TRY(read_u8());
@@ -12,12 +28,7 @@ Result<types::Filter> Reader::read_filter() {
         case 0: {
             DropShadowFilter f;
             f.color = PENNON_TRY(read_rgba());
-            f.blur_x = PENNON_TRY(read_fixed16());
-            f.blur_y = PENNON_TRY(read_fixed16());
-            f.angle = PENNON_TRY(read_fixed16());
-            f.distance = PENNON_TRY(read_fixed16());
-            f.strength = PENNON_TRY(read_fixed8());
-            f.flags.bits = PENNON_TRY(read_u8());
+            PENNON_TRY_VOID(read_shadow_fields(*this, f));
             return Filter{Box<DropShadowFilter>(f)};
         }
         case 1: {
@@ -41,12 +52,7 @@ Result<types::Filter> Reader::read_filter() {
             // The file holds the highlight colour first.
             f.highlight_color = PENNON_TRY(read_rgba());
             f.shadow_color = PENNON_TRY(read_rgba());
-            f.blur_x = PENNON_TRY(read_fixed16());
-            f.blur_y = PENNON_TRY(read_fixed16());
-            f.angle = PENNON_TRY(read_fixed16());
-            f.distance = PENNON_TRY(read_fixed16());
-            f.strength = PENNON_TRY(read_fixed8());
-            f.flags.bits = PENNON_TRY(read_u8());
+            PENNON_TRY_VOID(read_shadow_fields(*this, f));
             return Filter{Box<BevelFilter>(f)};
         }
         case 4: return Filter{GradientGlowFilter{Box<GradientFilter>(PENNON_TRY(read_gradient_filter()))}};
@@ -81,12 +87,7 @@ Result<types::GradientFilter> Reader::read_gradient_filter() {
     f.colors.resize(n);
     for (auto& rec : f.colors) rec.color = PENNON_TRY(read_rgba());
     for (auto& rec : f.colors) rec.ratio = PENNON_TRY(read_u8());
-    f.blur_x = PENNON_TRY(read_fixed16());
-    f.blur_y = PENNON_TRY(read_fixed16());
-    f.angle = PENNON_TRY(read_fixed16());
-    f.distance = PENNON_TRY(read_fixed16());
-    f.strength = PENNON_TRY(read_fixed8());
-    f.flags.bits = PENNON_TRY(read_u8());
+    PENNON_TRY_VOID(read_shadow_fields(*this, f));
     return f;
 }
 

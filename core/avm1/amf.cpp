@@ -134,71 +134,66 @@ struct Writing {
         return info;
     }
 
+    // The writer `opened` holds for an object's elements, or none where the
+    // object was written before (its reference is written) or the nesting is
+    // too deep (undefined is written); with a writer, the caller leaves.
+    template <class Child, class Opened>
+    Child* enter(amf0::ObjWriter& w, std::string_view name, Opened& opened) {
+        if (auto* r = std::get_if<lso_codec::Reference>(&opened)) {
+            w.reference(name, *r);
+            return nullptr;
+        }
+        if (!st.enter()) {
+            w.undefined(name);
+            return nullptr;
+        }
+        return &std::get<Child>(opened);
+    }
+
     // The array rule inside a writer (or at top level, through the root writer).
     void array_element(amf0::ObjWriter& w, std::string_view name, Object o, bool allow_strict) {
         const std::vector<AvmString> keys = o.get_keys(a, false);
         if (purpose == Purpose::SharedObject && !allow_strict) {
             auto opened = w.array(key_of(o));
-            if (auto* r = std::get_if<lso_codec::Reference>(&opened)) {
-                w.reference(name, *r);
-                return;
-            }
-            auto& child = std::get<amf0::ArrayWriter>(opened);
-            if (!st.enter()) {
-                w.undefined(name);
-                return;
-            }
-            recursive_serialize(a, o, child, purpose, st);
+            auto* child = enter<amf0::ArrayWriter>(w, name, opened);
+            if (!child) return;
+            recursive_serialize(a, o, *child, purpose, st);
             st.leave();
             int32_t length = 0;
             if (auto l = o.length(a)) length = *l;
-            std::move(child).commit(name, length < 0 ? 0u : static_cast<uint32_t>(length));
+            std::move(*child).commit(name, length < 0 ? 0u : static_cast<uint32_t>(length));
             return;
         }
         const ArrayInfo info = array_info(o, keys);
         if (info.strict) {
             auto opened = w.strict_array(key_of(o));
-            if (auto* r = std::get_if<lso_codec::Reference>(&opened)) {
-                w.reference(name, *r);
-                return;
-            }
-            auto& child = std::get<amf0::StrictArrayWriter>(opened);
-            if (!st.enter()) {
-                w.undefined(name);
-                return;
-            }
+            auto* child = enter<amf0::StrictArrayWriter>(w, name, opened);
+            if (!child) return;
             if (st.admits_more(info.count)) {
                 for (uint32_t i = 0; i < info.count && !st.stopped(); ++i) {
                     const Value v = stored(o, i).value_or(Value());
                     if (is_function_object(v)) {
-                        if (st.add_weight(0)) child.undefined("");
+                        if (st.add_weight(0)) child->undefined("");
                     } else {
-                        element(child, "", v, true);
+                        element(*child, "", v, true);
                     }
                 }
             }
             st.leave();
-            std::move(child).commit(name);
+            std::move(*child).commit(name);
             return;
         }
         auto opened = w.array(key_of(o));
-        if (auto* r = std::get_if<lso_codec::Reference>(&opened)) {
-            w.reference(name, *r);
-            return;
-        }
-        auto& child = std::get<amf0::ArrayWriter>(opened);
-        if (!st.enter()) {
-            w.undefined(name);
-            return;
-        }
+        auto* child = enter<amf0::ArrayWriter>(w, name, opened);
+        if (!child) return;
         for (size_t i = keys.size(); i-- > 0 && !st.stopped();) {
             const Value v = o.get_local_stored(keys[i].as_wstr(), a).value_or(Value());
             if (is_function_object(v)) continue;
             const std::string n = amf_utf8(keys[i].as_wstr());
-            element(child, n, v, false);
+            element(*child, n, v, false);
         }
         st.leave();
-        std::move(child).commit(name, info.count);
+        std::move(*child).commit(name, info.count);
     }
 
     std::optional<std::string> class_name(Object o) {
@@ -218,33 +213,19 @@ struct Writing {
         const auto cls = class_name(o);
         if (cls) {
             auto opened = w.typed_object(*cls, key_of(o));
-            if (auto* r = std::get_if<lso_codec::Reference>(&opened)) {
-                w.reference(name, *r);
-                return;
-            }
-            auto& child = std::get<amf0::TypedObjectWriter>(opened);
-            if (!st.enter()) {
-                w.undefined(name);
-                return;
-            }
-            recursive_serialize(a, o, child, purpose, st);
+            auto* child = enter<amf0::TypedObjectWriter>(w, name, opened);
+            if (!child) return;
+            recursive_serialize(a, o, *child, purpose, st);
             st.leave();
-            std::move(child).commit(name);
+            std::move(*child).commit(name);
             return;
         }
         auto opened = w.object(key_of(o));
-        if (auto* r = std::get_if<lso_codec::Reference>(&opened)) {
-            w.reference(name, *r);
-            return;
-        }
-        auto& child = std::get<amf0::ObjectWriter>(opened);
-        if (!st.enter()) {
-            w.undefined(name);
-            return;
-        }
-        recursive_serialize(a, o, child, purpose, st);
+        auto* child = enter<amf0::ObjectWriter>(w, name, opened);
+        if (!child) return;
+        recursive_serialize(a, o, *child, purpose, st);
         st.leave();
-        std::move(child).commit(name);
+        std::move(*child).commit(name);
     }
 
     bool xml(amf0::ObjWriter& w, std::string_view name, Object o) {

@@ -1,6 +1,7 @@
 // Command encoders and render passes: every command is checked as it is
 // recorded; a pass is kept as a list and given to the driver at its end, behind
 // the barriers that its resources' uses need.
+#include "render/webgpu/rendering_attachments.hpp"
 #include "render/webgpu/vk_internal.hpp"
 
 #include <algorithm>
@@ -481,49 +482,17 @@ void EncoderImpl::end_pass() {
         ++issued;
     }
     std::vector<VkRenderingAttachmentInfo> colors;
-    for (const auto& a : pass.color_attachments) {
-        VkRenderingAttachmentInfo info{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-        auto layer_view = [](const TextureImpl& t, std::uint32_t layer) {
-            return t.layer_views.empty() ? t.view : t.layer_views[layer];
-        };
-        info.imageView = layer_view(*a.view, a.layer);
-        info.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        if (a.resolve_target) {
-            info.resolveMode = VK_RESOLVE_MODE_AVERAGE_BIT;
-            info.resolveImageView = layer_view(*a.resolve_target, a.resolve_layer);
-            info.resolveImageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        }
-        info.loadOp = a.load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-        info.storeOp = a.store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        info.clearValue.color.float32[0] = static_cast<float>(a.clear.r);
-        info.clearValue.color.float32[1] = static_cast<float>(a.clear.g);
-        info.clearValue.color.float32[2] = static_cast<float>(a.clear.b);
-        info.clearValue.color.float32[3] = static_cast<float>(a.clear.a);
-        colors.push_back(info);
-    }
+    for (const auto& a : pass.color_attachments) colors.push_back(colour_attachment_info(a));
     VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
     rendering.renderArea = {{0, 0}, {pass_size.width, pass_size.height}};
     rendering.layerCount = 1;
     rendering.colorAttachmentCount = static_cast<std::uint32_t>(colors.size());
     rendering.pColorAttachments = colors.data();
-    VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-    VkRenderingAttachmentInfo stencil{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    DepthStencilInfo depth_stencil;
     if (const auto& ds = pass.depth_stencil) {
-        depth.imageView = ds->view->view;
-        depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        depth.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        depth.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        stencil = depth;
-        if (ds->depth_load) {
-            depth.loadOp = *ds->depth_load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-            depth.storeOp = ds->store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-            depth.clearValue.depthStencil = {ds->depth_clear, 0};
-        }
-        stencil.loadOp = ds->stencil_load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-        stencil.storeOp = ds->store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        stencil.clearValue.depthStencil = {0.0f, ds->stencil_clear};
-        rendering.pDepthAttachment = &depth;
-        rendering.pStencilAttachment = &stencil;
+        depth_stencil = depth_stencil_info(*ds);
+        rendering.pDepthAttachment = &depth_stencil.depth;
+        rendering.pStencilAttachment = &depth_stencil.stencil;
     }
     if (!pass.fetch) vkCmdBeginRendering(cb, &rendering);
     else if (!begin_fetch_pass(*this, cb)) return fail("The fetch pass could not be made");

@@ -1,5 +1,6 @@
 #include "render/webgpu/one_pass.hpp"
 
+#include "render/webgpu/rendering_attachments.hpp"
 #include "render/webgpu/vk_internal.hpp"
 
 #include <algorithm>
@@ -229,47 +230,18 @@ SubmissionIndex submit_one_pass(const Device& device, std::span<const OnePassWri
     if (!barriers.empty()) ++issued;
     record_barriers(cb, barriers);
 
-    auto layer_view = [](const TextureImpl& t, std::uint32_t layer) {
-        return t.layer_views.empty() ? t.view : t.layer_views[layer];
-    };
     const Extent3d size = a.view->desc.size;
-    VkRenderingAttachmentInfo colour{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-    colour.imageView = layer_view(*a.view, a.layer);
-    colour.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    if (a.resolve_target) {
-        colour.resolveMode = VK_RESOLVE_MODE_AVERAGE_BIT;
-        colour.resolveImageView = layer_view(*a.resolve_target, a.resolve_layer);
-        colour.resolveImageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-    }
-    colour.loadOp = a.load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-    colour.storeOp = a.store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    colour.clearValue.color.float32[0] = static_cast<float>(a.clear.r);
-    colour.clearValue.color.float32[1] = static_cast<float>(a.clear.g);
-    colour.clearValue.color.float32[2] = static_cast<float>(a.clear.b);
-    colour.clearValue.color.float32[3] = static_cast<float>(a.clear.a);
+    const VkRenderingAttachmentInfo colour = colour_attachment_info(a);
     VkRenderingInfo rendering{VK_STRUCTURE_TYPE_RENDERING_INFO};
     rendering.renderArea = {{0, 0}, {size.width, size.height}};
     rendering.layerCount = 1;
     rendering.colorAttachmentCount = 1;
     rendering.pColorAttachments = &colour;
-    VkRenderingAttachmentInfo depth{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-    VkRenderingAttachmentInfo stencil{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
+    DepthStencilInfo depth_stencil;
     if (ds) {
-        depth.imageView = ds->view->view;
-        depth.imageLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        depth.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        depth.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        stencil = depth;
-        if (ds->depth_load) {
-            depth.loadOp = *ds->depth_load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-            depth.storeOp = ds->store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-            depth.clearValue.depthStencil = {ds->depth_clear, 0};
-        }
-        stencil.loadOp = ds->stencil_load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-        stencil.storeOp = ds->store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        stencil.clearValue.depthStencil = {0.0f, ds->stencil_clear};
-        rendering.pDepthAttachment = &depth;
-        rendering.pStencilAttachment = &stencil;
+        depth_stencil = depth_stencil_info(*ds);
+        rendering.pDepthAttachment = &depth_stencil.depth;
+        rendering.pStencilAttachment = &depth_stencil.stencil;
     }
     vkCmdBeginRendering(cb, &rendering);
     // Clip space y points up, as in WebGPU: the viewport is flipped.

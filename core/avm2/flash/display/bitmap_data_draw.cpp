@@ -186,12 +186,27 @@ Result<Value> bdd_apply_filter(Context& cx, Value self, Args args) {
     return Value::undefined();
 }
 
-// The source, rectangle and point every two-bitmap member starts with.
+// The source, rectangle and point every two-bitmap member starts with, read
+// in argument order: a null argument or a throwing getter fails the call
+// before any later argument is read. copyPixels, merge and pixelDissolve read
+// the rectangle's fields before the point (`with_rect`); copyChannel and
+// threshold read them only after their later arguments, from `rect_object`.
 struct SourceArgs {
     avm2::Object source_object;
-    avm2::Object rect;
+    avm2::Object rect_object;
+    pb::IntRect rect{};
     std::pair<std::int32_t, std::int32_t> point;
 };
+
+Result<SourceArgs> bdd_source_args(Context& cx, const ParametersExt& p, bool with_rect) {
+    SourceArgs out;
+    out.source_object = PENNON_TRY(p.get_object(0, "sourceBitmapData"));
+    out.rect_object = PENNON_TRY(p.get_object(1, "sourceRect"));
+    if (with_rect) out.rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, out.rect_object));
+    const avm2::Object point_obj = PENNON_TRY(p.get_object(2, "destPoint"));
+    out.point = PENNON_TRY(get_point_x_y(cx, point_obj));
+    return out;
+}
 
 Result<Value> bdd_copy_pixels(Context& cx, Value self, Args args) {
     const auto o = bdd_receiver(self);
@@ -199,17 +214,8 @@ Result<Value> bdd_copy_pixels(Context& cx, Value self, Args args) {
     const pb::BitmapData target = bdd_store(*o);
     if (target->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    auto source_obj = p.get_object(0, "sourceBitmapData");
-    PENNON_TRY_VOID(source_obj);
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
-    const auto source = bitmap_data_of(Value::object(*source_obj));
+    const SourceArgs area = PENNON_TRY(bdd_source_args(cx, p, true));
+    const auto source = bitmap_data_of(Value::object(area.source_object));
     if (!source) return Value::undefined();
     if ((*source)->disposed()) return avm2::fail(invalid_bitmap_data());
     const bool merge_alpha = p.get_bool(5);
@@ -220,10 +226,12 @@ Result<Value> bdd_copy_pixels(Context& cx, Value self, Args args) {
             PENNON_TRY_VOID(read);
             alpha_point = *read;
         }
-        pb::copy_pixels_with_alpha_source(bitmap_renderer(cx), target, *source, *rect, point->first, point->second,
-                                          *alpha, alpha_point.first, alpha_point.second, merge_alpha);
+        pb::copy_pixels_with_alpha_source(bitmap_renderer(cx), target, *source, area.rect, area.point.first,
+                                          area.point.second, *alpha, alpha_point.first, alpha_point.second,
+                                          merge_alpha);
     } else {
-        pb::copy_pixels(bitmap_renderer(cx), target, *source, *rect, point->first, point->second, merge_alpha);
+        pb::copy_pixels(bitmap_renderer(cx), target, *source, area.rect, area.point.first, area.point.second,
+                        merge_alpha);
     }
     return Value::undefined();
 }
@@ -234,20 +242,13 @@ Result<Value> bdd_copy_channel(Context& cx, Value self, Args args) {
     const pb::BitmapData target = bdd_store(*o);
     if (target->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    auto source_obj = p.get_object(0, "sourceBitmapData");
-    PENNON_TRY_VOID(source_obj);
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
+    const SourceArgs area = PENNON_TRY(bdd_source_args(cx, p, false));
     const std::uint32_t source_channel = p.get_u32(3), dest_channel = p.get_u32(4);
-    const auto source = bitmap_data_of(Value::object(*source_obj));
+    const auto source = bitmap_data_of(Value::object(area.source_object));
     if (!source) return Value::undefined();
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, area.rect_object);
     PENNON_TRY_VOID(rect);
-    pb::copy_channel(bitmap_renderer(cx), target, *source, *rect, point->first, point->second, source_channel,
+    pb::copy_channel(bitmap_renderer(cx), target, *source, *rect, area.point.first, area.point.second, source_channel,
                      dest_channel);
     return Value::undefined();
 }
@@ -257,20 +258,11 @@ Result<Value> bdd_merge(Context& cx, Value self, Args args) {
     if (!o || bdd_store(*o)->disposed()) return Value::undefined();
     const pb::BitmapData target = bdd_store(*o);
     const ParametersExt p(args);
-    auto source_obj = p.get_object(0, "sourceBitmapData");
-    PENNON_TRY_VOID(source_obj);
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
+    const SourceArgs area = PENNON_TRY(bdd_source_args(cx, p, true));
     const std::int32_t r = p.get_i32(3), g = p.get_i32(4), b = p.get_i32(5), a = p.get_i32(6);
-    const auto source = bitmap_data_of(Value::object(*source_obj));
+    const auto source = bitmap_data_of(Value::object(area.source_object));
     if (!source || (*source)->disposed()) return Value::undefined();
-    pb::merge(bitmap_renderer(cx), target, *source, *rect, point->first, point->second, r, g, b, a);
+    pb::merge(bitmap_renderer(cx), target, *source, area.rect, area.point.first, area.point.second, r, g, b, a);
     return Value::undefined();
 }
 
@@ -338,14 +330,7 @@ Result<Value> bdd_threshold(Context& cx, Value self, Args args) {
     if (!o || bdd_store(*o)->disposed()) return Value::undefined();
     const pb::BitmapData target = bdd_store(*o);
     const ParametersExt p(args);
-    auto source_obj = p.get_object(0, "sourceBitmapData");
-    PENNON_TRY_VOID(source_obj);
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
+    const SourceArgs area = PENNON_TRY(bdd_source_args(cx, p, false));
     auto operation = p.get_non_null_string(3, "operationStr");
     PENNON_TRY_VOID(operation);
     const std::uint32_t value = p.get_u32(4), color = p.get_u32(5), mask = p.get_u32(6);
@@ -353,13 +338,13 @@ Result<Value> bdd_threshold(Context& cx, Value self, Args args) {
     const std::string op_text = utf8(*operation);
     const auto op = pb::threshold_operation_from(std::u16string(op_text.begin(), op_text.end()));
     if (!op) return avm2::fail(bitmap_error(ErrorClass::ArgumentError, 2005, {"0", "Operation"}));
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, area.rect_object);
     PENNON_TRY_VOID(rect);
-    const auto source = bitmap_data_of(Value::object(*source_obj));
+    const auto source = bitmap_data_of(Value::object(area.source_object));
     if (!source) return Value::undefined();
     if ((*source)->disposed()) return avm2::fail(invalid_bitmap_data());
-    return uint_value(pb::threshold(bitmap_renderer(cx), target, *source, *rect, point->first, point->second, *op,
-                                    value, color, mask, copy_source));
+    return uint_value(pb::threshold(bitmap_renderer(cx), target, *source, *rect, area.point.first, area.point.second,
+                                    *op, value, color, mask, copy_source));
 }
 
 Result<Value> bdd_pixel_dissolve(Context& cx, Value self, Args args) {
@@ -368,25 +353,16 @@ Result<Value> bdd_pixel_dissolve(Context& cx, Value self, Args args) {
     const pb::BitmapData target = bdd_store(*o);
     if (target->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    auto source_obj = p.get_object(0, "sourceBitmapData");
-    PENNON_TRY_VOID(source_obj);
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
+    const SourceArgs area = PENNON_TRY(bdd_source_args(cx, p, true));
     const std::int32_t seed = p.get_i32(3), pixels = p.get_i32(4);
     if (pixels < 0)
         return avm2::fail(bitmap_error(ErrorClass::RangeError, 2027, {"numPixels", std::to_string(pixels)}));
     const std::uint32_t fill = p.get_u32(5);
-    const auto source = bitmap_data_of(Value::object(*source_obj));
+    const auto source = bitmap_data_of(Value::object(area.source_object));
     if (!source) return Value::undefined();
     if ((*source)->disposed()) return avm2::fail(invalid_bitmap_data());
-    return Value::integer(pb::pixel_dissolve(bitmap_renderer(cx), target, *source, *rect, point->first, point->second,
-                                             seed, pixels, fill));
+    return Value::integer(pb::pixel_dissolve(bitmap_renderer(cx), target, *source, area.rect, area.point.first,
+                                             area.point.second, seed, pixels, fill));
 }
 
 Result<Value> bdd_compare(Context& cx, Value self, Args args) {

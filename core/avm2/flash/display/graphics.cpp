@@ -62,13 +62,7 @@ Result<swf::types::FillStyle> gradient_argument(Context& cx, const ParametersExt
     PENNON_TRY_VOID(colors);
     const auto alphas = p.try_get_object(2);
     const auto ratios = p.try_get_object(3);
-    const std::size_t n =
-        gradient_record_count(array_length(*colors), alphas ? std::optional(array_length(*alphas)) : std::nullopt,
-                              ratios ? std::optional(array_length(*ratios)) : std::nullopt);
-    auto records = build_gradient_records<avm2::Error>(
-        n, alphas.has_value(), ratios.has_value(), [&](std::size_t i) { return element_u32(cx, *colors, i); },
-        [&](std::size_t i) { return element_number(cx, *alphas, i); },
-        [&](std::size_t i) { return element_u32(cx, *ratios, i); });
+    auto records = array_gradient_records(cx, *colors, alphas, ratios);
     PENNON_TRY_VOID(records);
     GradientArgs g;
     g.kind = *kind;

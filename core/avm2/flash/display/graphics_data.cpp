@@ -158,13 +158,7 @@ Result<FillStyle> handle_gradient_fill(Context& cx, Object fill) {
     if (!kind) return avm2::fail(data_bad_enum("type"));
     const auto alphas = object_field(fill, 0);
     const auto ratios = object_field(fill, 4);
-    const std::size_t n =
-        gradient_record_count(array_length(*colors), alphas ? std::optional(array_length(*alphas)) : std::nullopt,
-                              ratios ? std::optional(array_length(*ratios)) : std::nullopt);
-    auto records = build_gradient_records<avm2::Error>(
-        n, alphas.has_value(), ratios.has_value(), [&](std::size_t i) { return element_u32(cx, *colors, i); },
-        [&](std::size_t i) { return element_number(cx, *alphas, i); },
-        [&](std::size_t i) { return element_u32(cx, *ratios, i); });
+    auto records = array_gradient_records(cx, *colors, alphas, ratios);
     PENNON_TRY_VOID(records);
     GradientArgs g;
     g.kind = *kind;

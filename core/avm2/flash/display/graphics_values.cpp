@@ -45,4 +45,16 @@ avm2::Result<std::uint32_t> element_u32(avm2::Context& cx, avm2::Object a, std::
     return avm2::number_to_u32(*n);
 }
 
+avm2::Result<std::vector<swf::types::GradientRecord>> array_gradient_records(avm2::Context& cx, avm2::Object colors,
+                                                                             std::optional<avm2::Object> alphas,
+                                                                             std::optional<avm2::Object> ratios) {
+    const std::size_t n =
+        gradient_record_count(array_length(colors), alphas ? std::optional(array_length(*alphas)) : std::nullopt,
+                              ratios ? std::optional(array_length(*ratios)) : std::nullopt);
+    return build_gradient_records<avm2::Error>(
+        n, alphas.has_value(), ratios.has_value(), [&](std::size_t i) { return element_u32(cx, colors, i); },
+        [&](std::size_t i) { return element_number(cx, *alphas, i); },
+        [&](std::size_t i) { return element_u32(cx, *ratios, i); });
+}
+
 }  // namespace pennon_avm2_flash

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/avm2/error.hpp"
 #include "render/matrix.hpp"
+#include "swf/types/shape.hpp"
 
 namespace pennon_core::avm2 {
 struct Context;
@@ -28,5 +30,11 @@ pennon_core::avm2::Result<double> element_number(pennon_core::avm2::Context& cx,
                                                  std::size_t i);
 pennon_core::avm2::Result<std::uint32_t> element_u32(pennon_core::avm2::Context& cx, pennon_core::avm2::Object a,
                                                      std::size_t i);
+
+// A gradient's records from its colours and, where given, its alphas and
+// ratios arrays, by the rule of build_gradient_records.
+pennon_core::avm2::Result<std::vector<swf::types::GradientRecord>> array_gradient_records(
+    pennon_core::avm2::Context& cx, pennon_core::avm2::Object colors, std::optional<pennon_core::avm2::Object> alphas,
+    std::optional<pennon_core::avm2::Object> ratios);
 
 }  // namespace pennon_avm2_flash
