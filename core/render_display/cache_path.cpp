@@ -22,6 +22,7 @@
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_object.hpp"
+#include "swf/value_types.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_render_display {
@@ -37,8 +38,8 @@ constexpr double kLarge = 262144.0;
 
 std::atomic<bool> g_refused_note{false};
 
-double floor20(std::int64_t t) { return std::floor(static_cast<double>(t) / 20.0); }
-double ceil20(std::int64_t t) { return std::ceil(static_cast<double>(t) / 20.0); }
+double floor20(std::int64_t t) { return std::floor(static_cast<double>(t) / swf::Twips::kTwipsPerPixel); }
+double ceil20(std::int64_t t) { return std::ceil(static_cast<double>(t) / swf::Twips::kTwipsPerPixel); }
 std::int64_t width_of(const Rect& r) { return std::int64_t{r.x_max.get()} - r.x_min.get(); }
 std::int64_t height_of(const Rect& r) { return std::int64_t{r.y_max.get()} - r.y_min.get(); }
 
@@ -162,7 +163,7 @@ void screen_test(BitmapCache& cache, const RenderContext& ctx, const Matrix& m, 
             const double decay = std::pow(0.98, passed);
             cache.motion.first *= decay;
             cache.motion.second *= decay;
-            const std::pair<double, double> pos{m.tx.get() / 20.0, m.ty.get() / 20.0};
+            const std::pair<double, double> pos{m.tx.to_pixels(), m.ty.to_pixels()};
             if (cache.last_position) {
                 cache.motion.first += std::fabs(pos.first - cache.last_position->first);
                 cache.motion.second += std::fabs(pos.second - cache.last_position->second);
@@ -339,7 +340,8 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
         g.whole_height = to_u32(std::ceil(height_of(g.bounds) / 20.0) + 1);
     }
 
-    Rect fr{swf::Twips{0}, swf::Twips{sat32(w * 20)}, swf::Twips{0}, swf::Twips{sat32(h * 20)}};
+    Rect fr{swf::Twips{0}, swf::Twips{sat32(w * swf::Twips::kTwipsPerPixel)}, swf::Twips{0},
+            swf::Twips{sat32(h * swf::Twips::kTwipsPerPixel)}};
     for (auto f : g.filters) {
         f.scale(g.filter_factor * sx, g.filter_factor * sy);
         fr = f.calculate_dest_rect(fr);
@@ -420,8 +422,8 @@ std::pair<double, double> extent_of(const Geometry& g) {
     const Rect& r = g.old_rules ? g.bounds : g.rect;
     if (is_empty(r)) return {0, 0};
     const double tx = g.n.tx.get(), ty = g.n.ty.get();
-    return {std::max(std::fabs(r.x_min.get() - tx), std::fabs(r.x_max.get() - tx)) / 20.0,
-            std::max(std::fabs(r.y_min.get() - ty), std::fabs(r.y_max.get() - ty)) / 20.0};
+    return {std::max(std::fabs(r.x_min.get() - tx), std::fabs(r.x_max.get() - tx)) / swf::Twips::kTwipsPerPixel,
+            std::max(std::fabs(r.y_min.get() - ty), std::fabs(r.y_max.get() - ty)) / swf::Twips::kTwipsPerPixel};
 }
 
 bool kept_within_slack(const BitmapCache& cache, const Turn& now, std::uint32_t w, std::uint32_t h, double ew,
@@ -542,7 +544,7 @@ std::optional<CacheTexture> scroll_cache(const DisplayObject& o, BitmapCache& ca
     // Where the old texture's pixels land in the new one; sub-pixel moves are drawn whole.
     const std::int64_t dx_tw = std::int64_t{old_offset.first} - ox, dy_tw = std::int64_t{old_offset.second} - oy;
     if (dx_tw % 20 != 0 || dy_tw % 20 != 0) return std::nullopt;
-    const std::int64_t sx = dx_tw / 20, sy = dy_tw / 20;
+    const std::int64_t sx = dx_tw / swf::Twips::kTwipsPerPixel, sy = dy_tw / swf::Twips::kTwipsPerPixel;
     const std::int64_t w = g.draw_width, h = g.draw_height;
     const std::int64_t ow = old->drawn_width, oh = old->drawn_height;
     // The part of the new texture the old one still covers.
@@ -589,8 +591,8 @@ std::optional<CacheTexture> scroll_cache(const DisplayObject& o, BitmapCache& ca
         if (!texture) return std::nullopt;
         pennon_render::Transform recorded;
         recorded.matrix = g.n;
-        recorded.matrix.tx = swf::Twips{add_saturating(-std::int64_t{ox}, -st.x0 * 20)};
-        recorded.matrix.ty = swf::Twips{add_saturating(-std::int64_t{oy}, -st.y0 * 20)};
+        recorded.matrix.tx = swf::Twips{add_saturating(-std::int64_t{ox}, -st.x0 * swf::Twips::kTwipsPerPixel)};
+        recorded.matrix.ty = swf::Twips{add_saturating(-std::int64_t{oy}, -st.y0 * swf::Twips::kTwipsPerPixel)};
         pennon_render::BitmapCacheEntry entry;
         entry.handle = *texture;
         entry.commands = cache_commands(o, ctx, recorded);

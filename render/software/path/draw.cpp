@@ -15,6 +15,7 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/path/shape_data.hpp"
 #include "render/software/strip/sdraw.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software::raster {
 
@@ -50,8 +51,8 @@ std::uint64_t micros_between(Clock::time_point from, Clock::time_point to) {
 }
 
 Affine draw_transform(const pr::Matrix& m, std::int32_t origin_x, std::int32_t origin_y) {
-    const float tx = static_cast<float>(m.tx.get() / 20.0) - static_cast<float>(origin_x);
-    const float ty = static_cast<float>(m.ty.get() / 20.0) - static_cast<float>(origin_y);
+    const float tx = static_cast<float>(m.tx.to_pixels()) - static_cast<float>(origin_x);
+    const float ty = static_cast<float>(m.ty.to_pixels()) - static_cast<float>(origin_y);
     return Affine{m.a, m.c, m.b, m.d, tx, ty};
 }
 
