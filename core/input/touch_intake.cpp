@@ -130,7 +130,7 @@ void Player::handle_touch_event(const pe::Touch& touch) {
     auto mouse_up = [&](std::pair<double, double> p) {
         handle_input_event(pe::MouseUp{p.first, p.second, MouseButton::Left});
     };
-    const double stage_y = stage.y / 20.0;
+    const double stage_y = swf::Twips{stage.y}.to_pixels();
 
     if (touch.phase == 0) {
         std::pair<double, double> press = finger;

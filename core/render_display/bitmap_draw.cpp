@@ -29,8 +29,9 @@ std::int32_t saturate(double v) {
 // Bounds of the source in twips in the target's space.
 Rect source_bounds(const DrawSource& source, const pr::Matrix& m) {
     if (const auto* bd = std::get_if<BitmapData>(&source)) {
-        const Rect r{swf::Twips{0}, swf::Twips{saturate((*bd)->width() * 20.0)}, swf::Twips{0},
-                     swf::Twips{saturate((*bd)->height() * 20.0)}};
+        const Rect r{
+            swf::Twips{0}, swf::Twips{saturate(static_cast<double>((*bd)->width()) * swf::Twips::kTwipsPerPixel)},
+            swf::Twips{0}, swf::Twips{saturate(static_cast<double>((*bd)->height()) * swf::Twips::kTwipsPerPixel)}};
         return m * r;
     }
     const auto& o = std::get<pennon_display::DisplayObject>(source);

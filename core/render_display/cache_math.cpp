@@ -136,7 +136,10 @@ bool filters_scroll(const std::vector<pennon_render::Filter>& filters) {
 
 namespace {
 
-double pixel_extent(std::int64_t lo, std::int64_t hi) { return std::ceil(hi / 20.0) - std::floor(lo / 20.0); }
+double pixel_extent(std::int64_t lo, std::int64_t hi) {
+    return std::ceil(static_cast<double>(hi) / swf::Twips::kTwipsPerPixel) -
+           std::floor(static_cast<double>(lo) / swf::Twips::kTwipsPerPixel);
+}
 
 }  // namespace
 

@@ -207,8 +207,8 @@ void clip_to_view(const Matrix& m, Geometry& g, double rx, double ry, double mx,
         if (!widened) return;
         if (!is_empty(*widened)) {
             auto snap = [](std::int32_t edge, std::int32_t full_min) {
-                const double f = std::floor(full_min / 20.0);
-                const double steps = std::max(0.0, std::floor((edge / 20.0 - 34 - f) / 64));
+                const double f = std::floor(swf::Twips{full_min}.to_pixels());
+                const double steps = std::max(0.0, std::floor((swf::Twips{edge}.to_pixels() - 34 - f) / 64));
                 return sat32(20 * (f + 64 * steps));
             };
             const Rect grown{swf::Twips{snap(widened->x_min.get(), b.x_min.get())},
@@ -256,7 +256,8 @@ void context_clip_test(const RenderContext& ctx, const Matrix& m, Geometry& g) {
     if (!old_swf_clips(g.version, b, g.filters, ctx.view_scale_x, ctx.view_scale_y, g.scale, g.filter_factor)) return;
     const auto viewport = ctx.renderer.viewport_dimensions();
     clip_to_view(m, g, rx, ry, viewport.width * clip, viewport.height * clip, view.x_min.get(), view.y_min.get(),
-                 width_of(view) / 20.0, height_of(view) / 20.0, false);
+                 static_cast<double>(width_of(view)) / swf::Twips::kTwipsPerPixel,
+                 static_cast<double>(height_of(view)) / swf::Twips::kTwipsPerPixel, false);
     if (g.clipped) g.with_margin = clip > 0;
 }
 
@@ -279,7 +280,8 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
 
     // Reduced resolution under memory saving, for large caches only.
     const float saving = ctx.renderer.memory_saving().second;
-    const double area = width_of(g.bounds) / 20.0 * (height_of(g.bounds) / 20.0);
+    const double area = static_cast<double>(width_of(g.bounds)) / swf::Twips::kTwipsPerPixel *
+                        (static_cast<double>(height_of(g.bounds)) / swf::Twips::kTwipsPerPixel);
     const bool valid = !is_empty(g.bounds);
     if (saving < 1 && valid && !ctx.is_offscreen && area > 65536) g.scale = saving;
     g.filter_factor = g.scale * ctx.cache_scale;
@@ -313,8 +315,8 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
             w = ceil20(r.x_max.get()) - floor20(r.x_min.get());
             h = ceil20(r.y_max.get()) - floor20(r.y_min.get());
         } else {
-            w = std::ceil(width_of(r) / 20.0) + 1;
-            h = std::ceil(height_of(r) / 20.0) + 1;
+            w = std::ceil(static_cast<double>(width_of(r)) / swf::Twips::kTwipsPerPixel) + 1;
+            h = std::ceil(static_cast<double>(height_of(r)) / swf::Twips::kTwipsPerPixel) + 1;
         }
     }
     if (w > 65535 || h > 65535) {
@@ -336,8 +338,8 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
     g.whole_width = g.width;
     g.whole_height = g.height;
     if (g.old_rules && !is_empty(g.bounds)) {
-        g.whole_width = to_u32(std::ceil(width_of(g.bounds) / 20.0) + 1);
-        g.whole_height = to_u32(std::ceil(height_of(g.bounds) / 20.0) + 1);
+        g.whole_width = to_u32(std::ceil(static_cast<double>(width_of(g.bounds)) / swf::Twips::kTwipsPerPixel) + 1);
+        g.whole_height = to_u32(std::ceil(static_cast<double>(height_of(g.bounds)) / swf::Twips::kTwipsPerPixel) + 1);
     }
 
     Rect fr{swf::Twips{0}, swf::Twips{sat32(w * swf::Twips::kTwipsPerPixel)}, swf::Twips{0},
@@ -446,10 +448,11 @@ bool covered(const BitmapCache& cache, const Geometry& g) {
                  od = cache.matrix[3] / ls;
     const auto& last = *cache.region;
     const double lx0 = last.x / 20.0 - 0.01, ly0 = last.y / 20.0 - 0.01;
-    const double lx1 = (double(last.x) + last.width) / 20.0 + 0.01, ly1 = (double(last.y) + last.height) / 20.0 + 0.01;
+    const double lx1 = (double(last.x) + last.width) / swf::Twips::kTwipsPerPixel + 0.01,
+                 ly1 = (double(last.y) + last.height) / swf::Twips::kTwipsPerPixel + 0.01;
     const auto& nw = g.window;
-    const double xs[2] = {nw.x / 20.0, (double(nw.x) + nw.width) / 20.0};
-    const double ys[2] = {nw.y / 20.0, (double(nw.y) + nw.height) / 20.0};
+    const double xs[2] = {nw.x / 20.0, (double(nw.x) + nw.width) / swf::Twips::kTwipsPerPixel};
+    const double ys[2] = {nw.y / 20.0, (double(nw.y) + nw.height) / swf::Twips::kTwipsPerPixel};
     for (double x : xs)
         for (double y : ys) {
             // Back to the object's space, then forward through the last drawing.
@@ -580,8 +583,8 @@ std::optional<CacheTexture> scroll_cache(const DisplayObject& o, BitmapCache& ca
 
     pennon_render::CommandList commands;
     pennon_render::Transform shifted;
-    shifted.matrix.tx = swf::Twips{sat32(sx * 20.0)};
-    shifted.matrix.ty = swf::Twips{sat32(sy * 20.0)};
+    shifted.matrix.tx = swf::Twips{sat32(static_cast<double>(sx) * swf::Twips::kTwipsPerPixel)};
+    shifted.matrix.ty = swf::Twips{sat32(static_cast<double>(sy) * swf::Twips::kTwipsPerPixel)};
     commands.render_bitmap(source, shifted, false, pennon_render::PixelSnapping::Never,
                            pennon_render::PixelRegion{0, 0, old->drawn_width, old->drawn_height});
     std::vector<pennon_render::BitmapCacheEntry> strip_entries;
@@ -598,8 +601,8 @@ std::optional<CacheTexture> scroll_cache(const DisplayObject& o, BitmapCache& ca
         entry.commands = cache_commands(o, ctx, recorded);
         entry.clear = swf::Color{0, 0, 0, 0};
         pennon_render::Transform at;
-        at.matrix.tx = swf::Twips{sat32(st.x0 * 20.0)};
-        at.matrix.ty = swf::Twips{sat32(st.y0 * 20.0)};
+        at.matrix.tx = swf::Twips{sat32(static_cast<double>(st.x0) * swf::Twips::kTwipsPerPixel)};
+        at.matrix.ty = swf::Twips{sat32(static_cast<double>(st.y0) * swf::Twips::kTwipsPerPixel)};
         if (commands.maskers_in_progress() < 2)
             commands.render_bitmap(*texture, at, false, pennon_render::PixelSnapping::Never,
                                    pennon_render::PixelRegion{0, 0, sw, sh});

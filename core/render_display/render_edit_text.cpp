@@ -324,10 +324,12 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
             for (int k = 0; k < 4; ++k) std::tie(xs[k], ys[k]) = through(top, cx[k], cy[k]);
             const double X0 = *std::min_element(xs, xs + 4), X1 = *std::max_element(xs, xs + 4);
             const double Y0 = *std::min_element(ys, ys + 4), Y1 = *std::max_element(ys, ys + 4);
-            const std::int32_t x = add_sat(std::int64_t{sat_round(X0 / 20.0)} * swf::Twips::kTwipsPerPixel, 0);
-            const std::int32_t y = add_sat(std::int64_t{sat_round(Y0 / 20.0)} * swf::Twips::kTwipsPerPixel, 0);
-            const float w = static_cast<float>(sat_round((X1 - X0) / 20.0));
-            const float h = static_cast<float>(sat_round((Y1 - Y0) / 20.0));
+            const std::int32_t x =
+                add_sat(std::int64_t{sat_round(X0 / swf::Twips::kTwipsPerPixel)} * swf::Twips::kTwipsPerPixel, 0);
+            const std::int32_t y =
+                add_sat(std::int64_t{sat_round(Y0 / swf::Twips::kTwipsPerPixel)} * swf::Twips::kTwipsPerPixel, 0);
+            const float w = static_cast<float>(sat_round((X1 - X0) / swf::Twips::kTwipsPerPixel));
+            const float h = static_cast<float>(sat_round((Y1 - Y0) / swf::Twips::kTwipsPerPixel));
             if (e.has_flag(EditTextFlag::HAS_BACKGROUND)) {
                 Matrix m;
                 m.a = w;
@@ -524,8 +526,9 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
             const double y0 = line.bounds.y_min;
             const double y1 = double(line.bounds.y_max) + (e0 == selection->hi ? 0 : line.leading);
             const swf::Color highlight = focus ? swf::Color{0, 0, 0, 255} : swf::Color{85, 85, 85, 255};
-            ctx.commands.draw_rect(highlight, rect_under(ctx.transform_stack.transform().matrix, x0, y0,
-                                                         (x1 - x0) / 20.0, (y1 - y0) / 20.0));
+            ctx.commands.draw_rect(
+                highlight, rect_under(ctx.transform_stack.transform().matrix, x0, y0,
+                                      (x1 - x0) / swf::Twips::kTwipsPerPixel, (y1 - y0) / swf::Twips::kTwipsPerPixel));
         }
     }
     for (std::size_t i = first; i < last; ++i) {

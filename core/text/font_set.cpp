@@ -111,7 +111,8 @@ std::pair<char32_t, std::uint32_t> char_at(WStr text, std::uint32_t i) {
 
 PenWalker::PenWalker(const FontSet& set, const TextRunParams& params)
     : set_(&set), params_(&params), kerning_(set.kerns(params)) {
-    spacing_rounded_ = trunc32(std::nearbyint(params.letter_spacing / 20.0) * 20.0);
+    spacing_rounded_ =
+        trunc32(std::nearbyint(swf::Twips{params.letter_spacing}.to_pixels()) * swf::Twips::kTwipsPerPixel);
 }
 
 std::int32_t PenWalker::step(char32_t c, char32_t next) {
@@ -132,8 +133,8 @@ std::int32_t PenWalker::step(char32_t c, char32_t next) {
         exact_ += static_cast<double>(params_->size) / scale * advance + params_->letter_spacing;
         pen64_ = static_cast<std::int64_t>(std::floor(std::clamp(exact_, -9.0e18, 9.0e18)));
     } else if (params_->normal_anti_alias && main->small_text) {
-        std::int64_t up = (static_cast<std::int64_t>(x_int) + 19) / 20;
-        if (x_int < 0) up = -((-static_cast<std::int64_t>(x_int)) / 20);
+        std::int64_t up = (static_cast<std::int64_t>(x_int) + 19) / swf::Twips::kTwipsPerPixel;
+        if (x_int < 0) up = -((-static_cast<std::int64_t>(x_int)) / swf::Twips::kTwipsPerPixel);
         pen64_ += up * swf::Twips::kTwipsPerPixel + params_->letter_spacing;
     } else {
         pen64_ += static_cast<std::int64_t>(x_int) + params_->letter_spacing;

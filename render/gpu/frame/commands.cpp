@@ -374,7 +374,8 @@ std::optional<PixelRect> GpuCommandHandler::unit_square_bounds(const pennon_rend
     std::int32_t xs[4], ys[4];
     // Unturned (most draws): the corners' offsets are 0 and the two scaled sides, rounded once each.
     if (m.b == 0 && m.c == 0 && std::isfinite(m.a) && std::isfinite(m.d)) {
-        const float w = std::nearbyint(m.a * 20.0f), h = std::nearbyint(m.d * 20.0f);
+        const float w = std::nearbyint(m.a * swf::Twips::kTwipsPerPixel),
+                    h = std::nearbyint(m.d * swf::Twips::kTwipsPerPixel);
         auto place = [](float offset, std::int32_t at) {
             const double v = std::isfinite(offset) ? double(offset) + at : 0;
             return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
@@ -659,7 +660,8 @@ void GpuCommandHandler::draw_line_rect(swf::Color color, const pennon_render::Ma
 
 void GpuCommandHandler::clear_rect(const pennon_webgpu::Color& clear) {
     Record record = standard_record(static_cast<float>(setup_.width), 0, 0, static_cast<float>(setup_.height),
-                                    setup_.origin_x * 20.0, setup_.origin_y * 20.0, 0);
+                                    static_cast<double>(setup_.origin_x) * swf::Twips::kTwipsPerPixel,
+                                    static_cast<double>(setup_.origin_y) * swf::Twips::kTwipsPerPixel, 0);
     const double a = clear.a > 0 ? clear.a : 1;
     record.f[16] = static_cast<float>(clear.r / a);
     record.f[17] = static_cast<float>(clear.g / a);
@@ -691,7 +693,8 @@ void GpuCommandHandler::render_alpha_mask(pennon_render::CommandList maskee, pen
     DrawCommand draw;
     draw.kind = DrawKind::AlphaMask;
     Record record = standard_record(static_cast<float>(setup_.width), 0, 0, static_cast<float>(setup_.height),
-                                    setup_.origin_x * 20.0, setup_.origin_y * 20.0, 0);
+                                    static_cast<double>(setup_.origin_x) * swf::Twips::kTwipsPerPixel,
+                                    static_cast<double>(setup_.origin_y) * swf::Twips::kTwipsPerPixel, 0);
     draw.binds = layers_->mask_binds(content, alpha);
     draw.texture = std::move(content);
     draw.second = std::move(alpha);

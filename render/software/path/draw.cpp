@@ -238,9 +238,11 @@ void Draw::hairline(swf::Color color, const pr::Matrix& matrix, bool outline) {
     if (!path) return;
     // Half a pixel further, so that lines on whole pixels run along pixel centres.
     const float tx =
-        static_cast<float>((std::int64_t{matrix.tx.get()} + 10) / 20.0) - static_cast<float>(layer.origin[0]);
+        static_cast<float>(static_cast<double>(std::int64_t{matrix.tx.get()} + 10) / swf::Twips::kTwipsPerPixel) -
+        static_cast<float>(layer.origin[0]);
     const float ty =
-        static_cast<float>((std::int64_t{matrix.ty.get()} + 10) / 20.0) - static_cast<float>(layer.origin[1]);
+        static_cast<float>(static_cast<double>(std::int64_t{matrix.ty.get()} + 10) / swf::Twips::kTwipsPerPixel) -
+        static_cast<float>(layer.origin[1]);
     const auto mapped = transformed(*path, Affine{matrix.a, matrix.c, matrix.b, matrix.d, tx, ty});
     if (!mapped) return;
     stroke_path(layer.canvas_of(), *mapped, Brush{Brush::Solid{color}}, Cap::Butt, Join::miter(4.0f), IDENTITY, 1.0f,

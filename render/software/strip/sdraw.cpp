@@ -218,8 +218,8 @@ void SDraw::draw_line_rect(swf::Color color, const pr::Matrix& matrix) {
 void SDraw::hairline(swf::Color color, const pr::Matrix& matrix, bool rectangle) {
     if (mask.kind != MaskKind::Off) return;
     const Affine t{{static_cast<double>(matrix.a), static_cast<double>(matrix.b), static_cast<double>(matrix.c),
-                    static_cast<double>(matrix.d), (matrix.tx.get() + 10) / 20.0 - origin[0],
-                    (matrix.ty.get() + 10) / 20.0 - origin[1]}};
+                    static_cast<double>(matrix.d), swf::Twips{matrix.tx.get() + 10}.to_pixels() - origin[0],
+                    swf::Twips{matrix.ty.get() + 10}.to_pixels() - origin[1]}};
     PathEl path[5];
     std::size_t n = 0;
     path[n++] = PathEl::move_to(t.apply({0, 0}));

@@ -61,7 +61,7 @@ StrokeWidths stroke_widths(float width, float factor, std::uint8_t tier, bool hi
     float W = width * factor;
     if (std::isnan(W)) W = 1.0f;
     W = std::max(W, 1.0f);
-    const float T = std::floor(W * 20.0f + 0.5f);
+    const float T = std::floor(W * swf::Twips::kTwipsPerPixel + 0.5f);
     const bool s_is_w = tier == 0 || hinted;
     if (W >= 16384.0f) return {W, s_is_w ? W : none};
     if (tier >= 2) {

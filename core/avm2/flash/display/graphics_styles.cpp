@@ -40,7 +40,7 @@ bool is(pennon_wstr::WStr s, const char* name) { return s == pennon_wstr::WStr::
 }  // namespace
 
 std::int32_t pixels_to_twips(double pixels) {
-    double t = pixels * 20.0;
+    double t = pixels * swf::Twips::kTwipsPerPixel;
     if (std::isnan(t)) return 0;
     return saturating_i32(std::nearbyint(t));
 }
