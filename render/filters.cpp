@@ -1,4 +1,5 @@
 #include "render/filters.hpp"
+#include "swf/value_types.hpp"
 
 #include <cmath>
 
@@ -23,7 +24,7 @@ std::int32_t sat_i32(double v) {
 std::int32_t blur_extension(swf::Fixed16 blur, unsigned passes) {
     static constexpr double F[15] = {1.0, 2.1, 2.7, 3.1, 3.5, 3.8, 4.0, 4.2, 4.4, 4.6, 5.0, 6.0, 6.0, 7.0, 7.0};
     unsigned p = passes == 0 ? 1 : passes > 15 ? 15 : passes;
-    return sat_i32(std::max(F[p - 1] * blur.get() / 65536.0, 0.0) * 20.0);
+    return sat_i32(std::max(F[p - 1] * blur.get() / 65536.0, 0.0) * swf::Twips::kTwipsPerPixel);
 }
 
 struct Offsets {
@@ -31,7 +32,8 @@ struct Offsets {
 };
 Offsets offsets(swf::Fixed16 angle, swf::Fixed16 distance) {
     double a = angle.get() / 65536.0, d = distance.get() / 65536.0;
-    return {sat_i32(std::cos(a) * d * 20.0), sat_i32(std::sin(a) * d * 20.0)};
+    return {sat_i32(std::cos(a) * d * swf::Twips::kTwipsPerPixel),
+            sat_i32(std::sin(a) * d * swf::Twips::kTwipsPerPixel)};
 }
 
 using Rect = swf::Rectangle<swf::Twips>;

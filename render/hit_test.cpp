@@ -1,4 +1,5 @@
 #include "render/hit_test.hpp"
+#include "swf/value_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -176,8 +177,8 @@ bool hit_test_stroke_curve(P p, P s, P c, P e, double h, double h2) {
 }
 
 int cubic_piece_count(P p0, P c1, P c2, P p3) {
-    double dx = (double(p0.x) - 3.0 * c1.x + 3.0 * c2.x - p3.x) / 20.0;
-    double dy = (double(p0.y) - 3.0 * c1.y + 3.0 * c2.y - p3.y) / 20.0;
+    double dx = (double(p0.x) - 3.0 * c1.x + 3.0 * c2.x - p3.x) / swf::Twips::kTwipsPerPixel;
+    double dy = (double(p0.y) - 3.0 * c1.y + 3.0 * c2.y - p3.y) / swf::Twips::kTwipsPerPixel;
     double n = std::ceil(std::pow((dx * dx + dy * dy) / 0.0432, 1.0 / 6.0));
     if (!(n >= 1)) return 1;
     return n > 1e6 ? 1000000 : static_cast<int>(n);
@@ -203,9 +204,12 @@ void cubic_piece(P p0, P c1, P c2, P p3, int n, int i, P out[3]) {
     };
     double t = double(i) / n, t2 = double(i + 1) / n;
     double rx[3], ry[3];
-    axis(p0.x / 20.0, c1.x / 20.0, c2.x / 20.0, p3.x / 20.0, t, t2, rx);
-    axis(p0.y / 20.0, c1.y / 20.0, c2.y / 20.0, p3.y / 20.0, t, t2, ry);
-    for (int k = 0; k < 3; ++k) out[k] = P{trunc_sat(rx[k] * 20.0), trunc_sat(ry[k] * 20.0)};
+    axis(swf::Twips{p0.x}.to_pixels(), swf::Twips{c1.x}.to_pixels(), swf::Twips{c2.x}.to_pixels(),
+         swf::Twips{p3.x}.to_pixels(), t, t2, rx);
+    axis(swf::Twips{p0.y}.to_pixels(), swf::Twips{c1.y}.to_pixels(), swf::Twips{c2.y}.to_pixels(),
+         swf::Twips{p3.y}.to_pixels(), t, t2, ry);
+    for (int k = 0; k < 3; ++k)
+        out[k] = P{trunc_sat(rx[k] * swf::Twips::kTwipsPerPixel), trunc_sat(ry[k] * swf::Twips::kTwipsPerPixel)};
 }
 
 }  // namespace hit_detail

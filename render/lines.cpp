@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "render/matrix.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render {
 
@@ -16,8 +17,8 @@ std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
 namespace lines {
 
 void emulate_line_as_rect(CommandHandler& handler, swf::Color color, Twips x0, Twips y0, Twips x1, Twips y1) {
-    const double dx = (static_cast<double>(x1.get()) - static_cast<double>(x0.get())) / 20.0;
-    const double dy = (static_cast<double>(y1.get()) - static_cast<double>(y0.get())) / 20.0;
+    const double dx = (static_cast<double>(x1.get()) - static_cast<double>(x0.get())) / swf::Twips::kTwipsPerPixel;
+    const double dy = (static_cast<double>(y1.get()) - static_cast<double>(y0.get())) / swf::Twips::kTwipsPerPixel;
     const double theta = std::atan2(dy, dx);
     const float s = static_cast<float>(std::sin(theta));
     const float c = static_cast<float>(std::cos(theta));
@@ -42,14 +43,14 @@ void emulate_line_as_rect(CommandHandler& handler, swf::Color color, Twips x0, T
 namespace seam_push {
 
 void measure_edge(MeasureState& state, const Edge& edge) {
-    const double x0 = edge.start.x.get() / 20.0;
-    const double y0 = edge.start.y.get() / 20.0;
-    const double x1 = edge.end.x.get() / 20.0;
-    const double y1 = edge.end.y.get() / 20.0;
+    const double x0 = edge.start.x.to_pixels();
+    const double y0 = edge.start.y.to_pixels();
+    const double x1 = edge.end.x.to_pixels();
+    const double y1 = edge.end.y.to_pixels();
     EdgeKey key{edge.start.x.get(), edge.start.y.get(), edge.end.x.get(), edge.end.y.get(), 0, 0, false};
     if (edge.control) {
-        const double cx = edge.control->x.get() / 20.0;
-        const double cy = edge.control->y.get() / 20.0;
+        const double cx = edge.control->x.to_pixels();
+        const double cy = edge.control->y.to_pixels();
         // Exact signed area under the quadratic.
         state.area += ((2.0 / 3.0) * (x0 * cy - y0 * cx) + (2.0 / 3.0) * (cx * y1 - cy * x1) +
                        (1.0 / 3.0) * (x0 * y1 - y0 * x1)) /

@@ -1,4 +1,5 @@
 #include "render/shape_distill.hpp"
+#include "swf/value_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -316,11 +317,11 @@ swf::Rectangle<swf::Twips> quadratic_curve_bounds(swf::Point<std::int32_t> start
         }
     };
     double x0, x1, y0, y1;
-    axis(start.x / 20.0, control.x / 20.0, anchor.x / 20.0, x0, x1);
-    axis(start.y / 20.0, control.y / 20.0, anchor.y / 20.0, y0, y1);
+    axis(swf::Twips{start.x}.to_pixels(), swf::Twips{control.x}.to_pixels(), swf::Twips{anchor.x}.to_pixels(), x0, x1);
+    axis(swf::Twips{start.y}.to_pixels(), swf::Twips{control.y}.to_pixels(), swf::Twips{anchor.y}.to_pixels(), y0, y1);
     std::int32_t half = stroke_width / 2;
-    auto lo = [&](double v) { return swf::Twips{wadd(round_twips_saturating(v * 20.0), -half)}; };
-    auto hi = [&](double v) { return swf::Twips{wadd(round_twips_saturating(v * 20.0), half)}; };
+    auto lo = [&](double v) { return swf::Twips{wadd(round_twips_saturating(v * swf::Twips::kTwipsPerPixel), -half)}; };
+    auto hi = [&](double v) { return swf::Twips{wadd(round_twips_saturating(v * swf::Twips::kTwipsPerPixel), half)}; };
     return {lo(x0), hi(x1), lo(y0), hi(y1)};
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/log.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render::tessellate {
 
@@ -97,7 +98,7 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
             p.fill_options = FillOptions{tolerance, path.winding_rule};
         } else {
             const sw::LineStyle& style = *path.line_style;
-            const float w = static_cast<float>(style.width.get()) / 20.0f;
+            const float w = static_cast<float>(style.width.get()) / swf::Twips::kTwipsPerPixel;
             p.start_cap = static_cast<std::uint8_t>((style.flags.bits & sw::LineStyleFlag::START_CAP_STYLE) >> 6);
             p.end_cap = static_cast<std::uint8_t>((style.flags.bits & sw::LineStyleFlag::END_CAP_STYLE) >> 8);
             StrokeOptions& o = p.stroke_options;
@@ -152,7 +153,7 @@ void ShapeTessellator::flush_draw(const DrawType& draw_type, float half_width) {
             if (width >= 65536u) width -= 65536u;
             float x = from_half_flushed(sd.direction_x), y = from_half_flushed(sd.direction_y);
             float n = std::sqrt(x * x + y * y);
-            reach_.note(mode, static_cast<float>(width) / 20.0f, n);
+            reach_.note(mode, static_cast<float>(width) / swf::Twips::kTwipsPerPixel, n);
         }
         Draw d;
         d.draw_type = draw_type;

@@ -1,4 +1,5 @@
 #include "render/tessellate_path.hpp"
+#include "swf/value_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,9 @@
 namespace pennon_render::tessellate {
 
 namespace {
-Vec2 px(swf::Point<std::int32_t> p) { return {static_cast<float>(p.x / 20.0), static_cast<float>(p.y / 20.0)}; }
+Vec2 px(swf::Point<std::int32_t> p) {
+    return {static_cast<float>(swf::Twips{p.x}.to_pixels()), static_cast<float>(swf::Twips{p.y}.to_pixels())};
+}
 
 int pieces_for(double second_difference, double tolerance) {
     // A chord of a curve whose second derivative stays within D bends away from

@@ -6,6 +6,7 @@
 
 #include "core/bitmap/blend.hpp"
 #include "core/bitmap/transform_row.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_bitmap {
 namespace {
@@ -325,11 +326,11 @@ bool draw_bitmap_on_cpu(RenderBackend& renderer, const BitmapData& target, const
     if ((draw.blend_mode != 0 && draw.blend_mode != 2) || draw.a != 1 || draw.b != 0 || draw.c != 0 || draw.d != 1)
         return false;
     auto floor_px = [](double twips) {
-        const double v = std::floor(twips / 20);
+        const double v = std::floor(twips / swf::Twips::kTwipsPerPixel);
         return static_cast<std::int32_t>(std::clamp(std::isnan(v) ? 0.0 : v, -2147483648.0, 2147483647.0));
     };
     auto ceil_px = [](double twips) {
-        const double v = std::ceil(twips / 20);
+        const double v = std::ceil(twips / swf::Twips::kTwipsPerPixel);
         return static_cast<std::int32_t>(std::clamp(std::isnan(v) ? 0.0 : v, -2147483648.0, 2147483647.0));
     };
     const std::int32_t ox = floor_px(draw.tx), oy = floor_px(draw.ty);

@@ -10,6 +10,7 @@
 #include "core/debug_ui/layout_rows.hpp"
 #include "core/debug_ui/object_button.hpp"
 #include "core/debug_ui/text_format_hover.hpp"
+#include "swf/value_types.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_debug_ui {
@@ -42,7 +43,7 @@ void layout_range_row(std::size_t start, std::size_t end) {
     label(fmt::format("{}\u2013{}", start, end));
 }
 
-std::string layout_pixels(std::int32_t twips) { return fmt::format("{:.2f}", twips / 20.0); }
+std::string layout_pixels(std::int32_t twips) { return fmt::format("{:.2f}", swf::Twips{twips}.to_pixels()); }
 
 // A font of the library is its window's button; an empty font the layout
 // made for itself has no window to open and is named as text.

@@ -23,6 +23,7 @@
 #include "core/player/update_context.hpp"
 #include "core/text/edit_text.hpp"
 #include "core/timeline/edit_text_object.hpp"
+#include "swf/value_types.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_debug_ui {
@@ -247,9 +248,9 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         field_row("Layout Debug Boxes");
         layout_debug_row(*field);
         field_row("Text Width");
-        label(fmt::format("{}", measured.first / 20.0));
+        label(fmt::format("{}", swf::Twips{measured.first}.to_pixels()));
         field_row("Text Height");
-        label(fmt::format("{}", measured.second / 20.0));
+        label(fmt::format("{}", swf::Twips{measured.second}.to_pixels()));
         field_row("Actions");
         if (ImGui::Button("Relayout")) relayout(ctx, object, *field);
         ImGui::EndTable();

@@ -8,6 +8,7 @@
 
 #include "core/debug_ui/font_window_parts.hpp"
 #include "core/debug_ui/gui_text.hpp"
+#include "swf/value_types.hpp"
 #include "wstr/utf8_check.hpp"
 #include "wstr/utf8_encode.hpp"
 
@@ -35,7 +36,7 @@ std::vector<char32_t> typed_chars(std::string_view text) {
 }
 
 // Font units shown as pixels, as twips would be.
-std::string glyph_pixels(std::int32_t units) { return fmt::format("{}", units / 20.0); }
+std::string glyph_pixels(std::int32_t units) { return fmt::format("{}", swf::Twips{units}.to_pixels()); }
 
 }  // namespace
 

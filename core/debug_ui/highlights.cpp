@@ -10,6 +10,7 @@
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
 #include "render/command_list.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_debug_ui {
 
@@ -19,8 +20,8 @@ using pennon_display::DisplayObject;
 
 void fill_twips(pennon_render::CommandList& commands, swf::Color color, double x, double y, double w, double h) {
     pennon_render::Matrix m;
-    m.a = static_cast<float>(w / 20.0);
-    m.d = static_cast<float>(h / 20.0);
+    m.a = static_cast<float>(w / swf::Twips::kTwipsPerPixel);
+    m.d = static_cast<float>(h / swf::Twips::kTwipsPerPixel);
     m.tx = swf::Twips{static_cast<std::int32_t>(std::lround(x))};
     m.ty = swf::Twips{static_cast<std::int32_t>(std::lround(y))};
     commands.draw_rect(color, m);

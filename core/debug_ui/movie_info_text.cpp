@@ -1,12 +1,13 @@
 #include "core/debug_ui/movie_info_text.hpp"
+#include "swf/value_types.hpp"
 
 #include <fmt/format.h>
 
 namespace pennon_debug_ui {
 
 std::string movie_stage_size_text(const swf::Rectangle<swf::Twips>& stage) {
-    const double width = (static_cast<double>(stage.x_max.get()) - stage.x_min.get()) / 20.0;
-    const double height = (static_cast<double>(stage.y_max.get()) - stage.y_min.get()) / 20.0;
+    const double width = (static_cast<double>(stage.x_max.get()) - stage.x_min.get()) / swf::Twips::kTwipsPerPixel;
+    const double height = (static_cast<double>(stage.y_max.get()) - stage.y_min.get()) / swf::Twips::kTwipsPerPixel;
     return fmt::format("{} x {}", width, height);
 }
 

@@ -1,10 +1,11 @@
 #include "core/debug_ui/number_text.hpp"
+#include "swf/value_types.hpp"
 
 #include <fmt/format.h>
 
 namespace pennon_debug_ui {
 
-std::string pixels_text(swf::Twips t) { return fmt::format("{:.2f}", static_cast<double>(t.get()) / 20.0); }
+std::string pixels_text(swf::Twips t) { return fmt::format("{:.2f}", t.to_pixels()); }
 
 // fmt's default form is the shortest that reads back; whole numbers lose ".0".
 std::string shortest_float_text(float v) { return fmt::format("{}", v); }

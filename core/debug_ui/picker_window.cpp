@@ -15,6 +15,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_debug_ui {
 
@@ -22,11 +23,7 @@ namespace {
 
 using pennon_display::DisplayObject;
 
-std::int32_t picker_twips(double pixels) {
-    const double t = pixels * 20.0;
-    if (std::isnan(t)) return 0;
-    return static_cast<std::int32_t>(std::clamp(t, -2147483648.0, 2147483647.0));
-}
+std::int32_t picker_twips(double pixels) { return swf::Twips::from_pixels(pixels).get(); }
 
 std::uint8_t picker_byte(float c) { return static_cast<std::uint8_t>(std::clamp(c * 255.0f, 0.0f, 255.0f)); }
 

@@ -5,6 +5,7 @@
 
 #include "core/debug_ui/number_text.hpp"
 #include "core/display/ops.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_debug_ui {
 
@@ -21,8 +22,8 @@ std::uint32_t preview_side(double pixels, double scale, std::uint32_t max_size) 
 std::optional<PreviewSize> size_and_scale_for_bounds(const swf::Rectangle<swf::Twips>& bounds, float scale,
                                                      std::uint32_t max_size) {
     if (rect_is_invalid(bounds)) return std::nullopt;
-    const double width = (static_cast<double>(bounds.x_max.get()) - bounds.x_min.get()) / 20.0;
-    const double height = (static_cast<double>(bounds.y_max.get()) - bounds.y_min.get()) / 20.0;
+    const double width = (static_cast<double>(bounds.x_max.get()) - bounds.x_min.get()) / swf::Twips::kTwipsPerPixel;
+    const double height = (static_cast<double>(bounds.y_max.get()) - bounds.y_min.get()) / swf::Twips::kTwipsPerPixel;
     if (!(width > 0) || !(height > 0)) return std::nullopt;
     const double fitting = static_cast<double>(max_size) / std::max(width, height);
     const double effective = std::min(static_cast<double>(scale), fitting);

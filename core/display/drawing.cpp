@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "core/display/display_object.hpp"
 #include "core/display/drawing.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_display {
 
@@ -22,13 +23,7 @@ std::int32_t clamp32(std::int64_t v) {
 }
 
 // Pixels back to twips, truncated toward zero and saturating; NaN gives 0.
-std::int32_t truncated_twips(double px) {
-    double t = px * 20.0;
-    if (std::isnan(t)) return 0;
-    if (t >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (t <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(t);
-}
+std::int32_t truncated_twips(double px) { return swf::Twips::from_pixels(px).get(); }
 
 swf::Rectangle<swf::Twips> point_square(DrawPoint p, std::int32_t radius) {
     return {swf::Twips{clamp32(std::int64_t{p.x} - radius)}, swf::Twips{clamp32(std::int64_t{p.x} + radius)},
@@ -71,8 +66,10 @@ std::pair<double, double> cubic_extent(double p0, double p1, double p2, double p
 
 swf::Rectangle<swf::Twips> cubic_curve_bounds(DrawPoint start, std::int32_t stroke_width, DrawPoint control_a,
                                               DrawPoint control_b, DrawPoint anchor) {
-    auto [x0, x1] = cubic_extent(start.x / 20.0, control_a.x / 20.0, control_b.x / 20.0, anchor.x / 20.0);
-    auto [y0, y1] = cubic_extent(start.y / 20.0, control_a.y / 20.0, control_b.y / 20.0, anchor.y / 20.0);
+    auto [x0, x1] = cubic_extent(swf::Twips{start.x}.to_pixels(), swf::Twips{control_a.x}.to_pixels(),
+                                 swf::Twips{control_b.x}.to_pixels(), swf::Twips{anchor.x}.to_pixels());
+    auto [y0, y1] = cubic_extent(swf::Twips{start.y}.to_pixels(), swf::Twips{control_a.y}.to_pixels(),
+                                 swf::Twips{control_b.y}.to_pixels(), swf::Twips{anchor.y}.to_pixels());
     std::int64_t r = stroke_width / 2;
     return {swf::Twips{clamp32(truncated_twips(x0) - r)}, swf::Twips{clamp32(truncated_twips(x1) + r)},
             swf::Twips{clamp32(truncated_twips(y0) - r)}, swf::Twips{clamp32(truncated_twips(y1) + r)}};

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/display/ops.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_display {
 namespace {
@@ -54,7 +55,7 @@ double rounded_px(double twips) {
     double r = std::nearbyint(twips);
     if (r > 2147483647.0) r = 2147483647.0;
     if (r < -2147483648.0) r = -2147483648.0;
-    return static_cast<double>(static_cast<std::int32_t>(r)) / 20.0;
+    return swf::Twips{static_cast<std::int32_t>(r)}.to_pixels();
 }
 
 double extent(std::int32_t lo, std::int32_t hi) {
@@ -247,13 +248,13 @@ void set_scale_y(const DisplayObject& o, double percent) {
 
 double width(const DisplayObject& o) {
     Rect r = bounds_with_transform(o, o.base().matrix, BoundsMode::Measure);
-    double w = is_valid(r) ? extent(r.x_min.get(), r.x_max.get()) / 20.0 : 0.0;
+    double w = is_valid(r) ? extent(r.x_min.get(), r.x_max.get()) / swf::Twips::kTwipsPerPixel : 0.0;
     return video_cap(o, w, true);
 }
 
 double height(const DisplayObject& o) {
     Rect r = bounds_with_transform(o, o.base().matrix, BoundsMode::Measure);
-    double h = is_valid(r) ? extent(r.y_min.get(), r.y_max.get()) / 20.0 : 0.0;
+    double h = is_valid(r) ? extent(r.y_min.get(), r.y_max.get()) / swf::Twips::kTwipsPerPixel : 0.0;
     return video_cap(o, h, false);
 }
 

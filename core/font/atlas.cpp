@@ -5,13 +5,15 @@
 
 #include "render/backend.hpp"
 #include "render/bitmap_atlas.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_font {
 namespace {
 
 std::int32_t twips_of_pixels(std::int32_t px) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t{px} * 20, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{px} * swf::Twips::kTwipsPerPixel,
+                                                              std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/font/glyph.hpp"
 #include "render/bitmap.hpp"
 #include "swf/types/shape.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_font {
 
@@ -493,7 +494,9 @@ Raster rasterize(const Outline& outline, const FittedKey& key, FontAtlas& atlas,
     const float sx = static_cast<float>(key.scale_x / 1048576.0);
     const float sy = static_cast<float>(key.scale_y / 1048576.0);
     const float shift = key.phase * 0.25f;
-    auto map = [&](swf::Point<std::int32_t> p) { return P{p.x * sx / 20 + shift, p.y * sy / 20}; };
+    auto map = [&](swf::Point<std::int32_t> p) {
+        return P{p.x * sx / swf::Twips::kTwipsPerPixel + shift, p.y * sy / swf::Twips::kTwipsPerPixel};
+    };
     std::vector<Contour> contours;
     for (const auto& fill : outline) {
         Contour* current = nullptr;
@@ -531,7 +534,7 @@ Raster rasterize(const Outline& outline, const FittedKey& key, FontAtlas& atlas,
     // Hostile glyphs of many segments are drawn as shapes.
     if (flattened_points(contours) > kMaxFlattenedPoints) return {Raster::Kind::Outline, nullptr};
 
-    const float ppem_y = em * sy / 20, ppem_x = em * sx / 20;
+    const float ppem_y = em * sy / swf::Twips::kTwipsPerPixel, ppem_x = em * sx / swf::Twips::kTwipsPerPixel;
     if (key.grid_fit >= 1 && key.grid_fit <= 251) {
         fit(contours, Axis::Y, ppem_y);
         if (key.grid_fit == 1 && ppem_x <= 13) fit(contours, Axis::X, ppem_x);

@@ -9,6 +9,7 @@ namespace {
 // per em) and Verdana's descent; every other table is the all-zero table.
 #include "core/font/windows_delta_tables.inc"
 #include "core/font/windows_stock_names.inc"
+#include "swf/value_types.hpp"
 
 constexpr WindowsFace face(std::uint32_t ascent, std::uint32_t descent, const DeltaTable* a = &ZERO,
                            const DeltaTable* d = &ZERO) {
@@ -66,7 +67,7 @@ const std::array<std::array<const WindowsFace*, 4>, 11> FAMILIES = {{
 
 std::pair<std::int32_t, std::int32_t> WindowsFace::ascent_descent(std::int32_t size_twips) const {
     // Ties to even, then 2 to 100000 pixels per em.
-    const double ppem_f = std::nearbyint(static_cast<double>(size_twips) / 20.0);
+    const double ppem_f = std::nearbyint(static_cast<double>(size_twips) / swf::Twips::kTwipsPerPixel);
     const std::uint64_t ppem = static_cast<std::uint64_t>(std::clamp(ppem_f, 2.0, 100000.0));
     const std::uint64_t upem = units_per_em;
     std::int64_t ascent = static_cast<std::int64_t>((win_ascent * 2 * ppem + upem) / (2 * upem));
@@ -75,7 +76,8 @@ std::pair<std::int32_t, std::int32_t> WindowsFace::ascent_descent(std::int32_t s
         ascent += static_cast<std::int64_t>((*ascent_deltas)[ppem - 1]) - 77;
         descent += static_cast<std::int64_t>((*descent_deltas)[ppem - 1]) - 77;
     }
-    return {static_cast<std::int32_t>(ascent * 20), static_cast<std::int32_t>(descent * 20)};
+    return {static_cast<std::int32_t>(ascent * swf::Twips::kTwipsPerPixel),
+            static_cast<std::int32_t>(descent * swf::Twips::kTwipsPerPixel)};
 }
 
 std::optional<std::size_t> windows_family_of(std::string_view name) {

@@ -12,6 +12,7 @@
 #include "core/player/player_frame.hpp"
 #include "core/player/update_context.hpp"
 #include "memory/cpu_budget.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_core {
 
@@ -24,7 +25,7 @@ InputIntake& Player::input_intake() {
 
 TwipsPoint InputService::to_stage(UpdateContext& ctx, double x, double y) {
     auto twips = [](double v) {
-        double t = std::trunc(v * 20.0);
+        double t = std::trunc(v * swf::Twips::kTwipsPerPixel);
         if (std::isnan(t)) return 0.0;
         return std::clamp(t, double(INT32_MIN), double(INT32_MAX));
     };

@@ -11,6 +11,7 @@
 #include "core/input/touch_reach.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_core {
 
@@ -129,7 +130,7 @@ void Player::handle_touch_event(const pe::Touch& touch) {
     auto mouse_up = [&](std::pair<double, double> p) {
         handle_input_event(pe::MouseUp{p.first, p.second, MouseButton::Left});
     };
-    const double stage_y = stage.y / 20.0;
+    const double stage_y = swf::Twips{stage.y}.to_pixels();
 
     if (touch.phase == 0) {
         std::pair<double, double> press = finger;
@@ -172,8 +173,8 @@ void Player::handle_touch_event(const pe::Touch& touch) {
             }
         }
         if (drag && drag->scrolling) {
-            const double lines = std::trunc((stage_y - drag->anchor_y) / 20.0);
-            drag->anchor_y += lines * 20.0;
+            const double lines = std::trunc((stage_y - drag->anchor_y) / swf::Twips::kTwipsPerPixel);
+            drag->anchor_y += lines * swf::Twips::kTwipsPerPixel;
             if (drag->samples.size() == kMaxSamples) drag->samples.erase(drag->samples.begin());
             drag->samples.emplace_back(t, stage_y);
             const double sign = lines > 0 ? 1.0 : -1.0;

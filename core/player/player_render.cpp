@@ -20,6 +20,7 @@
 #include "memory/memory_ceiling.hpp"
 #include "memory/player_registry.hpp"
 #include "render/backend.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_core {
 
@@ -42,11 +43,13 @@ std::optional<pennon_render::Duration> seconds_of(std::optional<double> ms) {
 // twip, so a bar that ends at the viewport's edge covers its last pixels
 // whole however its start was rounded.
 void bar(pennon_render::CommandList& commands, swf::Color color, double x, double y, double w, double h) {
-    const auto twips = [](double px) { return static_cast<std::int32_t>(std::lround(px * 20.0)); };
+    const auto twips = [](double px) {
+        return static_cast<std::int32_t>(std::lround(px * swf::Twips::kTwipsPerPixel));
+    };
     const std::int32_t x0 = twips(x), y0 = twips(y);
     pennon_render::Matrix m;
-    m.a = static_cast<float>((twips(x + w) - x0) / 20.0);
-    m.d = static_cast<float>((twips(y + h) - y0) / 20.0);
+    m.a = static_cast<float>(swf::Twips{twips(x + w) - x0}.to_pixels());
+    m.d = static_cast<float>(swf::Twips{twips(y + h) - y0}.to_pixels());
     m.tx = swf::Twips{x0};
     m.ty = swf::Twips{y0};
     commands.draw_rect(color, m);
@@ -59,7 +62,7 @@ void draw_letterbox(pennon_render::CommandList& commands, const StageSettings& s
     if (!stage.is_letterboxed() || commands.maskers_in_progress() >= 2) return;
     const double vw = viewport.width, vh = viewport.height;
     const double sx = stage.view_matrix.a, sy = stage.view_matrix.d;
-    const double tx = stage.view_matrix.tx.get() / 20.0, ty = stage.view_matrix.ty.get() / 20.0;
+    const double tx = stage.view_matrix.tx.to_pixels(), ty = stage.view_matrix.ty.to_pixels();
     const double mw = stage.movie_width, mh = stage.movie_height;
     const swf::Color c = stage.letterbox_color;
     if (vh - sy * mh > vw - sx * mw) {

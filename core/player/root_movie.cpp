@@ -13,17 +13,20 @@
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
 #include "core/stage/stage_view.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_core {
 namespace {
 
 // The shortest decimal form: 550, 400.5.
-std::string pixels(std::int64_t twips) { return fmt::format("{}", static_cast<double>(twips) / 20.0); }
+std::string pixels(std::int64_t twips) {
+    return fmt::format("{}", static_cast<double>(twips) / swf::Twips::kTwipsPerPixel);
+}
 
 // Whole pixels, clamped to 0 ... 2^32 - 1.
 std::uint32_t movie_size(std::int64_t twips) {
     if (twips <= 0) return 0;
-    return static_cast<std::uint32_t>(std::min<std::int64_t>(twips / 20, 4294967295));
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(twips / swf::Twips::kTwipsPerPixel, 4294967295));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/render_object.hpp"
 #include "core/render_display/render_options.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 namespace {
@@ -28,8 +29,9 @@ std::int32_t saturate(double v) {
 // Bounds of the source in twips in the target's space.
 Rect source_bounds(const DrawSource& source, const pr::Matrix& m) {
     if (const auto* bd = std::get_if<BitmapData>(&source)) {
-        const Rect r{swf::Twips{0}, swf::Twips{saturate((*bd)->width() * 20.0)}, swf::Twips{0},
-                     swf::Twips{saturate((*bd)->height() * 20.0)}};
+        const Rect r{
+            swf::Twips{0}, swf::Twips{saturate(static_cast<double>((*bd)->width()) * swf::Twips::kTwipsPerPixel)},
+            swf::Twips{0}, swf::Twips{saturate(static_cast<double>((*bd)->height()) * swf::Twips::kTwipsPerPixel)}};
         return m * r;
     }
     const auto& o = std::get<pennon_display::DisplayObject>(source);
@@ -49,8 +51,8 @@ pr::PixelRegion pixel_region(const Rect& r, std::uint32_t w, std::uint32_t h) {
         const double c = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 4294967295.0);
         return static_cast<std::uint32_t>(std::min(c, static_cast<double>(limit)));
     };
-    return {px(std::floor(r.x_min.get() / 20.0), w), px(std::floor(r.y_min.get() / 20.0), h),
-            px(std::ceil(r.x_max.get() / 20.0), w), px(std::ceil(r.y_max.get() / 20.0), h)};
+    return {px(std::floor(r.x_min.to_pixels()), w), px(std::floor(r.y_min.to_pixels()), h),
+            px(std::ceil(r.x_max.to_pixels()), w), px(std::ceil(r.y_max.to_pixels()), h)};
 }
 
 pr::BlendMode render_blend(std::uint8_t swf) {
@@ -72,8 +74,8 @@ pennon_bitmap::ChannelTransform channels(const swf::ColorTransform& c) {
 // The unit square stretched over `r`.
 pr::Matrix covering(const Rect& r) {
     pr::Matrix m;
-    m.a = static_cast<float>((double(r.x_max.get()) - r.x_min.get()) / 20.0);
-    m.d = static_cast<float>((double(r.y_max.get()) - r.y_min.get()) / 20.0);
+    m.a = static_cast<float>((double(r.x_max.get()) - r.x_min.get()) / swf::Twips::kTwipsPerPixel);
+    m.d = static_cast<float>((double(r.y_max.get()) - r.y_min.get()) / swf::Twips::kTwipsPerPixel);
     m.tx = r.x_min;
     m.ty = r.y_min;
     return m;

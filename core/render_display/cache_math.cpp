@@ -10,6 +10,7 @@
 
 #include "base/log.hpp"
 #include "base/switches.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 
@@ -135,7 +136,10 @@ bool filters_scroll(const std::vector<pennon_render::Filter>& filters) {
 
 namespace {
 
-double pixel_extent(std::int64_t lo, std::int64_t hi) { return std::ceil(hi / 20.0) - std::floor(lo / 20.0); }
+double pixel_extent(std::int64_t lo, std::int64_t hi) {
+    return std::ceil(static_cast<double>(hi) / swf::Twips::kTwipsPerPixel) -
+           std::floor(static_cast<double>(lo) / swf::Twips::kTwipsPerPixel);
+}
 
 }  // namespace
 
@@ -193,10 +197,10 @@ std::optional<NestedClip> nested_clip(const swf::Rectangle<swf::Twips>& f, const
                                       double reach_x, double reach_y, double k) {
     constexpr std::int32_t kInvalid = 134217727;
     if (f.x_min.get() == kInvalid || v.x_min.get() == kInvalid) return std::nullopt;
-    const double gx = std::floor(k * ((double(v.x_max.get()) - v.x_min.get()) / 20.0));
-    const double gy = std::floor(k * ((double(v.y_max.get()) - v.y_min.get()) / 20.0));
+    const double gx = std::floor(k * ((double(v.x_max.get()) - v.x_min.get()) / swf::Twips::kTwipsPerPixel));
+    const double gy = std::floor(k * ((double(v.y_max.get()) - v.y_min.get()) / swf::Twips::kTwipsPerPixel));
     auto margin = [](double reach, double g) {
-        const double m = std::ceil(reach + g) * 20.0;
+        const double m = std::ceil(reach + g) * swf::Twips::kTwipsPerPixel;
         if (std::isnan(m)) return std::int64_t{0};
         return std::int64_t{static_cast<std::int32_t>(std::clamp(m, -2147483648.0, 2147483647.0))};
     };
@@ -209,12 +213,13 @@ std::optional<NestedClip> nested_clip(const swf::Rectangle<swf::Twips>& f, const
                                           twips(std::max(v.y_min.get() - my, std::int64_t{f.y_min.get()})),
                                           twips(std::min(v.y_max.get() + my, std::int64_t{f.y_max.get()}))};
     auto area = [](const swf::Rectangle<swf::Twips>& r) {
-        const double w = std::max(0.0, (double(r.x_max.get()) - r.x_min.get()) / 20.0);
-        const double h = std::max(0.0, (double(r.y_max.get()) - r.y_min.get()) / 20.0);
+        const double w = std::max(0.0, (double(r.x_max.get()) - r.x_min.get()) / swf::Twips::kTwipsPerPixel);
+        const double h = std::max(0.0, (double(r.y_max.get()) - r.y_min.get()) / swf::Twips::kTwipsPerPixel);
         return w * h;
     };
     if (!(area(f) > std::max(area(clip), 1.0) * 1.25)) return std::nullopt;
-    const auto kx = static_cast<std::int64_t>(gx * 20.0), ky = static_cast<std::int64_t>(gy * 20.0);
+    const auto kx = static_cast<std::int64_t>(gx * swf::Twips::kTwipsPerPixel),
+               ky = static_cast<std::int64_t>(gy * swf::Twips::kTwipsPerPixel);
     const swf::Rectangle<swf::Twips> keep{twips(v.x_min.get() - kx), twips(v.x_max.get() + kx),
                                           twips(v.y_min.get() - ky), twips(v.y_max.get() + ky)};
     return NestedClip{clip, keep, gx > 0 || gy > 0};

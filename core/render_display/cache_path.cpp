@@ -22,6 +22,7 @@
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_object.hpp"
+#include "swf/value_types.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_render_display {
@@ -37,8 +38,8 @@ constexpr double kLarge = 262144.0;
 
 std::atomic<bool> g_refused_note{false};
 
-double floor20(std::int64_t t) { return std::floor(static_cast<double>(t) / 20.0); }
-double ceil20(std::int64_t t) { return std::ceil(static_cast<double>(t) / 20.0); }
+double floor20(std::int64_t t) { return std::floor(static_cast<double>(t) / swf::Twips::kTwipsPerPixel); }
+double ceil20(std::int64_t t) { return std::ceil(static_cast<double>(t) / swf::Twips::kTwipsPerPixel); }
 std::int64_t width_of(const Rect& r) { return std::int64_t{r.x_max.get()} - r.x_min.get(); }
 std::int64_t height_of(const Rect& r) { return std::int64_t{r.y_max.get()} - r.y_min.get(); }
 
@@ -162,7 +163,7 @@ void screen_test(BitmapCache& cache, const RenderContext& ctx, const Matrix& m, 
             const double decay = std::pow(0.98, passed);
             cache.motion.first *= decay;
             cache.motion.second *= decay;
-            const std::pair<double, double> pos{m.tx.get() / 20.0, m.ty.get() / 20.0};
+            const std::pair<double, double> pos{m.tx.to_pixels(), m.ty.to_pixels()};
             if (cache.last_position) {
                 cache.motion.first += std::fabs(pos.first - cache.last_position->first);
                 cache.motion.second += std::fabs(pos.second - cache.last_position->second);
@@ -206,8 +207,8 @@ void clip_to_view(const Matrix& m, Geometry& g, double rx, double ry, double mx,
         if (!widened) return;
         if (!is_empty(*widened)) {
             auto snap = [](std::int32_t edge, std::int32_t full_min) {
-                const double f = std::floor(full_min / 20.0);
-                const double steps = std::max(0.0, std::floor((edge / 20.0 - 34 - f) / 64));
+                const double f = std::floor(swf::Twips{full_min}.to_pixels());
+                const double steps = std::max(0.0, std::floor((swf::Twips{edge}.to_pixels() - 34 - f) / 64));
                 return sat32(20 * (f + 64 * steps));
             };
             const Rect grown{swf::Twips{snap(widened->x_min.get(), b.x_min.get())},
@@ -255,7 +256,8 @@ void context_clip_test(const RenderContext& ctx, const Matrix& m, Geometry& g) {
     if (!old_swf_clips(g.version, b, g.filters, ctx.view_scale_x, ctx.view_scale_y, g.scale, g.filter_factor)) return;
     const auto viewport = ctx.renderer.viewport_dimensions();
     clip_to_view(m, g, rx, ry, viewport.width * clip, viewport.height * clip, view.x_min.get(), view.y_min.get(),
-                 width_of(view) / 20.0, height_of(view) / 20.0, false);
+                 static_cast<double>(width_of(view)) / swf::Twips::kTwipsPerPixel,
+                 static_cast<double>(height_of(view)) / swf::Twips::kTwipsPerPixel, false);
     if (g.clipped) g.with_margin = clip > 0;
 }
 
@@ -278,7 +280,8 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
 
     // Reduced resolution under memory saving, for large caches only.
     const float saving = ctx.renderer.memory_saving().second;
-    const double area = width_of(g.bounds) / 20.0 * (height_of(g.bounds) / 20.0);
+    const double area = static_cast<double>(width_of(g.bounds)) / swf::Twips::kTwipsPerPixel *
+                        (static_cast<double>(height_of(g.bounds)) / swf::Twips::kTwipsPerPixel);
     const bool valid = !is_empty(g.bounds);
     if (saving < 1 && valid && !ctx.is_offscreen && area > 65536) g.scale = saving;
     g.filter_factor = g.scale * ctx.cache_scale;
@@ -312,8 +315,8 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
             w = ceil20(r.x_max.get()) - floor20(r.x_min.get());
             h = ceil20(r.y_max.get()) - floor20(r.y_min.get());
         } else {
-            w = std::ceil(width_of(r) / 20.0) + 1;
-            h = std::ceil(height_of(r) / 20.0) + 1;
+            w = std::ceil(static_cast<double>(width_of(r)) / swf::Twips::kTwipsPerPixel) + 1;
+            h = std::ceil(static_cast<double>(height_of(r)) / swf::Twips::kTwipsPerPixel) + 1;
         }
     }
     if (w > 65535 || h > 65535) {
@@ -335,11 +338,12 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
     g.whole_width = g.width;
     g.whole_height = g.height;
     if (g.old_rules && !is_empty(g.bounds)) {
-        g.whole_width = to_u32(std::ceil(width_of(g.bounds) / 20.0) + 1);
-        g.whole_height = to_u32(std::ceil(height_of(g.bounds) / 20.0) + 1);
+        g.whole_width = to_u32(std::ceil(static_cast<double>(width_of(g.bounds)) / swf::Twips::kTwipsPerPixel) + 1);
+        g.whole_height = to_u32(std::ceil(static_cast<double>(height_of(g.bounds)) / swf::Twips::kTwipsPerPixel) + 1);
     }
 
-    Rect fr{swf::Twips{0}, swf::Twips{sat32(w * 20)}, swf::Twips{0}, swf::Twips{sat32(h * 20)}};
+    Rect fr{swf::Twips{0}, swf::Twips{sat32(w * swf::Twips::kTwipsPerPixel)}, swf::Twips{0},
+            swf::Twips{sat32(h * swf::Twips::kTwipsPerPixel)}};
     for (auto f : g.filters) {
         f.scale(g.filter_factor * sx, g.filter_factor * sy);
         fr = f.calculate_dest_rect(fr);
@@ -420,8 +424,8 @@ std::pair<double, double> extent_of(const Geometry& g) {
     const Rect& r = g.old_rules ? g.bounds : g.rect;
     if (is_empty(r)) return {0, 0};
     const double tx = g.n.tx.get(), ty = g.n.ty.get();
-    return {std::max(std::fabs(r.x_min.get() - tx), std::fabs(r.x_max.get() - tx)) / 20.0,
-            std::max(std::fabs(r.y_min.get() - ty), std::fabs(r.y_max.get() - ty)) / 20.0};
+    return {std::max(std::fabs(r.x_min.get() - tx), std::fabs(r.x_max.get() - tx)) / swf::Twips::kTwipsPerPixel,
+            std::max(std::fabs(r.y_min.get() - ty), std::fabs(r.y_max.get() - ty)) / swf::Twips::kTwipsPerPixel};
 }
 
 bool kept_within_slack(const BitmapCache& cache, const Turn& now, std::uint32_t w, std::uint32_t h, double ew,
@@ -444,10 +448,11 @@ bool covered(const BitmapCache& cache, const Geometry& g) {
                  od = cache.matrix[3] / ls;
     const auto& last = *cache.region;
     const double lx0 = last.x / 20.0 - 0.01, ly0 = last.y / 20.0 - 0.01;
-    const double lx1 = (double(last.x) + last.width) / 20.0 + 0.01, ly1 = (double(last.y) + last.height) / 20.0 + 0.01;
+    const double lx1 = (double(last.x) + last.width) / swf::Twips::kTwipsPerPixel + 0.01,
+                 ly1 = (double(last.y) + last.height) / swf::Twips::kTwipsPerPixel + 0.01;
     const auto& nw = g.window;
-    const double xs[2] = {nw.x / 20.0, (double(nw.x) + nw.width) / 20.0};
-    const double ys[2] = {nw.y / 20.0, (double(nw.y) + nw.height) / 20.0};
+    const double xs[2] = {nw.x / 20.0, (double(nw.x) + nw.width) / swf::Twips::kTwipsPerPixel};
+    const double ys[2] = {nw.y / 20.0, (double(nw.y) + nw.height) / swf::Twips::kTwipsPerPixel};
     for (double x : xs)
         for (double y : ys) {
             // Back to the object's space, then forward through the last drawing.
@@ -542,7 +547,7 @@ std::optional<CacheTexture> scroll_cache(const DisplayObject& o, BitmapCache& ca
     // Where the old texture's pixels land in the new one; sub-pixel moves are drawn whole.
     const std::int64_t dx_tw = std::int64_t{old_offset.first} - ox, dy_tw = std::int64_t{old_offset.second} - oy;
     if (dx_tw % 20 != 0 || dy_tw % 20 != 0) return std::nullopt;
-    const std::int64_t sx = dx_tw / 20, sy = dy_tw / 20;
+    const std::int64_t sx = dx_tw / swf::Twips::kTwipsPerPixel, sy = dy_tw / swf::Twips::kTwipsPerPixel;
     const std::int64_t w = g.draw_width, h = g.draw_height;
     const std::int64_t ow = old->drawn_width, oh = old->drawn_height;
     // The part of the new texture the old one still covers.
@@ -578,8 +583,8 @@ std::optional<CacheTexture> scroll_cache(const DisplayObject& o, BitmapCache& ca
 
     pennon_render::CommandList commands;
     pennon_render::Transform shifted;
-    shifted.matrix.tx = swf::Twips{sat32(sx * 20.0)};
-    shifted.matrix.ty = swf::Twips{sat32(sy * 20.0)};
+    shifted.matrix.tx = swf::Twips{sat32(static_cast<double>(sx) * swf::Twips::kTwipsPerPixel)};
+    shifted.matrix.ty = swf::Twips{sat32(static_cast<double>(sy) * swf::Twips::kTwipsPerPixel)};
     commands.render_bitmap(source, shifted, false, pennon_render::PixelSnapping::Never,
                            pennon_render::PixelRegion{0, 0, old->drawn_width, old->drawn_height});
     std::vector<pennon_render::BitmapCacheEntry> strip_entries;
@@ -589,15 +594,15 @@ std::optional<CacheTexture> scroll_cache(const DisplayObject& o, BitmapCache& ca
         if (!texture) return std::nullopt;
         pennon_render::Transform recorded;
         recorded.matrix = g.n;
-        recorded.matrix.tx = swf::Twips{add_saturating(-std::int64_t{ox}, -st.x0 * 20)};
-        recorded.matrix.ty = swf::Twips{add_saturating(-std::int64_t{oy}, -st.y0 * 20)};
+        recorded.matrix.tx = swf::Twips{add_saturating(-std::int64_t{ox}, -st.x0 * swf::Twips::kTwipsPerPixel)};
+        recorded.matrix.ty = swf::Twips{add_saturating(-std::int64_t{oy}, -st.y0 * swf::Twips::kTwipsPerPixel)};
         pennon_render::BitmapCacheEntry entry;
         entry.handle = *texture;
         entry.commands = cache_commands(o, ctx, recorded);
         entry.clear = swf::Color{0, 0, 0, 0};
         pennon_render::Transform at;
-        at.matrix.tx = swf::Twips{sat32(st.x0 * 20.0)};
-        at.matrix.ty = swf::Twips{sat32(st.y0 * 20.0)};
+        at.matrix.tx = swf::Twips{sat32(static_cast<double>(st.x0) * swf::Twips::kTwipsPerPixel)};
+        at.matrix.ty = swf::Twips{sat32(static_cast<double>(st.y0) * swf::Twips::kTwipsPerPixel)};
         if (commands.maskers_in_progress() < 2)
             commands.render_bitmap(*texture, at, false, pennon_render::PixelSnapping::Never,
                                    pennon_render::PixelRegion{0, 0, sw, sh});

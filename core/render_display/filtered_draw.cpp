@@ -15,6 +15,7 @@
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_bounds.hpp"
 #include "core/render_display/render_object.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 namespace {
@@ -63,7 +64,7 @@ std::pair<double, double> filter_reach(const std::vector<pennon_render::Filter>&
         r = f.calculate_dest_rect(r);
     }
     auto reach = [](double lo, double hi) {
-        const double a = -lo / 20, b = hi / 20 - 1;
+        const double a = -lo / swf::Twips::kTwipsPerPixel, b = hi / swf::Twips::kTwipsPerPixel - 1;
         const double inner = std::isnan(b) || a >= b ? a : b;
         return std::isnan(inner) ? 0.0 : std::max(0.0, inner);
     };
@@ -95,13 +96,13 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
         return false;
 
     // The filtered area, in pixels of the target.
-    const double ox = std::floor(bounds.x_min.get() / 20.0), oy = std::floor(bounds.y_min.get() / 20.0);
-    Rect area = twips_rect(0, 0, std::ceil(bounds.x_max.get() / 20.0 - ox) * 20,
-                           std::ceil(bounds.y_max.get() / 20.0 - oy) * 20);
+    const double ox = std::floor(bounds.x_min.to_pixels()), oy = std::floor(bounds.y_min.to_pixels());
+    Rect area = twips_rect(0, 0, std::ceil(bounds.x_max.to_pixels() - ox) * swf::Twips::kTwipsPerPixel,
+                           std::ceil(bounds.y_max.to_pixels() - oy) * swf::Twips::kTwipsPerPixel);
     for (const auto& f : filters) area = f.calculate_dest_rect(area);
-    double w = std::ceil(area.x_max.get() / 20.0) - std::floor(area.x_min.get() / 20.0);
-    double h = std::ceil(area.y_max.get() / 20.0) - std::floor(area.y_min.get() / 20.0);
-    double x = ox + std::floor(area.x_min.get() / 20.0), y = oy + std::floor(area.y_min.get() / 20.0);
+    double w = std::ceil(area.x_max.to_pixels()) - std::floor(area.x_min.to_pixels());
+    double h = std::ceil(area.y_max.to_pixels()) - std::floor(area.y_min.to_pixels());
+    double x = ox + std::floor(area.x_min.to_pixels()), y = oy + std::floor(area.y_min.to_pixels());
 
     const std::uint8_t version = ctx.swf_version != 0 ? ctx.swf_version : o.base().swf_version();
     if (!within_limits(version, w, h, false)) return false;
@@ -149,8 +150,8 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     nested.quality = ctx.quality;
     pennon_render::Transform moved;
     moved.matrix = top.matrix;
-    moved.matrix.tx = swf::Twips{saturate(double(top.matrix.tx.get()) - x * 20)};
-    moved.matrix.ty = swf::Twips{saturate(double(top.matrix.ty.get()) - y * 20)};
+    moved.matrix.tx = swf::Twips{saturate(double(top.matrix.tx.get()) - x * swf::Twips::kTwipsPerPixel)};
+    moved.matrix.ty = swf::Twips{saturate(double(top.matrix.ty.get()) - y * swf::Twips::kTwipsPerPixel)};
     moved.perspective_projection = top.perspective_projection;
     moved.tz = top.tz;
     nested.transform_stack.transform_mut() = moved;
@@ -167,8 +168,8 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     }
 
     pennon_render::Transform placed;
-    placed.matrix.tx = swf::Twips{saturate(x * 20)};
-    placed.matrix.ty = swf::Twips{saturate(y * 20)};
+    placed.matrix.tx = swf::Twips{saturate(x * swf::Twips::kTwipsPerPixel)};
+    placed.matrix.ty = swf::Twips{saturate(y * swf::Twips::kTwipsPerPixel)};
     placed.color_transform = top.color_transform;
     // A scroll rectangle moves the content: the picture moves with it.
     const std::int64_t top_x = top.matrix.tx.get(), top_y = top.matrix.ty.get();

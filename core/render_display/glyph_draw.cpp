@@ -10,6 +10,7 @@
 #include "core/library/library.hpp"
 #include "core/render_display/render_context.hpp"
 #include "render/bitmap_atlas.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 namespace {
@@ -22,7 +23,7 @@ std::uint32_t key_scale(double v) {
     return r >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(r);
 }
 
-std::int64_t floor_div20(double t) { return static_cast<std::int64_t>(std::floor(t / 20)); }
+std::int64_t floor_div20(double t) { return static_cast<std::int64_t>(std::floor(t / swf::Twips::kTwipsPerPixel)); }
 
 // The luminance of white under the colour transform is above one half.
 bool is_light(const swf::ColorTransform& c) {
@@ -58,7 +59,7 @@ bool draw_fitted_glyph(const pennon_font::Glyph& glyph, float font_scale, GlyphF
         m.ty = swf::Twips{sat_i32(std::llround(double(m.ty.get()) * sy))};
     }
     if (!(m.a > 0 && m.d > 0 && m.b == 0 && m.c == 0)) return false;
-    const double px = double(std::max(m.a, m.d)) * font_scale / 20;
+    const double px = double(std::max(m.a, m.d)) * font_scale / swf::Twips::kTwipsPerPixel;
     if (!std::isfinite(px) || !(px > 0) || px > 96) return false;
 
     pennon_font::FittedKey key;
@@ -72,8 +73,8 @@ bool draw_fitted_glyph(const pennon_font::Glyph& glyph, float font_scale, GlyphF
         y_px = floor_div20(ty + 12);
         key.grid_fit = fit.param == 1 ? 252 : fit.param == 2 ? 253 : 255;
     } else {
-        y_px = static_cast<std::int64_t>(std::round(ty / 20));
-        const auto q = static_cast<std::int64_t>(std::round((tx / 20 + 0.5) * 4));
+        y_px = static_cast<std::int64_t>(std::round(ty / swf::Twips::kTwipsPerPixel));
+        const auto q = static_cast<std::int64_t>(std::round((tx / swf::Twips::kTwipsPerPixel + 0.5) * 4));
         x_px = q >= 0 ? q / 4 : -((-q + 3) / 4);
         key.phase = static_cast<std::uint8_t>(q - 4 * x_px);
         key.grid_fit = fit.param;
@@ -94,8 +95,8 @@ bool draw_fitted_glyph(const pennon_font::Glyph& glyph, float font_scale, GlyphF
     t.color_transform = top.color_transform;
     t.perspective_projection = top.perspective_projection;
     t.tz = top.tz;
-    t.matrix.tx = swf::Twips{sat_i32(x_px * 20 + answer.glyph->tx)};
-    t.matrix.ty = swf::Twips{sat_i32(y_px * 20 + answer.glyph->ty)};
+    t.matrix.tx = swf::Twips{sat_i32(x_px * swf::Twips::kTwipsPerPixel + answer.glyph->tx)};
+    t.matrix.ty = swf::Twips{sat_i32(y_px * swf::Twips::kTwipsPerPixel + answer.glyph->ty)};
     if (drawn) t.matrix = pennon_font::fitted::unscaled(t.matrix, drawn->first, drawn->second);
     ctx.commands.render_bitmap(std::move(*handle), t, false, pennon_render::PixelSnapping::Never,
                                answer.glyph->atlas_region);

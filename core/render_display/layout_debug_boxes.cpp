@@ -5,6 +5,7 @@
 
 #include "core/render_display/render_context.hpp"
 #include "core/text/edit_text.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 
@@ -27,7 +28,7 @@ std::int32_t debug_box_twips(double v) {
 // The rectangle x0..x1, y0..y1 of layout twips outlined under `m`.
 void outline_layout_rect(RenderContext& ctx, const Matrix& m, swf::Color color, double x0, double y0, double x1,
                          double y1) {
-    const double w = (x1 - x0) / 20.0, h = (y1 - y0) / 20.0;
+    const double w = (x1 - x0) / swf::Twips::kTwipsPerPixel, h = (y1 - y0) / swf::Twips::kTwipsPerPixel;
     Matrix r;
     r.a = m.a * static_cast<float>(w);
     r.b = m.b * static_cast<float>(w);

@@ -8,6 +8,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/render_display/render_object.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 
@@ -60,8 +61,8 @@ MaskScrollState open_mask_and_scroll(const DisplayObject& o, RenderContext& ctx,
     if (rare && rare->scroll_rect) {
         const Rect& r = *rare->scroll_rect;
         Matrix size;
-        size.a = static_cast<float>((static_cast<double>(r.x_max.get()) - r.x_min.get()) / 20.0);
-        size.d = static_cast<float>((static_cast<double>(r.y_max.get()) - r.y_min.get()) / 20.0);
+        size.a = static_cast<float>((static_cast<double>(r.x_max.get()) - r.x_min.get()) / swf::Twips::kTwipsPerPixel);
+        size.d = static_cast<float>((static_cast<double>(r.y_max.get()) - r.y_min.get()) / swf::Twips::kTwipsPerPixel);
         s.crop = ctx.transform_stack.transform().matrix * size;
         pennon_render::Transform offset;
         offset.matrix.tx = swf::Twips{static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(r.x_min.get()))};

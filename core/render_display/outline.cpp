@@ -6,6 +6,7 @@
 #include "core/display/display_object.hpp"
 #include "core/display/kinds.hpp"
 #include "core/render_display/render_frame.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 
@@ -14,8 +15,8 @@ namespace {
 void bar(pennon_render::CommandList& list, swf::Color color, std::int32_t x, std::int32_t y, std::int64_t w,
          std::int64_t h) {
     pennon_render::Matrix m;
-    m.a = static_cast<float>(w / 20.0);
-    m.d = static_cast<float>(h / 20.0);
+    m.a = static_cast<float>(static_cast<double>(w) / swf::Twips::kTwipsPerPixel);
+    m.d = static_cast<float>(static_cast<double>(h) / swf::Twips::kTwipsPerPixel);
     m.tx = swf::Twips{x};
     m.ty = swf::Twips{y};
     list.draw_rect(color, m);

@@ -9,6 +9,7 @@
 #include "core/display/interactive.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 
@@ -181,7 +182,7 @@ std::pair<double, double> filter_reach(const std::vector<pennon_render::Filter>&
     const Rect r = with_filters(Rect{swf::Twips{0}, swf::Twips{20}, swf::Twips{0}, swf::Twips{20}}, filters, sx, sy);
     // A NaN inner maximum gives its first operand.
     auto reach = [](double lo, double hi) {
-        const double a = -lo / 20.0, b = hi / 20.0 - 1.0;
+        const double a = -lo / swf::Twips::kTwipsPerPixel, b = hi / swf::Twips::kTwipsPerPixel - 1.0;
         const double inner = (b > a) ? b : a;
         return std::max(0.0, inner);
     };

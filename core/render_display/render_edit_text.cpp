@@ -19,6 +19,7 @@
 #include "core/text/edit_text.hpp"
 #include "platform/clock.hpp"
 #include "render/shape_distill.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 namespace {
@@ -69,12 +70,14 @@ float round_edge(float c) { return std::nearbyint(c - 0.35f); }
 // Lines, carets and field rectangles land on whole pixels.
 Matrix snap_decoration(Matrix m, pennon_render::StageQuality quality) {
     if (quality == pennon_render::StageQuality::Low) {
-        m.tx = Tw{add_sat(std::int64_t{sat_round(m.tx.get() / 20.0)} * 20, 0)};
-        m.ty = Tw{add_sat(std::int64_t{sat_round(m.ty.get() / 20.0)} * 20, 0)};
+        m.tx = Tw{add_sat(std::int64_t{sat_round(m.tx.to_pixels())} * swf::Twips::kTwipsPerPixel, 0)};
+        m.ty = Tw{add_sat(std::int64_t{sat_round(m.ty.to_pixels())} * swf::Twips::kTwipsPerPixel, 0)};
         return m;
     }
-    m.tx = Tw{static_cast<std::int32_t>((std::int64_t{m.tx.get()} + 2) / 20 * 20)};
-    m.ty = Tw{static_cast<std::int32_t>((std::int64_t{m.ty.get()} + 2) / 20 * 20)};
+    m.tx = Tw{static_cast<std::int32_t>((std::int64_t{m.tx.get()} + 2) / swf::Twips::kTwipsPerPixel *
+                                        swf::Twips::kTwipsPerPixel)};
+    m.ty = Tw{static_cast<std::int32_t>((std::int64_t{m.ty.get()} + 2) / swf::Twips::kTwipsPerPixel *
+                                        swf::Twips::kTwipsPerPixel)};
     const bool u_axis = axis_aligned(m.a, m.b), v_axis = axis_aligned(m.c, m.d);
     if (v_axis) {
         m.a = round_edge(m.a);
@@ -224,7 +227,7 @@ void render_layout_box(const EditTextData& e, const LayoutBox& box, const Layout
         const std::size_t k = std::min<std::size_t>(*caret - t->start, run.text.len());
         const double x = k == 0 || run.pen->empty() ? 0 : (*run.pen)[std::min(k, run.pen->size()) - 1];
         const auto [asc, desc] = run.fonts->ascent_descent(params->size);
-        const float h = static_cast<float>((double(asc) + desc) / 20.0);
+        const float h = static_cast<float>((double(asc) + desc) / swf::Twips::kTwipsPerPixel);
         const Matrix& top = ctx.transform_stack.transform().matrix;
         // The unit line turned to run down the box for h pixels.
         const float la = -4.37114e-8f, lb = h, lc = -1.0f, ld = -4.37114e-8f * h;
@@ -243,7 +246,7 @@ void render_layout_box(const EditTextData& e, const LayoutBox& box, const Layout
 
     if (const auto* t = box.text(); t && t->underline) {
         const Matrix& top = ctx.transform_stack.transform().matrix;
-        const double w = (static_cast<double>(box.bounds.x_max) - box.bounds.x_min) / 20.0;
+        const double w = (static_cast<double>(box.bounds.x_max) - box.bounds.x_min) / swf::Twips::kTwipsPerPixel;
         Matrix m = rect_under(top, 0, double(ascent) + line.descent / 2, w, 1);
         ctx.commands.draw_line(swf::Color{params->r, params->g, params->b, params->a}, snap_decoration(m, ctx.quality));
     }
@@ -321,10 +324,12 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
             for (int k = 0; k < 4; ++k) std::tie(xs[k], ys[k]) = through(top, cx[k], cy[k]);
             const double X0 = *std::min_element(xs, xs + 4), X1 = *std::max_element(xs, xs + 4);
             const double Y0 = *std::min_element(ys, ys + 4), Y1 = *std::max_element(ys, ys + 4);
-            const std::int32_t x = add_sat(std::int64_t{sat_round(X0 / 20.0)} * 20, 0);
-            const std::int32_t y = add_sat(std::int64_t{sat_round(Y0 / 20.0)} * 20, 0);
-            const float w = static_cast<float>(sat_round((X1 - X0) / 20.0));
-            const float h = static_cast<float>(sat_round((Y1 - Y0) / 20.0));
+            const std::int32_t x =
+                add_sat(std::int64_t{sat_round(X0 / swf::Twips::kTwipsPerPixel)} * swf::Twips::kTwipsPerPixel, 0);
+            const std::int32_t y =
+                add_sat(std::int64_t{sat_round(Y0 / swf::Twips::kTwipsPerPixel)} * swf::Twips::kTwipsPerPixel, 0);
+            const float w = static_cast<float>(sat_round((X1 - X0) / swf::Twips::kTwipsPerPixel));
+            const float h = static_cast<float>(sat_round((Y1 - Y0) / swf::Twips::kTwipsPerPixel));
             if (e.has_flag(EditTextFlag::HAS_BACKGROUND)) {
                 Matrix m;
                 m.a = w;
@@ -339,7 +344,7 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
                 hz.tx = Tw{add_sat(x, -10)};
                 hz.ty = Tw{y};
                 ctx.commands.draw_line(bc, hz);
-                hz.ty = Tw{add_sat(y, std::int64_t(h) * 20)};
+                hz.ty = Tw{add_sat(y, std::int64_t(h) * swf::Twips::kTwipsPerPixel)};
                 ctx.commands.draw_line(bc, hz);
                 Matrix vt;
                 vt.a = -4.37114e-8f;
@@ -349,13 +354,14 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
                 vt.tx = Tw{x};
                 vt.ty = Tw{add_sat(y, -10)};
                 ctx.commands.draw_line(bc, vt);
-                vt.tx = Tw{add_sat(x, std::int64_t(w) * 20)};
+                vt.tx = Tw{add_sat(x, std::int64_t(w) * swf::Twips::kTwipsPerPixel)};
                 ctx.commands.draw_line(bc, vt);
             }
         } else {
-            const Matrix m = snap_decoration(rect_under(top, b.x_min, b.y_min, (double(b.x_max) - b.x_min) / 20.0,
-                                                        (double(b.y_max) - b.y_min) / 20.0),
-                                             ctx.quality);
+            const Matrix m = snap_decoration(
+                rect_under(top, b.x_min, b.y_min, (double(b.x_max) - b.x_min) / swf::Twips::kTwipsPerPixel,
+                           (double(b.y_max) - b.y_min) / swf::Twips::kTwipsPerPixel),
+                ctx.quality);
             if (e.has_flag(EditTextFlag::HAS_BACKGROUND)) ctx.commands.draw_rect(bg, m);
             if (e.has_flag(EditTextFlag::BORDER)) ctx.commands.draw_line_rect(bc, m);
         }
@@ -366,11 +372,13 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
     if (top.b == 0 && top.c == 0 && top.a > 0 && top.d > 0 && outlines) {
         const double tx = top.tx.get(), ty = top.ty.get();
         if (e.anti_alias_type() == 1) {
-            dx = std::round((std::round(tx / 20) * 20 - tx) / top.a);
-            dy = std::round((std::round(ty / 20) * 20 - ty) / top.d);
+            dx = std::round((std::round(tx / swf::Twips::kTwipsPerPixel) * swf::Twips::kTwipsPerPixel - tx) / top.a);
+            dy = std::round((std::round(ty / swf::Twips::kTwipsPerPixel) * swf::Twips::kTwipsPerPixel - ty) / top.d);
         } else if (e.has_small_text()) {
-            dx = std::round((std::floor((tx + 12) / 20) * 20 - tx) / top.a);
-            dy = std::round((std::floor((ty + 12) / 20) * 20 - ty) / top.d);
+            dx = std::round((std::floor((tx + 12) / swf::Twips::kTwipsPerPixel) * swf::Twips::kTwipsPerPixel - tx) /
+                            top.a);
+            dy = std::round((std::floor((ty + 12) / swf::Twips::kTwipsPerPixel) * swf::Twips::kTwipsPerPixel - ty) /
+                            top.d);
         }
     }
 
@@ -424,7 +432,8 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
         double px = 1.25;
         if (e.anti_alias_type() == 1 && outlines) px = 3.0;
         else if (e.anti_alias_type() != 1 && outlines && e.has_small_text()) px = 2.25;
-        const std::int32_t margin = static_cast<std::int32_t>(std::clamp(std::trunc(px / s * 20), -2.0e9, 2.0e9));
+        const std::int32_t margin =
+            static_cast<std::int32_t>(std::clamp(std::trunc(px / s * swf::Twips::kTwipsPerPixel), -2.0e9, 2.0e9));
         auto& cache = e.inside_cache;
         const std::int32_t area_now[4] = {add_sat(b.x_min, 40), add_sat(b.x_max, -40), b.y_min, b.y_max};
         const double matrix_now[6] = {L.a, L.b, L.c, L.d, L.tx, L.ty};
@@ -495,8 +504,8 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
     }
     const double area_x = double(b.x_min) + 40 + ((e.anti_alias_type() == 1 && outlines) ? 0 : dx);
     const double area_y = double(b.y_min) + ((e.anti_alias_type() == 1 && outlines) ? 0 : dy);
-    const Matrix area =
-        rect_under(top, area_x, area_y, (double(b.x_max) - b.x_min - 80) / 20.0, (double(b.y_max) - b.y_min) / 20.0);
+    const Matrix area = rect_under(top, area_x, area_y, (double(b.x_max) - b.x_min - 80) / swf::Twips::kTwipsPerPixel,
+                                   (double(b.y_max) - b.y_min) / swf::Twips::kTwipsPerPixel);
     if (masked) {
         ctx.commands.push_mask();
         ctx.commands.draw_rect(swf::Color{255, 255, 255, 255}, area);
@@ -517,8 +526,9 @@ void draw_field(EditTextData& e, RenderContext& ctx) {
             const double y0 = line.bounds.y_min;
             const double y1 = double(line.bounds.y_max) + (e0 == selection->hi ? 0 : line.leading);
             const swf::Color highlight = focus ? swf::Color{0, 0, 0, 255} : swf::Color{85, 85, 85, 255};
-            ctx.commands.draw_rect(highlight, rect_under(ctx.transform_stack.transform().matrix, x0, y0,
-                                                         (x1 - x0) / 20.0, (y1 - y0) / 20.0));
+            ctx.commands.draw_rect(
+                highlight, rect_under(ctx.transform_stack.transform().matrix, x0, y0,
+                                      (x1 - x0) / swf::Twips::kTwipsPerPixel, (y1 - y0) / swf::Twips::kTwipsPerPixel));
         }
     }
     for (std::size_t i = first; i < last; ++i) {

@@ -26,6 +26,7 @@
 #include "core/render_display/render_upkeep.hpp"
 #include "core/render_display/room_join.hpp"
 #include "core/seams/stage_renderer.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 
@@ -34,13 +35,7 @@ namespace {
 // A Stage3D picture at its stage position: pixels to twips (cut toward zero,
 // saturating), then through the view to the nearest whole twip.
 void draw_stage3d_layer(RenderContext& ctx, const pennon_render::Transform& view, const pennon_core::Stage3DLayer& l) {
-    const auto twips = [](double px) {
-        const double t = px * 20.0;
-        if (std::isnan(t)) return std::int32_t{0};
-        if (t >= 2147483647.0) return std::int32_t{2147483647};
-        if (t <= -2147483648.0) return std::int32_t{-2147483647 - 1};
-        return static_cast<std::int32_t>(t);
-    };
+    const auto twips = [](double px) { return swf::Twips::from_pixels(px).get(); };
     const auto at = view.matrix * swf::Point<swf::Twips>{swf::Twips{twips(l.x)}, swf::Twips{twips(l.y)}};
     pennon_render::Transform t = view;
     t.matrix.tx = at.x;

@@ -14,6 +14,7 @@
 #include "core/render_display/render_data.hpp"
 #include "core/timeline/morph_shape_object.hpp"
 #include "render/shape_distill.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 
@@ -52,7 +53,7 @@ float thinnest_stroke(const pennon_render::DistilledShape& shape, const pennon_r
     if (renderer.draws_stroke_widths()) return thinnest;
     for (const auto& path : shape.paths) {
         if (path.kind != pennon_render::DistilledPath::Kind::Stroke || !path.line_style) continue;
-        const float px = static_cast<float>(path.line_style->width.get()) / 20.0f;
+        const float px = static_cast<float>(path.line_style->width.get()) / swf::Twips::kTwipsPerPixel;
         if (!std::isnan(px)) thinnest = std::min(thinnest, px);
     }
     return thinnest;
@@ -135,8 +136,10 @@ void draw_video_frame(RenderContext& ctx, const std::optional<VideoFrame>& frame
     // A frame without pixels on a side has nothing to stretch.
     if (frame->width == 0 || frame->height == 0) return;
     // The display size goes through twips, as the stage measures it.
-    const double width_px = std::round(static_cast<double>(display_width) * 20.0) / 20.0;
-    const double height_px = std::round(static_cast<double>(display_height) * 20.0) / 20.0;
+    const double width_px =
+        std::round(static_cast<double>(display_width) * swf::Twips::kTwipsPerPixel) / swf::Twips::kTwipsPerPixel;
+    const double height_px =
+        std::round(static_cast<double>(display_height) * swf::Twips::kTwipsPerPixel) / swf::Twips::kTwipsPerPixel;
     pennon_render::Matrix stretch;
     stretch.a = static_cast<float>(width_px) / static_cast<float>(frame->width);
     stretch.d = static_cast<float>(height_px) / static_cast<float>(frame->height);

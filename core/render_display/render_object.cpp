@@ -23,6 +23,7 @@
 #include "core/render_display/render_kinds.hpp"
 #include "core/render_display/render_text.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_display {
 
@@ -84,8 +85,8 @@ void render_video(const DisplayObject& o, RenderContext& ctx, RenderOptions opti
 // The unit square stretched over `r`.
 pennon_render::Matrix covering(const pennon_display::Rect& r) {
     pennon_render::Matrix m;
-    m.a = static_cast<float>((r.x_max.get() - r.x_min.get()) / 20.0);
-    m.d = static_cast<float>((r.y_max.get() - r.y_min.get()) / 20.0);
+    m.a = static_cast<float>(swf::Twips{r.x_max.get() - r.x_min.get()}.to_pixels());
+    m.d = static_cast<float>(swf::Twips{r.y_max.get() - r.y_min.get()}.to_pixels());
     m.tx = r.x_min;
     m.ty = r.y_min;
     return m;
@@ -114,8 +115,8 @@ void append_group_alpha(pennon_render::CommandList& inner, const pennon_display:
         rect = grown(bounds, 40);
     } else {
         const auto size = renderer.viewport_dimensions();
-        rect = {swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(size.width * 20)}, swf::Twips{0},
-                swf::Twips{static_cast<std::int32_t>(size.height * 20)}};
+        rect = {swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(size.width * swf::Twips::kTwipsPerPixel)},
+                swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(size.height * swf::Twips::kTwipsPerPixel)}};
     }
     pennon_render::CommandList cover;
     cover.draw_rect(swf::Color{0, 0, 0, alpha}, covering(rect));
@@ -126,7 +127,7 @@ void append_group_alpha(pennon_render::CommandList& inner, const pennon_display:
 
 // Whole pixels, halves away from zero.
 swf::Twips whole_pixels(swf::Twips t) {
-    return swf::Twips{static_cast<std::int32_t>(std::lround(t.get() / 20.0) * 20)};
+    return swf::Twips{static_cast<std::int32_t>(std::lround(t.to_pixels()) * swf::Twips::kTwipsPerPixel)};
 }
 
 // The object drawn directly where its cache would have been drawn: the

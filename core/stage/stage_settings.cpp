@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "render/backend.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_core {
 namespace {
@@ -84,9 +85,12 @@ bool StageSettings::build_matrices(pennon_render::RenderBackend& renderer) {
     const double tx = align.has(StageAlign::LEFT) ? 0 : align.has(StageAlign::RIGHT) ? mx : mx / 2;
     const double ty = align.has(StageAlign::TOP) ? 0 : align.has(StageAlign::BOTTOM) ? my : my / 2;
 
-    viewport_matrix = pennon_render::Matrix{
-        static_cast<float>(sx),        0.0f, 0.0f, static_cast<float>(sy), swf::Twips{clamp_i32(tx * 20)},
-        swf::Twips{clamp_i32(ty * 20)}};
+    viewport_matrix = pennon_render::Matrix{static_cast<float>(sx),
+                                            0.0f,
+                                            0.0f,
+                                            static_cast<float>(sy),
+                                            swf::Twips{clamp_i32(tx * swf::Twips::kTwipsPerPixel)},
+                                            swf::Twips{clamp_i32(ty * swf::Twips::kTwipsPerPixel)}};
     // The smaller scale; a NaN one is left out.
     double scale = std::isnan(sx) ? sy : std::isnan(sy) ? sx : std::min(sx, sy);
     renderer.set_stage_scale(scale);
@@ -98,10 +102,13 @@ bool StageSettings::build_matrices(pennon_render::RenderBackend& renderer) {
 
     swf::Rectangle<swf::Twips> bounds;
     if (is_letterboxed()) {
-        bounds = {swf::Twips{0}, swf::Twips{clamp_i32(mw * 20)}, swf::Twips{0}, swf::Twips{clamp_i32(mh * 20)}};
+        bounds = {swf::Twips{0}, swf::Twips{clamp_i32(mw * swf::Twips::kTwipsPerPixel)}, swf::Twips{0},
+                  swf::Twips{clamp_i32(mh * swf::Twips::kTwipsPerPixel)}};
     } else {
-        bounds = {swf::Twips{clamp_i32(-tx / sx * 20)}, swf::Twips{clamp_i32(((mx - tx) / sx + mw) * 20)},
-                  swf::Twips{clamp_i32(-ty / sy * 20)}, swf::Twips{clamp_i32(((my - ty) / sy + mh) * 20)}};
+        bounds = {swf::Twips{clamp_i32(-tx / sx * swf::Twips::kTwipsPerPixel)},
+                  swf::Twips{clamp_i32(((mx - tx) / sx + mw) * swf::Twips::kTwipsPerPixel)},
+                  swf::Twips{clamp_i32(-ty / sy * swf::Twips::kTwipsPerPixel)},
+                  swf::Twips{clamp_i32(((my - ty) / sy + mh) * swf::Twips::kTwipsPerPixel)}};
     }
     if (bounds.x_min.value == kInvalidTwipsRect.x_min.value) {
         view_bounds = kInvalidTwipsRect;

@@ -5,6 +5,7 @@
 
 #include "core/text/edit_text.hpp"
 #include "core/text/twips_math.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_text {
 
@@ -49,8 +50,9 @@ bool EditTextData::scroll_to_caret(double h) {
         h = 0;
     } else if (!has_flag(EditTextFlag::READ_ONLY) && selection_) {
         const auto caret = caret_position(selection_->to);
-        const double c = (caret ? caret->first : 0) / 20.0;
-        const double w = std::max<std::int64_t>(std::int64_t{bounds_.x_max} - bounds_.x_min - 80, 0) / 20.0;
+        const double c = swf::Twips{caret ? caret->first : 0}.to_pixels();
+        const double w = std::max<std::int64_t>(std::int64_t{bounds_.x_max} - bounds_.x_min - 80, 0) /
+                         static_cast<double>(swf::Twips::kTwipsPerPixel);
         if (c > h + w) h = std::ceil(c - w);
         else if (h > c) h = std::floor(c);
     }
@@ -121,7 +123,7 @@ std::optional<std::size_t> EditTextData::line_index_at_point(double x, double y)
 }
 
 bool EditTextData::is_link_at(double x, double y) const {
-    const double sx = x + hscroll_ * 20 + kGutter;
+    const double sx = x + hscroll_ * swf::Twips::kTwipsPerPixel + kGutter;
     double sy = y + kGutter;
     if (scroll_ >= 2 && scroll_ - 1 < layout_.lines.size()) sy += layout_.lines[scroll_ - 1].bounds.y_min;
     if (std::isnan(sx) || std::isnan(sy)) return false;

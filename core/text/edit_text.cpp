@@ -7,6 +7,7 @@
 #include "core/text/html_writer.hpp"
 #include "core/text/twips_math.hpp"
 #include "memory/alloc_admission.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_text {
 namespace {
@@ -64,16 +65,16 @@ EditTextData EditTextData::from_swf_tag(LayoutContext& ctx, const swf::types::Ed
 
     TextFormat f;
     f.font = SharedStr(std::move(*name));
-    f.size = (tf & (F::HAS_FONT | F::HAS_FONT_CLASS)) ? tag.height.get() / 20.0 : 12.0;
+    f.size = (tf & (F::HAS_FONT | F::HAS_FONT_CLASS)) ? tag.height.to_pixels() : 12.0;
     f.color = (tf & F::HAS_TEXT_COLOR) ? swf::Color{tag.color.r, tag.color.g, tag.color.b, 0} : swf::Color{0, 0, 0, 0};
     f.bold = !html && font && font->descriptor.is_bold;
     f.italic = !html && font && font->descriptor.is_italic;
     const bool use_align = (tag.layout && !html) || (html && (tf & F::HAS_TEXT) && movie.swf_version >= 8);
     f.align = use_align && tag.layout ? static_cast<TextAlign>(tag.layout->align) : TextAlign::Left;
-    f.left_margin = tag.layout ? tag.layout->left_margin.get() / 20.0 : 0.0;
-    f.right_margin = tag.layout ? tag.layout->right_margin.get() / 20.0 : 0.0;
-    f.indent = tag.layout ? std::nearbyint(tag.layout->indent.get() / 20.0) : 0.0;
-    f.leading = tag.layout ? tag.layout->leading.get() / 20.0 : 0.0;
+    f.left_margin = tag.layout ? tag.layout->left_margin.to_pixels() : 0.0;
+    f.right_margin = tag.layout ? tag.layout->right_margin.to_pixels() : 0.0;
+    f.indent = tag.layout ? std::nearbyint(tag.layout->indent.to_pixels()) : 0.0;
+    f.leading = tag.layout ? tag.layout->leading.to_pixels() : 0.0;
     f.block_indent = 0.0;
     f.letter_spacing = 0.0;
     f.tab_stops = TabStops();
@@ -192,8 +193,9 @@ void EditTextData::set_render_settings(LayoutContext& ctx, std::uint8_t anti_ali
 
 std::int32_t EditTextData::layout_width() const {
     double w = static_cast<double>(bounds_.x_max) - bounds_.x_min;
-    std::int32_t t = has_flag(EditTextFlag::USE_OUTLINES) ? sat32(static_cast<std::int64_t>(w))
-                                                          : to_twips(w / 20.0 / placement_.device_ratio());
+    std::int32_t t = has_flag(EditTextFlag::USE_OUTLINES)
+                         ? sat32(static_cast<std::int64_t>(w))
+                         : to_twips(w / swf::Twips::kTwipsPerPixel / placement_.device_ratio());
     return add32(t, -80);
 }
 
@@ -291,7 +293,7 @@ std::uint64_t layout_weight(const FormatSpans& spans, bool word_wrap, std::int32
         if (span.size > 0.0 && (size == 0.0 || span.size < size)) size = span.size;
     std::uint64_t lines = breaks;
     if (word_wrap && size > 0.0) {
-        const double per_line = std::max(1.0, width / (size * 20.0 * 0.5));
+        const double per_line = std::max(1.0, width / (size * swf::Twips::kTwipsPerPixel * 0.5));
         lines = std::max<std::uint64_t>(lines, static_cast<std::uint64_t>(text.len() / per_line));
     }
     lines = std::min<std::uint64_t>(lines, std::uint64_t{text.len()} + 1);
@@ -371,7 +373,8 @@ void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> 
     if (autosize_ != AutoSizeMode::None) {
         if (!has_flag(EditTextFlag::WORD_WRAP)) {
             std::int64_t w = layout_.text_width;
-            if (!has_flag(EditTextFlag::USE_OUTLINES)) w = to_twips(w / 20.0 * placement_.device_ratio());
+            if (!has_flag(EditTextFlag::USE_OUTLINES))
+                w = to_twips(static_cast<double>(w) / swf::Twips::kTwipsPerPixel * placement_.device_ratio());
             w += has_flag(EditTextFlag::READ_ONLY) ? 80 : 130;
             switch (autosize_) {
                 case AutoSizeMode::Left: r.x_max = add32(r.x_min, w); break;
@@ -484,7 +487,7 @@ std::int32_t EditTextData::maxhscroll() const {
     const std::int64_t inner = std::max<std::int64_t>(0, std::int64_t(bounds_.x_max) - bounds_.x_min - 80);
     std::int64_t m = layout_.text_width - inner;
     if (!has_flag(EditTextFlag::READ_ONLY)) m += inner / 4;
-    return sat32(std::max<std::int64_t>(0, m / 20));
+    return sat32(std::max<std::int64_t>(0, m / swf::Twips::kTwipsPerPixel));
 }
 
 bool EditTextData::set_scroll(double value) {

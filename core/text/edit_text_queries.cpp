@@ -36,6 +36,7 @@ std::optional<std::size_t> EditTextData::paragraph_start_index_at(std::size_t in
 #include <cmath>
 
 #include "core/text/field_queries.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_text {
 
@@ -108,7 +109,7 @@ std::optional<LayoutRect> char_boundaries(const EditTextData& field, std::int32_
     if (!x) return std::nullopt;
     if (l->bounds.x_min >= l->bounds.x_max || l->bounds.y_min >= l->bounds.y_max) return std::nullopt;
     LayoutRect box = layout_to_local_box(field, {x->first, x->second, l->bounds.y_min, l->bounds.y_max});
-    const double scroll = field.hscroll() * 20.0;
+    const double scroll = field.hscroll() * swf::Twips::kTwipsPerPixel;
     const std::int64_t shift =
         std::isnan(scroll) ? 0 : static_cast<std::int64_t>(std::clamp(scroll, -2147483648.0, 2147483647.0));
     box.x_min = query_add32(box.x_min, shift);

@@ -8,6 +8,7 @@
 #include "core/font/windows_metrics.hpp"
 #include "core/text/text_format.hpp"
 #include "core/text/twips_math.hpp"
+#include "swf/value_types.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_text {
@@ -83,7 +84,7 @@ std::pair<std::int32_t, std::int32_t> FontSet::ascent_descent(std::int32_t size)
     if (windows_ && windows_->face) {
         const auto& w = *windows_;
         if (w.device_scale_y == 1.0f && w.device_scale_length == 1.0f) return w.face->ascent_descent(size);
-        auto device_size = to_twips(static_cast<double>(size) / 20.0 * w.device_scale_y);
+        auto device_size = to_twips(swf::Twips{size}.to_pixels() * w.device_scale_y);
         auto [a, d] = w.face->ascent_descent(device_size);
         return {round_half_away(a / static_cast<double>(w.device_scale_length)),
                 round_half_away(d / static_cast<double>(w.device_scale_length))};
@@ -110,7 +111,8 @@ std::pair<char32_t, std::uint32_t> char_at(WStr text, std::uint32_t i) {
 
 PenWalker::PenWalker(const FontSet& set, const TextRunParams& params)
     : set_(&set), params_(&params), kerning_(set.kerns(params)) {
-    spacing_rounded_ = trunc32(std::nearbyint(params.letter_spacing / 20.0) * 20.0);
+    spacing_rounded_ =
+        trunc32(std::nearbyint(swf::Twips{params.letter_spacing}.to_pixels()) * swf::Twips::kTwipsPerPixel);
 }
 
 std::int32_t PenWalker::step(char32_t c, char32_t next) {
@@ -123,16 +125,17 @@ std::int32_t PenWalker::step(char32_t c, char32_t next) {
     float x = static_cast<float>(params_->size) / scale * static_cast<float>(advance);
     std::int32_t x_int = trunc32(x);
     if (main->type == FontType::Device) {
-        std::int64_t s = static_cast<std::int64_t>(round_half_away(x_int / 20.0)) * 20;
+        std::int64_t s =
+            static_cast<std::int64_t>(round_half_away(swf::Twips{x_int}.to_pixels())) * swf::Twips::kTwipsPerPixel;
         if (s + spacing_rounded_ > 0) s += spacing_rounded_;
         pen64_ += s;
     } else if (params_->subpixel_advances) {
         exact_ += static_cast<double>(params_->size) / scale * advance + params_->letter_spacing;
         pen64_ = static_cast<std::int64_t>(std::floor(std::clamp(exact_, -9.0e18, 9.0e18)));
     } else if (params_->normal_anti_alias && main->small_text) {
-        std::int64_t up = (static_cast<std::int64_t>(x_int) + 19) / 20;
-        if (x_int < 0) up = -((-static_cast<std::int64_t>(x_int)) / 20);
-        pen64_ += up * 20 + params_->letter_spacing;
+        std::int64_t up = (static_cast<std::int64_t>(x_int) + 19) / swf::Twips::kTwipsPerPixel;
+        if (x_int < 0) up = -((-static_cast<std::int64_t>(x_int)) / swf::Twips::kTwipsPerPixel);
+        pen64_ += up * swf::Twips::kTwipsPerPixel + params_->letter_spacing;
     } else {
         pen64_ += static_cast<std::int64_t>(x_int) + params_->letter_spacing;
     }

@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "core/font/windows_metrics.hpp"
 #include "core/text/twips_math.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_text {
 namespace {
@@ -454,7 +455,7 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
     if (fs.windows() && fs.windows()->face &&
         !(fs.windows()->device_scale_y == 1.0f && fs.windows()->device_scale_length == 1.0f)) {
         const auto& w = *fs.windows();
-        auto device_size = to_twips(static_cast<double>(line_.size) / 20.0 * w.device_scale_y);
+        auto device_size = to_twips(static_cast<double>(line_.size) / swf::Twips::kTwipsPerPixel * w.device_scale_y);
         auto [da, dd] = w.face->ascent_descent(device_size);
         if (round_half_away(da / double(w.device_scale_length)) == line_.ascent &&
             round_half_away(dd / double(w.device_scale_length)) == line_.descent) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "swf/value_types.hpp"
+
 namespace pennon_text {
 
 inline std::int32_t sat32(std::int64_t v) noexcept {
@@ -23,7 +25,7 @@ inline std::int32_t trunc32(double v) noexcept {
 }
 
 // Points (or pixels) to Twips, truncated.
-inline std::int32_t to_twips(double v) noexcept { return trunc32(v * 20.0); }
+inline std::int32_t to_twips(double v) noexcept { return swf::Twips::from_pixels(v).get(); }
 
 inline std::int32_t round_half_away(double v) noexcept { return trunc32(std::round(v)); }
 

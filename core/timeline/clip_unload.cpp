@@ -15,6 +15,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/replace_movie.hpp"
 #include "core/timeline/unload_in_place.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_timeline {
 
@@ -117,8 +118,8 @@ void set_avm1movie(UpdateContext& ctx, const DisplayObject& clip) {
 
 pennon_display::PerspectiveProjection root_default_projection(const DisplayObject& clip) {
     const auto& r = clip.base().movie->header.header.stage_size;
-    const double w = (r.x_max.get() - r.x_min.get()) / 20.0;
-    const double h = (r.y_max.get() - r.y_min.get()) / 20.0;
+    const double w = swf::Twips{r.x_max.get() - r.x_min.get()}.to_pixels();
+    const double h = swf::Twips{r.y_max.get() - r.y_min.get()}.to_pixels();
     return {w * 0.5, h * 0.5, 55.0};
 }
 

@@ -17,6 +17,7 @@
 #include "core/stage/stage_settings.hpp"
 #include "core/text/edit_host.hpp"
 #include "core/text/edit_text.hpp"
+#include "swf/value_types.hpp"
 #include "wstr/ops.hpp"
 #include "wstr/utf8.hpp"
 
@@ -247,8 +248,9 @@ std::array<double, 4> ime_area(UpdateContext& ctx, const DisplayObject& o, EditT
         local = {swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
     }
     const pennon_display::Rect r = view * local;
-    return {r.x_min.value / 20.0, r.y_min.value / 20.0, (double(r.x_max.value) - r.x_min.value) / 20.0,
-            (double(r.y_max.value) - r.y_min.value) / 20.0};
+    return {r.x_min.to_pixels(), r.y_min.to_pixels(),
+            (double(r.x_max.value) - r.x_min.value) / swf::Twips::kTwipsPerPixel,
+            (double(r.y_max.value) - r.y_min.value) / swf::Twips::kTwipsPerPixel};
 }
 
 pennon_core::player_notification::CursorArea cursor_area(const std::array<double, 4>& a) {

@@ -10,6 +10,7 @@
 #include "base/log.hpp"
 #include "render/hit_test.hpp"
 #include "render/shape_distill.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_timeline {
 
@@ -278,7 +279,7 @@ pennon_render::ShapeHandle MorphShapeShared::make(pennon_render::RenderBackend& 
     if (!backend.draws_stroke_widths()) {
         for (const auto& path : distilled.paths) {
             if (path.kind != pennon_render::DistilledPath::Kind::Stroke || !path.line_style) continue;
-            float px = static_cast<float>(path.line_style->width.get()) / 20.0f;
+            float px = static_cast<float>(path.line_style->width.get()) / swf::Twips::kTwipsPerPixel;
             if (!std::isnan(px)) thinnest = std::min(thinnest, px);
         }
     }

@@ -20,6 +20,7 @@
 #include "swf/types/bitmap.hpp"
 #include "swf/types/button_sound.hpp"
 #include "swf/types/text.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_timeline {
 namespace {
@@ -74,7 +75,7 @@ PreloadTagResult button_sound(DefineTarget& t, swf::read::Reader& body) {
 }
 
 std::int32_t snap_down(std::int64_t v) {
-    const std::int64_t snapped = v / 20 * 20;
+    const std::int64_t snapped = v / swf::Twips::kTwipsPerPixel * swf::Twips::kTwipsPerPixel;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(snapped, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
 }

@@ -1,4 +1,5 @@
 #include "desktop/player/header_callback.hpp"
+#include "swf/value_types.hpp"
 
 #include <memory>
 #include <optional>
@@ -21,8 +22,8 @@ std::function<void(const swf::HeaderExt&)> header_callback(pennon_desktop::Event
 
 MovieSize movie_size_of(const swf::HeaderExt& header) {
     const auto& r = header.header.stage_size;
-    return {static_cast<double>(std::int64_t{r.x_max.value} - r.x_min.value) / 20.0,
-            static_cast<double>(std::int64_t{r.y_max.value} - r.y_min.value) / 20.0,
+    return {static_cast<double>(std::int64_t{r.x_max.value} - r.x_min.value) / swf::Twips::kTwipsPerPixel,
+            static_cast<double>(std::int64_t{r.y_max.value} - r.y_min.value) / swf::Twips::kTwipsPerPixel,
             static_cast<std::uint16_t>(header.header.frame_rate.raw) / 256.0};
 }
 

@@ -21,6 +21,7 @@
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/young_work.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_window {
 namespace {
@@ -47,8 +48,8 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> CorePlayer::from_bytes
     std::unique_ptr<CorePlayer> out(new CorePlayer());
     const auto& header = data->header.header;
     const auto& r = header.stage_size;
-    out->movie_.width = static_cast<double>(std::int64_t{r.x_max.value} - r.x_min.value) / 20.0;
-    out->movie_.height = static_cast<double>(std::int64_t{r.y_max.value} - r.y_min.value) / 20.0;
+    out->movie_.width = static_cast<double>(std::int64_t{r.x_max.value} - r.x_min.value) / swf::Twips::kTwipsPerPixel;
+    out->movie_.height = static_cast<double>(std::int64_t{r.y_max.value} - r.y_min.value) / swf::Twips::kTwipsPerPixel;
     out->movie_.frame_rate = static_cast<std::uint16_t>(header.frame_rate.raw) / 256.0;
 
     auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(std::max(viewport.first, 1u),

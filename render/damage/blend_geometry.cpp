@@ -1,4 +1,5 @@
 #include "render/damage/blend_geometry.hpp"
+#include "swf/value_types.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -31,7 +32,7 @@ TwipsRect grown(const TwipsRect& r, std::int32_t by) {
 }
 
 // Whole twips, halves away from zero.
-Twips snap_to_pixel(Twips t) { return Twips{saturate_i32(std::round(t.get() / 20.0) * 20.0)}; }
+Twips snap_to_pixel(Twips t) { return Twips{saturate_i32(std::round(t.to_pixels()) * swf::Twips::kTwipsPerPixel)}; }
 
 enum class MaskPhase : std::uint8_t { Drawing, Active, Removing };
 
@@ -83,7 +84,7 @@ TwipsRect shape_reach_by(const ShapeExtent& shape, const Matrix& m) {
     if (shape.stroke_reach && is_valid(r)) {
         const float g = shape.stroke_reach->pixels(m.a, m.b, m.c, m.d);
         if (g > 0.0f) {
-            const double l = std::ceil(std::min(static_cast<double>(g), 1000000.0) * 20.0);
+            const double l = std::ceil(std::min(static_cast<double>(g), 1000000.0) * swf::Twips::kTwipsPerPixel);
             r = grown(r, saturate_i32(l));
         }
     }
@@ -201,8 +202,8 @@ std::optional<Rect> layer_region(const TwipsRect& reach, const TargetPlace& targ
     auto axis = [](std::int32_t lo_twips, std::int32_t hi_twips, std::int32_t origin,
                    std::uint32_t extent) -> std::optional<Axis> {
         const double size = extent;
-        const double lo = std::max(std::floor(lo_twips / 20.0) - origin, 0.0);
-        const double hi = std::min(std::ceil(hi_twips / 20.0) - origin, size);
+        const double lo = std::max(std::floor(swf::Twips{lo_twips}.to_pixels()) - origin, 0.0);
+        const double hi = std::min(std::ceil(swf::Twips{hi_twips}.to_pixels()) - origin, size);
         if (hi <= lo) return std::nullopt;
         const auto e = static_cast<std::int64_t>(hi - lo);
         auto s = static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(std::max<std::int64_t>(e, 64))));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/panic.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render::damage {
 
@@ -60,7 +61,7 @@ std::int32_t pixel_edge(double v) {
 
 Rect rect_of_grown(const Matrix& m, double x0, double y0, double x1, double y1, double growth) {
     const double a = m.a, b = m.b, c = m.c, d = m.d;
-    const double tx = m.tx.get() / 20.0, ty = m.ty.get() / 20.0;
+    const double tx = m.tx.to_pixels(), ty = m.ty.to_pixels();
     const double xs[4] = {x0, x1, x0, x1};
     const double ys[4] = {y0, y0, y1, y1};
     double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
@@ -93,8 +94,10 @@ Rect layer_rect(const TwipsRect& region, std::uint32_t width, std::uint32_t heig
     };
     auto axis = [](std::int32_t lo_twips, std::int32_t hi_twips, std::uint32_t frame) -> std::optional<Span> {
         const auto size = static_cast<std::int64_t>(frame);
-        const std::int64_t lo = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(lo_twips / 20.0)), 0);
-        const std::int64_t hi = std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(hi_twips / 20.0)), size);
+        const std::int64_t lo =
+            std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(swf::Twips{lo_twips}.to_pixels())), 0);
+        const std::int64_t hi =
+            std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(swf::Twips{hi_twips}.to_pixels())), size);
         if (hi <= lo) return std::nullopt;
         const std::int64_t w = hi - lo;
         std::int64_t s = 64;
@@ -243,9 +246,9 @@ private:
                 if (!local) {
                     rect = Rect::everything();
                 } else if (is_valid(*local)) {
-                    rect = rect_of_grown(m, local->x_min.get() / 20.0, local->y_min.get() / 20.0,
-                                         local->x_max.get() / 20.0, local->y_max.get() / 20.0,
-                                         bounds_.shape_grow(shape.shape, m));
+                    rect =
+                        rect_of_grown(m, local->x_min.to_pixels(), local->y_min.to_pixels(), local->x_max.to_pixels(),
+                                      local->y_max.to_pixels(), bounds_.shape_grow(shape.shape, m));
                 }
                 return Entry{node::Leaf{copy_leaf(c)}, rect, bounds_.shape_version(shape.shape), 0};
             }

@@ -5,6 +5,7 @@
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
+#include "swf/value_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -204,8 +205,10 @@ swf::Rectangle<swf::Twips> vertex_bounds(const tess::Mesh& m) {
         }
     constexpr std::int32_t kInvalid = 0x7FFFFFF;
     if (!seen) return {swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}};
-    return {swf::Twips{saturate_i32(std::floor(x0 * 20))}, swf::Twips{saturate_i32(std::ceil(x1 * 20))},
-            swf::Twips{saturate_i32(std::floor(y0 * 20))}, swf::Twips{saturate_i32(std::ceil(y1 * 20))}};
+    return {swf::Twips{saturate_i32(std::floor(x0 * swf::Twips::kTwipsPerPixel))},
+            swf::Twips{saturate_i32(std::ceil(x1 * swf::Twips::kTwipsPerPixel))},
+            swf::Twips{saturate_i32(std::floor(y0 * swf::Twips::kTwipsPerPixel))},
+            swf::Twips{saturate_i32(std::ceil(y1 * swf::Twips::kTwipsPerPixel))}};
 }
 
 std::optional<mesh::Buffers> upload_mesh(

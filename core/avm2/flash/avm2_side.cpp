@@ -22,6 +22,7 @@
 #include "core/player/update_context.hpp"
 #include "core/scripting/stack_guard.hpp"
 #include "core/seams/api_version.hpp"
+#include "swf/value_types.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_avm2_flash {
@@ -274,8 +275,8 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
             if (const auto d = display_object_of(target)) {
                 const pennon_display::Point at{swf::Twips{ev.stage_x}, swf::Twips{ev.stage_y}};
                 if (const auto local = pennon_display::global_to_local(*d, at)) {
-                    lx = local->x.value / 20.0;
-                    ly = local->y.value / 20.0;
+                    lx = local->x.to_pixels();
+                    ly = local->y.to_pixels();
                 }
             }
             const avm2::Value args[] = {type,

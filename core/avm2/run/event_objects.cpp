@@ -5,6 +5,7 @@
 #include "core/avm2/domain.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -62,11 +63,17 @@ Object mouse_event(Avm2& m, AvmString type, Object target, std::optional<Object>
     const PressListenerRanges* press = m.events.press;
     const bool button_down =
         press && press->finger_button_down != 2 ? press->finger_button_down == 1 : held(static_cast<uint8_t>(button));
-    const Value args[11] = {
-        Value::string(type),         Value::boolean(bubbles),  Value::boolean(false),
-        Value::number(x / 20.0),     Value::number(y / 20.0),  related ? Value::object(*related) : Value::null(),
-        Value::boolean(held(17)),    Value::boolean(held(18)), Value::boolean(held(16)),
-        Value::boolean(button_down), Value::integer(delta)};
+    const Value args[11] = {Value::string(type),
+                            Value::boolean(bubbles),
+                            Value::boolean(false),
+                            Value::number(x / swf::Twips::kTwipsPerPixel),
+                            Value::number(y / swf::Twips::kTwipsPerPixel),
+                            related ? Value::object(*related) : Value::null(),
+                            Value::boolean(held(17)),
+                            Value::boolean(held(18)),
+                            Value::boolean(held(16)),
+                            Value::boolean(button_down),
+                            Value::integer(delta)};
     return construct_event(m, "MouseEvent", args);
 }
 

@@ -10,6 +10,7 @@
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
+#include "swf/value_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -318,8 +319,8 @@ GpuCommandHandler::Record GpuCommandHandler::standard_record(float a, float b, f
               ox,
               1,
               oy,
-              static_cast<float>(tx / 20 - setup_.origin_x),
-              static_cast<float>(ty / 20 - setup_.origin_y),
+              static_cast<float>(tx / swf::Twips::kTwipsPerPixel - setup_.origin_x),
+              static_cast<float>(ty / swf::Twips::kTwipsPerPixel - setup_.origin_y),
               static_cast<float>(tz),
               1,
               1,
@@ -349,11 +350,11 @@ namespace {
 // (a quotient of whole twips by 20 is never within rounding of a whole pixel it is not on).
 double pixels_below(std::int32_t twips) {
     const std::int64_t v = twips;
-    return static_cast<double>(v >= 0 ? v / 20 : -((-v + 19) / 20));
+    return static_cast<double>(v >= 0 ? v / swf::Twips::kTwipsPerPixel : -((-v + 19) / swf::Twips::kTwipsPerPixel));
 }
 double pixels_above(std::int32_t twips) {
     const std::int64_t v = twips;
-    return static_cast<double>(v >= 0 ? (v + 19) / 20 : -(-v / 20));
+    return static_cast<double>(v >= 0 ? (v + 19) / swf::Twips::kTwipsPerPixel : -(-v / swf::Twips::kTwipsPerPixel));
 }
 }  // namespace
 
@@ -373,7 +374,8 @@ std::optional<PixelRect> GpuCommandHandler::unit_square_bounds(const pennon_rend
     std::int32_t xs[4], ys[4];
     // Unturned (most draws): the corners' offsets are 0 and the two scaled sides, rounded once each.
     if (m.b == 0 && m.c == 0 && std::isfinite(m.a) && std::isfinite(m.d)) {
-        const float w = std::nearbyint(m.a * 20.0f), h = std::nearbyint(m.d * 20.0f);
+        const float w = std::nearbyint(m.a * swf::Twips::kTwipsPerPixel),
+                    h = std::nearbyint(m.d * swf::Twips::kTwipsPerPixel);
         auto place = [](float offset, std::int32_t at) {
             const double v = std::isfinite(offset) ? double(offset) + at : 0;
             return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
@@ -505,7 +507,7 @@ void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const 
     draw.smooth = linear;
     draw.blend_way = blend_way_;
     draw.blend_index = blend_index_;
-    const double x0 = tx / 20, y0 = ty / 20;
+    const double x0 = tx / swf::Twips::kTwipsPerPixel, y0 = ty / swf::Twips::kTwipsPerPixel;
     const double ox = setup_.origin_x, oy = setup_.origin_y;
     draw.covers_target = drawn.b == 0 && drawn.c == 0 && std::min(x0, x0 + drawn.a) <= ox &&
                          std::max(x0, x0 + drawn.a) >= ox + setup_.width && std::min(y0, y0 + drawn.d) <= oy &&
@@ -658,7 +660,8 @@ void GpuCommandHandler::draw_line_rect(swf::Color color, const pennon_render::Ma
 
 void GpuCommandHandler::clear_rect(const pennon_webgpu::Color& clear) {
     Record record = standard_record(static_cast<float>(setup_.width), 0, 0, static_cast<float>(setup_.height),
-                                    setup_.origin_x * 20.0, setup_.origin_y * 20.0, 0);
+                                    static_cast<double>(setup_.origin_x) * swf::Twips::kTwipsPerPixel,
+                                    static_cast<double>(setup_.origin_y) * swf::Twips::kTwipsPerPixel, 0);
     const double a = clear.a > 0 ? clear.a : 1;
     record.f[16] = static_cast<float>(clear.r / a);
     record.f[17] = static_cast<float>(clear.g / a);
@@ -690,7 +693,8 @@ void GpuCommandHandler::render_alpha_mask(pennon_render::CommandList maskee, pen
     DrawCommand draw;
     draw.kind = DrawKind::AlphaMask;
     Record record = standard_record(static_cast<float>(setup_.width), 0, 0, static_cast<float>(setup_.height),
-                                    setup_.origin_x * 20.0, setup_.origin_y * 20.0, 0);
+                                    static_cast<double>(setup_.origin_x) * swf::Twips::kTwipsPerPixel,
+                                    static_cast<double>(setup_.origin_y) * swf::Twips::kTwipsPerPixel, 0);
     draw.binds = layers_->mask_binds(content, alpha);
     draw.texture = std::move(content);
     draw.second = std::move(alpha);
@@ -731,10 +735,11 @@ void GpuCommandHandler::add_layer_draw(BlendWay way, std::uint8_t member, const 
     DrawCommand draw;
     draw.kind = way == BlendWay::Trivial ? DrawKind::LayerDraw : DrawKind::BlendedLayerDraw;
     // The unit square onto the layer's pixels, 1:1.
-    Record record =
-        standard_record(static_cast<float>(lw), 0, 0, static_cast<float>(lh),
-                        std::clamp((setup_.origin_x + double(rect.x_min)) * 20.0, -2147483648.0, 2147483647.0),
-                        std::clamp((setup_.origin_y + double(rect.y_min)) * 20.0, -2147483648.0, 2147483647.0), 0);
+    Record record = standard_record(
+        static_cast<float>(lw), 0, 0, static_cast<float>(lh),
+        std::clamp((setup_.origin_x + double(rect.x_min)) * swf::Twips::kTwipsPerPixel, -2147483648.0, 2147483647.0),
+        std::clamp((setup_.origin_y + double(rect.y_min)) * swf::Twips::kTwipsPerPixel, -2147483648.0, 2147483647.0),
+        0);
     draw.binds = std::move(binds);
     draw.texture = std::move(texture);
     draw.blend_way = static_cast<std::uint8_t>(way);

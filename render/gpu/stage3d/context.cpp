@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "base/try.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_gpu_stage3d {
 
@@ -854,7 +855,7 @@ void GpuContext3D::submit_draw(const wgpu::Buffer& index, const std::array<const
     if (scissor_) {
         const auto [w, h] = *current_size_;
         auto px = [](std::int32_t twips, std::uint32_t most) {
-            return std::uint32_t(std::clamp<std::int64_t>(twips / 20, 0, most));
+            return std::uint32_t(std::clamp<std::int64_t>(twips / swf::Twips::kTwipsPerPixel, 0, most));
         };
         const std::uint32_t x0 = px(scissor_->x_min, w), x1 = px(scissor_->x_max, w), y0 = px(scissor_->y_min, h),
                             y1 = px(scissor_->y_max, h);

@@ -20,6 +20,7 @@
 #include "render/software/filters/apply.hpp"
 #include "strata/common/simd/level.hpp"
 #include "strata/cpu/rows.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software {
 
@@ -131,7 +132,7 @@ void say_draw_failed(std::uint32_t w, std::uint32_t h, bool strip) {
 }
 
 std::int64_t ceil_pixels(std::int64_t twips) {
-    return static_cast<std::int64_t>(std::ceil(static_cast<double>(twips) / 20.0));
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(twips) / swf::Twips::kTwipsPerPixel));
 }
 
 }  // namespace
@@ -212,8 +213,8 @@ std::unique_ptr<pennon_render::SyncHandle> SoftwareRenderBackend::apply_filter(
 
     // The filter's output area around the source rectangle, in whole pixels.
     auto twips = [](std::uint32_t px) {
-        return swf::Twips{static_cast<std::int32_t>(
-            std::min<std::int64_t>(std::int64_t{px} * 20, std::numeric_limits<std::int32_t>::max()))};
+        return swf::Twips{static_cast<std::int32_t>(std::min<std::int64_t>(
+            std::int64_t{px} * swf::Twips::kTwipsPerPixel, std::numeric_limits<std::int32_t>::max()))};
     };
     const auto out =
         filter.calculate_dest_rect(swf::Rectangle<swf::Twips>{swf::Twips{0}, twips(sw), swf::Twips{0}, twips(sh)});

@@ -7,6 +7,7 @@
 #include "render/software/backend/core_kinds.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/strip/strata_runs.hpp"
+#include "swf/value_types.hpp"
 
 #include <algorithm>
 #include <map>
@@ -178,7 +179,7 @@ bool is_plain_copies(const BitmapCacheEntry& entry) {
         if (source == nullptr) return false;
         const auto& r = d->region;
         if (r.x_max > source->width() || r.y_max > source->height()) return false;
-        const std::int64_t x = tx / 20, y = ty / 20;
+        const std::int64_t x = tx / swf::Twips::kTwipsPerPixel, y = ty / swf::Twips::kTwipsPerPixel;
         const std::int64_t x1 = x + r.width(), y1 = y + r.height();
         if (x1 > target.width() || y1 > target.height()) return false;
         const Rect dest{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(x1),

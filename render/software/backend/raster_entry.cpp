@@ -11,6 +11,7 @@
 #include "render/software/backend/scratch.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/filters/apply.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software::engine {
 
@@ -305,8 +306,8 @@ void Raster::draw_copies(SoftBitmap& bitmap, BitmapCacheEntry& entry) {
         if (source == nullptr) continue;
         const auto& region = draw->region;
         // Whole pixels, truncated toward zero.
-        const std::int64_t dx = draw->transform.matrix.tx.get() / 20;
-        const std::int64_t dy = draw->transform.matrix.ty.get() / 20;
+        const std::int64_t dx = draw->transform.matrix.tx.get() / swf::Twips::kTwipsPerPixel;
+        const std::int64_t dy = draw->transform.matrix.ty.get() / swf::Twips::kTwipsPerPixel;
         auto surface = source->surface();
         const std::int64_t sw = surface->width(), sh = surface->height();
         const auto in = surface->data();

@@ -5,6 +5,7 @@
 #include "base/panic.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/path/shape_data.hpp"
+#include "swf/value_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ std::vector<Rect> drawn_rects(const CommandList& commands, const BitmapHandle& b
             if (!(x0 < x1 && y0 < y1)) continue;  // touching along an edge is no overlap
             const auto& m = draw.transform.matrix;
             const double a = m.a, b = m.b, c = m.c, d = m.d;
-            const double tx = m.tx.get() / 20.0, ty = m.ty.get() / 20.0;
+            const double tx = m.tx.to_pixels(), ty = m.ty.to_pixels();
             double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
             for (const auto& [px, py] : {std::pair{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}}) {
                 const double lx = static_cast<double>(px - region.x_min);

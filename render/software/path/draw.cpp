@@ -15,6 +15,7 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/path/shape_data.hpp"
 #include "render/software/strip/sdraw.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software::raster {
 
@@ -50,8 +51,8 @@ std::uint64_t micros_between(Clock::time_point from, Clock::time_point to) {
 }
 
 Affine draw_transform(const pr::Matrix& m, std::int32_t origin_x, std::int32_t origin_y) {
-    const float tx = static_cast<float>(m.tx.get() / 20.0) - static_cast<float>(origin_x);
-    const float ty = static_cast<float>(m.ty.get() / 20.0) - static_cast<float>(origin_y);
+    const float tx = static_cast<float>(m.tx.to_pixels()) - static_cast<float>(origin_x);
+    const float ty = static_cast<float>(m.ty.to_pixels()) - static_cast<float>(origin_y);
     return Affine{m.a, m.c, m.b, m.d, tx, ty};
 }
 
@@ -237,9 +238,11 @@ void Draw::hairline(swf::Color color, const pr::Matrix& matrix, bool outline) {
     if (!path) return;
     // Half a pixel further, so that lines on whole pixels run along pixel centres.
     const float tx =
-        static_cast<float>((std::int64_t{matrix.tx.get()} + 10) / 20.0) - static_cast<float>(layer.origin[0]);
+        static_cast<float>(static_cast<double>(std::int64_t{matrix.tx.get()} + 10) / swf::Twips::kTwipsPerPixel) -
+        static_cast<float>(layer.origin[0]);
     const float ty =
-        static_cast<float>((std::int64_t{matrix.ty.get()} + 10) / 20.0) - static_cast<float>(layer.origin[1]);
+        static_cast<float>(static_cast<double>(std::int64_t{matrix.ty.get()} + 10) / swf::Twips::kTwipsPerPixel) -
+        static_cast<float>(layer.origin[1]);
     const auto mapped = transformed(*path, Affine{matrix.a, matrix.c, matrix.b, matrix.d, tx, ty});
     if (!mapped) return;
     stroke_path(layer.canvas_of(), *mapped, Brush{Brush::Solid{color}}, Cap::Butt, Join::miter(4.0f), IDENTITY, 1.0f,

@@ -12,6 +12,7 @@
 #include "base/switches.hpp"
 #include "render/software/backend/stages.hpp"
 #include "render/software/path/draw.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software::raster {
 
@@ -123,10 +124,10 @@ void Draw::blend(pr::CommandList commands, pr::RenderBlendMode mode, swf::Rectan
         std::move(commands).execute(*this);
         return;
     }
-    const std::int64_t x0 = saturate(std::floor(bounds.x_min.get() / 20.0) - 2);
-    const std::int64_t y0 = saturate(std::floor(bounds.y_min.get() / 20.0) - 2);
-    const std::int64_t x1 = saturate(std::ceil(bounds.x_max.get() / 20.0) + 2);
-    const std::int64_t y1 = saturate(std::ceil(bounds.y_max.get() / 20.0) + 2);
+    const std::int64_t x0 = saturate(std::floor(bounds.x_min.to_pixels()) - 2);
+    const std::int64_t y0 = saturate(std::floor(bounds.y_min.to_pixels()) - 2);
+    const std::int64_t x1 = saturate(std::ceil(bounds.x_max.to_pixels()) + 2);
+    const std::int64_t y1 = saturate(std::ceil(bounds.y_max.to_pixels()) + 2);
     Area under;
     {
         const Layer& cur = top();

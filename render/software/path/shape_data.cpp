@@ -10,6 +10,7 @@
 #include "render/backend.hpp"
 
 #include "render/software/strip/strata_front.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software {
 
@@ -47,15 +48,7 @@ pennon_render::LineScaleMode scale_mode_of(LineStyleFlag flags) {
     return LineScaleMode::Both;
 }
 
-std::int32_t to_twips(float pixels) {
-    const double t = static_cast<double>(pixels) * 20.0;
-    if (std::isnan(t)) return 0;
-    if (t <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        return std::numeric_limits<std::int32_t>::min();
-    if (t >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(t);
-}
+std::int32_t to_twips(float pixels) { return swf::Twips::from_pixels(pixels).get(); }
 
 ShapeSummary summary_of(const std::vector<Item>& items) {
     constexpr std::int32_t kInvalid = 0x7FFFFFF;
@@ -122,7 +115,7 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
                                                   path.winding_rule, std::move(*source)}});
         } else {
             const swf::types::LineStyle& line = *path.line_style;
-            const float width = static_cast<float>(line.width.get()) / 20.0f;
+            const float width = static_cast<float>(line.width.get()) / swf::Twips::kTwipsPerPixel;
             // Miters reach up to their limit in half widths from the corner, square caps to the corner of
             // their square: the bands a stroke is drawn in are chosen by these bounds.
             const raster::Join join = join_of(line);

@@ -7,6 +7,7 @@
 #include "render/backend.hpp"
 
 #include "render/software/strip/ramps.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software {
 
@@ -73,7 +74,9 @@ std::optional<Path> PathBuilder::finish() && {
 }
 
 namespace {
-Point pixels(swf::Point<std::int32_t> p) { return {static_cast<float>(p.x) / 20.0f, static_cast<float>(p.y) / 20.0f}; }
+Point pixels(swf::Point<std::int32_t> p) {
+    return {static_cast<float>(p.x) / swf::Twips::kTwipsPerPixel, static_cast<float>(p.y) / swf::Twips::kTwipsPerPixel};
+}
 }  // namespace
 
 std::optional<Path> build_path(std::span<const pennon_render::DrawCommand> commands, bool close) {

@@ -8,6 +8,7 @@
 #include "base/switches.hpp"
 #include "render/software/backend/stages.hpp"
 #include "render/software/strip/sdraw.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software::raster {
 
@@ -126,10 +127,10 @@ void SDraw::manual_layer(pr::CommandList commands, pr::BlendMode mode, const swf
     const double w = ctx.width, h = ctx.height;
     double x0 = 0, y0 = 0, x1 = w, y1 = h;
     if (bounds.x_min.get() != 0x7FFFFFF) {
-        x0 = std::clamp(std::floor(bounds.x_min.get() / 20.0 - origin[0]) - 2, 0.0, w);
-        x1 = std::clamp(std::ceil(bounds.x_max.get() / 20.0 - origin[0]) + 2, 0.0, w);
-        y0 = std::clamp(std::floor(bounds.y_min.get() / 20.0 - origin[1]) - 2, 0.0, h);
-        y1 = std::clamp(std::ceil(bounds.y_max.get() / 20.0 - origin[1]) + 2, 0.0, h);
+        x0 = std::clamp(std::floor(bounds.x_min.to_pixels() - origin[0]) - 2, 0.0, w);
+        x1 = std::clamp(std::ceil(bounds.x_max.to_pixels() - origin[0]) + 2, 0.0, w);
+        y0 = std::clamp(std::floor(bounds.y_min.to_pixels() - origin[1]) - 2, 0.0, h);
+        y1 = std::clamp(std::ceil(bounds.y_max.to_pixels() - origin[1]) + 2, 0.0, h);
     }
     if (!(x0 < x1) || !(y0 < y1)) return;
     const auto lw = static_cast<std::uint16_t>(x1 - x0), lh = static_cast<std::uint16_t>(y1 - y0);

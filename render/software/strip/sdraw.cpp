@@ -8,6 +8,7 @@
 #include "base/panic.hpp"
 #include "render/software/backend/stages.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software::strata {
 
@@ -16,7 +17,7 @@ namespace sc = strata_common;
 
 Affine device_transform(const pr::Matrix& m, std::int32_t origin_x, std::int32_t origin_y) {
     return Affine{{static_cast<double>(m.a), static_cast<double>(m.b), static_cast<double>(m.c),
-                   static_cast<double>(m.d), m.tx.get() / 20.0 - origin_x, m.ty.get() / 20.0 - origin_y}};
+                   static_cast<double>(m.d), m.tx.to_pixels() - origin_x, m.ty.to_pixels() - origin_y}};
 }
 
 bool is_marker(const pr::CommandList& commands, const pr::RenderBlendMode& mode,
@@ -48,7 +49,7 @@ sc::BlendMode blend_layer(pr::BlendMode mode) {
 }
 
 std::int32_t snap_twips(std::int32_t t) {
-    const double v = std::round(t / 20.0) * 20.0;  // halves away from zero
+    const double v = std::round(swf::Twips{t}.to_pixels()) * swf::Twips::kTwipsPerPixel;  // halves away from zero
     if (std::isnan(v)) return 0;
     if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
@@ -217,8 +218,8 @@ void SDraw::draw_line_rect(swf::Color color, const pr::Matrix& matrix) {
 void SDraw::hairline(swf::Color color, const pr::Matrix& matrix, bool rectangle) {
     if (mask.kind != MaskKind::Off) return;
     const Affine t{{static_cast<double>(matrix.a), static_cast<double>(matrix.b), static_cast<double>(matrix.c),
-                    static_cast<double>(matrix.d), (matrix.tx.get() + 10) / 20.0 - origin[0],
-                    (matrix.ty.get() + 10) / 20.0 - origin[1]}};
+                    static_cast<double>(matrix.d), swf::Twips{matrix.tx.get() + 10}.to_pixels() - origin[0],
+                    swf::Twips{matrix.ty.get() + 10}.to_pixels() - origin[1]}};
     PathEl path[5];
     std::size_t n = 0;
     path[n++] = PathEl::move_to(t.apply({0, 0}));

@@ -11,6 +11,7 @@
 #include "render/software/strip/ramps.hpp"
 #include "render/software/strip/sdraw.hpp"
 #include "render/software/strip/strip_cache.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software::strata {
 
@@ -180,7 +181,7 @@ std::optional<Affine> device_paint(const PaintSource& source, const pr::Matrix& 
     if (const GradientData* g = source.gradient()) t = &g->transform;
     else if (const PaintSource::Bitmap* b = source.bitmap()) t = &b->transform;
     if (!t || t->sx != 0 || t->kx != 0 || t->ky != 0 || t->sy != 0) return std::nullopt;
-    const double a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx.get() / 20.0, ty = m.ty.get() / 20.0;
+    const double a = m.a, b = m.b, c = m.c, d = m.d, tx = m.tx.to_pixels(), ty = m.ty.to_pixels();
     const double det = a * d - c * b;
     const bool finite = std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
     if (det == 0 || !finite) return Affine::identity();

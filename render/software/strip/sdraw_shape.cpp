@@ -12,6 +12,7 @@
 #include "render/software/strip/sdraw.hpp"
 #include "render/software/strip/strip_cache.hpp"
 #include "render/software/strip/thin_stroke.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_render_software::strata {
 
@@ -60,12 +61,12 @@ StrokeWidths stroke_widths(float width, float factor, std::uint8_t tier, bool hi
     float W = width * factor;
     if (std::isnan(W)) W = 1.0f;
     W = std::max(W, 1.0f);
-    const float T = std::floor(W * 20.0f + 0.5f);
+    const float T = std::floor(W * swf::Twips::kTwipsPerPixel + 0.5f);
     const bool s_is_w = tier == 0 || hinted;
     if (W >= 16384.0f) return {W, s_is_w ? W : none};
     if (tier >= 2) {
         if (hinted) {
-            const float w = std::max(std::floor((T + 2) / 20), 1.0f);
+            const float w = std::max(std::floor((T + 2) / swf::Twips::kTwipsPerPixel), 1.0f);
             return {w, w};
         }
         const float w = std::max(std::floor((T + 2) / 10) * 0.5f, 1.0f);
@@ -77,10 +78,12 @@ StrokeWidths stroke_widths(float width, float factor, std::uint8_t tier, bool hi
     }
     if (tier == 1) {
         if (hinted) {
-            const float w = std::max(std::floor((T + 5) / 20), 1.0f);
+            const float w = std::max(std::floor((T + 5) / swf::Twips::kTwipsPerPixel), 1.0f);
             return {w, w};
         }
-        const float w = T < 26 ? 1.0f : T < 35 ? 1.5f : std::max(std::floor((T + 5) / 20), 1.0f);
+        const float w = T < 26   ? 1.0f
+                        : T < 35 ? 1.5f
+                                 : std::max(std::floor((T + 5) / swf::Twips::kTwipsPerPixel), 1.0f);
         const float s = std::fabs(T - 40) <= 5 ? 2.0f : std::fabs(T - 60) <= 5 ? 3.0f : none;
         return {w, s};
     }

@@ -26,6 +26,7 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/bitmap_draw.hpp"
 #include "core/scripting/stub.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_avm2_flash {
 
@@ -66,9 +67,12 @@ api::Rect bdd_twips_rect(avm2::Object r) { return api::rect_from_script(object_t
 
 // The whole of a bitmap in twips.
 api::Rect bdd_whole_twips(const pb::BitmapData& b) {
-    return api::Rect{
-        swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(std::min<std::uint32_t>(b->width(), 107374182) * 20)},
-        swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(std::min<std::uint32_t>(b->height(), 107374182) * 20)}};
+    return api::Rect{swf::Twips{0},
+                     swf::Twips{static_cast<std::int32_t>(std::min<std::uint32_t>(b->width(), 107374182) *
+                                                          swf::Twips::kTwipsPerPixel)},
+                     swf::Twips{0},
+                     swf::Twips{static_cast<std::int32_t>(std::min<std::uint32_t>(b->height(), 107374182) *
+                                                          swf::Twips::kTwipsPerPixel)}};
 }
 
 // A twips rectangle as whole pixels: the start floored, the size rounded up,
@@ -81,10 +85,10 @@ pb::IntRect bdd_pixels_of_twips(const api::Rect& r, bool at_least_zero) {
     };
     const double x0 = r.x_min.get(), y0 = r.y_min.get(), x1 = r.x_max.get(), y1 = r.y_max.get();
     pb::IntRect out;
-    out.x = sat(std::floor(x0 / 20));
-    out.y = sat(std::floor(y0 / 20));
-    out.width = sat(std::ceil((x1 - x0) / 20));
-    out.height = sat(std::ceil((y1 - y0) / 20));
+    out.x = sat(std::floor(x0 / swf::Twips::kTwipsPerPixel));
+    out.y = sat(std::floor(y0 / swf::Twips::kTwipsPerPixel));
+    out.width = sat(std::ceil((x1 - x0) / swf::Twips::kTwipsPerPixel));
+    out.height = sat(std::ceil((y1 - y0) / swf::Twips::kTwipsPerPixel));
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "swf/value_types.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_avm2_flash {
@@ -39,7 +40,7 @@ bool is(pennon_wstr::WStr s, const char* name) { return s == pennon_wstr::WStr::
 }  // namespace
 
 std::int32_t pixels_to_twips(double pixels) {
-    double t = pixels * 20.0;
+    double t = pixels * swf::Twips::kTwipsPerPixel;
     if (std::isnan(t)) return 0;
     return saturating_i32(std::nearbyint(t));
 }
@@ -179,7 +180,7 @@ CapStyle caps_from_name(std::optional<pennon_wstr::WStr> caps) {
 
 swf::Twips line_width(double thickness) {
     double px = std::nearbyint(std::clamp(thickness, 0.0, 255.0));
-    return swf::Twips{static_cast<std::int32_t>(px) * 20};
+    return swf::Twips{static_cast<std::int32_t>(px) * swf::Twips::kTwipsPerPixel};
 }
 
 swf::types::LineStyle line_style(const LineStyleArgs& args) {

@@ -22,6 +22,7 @@
 #include "core/scripting/stub.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
+#include "swf/value_types.hpp"
 #include "swf/write.hpp"
 #include "url/url.hpp"
 
@@ -79,11 +80,11 @@ Value frame_rate(Context&, const LoaderInfoData& d) {
 }
 Value width(Context&, const LoaderInfoData& d) {
     const auto& r = d.movie->header.header.stage_size;
-    return Value::number((static_cast<double>(r.x_max.value) - r.x_min.value) / 20.0);
+    return Value::number((static_cast<double>(r.x_max.value) - r.x_min.value) / swf::Twips::kTwipsPerPixel);
 }
 Value height(Context&, const LoaderInfoData& d) {
     const auto& r = d.movie->header.header.stage_size;
-    return Value::number((static_cast<double>(r.y_max.value) - r.y_min.value) / 20.0);
+    return Value::number((static_cast<double>(r.y_max.value) - r.y_min.value) / swf::Twips::kTwipsPerPixel);
 }
 Value bytes_total(Context&, const LoaderInfoData& d) {
     // While loading, the placeholder clip already holds the arriving movie.

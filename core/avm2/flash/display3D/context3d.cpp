@@ -14,6 +14,7 @@
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/player/update_context.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -212,13 +213,7 @@ Result<Value> c3d_set_depth_test(Context& cx, Value self, Args args) {
     return send(cx, *c, c3d::SetDepthTest{p.get_bool(0), *mode});
 }
 
-std::int32_t scissor_twips(double px) {
-    const double t = px * 20.0;
-    if (std::isnan(t)) return 0;
-    if (t >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (t <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(t);
-}
+std::int32_t scissor_twips(double px) { return swf::Twips::from_pixels(px).get(); }
 
 Result<Value> c3d_set_scissor_rectangle(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);

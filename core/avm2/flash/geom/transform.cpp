@@ -16,6 +16,7 @@
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/timeline/clip_unload.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -28,13 +29,7 @@ Value tf_slot(avm2::Object o, std::size_t i) {
     return i < s.size() ? s[i] : Value::undefined();
 }
 double tf_number(Value v) { return v.is_numeric() ? v.numeric() : std::numeric_limits<double>::quiet_NaN(); }
-int32_t tf_twips(double pixels) {
-    const double t = pixels * 20.0;
-    if (std::isnan(t)) return 0;
-    if (t >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (t <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(t);
-}
+int32_t tf_twips(double pixels) { return swf::Twips::from_pixels(pixels).get(); }
 int16_t tf_i16(double d) {
     if (std::isnan(d)) return 0;
     return static_cast<int16_t>(std::clamp(std::trunc(d), -32768.0, 32767.0));
@@ -67,8 +62,8 @@ Result<Value> matrix_to_object(Context& cx, const pennon_render::Matrix& m) {
                           Value::number(m.b),
                           Value::number(m.c),
                           Value::number(m.d),
-                          Value::number(m.tx.get() / 20.0),
-                          Value::number(m.ty.get() / 20.0)};
+                          Value::number(m.tx.to_pixels()),
+                          Value::number(m.ty.to_pixels())};
     return construct_system(cx, avm2::SystemClass::flash_geom_Matrix, args);
 }
 
@@ -181,8 +176,8 @@ Result<Value> get_matrix3d(Context& cx, Value self, Args) {
     e[4] = m.c;
     e[5] = m.d;
     e[10] = 1;
-    e[12] = static_cast<float>(m.tx.get() / 20.0);
-    e[13] = static_cast<float>(m.ty.get() / 20.0);
+    e[12] = static_cast<float>(m.tx.to_pixels());
+    e[13] = static_cast<float>(m.ty.to_pixels());
     e[14] = static_cast<float>(rare ? rare->z : 0.0);
     e[15] = 1;
     return new_matrix3d(cx, e);

@@ -23,6 +23,7 @@
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/text/text_baseline.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_avm2_flash::engine {
 
@@ -279,11 +280,7 @@ bool handle_content_element(avm2::Object element, pennon_wstr::WString& text,
     return false;
 }
 
-std::int32_t width_twips(double width) {
-    const double t = width * 20.0;
-    if (std::isnan(t)) return 0;
-    return static_cast<std::int32_t>(std::clamp(t, -2147483648.0, 2147483647.0));
-}
+std::int32_t width_twips(double width) { return swf::Twips::from_pixels(width).get(); }
 
 std::optional<avm2::Object> line_arg(Context& cx, Value v) { return text_line_of(cx, v); }
 

@@ -17,6 +17,7 @@
 #include "core/avm2/translation_unit.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -323,17 +324,17 @@ Result<Value> get_text_height(Context& cx, Value self, Args) {
     auto f = field_receiver(self);
     if (!f) return Value::undefined();
     FieldFonts fonts(cx, f->object);
-    const double h = f->field->measure_text(fonts.get()).second / 20.0;
+    const double h = swf::Twips{f->field->measure_text(fonts.get()).second}.to_pixels();
     const double r = field_device_ratio(cx, *f);
     if (r == 1.0) return Value::number(h);
-    return Value::number(std::round(h * r * 20.0) / 20.0);
+    return Value::number(std::round(h * r * swf::Twips::kTwipsPerPixel) / swf::Twips::kTwipsPerPixel);
 }
 
 Result<Value> get_text_width(Context& cx, Value self, Args) {
     auto f = field_receiver(self);
     if (!f) return Value::undefined();
     FieldFonts fonts(cx, f->object);
-    return Value::number(f->field->measure_text(fonts.get()).first / 20.0);
+    return Value::number(swf::Twips{f->field->measure_text(fonts.get()).first}.to_pixels());
 }
 
 Result<Value> get_type(Context& cx, Value self, Args) {

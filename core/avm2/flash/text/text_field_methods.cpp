@@ -11,6 +11,7 @@
 #include "core/avm2/flash/text/text_errors.hpp"
 #include "core/avm2/flash/text/text_format_object.hpp"
 #include "core/text/field_queries.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -155,9 +156,12 @@ Result<Value> get_line_metrics(Context& cx, Value self, Args args) {
     const std::int32_t a = static_cast<std::int32_t>(std::round(l->ascent * m)),
                        d = static_cast<std::int32_t>(std::round(l->descent * m));
     const double height = (double(box.y_max) - box.y_min) + l->leading + (a - l->ascent) + (d - l->descent);
-    const Value metrics[] = {Value::number(box.x_min / 20.0), Value::number((double(box.x_max) - box.x_min) / 20.0),
-                             Value::number(height / 20.0),    Value::number(a / 20.0),
-                             Value::number(d / 20.0),         Value::number(l->leading / 20.0)};
+    const Value metrics[] = {Value::number(swf::Twips{box.x_min}.to_pixels()),
+                             Value::number((double(box.x_max) - box.x_min) / swf::Twips::kTwipsPerPixel),
+                             Value::number(height / swf::Twips::kTwipsPerPixel),
+                             Value::number(swf::Twips{a}.to_pixels()),
+                             Value::number(swf::Twips{d}.to_pixels()),
+                             Value::number(swf::Twips{l->leading}.to_pixels())};
     return construct_system(cx, avm2::SystemClass::flash_text_TextLineMetrics, metrics);
 }
 
@@ -194,11 +198,7 @@ Result<Value> get_line_index_of_char(Context&, Value self, Args args) {
     return l ? tfm_count(l->index) : Value::integer(-1);
 }
 
-std::int32_t sat_twips(double px) {
-    const double t = px * 20.0;
-    if (std::isnan(t)) return 0;
-    return static_cast<std::int32_t>(std::clamp(t, -2147483648.0, 2147483647.0));
-}
+std::int32_t sat_twips(double px) { return swf::Twips::from_pixels(px).get(); }
 
 Result<Value> get_line_index_at_point(Context&, Value self, Args args) {
     auto f = field_receiver(self);
@@ -224,9 +224,10 @@ Result<Value> get_char_boundaries(Context& cx, Value self, Args args) {
     f->field->bounds();
     const auto box = pennon_text::char_boundaries(*f->field, ParametersExt(args).get_i32(0));
     if (!box) return Value::null();
-    const Value rect[] = {Value::number(box->x_min / 20.0), Value::number(box->y_min / 20.0),
-                          Value::number((double(box->x_max) - box->x_min) / 20.0),
-                          Value::number((double(box->y_max) - box->y_min) / 20.0)};
+    const Value rect[] = {Value::number(swf::Twips{box->x_min}.to_pixels()),
+                          Value::number(swf::Twips{box->y_min}.to_pixels()),
+                          Value::number((double(box->x_max) - box->x_min) / swf::Twips::kTwipsPerPixel),
+                          Value::number((double(box->y_max) - box->y_min) / swf::Twips::kTwipsPerPixel)};
     return construct_system(cx, avm2::SystemClass::flash_geom_Rectangle, rect);
 }
 

@@ -15,6 +15,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/static_text.hpp"
 #include "core/player/update_context.hpp"
+#include "swf/value_types.hpp"
 
 namespace pennon_avm2_flash::engine {
 
@@ -111,7 +112,7 @@ Result<Value> line_get_metric(Context& cx, Value self, Args) {
     if (!field) return Value::undefined();
     const auto& lines = field->layout().lines;
     if (lines.empty()) return Value::number(0);
-    return Value::number((Ascent ? lines.front().ascent : lines.front().descent) / 20.0);
+    return Value::number(swf::Twips{Ascent ? lines.front().ascent : lines.front().descent}.to_pixels());
 }
 
 template <bool Width>
@@ -121,7 +122,7 @@ Result<Value> line_get_text_size(Context& cx, Value self, Args) {
     auto d = display_object_of(self);
     FieldFonts fonts(cx, *d);
     const auto m = field->measure_text(fonts.get());
-    return Value::number((Width ? m.first : m.second) / 20.0);
+    return Value::number(swf::Twips{Width ? m.first : m.second}.to_pixels());
 }
 
 Result<Value> line_get_has_tabs(Context&, Value self, Args) {

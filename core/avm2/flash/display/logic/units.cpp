@@ -22,9 +22,10 @@ constexpr std::array<std::string_view, 15> kBlendModes = {
 
 }  // namespace
 
-std::int32_t pixels_to_twips(double pixels) noexcept { return clamp_cut(pixels * 20.0, -2147483648.0, 2147483647.0); }
+// The player's one pixels-to-twips rule.
+std::int32_t pixels_to_twips(double pixels) noexcept { return swf::Twips::from_pixels(pixels).get(); }
 
-double twips_to_pixels(std::int32_t twips) noexcept { return static_cast<double>(twips) / 20.0; }
+double twips_to_pixels(std::int32_t twips) noexcept { return swf::Twips{twips}.to_pixels(); }
 
 std::int32_t sound_percent(double factor) noexcept { return clamp_cut(factor * 100.0, -2147483648.0, 2147483647.0); }
 
@@ -103,7 +104,7 @@ PixelPoint stage_coordinates(double local_x, double local_y, const std::optional
     // range is answered as it is rather than wrapped.
     auto axis = [](float v, std::int32_t t) {
         double r = std::isfinite(v) ? std::nearbyint(static_cast<double>(v)) : 0.0;
-        return (r + static_cast<double>(t)) / 20.0;
+        return (r + static_cast<double>(t)) / swf::Twips::kTwipsPerPixel;
     };
     return {axis(m.a * x + m.c * y, m.tx.get()), axis(m.b * x + m.d * y, m.ty.get())};
 }
