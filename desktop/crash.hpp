@@ -40,6 +40,9 @@ void set_wait_for_writes(std::function<void(std::chrono::milliseconds)> wait);
 // What ends the running backend trials of the GUI shell, set once they exist;
 // `show_error` and the panic hook call it first, so that only a process that
 // dies without reporting leaves a trial file behind.
+// Process-wide as the panic hook is: a crash reaches it from any thread,
+// where no owner can be asked, and the trials it ends are the process's own
+// locked files.
 void set_end_running_trials(void (*end)());
 
 // The dialog's text for a crash text.

@@ -2,7 +2,7 @@
 
 #include "base/log.hpp"
 
-#include "core/avm1/globals_object.hpp"
+#include "core/avm1/globals/object.hpp"
 
 #include <memory>
 #include <string>

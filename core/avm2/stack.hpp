@@ -71,10 +71,6 @@ public:
             released_out_of_order();
         length_ = frame.first;
     }
-    // The frame of `slots` whose first slot is `first`.
-    void release_at(const Value* first, uint32_t slots) {
-        release(FrameWindow{static_cast<uint32_t>(first - values_.get()), slots});
-    }
 
     // The error of a full stack: catchable #1023 while enough slots are
     // free, else a host error script cannot catch.

@@ -1,7 +1,8 @@
 #pragma once
 // The AS3 mouse pick of interactive objects and how a container takes a
 // child's result. The kinds that pick for themselves (clips, AS3 buttons,
-// text fields) answer through the player's `DisplayKinds`.
+// text fields) answer through the player's `DisplayKinds`; a Loader's display
+// picks among its content here.
 #include <optional>
 
 #include "core/display/interactive.hpp"
@@ -24,6 +25,8 @@ Avm2MousePick mouse_pick_avm2(UpdateContext& ctx, const InteractiveObject& o, Po
 // taken relative to the ancestor whose matrix is given.
 Avm2MousePick mouse_pick_avm2_under(UpdateContext& ctx, const InteractiveObject& o, Point point,
                                     bool require_button_mode, const pennon_render::Matrix& ancestor);
+// The root of a movie a Loader shows: it holds loader information of its own.
+bool has_own_loader_info(const DisplayObject& o);
 // A child's pick as its container passes it on.
 Avm2MousePick combine_child_pick(const Avm2MousePick& child, const InteractiveObject& container);
 

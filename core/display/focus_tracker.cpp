@@ -45,11 +45,10 @@ bool stage_focus_rect(UpdateContext& ctx) {
     return stage ? stage->as<StageRecord>()->stage_focus_rect : true;
 }
 
-// No kind reads an AVM1 clip's `tabChildren` yet: every AVM1 container lets
-// its children in.
-bool tab_children(const DisplayObject& container) {
+bool tab_children(UpdateContext& ctx, const DisplayObject& container) {
     const auto* c = container_of(container);
-    return c->is_action_script_3 ? c->tab_children : true;
+    if (c->is_action_script_3) return c->tab_children;
+    return container.kind() == Kind::MovieClip ? movie_clip_tab_children_avm1(ctx, container) : true;
 }
 
 }  // namespace
@@ -232,7 +231,7 @@ void FocusTracker::set_by_key(UpdateContext& ctx, std::optional<InteractiveObjec
 }
 
 void fill_tab_order(UpdateContext& ctx, const DisplayObject& container, TabOrder& order) {
-    if (!tab_children(container)) return;
+    if (!tab_children(ctx, container)) return;
     auto list = container_of(container)->render_list();
     for (const auto& child : *list) {
         if (!child.base().has(flag::VISIBLE)) continue;

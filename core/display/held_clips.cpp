@@ -6,12 +6,17 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/player_seams.hpp"
+#include "core/seams/stage_renderer.hpp"
 
 namespace pennon_display {
 
 namespace {
 
-TimelineJumps g_jumps = nullptr;
+bool timeline_jumps(pennon_core::UpdateContext& ctx, const DisplayObject& clip) {
+    const auto* renderer = ctx.seams ? ctx.seams->stage_renderer : nullptr;
+    return renderer && renderer->timeline_jumps(clip);
+}
 
 bool source_usable_under(const DisplayObjectBase& b, const DisplayObject& parent) {
     const auto* src = b.interpolation_source.get();
@@ -20,8 +25,6 @@ bool source_usable_under(const DisplayObjectBase& b, const DisplayObject& parent
 }
 
 }  // namespace
-
-void set_timeline_jumps_hook(TimelineJumps hook) { g_jumps = hook; }
 
 void hold_clip(pennon_core::UpdateContext& ctx, const DisplayObject& clip) {
     auto stage = stage_record(ctx);
@@ -45,7 +48,7 @@ void hold_clip(pennon_core::UpdateContext& ctx, const DisplayObject& clip) {
         h.timeline_driven = cb.has(flag::INSTANTIATED_BY_TIMELINE) && !cb.has(flag::TRANSFORMED_BY_SCRIPT);
         list->push_back(std::move(h));
     }
-    HeldClip held{clip, std::move(list), g_jumps ? g_jumps(clip) : false};
+    HeldClip held{clip, std::move(list), timeline_jumps(ctx, clip)};
     auto& s = stage.write(ctx.mc);
     s.held_clips.push_back(std::move(held));
     b.set(flag::HELD_CLIP, true);

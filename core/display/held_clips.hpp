@@ -40,13 +40,10 @@ struct HeldClip {
     }
 };
 
-// Answers whether a container's timeline-placed children snap (the display
-// rendering installs it; without it nothing snaps).
-using TimelineJumps = bool (*)(const DisplayObject&);
-void set_timeline_jumps_hook(TimelineJumps hook);
-
 // Holds `clip` before a goto changes it: only between frames with Smooth
 // Motion on, outside frames and renders, for a clip with a parent that is not held yet.
+// Whether its children snap is the player's stage renderer's answer (none
+// snap without one).
 void hold_clip(pennon_core::UpdateContext& ctx, const DisplayObject& clip);
 // The held picture of a clip, if any.
 std::optional<HeldClip> held(pennon_core::UpdateContext& ctx, const DisplayObject& clip);

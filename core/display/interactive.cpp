@@ -130,9 +130,16 @@ std::optional<bool> avm1_flag(UpdateContext& ctx, const DisplayObject& o, std::s
 }  // namespace
 
 bool movie_clip_enabled(UpdateContext& ctx, const DisplayObject& clip) {
-    // No kind reads an AS3 clip's `enabled` yet.
-    if (as3(clip)) return true;
+    if (as3(clip)) {
+        auto* rules = display_kinds(ctx).movie_clip.get();
+        return rules ? rules->as3_enabled(clip) : true;
+    }
     return get_avm1_boolean_property(ctx, clip, "enabled");
+}
+
+bool movie_clip_tab_children_avm1(UpdateContext& ctx, const DisplayObject& clip) {
+    auto* rules = display_kinds(ctx).movie_clip.get();
+    return rules ? rules->is_tab_children_avm1(ctx, clip) : true;
 }
 
 // --- delivery ---
@@ -346,8 +353,10 @@ void call_focus_handler(UpdateContext& ctx, const InteractiveObject& o, bool foc
 
 bool is_focusable(UpdateContext& ctx, const InteractiveObject& o) {
     if (o.kind() != InteractiveKind::MovieClip) return true;
-    if (o.display().base().has(flag::IS_ROOT)) return false;
-    return button_mode(ctx, o.display());
+    const auto& d = o.display();
+    if (d.base().has(flag::IS_ROOT)) return false;
+    auto* rules = display_kinds(ctx).movie_clip.get();
+    return rules && rules->is_focusable(ctx, d);
 }
 
 bool is_focusable_by_mouse(UpdateContext& ctx, const InteractiveObject& o) {
@@ -445,8 +454,10 @@ MouseCursor mouse_cursor(UpdateContext& ctx, const InteractiveObject& o) {
             std::optional<DisplayObject> c = d;
             while (c && !(c->kind() == Kind::MovieClip && button_mode(ctx, *c))) c = c->base().parent;
             if (!c) return MouseCursor::Arrow;
-            // No kind reads an AS3 clip's `useHandCursor` yet: the hand.
-            if (as3(*c)) return movie_clip_enabled(ctx, *c) ? MouseCursor::Hand : MouseCursor::Arrow;
+            if (as3(*c)) {
+                const bool hand = k.movie_clip && k.movie_clip->as3_use_hand_cursor(*c);
+                return hand && movie_clip_enabled(ctx, *c) ? MouseCursor::Hand : MouseCursor::Arrow;
+            }
             if (!avm1_object(*c)) return MouseCursor::Arrow;
             if (!get_avm1_boolean_property(ctx, *c, "useHandCursor")) return MouseCursor::Arrow;
             return get_avm1_boolean_property(ctx, *c, "enabled") ? MouseCursor::Hand : MouseCursor::Arrow;

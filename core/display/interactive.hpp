@@ -83,5 +83,8 @@ pennon_core::MouseCursor mouse_cursor(UpdateContext& ctx, const InteractiveObjec
 
 // A clip counts as enabled: its AS3 `enabled`, else the AVM1 "enabled".
 bool movie_clip_enabled(UpdateContext& ctx, const DisplayObject& clip);
+// An ActionScript 1/2 clip's children join the tab order unless its
+// `tabChildren` says no; a clip without a script object keeps them out.
+bool movie_clip_tab_children_avm1(UpdateContext& ctx, const DisplayObject& clip);
 
 }  // namespace pennon_display

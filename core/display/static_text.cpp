@@ -1,14 +1,13 @@
 #include "core/display/static_text.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 #include "base/try.hpp"
 #include "core/display/ops.hpp"
-#include "core/display/static_text_fonts.hpp"
 #include "core/font/font.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/player_seams.hpp"
 #include "render/hit_test.hpp"
 #include "swf/read.hpp"
 
@@ -16,11 +15,10 @@ namespace pennon_display {
 
 namespace {
 
-std::atomic<StaticTextFontLookup> font_lookup{nullptr};
-
 const pennon_font::Font* find_font(UpdateContext& ctx, const DisplayObject& text, std::uint16_t id) {
-    auto lookup = font_lookup.load(std::memory_order_acquire);
-    return lookup ? lookup(ctx, text, id) : nullptr;
+    // Without the library's fonts every font counts as missing.
+    auto* fonts = ctx.seams ? ctx.seams->static_text_fonts.get() : nullptr;
+    return fonts ? fonts->font(ctx, text, id) : nullptr;
 }
 
 bool in_memory(const pennon_font::Font* font) {
@@ -34,10 +32,6 @@ std::int32_t advanced(std::int32_t x, std::int32_t advance) {
 }
 
 }  // namespace
-
-void set_static_text_font_lookup(StaticTextFontLookup lookup) { font_lookup.store(lookup, std::memory_order_release); }
-
-StaticTextFontLookup static_text_font_lookup() { return font_lookup.load(std::memory_order_acquire); }
 
 std::expected<std::shared_ptr<TextShared>, swf::Error> TextShared::from_define_text(swf::read::Reader& body,
                                                                                     std::uint8_t version) {

@@ -2,8 +2,6 @@
 #include "core/text/edit_text.hpp"
 
 #include <algorithm>
-#include <array>
-#include <mutex>
 
 #include "base/log.hpp"
 #include "core/display/kinds.hpp"
@@ -11,6 +9,7 @@
 #include "core/display/static_text.hpp"
 #include "core/font/font.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/player_seams.hpp"
 #include "gc/arena.hpp"
 #include "render/bitmap_decode.hpp"
 #include "wstr/utf8.hpp"
@@ -67,26 +66,32 @@ std::optional<DisplayObject> bitmap(pennon_core::UpdateContext& ctx, SwfMovie mo
     return made;
 }
 
-std::optional<DisplayObject> none(pennon_core::UpdateContext&, SwfMovie, std::uint16_t, const Character&) {
-    return std::nullopt;
+// A kind the timelines run, made by the player's; a leaf copy without them.
+std::optional<DisplayObject> timeline_kind(pennon_core::UpdateContext& ctx, SwfMovie movie, std::uint16_t id,
+                                           const Character& character) {
+    auto* timelines = ctx.seams ? ctx.seams->timeline_instances.get() : nullptr;
+    auto tmpl = pennon_display::template_object(character);
+    if (!timelines || !tmpl) return copy_leaf(ctx, movie, id, character);
+    return timelines->instantiate(ctx, movie, *tmpl);
 }
 
-struct Table {
-    std::array<Instantiator, std::variant_size_v<Character>> fns{};
-    Table() {
-        fns.fill(&copy_leaf);
-        fns[index_of<pennon_display::character::Graphic>] = &graphic;
-        fns[index_of<pennon_display::character::Text>] = &text;
-        fns[index_of<pennon_gc::Gc<pennon_display::BitmapCharacter>>] = &bitmap;
-        fns[index_of<pennon_display::character::Font>] = &none;
-        fns[index_of<pennon_display::character::Sound>] = &none;
-        fns[index_of<pennon_gc::Gc<pennon_display::BinaryData>>] = &none;
+std::optional<DisplayObject> instantiate_kind(pennon_core::UpdateContext& ctx, SwfMovie movie, std::uint16_t id,
+                                              const Character& character) {
+    namespace ch = pennon_display::character;
+    switch (character.index()) {
+        case index_of<ch::Graphic>: return graphic(ctx, movie, id, character);
+        case index_of<ch::Text>: return text(ctx, movie, id, character);
+        case index_of<pennon_gc::Gc<pennon_display::BitmapCharacter>>: return bitmap(ctx, movie, id, character);
+        case index_of<ch::Font>:
+        case index_of<ch::Sound>:
+        case index_of<pennon_gc::Gc<pennon_display::BinaryData>>: return std::nullopt;
+        case index_of<ch::MovieClip>:
+        case index_of<ch::MorphShape>:
+        case index_of<ch::Avm1Button>:
+        case index_of<ch::Avm2Button>:
+        case index_of<ch::Video>: return timeline_kind(ctx, movie, id, character);
+        default: return copy_leaf(ctx, movie, id, character);
     }
-};
-
-Table& table() {
-    static Table t;
-    return t;
 }
 
 }  // namespace
@@ -203,7 +208,7 @@ const char* character_kind_name(const Character& character) noexcept {
 
 std::optional<DisplayObject> instantiate_display_object(pennon_core::UpdateContext& ctx, SwfMovie movie,
                                                         std::uint16_t id, const Character& character) {
-    return table().fns[character.index()](ctx, movie, id, character);
+    return instantiate_kind(ctx, movie, id, character);
 }
 
 std::optional<DisplayObject> instantiate_by_id(pennon_core::UpdateContext& ctx, pennon_gc::Gc<MovieLibrary> library,
@@ -224,12 +229,6 @@ std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateConte
         return std::nullopt;
     }
     return instantiate_display_object(ctx, library->movie(), found->first, *found->second);
-}
-
-void set_instantiator(std::size_t character_index, Instantiator fn) {
-    static std::mutex m;
-    std::lock_guard lock(m);
-    table().fns.at(character_index) = fn;
 }
 
 }  // namespace pennon_library

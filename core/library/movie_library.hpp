@@ -117,14 +117,9 @@ std::optional<DisplayObject> instantiate_by_id(pennon_core::UpdateContext& ctx, 
 // AVM1 attachMovie's lookup: by export name, in any case.
 std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateContext& ctx,
                                                         pennon_gc::Gc<MovieLibrary> library, const WString& name);
+// The display list's kinds are made here; clips, morph shapes, both button
+// kinds and videos by the player's timelines (`PlayerSeams::timeline_instances`).
 std::optional<DisplayObject> instantiate_display_object(pennon_core::UpdateContext& ctx, SwfMovie movie,
                                                         std::uint16_t id, const Character& character);
-
-// How an instance of a kind is made from its library template. The display
-// list's kinds are built in; the timelines install clips, buttons and morph
-// shapes, later subsystems their own kinds.
-using Instantiator = std::optional<DisplayObject> (*)(pennon_core::UpdateContext& ctx, SwfMovie movie, std::uint16_t id,
-                                                      const Character& character);
-void set_instantiator(std::size_t character_index, Instantiator fn);
 
 }  // namespace pennon_library

@@ -88,6 +88,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.avm2_ = avm2_ ? std::move(avm2_) : std::make_unique<NullAvm2Side>();
     p.notifications_ = std::move(notifications_);
     *p.seams_ = std::move(seams_);
+    p.seams_->stage_renderer = p.stage_renderer_.get();
     if (!p.seams_->timeline_as3) p.seams_->timeline_as3 = p.avm2_->make_timeline_as3();
 
     p.player_version_ = player_version_.value_or(32);

@@ -83,6 +83,17 @@ public:
         seams_.sticky_panel = std::move(v);
         return *this;
     }
+    // How the movie library makes the timelines' kinds (theirs, installed
+    // with them).
+    PlayerBuilder& with_timeline_instances(std::unique_ptr<TimelineInstances> v) {
+        seams_.timeline_instances = std::move(v);
+        return *this;
+    }
+    // Where static text finds its fonts (the movie library's).
+    PlayerBuilder& with_static_text_fonts(std::unique_ptr<StaticTextFonts> v) {
+        seams_.static_text_fonts = std::move(v);
+        return *this;
+    }
     // A rate that is NaN or negative counts as 0.
     PlayerBuilder& with_frame_rate(double fps) {
         frame_rate_ = fps > 0 ? fps : 0.0;

@@ -15,6 +15,7 @@
 #include "core/player/player_frame.hpp"
 #include "core/player/player_render.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/player_seams.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/player_registry.hpp"
@@ -92,7 +93,10 @@ std::uint32_t render_time_ms(std::optional<double> script_clock, pennon_platform
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
 }
 
-void Player::set_stage_renderer(std::unique_ptr<StageRenderer> renderer) { stage_renderer_ = std::move(renderer); }
+void Player::set_stage_renderer(std::unique_ptr<StageRenderer> renderer) {
+    stage_renderer_ = std::move(renderer);
+    seams_->stage_renderer = stage_renderer_.get();
+}
 
 std::uint64_t Player::renders() const noexcept { return render_->renders; }
 std::uint64_t Player::skipped_frames() const noexcept { return render_->skipped_frames; }

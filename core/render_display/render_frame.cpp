@@ -85,6 +85,9 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
 
 class DisplayStageRenderer final : public pennon_core::StageRenderer {
 public:
+    bool timeline_jumps(const pennon_display::DisplayObject& container) const override {
+        return interpolation::timeline_jumps(container);
+    }
     void draw_stage(pennon_core::UpdateContext& uc, pennon_core::StagePicture& picture) override {
         auto stage = pennon_display::stage_of(uc);
         if (!stage) return;
@@ -260,12 +263,6 @@ void render_frame(const pennon_display::DisplayObject& stage, pennon_render::Ren
     renderer.submit_frame(background, std::move(commands), std::move(caches));
 }
 
-std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer() {
-    // Embedded video streams draw their decoded pictures unless a library
-    // holding other sources put in its own view.
-    if (!kind_views().video) kind_views().video = &swf_video_view;
-    pennon_display::set_timeline_jumps_hook(&interpolation::timeline_jumps);
-    return std::make_unique<DisplayStageRenderer>();
-}
+std::unique_ptr<pennon_core::StageRenderer> make_stage_renderer() { return std::make_unique<DisplayStageRenderer>(); }
 
 }  // namespace pennon_render_display

@@ -146,9 +146,4 @@ void draw_video_frame(RenderContext& ctx, const std::optional<VideoFrame>& frame
                                pennon_render::PixelRegion{0, 0, frame->width, frame->height});
 }
 
-KindViews& kind_views() {
-    static KindViews views;
-    return views;
-}
-
 }  // namespace pennon_render_display

@@ -37,8 +37,7 @@ struct VideoDrawState {
 void draw_video_frame(RenderContext& ctx, const std::optional<VideoFrame>& frame, std::uint32_t display_width,
                       std::uint32_t display_height, bool smoothing, bool expects_frame, VideoDrawState& state);
 
-// What video objects give the drawing; installed by the library that holds
-// their streams.
+// What video objects give the drawing.
 struct VideoView {
     // None: the video is not connected to a stream.
     bool connected = false;
@@ -49,10 +48,6 @@ struct VideoView {
     std::uint32_t display_width = 0, display_height = 0;
     VideoDrawState* state = nullptr;
 };
-struct KindViews {
-    std::optional<VideoView> (*video)(const pennon_display::DisplayObject&) = nullptr;
-};
-KindViews& kind_views();
 // The view of a Video showing an embedded (DefineVideoStream) stream or a
 // NetStream; none for a video without a source.
 std::optional<VideoView> swf_video_view(const pennon_display::DisplayObject& o);

@@ -71,7 +71,7 @@ void render_graphic(const DisplayObject& o, RenderContext& ctx) {
 }
 
 void render_video(const DisplayObject& o, RenderContext& ctx, RenderOptions options) {
-    const auto view = kind_views().video ? kind_views().video(o) : std::nullopt;
+    const auto view = swf_video_view(o);
     if (options.push_transform) ctx.transform_stack.push(own_transform(o, options.own_matrix));
     if (view && view->connected) {
         VideoDrawState scratch;

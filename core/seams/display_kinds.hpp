@@ -35,6 +35,16 @@ public:
     virtual ~MovieClipRules() = default;
     virtual bool dispatch(UpdateContext& ctx, const kinds::DisplayObject& clip, const kinds::ClipEvent& event) = 0;
     virtual bool is_button_mode(UpdateContext& ctx, const kinds::DisplayObject& clip) = 0;
+    // Focusable: not a root; in button mode, or by its AVM1 "focusEnabled".
+    virtual bool is_focusable(UpdateContext& ctx, const kinds::DisplayObject& clip) {
+        return is_button_mode(ctx, clip);
+    }
+    // Whether an AVM1 clip's children join the tab order ("tabChildren").
+    virtual bool is_tab_children_avm1(UpdateContext& ctx, const kinds::DisplayObject& clip) { return true; }
+    // An ActionScript 3 clip's `enabled` and `useHandCursor` (both true when
+    // a clip is made).
+    virtual bool as3_enabled(const kinds::DisplayObject& clip) { return true; }
+    virtual bool as3_use_hand_cursor(const kinds::DisplayObject& clip) { return true; }
     // The AVM1 pick among its children.
     virtual std::optional<kinds::DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const kinds::DisplayObject& clip,
                                                                 kinds::Point point, bool require_button_mode) = 0;

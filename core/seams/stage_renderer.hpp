@@ -9,6 +9,10 @@
 
 #include "render/backend.hpp"
 
+namespace pennon_display {
+class DisplayObject;
+}
+
 namespace pennon_core {
 
 struct UpdateContext;
@@ -71,6 +75,9 @@ public:
     // `joining` and `renders` as in StagePicture.
     virtual void frame_started(UpdateContext& ctx, bool drawn_since_frame, bool no_picture_before, bool joining,
                                std::uint64_t renders) {}
+    // Whether a container's timeline-placed children snap between frames, as
+    // the drawing reads it; a clip held before a goto keeps the answer.
+    virtual bool timeline_jumps(const pennon_display::DisplayObject& container) const { return false; }
 };
 
 }  // namespace pennon_core

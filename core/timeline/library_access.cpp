@@ -18,16 +18,16 @@ std::optional<pennon_gc::Gc<pennon_library::MovieLibrary>> movie_library(pennon_
 
 std::optional<DisplayObject> instantiate_by_id(pennon_core::UpdateContext& ctx, const DisplayObject& clip,
                                                std::uint16_t id) {
-    install_timeline_instantiators();
+    ensure_timeline_instances(ctx);
     auto library = pennon_library::Library(ctx).library_for_movie_mut(clip.base().movie);
     return pennon_library::instantiate_by_id(ctx, library, id);
 }
 
 std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateContext& ctx, const DisplayObject& clip,
                                                         const pennon_wstr::WString& name) {
-    // Without the timelines' instantiators a clip would come out without its
+    // Without the timelines' instances a clip would come out without its
     // timeline data.
-    install_timeline_instantiators();
+    ensure_timeline_instances(ctx);
     const auto library = movie_library(ctx, clip);
     if (!library) return std::nullopt;
     return pennon_library::instantiate_by_export_name(ctx, *library, name);

@@ -12,7 +12,8 @@
 
 namespace pennon_core {
 struct UpdateContext;
-}
+class TimelineInstances;
+}  // namespace pennon_core
 namespace pennon_library {
 class MovieLibrary;
 }
@@ -38,9 +39,12 @@ std::shared_ptr<const pennon_display::GraphicShared> graphic_definition(pennon_c
 // The character id of a placed object, where its kind has one.
 std::optional<std::uint16_t> character_id(const DisplayObject& o);
 
-// Makes the timelines' kinds (clips, buttons, morph shapes) from library
-// templates; once per process.
-void install_timeline_instantiators();
+// How the movie library makes the timelines' kinds (clips, both button
+// kinds, morph shapes, videos) from its templates.
+std::unique_ptr<pennon_core::TimelineInstances> make_timeline_instances();
+// A player built without the timelines gets their instances and static
+// text's fonts on its first use of them.
+void ensure_timeline_instances(pennon_core::UpdateContext& ctx);
 
 // The root clip of a movie on the stage at depth 0, playing, its timeline
 // preloaded whole into the movie's library.

@@ -51,9 +51,8 @@ bool taken_from_as3(UpdateContext& ctx, const InteractiveObject& hit) {
         case InteractiveKind::TextLine:
         case InteractiveKind::LoaderDisplay: return true;
         case InteractiveKind::Stage: return false;
-        // A loaded movie's root with loader information of its own would go
-        // to the stage; nothing tells that yet.
-        case InteractiveKind::MovieClip: return true;
+        // A loaded movie's own root goes to the stage.
+        case InteractiveKind::MovieClip: return !pennon_display::has_own_loader_info(hit.display());
     }
     (void)ctx;
     return false;

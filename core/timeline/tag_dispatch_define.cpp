@@ -5,7 +5,6 @@
 #include "core/timeline/tag_dispatch_define.hpp"
 
 #include <memory>
-#include <mutex>
 
 #include "base/log.hpp"
 #include "base/try.hpp"
@@ -19,6 +18,7 @@
 #include "core/library/static_text_fonts.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/swf_str_decode.hpp"
+#include "core/seams/player_seams.hpp"
 #include "core/text/edit_text.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/avm2_button.hpp"
@@ -279,6 +279,7 @@ public:
     std::optional<DisplayObject> instantiate_by_id(UpdateContext& ctx, std::uint16_t id) override {
         auto library = pennon_library::Library(ctx).library_for_movie(movie_);
         if (!library) return std::nullopt;
+        ensure_timeline_instances(ctx);
         return pennon_library::instantiate_by_id(ctx, *library, id);
     }
 
@@ -339,52 +340,40 @@ PreloadTagResult define_binary_data(PreloadStep& step, DefineTarget& t, swf::rea
 
 // --- instances of the timelines' kinds ---
 
-std::optional<DisplayObject> instantiate_clip(UpdateContext& ctx, pennon_display::SwfMovie, std::uint16_t,
-                                              const pennon_display::Character& c) {
-    return instantiate(ctx.mc, std::get<ch::MovieClip>(c).object);
-}
-
-std::optional<DisplayObject> instantiate_morph(UpdateContext& ctx, pennon_display::SwfMovie, std::uint16_t,
-                                               const pennon_display::Character& c) {
-    return instantiate_morph_shape(ctx.mc, std::get<ch::MorphShape>(c).object);
-}
-
-std::optional<DisplayObject> instantiate_avm1_button(UpdateContext& ctx, pennon_display::SwfMovie movie, std::uint16_t,
-                                                     const pennon_display::Character& c) {
-    const auto& tmpl = std::get<ch::Avm1Button>(c).object;
+std::optional<DisplayObject> instantiate_avm1_button(UpdateContext& ctx, const pennon_display::SwfMovie& movie,
+                                                     const DisplayObject& tmpl) {
     auto b = make_avm1_button(ctx, movie, tmpl.as<pennon_display::Avm1ButtonRecord>()->shared);
     auto& to = b.as<pennon_display::Avm1ButtonRecord>().write(ctx.mc);
     pennon_display::clone_base(to, *tmpl.as<pennon_display::Avm1ButtonRecord>());
     return b;
 }
 
-std::optional<DisplayObject> instantiate_avm2(UpdateContext& ctx, pennon_display::SwfMovie, std::uint16_t,
-                                              const pennon_display::Character& c) {
-    return instantiate_avm2_button(ctx.mc, std::get<ch::Avm2Button>(c).object);
-}
-
-std::optional<DisplayObject> instantiate_video(UpdateContext& ctx, pennon_display::SwfMovie, std::uint16_t,
-                                               const pennon_display::Character& c) {
-    return pennon_display::instantiate_swf_video(ctx.mc, std::get<ch::Video>(c).object);
-}
-
-template <class T>
-std::size_t index_of() {
-    return pennon_display::Character(T{}).index();
-}
+class TimelineInstances final : public pennon_core::TimelineInstances {
+public:
+    std::optional<DisplayObject> instantiate(UpdateContext& ctx, const pennon_display::SwfMovie& movie,
+                                             const DisplayObject& tmpl) override {
+        using pennon_display::Kind;
+        switch (tmpl.kind()) {
+            case Kind::MovieClip: return pennon_timeline::instantiate(ctx.mc, tmpl);
+            case Kind::MorphShape: return instantiate_morph_shape(ctx.mc, tmpl);
+            case Kind::Avm1Button: return instantiate_avm1_button(ctx, movie, tmpl);
+            case Kind::Avm2Button: return instantiate_avm2_button(ctx.mc, tmpl);
+            case Kind::Video: return pennon_display::instantiate_swf_video(ctx.mc, tmpl);
+            default: return std::nullopt;
+        }
+    }
+};
 
 }  // namespace
 
-void install_timeline_instantiators() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        pennon_library::set_instantiator(index_of<ch::MovieClip>(), &instantiate_clip);
-        pennon_library::set_instantiator(index_of<ch::MorphShape>(), &instantiate_morph);
-        pennon_library::set_instantiator(index_of<ch::Avm1Button>(), &instantiate_avm1_button);
-        pennon_library::set_instantiator(index_of<ch::Avm2Button>(), &instantiate_avm2);
-        pennon_library::set_instantiator(index_of<ch::Video>(), &instantiate_video);
-        pennon_library::install_static_text_fonts();
-    });
+std::unique_ptr<pennon_core::TimelineInstances> make_timeline_instances() {
+    return std::make_unique<TimelineInstances>();
+}
+
+void ensure_timeline_instances(UpdateContext& ctx) {
+    if (!ctx.seams) return;
+    if (!ctx.seams->timeline_instances) ctx.seams->timeline_instances = make_timeline_instances();
+    if (!ctx.seams->static_text_fonts) ctx.seams->static_text_fonts = pennon_library::make_static_text_fonts();
 }
 
 std::optional<PreloadTagResult> dispatch_define_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {

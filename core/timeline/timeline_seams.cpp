@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/display/avm2_pick.hpp"
+#include "core/library/static_text_fonts.hpp"
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/avm2_button.hpp"
 #include "core/timeline/button_mode.hpp"
@@ -12,7 +13,9 @@
 #include "core/timeline/clip_pick.hpp"
 #include "core/timeline/clip_unload.hpp"
 #include "core/timeline/edit_text_object.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/timeline/morph_shape_object.hpp"
+#include "core/timeline/movie_clip.hpp"
 #include "core/timeline/qe_stick_game.hpp"
 
 namespace pennon_timeline {
@@ -29,6 +32,20 @@ public:
     }
     bool is_button_mode(UpdateContext& ctx, const DisplayObject& clip) override {
         return pennon_timeline::is_button_mode(ctx, clip);
+    }
+    bool is_focusable(UpdateContext& ctx, const DisplayObject& clip) override {
+        return pennon_timeline::is_focusable(ctx, clip);
+    }
+    bool is_tab_children_avm1(UpdateContext& ctx, const DisplayObject& clip) override {
+        return pennon_timeline::is_tab_children_avm1(ctx, clip);
+    }
+    bool as3_enabled(const DisplayObject& clip) override {
+        const auto* data = clip_data(clip);
+        return data ? data->as3_enabled : true;
+    }
+    bool as3_use_hand_cursor(const DisplayObject& clip) override {
+        const auto* data = clip_data(clip);
+        return data ? data->as3_hand_cursor : true;
     }
     std::optional<DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const DisplayObject& clip, Point point,
                                                  bool require_button_mode) override {
@@ -54,7 +71,10 @@ pennon_core::DisplayKinds make_display_kinds() {
 }
 
 pennon_core::PlayerBuilder& install_timelines(pennon_core::PlayerBuilder& builder) {
-    return builder.with_display_kinds(make_display_kinds()).with_sticky_panel_game(qe::make_sticky_panel_game());
+    return builder.with_display_kinds(make_display_kinds())
+        .with_sticky_panel_game(qe::make_sticky_panel_game())
+        .with_timeline_instances(make_timeline_instances())
+        .with_static_text_fonts(pennon_library::make_static_text_fonts());
 }
 
 pennon_core::PlayerBuilder&& install_timelines(pennon_core::PlayerBuilder&& builder) {

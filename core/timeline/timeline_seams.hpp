@@ -1,7 +1,8 @@
 #pragma once
 // What the timelines give a player through its seams: the display list's
 // rules of the kinds they run (clips, both button kinds, text fields, morph
-// shapes) and the sticky-panel game. A host gives them to each player it
+// shapes), the sticky-panel game, the library's instances of those kinds and
+// static text's fonts. A host gives them to each player it
 // builds.
 #include "core/player/player_builder.hpp"
 #include "core/seams/display_kinds.hpp"
@@ -9,7 +10,7 @@
 namespace pennon_timeline {
 
 pennon_core::DisplayKinds make_display_kinds();
-// The kinds and the sticky-panel game, on the player being built.
+// All of them, on the player being built.
 pennon_core::PlayerBuilder& install_timelines(pennon_core::PlayerBuilder& builder);
 pennon_core::PlayerBuilder&& install_timelines(pennon_core::PlayerBuilder&& builder);
 

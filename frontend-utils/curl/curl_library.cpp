@@ -1,12 +1,30 @@
 #include "frontend-utils/curl/curl_library.hpp"
 
 #include <dlfcn.h>
+#include <openssl/crypto.h>
 
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
 
 namespace pennon_curl {
+
+namespace {
+
+// libcurl's start starts OpenSSL, which then frees its state at exit unless
+// told otherwise on its first start: the clean-up ran while threads that used
+// it (a navigator's pool, game sockets) were still ending, and those ending
+// after it left their own state behind. Told through the copy libcurl
+// brought in (none with another TLS library); this library links neither.
+void keep_tls_state_until_exit() {
+    void* crypto = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (crypto == nullptr) return;
+    if (auto init = reinterpret_cast<decltype(&OPENSSL_init_crypto)>(::dlsym(crypto, "OPENSSL_init_crypto")))
+        (void)init(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    ::dlclose(crypto);
+}
+
+}  // namespace
 
 std::expected<CurlLibrary, std::string> load_curl_library(const char* file) {
     void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
@@ -27,6 +45,7 @@ std::expected<CurlLibrary, std::string> load_curl_library(const char* file) {
         ::dlclose(handle);
         return std::unexpected(fmt::format("{}: no function {}", file, missing));
     }
+    keep_tls_state_until_exit();
     if (const CURLcode started = curl.curl_global_init(CURL_GLOBAL_DEFAULT); started != CURLE_OK)
         return std::unexpected(fmt::format("{}: {}", file, curl.curl_easy_strerror(started)));
     return curl;

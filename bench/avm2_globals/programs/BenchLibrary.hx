@@ -35,13 +35,22 @@ class BenchLibrary {
         #end
     }
 
+    // A ratio of 16 digits, eight after the point, below 2^53 as an integer:
+    // longer digit strings are read by the player in two roundings (the digits
+    // as an integer, then a division by a power of ten), and may come out an
+    // ulp away from node's single correctly rounded reading, so both sides
+    // would parse and write different numbers.
+    static function ratio(n:Int):String {
+        return (10000000 + (n >> 4) % 80000000) + "." + Std.string(100000000 + (n >> 2) % 100000000).substr(1);
+    }
+
     static function document(bytes:Int):String {
         var items = [];
         var size = 0;
         while (size < bytes) {
             var n = next();
             var item = '{"id":' + n + ',"name":"item ' + (n % 1000) + '","score":' + (n % 10000) / 100
-                + ',"ratio":' + n / 7.0 + ',"tags":["a","b\\u00e9","c\\n"],"ok":' + (n % 2 == 0 ? "true" : "false")
+                + ',"ratio":' + ratio(n) + ',"tags":["a","b\\u00e9","c\\n"],"ok":' + (n % 2 == 0 ? "true" : "false")
                 + ',"next":null,"child":{"x":' + (n % 640) + ',"y":-' + (n % 480) + '}}';
             items.push(item);
             size += item.length + 1;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/avm1/globals_global.hpp"
+#include "core/avm1/globals/global.hpp"
 #include "core/avm1/value.hpp"
 
 using namespace pennon_core::avm1;

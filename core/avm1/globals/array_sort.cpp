@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/avm1/array_builder.hpp"
+#include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/elements.hpp"
-#include "core/avm1/globals_array.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "wstr/ops.hpp"

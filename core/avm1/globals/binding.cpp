@@ -24,11 +24,14 @@ NativeFunction native_at(const ClassBinding& binding, uint16_t index) noexcept {
 
 namespace {
 
-bool has_function(MemberKind k) { return k != MemberKind::Constant; }
+bool has_function(MemberKind k) { return k != MemberKind::Constant && k != MemberKind::Alias; }
+
+// The names bound on each object: a class's own table and its parts share them.
+using Names = std::map<std::string, std::set<std::string_view>>;
 
 void check_members(const ClassBinding& b, std::span<const Member> members, std::string_view where,
-                   std::vector<std::string>& faults) {
-    std::set<std::string_view> names;
+                   std::vector<std::string>& faults, Names& bound) {
+    std::set<std::string_view>& names = bound[std::string(b.holder()) + std::string(where)];
     const std::string owner = std::string(b.name) + std::string(where);
     for (size_t i = 0; i < members.size(); ++i) {
         const Member& m = members[i];
@@ -43,6 +46,12 @@ void check_members(const ClassBinding& b, std::span<const Member> members, std::
             if (!after_getter) faults.push_back(owner + "." + std::string(m.name) + " is a setter without its getter");
             continue;
         }
+        if (m.kind == MemberKind::Alias) {
+            bool found = false;
+            for (size_t j = 0; j < i; ++j)
+                found = found || (members[j].kind == MemberKind::Method && m.text && members[j].name == m.text);
+            if (!found) faults.push_back(owner + "." + std::string(m.name) + " is an alias of no earlier method");
+        }
         if (!names.insert(m.name).second) faults.push_back(owner + "." + std::string(m.name) + " is bound twice");
     }
 }
@@ -53,6 +62,7 @@ std::vector<std::string> binding_faults(std::span<const ClassBinding* const> bin
     std::vector<std::string> faults;
     std::set<std::string_view> classes;
     std::set<int32_t> numbers;
+    Names bound;
     for (const ClassBinding* b : bindings) {
         if (!classes.insert(b->name).second) faults.push_back(std::string(b->name) + " has two tables");
         if (b->native_class != kNoIndex && !numbers.insert(b->native_class).second)
@@ -60,8 +70,8 @@ std::vector<std::string> binding_faults(std::span<const ClassBinding* const> bin
                              " has two tables");
         if (!b->unknown_index) faults.push_back(std::string(b->name) + " has no function for unknown indexes");
         if (!b->call && b->construct) faults.push_back(std::string(b->name) + " constructs without a call body");
-        check_members(*b, b->prototype, ".prototype", faults);
-        check_members(*b, b->statics, "", faults);
+        check_members(*b, b->prototype, ".prototype", faults, bound);
+        check_members(*b, b->statics, "", faults, bound);
         // One index, one function (two names may share one, as getTime and valueOf do).
         std::map<int32_t, NativeFunction> indexed;
         for (const auto members : {b->prototype, b->statics})

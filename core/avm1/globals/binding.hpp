@@ -22,6 +22,8 @@ enum class MemberKind : uint8_t {
     Constant,  // a Number, a Boolean or a String, as `literal` says
     // Reached only as ASnative(class, index): put on no object.
     Native,
+    // The same function object as the earlier method named by `text`.
+    Alias,
 };
 
 inline constexpr int32_t kNoIndex = -1;
@@ -61,6 +63,9 @@ constexpr Member constant_bool(std::string_view name, bool v, uint16_t attribute
     return Member{name,  MemberKind::Constant,    attributes, nullptr, v ? 1.0 : 0.0, kNoIndex,
                   false, Member::Literal::Boolean};
 }
+constexpr Member alias(std::string_view name, const char* of, uint16_t attributes) {
+    return Member{name, MemberKind::Alias, attributes, nullptr, 0, kNoIndex, false, Member::Literal::Number, of};
+}
 constexpr Member native_only(std::string_view name, NativeFunction f, int32_t index) {
     return Member{name, MemberKind::Native, 0, f, 0, index};
 }
@@ -82,6 +87,11 @@ struct ClassBinding {
     std::span<const Member> prototype{};
     std::span<const Member> statics{};
     Holder statics_on = Holder::Class;
+    // A table that adds to another class's objects (its members put before
+    // that class's own table, in list order): that class's name.
+    std::string_view part_of{};
+
+    std::string_view holder() const { return part_of.empty() ? name : part_of; }
 };
 
 // Every class bound by a table.

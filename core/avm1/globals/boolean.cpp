@@ -1,5 +1,6 @@
 // Boolean: the conversion function, the wrapper constructor and its two
 // prototype methods.
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/object_data.hpp"
@@ -27,5 +28,18 @@ Result<Value> to_string(Activation& a, Object this_obj, std::span<const Value>) 
     if (n.kind != NativeObject::Kind::Bool) return Value();
     return Value::string(n.b ? a.common().str_true : a.common().str_false);
 }
+
+namespace {
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr Member kMembers[] = {
+    method("valueOf", value_of, kHidden),
+    method("toString", to_string, kHidden),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "Boolean", .call = function, .construct = constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::boolean

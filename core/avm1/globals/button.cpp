@@ -4,11 +4,12 @@
 
 #include "base/log.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
+#include "core/avm1/globals/global.hpp"
 #include "core/avm1/globals/movie_clip_members.hpp"
-#include "core/avm1/globals_global.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/interactive_base.hpp"
@@ -140,23 +141,28 @@ Result<Value> btn_set_scale9_grid(Activation& a, Object self, std::span<const Va
 
 }  // namespace
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Object proto = t.proto("Button");
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto fn = [&](NativeFunction f) {
-        return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt);
-    };
-    proto.define_value(mc, name("useHandCursor"), Value::boolean(true), 0);
-    proto.define_value(mc, name("enabled"), Value::boolean(true), 0);
-    proto.define_value(mc, name("getDepth"), Value::object(fn(get_depth)), attr::VERSION_6);
-    constexpr uint16_t kSwf8 = attr::READ_ONLY | attr::VERSION_8;
-    proto.add_property(mc, name("scale9Grid"), fn(btn_get_scale9_grid), fn(btn_set_scale9_grid), kSwf8);
-    proto.add_property(mc, name("filters"), fn(btn_get_filters), fn(btn_set_filters), kSwf8);
-    proto.add_property(mc, name("cacheAsBitmap"), fn(btn_get_cache_as_bitmap), fn(btn_set_cache_as_bitmap), kSwf8);
-    proto.add_property(mc, name("blendMode"), fn(btn_get_blend_mode), fn(btn_set_blend_mode), kSwf8);
-    proto.add_property(mc, name("tabIndex"), fn(btn_get_tab_index), fn(btn_set_tab_index), attr::VERSION_6);
-}
+namespace {
+
+constexpr uint16_t kSwf8 = attr::READ_ONLY | attr::VERSION_8;
+
+constexpr Member kMembers[] = {
+    constant_bool("useHandCursor", true, 0),
+    constant_bool("enabled", true, 0),
+    method("getDepth", get_depth, attr::VERSION_6),
+    getter("scale9Grid", btn_get_scale9_grid, kSwf8),
+    setter("scale9Grid", btn_set_scale9_grid),
+    getter("filters", btn_get_filters, kSwf8),
+    setter("filters", btn_set_filters),
+    getter("cacheAsBitmap", btn_get_cache_as_bitmap, kSwf8),
+    setter("cacheAsBitmap", btn_set_cache_as_bitmap),
+    getter("blendMode", btn_get_blend_mode, kSwf8),
+    setter("blendMode", btn_set_blend_mode),
+    getter("tabIndex", btn_get_tab_index, attr::VERSION_6),
+    setter("tabIndex", btn_set_tab_index),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "Button", .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::button

@@ -5,6 +5,9 @@ namespace pennon_core::avm1::globals {
 
 std::span<const ClassBinding* const> class_bindings() {
     static constexpr const ClassBinding* kAll[] = {
+        &boolean::binding,
+        &number::binding,
+        &timers::binding,
         &math::binding,
         &date::binding,
         &drop_shadow_filter::binding,
@@ -42,6 +45,14 @@ std::span<const ClassBinding* const> class_bindings() {
         &color::binding,
         &color_transform::binding,
         &transform::binding,
+        &movie_clip_drawing::binding,
+        &movie_clip::binding,
+        &sound::binding,
+        &button::binding,
+        &video::binding,
+        &movie_clip_loader::binding,
+        &style_sheet::binding,
+        &text_snapshot::binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,

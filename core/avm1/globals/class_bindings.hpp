@@ -94,6 +94,39 @@ extern const ClassBinding binding;
 namespace transform {
 extern const ClassBinding binding;
 }
+namespace text_snapshot {
+extern const ClassBinding binding;
+}
+namespace style_sheet {
+extern const ClassBinding binding;
+}
+namespace movie_clip_loader {
+extern const ClassBinding binding;
+}
+namespace sound {
+extern const ClassBinding binding;
+}
+namespace button {
+extern const ClassBinding binding;
+}
+namespace video {
+extern const ClassBinding binding;
+}
+namespace boolean {
+extern const ClassBinding binding;
+}
+namespace number {
+extern const ClassBinding binding;
+}
+namespace timers {
+extern const ClassBinding binding;
+}
+namespace movie_clip_drawing {
+extern const ClassBinding binding;
+}
+namespace movie_clip {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

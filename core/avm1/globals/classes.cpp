@@ -37,7 +37,7 @@ bool tables_sound() {
 }
 
 Object holder_of(const ClassTables& t, const ClassBinding& b) {
-    const std::string name(b.name);
+    const std::string name(b.holder());
     switch (b.statics_on) {
         case Holder::Class: return t.cls(name.c_str());
         case Holder::Singleton: return t.singleton(name.c_str());
@@ -52,6 +52,7 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
     auto function = [&](NativeFunction f) {
         return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt);
     };
+    std::vector<std::pair<std::string_view, Object>> methods;  // for aliases
     for (size_t i = 0; i < members.size(); ++i) {
         const Member& m = members[i];
         const AvmString name = AvmString::new_ascii_static(mc, m.name);
@@ -62,8 +63,13 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
                                                              Object::new_plain(mc, Value::object(t.object_proto)))
                                      : function(m.native);
                 target.define_value(mc, name, Value::object(f), m.attributes);
+                methods.emplace_back(m.name, f);
                 break;
             }
+            case MemberKind::Alias:
+                for (const auto& [n, f] : methods)
+                    if (n == m.text) target.define_value(mc, name, Value::object(f), m.attributes);
+                break;
             case MemberKind::Constant: {
                 Value v = Value::number(m.constant);
                 if (m.literal == Member::Literal::Boolean) v = Value::boolean(m.constant != 0);
@@ -87,21 +93,15 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
 }  // namespace
 
 void install(const ClassTables& t, const ClassBinding& b) {
-    if (!b.prototype.empty()) put_members(t, t.proto(std::string(b.name).c_str()), b.prototype);
+    if (!b.prototype.empty()) put_members(t, t.proto(std::string(b.holder()).c_str()), b.prototype);
     if (!b.statics.empty()) put_members(t, holder_of(t, b), b.statics);
 }
 
 FunctionData class_body(std::string_view n) {
     for (const ClassBinding* b : class_bindings())
-        if (b->name == n && b->call) return FunctionData::of_native(b->call, b->construct);
+        if (b->name == n && b->part_of.empty() && b->call) return FunctionData::of_native(b->call, b->construct);
     if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
-    if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
-    if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
-    if (n == "Sound") return sound::class_body();
-    if (n == "MovieClipLoader") return movie_clip_loader::class_body();
-    if (n == "StyleSheet") return style_sheet::class_body();
-    if (n == "TextSnapshot") return text_snapshot::class_body();
     return FunctionData::of_native(empty_native);
 }
 
@@ -123,42 +123,7 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     }
     t.cls("String").define_value(mc, name("fromCharCode"), native(string::from_char_code), kHidden);
 
-    // Boolean and Number.
-    t.proto("Boolean").define_value(mc, name("valueOf"), native(boolean::value_of), kHidden);
-    t.proto("Boolean").define_value(mc, name("toString"), native(boolean::to_string), kHidden);
-    t.proto("Number").define_value(mc, name("valueOf"), native(number::value_of), kHidden);
-    t.proto("Number").define_value(mc, name("toString"), native(number::to_string_method), kHidden);
-    const std::pair<const char*, double> number_constants[] = {
-        {"MAX_VALUE", 1.7976931348623157e308},
-        {"MIN_VALUE", 5e-324},
-        {"NaN", std::numeric_limits<double>::quiet_NaN()},
-        {"NEGATIVE_INFINITY", -std::numeric_limits<double>::infinity()},
-        {"POSITIVE_INFINITY", std::numeric_limits<double>::infinity()}};
-    for (const auto& [n, v] : number_constants) t.cls("Number").define_value(mc, name(n), Value::number(v), kConstant);
-
-    // The timer functions.
-    t.global.define_value(mc, name("setInterval"), native(set_interval), attr::DONT_ENUM);
-    const Value clear = native(clear_interval);
-    t.global.define_value(mc, name("clearTimeout"), clear, attr::DONT_ENUM);
-    t.global.define_value(mc, name("clearInterval"), clear, attr::DONT_ENUM);
-    t.global.define_value(mc, name("setTimeout"), native(set_timeout), attr::DONT_ENUM);
-
-    // MovieClip: the drawing methods and the filters property.
-    const Object clip_proto = t.proto("MovieClip");
-    movie_clip_drawing::install(mc, clip_proto, fn_proto);
-    clip_proto.add_property(mc, name("filters"), native(bitmap_filter::filters_getter).get_object(),
-                            native(bitmap_filter::filters_setter).get_object(),
-                            attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_8);
-    clip_proto.add_property(mc, name("transform"), native(transform::clip_getter).get_object(),
-                            native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     bitmap_data::fill(t);
-    movie_clip::fill(t);
-    sound::fill(t);
-    button::fill(t);
-    video::fill(t);
-    movie_clip_loader::fill(t);
-    style_sheet::fill(t);
-    text_snapshot::fill(t);
     static const bool sound = tables_sound();
     (void)sound;
     for (const ClassBinding* b : class_bindings()) install(t, *b);

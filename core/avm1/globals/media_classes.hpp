@@ -5,19 +5,9 @@
 
 namespace pennon_core::avm1::globals {
 
-namespace button {
-void fill(const ClassTables& tables);
-}  // namespace button
-
 namespace video {
-void fill(const ClassTables& tables);
 // Defines `width` and `height` on a Video prototype (once per prototype).
 void define_lazy_proto_properties(pennon_gc::Mutation& mc, Object proto, Object fn_proto);
 }  // namespace video
-
-namespace movie_clip_loader {
-FunctionData class_body();
-void fill(const ClassTables& tables);
-}  // namespace movie_clip_loader
 
 }  // namespace pennon_core::avm1::globals

@@ -10,10 +10,13 @@
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/filters.hpp"
+#include "core/avm1/globals/geometry.hpp"
+#include "core/avm1/globals/global.hpp"
 #include "core/avm1/globals/movie_clip_members.hpp"
-#include "core/avm1/globals_global.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/interactive_base.hpp"
 #include "core/display/ops.hpp"
@@ -310,67 +313,69 @@ Result<Value> set_blend_mode(Activation&, Object self, std::span<const Value> ar
 
 }  // namespace
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Object proto = t.proto("MovieClip");
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto fn = [&](NativeFunction f) {
-        return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt);
-    };
-    auto own_proto_fn = [&](NativeFunction f) {
-        return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto,
-                                     Object::new_plain(mc, Value::object(t.object_proto)));
-    };
-    constexpr uint16_t E = attr::DONT_ENUM, D = attr::DONT_DELETE, H = E | D;
-    auto method = [&](const char* n, NativeFunction f, uint16_t attributes = attr::DONT_ENUM | attr::DONT_DELETE) {
-        proto.define_value(mc, name(n), Value::object(fn(f)), attributes);
-    };
-    auto accessor = [&](const char* n, NativeFunction get, NativeFunction set, uint16_t attributes) {
-        proto.add_property(mc, name(n), fn(get), fn(set), attributes);
-    };
-    proto.define_value(mc, name("useHandCursor"), Value::boolean(true), E);
-    proto.define_value(mc, name("enabled"), Value::boolean(true), E);
-    accessor("tabIndex", get_tab_index, set_tab_index, E | attr::VERSION_6);
-    accessor("_lockroot", get_lock_root, set_lock_root, H);
-    accessor("cacheAsBitmap", get_cache_as_bitmap, set_cache_as_bitmap, H | attr::VERSION_8);
-    accessor("opaqueBackground", get_opaque_background, set_opaque_background, H | attr::VERSION_8);
-    accessor("scrollRect", get_scroll_rect, set_scroll_rect, H | attr::VERSION_8);
-    accessor("blendMode", get_blend_mode, set_blend_mode, H | attr::VERSION_8);
-    accessor("scale9Grid", get_scale9_grid, set_scale9_grid, H | attr::VERSION_8);
-    proto.define_value(mc, name("getURL"), Value::object(own_proto_fn(get_url)), H);
-    proto.define_value(mc, name("unloadMovie"), Value::object(own_proto_fn(mc_unload_movie)), H);
-    proto.define_value(mc, name("loadVariables"), Value::object(own_proto_fn(load_variables)), H);
-    proto.define_value(mc, name("loadMovie"), Value::object(own_proto_fn(load_movie)), H);
-    method("attachMovie", attach_movie);
-    method("attachBitmap", attach_bitmap, H | attr::VERSION_8);
-    method("swapDepths", swap_depths);
-    method("localToGlobal", local_to_global);
-    method("globalToLocal", global_to_local);
-    method("hitTest", hit_test);
-    method("getBounds", get_bounds);
-    method("getBytesTotal", mc_get_bytes_total);
-    method("getBytesLoaded", mc_get_bytes_loaded);
-    method("getDepth", get_depth, H | attr::READ_ONLY | attr::VERSION_6);
-    method("setMask", mc_set_mask, H | attr::VERSION_6);
-    method("play", mc_play);
-    method("stop", mc_stop);
-    method("nextFrame", mc_next_frame);
-    method("prevFrame", mc_prev_frame);
-    method("gotoAndPlay", mc_goto_and_play);
-    method("gotoAndStop", mc_goto_and_stop);
-    method("duplicateMovieClip", duplicate_movie_clip);
-    method("removeMovieClip", remove_movie_clip);
-    method("startDrag", start_drag);
-    method("stopDrag", stop_drag_method);
-    method("getNextHighestDepth", get_next_highest_depth, H | attr::IGNORE_IN_6 | attr::VERSION_7);
-    method("getInstanceAtDepth", get_instance_at_depth, H | attr::IGNORE_IN_6 | attr::VERSION_7);
-    method("getSWFVersion", mc_get_swf_version);
-    method("getRect", get_bounds, H | attr::VERSION_8);
-    method("createEmptyMovieClip", create_empty_movie_clip, H | attr::VERSION_6);
-    method("attachAudio", attach_audio, H | attr::VERSION_6);
-    method("createTextField", create_text_field);
-    proto.define_value(mc, name("getTextSnapshot"), Value::object(own_proto_fn(get_text_snapshot)), H);
-}
+namespace {
+
+constexpr uint16_t E = attr::DONT_ENUM, H = attr::DONT_ENUM | attr::DONT_DELETE;
+
+// After the drawing methods (their own table, "MovieClip drawing").
+constexpr Member kMembers[] = {
+    getter("filters", bitmap_filter::filters_getter, H | attr::VERSION_8),
+    setter("filters", bitmap_filter::filters_setter),
+    getter("transform", transform::clip_getter, E | attr::VERSION_8),
+    setter("transform", transform::clip_setter),
+    constant_bool("useHandCursor", true, E),
+    constant_bool("enabled", true, E),
+    getter("tabIndex", get_tab_index, E | attr::VERSION_6),
+    setter("tabIndex", set_tab_index),
+    getter("_lockroot", get_lock_root, H),
+    setter("_lockroot", set_lock_root),
+    getter("cacheAsBitmap", get_cache_as_bitmap, H | attr::VERSION_8),
+    setter("cacheAsBitmap", set_cache_as_bitmap),
+    getter("opaqueBackground", get_opaque_background, H | attr::VERSION_8),
+    setter("opaqueBackground", set_opaque_background),
+    getter("scrollRect", get_scroll_rect, H | attr::VERSION_8),
+    setter("scrollRect", set_scroll_rect),
+    getter("blendMode", get_blend_mode, H | attr::VERSION_8),
+    setter("blendMode", set_blend_mode),
+    getter("scale9Grid", get_scale9_grid, H | attr::VERSION_8),
+    setter("scale9Grid", set_scale9_grid),
+    method_with_prototype("getURL", get_url, H),
+    method_with_prototype("unloadMovie", mc_unload_movie, H),
+    method_with_prototype("loadVariables", load_variables, H),
+    method_with_prototype("loadMovie", load_movie, H),
+    method("attachMovie", attach_movie, H),
+    method("attachBitmap", attach_bitmap, H | attr::VERSION_8),
+    method("swapDepths", swap_depths, H),
+    method("localToGlobal", local_to_global, H),
+    method("globalToLocal", global_to_local, H),
+    method("hitTest", hit_test, H),
+    method("getBounds", get_bounds, H),
+    method("getBytesTotal", mc_get_bytes_total, H),
+    method("getBytesLoaded", mc_get_bytes_loaded, H),
+    method("getDepth", get_depth, H | attr::READ_ONLY | attr::VERSION_6),
+    method("setMask", mc_set_mask, H | attr::VERSION_6),
+    method("play", mc_play, H),
+    method("stop", mc_stop, H),
+    method("nextFrame", mc_next_frame, H),
+    method("prevFrame", mc_prev_frame, H),
+    method("gotoAndPlay", mc_goto_and_play, H),
+    method("gotoAndStop", mc_goto_and_stop, H),
+    method("duplicateMovieClip", duplicate_movie_clip, H),
+    method("removeMovieClip", remove_movie_clip, H),
+    method("startDrag", start_drag, H),
+    method("stopDrag", stop_drag_method, H),
+    method("getNextHighestDepth", get_next_highest_depth, H | attr::IGNORE_IN_6 | attr::VERSION_7),
+    method("getInstanceAtDepth", get_instance_at_depth, H | attr::IGNORE_IN_6 | attr::VERSION_7),
+    method("getSWFVersion", mc_get_swf_version, H),
+    method("getRect", get_bounds, H | attr::VERSION_8),
+    method("createEmptyMovieClip", create_empty_movie_clip, H | attr::VERSION_6),
+    method("attachAudio", attach_audio, H | attr::VERSION_6),
+    method("createTextField", create_text_field, H),
+    method_with_prototype("getTextSnapshot", get_text_snapshot, H),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "MovieClip", .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::movie_clip

@@ -26,7 +26,6 @@ namespace pennon_core::avm1::globals::movie_clip {
 using pennon_display::DisplayObject;
 
 // Puts the prototype's members on MovieClip.prototype.
-void fill(const ClassTables& tables);
 
 // gotoAndPlay / gotoAndStop and GotoFrame2: a frame number, a label or a
 // path with a frame; the scene offset is GotoFrame2's bias.

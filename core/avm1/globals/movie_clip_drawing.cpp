@@ -4,6 +4,8 @@
 // ancestors.
 #include "core/avm1/globals/movie_clip_drawing.hpp"
 
+#include "core/avm1/globals/class_bindings.hpp"
+
 #include <cmath>
 #include <limits>
 
@@ -381,25 +383,25 @@ Result<sw::Matrix> gradient_object_to_matrix(Object o, Activation& a) {
     return swf_matrix(m);
 }
 
-void install(pennon_gc::Mutation& mc, Object proto, Value fn_proto) {
-    constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
-    const std::pair<const char*, NativeFunction> v6[] = {{"beginFill", begin_fill},
-                                                         {"beginGradientFill", begin_gradient_fill},
-                                                         {"moveTo", move_or_line_to<false>},
-                                                         {"lineTo", move_or_line_to<true>},
-                                                         {"curveTo", curve_to},
-                                                         {"lineStyle", line_style},
-                                                         {"endFill", end_fill},
-                                                         {"clear", clear}};
-    auto method = [&](NativeFunction f) {
-        return Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt));
-    };
-    for (const auto& [name, f] : v6)
-        proto.define_value(mc, AvmString::new_ascii_static(mc, name), method(f), kHidden | attr::VERSION_6);
-    proto.define_value(mc, AvmString::new_ascii_static(mc, "lineGradientStyle"), method(line_gradient_style),
-                       kHidden | attr::VERSION_8);
-    proto.define_value(mc, AvmString::new_ascii_static(mc, "beginBitmapFill"), method(begin_bitmap_fill),
-                       kHidden | attr::VERSION_8);
-}
+namespace {
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr Member kMembers[] = {
+    method("beginFill", begin_fill, kHidden | attr::VERSION_6),
+    method("beginGradientFill", begin_gradient_fill, kHidden | attr::VERSION_6),
+    method("moveTo", move_or_line_to<false>, kHidden | attr::VERSION_6),
+    method("lineTo", move_or_line_to<true>, kHidden | attr::VERSION_6),
+    method("curveTo", curve_to, kHidden | attr::VERSION_6),
+    method("lineStyle", line_style, kHidden | attr::VERSION_6),
+    method("endFill", end_fill, kHidden | attr::VERSION_6),
+    method("clear", clear, kHidden | attr::VERSION_6),
+    method("lineGradientStyle", line_gradient_style, kHidden | attr::VERSION_8),
+    method("beginBitmapFill", begin_bitmap_fill, kHidden | attr::VERSION_8),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "MovieClip drawing", .prototype = kMembers, .part_of = "MovieClip"};
 
 }  // namespace pennon_core::avm1::globals::movie_clip_drawing

@@ -13,9 +13,6 @@
 
 namespace pennon_core::avm1::globals::movie_clip_drawing {
 
-// Puts the ten methods on `proto` with their attributes (two of them SWF 8 only).
-void install(pennon_gc::Mutation& mc, Object proto, Value fn_proto);
-
 enum class GradientType : uint8_t { Linear, Radial };
 std::optional<GradientType> parse_gradient_type(pennon_wstr::WStr text);
 swf::types::GradientSpread parse_spread_method(std::optional<pennon_wstr::WStr> text);

@@ -4,9 +4,10 @@
 #include <cmath>
 
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/media_classes.hpp"
-#include "core/avm1/globals_object.hpp"
+#include "core/avm1/globals/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"
 #include "core/loading/movie_load.hpp"
@@ -128,18 +129,19 @@ Result<Value> mcl_unload_clip(Activation& a, Object, std::span<const Value> args
 
 }  // namespace
 
-FunctionData class_body() { return FunctionData::of_native(mcl_constructor, mcl_constructor); }
+namespace {
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Object proto = t.proto("MovieClipLoader");
-    const Value fn_proto = Value::object(t.function_proto);
-    const std::pair<const char*, NativeFunction> members[] = {
-        {"loadClip", mcl_load_clip}, {"getProgress", mcl_get_progress}, {"unloadClip", mcl_unload_clip}};
-    for (const auto& [n, f] : members)
-        proto.define_value(mc, AvmString::new_ascii_static(mc, n),
-                           Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt)),
-                           attr::DONT_ENUM | attr::DONT_DELETE);
-}
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr Member kMembers[] = {
+    method("loadClip", mcl_load_clip, kHidden),
+    method("getProgress", mcl_get_progress, kHidden),
+    method("unloadClip", mcl_unload_clip, kHidden),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "MovieClipLoader", .call = mcl_constructor, .construct = mcl_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::movie_clip_loader

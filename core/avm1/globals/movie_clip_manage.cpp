@@ -26,8 +26,6 @@
 #include "core/timeline/pointer.hpp"
 #include "render/matrix.hpp"
 
-#define MC_NATIVE(name) Result<Value> name(Activation& activation, Object this_obj, std::span<const Value> args)
-
 namespace pennon_core::avm1::globals::movie_clip {
 
 namespace {
@@ -166,7 +164,7 @@ void stop_drag(Activation& a) {
     pennon_timeline::stop_drag(*ctx);
 }
 
-MC_NATIVE(attach_movie) {
+Result<Value> attach_movie(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     auto* ctx = update_of(activation);
     if (!c || !ctx) return Value();
@@ -193,7 +191,7 @@ MC_NATIVE(attach_movie) {
     return object_or_undef(*made);
 }
 
-MC_NATIVE(attach_bitmap) {
+Result<Value> attach_bitmap(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     auto* ctx = update_of(activation);
     if (!c || !ctx || args.size() < 2 || !args[0].is_object()) return Value();
@@ -207,7 +205,7 @@ MC_NATIVE(attach_bitmap) {
     return Value();
 }
 
-MC_NATIVE(duplicate_movie_clip) {
+Result<Value> duplicate_movie_clip(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     if (!c) return Value();
     if (args.empty()) {
@@ -226,13 +224,13 @@ MC_NATIVE(duplicate_movie_clip) {
     return object_or_undef(*made);
 }
 
-MC_NATIVE(remove_movie_clip) {
+Result<Value> remove_movie_clip(Activation& activation, Object this_obj, std::span<const Value> args) {
     (void)args;
     if (const auto d = display_of(this_obj)) remove_display_object(activation, *d);
     return Value();
 }
 
-MC_NATIVE(create_empty_movie_clip) {
+Result<Value> create_empty_movie_clip(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     auto* ctx = update_of(activation);
     if (!c || !ctx) return Value();
@@ -265,7 +263,7 @@ MC_NATIVE(create_empty_movie_clip) {
     return Value::object(*obj);
 }
 
-MC_NATIVE(create_text_field) {
+Result<Value> create_text_field(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     auto* ctx = update_of(activation);
     if (!c || !ctx) return Value();
@@ -287,7 +285,7 @@ MC_NATIVE(create_text_field) {
     return object_or_undef(field);
 }
 
-MC_NATIVE(swap_depths) {
+Result<Value> swap_depths(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     auto* ctx = update_of(activation);
     if (!c || !ctx || c->base().has(dops::flag::AVM1_REMOVED)) return Value();
@@ -317,7 +315,7 @@ MC_NATIVE(swap_depths) {
     return Value();
 }
 
-MC_NATIVE(get_next_highest_depth) {
+Result<Value> get_next_highest_depth(Activation& activation, Object this_obj, std::span<const Value> args) {
     (void)args;
     (void)activation;
     const auto c = clip_of(this_obj);
@@ -328,7 +326,7 @@ MC_NATIVE(get_next_highest_depth) {
     return Value::number(h >= kDepthBias ? h - (kDepthBias - 1) : 0);
 }
 
-MC_NATIVE(get_instance_at_depth) {
+Result<Value> get_instance_at_depth(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     if (!c) return Value();
     if (args.empty()) {
@@ -388,10 +386,14 @@ Result<Value> map_point(Activation& a, Object self, std::span<const Value> args,
 
 }  // namespace
 
-MC_NATIVE(local_to_global) { return map_point(activation, this_obj, args, true); }
-MC_NATIVE(global_to_local) { return map_point(activation, this_obj, args, false); }
+Result<Value> local_to_global(Activation& activation, Object this_obj, std::span<const Value> args) {
+    return map_point(activation, this_obj, args, true);
+}
+Result<Value> global_to_local(Activation& activation, Object this_obj, std::span<const Value> args) {
+    return map_point(activation, this_obj, args, false);
+}
 
-MC_NATIVE(hit_test) {
+Result<Value> hit_test(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     auto* ctx = update_of(activation);
     if (!c || !ctx) return Value();
@@ -419,7 +421,7 @@ MC_NATIVE(hit_test) {
     return Value::boolean(dops::rect_contains(b, global));
 }
 
-MC_NATIVE(get_bounds) {
+Result<Value> get_bounds(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     if (!c) return Value();
     DisplayObject target = *c;
@@ -456,7 +458,7 @@ MC_NATIVE(get_bounds) {
     return Value::object(out);
 }
 
-MC_NATIVE(start_drag) {
+Result<Value> start_drag(Activation& activation, Object this_obj, std::span<const Value> args) {
     const auto c = clip_of(this_obj);
     if (!c) return Value();
     const bool lock = !args.empty() && args[0].as_bool(activation.swf_version());
@@ -470,7 +472,7 @@ MC_NATIVE(start_drag) {
     return Value();
 }
 
-MC_NATIVE(stop_drag_method) {
+Result<Value> stop_drag_method(Activation& activation, Object this_obj, std::span<const Value> args) {
     (void)this_obj;
     (void)args;
     stop_drag(activation);

@@ -12,39 +12,35 @@ namespace pennon_core::avm1::globals::movie_clip {
 // The clip of a `this` whose payload is a movie clip.
 std::optional<DisplayObject> clip_of(Object this_obj);
 
-#define MC_NATIVE(name) Result<Value> name(Activation& activation, Object this_obj, std::span<const Value> args)
-
-MC_NATIVE(attach_movie);
-MC_NATIVE(attach_bitmap);
-MC_NATIVE(swap_depths);
-MC_NATIVE(local_to_global);
-MC_NATIVE(global_to_local);
-MC_NATIVE(hit_test);
-MC_NATIVE(get_bounds);
-MC_NATIVE(duplicate_movie_clip);
-MC_NATIVE(remove_movie_clip);
-MC_NATIVE(start_drag);
-MC_NATIVE(stop_drag_method);
-MC_NATIVE(get_next_highest_depth);
-MC_NATIVE(get_instance_at_depth);
-MC_NATIVE(create_empty_movie_clip);
-MC_NATIVE(create_text_field);
+Result<Value> attach_movie(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> attach_bitmap(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> swap_depths(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> local_to_global(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> global_to_local(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> hit_test(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> get_bounds(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> duplicate_movie_clip(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> remove_movie_clip(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> start_drag(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> stop_drag_method(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> get_next_highest_depth(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> get_instance_at_depth(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> create_empty_movie_clip(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> create_text_field(Activation& activation, Object this_obj, std::span<const Value> args);
 // movie_clip_view.cpp
-MC_NATIVE(get_cache_as_bitmap);
-MC_NATIVE(set_cache_as_bitmap);
-MC_NATIVE(get_scroll_rect);
-MC_NATIVE(set_scroll_rect);
-MC_NATIVE(get_scale9_grid);
-MC_NATIVE(set_scale9_grid);
-MC_NATIVE(get_text_snapshot);
+Result<Value> get_cache_as_bitmap(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> set_cache_as_bitmap(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> get_scroll_rect(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> set_scroll_rect(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> get_scale9_grid(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> set_scale9_grid(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> get_text_snapshot(Activation& activation, Object this_obj, std::span<const Value> args);
 // movie_clip_loads.cpp
-MC_NATIVE(get_url);
-MC_NATIVE(load_variables);
-MC_NATIVE(load_movie);
+Result<Value> get_url(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> load_variables(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> load_movie(Activation& activation, Object this_obj, std::span<const Value> args);
 // movie_clip_audio.cpp
-MC_NATIVE(attach_audio);
-
-#undef MC_NATIVE
+Result<Value> attach_audio(Activation& activation, Object this_obj, std::span<const Value> args);
 
 // x, y, width and height read from an object's own or stored fields (none
 // when one is missing), whole pixels, as twips.

@@ -1,8 +1,10 @@
 // Number: the conversion function, the wrapper constructor, valueOf, and
 // toString with its own integer formatting for radixes other than 10.
 #include <cmath>
+#include <limits>
 #include <string>
 
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/object_data.hpp"
@@ -66,5 +68,28 @@ Result<Value> to_string_method(Activation& a, Object this_obj, std::span<const V
     }
     return Value::string(PENNON_TRY(Value::number(n == 0 ? 0.0 : n).coerce_to_string(a)));
 }
+
+namespace {
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+constexpr uint16_t kConstant = kHidden | attr::READ_ONLY;
+
+constexpr Member kMembers[] = {
+    method("valueOf", value_of, kHidden),
+    method("toString", to_string_method, kHidden),
+};
+
+constexpr Member kStatics[] = {
+    constant("MAX_VALUE", 1.7976931348623157e308, kConstant),
+    constant("MIN_VALUE", 5e-324, kConstant),
+    constant("NaN", std::numeric_limits<double>::quiet_NaN(), kConstant),
+    constant("NEGATIVE_INFINITY", -std::numeric_limits<double>::infinity(), kConstant),
+    constant("POSITIVE_INFINITY", std::numeric_limits<double>::infinity(), kConstant),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "Number", .call = function, .construct = constructor, .prototype = kMembers, .statics = kStatics};
 
 }  // namespace pennon_core::avm1::globals::number

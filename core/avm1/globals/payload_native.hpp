@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"

@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "core/audio/backend.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/character.hpp"
@@ -456,36 +457,33 @@ void set_position(pennon_gc::Mutation& mc, Object o, uint32_t ms) {
     if (const auto d = payload(o)) (*d).write(mc).position = ms;
 }
 
-FunctionData class_body() { return FunctionData::of_native(snd_constructor, snd_constructor); }
+namespace {
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Object proto = t.proto("Sound");
-    const Value fn_proto = Value::object(t.function_proto);
-    constexpr uint16_t kMethod = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
-    const std::pair<const char*, NativeFunction> members[] = {{"getPan", snd_get_pan},
-                                                              {"getTransform", snd_get_transform},
-                                                              {"getVolume", snd_get_volume},
-                                                              {"setPan", snd_set_pan},
-                                                              {"setTransform", snd_set_transform},
-                                                              {"setVolume", snd_set_volume},
-                                                              {"stop", snd_stop},
-                                                              {"attachSound", snd_attach_sound},
-                                                              {"start", snd_start},
-                                                              {"getDuration", snd_get_duration},
-                                                              {"setDuration", snd_nothing},
-                                                              {"getPosition", snd_get_position},
-                                                              {"setPosition", snd_nothing},
-                                                              {"loadSound", snd_load_sound},
-                                                              {"getBytesLoaded", snd_get_bytes_loaded},
-                                                              {"getBytesTotal", snd_get_bytes_total}};
-    for (size_t i = 0; i < std::size(members); ++i) {
-        const auto& [n, f] = members[i];
-        const uint16_t attributes = kMethod | (i >= 9 ? attr::VERSION_6 : 0);
-        proto.define_value(mc, AvmString::new_ascii_static(mc, n),
-                           Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt)),
-                           attributes);
-    }
-}
+constexpr uint16_t kMethod = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
+constexpr uint16_t kMethod6 = kMethod | attr::VERSION_6;
+
+constexpr Member kMembers[] = {
+    method("getPan", snd_get_pan, kMethod),
+    method("getTransform", snd_get_transform, kMethod),
+    method("getVolume", snd_get_volume, kMethod),
+    method("setPan", snd_set_pan, kMethod),
+    method("setTransform", snd_set_transform, kMethod),
+    method("setVolume", snd_set_volume, kMethod),
+    method("stop", snd_stop, kMethod),
+    method("attachSound", snd_attach_sound, kMethod),
+    method("start", snd_start, kMethod),
+    method("getDuration", snd_get_duration, kMethod6),
+    method("setDuration", snd_nothing, kMethod6),
+    method("getPosition", snd_get_position, kMethod6),
+    method("setPosition", snd_nothing, kMethod6),
+    method("loadSound", snd_load_sound, kMethod6),
+    method("getBytesLoaded", snd_get_bytes_loaded, kMethod6),
+    method("getBytesTotal", snd_get_bytes_total, kMethod6),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "Sound", .call = snd_constructor, .construct = snd_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::sound

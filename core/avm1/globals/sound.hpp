@@ -35,9 +35,6 @@ struct SoundData {
     }
 };
 
-FunctionData class_body();
-void fill(const ClassTables& tables);
-
 // The record of a Sound object; none for any other object.
 std::optional<pennon_gc::Gc<SoundData>> payload(Object o);
 // The load state of a Sound that loadSound was called on.

@@ -6,10 +6,11 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/global.hpp"
 #include "core/avm1/globals/text_classes.hpp"
-#include "core/avm1/globals_global.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/loading/stylesheet_load.hpp"
 #include "core/player/update_context.hpp"
@@ -232,27 +233,25 @@ std::shared_ptr<pennon_text::StyleSheet> sheet_of(Object o) {
     return cell ? (*cell)->sheet : nullptr;
 }
 
-FunctionData class_body() { return FunctionData::of_native(css_constructor, css_constructor); }
+namespace {
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Object proto = t.proto("StyleSheet");
-    const Value fn_proto = Value::object(t.function_proto);
-    auto fn = [&](NativeFunction f) {
-        return Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt));
-    };
-    constexpr uint16_t kMember =
-        attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY | attr::IGNORE_IN_6 | attr::VERSION_7;
-    const Value parse = fn(css_parse_css);
-    const std::pair<const char*, Value> members[] = {{"setStyle", fn(css_set_style)},
-                                                     {"clear", fn(css_clear)},
-                                                     {"getStyleNames", fn(css_get_style_names)},
-                                                     {"load", fn(css_load)},
-                                                     {"getStyle", fn(css_get_style)},
-                                                     {"transform", fn(css_transform)},
-                                                     {"parseCSS", parse},
-                                                     {"parse", parse}};
-    for (const auto& [n, v] : members) proto.define_value(mc, AvmString::new_ascii_static(mc, n), v, kMember);
-}
+constexpr uint16_t kMember =
+    attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY | attr::IGNORE_IN_6 | attr::VERSION_7;
+
+constexpr Member kMembers[] = {
+    method("setStyle", css_set_style, kMember),
+    method("clear", css_clear, kMember),
+    method("getStyleNames", css_get_style_names, kMember),
+    method("load", css_load, kMember),
+    method("getStyle", css_get_style, kMember),
+    method("transform", css_transform, kMember),
+    method("parseCSS", css_parse_css, kMember),
+    alias("parse", "parseCSS", kMember),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "StyleSheet", .call = css_constructor, .construct = css_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::style_sheet

@@ -70,14 +70,7 @@ void construct_on(Activation& activation, Object field_object);
 }  // namespace text_field
 
 namespace style_sheet {
-FunctionData class_body();
-void fill(const ClassTables& tables);
 std::shared_ptr<pennon_text::StyleSheet> sheet_of(Object o);
 }  // namespace style_sheet
-
-namespace text_snapshot {
-FunctionData class_body();
-void fill(const ClassTables& tables);
-}  // namespace text_snapshot
 
 }  // namespace pennon_core::avm1::globals

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/text_classes.hpp"
@@ -97,22 +98,23 @@ Result<Value> snap_constructor(Activation& a, Object self, std::span<const Value
 
 }  // namespace
 
-FunctionData class_body() { return FunctionData::of_native(snap_constructor, snap_constructor); }
+namespace {
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Object proto = t.proto("TextSnapshot");
-    const Value fn_proto = Value::object(t.function_proto);
-    const std::pair<const char*, NativeFunction> members[] = {
-        {"getCount", snap_get_count},           {"setSelected", set_selected},
-        {"getSelected", get_selected},          {"getText", snap_get_text},
-        {"getSelectedText", get_selected_text}, {"hitTestTextNearPos", hit_test_text_near_pos},
-        {"findText", snap_find_text},           {"setSelectColor", set_select_color},
-        {"getTextRunInfo", get_text_run_info}};
-    for (const auto& [n, f] : members)
-        proto.define_value(mc, AvmString::new_ascii_static(mc, n),
-                           Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt)),
-                           attr::VERSION_6);
-}
+constexpr Member kMembers[] = {
+    method("getCount", snap_get_count, attr::VERSION_6),
+    method("setSelected", set_selected, attr::VERSION_6),
+    method("getSelected", get_selected, attr::VERSION_6),
+    method("getText", snap_get_text, attr::VERSION_6),
+    method("getSelectedText", get_selected_text, attr::VERSION_6),
+    method("hitTestTextNearPos", hit_test_text_near_pos, attr::VERSION_6),
+    method("findText", snap_find_text, attr::VERSION_6),
+    method("setSelectColor", set_select_color, attr::VERSION_6),
+    method("getTextRunInfo", get_text_run_info, attr::VERSION_6),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{
+    .name = "TextSnapshot", .call = snap_constructor, .construct = snap_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::text_snapshot

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/log.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/services.hpp"
@@ -70,6 +71,24 @@ Result<Value> clear_interval(Activation& a, Object, std::span<const Value> args)
         PENNON_INFO(kTimersTarget, "clearInterval: Timer {} does not exist", id);
     return Value();
 }
+
+namespace timers {
+
+namespace {
+
+constexpr Member kGlobals[] = {
+    method("setInterval", set_interval, attr::DONT_ENUM),
+    method("clearTimeout", clear_interval, attr::DONT_ENUM),
+    alias("clearInterval", "clearTimeout", attr::DONT_ENUM),
+    method("setTimeout", set_timeout, attr::DONT_ENUM),
+};
+
+}  // namespace
+
+// The global functions of the timers (the name is the table's own).
+constexpr ClassBinding binding{.name = "timers", .statics = kGlobals, .statics_on = Holder::Global};
+
+}  // namespace timers
 
 }  // namespace globals
 

@@ -2,6 +2,7 @@
 // width and height read the size of its decoded frames.
 #include "base/log.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/media_classes.hpp"
 #include "core/avm1/object_data.hpp"
@@ -47,13 +48,15 @@ Result<Value> video_height(Activation&, Object self, std::span<const Value>) { r
 
 }  // namespace
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    t.proto("Video").define_value(mc, AvmString::new_ascii_static(mc, "attachVideo"),
-                                  Value::object(FunctionObject::build(mc, FunctionData::of_native(video_attach_video),
-                                                                      Value::object(t.function_proto), std::nullopt)),
-                                  attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_6);
-}
+namespace {
+
+constexpr Member kMembers[] = {
+    method("attachVideo", video_attach_video, attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_6),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "Video", .prototype = kMembers};
 
 void define_lazy_proto_properties(pennon_gc::Mutation& mc, Object proto, Object fn_proto) {
     auto getter = [&](NativeFunction f) {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "core/avm1/array_builder.hpp"
+#include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/elements.hpp"
-#include "core/avm1/globals_array.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "fixture.hpp"

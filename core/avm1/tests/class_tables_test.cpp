@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/asnative.hpp"
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/classes.hpp"
-#include "core/avm1/globals_asnative.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
@@ -54,6 +54,10 @@ TEST(Avm1ClassTables, TheCheckFindsEachFault) {
          {method("a", one, 0, 3)},
          kNoIndex,
          "P.a has an ASnative index but the class has no number"},
+        {"an alias of no earlier method",
+         {alias("b", "a", 0), method("a", one, 0)},
+         kNoIndex,
+         "P.prototype.b is an alias of no earlier method"},
         {"a native-only member without an index",
          {native_only("n", one, kNoIndex)},
          kNoIndex,
@@ -78,6 +82,14 @@ TEST(Avm1ClassTables, TheCheckFindsEachFault) {
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_EQ(faults[0], "Q has two tables");
     EXPECT_EQ(faults[1], "Q: ASnative class 9 has two tables");
+    // A part shares its class's names.
+    const Member own[] = {method("m", one, 0)};
+    const ClassBinding cls{.name = "R", .prototype = own};
+    const ClassBinding part{.name = "R part", .prototype = own, .part_of = "R"};
+    const ClassBinding* parted[] = {&part, &cls};
+    const auto part_faults = binding_faults(parted);
+    ASSERT_EQ(part_faults.size(), 1u);
+    EXPECT_EQ(part_faults[0], "R.prototype.m is bound twice");
 }
 
 TEST(Avm1ClassTables, ASnativeFindsEachIndexedMemberAndTheUnknownIndexFunction) {
@@ -85,9 +97,10 @@ TEST(Avm1ClassTables, ASnativeFindsEachIndexedMemberAndTheUnknownIndexFunction) 
         if (b->native_class == kNoIndex) continue;
         EXPECT_EQ(binding_of_native_class(b->native_class), b) << b->name;
         for (const auto members : {b->prototype, b->statics})
-            for (const Member& m : members)
-                if (m.index != kNoIndex)
-                    EXPECT_EQ(native_at(*b, static_cast<uint16_t>(m.index)), m.native) << b->name << "." << m.name;
+            for (const Member& m : members) {
+                if (m.index == kNoIndex) continue;
+                EXPECT_EQ(native_at(*b, static_cast<uint16_t>(m.index)), m.native) << b->name << "." << m.name;
+            }
         EXPECT_EQ(native_at(*b, 65535), b->unknown_index) << b->name;
     }
 }
@@ -127,7 +140,7 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                                  [&](const char* n) { return object(std::string("singleton ") + n); }};
         for (const ClassBinding* b : class_bindings()) {
             install(tables, *b);
-            const std::string name(b->name);
+            const std::string name(b->holder());
             const char* holders[] = {"class ", "singleton ", "global"};
             const Object statics =
                 b->statics_on == Holder::Global ? global : object(holders[static_cast<int>(b->statics_on)] + name);
@@ -156,7 +169,9 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                             EXPECT_EQ(native_of(p.getter), m.native) << name << "." << m.name;
                             const bool has_setter = i + 1 < members.size() && members[i + 1].kind == MemberKind::Setter;
                             EXPECT_EQ(static_cast<bool>(p.setter), has_setter) << name << "." << m.name;
-                            if (has_setter) EXPECT_EQ(native_of(p.setter), members[i + 1].native);
+                            if (has_setter) {
+                                EXPECT_EQ(native_of(p.setter), members[i + 1].native) << name << "." << m.name;
+                            }
                             break;
                         }
                         case MemberKind::Constant:
@@ -165,6 +180,14 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                                                                                 : p.value.is_number())
                                 << name << "." << m.name;
                             break;
+                        case MemberKind::Alias: {
+                            const uint32_t of = props.find(pennon_wstr::WStr::from_latin1(m.text), true);
+                            ASSERT_NE(of, PropertyMap<Property>::NONE) << name << "." << m.name;
+                            EXPECT_TRUE(p.value.is_object() && props.value(of).value.is_object() &&
+                                        p.value.get_object().ptr() == props.value(of).value.get_object().ptr())
+                                << name << "." << m.name << " is not the same function as " << m.text;
+                            break;
+                        }
                         default: break;
                     }
                 }

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "core/avm1/array_builder.hpp"
-#include "core/avm1/globals_array.hpp"
-#include "core/avm1/globals_asnative.hpp"
-#include "core/avm1/globals_global.hpp"
-#include "core/avm1/globals_object.hpp"
+#include "core/avm1/globals/array.hpp"
+#include "core/avm1/globals/asnative.hpp"
+#include "core/avm1/globals/global.hpp"
+#include "core/avm1/globals/object.hpp"
 #include "core/avm1/property_map.hpp"
 #include "fixture.hpp"
 #include "platform/clock.hpp"

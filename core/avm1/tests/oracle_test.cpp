@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/avm1/globals_global.hpp"
+#include "core/avm1/globals/global.hpp"
 #include "core/avm1/value.hpp"
 
 namespace oracle_test {

@@ -181,9 +181,10 @@ namespace {
     Activation act{m,
                    outer,
                    method,
+                   frame,
                    m.stack.slots(frame),
-                   bound_super,
                    info.local_count,
+                   bound_super,
                    static_cast<uint32_t>(m.scopes.size()),
                    info.initializer};
     // The frame's registers are written here, once each: the receiver, the

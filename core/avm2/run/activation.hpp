@@ -16,15 +16,14 @@ namespace pennon_core::avm2 {
 // The arguments of a call: a window on the value stack or any array.
 using FunctionArgs = std::span<const Value>;
 
-// The frame itself is released by whoever placed it: the call's guard, or
-// the loop's call record.
 struct Activation {
     Avm2& m;
     ScopeChain outer;
     Method method;
+    FrameWindow frame;
     Value* regs = nullptr;  // the frame's first slot
-    ClassObject bound_super;
     uint32_t register_count = 0;
+    ClassObject bound_super;
     uint32_t scope_depth = 0;
     bool initializer = false;
 

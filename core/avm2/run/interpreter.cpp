@@ -82,7 +82,6 @@ struct InlineCall : Activation {
     const Op* caller_code;
     const Op* caller_ip;  // the call op
     Value* caller_sp;     // the operand stack without the call's receiver and arguments
-    const void* resume;   // the handler of the op after the call
 };
 static_assert(std::is_trivially_destructible_v<InlineCall>);
 
@@ -148,7 +147,7 @@ InlineCalls& inline_calls() {
 [[gnu::always_inline]] inline void leave_inline_call(Avm2& m, const InlineCall& c) {
     m.calls.pop();
     if (m.scopes.size() > c.scope_depth) m.scopes.resize(c.scope_depth);
-    m.stack.release_at(c.regs, c.info->frame_slots);
+    m.stack.release(c.frame);
 }
 
 // A call of the verified bytecode method `b` (receiver and arguments from
@@ -158,8 +157,7 @@ InlineCalls& inline_calls() {
 // which the time limit reads the clock.
 [[gnu::always_inline]] inline InlineCall* enter_inline_call(Avm2& m, InlineCalls& frames, const BoundMethod& b,
                                                             const verify::VerifiedInfo* info, Activation* caller,
-                                                            const Op* code, const Op* ip, Value* args,
-                                                            const void* resume) {
+                                                            const Op* code, const Op* ip, Value* args) {
     const uint32_t argc = ip->a;
     FrameWindow frame;
     Value* const regs = m.stack.place_frame_unwritten(info->frame_slots, frame);
@@ -173,14 +171,13 @@ InlineCalls& inline_calls() {
     regs[0] = args[-1];
     for (uint32_t i = argc + 1; i < info->local_count; ++i) regs[i] = Value::undefined();
     InlineCall* const c = frames.push();
-    new (c) InlineCall{Activation{m, *b.scope, b.method, regs, b.super_object, info->local_count,
+    new (c) InlineCall{Activation{m, *b.scope, b.method, frame, regs, info->local_count, b.super_object,
                                   static_cast<uint32_t>(m.scopes.size()), info->initializer},
                        info,
                        caller,
                        code,
                        ip,
-                       args - 1,
-                       resume};
+                       args - 1};
     m.calls.push(b.method);
     return c;
 }
@@ -200,8 +197,6 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
     // The running activation: the entry's, or that of a call the loop made
     // (calls of bytecode methods run in this loop: see CallMethod).
     Activation* cur = &entry;
-    // Every activation the loop runs is of this machine.
-    Avm2& mach = entry.m;
     const Op* code = entry_info.code.data();
     PENNON_HOT(Value * regs, "r14") = entry.regs;
     PENNON_HOT(Value * sp, "r12") = regs + entry.register_count;
@@ -248,7 +243,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 #define PENNON_BRANCH(target)                                \
     do {                                                     \
         const Op* t_ = code + static_cast<uint32_t>(target); \
-        if (t_ <= ip) PENNON_CHECK(mach.time_check());       \
+        if (t_ <= ip) PENNON_CHECK(cur->m.time_check());     \
         ip = t_;                                             \
         goto* kHandlers[size_t(ip->code)];                   \
     } while (0)
@@ -257,7 +252,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 // op, with the caller's operand stack as the call left it in `record_sp`.
 #define PENNON_BACK_TO_CALLER()                 \
     InlineCall& record_ = record_of(cur);       \
-    leave_inline_call(mach, record_);           \
+    leave_inline_call(cur->m, record_);         \
     cur = record_.caller;                       \
     code = record_.caller_code;                 \
     ip = record_.caller_ip;                     \
@@ -300,7 +295,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 if (v.kind() == Value::Kind::Integer) {
                     i = v.as_integer();
                 } else {
-                    auto n = to_number_full(mach, v);
+                    auto n = to_number_full(cur->m, v);
                     PENNON_CHECK(n);
                     i = f64_to_i32(*n);
                 }
@@ -310,7 +305,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             }
             PENNON_CASE(IncLocal):
             PENNON_CASE(DecLocal): {
-                auto n = to_number_full(mach, regs[ip->a]);
+                auto n = to_number_full(cur->m, regs[ip->a]);
                 PENNON_CHECK(n);
                 regs[ip->a] = Value::number(*n + (ip->code == OpCode::IncLocal ? 1.0 : -1.0));
                 PENNON_NEXT;
@@ -626,12 +621,6 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             PENNON_CASE(IfCompare): {
                 sp -= 2;
-                if (sp[0].is_numeric() && sp[1].is_numeric()) {
-                    if (ops::numbers_compare(static_cast<CompareKind>(ip->f0), sp[0].numeric(), sp[1].numeric()) ==
-                        (ip->f2 != 0))
-                        PENNON_BRANCH(ip->b);
-                    PENNON_NEXT;
-                }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, sp[0], sp[1]);
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b);
@@ -640,8 +629,15 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(IfCompareLocalInt): {
                 if (const Value& v = regs[ip->a]; v.kind() == Value::Kind::Integer) {
                     const int32_t l = v.as_integer(), k = static_cast<int32_t>(ip->b_lo());
-                    if (ops::compare_holds(static_cast<CompareKind>(ip->f0), l < k, l == k, l > k) == (ip->f2 != 0))
-                        PENNON_BRANCH(ip->b_hi());
+                    bool t;
+                    switch (static_cast<CompareKind>(ip->f0)) {
+                        case CompareKind::LessThan: t = l < k; break;
+                        case CompareKind::LessEquals: t = l <= k; break;
+                        case CompareKind::GreaterThan: t = l > k; break;
+                        case CompareKind::GreaterEquals: t = l >= k; break;
+                        default: t = l == k; break;
+                    }
+                    if (t == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
                     PENNON_NEXT;
                 }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), true, regs[ip->a],
@@ -651,12 +647,6 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             }
             PENNON_CASE(IfCompareLocals): {
-                if (const Value &x = regs[ip->a], &y = regs[ip->b_lo()]; x.is_numeric() && y.is_numeric()) {
-                    if (ops::numbers_compare(static_cast<CompareKind>(ip->f0), x.numeric(), y.numeric()) ==
-                        (ip->f2 != 0))
-                        PENNON_BRANCH(ip->b_hi());
-                    PENNON_NEXT;
-                }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a], regs[ip->b_lo()]);
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
@@ -676,21 +666,18 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(ReturnValue): {
                 const Value& v = sp[-1];
                 if (const ClassData* c = ip->ref<ClassData>(); c && !already_of_type(v, c)) {
-                    auto r = coerce_value_to_type(mach, v, Class::from_ptr(c));
+                    auto r = coerce_value_to_type(cur->m, v, Class::from_ptr(c));
                     PENNON_CHECK(r);
                     result = *r;
                     goto on_return;
                 }
                 if (cur == &entry) return word_copy(v);
-                // Straight onto the caller's operand stack, and on at the
-                // handler the call kept: no chain of loads to find it.
+                // Straight onto the caller's operand stack.
                 const Value out = word_copy(v);
-                const void* const resume = record_of(cur).resume;
                 PENNON_BACK_TO_CALLER();
                 sp = record_sp;
                 if (ip->f0) *sp++ = out;
-                ++ip;
-                goto* resume;
+                PENNON_NEXT;
             }
             PENNON_CASE(ReturnVoid):
                 result = ops::return_void_value(ip->ref<ClassData>());
@@ -701,7 +688,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     err.emplace(Error::from_error_object(v));
                 } else {
                     // Other values keep the innermost 64 calls for their trace.
-                    const auto calls = mach.calls.methods();
+                    const auto calls = cur->m.calls.methods();
                     err.emplace(Error::from_thrown_value(v, calls.subspan(calls.size() > 64 ? calls.size() - 64 : 0)));
                 }
                 goto on_error;
@@ -710,7 +697,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(GetSlot): {
                 const Value r = sp[-1];
                 if (!r.is_object()) [[unlikely]] {
-                    err.emplace(null_receiver_error(mach, r, nullptr));
+                    err.emplace(null_receiver_error(cur->m, r, nullptr));
                     goto on_error;
                 }
                 sp[-1] = r.as_object().ptr->slots[ip->b];
@@ -719,7 +706,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(GetLocalSlot): {
                 const Value r = regs[ip->a];
                 if (!r.is_object()) [[unlikely]] {
-                    err.emplace(null_receiver_error(mach, r, nullptr));
+                    err.emplace(null_receiver_error(cur->m, r, nullptr));
                     goto on_error;
                 }
                 *sp++ = r.as_object().ptr->slots[ip->b];
@@ -730,12 +717,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(SetSlotNoCoerce):
             PENNON_CASE(SetGlobalSlot): PENNON_OUT(ops::slot_op(*cur, tsp, *ip)); PENNON_NEXT;
 
-            PENNON_CASE(GetScopeObject): *sp++ = Value::object(mach.scopes[cur->scope_depth + ip->b].object); PENNON_NEXT;
+            PENNON_CASE(GetScopeObject): *sp++ = Value::object(cur->m.scopes[cur->scope_depth + ip->b].object); PENNON_NEXT;
             PENNON_CASE(GetOuterScope): *sp++ = Value::object((*cur->outer.scopes)[ip->b].object); PENNON_NEXT;
             PENNON_CASE(PushScope): PENNON_OUT(ops::push_scope(*cur, tsp, false)); PENNON_NEXT;
             PENNON_CASE(PushWith): PENNON_OUT(ops::push_scope(*cur, tsp, true)); PENNON_NEXT;
             PENNON_CASE(PopScope):
-                if (mach.scopes.size() > cur->scope_depth) mach.scopes.pop_back();
+                if (cur->m.scopes.size() > cur->scope_depth) cur->m.scopes.pop_back();
                 PENNON_NEXT;
 
             PENNON_CASE(GetProperty):
@@ -790,10 +777,9 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     const VTableData* const vt = recv.as_object().ptr->vtable.get();
                     // The method this op called last on this vtable: found
                     // without the lookup's chain of loads.
-                    CallSites::Entry& site = mach.call_sites.at(ip);
-                    if (site.op == ip && site.vtable == vt && site.run == mach.call_sites.run) [[likely]] {
-                        if (InlineCall* const c = enter_inline_call(mach, frames, *site.bound, site.info, cur, code, ip, args,
-                                                                               kHandlers[size_t(ip[1].code)])) {
+                    CallSites::Entry& site = cur->m.call_sites.at(ip);
+                    if (site.op == ip && site.vtable == vt && site.run == cur->m.call_sites.run) [[likely]] {
+                        if (InlineCall* const c = enter_inline_call(cur->m, frames, *site.bound, site.info, cur, code, ip, args)) {
                             cur = c;
                             code = site.info->code.data();
                             regs = c->regs;
@@ -807,9 +793,8 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                         if (!b.method->is_native && b.scope) {
                             if (b.method->verified) [[likely]] {
                                 const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-                                if (InlineCall* const c = enter_inline_call(mach, frames, b, info, cur, code, ip, args,
-                                                                                   kHandlers[size_t(ip[1].code)])) {
-                                    site = CallSites::Entry{ip, vt, bm, info, mach.call_sites.run};
+                                if (InlineCall* const c = enter_inline_call(cur->m, frames, b, info, cur, code, ip, args)) {
+                                    site = CallSites::Entry{ip, vt, bm, info, cur->m.call_sites.run};
                                     cur = c;
                                     code = info->code.data();
                                     regs = c->regs;
@@ -818,7 +803,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                     goto* kHandlers[size_t(ip->code)];
                                 }
                             }
-                            auto r = exec_bytecode(mach, b.method, *b.scope, recv, b.super_object,
+                            auto r = exec_bytecode(cur->m, b.method, *b.scope, recv, b.super_object,
                                                    FunctionArgs(args, ip->a), FunctionObject());
                             sp = args - 1;
                             PENNON_CHECK(r);
@@ -827,7 +812,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                         }
                         if (b.method->is_native && b.method->native) {
                             // Natives ignore the scope chain.
-                            auto r = exec_native(mach, b.method, b.method->native, cur->outer, recv, b.super_object,
+                            auto r = exec_native(cur->m, b.method, b.method->native, cur->outer, recv, b.super_object,
                                                  FunctionArgs(args, ip->a));
                             sp = args - 1;
                             PENNON_CHECK(r);
@@ -892,7 +877,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         if (!err->is_script()) {
             while (cur != &entry) {
                 InlineCall& c = record_of(cur);
-                leave_inline_call(mach, c);
+                leave_inline_call(cur->m, c);
                 cur = c.caller;
                 frames.pop(&c);
             }
@@ -900,7 +885,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         }
         // The handlers of the running method, then of each caller outward.
         for (;;) {
-            const Value thrown = error_to_value(mach, *err);
+            const Value thrown = error_to_value(cur->m, *err);
             const auto pc = static_cast<uint32_t>(ip - code);
             const verify::Exception* found = nullptr;
             const verify::VerifiedInfo& info = cur == &entry ? entry_info : *record_of(cur).info;
@@ -913,7 +898,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             if (found) {
                 sp = regs + cur->register_count;
                 *sp++ = thrown;
-                if (mach.scopes.size() > cur->scope_depth) mach.scopes.resize(cur->scope_depth);
+                if (cur->m.scopes.size() > cur->scope_depth) cur->m.scopes.resize(cur->scope_depth);
                 ip = code + found->target;
                 break;
             }

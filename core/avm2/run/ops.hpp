@@ -22,23 +22,6 @@ Status convert(Activation& a, Value*& sp, const Op& op);
 Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m);
 // The general comparison of a and b.
 Result<bool> compare(Activation& a, CompareKind kind, Value x, Value y);
-// Whether a comparison of the kind holds, given which of less, equal and
-// greater the operands are (none for a NaN), without a branch on the kind:
-// bits 0 to 2 of the kind's nibble. The equalities, and any other code,
-// hold when equal.
-[[gnu::always_inline]] inline bool compare_holds(CompareKind kind, bool less, bool equal, bool greater) noexcept {
-    static_assert(static_cast<int>(CompareKind::LessThan) == 0 && static_cast<int>(CompareKind::LessEquals) == 1 &&
-                  static_cast<int>(CompareKind::GreaterThan) == 2 && static_cast<int>(CompareKind::GreaterEquals) == 3);
-    constexpr uint64_t kHolds = 0x2222'2222'2222'6431ull;
-    const unsigned nibble = static_cast<unsigned>(kHolds >> ((static_cast<unsigned>(kind) & 15u) * 4)) & 15u;
-    const unsigned order = unsigned{less} | unsigned{equal} << 1 | unsigned{greater} << 2;
-    return (nibble & order) != 0;
-}
-// Both operands numeric: compared as numbers (ints exactly, as doubles).
-[[gnu::always_inline]] inline bool numbers_compare(CompareKind kind, double l, double r) noexcept {
-    return compare_holds(kind, l<r, l == r, l> r);
-}
-
 // CompareNumbers and the fused compares: numbers inline, else `compare`.
 // The operands are read in place: the fast paths need only their kinds and
 // payloads.

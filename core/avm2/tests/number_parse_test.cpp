@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -161,6 +162,35 @@ TEST(NumberParse, LongDigitStringsKeepEightHundredDigits) {
     EXPECT_EQ(to_number(WStr::from_latin1("1." + std::string(1'100'000, '0')), 11), 1.0);
     EXPECT_EQ(to_number(WStr::from_latin1("12." + std::string(1'100'000, '0') + "e1"), 10), 120.0);
     EXPECT_EQ(to_number(WStr::from_latin1("0." + std::string(1'100'000, '0') + "1"), 11), 0.0);
+}
+
+TEST(NumberParse, SixteenDigitsOrMoreAreRoundedTwice) {
+    // From 16 digits on, the digits are one integer rounded to a double and
+    // then divided by the power of ten: above 2^53 that can land an ulp away
+    // from the correctly rounded reading (node's, strtod's). These texts are
+    // doubles as node writes n / 7 and the like, so JSON read and written
+    // back differs from node's text there.
+    const struct {
+        const char* text;
+        uint64_t digits;
+        double scale;
+        bool as_correctly_rounded;
+    } cases[] = {
+        {"104102096.85714285", 10410209685714285, 1e8, false},
+        {"462419.85714285716", 46241985714285716, 1e11, false},
+        {"496323.14285714284", 49632314285714284, 1e11, false},
+        {"12345678.123456789", 12345678123456789, 1e9, false},
+        {"10410209685714285e-8", 10410209685714285, 1e8, false},
+        // Below 2^53 the integer is exact, so only the division rounds.
+        {"77108863.12345678", 7710886312345678, 1e8, true},
+        {"9007199.254740992", 9007199254740992, 1e9, true},
+    };
+    for (const auto& c : cases) {
+        const double want = static_cast<double>(c.digits) / c.scale;
+        const double got = to_number(WStr::from_latin1(c.text), 11);
+        EXPECT_TRUE(same(got, want)) << c.text << " gave " << got;
+        EXPECT_EQ(same(got, std::strtod(c.text, nullptr)), c.as_correctly_rounded) << c.text;
+    }
 }
 
 TEST(NumberParse, IntegersInARadix) {

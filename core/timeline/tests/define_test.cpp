@@ -346,7 +346,7 @@ TEST(Definitions, ButtonsTakeTheKindOfTheMoviesScriptMachine) {
             ASSERT_TRUE(c);
             EXPECT_EQ(std::holds_alternative<ch::Avm2Button>(*c), as3);
             EXPECT_EQ(std::holds_alternative<ch::Avm1Button>(*c), !as3);
-            install_timeline_instantiators();
+            ensure_timeline_instances(ctx);
             auto made = pennon_library::instantiate_by_id(ctx, lib, 2);
             if (!as3) {
                 ASSERT_TRUE(made);
@@ -379,7 +379,7 @@ TEST(Definitions, ShapesMorphsSoundsVideosAndBinaryData) {
     EXPECT_EQ(log.lines()[0].rfind("Error running definition tag: DefineShape, got Couldn't read SWF: ", 0), 0u);
     EXPECT_FALSE(d.has(2));
     d.with_library([&](pennon_core::UpdateContext& ctx, pennon_gc::Gc<MovieLibrary> lib) {
-        install_timeline_instantiators();
+        ensure_timeline_instances(ctx);
         auto shape = pennon_library::instantiate_by_id(ctx, lib, 1);
         ASSERT_TRUE(shape);
         EXPECT_EQ(shape->kind(), pennon_display::Kind::Graphic);
@@ -663,7 +663,7 @@ TEST(Definitions, InstancesOfVideosAndAs3ButtonsShareTheirTemplatesParts) {
     tags.raw(tag::VideoFrame, body([](auto& w) { w.u16(4).u16(0).u8(1); })).show_frame().end();
     Defined d(tags, 10, true);
     d.run([&](pennon_core::UpdateContext& ctx) {
-        install_timeline_instantiators();
+        ensure_timeline_instances(ctx);
         auto video = pennon_library::instantiate_by_id(
             ctx, pennon_library::Library(ctx).library_for_movie_mut(ctx.root.root_movie), 4);
         ASSERT_TRUE(video);

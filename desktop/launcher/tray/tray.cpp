@@ -26,8 +26,8 @@ std::optional<std::filesystem::path> tray_icon_folder() {
     return *launcher / "tray-icon";
 }
 
-// The indicator takes its image from an icon theme folder: the built-in PNG
-// is written there. The error's text on failure.
+// The indicator takes its image from a file: the built-in PNG is written
+// there. The error's text on failure.
 std::optional<std::string> write_tray_image(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -87,8 +87,12 @@ std::optional<Tray> tray_icon(LauncherProxy proxy, SmoothMotionReader smooth_mot
         return std::nullopt;
     }
     impl->bus = std::move(*bus);
-    impl->indicator = app_indicator_new_with_path("com.orvex.GamesLauncher", tray_icon_name,
-                                                  APP_INDICATOR_CATEGORY_APPLICATION_STATUS, folder->c_str());
+    // The image by its file, not by name in a theme folder: given a folder,
+    // the indicator's stand-in icon (used where the desktop has no
+    // StatusNotifier host) reads past the end of GTK's list of icon folders.
+    const std::string image = (*folder / (std::string(tray_icon_name) + ".png")).string();
+    impl->indicator =
+        app_indicator_new("com.orvex.GamesLauncher", image.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!impl->indicator) {
         std::fprintf(stderr, "Tray: couldn't make the icon (%s); running without it\n", "no indicator");
         return std::nullopt;

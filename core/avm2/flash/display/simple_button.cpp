@@ -48,7 +48,7 @@ avm2::Result<avm2::Object> simple_button_allocator(Context& cx, avm2::ClassObjec
         const auto movie_library = library.library_for_movie(symbol->movie);
         std::optional<DisplayObject> made;
         // The timelines make the button kinds of library characters.
-        pennon_timeline::install_timeline_instantiators();
+        pennon_timeline::ensure_timeline_instances(ctx);
         if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
         if (!made) {
             const auto url = pennon_wstr::WString::from_utf8(symbol->movie->url);

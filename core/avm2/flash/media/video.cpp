@@ -37,7 +37,7 @@ avm2::Result<avm2::Object> video_allocator(Context& cx, avm2::ClassObject cls) {
         if (!symbol) continue;
         const auto movie_library = library.library_for_movie(symbol->movie);
         std::optional<DisplayObject> made;
-        pennon_timeline::install_timeline_instantiators();
+        pennon_timeline::ensure_timeline_instances(ctx);
         if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
         if (!made) {
             const auto url = pennon_wstr::WString::from_utf8(ctx.root.root_movie->url);

@@ -142,6 +142,13 @@ class Jsons {
             Out.line("member " + J.stringify({k: t}) + " " + J.stringify([t, {}]));
         for (n in ([0, -0.0, 7, -2147483648, 2147483647, 0.1, -1.5e-7, 1e21, 123456789012, -4.25, Math.NaN] : Array<Dynamic>))
             Out.line("number " + J.stringify({n: n}) + " " + J.stringify([n]));
+        // Doubles of 17 digits (n / 7), written as node writes them; and read
+        // back from 16-digit texts below 2^53, which both sides read alike
+        // (longer ones the player reads in two roundings, its own test).
+        var sevenths:Array<Dynamic> = [for (i in 0...40) (next(1 << 30) + i) / 7.0];
+        Out.line("sevenths " + J.stringify(sevenths));
+        var texts = [for (i in 0...40) (10000000 + next(80000000)) + "." + Std.string(100000000 + next(100000000)).substr(1)];
+        Out.line("sixteen " + J.stringify(J.parse("[" + texts.join(",") + "]")));
         var keyed:Dynamic = J.parse('{"":1,"a":2,"b\\"c":3,"\\u0041":4,"\u00e9":5,"a":6,"ab":7}');
         Out.line("keys " + J.stringify(keyed, (["", "A", "a", "ab", "b\"c", "\u00e9"] : Array<Dynamic>)));
         Out.line("index " + J.stringify(J.parse('{"5":{"x":[1,{"7":true}]}}')));

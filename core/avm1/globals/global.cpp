@@ -1,5 +1,5 @@
 // The global functions of the class-100 table and their neighbours.
-#include "core/avm1/globals_global.hpp"
+#include "core/avm1/globals/global.hpp"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Object, Function and the broadcast of AsBroadcaster.
-#include "core/avm1/globals_object.hpp"
+#include "core/avm1/globals/object.hpp"
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_builder.hpp"

@@ -1,16 +1,16 @@
 // Natives by (class, index) and attribute changes from scripts.
-#include "core/avm1/globals_asnative.hpp"
+#include "core/avm1/globals/asnative.hpp"
 
 #include <cmath>
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/classes.hpp"
-#include "core/avm1/globals_array.hpp"
-#include "core/avm1/globals_global.hpp"
-#include "core/avm1/globals_object.hpp"
+#include "core/avm1/globals/global.hpp"
+#include "core/avm1/globals/object.hpp"
 #include "core/avm1/object_data.hpp"
 
 namespace pennon_core::avm1::globals {

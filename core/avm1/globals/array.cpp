@@ -2,7 +2,7 @@
 // methods. Loops over a script-given length count their steps on the script
 // clock; an operation asks the memory admission for its whole result before
 // it reads, so a length of two billion is refused at once.
-#include "core/avm1/globals_array.hpp"
+#include "core/avm1/globals/array.hpp"
 
 #include <charconv>
 #include <cmath>
