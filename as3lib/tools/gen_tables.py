@@ -6,7 +6,7 @@
 OUTPUT_DIR receives builtin.abc (the library's one ABC block),
 builtin_natives.cpp (every native method by method index with its qualified
 name), builtin_bindings.hpp (one declaration per class of its natives' host
-functions) and builtin_layout.hpp (class and script indices by qualified
+functions and of the class hooks class_hooks.txt names) and builtin_layout.hpp (class and script indices by qualified
 name).
 The C++ is laid out by clang-format with the repository's rules.
 """
