@@ -6,7 +6,7 @@
 OUTPUT_DIR receives builtin.abc (the library's one ABC block),
 builtin_natives.cpp (every native method by method index with its qualified
 name), builtin_bindings.hpp (one declaration per class of its natives' host
-functions) and builtin_layout.hpp (class and script indices by qualified
+functions and of the class hooks class_hooks.txt names) and builtin_layout.hpp (class and script indices by qualified
 name).
 The C++ is laid out by clang-format with the repository's rules.
 """
@@ -124,13 +124,49 @@ def member_name(abc, native):
     return name + "_" if name in CPP_KEYWORDS else name
 
 
+HOOK_LEVELS = ("builtin", "machine", "player")
+HOOK_TYPES = {"allocator": "InstanceAllocator", "call_handler": "NativeCallHandler",
+              "custom_constructor": "NativeCallHandler"}
+
+
+def class_hooks(abc):
+    """class_hooks.txt: [(level, class name, class index, [(hook, member)])],
+    in the file's order; a hook an earlier level has too gets its level's
+    name before it."""
+    index_of = {abc.qualified(inst["name"]): i for i, inst in enumerate(abc.instances)}
+    seen = set()
+    out = []
+    for number, line in enumerate(open(os.path.join(os.path.dirname(__file__), "class_hooks.txt")), 1):
+        words = line.split("#", 1)[0].split()
+        if not words:
+            continue
+        level, cls, hooks = words[0], words[1], words[2:]
+        if level not in HOOK_LEVELS or cls not in index_of or not hooks or any(h not in HOOK_TYPES for h in hooks):
+            raise SystemExit("class_hooks.txt:%d: not LEVEL CLASS HOOK..." % number)
+        members = []
+        for hook in hooks:
+            if (level, cls, hook) in seen:
+                raise SystemExit("class_hooks.txt:%d: %s's %s twice at %s" % (number, cls, hook, level))
+            earlier = any((lv, cls, hook) in seen for lv in HOOK_LEVELS[:HOOK_LEVELS.index(level)])
+            seen.add((level, cls, hook))
+            members.append((hook, level + "_" + hook if earlier else hook))
+        out.append((level, cls, index_of[cls], members))
+    return out
+
+
 def bindings_hpp(abc, natives):
-    """One declaration per class (and per script function) with natives: a
-    host function constant per native, and the table binding them by method
-    index."""
+    """One declaration per class (and per script function) with natives or
+    host hooks: a host function constant per native and per hook, the table
+    binding the natives by method index, and per library level the table of
+    its class hooks."""
     groups = {}
     for index in sorted(natives):
         groups.setdefault(natives[index].owner, []).append(index)
+    hooks = class_hooks(abc)
+    hook_members = {}
+    for _, cls, _, members in hooks:
+        groups.setdefault(cls, [])
+        hook_members.setdefault(cls, []).extend(members)
     lines = [HEADER, "#pragma once\n",
              "// Every native method of the builtin library, in one declaration per class\n",
              "// (and per script function). The file that implements a native defines its\n",
@@ -143,6 +179,9 @@ def bindings_hpp(abc, natives):
              "// that implements a class lists its kBindings (native_binding.hpp). A native\n",
              "// whose member is not defined is a link error, a member the library does not\n",
              "// declare a compile error.\n",
+             "// A class whose objects or calls the host provides (as3lib/tools/class_hooks.txt)\n",
+             "// declares its hooks the same way (allocator, call_handler, custom_constructor),\n",
+             "// and each library level binds its table of them (kMachineClassHooks).\n",
              '#include "core/avm2/native_binding.hpp"\n\n', "namespace pennon_core::avm2::natives {\n\n"]
     structs = set()
     for owner, indices in groups.items():
@@ -163,10 +202,27 @@ def bindings_hpp(abc, natives):
             members[member] = index
             shown = natives[index].name.replace(AS3_URI + "::", "AS3::")
             lines.append("    static const NativeMethod %s;  // %s\n" % (member, shown))
-        lines.append("    static constexpr NativeBinding kBindings[] = {\n")
-        for member, index in members.items():
-            lines.append("        {%d, &%s},\n" % (index, member))
-        lines.append("    };\n};\n\n")
+        for hook, member in hook_members.get(owner, []):
+            if member in members:
+                raise SystemExit("%s's hook %s shares a native's name" % (owner, member))
+            lines.append("    static const %s %s;\n" % (HOOK_TYPES[hook], member))
+        if members:
+            lines.append("    static constexpr NativeBinding kBindings[] = {\n")
+            for member, index in members.items():
+                lines.append("        {%d, &%s},\n" % (index, member))
+            lines.append("    };\n")
+        lines.append("};\n\n")
+    for level in HOOK_LEVELS:
+        lines.append("// The class hooks the %s level binds.\n" % level)
+        lines.append("inline constexpr ClassHookBinding k%sClassHooks[] = {\n" % level.capitalize())
+        for lv, cls, index, members in hooks:
+            if lv != level:
+                continue
+            struct = identifier(cls)
+            named = dict(members)
+            fields = ["&%s::%s" % (struct, named[h]) if h in named else "nullptr" for h in HOOK_TYPES]
+            lines.append("    {%d, %s},  // %s\n" % (index, ", ".join(fields), cls))
+        lines.append("};\n\n")
     lines.append("}  // namespace pennon_core::avm2::natives\n")
     return clang_format("".join(lines), "builtin_bindings.hpp")
 

@@ -11,6 +11,9 @@
 // that implements a class lists its kBindings (native_binding.hpp). A native
 // whose member is not defined is a link error, a member the library does not
 // declare a compile error.
+// A class whose objects or calls the host provides (as3lib/tools/class_hooks.txt)
+// declares its hooks the same way (allocator, call_handler, custom_constructor),
+// and each library level binds its table of them (kMachineClassHooks).
 #include "core/avm2/native_binding.hpp"
 
 namespace pennon_core::avm2::natives {
@@ -22,6 +25,8 @@ struct Object {
     static const NativeMethod AS3_propertyIsEnumerable;  // Object/AS3::propertyIsEnumerable
     static const NativeMethod _setPropertyIsEnumerable;  // Object$/private::_setPropertyIsEnumerable
     static const NativeMethod _toString;                 // Object$/private::_toString
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {3, &AS3_isPrototypeOf},        {4, &AS3_hasOwnProperty}, {5, &AS3_propertyIsEnumerable},
         {6, &_setPropertyIsEnumerable}, {7, &_toString},
@@ -79,6 +84,9 @@ struct XML {
     static const NativeMethod set_prettyIndent;                  // XML$/set prettyIndent
     static const NativeMethod get_prettyPrinting;                // XML$/get prettyPrinting
     static const NativeMethod set_prettyPrinting;                // XML$/set prettyPrinting
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {18, &AS3_appendChild},
         {19, &AS3_prependChild},
@@ -140,6 +148,8 @@ struct int_ {
     static const NativeMethod toFixed;         // int/toFixed
     static const NativeMethod toExponential;   // int/toExponential
     static const NativeMethod toPrecision;     // int/toPrecision
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {112, &toString}, {113, &toLocaleString}, {114, &valueOf},
         {115, &toFixed},  {116, &toExponential},  {117, &toPrecision},
@@ -190,6 +200,8 @@ struct Date {
     static const NativeMethod AS3_toLocaleTimeString;  // Date/AS3::toLocaleTimeString
     static const NativeMethod AS3_toUTCString;         // Date/AS3::toUTCString
     static const NativeMethod _setTime;                // Date/private::_setTime
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {130, &init},
         {131, &parse},
@@ -240,6 +252,7 @@ struct Date {
 struct JSON {
     static const NativeMethod parseCore;  // JSON$/private::parseCore
     static const NativeMethod stringify;  // JSON$/stringify
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {254, &parseCore},
         {255, &stringify},
@@ -266,6 +279,8 @@ struct Math {
     static const NativeMethod max;     // Math$/max
     static const NativeMethod min;     // Math$/min
     static const NativeMethod random;  // Math$/random
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {259, &abs}, {260, &acos},  {261, &asin}, {262, &atan},  {263, &ceil}, {264, &cos},
         {265, &exp}, {266, &floor}, {267, &log},  {268, &round}, {269, &sin},  {270, &sqrt},
@@ -281,6 +296,8 @@ struct uint_ {
     static const NativeMethod toFixed;         // uint/toFixed
     static const NativeMethod toExponential;   // uint/toExponential
     static const NativeMethod toPrecision;     // uint/toPrecision
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {280, &toString}, {281, &toLocaleString}, {282, &valueOf},
         {283, &toFixed},  {284, &toExponential},  {285, &toPrecision},
@@ -312,6 +329,7 @@ struct flash_net_FileReference {
     static const NativeMethod get_size;              // flash.net::FileReference/get size
     static const NativeMethod get_type;              // flash.net::FileReference/get type
     static const NativeMethod get_data;              // flash.net::FileReference/get data
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {323, &browse},
         {324, &saveInternal},
@@ -364,6 +382,7 @@ struct flash_net_Socket {
     static const NativeMethod writeMultiByte;      // flash.net::Socket/writeMultiByte
     static const NativeMethod writeBytes;          // flash.net::Socket/writeBytes
     static const NativeMethod writeObject;         // flash.net::Socket/writeObject
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {477, &connect},
         {478, &close},
@@ -429,6 +448,7 @@ struct flash_display_Graphics {
     static const NativeMethod drawTriangles;         // flash.display::Graphics/drawTriangles
     static const NativeMethod drawGraphicsData;      // flash.display::Graphics/drawGraphicsData
     static const NativeMethod graphicsData;          // flash.display::Graphics/private::graphicsData
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {518, &beginFill},
         {519, &beginGradientFill},
@@ -498,6 +518,8 @@ struct Array {
     static const NativeMethod AS3_unshift;      // Array/AS3::unshift
     static const NativeMethod AS3_insertAt;     // Array/AS3::insertAt
     static const NativeMethod AS3_removeAt;     // Array/AS3::removeAt
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {571, &get_length},   {572, &set_length},  {573, &concat},      {574, &every},
         {575, &filter},       {576, &forEach},     {577, &indexOf},     {578, &join},
@@ -516,6 +538,7 @@ struct Array {
 // Class
 struct Class {
     static const NativeMethod get_prototype;  // Class/get prototype
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {637, &get_prototype},
     };
@@ -526,6 +549,8 @@ struct Error {
     static const NativeMethod getStackTrace;        // Error/getStackTrace
     static const NativeMethod getErrorMessage;      // Error$/getErrorMessage
     static const NativeMethod initCustomPrototype;  // Error$/private::initCustomPrototype
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {642, &getStackTrace},
         {643, &getErrorMessage},
@@ -539,6 +564,8 @@ struct QName {
     static const NativeMethod get_uri;        // QName/get uri
     static const NativeMethod toString;       // QName/toString
     static const NativeMethod valueOf;        // QName/valueOf
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {653, &get_localName},
         {654, &get_uri},
@@ -586,6 +613,7 @@ struct flash_display_BitmapData {
     static const NativeMethod perlinNoise;            // flash.display::BitmapData/perlinNoise
     static const NativeMethod getColorBoundsRect;     // flash.display::BitmapData/getColorBoundsRect
     static const NativeMethod hitTest;                // flash.display::BitmapData/hitTest
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {663, &init},
         {664, &get_width},
@@ -687,6 +715,7 @@ struct flash_display_ShaderJob {
 struct flash_net_ObjectEncoding {
     static const NativeMethod get_dynamicPropertyWriter;  // flash.net::ObjectEncoding$/get dynamicPropertyWriter
     static const NativeMethod set_dynamicPropertyWriter;  // flash.net::ObjectEncoding$/set dynamicPropertyWriter
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {809, &get_dynamicPropertyWriter},
         {810, &set_dynamicPropertyWriter},
@@ -709,6 +738,7 @@ struct flash_text_Font {
     static const NativeMethod get_fontStyle;   // flash.text::Font/get fontStyle
     static const NativeMethod get_fontType;    // flash.text::Font/get fontType
     static const NativeMethod hasGlyphs;       // flash.text::Font/hasGlyphs
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {834, &enumerateFonts}, {835, &registerFont}, {836, &get_fontName},
         {837, &get_fontStyle},  {838, &get_fontType}, {839, &hasGlyphs},
@@ -728,6 +758,7 @@ struct flash_events_Event {
     static const NativeMethod preventDefault;            // flash.events::Event/preventDefault
     static const NativeMethod stopImmediatePropagation;  // flash.events::Event/stopImmediatePropagation
     static const NativeMethod stopPropagation;           // flash.events::Event/stopPropagation
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {843, &init},
         {844, &get_bubbles},
@@ -766,6 +797,7 @@ struct flash_text_engine_ContentElement {
     static const NativeMethod set_eventMirror;          // flash.text.engine::ContentElement/set eventMirror
     static const NativeMethod get_textRotation;         // flash.text.engine::ContentElement/get textRotation
     static const NativeMethod set_textRotation;         // flash.text.engine::ContentElement/set textRotation
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {961, &get_text},         {962, &get_rawText},       {963, &get_textBlock},     {964, &get_textBlockBeginIndex},
         {965, &get_groupElement}, {966, &get_elementFormat}, {967, &set_elementFormat}, {968, &get_eventMirror},
@@ -844,6 +876,7 @@ struct flash_display_DisplayObject {
     static const NativeMethod getBounds;             // flash.display::DisplayObject/getBounds
     static const NativeMethod getRect;               // flash.display::DisplayObject/getRect
     static const NativeMethod set_blendShader;       // flash.display::DisplayObject/set blendShader
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1010, &get_alpha},
         {1011, &set_alpha},
@@ -948,6 +981,7 @@ struct flash_display_SimpleButton {
     static const NativeMethod set_useHandCursor;  // flash.display::SimpleButton/set useHandCursor
     static const NativeMethod get_trackAsMenu;    // flash.display::SimpleButton/get trackAsMenu
     static const NativeMethod set_trackAsMenu;    // flash.display::SimpleButton/set trackAsMenu
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1100, &init},
         {1101, &get_upState},
@@ -975,6 +1009,7 @@ struct flash_text_engine_TabStop {
     static const NativeMethod set_position;               // flash.text.engine::TabStop/set position
     static const NativeMethod get_decimalAlignmentToken;  // flash.text.engine::TabStop/get decimalAlignmentToken
     static const NativeMethod set_decimalAlignmentToken;  // flash.text.engine::TabStop/set decimalAlignmentToken
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1141, &get_alignment},
         {1142, &set_alignment},
@@ -997,6 +1032,7 @@ struct flash_crypto_generateRandomBytes {
 struct flash_display3D_VertexBuffer3D {
     static const NativeMethod uploadFromVector;     // flash.display3D::VertexBuffer3D/uploadFromVector
     static const NativeMethod uploadFromByteArray;  // flash.display3D::VertexBuffer3D/uploadFromByteArray
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1247, &uploadFromVector},
         {1248, &uploadFromByteArray},
@@ -1006,6 +1042,7 @@ struct flash_display3D_VertexBuffer3D {
 // flash.display::ShaderData
 struct flash_display_ShaderData {
     static const NativeMethod _setByteCode;  // flash.display::ShaderData/private::_setByteCode
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1261, &_setByteCode},
     };
@@ -1027,6 +1064,7 @@ struct flash_net_LocalConnection {
     static const NativeMethod get_domain;  // flash.net::LocalConnection/get domain
     static const NativeMethod get_client;  // flash.net::LocalConnection/get client
     static const NativeMethod set_client;  // flash.net::LocalConnection/set client
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1289, &connect}, {1290, &close}, {1291, &send}, {1292, &get_domain}, {1293, &get_client}, {1294, &set_client},
     };
@@ -1071,6 +1109,7 @@ struct flash_geom_Matrix3D {
     static const NativeMethod copyFrom;              // flash.geom::Matrix3D/copyFrom
     static const NativeMethod copyToMatrix3D;        // flash.geom::Matrix3D/copyToMatrix3D
     static const NativeMethod clone;                 // flash.geom::Matrix3D/clone
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1389, &rawDataVector},
         {1390, &decomposeVector},
@@ -1142,6 +1181,7 @@ struct flash_text_engine_ElementFormat {
     static const NativeMethod set_typographicCase;    // flash.text.engine::ElementFormat/set typographicCase
     static const NativeMethod get_locked;             // flash.text.engine::ElementFormat/get locked
     static const NativeMethod set_locked;             // flash.text.engine::ElementFormat/set locked
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1449, &get_alignmentBaseline},
         {1450, &set_alignmentBaseline},
@@ -1201,6 +1241,7 @@ struct flash_utils_getQualifiedSuperclassName {
 // flash.display::Shape
 struct flash_display_Shape {
     static const NativeMethod get_graphics;  // flash.display::Shape/get graphics
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1567, &get_graphics},
     };
@@ -1276,6 +1317,7 @@ struct flash_display_Stage {
     static const NativeMethod set_quality;                      // flash.display::Stage/set quality
     static const NativeMethod invalidate;                       // flash.display::Stage/invalidate
     static const NativeMethod set_tabChildren;                  // flash.display::Stage/set tabChildren
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1595, &get_align},
         {1596, &set_align},
@@ -1424,6 +1466,7 @@ struct flash_text_TextField {
     static const NativeMethod getCharBoundaries;        // flash.text::TextField/getCharBoundaries
     static const NativeMethod getFirstCharInParagraph;  // flash.text::TextField/getFirstCharInParagraph
     static const NativeMethod getParagraphLength;       // flash.text::TextField/getParagraphLength
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1756, &get_alwaysShowSelection},
         {1757, &set_alwaysShowSelection},
@@ -1547,6 +1590,7 @@ struct flash_globalization_Collator {
     static const NativeMethod set_numericComparison;      // flash.globalization::Collator/set numericComparison
     static const NativeMethod compare;                    // flash.globalization::Collator/compare
     static const NativeMethod equals;                     // flash.globalization::Collator/equals
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {1973, &ctor},
         {1974, &localeNames},
@@ -1607,6 +1651,7 @@ struct flash_text_engine_TextElement {
 // flash.utils::Dictionary
 struct flash_utils_Dictionary {
     static const NativeMethod init;  // flash.utils::Dictionary/private::init
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {2124, &init},
     };
@@ -1649,6 +1694,8 @@ struct Function {
     static const NativeMethod AS3_apply;            // Function/AS3::apply
     static const NativeMethod _initFunctionClass;   // Function$/private::_initFunctionClass
     static const NativeMethod createDummyFunction;  // Function$/createDummyFunction
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {2272, &get_prototype}, {2273, &set_prototype},      {2274, &get_length},          {2275, &AS3_call},
         {2276, &AS3_apply},     {2277, &_initFunctionClass}, {2278, &createDummyFunction},
@@ -1658,6 +1705,7 @@ struct Function {
 // flash.system::SecurityDomain
 struct flash_system_SecurityDomain {
     static const NativeMethod instantiateInternal;  // flash.system::SecurityDomain$/private::instantiateInternal
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {2286, &instantiateInternal},
     };
@@ -1703,6 +1751,7 @@ struct flash_text_engine_FontDescription {
     static const NativeMethod set_cffHinting;     // flash.text.engine::FontDescription/set cffHinting
     static const NativeMethod get_locked;         // flash.text.engine::FontDescription/get locked
     static const NativeMethod set_locked;         // flash.text.engine::FontDescription/set locked
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {2426, &get_fontName},      {2427, &set_fontName},      {2428, &get_fontWeight}, {2429, &set_fontWeight},
         {2430, &get_fontPosture},   {2431, &set_fontPosture},   {2432, &get_fontLookup}, {2433, &set_fontLookup},
@@ -1715,6 +1764,8 @@ struct flash_text_engine_FontDescription {
 struct Boolean {
     static const NativeMethod toString;  // Boolean/toString
     static const NativeMethod valueOf;   // Boolean/valueOf
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {2503, &toString},
         {2504, &valueOf},
@@ -1736,6 +1787,7 @@ struct flash_net_NetConnection {
     static const NativeMethod get_nearNonce;           // flash.net::NetConnection/get nearNonce
     static const NativeMethod get_protocol;            // flash.net::NetConnection/get protocol
     static const NativeMethod get_usingTLS;            // flash.net::NetConnection/get usingTLS
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {2585, &connect},
         {2586, &addHeader},
@@ -1790,6 +1842,8 @@ struct AS3_vec_Vector_int {
     static const NativeMethod AS3_map;          // __AS3__.vec::Vector$int/AS3::map
     static const NativeMethod AS3_insertAt;     // __AS3__.vec::Vector$int/AS3::insertAt
     static const NativeMethod AS3_removeAt;     // __AS3__.vec::Vector$int/AS3::removeAt
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {2659, &init},         {2660, &get_length},      {2661, &set_length}, {2662, &get_fixed},
         {2663, &set_fixed},    {2664, &AS3_push},        {2665, &AS3_pop},    {2666, &AS3_indexOf},
@@ -1821,6 +1875,7 @@ struct flash_net_NetStream {
     static const NativeMethod get_time;         // flash.net::NetStream/get time
     static const NativeMethod get_client;       // flash.net::NetStream/get client
     static const NativeMethod set_client;       // flash.net::NetStream/set client
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {2721, &play},       {2722, &pause},           {2723, &resume},         {2724, &togglePause},
         {2725, &seek},       {2726, &get_bytesLoaded}, {2727, &get_bytesTotal}, {2728, &get_time},
@@ -1834,6 +1889,7 @@ struct flash_display3D_textures_Texture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::Texture/uploadFromByteArray
     static const NativeMethod
         uploadCompressedTextureFromByteArrayInternal;  // flash.display3D.textures::Texture/private::uploadCompressedTextureFromByteArrayInternal
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {2830, &uploadFromBitmapData},
         {2831, &uploadFromByteArray},
@@ -1896,6 +1952,7 @@ struct flash_display_LoaderInfo {
     static const NativeMethod get_childAllowsParent;    // flash.display::LoaderInfo/get childAllowsParent
     static const NativeMethod bytesNative;              // flash.display::LoaderInfo/private::bytesNative
     static const NativeMethod domainNative;             // flash.display::LoaderInfo/private::domainNative
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {2893, &get_url},
         {2894, &get_width},
@@ -1936,6 +1993,7 @@ struct flash_display_Sprite {
     static const NativeMethod set_soundTransform;  // flash.display::Sprite/set soundTransform
     static const NativeMethod startDrag;           // flash.display::Sprite/startDrag
     static const NativeMethod stopDrag;            // flash.display::Sprite/stopDrag
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {2981, &constructChildren}, {2982, &get_graphics},       {2983, &get_dropTarget},     {2984, &get_buttonMode},
         {2985, &set_buttonMode},    {2986, &get_useHandCursor},  {2987, &set_useHandCursor},  {2988, &get_hitArea},
@@ -1953,6 +2011,7 @@ struct flash_display_Bitmap {
     static const NativeMethod set_pixelSnapping;  // flash.display::Bitmap/set pixelSnapping
     static const NativeMethod get_smoothing;      // flash.display::Bitmap/get smoothing
     static const NativeMethod set_smoothing;      // flash.display::Bitmap/set smoothing
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3059, &init},
         {3060, &get_bitmapData},
@@ -2009,6 +2068,8 @@ struct flash_utils_ByteArray {
     static const NativeMethod writeObject;                 // flash.utils::ByteArray/writeObject
     static const NativeMethod atomicCompareAndSwapIntAt;   // flash.utils::ByteArray/atomicCompareAndSwapIntAt
     static const NativeMethod atomicCompareAndSwapLength;  // flash.utils::ByteArray/atomicCompareAndSwapLength
+    static const InstanceAllocator allocator;
+    static const InstanceAllocator player_allocator;
     static constexpr NativeBinding kBindings[] = {
         {3078, &get_defaultObjectEncoding},
         {3079, &set_defaultObjectEncoding},
@@ -2060,6 +2121,7 @@ struct flash_utils_ByteArray {
 struct flash_display3D_IndexBuffer3D {
     static const NativeMethod uploadFromVector;     // flash.display3D::IndexBuffer3D/uploadFromVector
     static const NativeMethod uploadFromByteArray;  // flash.display3D::IndexBuffer3D/uploadFromByteArray
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3169, &uploadFromVector},
         {3170, &uploadFromByteArray},
@@ -2112,6 +2174,8 @@ struct Number {
     static const NativeMethod toFixed;         // Number/toFixed
     static const NativeMethod toExponential;   // Number/toExponential
     static const NativeMethod toPrecision;     // Number/toPrecision
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {3292, &abs},     {3293, &acos},    {3294, &asin},          {3295, &atan},        {3296, &ceil},
         {3297, &cos},     {3298, &exp},     {3299, &floor},         {3300, &log},         {3301, &round},
@@ -2125,6 +2189,7 @@ struct Number {
 struct flash_utils_Proxy {
     static const NativeMethod
         flash_proxy_isAttribute;  // flash.utils::Proxy/http://www.adobe.com/2006/actionscript/flash/proxy::isAttribute
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3385, &flash_proxy_isAttribute},
     };
@@ -2155,6 +2220,8 @@ struct RegExp {
     static const NativeMethod set_lastIndex;   // RegExp/set lastIndex
     static const NativeMethod AS3_exec;        // RegExp/AS3::exec
     static const NativeMethod AS3_test;        // RegExp/AS3::test
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {3425, &init},          {3426, &get_source}, {3427, &get_global},   {3428, &get_ignoreCase},
         {3429, &get_multiline}, {3430, &get_dotall}, {3431, &get_extended}, {3432, &get_lastIndex},
@@ -2202,6 +2269,8 @@ struct String {
     static const NativeMethod AS3_toUpperCase;        // String/AS3::toUpperCase
     static const NativeMethod AS3_toLocaleLowerCase;  // String/AS3::toLocaleLowerCase
     static const NativeMethod AS3_toLocaleUpperCase;  // String/AS3::toLocaleUpperCase
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {3444, &get_length},
         {3445, &charAt},
@@ -2259,6 +2328,7 @@ struct flash_display_Loader {
     static const NativeMethod unload;         // flash.display::Loader/unload
     static const NativeMethod unloadAndStop;  // flash.display::Loader/unloadAndStop
     static const NativeMethod close;          // flash.display::Loader/close
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3517, &load}, {3518, &loadBytes}, {3519, &unload}, {3520, &unloadAndStop}, {3521, &close},
     };
@@ -2274,6 +2344,7 @@ struct flash_display_Stage3D {
     static const NativeMethod get_visible;                // flash.display::Stage3D/get visible
     static const NativeMethod set_visible;                // flash.display::Stage3D/set visible
     static const NativeMethod requestContext3D_internal;  // flash.display::Stage3D/private::requestContext3D_internal
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3568, &get_context3D}, {3569, &get_x},       {3570, &set_x},       {3571, &get_y},
         {3572, &set_y},         {3573, &get_visible}, {3574, &set_visible}, {3578, &requestContext3D_internal},
@@ -2283,6 +2354,7 @@ struct flash_display_Stage3D {
 // flash.display3D::Program3D
 struct flash_display3D_Program3D {
     static const NativeMethod upload;  // flash.display3D::Program3D/upload
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3585, &upload},
     };
@@ -2314,6 +2386,7 @@ struct flash_system_ApplicationDomain {
     static const NativeMethod getDefinition;     // flash.system::ApplicationDomain/getDefinition
     static const NativeMethod hasDefinition;     // flash.system::ApplicationDomain/hasDefinition
     static const NativeMethod definitionNames;   // flash.system::ApplicationDomain/private::definitionNames
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3658, &init},          {3659, &current},          {3660, &parent},
         {3661, &memory},        {3665, &set_domainMemory}, {3666, &getDefinition},
@@ -2328,6 +2401,7 @@ struct flash_text_StyleSheet {
     static const NativeMethod innerParseFontFamily;  // flash.text::StyleSheet/private::innerParseFontFamily
     static const NativeMethod setStyleInternal;      // flash.text::StyleSheet/private::setStyleInternal
     static const NativeMethod clearInternal;         // flash.text::StyleSheet/private::clearInternal
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3707, &innerParseCss},    {3708, &innerParseColor}, {3709, &innerParseFontFamily},
         {3710, &setStyleInternal}, {3711, &clearInternal},
@@ -2340,6 +2414,7 @@ struct flash_display3D_textures_CubeTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::CubeTexture/uploadFromByteArray
     static const NativeMethod
         uploadCompressedTextureFromByteArray;  // flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {3737, &uploadFromBitmapData},
         {3738, &uploadFromByteArray},
@@ -2448,6 +2523,9 @@ struct XMLList {
     static const NativeMethod AS3_toXMLString;              // XMLList/AS3::toXMLString
     static const NativeMethod AS3_toString;                 // XMLList/AS3::toString
     static const NativeMethod AS3_valueOf;                  // XMLList/AS3::valueOf
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {3959, &AS3_addNamespace},
         {3960, &AS3_appendChild},
@@ -2523,6 +2601,7 @@ struct flash_display3D_Context3D {
     static const NativeMethod setStencilReferenceValue;  // flash.display3D::Context3D/setStencilReferenceValue
     static const NativeMethod drawToBitmapData;          // flash.display3D::Context3D/drawToBitmapData
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4039, &get_profile},
         {4040, &clear},
@@ -2583,6 +2662,7 @@ struct flash_text_engine_GraphicElement {
 // flash.net::Responder
 struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4129, &init},
     };
@@ -2615,6 +2695,8 @@ struct AS3_vec_Vector_double {
     static const NativeMethod AS3_map;          // __AS3__.vec::Vector$double/AS3::map
     static const NativeMethod AS3_insertAt;     // __AS3__.vec::Vector$double/AS3::insertAt
     static const NativeMethod AS3_removeAt;     // __AS3__.vec::Vector$double/AS3::removeAt
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {4133, &init},         {4134, &get_length},      {4135, &set_length}, {4136, &get_fixed},
         {4137, &set_fixed},    {4138, &AS3_push},        {4139, &AS3_pop},    {4140, &AS3_indexOf},
@@ -2642,6 +2724,7 @@ struct flash_media_Sound {
     static const NativeMethod load;                             // flash.media::Sound/load
     static const NativeMethod loadCompressedDataFromByteArray;  // flash.media::Sound/loadCompressedDataFromByteArray
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4195, &init},
         {4196, &get_bytesLoaded},
@@ -2666,6 +2749,8 @@ struct Namespace {
     static const NativeMethod get_uri;     // Namespace/get uri
     static const NativeMethod toString;    // Namespace/toString
     static const NativeMethod valueOf;     // Namespace/valueOf
+    static const NativeCallHandler call_handler;
+    static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {4212, &get_prefix},
         {4213, &get_uri},
@@ -2678,6 +2763,7 @@ struct Namespace {
 struct flash_media_Video {
     static const NativeMethod init;             // flash.media::Video/private::init
     static const NativeMethod attachNetStream;  // flash.media::Video/attachNetStream
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4223, &init},
         {4224, &attachNetStream},
@@ -2712,6 +2798,7 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod get_lastLine;                 // flash.text.engine::TextBlock/get lastLine
     static const NativeMethod releaseLines;                 // flash.text.engine::TextBlock/releaseLines
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4241, &get_applyNonLinearFontScaling},
         {4242, &set_applyNonLinearFontScaling},
@@ -2758,6 +2845,7 @@ struct flash_net_SharedObject {
     static const NativeMethod close;               // flash.net::SharedObject/close
     static const NativeMethod get_objectEncoding;  // flash.net::SharedObject/get objectEncoding
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4295, &getLocal}, {4298, &get_data}, {4299, &get_size},           {4300, &flush},
         {4301, &clear},    {4302, &close},    {4303, &get_objectEncoding}, {4304, &set_objectEncoding},
@@ -2873,6 +2961,8 @@ struct AS3_vec_Vector_uint {
     static const NativeMethod AS3_map;          // __AS3__.vec::Vector$uint/AS3::map
     static const NativeMethod AS3_insertAt;     // __AS3__.vec::Vector$uint/AS3::insertAt
     static const NativeMethod AS3_removeAt;     // __AS3__.vec::Vector$uint/AS3::removeAt
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {4444, &init},         {4445, &get_length},      {4446, &set_length}, {4447, &get_fixed},
         {4448, &set_fixed},    {4449, &AS3_push},        {4450, &AS3_pop},    {4451, &AS3_indexOf},
@@ -2933,6 +3023,8 @@ struct AS3_vec_Vector_object {
     static const NativeMethod AS3_map;          // __AS3__.vec::Vector$object/AS3::map
     static const NativeMethod AS3_insertAt;     // __AS3__.vec::Vector$object/AS3::insertAt
     static const NativeMethod AS3_removeAt;     // __AS3__.vec::Vector$object/AS3::removeAt
+    static const InstanceAllocator allocator;
+    static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
         {4535, &init},         {4536, &get_length},      {4537, &set_length}, {4538, &get_fixed},
         {4539, &set_fixed},    {4540, &AS3_push},        {4541, &AS3_pop},    {4542, &AS3_indexOf},
@@ -2956,6 +3048,7 @@ struct flash_xml_XMLNode {
 struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromBitmapData;  // flash.display3D.textures::RectangleTexture/uploadFromBitmapData
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4606, &uploadFromBitmapData},
         {4607, &uploadFromByteArray},
@@ -2994,6 +3087,7 @@ struct flash_media_SoundChannel {
     static const NativeMethod get_soundTransform;  // flash.media::SoundChannel/get soundTransform
     static const NativeMethod set_soundTransform;  // flash.media::SoundChannel/set soundTransform
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4673, &get_leftPeak},       {4674, &get_rightPeak},      {4675, &get_position},
         {4676, &get_soundTransform}, {4677, &set_soundTransform}, {4678, &stop},
@@ -3084,6 +3178,7 @@ struct flash_text_TextFormat {
     static const NativeMethod set_underline;      // flash.text::TextFormat/set underline
     static const NativeMethod get_url;            // flash.text::TextFormat/get url
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4929, &get_align},         {4930, &set_align},         {4931, &get_blockIndent}, {4932, &set_blockIndent},
         {4933, &get_bold},          {4934, &set_bold},          {4935, &get_bullet},      {4936, &set_bullet},
@@ -3121,6 +3216,7 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_previousLine;         // flash.text.engine::TextLine/get previousLine
     static const NativeMethod get_nextLine;             // flash.text.engine::TextLine/get nextLine
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
+    static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {5004, &get_rawTextLength},  {5005, &get_textBlockBeginIndex},
         {5006, &get_specifiedWidth}, {5007, &get_textBlock},
@@ -3142,6 +3238,255 @@ struct flash_ui_GameInput {
         {5074, &get_numDevices},
         {5075, &getDeviceAt},
     };
+};
+
+// __AS3__.vec::Vector
+struct AS3_vec_Vector {
+    static const InstanceAllocator allocator;
+};
+
+// ArgumentError
+struct ArgumentError {
+    static const NativeCallHandler call_handler;
+};
+
+// DefinitionError
+struct DefinitionError {
+    static const NativeCallHandler call_handler;
+};
+
+// EvalError
+struct EvalError {
+    static const NativeCallHandler call_handler;
+};
+
+// TypeError
+struct TypeError {
+    static const NativeCallHandler call_handler;
+};
+
+// RangeError
+struct RangeError {
+    static const NativeCallHandler call_handler;
+};
+
+// ReferenceError
+struct ReferenceError {
+    static const NativeCallHandler call_handler;
+};
+
+// SecurityError
+struct SecurityError {
+    static const NativeCallHandler call_handler;
+};
+
+// SyntaxError
+struct SyntaxError {
+    static const NativeCallHandler call_handler;
+};
+
+// UninitializedError
+struct UninitializedError {
+    static const NativeCallHandler call_handler;
+};
+
+// URIError
+struct URIError {
+    static const NativeCallHandler call_handler;
+};
+
+// VerifyError
+struct VerifyError {
+    static const NativeCallHandler call_handler;
+};
+
+// flash.filters::BitmapFilter
+struct flash_filters_BitmapFilter {
+    static const InstanceAllocator allocator;
+};
+
+// flash.display3D.textures::TextureBase
+struct flash_display3D_textures_TextureBase {
+    static const InstanceAllocator allocator;
+};
+
+// flash.display3D.textures::VideoTexture
+struct flash_display3D_textures_VideoTexture {
+    static const InstanceAllocator allocator;
+};
+
+// flash.accessibility::Accessibility
+struct flash_accessibility_Accessibility {
+    static const InstanceAllocator allocator;
+};
+
+// flash.desktop::NativeDragManager
+struct flash_desktop_NativeDragManager {
+    static const InstanceAllocator allocator;
+};
+
+// flash.geom::Utils3D
+struct flash_geom_Utils3D {
+    static const InstanceAllocator allocator;
+};
+
+// flash.media::StageVideo
+struct flash_media_StageVideo {
+    static const InstanceAllocator allocator;
+};
+
+// flash.net.drm::DRMManager
+struct flash_net_drm_DRMManager {
+    static const InstanceAllocator allocator;
+};
+
+// flash.net.drm::DRMPlaybackTimeWindow
+struct flash_net_drm_DRMPlaybackTimeWindow {
+    static const InstanceAllocator allocator;
+};
+
+// flash.net.drm::DRMVoucher
+struct flash_net_drm_DRMVoucher {
+    static const InstanceAllocator allocator;
+};
+
+// flash.text::TextSnapshot
+struct flash_text_TextSnapshot {
+    static const InstanceAllocator allocator;
+};
+
+// flash.text.engine::TextLineMirrorRegion
+struct flash_text_engine_TextLineMirrorRegion {
+    static const InstanceAllocator allocator;
+};
+
+// flash.system::IME
+struct flash_system_IME {
+    static const InstanceAllocator allocator;
+};
+
+// flash.display::MorphShape
+struct flash_display_MorphShape {
+    static const InstanceAllocator allocator;
+};
+
+// The class hooks the builtin level binds.
+inline constexpr ClassHookBinding kBuiltinClassHooks[] = {
+    {22, &Array::allocator, nullptr, nullptr},                      // Array
+    {24, &Error::allocator, nullptr, nullptr},                      // Error
+    {231, &AS3_vec_Vector_int::allocator, nullptr, nullptr},        // __AS3__.vec::Vector$int
+    {401, &AS3_vec_Vector_uint::allocator, nullptr, nullptr},       // __AS3__.vec::Vector$uint
+    {375, &AS3_vec_Vector_double::allocator, nullptr, nullptr},     // __AS3__.vec::Vector$double
+    {409, &AS3_vec_Vector_object::allocator, nullptr, nullptr},     // __AS3__.vec::Vector$object
+    {163, &flash_utils_Dictionary::allocator, nullptr, nullptr},    // flash.utils::Dictionary
+    {289, &flash_utils_Proxy::allocator, nullptr, nullptr},         // flash.utils::Proxy
+    {48, &flash_events_Event::allocator, nullptr, nullptr},         // flash.events::Event
+    {23, &Class::allocator, nullptr, nullptr},                      // Class
+    {5, &Math::allocator, nullptr, nullptr},                        // Math
+    {389, &AS3_vec_Vector::allocator, nullptr, nullptr},            // __AS3__.vec::Vector
+    {17, &flash_display_Graphics::allocator, nullptr, nullptr},     // flash.display::Graphics
+    {4, &JSON::allocator, nullptr, nullptr},                        // JSON
+    {122, &flash_display_Stage::allocator, nullptr, nullptr},       // flash.display::Stage
+    {251, &flash_display_LoaderInfo::allocator, nullptr, nullptr},  // flash.display::LoaderInfo
+};
+
+// The class hooks the machine level binds.
+inline constexpr ClassHookBinding kMachineClassHooks[] = {
+    {0, nullptr, &Object::call_handler, &Object::custom_constructor},                  // Object
+    {181, nullptr, &Function::call_handler, &Function::custom_constructor},            // Function
+    {24, nullptr, &Error::call_handler, nullptr},                                      // Error
+    {22, nullptr, &Array::call_handler, nullptr},                                      // Array
+    {111, nullptr, &ArgumentError::call_handler, nullptr},                             // ArgumentError
+    {405, nullptr, &DefinitionError::call_handler, nullptr},                           // DefinitionError
+    {316, nullptr, &EvalError::call_handler, nullptr},                                 // EvalError
+    {297, nullptr, &TypeError::call_handler, nullptr},                                 // TypeError
+    {38, nullptr, &RangeError::call_handler, nullptr},                                 // RangeError
+    {174, nullptr, &ReferenceError::call_handler, nullptr},                            // ReferenceError
+    {25, nullptr, &SecurityError::call_handler, nullptr},                              // SecurityError
+    {204, nullptr, &SyntaxError::call_handler, nullptr},                               // SyntaxError
+    {165, nullptr, &UninitializedError::call_handler, nullptr},                        // UninitializedError
+    {451, nullptr, &URIError::call_handler, nullptr},                                  // URIError
+    {446, nullptr, &VerifyError::call_handler, nullptr},                               // VerifyError
+    {295, nullptr, &String::call_handler, &String::custom_constructor},                // String
+    {285, nullptr, &Number::call_handler, &Number::custom_constructor},                // Number
+    {2, nullptr, &int_::call_handler, &int_::custom_constructor},                      // int
+    {6, nullptr, &uint_::call_handler, &uint_::custom_constructor},                    // uint
+    {211, nullptr, &Boolean::call_handler, &Boolean::custom_constructor},              // Boolean
+    {5, nullptr, &Math::call_handler, nullptr},                                        // Math
+    {231, nullptr, &AS3_vec_Vector_int::call_handler, nullptr},                        // __AS3__.vec::Vector$int
+    {401, nullptr, &AS3_vec_Vector_uint::call_handler, nullptr},                       // __AS3__.vec::Vector$uint
+    {375, nullptr, &AS3_vec_Vector_double::call_handler, nullptr},                     // __AS3__.vec::Vector$double
+    {409, nullptr, &AS3_vec_Vector_object::call_handler, nullptr},                     // __AS3__.vec::Vector$object
+    {1, &XML::allocator, &XML::call_handler, &XML::custom_constructor},                // XML
+    {359, &XMLList::allocator, &XMLList::call_handler, &XMLList::custom_constructor},  // XMLList
+    {378, nullptr, &Namespace::call_handler, &Namespace::custom_constructor},          // Namespace
+    {26, nullptr, &QName::call_handler, &QName::custom_constructor},                   // QName
+    {3, &Date::allocator, &Date::call_handler, nullptr},                               // Date
+    {294, &RegExp::allocator, &RegExp::call_handler, nullptr},                         // RegExp
+    {264, &flash_utils_ByteArray::allocator, nullptr, nullptr},                        // flash.utils::ByteArray
+    {318, &flash_system_ApplicationDomain::allocator, nullptr, nullptr},  // flash.system::ApplicationDomain
+};
+
+// The class hooks the player level binds.
+inline constexpr ClassHookBinding kPlayerClassHooks[] = {
+    {61, &flash_text_engine_ContentElement::allocator, nullptr, nullptr},       // flash.text.engine::ContentElement
+    {105, &flash_text_engine_ElementFormat::allocator, nullptr, nullptr},       // flash.text.engine::ElementFormat
+    {205, &flash_text_engine_FontDescription::allocator, nullptr, nullptr},     // flash.text.engine::FontDescription
+    {73, &flash_text_engine_TabStop::allocator, nullptr, nullptr},              // flash.text.engine::TabStop
+    {381, &flash_text_engine_TextBlock::allocator, nullptr, nullptr},           // flash.text.engine::TextBlock
+    {462, &flash_text_engine_TextLine::allocator, nullptr, nullptr},            // flash.text.engine::TextLine
+    {260, &flash_display_Bitmap::allocator, nullptr, nullptr},                  // flash.display::Bitmap
+    {28, &flash_display_BitmapData::allocator, nullptr, nullptr},               // flash.display::BitmapData
+    {53, &flash_filters_BitmapFilter::allocator, nullptr, nullptr},             // flash.filters::BitmapFilter
+    {264, &flash_utils_ByteArray::player_allocator, nullptr, nullptr},          // flash.utils::ByteArray
+    {146, &flash_globalization_Collator::allocator, nullptr, nullptr},          // flash.globalization::Collator
+    {364, &flash_display3D_Context3D::allocator, nullptr, nullptr},             // flash.display3D::Context3D
+    {328, &flash_display3D_textures_CubeTexture::allocator, nullptr, nullptr},  // flash.display3D.textures::CubeTexture
+    {67, &flash_display_DisplayObject::allocator, nullptr, nullptr},            // flash.display::DisplayObject
+    {11, &flash_net_FileReference::allocator, nullptr, nullptr},                // flash.net::FileReference
+    {47, &flash_text_Font::allocator, nullptr, nullptr},                        // flash.text::Font
+    {268, &flash_display3D_IndexBuffer3D::allocator, nullptr, nullptr},         // flash.display3D::IndexBuffer3D
+    {298, &flash_display_Loader::allocator, nullptr, nullptr},                  // flash.display::Loader
+    {91, &flash_net_LocalConnection::allocator, nullptr, nullptr},              // flash.net::LocalConnection
+    {103, &flash_geom_Matrix3D::allocator, nullptr, nullptr},                   // flash.geom::Matrix3D
+    {223, &flash_net_NetConnection::allocator, nullptr, nullptr},               // flash.net::NetConnection
+    {235, &flash_net_NetStream::allocator, nullptr, nullptr},                   // flash.net::NetStream
+    {42, &flash_net_ObjectEncoding::allocator, nullptr, nullptr},               // flash.net::ObjectEncoding
+    {306, &flash_display3D_Program3D::allocator, nullptr, nullptr},             // flash.display3D::Program3D
+    {414, &flash_display3D_textures_RectangleTexture::allocator, nullptr,
+     nullptr},                                                         // flash.display3D.textures::RectangleTexture
+    {374, &flash_net_Responder::allocator, nullptr, nullptr},          // flash.net::Responder
+    {85, &flash_display_ShaderData::allocator, nullptr, nullptr},      // flash.display::ShaderData
+    {384, &flash_net_SharedObject::allocator, nullptr, nullptr},       // flash.net::SharedObject
+    {69, &flash_display_SimpleButton::allocator, nullptr, nullptr},    // flash.display::SimpleButton
+    {16, &flash_net_Socket::allocator, nullptr, nullptr},              // flash.net::Socket
+    {425, &flash_media_SoundChannel::allocator, nullptr, nullptr},     // flash.media::SoundChannel
+    {377, &flash_media_Sound::allocator, nullptr, nullptr},            // flash.media::Sound
+    {258, &flash_display_Sprite::allocator, nullptr, nullptr},         // flash.display::Sprite
+    {120, &flash_display_Shape::allocator, nullptr, nullptr},          // flash.display::Shape
+    {304, &flash_display_Stage3D::allocator, nullptr, nullptr},        // flash.display::Stage3D
+    {323, &flash_text_StyleSheet::allocator, nullptr, nullptr},        // flash.text::StyleSheet
+    {182, &flash_system_SecurityDomain::allocator, nullptr, nullptr},  // flash.system::SecurityDomain
+    {130, &flash_text_TextField::allocator, nullptr, nullptr},         // flash.text::TextField
+    {456, &flash_text_TextFormat::allocator, nullptr, nullptr},        // flash.text::TextFormat
+    {240, &flash_display3D_textures_Texture::allocator, nullptr, nullptr},    // flash.display3D.textures::Texture
+    {9, &flash_display3D_textures_TextureBase::allocator, nullptr, nullptr},  // flash.display3D.textures::TextureBase
+    {35, &flash_display3D_textures_VideoTexture::allocator, nullptr,
+     nullptr},                                                                 // flash.display3D.textures::VideoTexture
+    {142, &flash_accessibility_Accessibility::allocator, nullptr, nullptr},    // flash.accessibility::Accessibility
+    {208, &flash_desktop_NativeDragManager::allocator, nullptr, nullptr},      // flash.desktop::NativeDragManager
+    {360, &flash_geom_Utils3D::allocator, nullptr, nullptr},                   // flash.geom::Utils3D
+    {192, &flash_media_StageVideo::allocator, nullptr, nullptr},               // flash.media::StageVideo
+    {362, &flash_net_drm_DRMManager::allocator, nullptr, nullptr},             // flash.net.drm::DRMManager
+    {233, &flash_net_drm_DRMPlaybackTimeWindow::allocator, nullptr, nullptr},  // flash.net.drm::DRMPlaybackTimeWindow
+    {343, &flash_net_drm_DRMVoucher::allocator, nullptr, nullptr},             // flash.net.drm::DRMVoucher
+    {442, &flash_text_TextSnapshot::allocator, nullptr, nullptr},              // flash.text::TextSnapshot
+    {200, &flash_text_engine_TextLineMirrorRegion::allocator, nullptr,
+     nullptr},                                                           // flash.text.engine::TextLineMirrorRegion
+    {281, &flash_system_IME::allocator, nullptr, nullptr},               // flash.system::IME
+    {416, &flash_display_MorphShape::allocator, nullptr, nullptr},       // flash.display::MorphShape
+    {83, &flash_display3D_VertexBuffer3D::allocator, nullptr, nullptr},  // flash.display3D::VertexBuffer3D
+    {380, &flash_media_Video::allocator, nullptr, nullptr},              // flash.media::Video
 };
 
 }  // namespace pennon_core::avm2::natives

@@ -8,6 +8,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/avm2/native.hpp"
@@ -22,6 +23,15 @@ struct NativeBinding {
 };
 using ClassBindings = std::span<const NativeBinding>;
 
+// One class's hooks at one library level (builtin_bindings.hpp's
+// k*ClassHooks); null where that level has none.
+struct ClassHookBinding {
+    uint32_t class_index;
+    const InstanceAllocator* allocator;
+    const NativeCallHandler* call_handler;
+    const NativeCallHandler* custom_constructor;
+};
+
 // What the binding found wrong with one method.
 struct NativeBindingProblem {
     enum class Kind : uint8_t {
@@ -29,9 +39,13 @@ struct NativeBindingProblem {
         BoundTwice,  // bound by two classes, or again
         NoFunction,  // bound to a null host
         Unbound,     // native, and bound by no class
+        NoClass,     // a hook for a class index past the library
+        HookTwice,   // a class's hook given twice at one level
+        NoHook,      // a class's hook bound to null
     };
     Kind kind;
-    uint32_t method_index;
+    uint32_t method_index;       // the class index for a hook
+    std::string_view hook = {};  // "allocator", for a hook
 };
 
 // A fault of the build the binding found: every problem.
@@ -44,6 +58,11 @@ struct NativeBindingFault {
 // Binds the classes' natives. A method the library does not declare native,
 // a native bound twice (by these classes or before), or a null host is a fault.
 std::expected<void, NativeBindingFault> bind_natives(NativeTables& tables, std::span<const ClassBindings> classes);
+
+// Binds one level's class hooks over the levels bound before: a hook this
+// level gives replaces the earlier one. A class past the library, a hook
+// given twice in the level, or a null hook is a fault.
+std::expected<void, NativeBindingFault> bind_class_hooks(NativeTables& tables, std::span<const ClassHookBinding> hooks);
 
 // Every native the library declares has a host function.
 std::expected<void, NativeBindingFault> check_every_native_bound(const NativeTables& tables);

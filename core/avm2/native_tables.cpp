@@ -5,9 +5,11 @@
 #include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/dictionary_object.hpp"
+#include "core/avm2/native_binding.hpp"
 #include "core/avm2/proxy_object.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -15,25 +17,6 @@
 namespace pennon_core::avm2 {
 
 namespace {
-
-const HostClass kHostClasses[] = {
-    {builtin::class_index::Array, {&array_allocator, nullptr, nullptr}},
-    {builtin::class_index::Error, {&error_allocator, nullptr, nullptr}},
-    {builtin::class_index::AS3_vec_Vector_int, {&vector_allocator, nullptr, nullptr}},
-    {builtin::class_index::AS3_vec_Vector_uint, {&vector_allocator, nullptr, nullptr}},
-    {builtin::class_index::AS3_vec_Vector_double, {&vector_allocator, nullptr, nullptr}},
-    {builtin::class_index::AS3_vec_Vector_object, {&vector_allocator, nullptr, nullptr}},
-    {builtin::class_index::flash_utils_Dictionary, {&dictionary_allocator, nullptr, nullptr}},
-    {builtin::class_index::flash_utils_Proxy, {&proxy_allocator, nullptr, nullptr}},
-    {builtin::class_index::flash_events_Event, {&event_allocator, nullptr, nullptr}},
-    {builtin::class_index::Class, {&class_allocator, nullptr, nullptr}},
-    {builtin::class_index::Math, {&math_allocator, nullptr, nullptr}},
-    {builtin::class_index::AS3_vec_Vector, {&generic_vector_allocator, nullptr, nullptr}},
-    {builtin::class_index::flash_display_Graphics, {&abstract_class_allocator, nullptr, nullptr}},
-    {builtin::class_index::JSON, {&abstract_class_allocator, nullptr, nullptr}},
-    {builtin::class_index::flash_display_Stage, {&abstract_class_allocator, nullptr, nullptr}},
-    {builtin::class_index::flash_display_LoaderInfo, {&abstract_class_allocator, nullptr, nullptr}},
-};
 
 constexpr std::string_view kFastCalls[] = {
     "Object$/private::_toString",
@@ -123,7 +106,7 @@ const NativeMethodEntry& NativeTables::method(uint32_t index) const {
     return methods[index];
 }
 
-NativeTables make_native_tables(std::span<const HostClass> classes, std::span<const std::string_view> fast_calls) {
+NativeTables make_native_tables(std::span<const std::string_view> fast_calls) {
     NativeTables t;
     t.methods.resize(builtin::method_count());
     for (const builtin::NativeMethod& n : builtin::native_methods()) t.methods.at(n.method_index).declared = true;
@@ -133,26 +116,40 @@ NativeTables make_native_tables(std::span<const HostClass> classes, std::span<co
         t.fast_calls.push_back(i);
     }
     t.classes.resize(builtin::kClassCount);
-    for (const HostClass& c : classes) {
-        if (c.class_index >= t.classes.size())
-            pennon::panic(fmt::format("class index {} past the library", c.class_index));
-        // Entries for one class from several lists add up: a later list's
-        // call handler must not drop an earlier list's allocator.
-        NativeClassEntry& e = t.classes[c.class_index];
-        if (c.entry.allocator) e.allocator = c.entry.allocator;
-        if (c.entry.call_handler) e.call_handler = c.entry.call_handler;
-        if (c.entry.custom_constructor) e.custom_constructor = c.entry.custom_constructor;
-    }
     return t;
 }
 
 const NativeTables& builtin_native_tables() {
-    static const NativeTables tables = make_native_tables(kHostClasses, kFastCalls);
+    static const NativeTables tables = [] {
+        NativeTables t = make_native_tables(kFastCalls);
+        // A fault of the build: stop at start-up with every problem named.
+        if (auto bound = bind_class_hooks(t, natives::kBuiltinClassHooks); !bound)
+            pennon::panic("the builtin class hooks do not match the library:\n" + bound.error().text());
+        return t;
+    }();
     return tables;
 }
-
-std::span<const HostClass> builtin_host_classes() noexcept { return kHostClasses; }
 
 std::span<const std::string_view> builtin_fast_call_names() noexcept { return kFastCalls; }
 
 }  // namespace pennon_core::avm2
+
+// The class hooks this library binds, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const InstanceAllocator Array::allocator = &array_allocator;
+const InstanceAllocator Error::allocator = &error_allocator;
+const InstanceAllocator AS3_vec_Vector_int::allocator = &vector_allocator;
+const InstanceAllocator AS3_vec_Vector_uint::allocator = &vector_allocator;
+const InstanceAllocator AS3_vec_Vector_double::allocator = &vector_allocator;
+const InstanceAllocator AS3_vec_Vector_object::allocator = &vector_allocator;
+const InstanceAllocator flash_utils_Dictionary::allocator = &dictionary_allocator;
+const InstanceAllocator flash_utils_Proxy::allocator = &proxy_allocator;
+const InstanceAllocator flash_events_Event::allocator = &event_allocator;
+const InstanceAllocator Class::allocator = &class_allocator;
+const InstanceAllocator Math::allocator = &math_allocator;
+const InstanceAllocator AS3_vec_Vector::allocator = &generic_vector_allocator;
+const InstanceAllocator flash_display_Graphics::allocator = &abstract_class_allocator;
+const InstanceAllocator JSON::allocator = &abstract_class_allocator;
+const InstanceAllocator flash_display_Stage::allocator = &abstract_class_allocator;
+const InstanceAllocator flash_display_LoaderInfo::allocator = &abstract_class_allocator;
+}  // namespace pennon_core::avm2::natives

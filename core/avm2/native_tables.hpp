@@ -39,23 +39,14 @@ struct NativeTables {
     }
 };
 
-struct HostClass {
-    uint32_t class_index;  // from builtin_layout.hpp
-    NativeClassEntry entry;
-};
+// The tables of the generated list of natives, without host functions or
+// class hooks (a library binds its own, native_binding.hpp). A fast-call
+// name that is not a native method of the library is a fault of the build
+// and stops the program.
+NativeTables make_native_tables(std::span<const std::string_view> fast_calls);
 
-// The tables of the generated list of natives, without host functions (a
-// library binds its own, native_binding.hpp), with these class entries. A
-// fast-call name that is not a native method of the library, or a class
-// index past the library's classes, is a fault of the build and stops the
-// program.
-NativeTables make_native_tables(std::span<const HostClass> classes, std::span<const std::string_view> fast_calls);
-
-// The program's own tables, built once.
+// The program's own tables with this library's class hooks, built once.
 const NativeTables& builtin_native_tables();
-
-// The class entries this library binds itself (Array's allocator).
-std::span<const HostClass> builtin_host_classes() noexcept;
 
 // The natives the optimiser may call directly, by qualified name.
 std::span<const std::string_view> builtin_fast_call_names() noexcept;

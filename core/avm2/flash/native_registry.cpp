@@ -6,7 +6,6 @@
 
 #include "base/panic.hpp"
 #include "core/avm2/builtin_bindings.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/native_binding.hpp"
 #include "core/avm2/run/natives.hpp"
 
@@ -108,59 +107,12 @@ constexpr avm2::ClassBindings kPlayerNatives[] = {
     natives::pennon_stub_setter::kBindings,
 };
 
-constexpr std::span<const avm2::HostClass> kPlayerClasses[] = {
-    engine::kEngineFormatsClasses,
-    engine::kTextBlockClasses,
-    engine::kTextLineClasses,
-    kBitmapClasses,
-    kBitmapDataClasses,
-    kBitmapFilterClasses,
-    kByteArrayClasses,
-    kCollatorClasses,
-    kContext3dClasses,
-    kCubeTextureClasses,
-    kDisplayObjectClasses,
-    kFileReferenceClasses,
-    kFontClasses,
-    kIndexBuffer3dClasses,
-    kLoaderClasses,
-    kLocalConnectionClasses,
-    kMatrix3dClasses,
-    kNetConnectionClasses,
-    kNetStreamClasses,
-    kObjectEncodingClasses,
-    kProgram3dClasses,
-    kRectangleTextureClasses,
-    kResponderClasses,
-    kShaderDataClasses,
-    kSharedObjectClasses,
-    kSimpleButtonClasses,
-    kSocketClasses,
-    kSoundChannelClasses,
-    kSoundClasses,
-    kSpriteClasses,
-    kStage3dClasses,
-    kStyleSheetClasses,
-    kSystemClasses,
-    kTextFieldClasses,
-    kTextFormatClasses,
-    kTextureClasses,
-    kUninstantiableClasses,
-    kVertexBuffer3dClasses,
-    kVideoClasses,
-};
-
 }  // namespace
 
 std::expected<avm2::NativeTables, avm2::NativeBindingFault> bind_player_natives(const avm2::NativeTables& machine) {
     avm2::NativeTables t = machine;
-    for (const auto classes : kPlayerClasses)
-        for (const avm2::HostClass& c : classes) {
-            avm2::NativeClassEntry& e = t.classes.at(c.class_index);
-            if (c.entry.allocator) e.allocator = c.entry.allocator;
-            if (c.entry.call_handler) e.call_handler = c.entry.call_handler;
-            if (c.entry.custom_constructor) e.custom_constructor = c.entry.custom_constructor;
-        }
+    if (auto hooks = avm2::bind_class_hooks(t, natives::kPlayerClassHooks); !hooks)
+        return std::unexpected(std::move(hooks.error()));
     if (auto bound = avm2::bind_natives(t, kPlayerNatives); !bound) return std::unexpected(std::move(bound.error()));
     if (auto all = avm2::check_every_native_bound(t); !all) return std::unexpected(std::move(all.error()));
     return t;

@@ -80,4 +80,18 @@ using namespace globals;
 const NativeMethod Error::initCustomPrototype = &init_custom_prototype;
 const NativeMethod Error::getStackTrace = &error_stack_trace;
 const NativeMethod Error::getErrorMessage = &error_message_text;
+// Called, these construct.
+const NativeCallHandler Error::call_handler = &error_call;
+const NativeCallHandler Array::call_handler = &error_call;
+const NativeCallHandler ArgumentError::call_handler = &error_call;
+const NativeCallHandler DefinitionError::call_handler = &error_call;
+const NativeCallHandler EvalError::call_handler = &error_call;
+const NativeCallHandler TypeError::call_handler = &error_call;
+const NativeCallHandler RangeError::call_handler = &error_call;
+const NativeCallHandler ReferenceError::call_handler = &error_call;
+const NativeCallHandler SecurityError::call_handler = &error_call;
+const NativeCallHandler SyntaxError::call_handler = &error_call;
+const NativeCallHandler UninitializedError::call_handler = &error_call;
+const NativeCallHandler URIError::call_handler = &error_call;
+const NativeCallHandler VerifyError::call_handler = &error_call;
 }  // namespace pennon_core::avm2::natives

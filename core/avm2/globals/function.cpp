@@ -133,4 +133,6 @@ const NativeMethod Function::AS3_call = &function_call_method;
 const NativeMethod Function::AS3_apply = &function_apply;
 const NativeMethod Function::_initFunctionClass = &init_function_class;
 const NativeMethod Function::createDummyFunction = &create_dummy_function;
+const NativeCallHandler Function::call_handler = &function_call;
+const NativeCallHandler Function::custom_constructor = &function_call;
 }  // namespace pennon_core::avm2::natives

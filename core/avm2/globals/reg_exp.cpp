@@ -153,4 +153,5 @@ const NativeMethod RegExp::get_lastIndex = &get_last_index;
 const NativeMethod RegExp::set_lastIndex = &set_last_index;
 const NativeMethod RegExp::AS3_exec = &exec;
 const NativeMethod RegExp::AS3_test = &test;
+const NativeCallHandler RegExp::call_handler = &globals::call;
 }  // namespace pennon_core::avm2::natives

@@ -566,4 +566,8 @@ const NativeMethod AS3_vec_Vector_object::get_length = &pennon_core::avm2::globa
 const NativeMethod AS3_vec_Vector_object::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
 const NativeMethod AS3_vec_Vector_object::get_fixed = &pennon_core::avm2::globals::get_fixed;
 const NativeMethod AS3_vec_Vector_object::set_fixed = &pennon_core::avm2::globals::set_fixed;
+const NativeCallHandler AS3_vec_Vector_int::call_handler = &guarded<&globals::call_handler>;
+const NativeCallHandler AS3_vec_Vector_uint::call_handler = &guarded<&globals::call_handler>;
+const NativeCallHandler AS3_vec_Vector_double::call_handler = &guarded<&globals::call_handler>;
+const NativeCallHandler AS3_vec_Vector_object::call_handler = &guarded<&globals::call_handler>;
 }  // namespace pennon_core::avm2::natives

@@ -336,4 +336,5 @@ const NativeMethod Date::AS3_toTimeString = &date_text<Form::TimeOnly>;
 const NativeMethod Date::AS3_toLocaleString = &date_text<Form::Locale>;
 const NativeMethod Date::AS3_toLocaleTimeString = &date_text<Form::LocaleTime>;
 const NativeMethod Date::AS3_toUTCString = &date_text<Form::Utc>;
+const NativeCallHandler Date::call_handler = &date_call;
 }  // namespace pennon_core::avm2::natives

@@ -149,11 +149,6 @@ Result<Value> qn_to_string(Context& cx, Value self, std::span<const Value>) {
     return Value::string(qname_data(self.as_object()).name.as_uri(cx.mc()));
 }
 Result<Value> qn_value_of(Context&, Value self, std::span<const Value>) { return self; }
-const HostClass kClasses[] = {
-    {builtin::class_index::Namespace, {nullptr, &namespace_ctor, &namespace_ctor}},
-    {builtin::class_index::QName, {nullptr, &qname_call, &qname_ctor}},
-};
-
 }  // namespace
 
 Result<Object> construct_namespace(Avm2& m, std::span<const Value> args) {
@@ -197,12 +192,14 @@ Object namespace_object_of(Avm2& m, const e4x::Namespace& ns) {
     }
     return namespace_object_from_ns_and_prefix(m.cx, package_ns(m, uri), prefix);
 }
-std::span<const HostClass> name_host_classes() { return kClasses; }
-
 }  // namespace pennon_core::avm2
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
+const NativeCallHandler Namespace::call_handler = &namespace_ctor;
+const NativeCallHandler Namespace::custom_constructor = &namespace_ctor;
+const NativeCallHandler QName::call_handler = &qname_call;
+const NativeCallHandler QName::custom_constructor = &qname_ctor;
 const NativeMethod Namespace::get_prefix = &ns_prefix;
 const NativeMethod Namespace::get_uri = &ns_uri;
 const NativeMethod Namespace::toString = &ns_uri;

@@ -11,8 +11,6 @@
 
 namespace pennon_core::avm2 {
 
-std::span<const HostClass> name_host_classes();
-
 // `new Namespace(args...)` and `new QName(args...)`.
 Result<Object> construct_namespace(Avm2& m, std::span<const Value> args);
 Result<Object> construct_qname(Avm2& m, std::span<const Value> args);

@@ -164,37 +164,10 @@ constexpr std::pair<std::string_view, NativeMethod> kStandIns[] = {
 
 const NativeTables& machine_native_tables() {
     static const NativeTables tables = [] {
-        std::vector<HostClass> classes(builtin_host_classes().begin(), builtin_host_classes().end());
-        classes.push_back({builtin::class_index::Object, {nullptr, &object_call, &object_call}});
-        classes.push_back({builtin::class_index::Function,
-                           {nullptr, globals::function_call_handler(), globals::function_call_handler()}});
-        // Called, these construct.
-        for (uint32_t c :
-             {builtin::class_index::Error, builtin::class_index::Array, builtin::class_index::ArgumentError,
-              builtin::class_index::DefinitionError, builtin::class_index::EvalError, builtin::class_index::TypeError,
-              builtin::class_index::RangeError, builtin::class_index::ReferenceError,
-              builtin::class_index::SecurityError, builtin::class_index::SyntaxError,
-              builtin::class_index::UninitializedError, builtin::class_index::URIError,
-              builtin::class_index::VerifyError})
-            classes.push_back({c, {nullptr, globals::error_call_handler(), nullptr}});
-        classes.push_back({builtin::class_index::String, {nullptr, &string_call, &string_call}});
-        classes.push_back({builtin::class_index::Number, {nullptr, &number_call, &number_call}});
-        classes.push_back({builtin::class_index::int_, {nullptr, &int_call, &int_call}});
-        classes.push_back({builtin::class_index::uint_, {nullptr, &uint_call, &uint_call}});
-        classes.push_back({builtin::class_index::Boolean, {nullptr, &boolean_call, &boolean_call}});
-        classes.push_back({builtin::class_index::Math, {nullptr, &math_call, nullptr}});
-        for (uint32_t v : {builtin::class_index::AS3_vec_Vector_int, builtin::class_index::AS3_vec_Vector_uint,
-                           builtin::class_index::AS3_vec_Vector_double, builtin::class_index::AS3_vec_Vector_object})
-            classes.push_back({v, {nullptr, globals::vector_call_handler(), nullptr}});
-        classes.insert(classes.end(), xml_host_classes().begin(), xml_host_classes().end());
-        classes.push_back({builtin::class_index::Date, {&date_allocator, date_call_handler(), nullptr}});
-        classes.push_back(
-            {builtin::class_index::RegExp, {&reg_exp_allocator, globals::reg_exp_call_handler(), nullptr}});
-        classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
-        classes.push_back(
-            {builtin::class_index::flash_system_ApplicationDomain, {&application_domain_allocator, nullptr, nullptr}});
-        NativeTables t = make_native_tables(classes, builtin_fast_call_names());
+        NativeTables t = builtin_native_tables();
         // A fault of the build: stop at start-up with every problem named.
+        if (auto hooks = bind_class_hooks(t, natives::kMachineClassHooks); !hooks)
+            pennon::panic("the machine's class hooks do not match the builtin library:\n" + hooks.error().text());
         if (auto bound = bind_natives(t, kMachineNatives); !bound)
             pennon::panic("the machine's natives do not match the builtin library:\n" + bound.error().text());
         return t;
@@ -220,4 +193,25 @@ NativeMethod object_initializer() noexcept { return &object_init; }
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 const NativeMethod String::get_length = &string_length;
+}  // namespace pennon_core::avm2::natives
+
+// The class hooks this library binds, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeCallHandler Object::call_handler = &object_call;
+const NativeCallHandler Object::custom_constructor = &object_call;
+const NativeCallHandler String::call_handler = &string_call;
+const NativeCallHandler String::custom_constructor = &string_call;
+const NativeCallHandler Number::call_handler = &number_call;
+const NativeCallHandler Number::custom_constructor = &number_call;
+const NativeCallHandler int_::call_handler = &int_call;
+const NativeCallHandler int_::custom_constructor = &int_call;
+const NativeCallHandler uint_::call_handler = &uint_call;
+const NativeCallHandler uint_::custom_constructor = &uint_call;
+const NativeCallHandler Boolean::call_handler = &boolean_call;
+const NativeCallHandler Boolean::custom_constructor = &boolean_call;
+const NativeCallHandler Math::call_handler = &math_call;
+const InstanceAllocator Date::allocator = &date_allocator;
+const InstanceAllocator RegExp::allocator = &reg_exp_allocator;
+const InstanceAllocator flash_utils_ByteArray::allocator = &byte_array_allocator;
+const InstanceAllocator flash_system_ApplicationDomain::allocator = &application_domain_allocator;
 }  // namespace pennon_core::avm2::natives

@@ -292,25 +292,20 @@ Result<Value> xml_list_construct(Context& cx, Value, std::span<const Value> args
     return Value::object(*x);
 }
 
-const HostClass kClasses[] = {
-    {builtin::class_index::XML, {&xml_allocator, &xml_call, &xml_construct}},
-    {builtin::class_index::XMLList, {&xml_list_allocator, &xml_list_call, &xml_list_construct}},
-};
+// Named here: in the natives' namespace, xml_call is also a namespace.
+constexpr NativeCallHandler kXmlCall = &xml_call;
 
 }  // namespace
-std::span<const HostClass> xml_host_classes() {
-    static const std::vector<HostClass> classes = [] {
-        std::vector<HostClass> all(std::begin(kClasses), std::end(kClasses));
-        all.insert(all.end(), name_host_classes().begin(), name_host_classes().end());
-        return all;
-    }();
-    return classes;
-}
-
 }  // namespace pennon_core::avm2
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
+const InstanceAllocator XML::allocator = &xml_allocator;
+const NativeCallHandler XML::call_handler = kXmlCall;
+const NativeCallHandler XML::custom_constructor = &xml_construct;
+const InstanceAllocator XMLList::allocator = &xml_list_allocator;
+const NativeCallHandler XMLList::call_handler = &xml_list_call;
+const NativeCallHandler XMLList::custom_constructor = &xml_list_construct;
 const NativeMethod XML::AS3_appendChild = &on_xml<&append_child>;
 const NativeMethod XML::AS3_prependChild = &on_xml<&prepend_child>;
 const NativeMethod XML::AS3_attribute = &on_xml<&attribute>;

@@ -5,8 +5,4 @@
 
 #include "core/avm2/native_tables.hpp"
 
-namespace pennon_core::avm2 {
-
-std::span<const HostClass> xml_host_classes();
-
-}  // namespace pennon_core::avm2
+namespace pennon_core::avm2 {}  // namespace pennon_core::avm2

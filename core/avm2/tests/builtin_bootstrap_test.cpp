@@ -315,9 +315,9 @@ std::string panic_text(F&& f) {
 
 TEST(NativeTables, NamesOutsideTheLibraryAreFaultsOfTheBuild) {
     const std::string_view not_native[] = {"Object$/nothing"};
-    EXPECT_EQ(panic_text([&] { make_native_tables({}, not_native); }),
+    EXPECT_EQ(panic_text([&] { make_native_tables(not_native); }),
               "Object$/nothing is not a native method of the builtin library");
-    const NativeTables t = make_native_tables({}, builtin_fast_call_names());
+    const NativeTables t = make_native_tables(builtin_fast_call_names());
     EXPECT_EQ(t.methods.size(), builtin::method_count());
     EXPECT_EQ(t.classes.size(), builtin::kClassCount);
     EXPECT_EQ(panic_text([&] { (void)t.method(0); }), "no native entry for builtin method 0");

@@ -4,7 +4,6 @@
 // `_bitmapData` variable: the pixel store itself knows no script object.
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/glue.hpp"
@@ -184,16 +183,12 @@ Result<Value> set_smoothing(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kBitmapClasses[1] = {
-    {avm2::builtin::class_index::flash_display_Bitmap, {&bitmap_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display_Bitmap::allocator = &pennon_avm2_flash::bitmap_allocator;
 const NativeMethod flash_display_Bitmap::init = &bitmap_init;
 const NativeMethod flash_display_Bitmap::get_bitmapData = &get_bitmap_data;
 const NativeMethod flash_display_Bitmap::set_bitmapData = &set_bitmap_data;

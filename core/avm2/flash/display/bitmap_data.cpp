@@ -13,7 +13,6 @@
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -434,16 +433,12 @@ Result<Value> bd_clone(Context& cx, Value self, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kBitmapDataClasses[1] = {
-    {avm2::builtin::class_index::flash_display_BitmapData, {&bitmap_data_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display_BitmapData::allocator = &pennon_avm2_flash::bitmap_data_allocator;
 const NativeMethod flash_display_BitmapData::init = &bd_init;
 const NativeMethod flash_display_BitmapData::get_width = &bd_get_width;
 const NativeMethod flash_display_BitmapData::get_height = &bd_get_height;

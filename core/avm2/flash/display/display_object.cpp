@@ -2,7 +2,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/object_rules.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -295,16 +294,12 @@ Result<Value> bounds(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kDisplayObjectClasses[1] = {
-    {avm2::builtin::class_index::flash_display_DisplayObject, {&display_object_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display_DisplayObject::allocator = &pennon_avm2_flash::display_object_allocator;
 const NativeMethod flash_display_DisplayObject::get_alpha = &number_getter<&api::alpha>;
 const NativeMethod flash_display_DisplayObject::set_alpha = &number_setter<&api::set_alpha>;
 const NativeMethod flash_display_DisplayObject::get_blendMode = &get_blend_mode;

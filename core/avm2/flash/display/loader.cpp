@@ -7,7 +7,6 @@
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"
@@ -164,16 +163,12 @@ std::optional<avm2::Object> loader_info_of_loader_display(avm2::Context& cx, con
     return o ? content_loader_info(cx, Value::object(*o)) : std::nullopt;
 }
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kLoaderClasses[1] = {
-    {avm2::builtin::class_index::flash_display_Loader, {&loader_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display_Loader::allocator = &pennon_avm2_flash::loader_allocator;
 const NativeMethod flash_display_Loader::load = &pennon_avm2_flash::load;
 const NativeMethod flash_display_Loader::loadBytes = &load_bytes;
 const NativeMethod flash_display_Loader::unload = &pennon_avm2_flash::unload;

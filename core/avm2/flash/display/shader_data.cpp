@@ -6,7 +6,6 @@
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/pixel_bender_values.hpp"
@@ -127,15 +126,11 @@ Result<Value> set_byte_code(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kShaderDataClasses[1] = {
-    {avm2::builtin::class_index::flash_display_ShaderData, {&avm2::shader_data_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display_ShaderData::allocator = &shader_data_allocator;
 const NativeMethod flash_display_ShaderData::_setByteCode = &set_byte_code;
 }  // namespace pennon_core::avm2::natives

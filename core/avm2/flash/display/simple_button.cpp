@@ -5,7 +5,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -131,16 +130,12 @@ Result<Value> set_track_as_menu(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kSimpleButtonClasses[1] = {
-    {avm2::builtin::class_index::flash_display_SimpleButton, {&simple_button_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display_SimpleButton::allocator = &pennon_avm2_flash::simple_button_allocator;
 const NativeMethod flash_display_SimpleButton::init = &pennon_avm2_flash::init;
 const NativeMethod flash_display_SimpleButton::get_upState = &get_state<0>;
 const NativeMethod flash_display_SimpleButton::set_upState = &set_state<0>;

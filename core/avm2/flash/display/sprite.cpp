@@ -2,7 +2,6 @@
 // constructor, button behaviour, hit area and dragging.
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
@@ -138,17 +137,13 @@ Result<Value> set_sound_transform(Context& cx, Value self, Args args) {
     return Value::undefined();
 }
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kSpriteClasses[2] = {
-    {avm2::builtin::class_index::flash_display_Sprite, {&sprite_allocator, nullptr, nullptr}},
-    {avm2::builtin::class_index::flash_display_Shape, {&shape_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display_Sprite::allocator = &pennon_avm2_flash::sprite_allocator;
+const InstanceAllocator flash_display_Shape::allocator = &pennon_avm2_flash::shape_allocator;
 const NativeMethod flash_display_Sprite::constructChildren = &construct_children;
 const NativeMethod flash_display_Sprite::get_buttonMode = &get_button_mode;
 const NativeMethod flash_display_Sprite::set_buttonMode = &set_button_mode;

@@ -8,7 +8,6 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -392,16 +391,12 @@ Result<Value> c3d_get_profile(Context& cx, Value self, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kContext3dClasses[1] = {
-    {avm2::builtin::class_index::flash_display3D_Context3D, {&avm2::abstract_class_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display3D_Context3D::allocator = &abstract_class_allocator;
 const NativeMethod flash_display3D_Context3D::clear = &c3d_clear;
 const NativeMethod flash_display3D_Context3D::configureBackBuffer = &c3d_configure_back_buffer;
 const NativeMethod flash_display3D_Context3D::setVertexBufferAt = &c3d_set_vertex_buffer_at;

@@ -1,7 +1,6 @@
 // flash.display3D.textures.CubeTexture: uploads to one of six sides.
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/texture_uploads.hpp"
 
 namespace pennon_avm2_flash {
@@ -54,17 +53,12 @@ Result<Value> cube_upload_compressed(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kCubeTextureClasses[1] = {
-    {avm2::builtin::class_index::flash_display3D_textures_CubeTexture,
-     {&avm2::abstract_class_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display3D_textures_CubeTexture::allocator = &abstract_class_allocator;
 const NativeMethod flash_display3D_textures_CubeTexture::uploadFromBitmapData = &cube_upload_bitmap;
 const NativeMethod flash_display3D_textures_CubeTexture::uploadFromByteArray = &cube_upload_bytes;
 const NativeMethod flash_display3D_textures_CubeTexture::uploadCompressedTextureFromByteArray = &cube_upload_compressed;

@@ -2,7 +2,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
 #include "core/avm2/vector_object.hpp"
 
@@ -69,16 +68,12 @@ Result<Value> ib_upload_from_byte_array(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kIndexBuffer3dClasses[1] = {
-    {avm2::builtin::class_index::flash_display3D_IndexBuffer3D, {&avm2::abstract_class_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display3D_IndexBuffer3D::allocator = &abstract_class_allocator;
 const NativeMethod flash_display3D_IndexBuffer3D::uploadFromVector = &ib_upload_from_vector;
 const NativeMethod flash_display3D_IndexBuffer3D::uploadFromByteArray = &ib_upload_from_byte_array;
 }  // namespace pennon_core::avm2::natives

@@ -5,7 +5,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
 
 namespace pennon_avm2_flash {
@@ -76,15 +75,11 @@ Result<Value> program_upload(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kProgram3dClasses[1] = {
-    {avm2::builtin::class_index::flash_display3D_Program3D, {&avm2::abstract_class_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display3D_Program3D::allocator = &abstract_class_allocator;
 const NativeMethod flash_display3D_Program3D::upload = &program_upload;
 }  // namespace pennon_core::avm2::natives

@@ -6,7 +6,6 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -104,16 +103,12 @@ Result<Value> stage_get_stage3ds(Context& cx, Value, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kStage3dClasses[1] = {
-    {avm2::builtin::class_index::flash_display_Stage3D, {&stage3d_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display_Stage3D::allocator = &pennon_avm2_flash::stage3d_allocator;
 const NativeMethod flash_display_Stage::getStage3Ds = &stage_get_stage3ds;
 const NativeMethod flash_display_Stage3D::get_context3D = &s3d_get_context;
 const NativeMethod flash_display_Stage3D::get_x = &s3d_get_x;

@@ -1,7 +1,6 @@
 // flash.display3D.textures.Texture and TextureBase.
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/texture_uploads.hpp"
 
 namespace pennon_avm2_flash {
@@ -41,20 +40,14 @@ Result<Value> texture_upload_compressed(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kTextureClasses[3] = {
-    {avm2::builtin::class_index::flash_display3D_textures_Texture, {&avm2::abstract_class_allocator, nullptr, nullptr}},
-    {avm2::builtin::class_index::flash_display3D_textures_TextureBase,
-     {&avm2::abstract_class_allocator, nullptr, nullptr}},
-    {avm2::builtin::class_index::flash_display3D_textures_VideoTexture,
-     {&avm2::abstract_class_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_display3D_textures_Texture::allocator = &abstract_class_allocator;
+const InstanceAllocator flash_display3D_textures_TextureBase::allocator = &abstract_class_allocator;
+const InstanceAllocator flash_display3D_textures_VideoTexture::allocator = &abstract_class_allocator;
 const NativeMethod flash_display3D_textures_Texture::uploadFromBitmapData = &texture_upload_bitmap;
 const NativeMethod flash_display3D_textures_Texture::uploadFromByteArray = &texture_upload_bytes;
 const NativeMethod flash_display3D_textures_Texture::uploadCompressedTextureFromByteArrayInternal =

@@ -5,7 +5,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/coerce.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/filters/filter_conversion.hpp"
 #include "core/display/ops.hpp"
@@ -83,16 +82,12 @@ Result<Value> set_filters(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kBitmapFilterClasses[1] = {
-    {avm2::builtin::class_index::flash_filters_BitmapFilter, {&concrete_filter_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_filters_BitmapFilter::allocator = &pennon_avm2_flash::concrete_filter_allocator;
 const NativeMethod flash_display_DisplayObject::get_filters = &pennon_avm2_flash::get_filters;
 const NativeMethod flash_display_DisplayObject::set_filters = &pennon_avm2_flash::set_filters;
 }  // namespace pennon_core::avm2::natives

@@ -4,7 +4,6 @@
 
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -311,16 +310,12 @@ Result<Value> m3_clone(Context& cx, Value self, Args) { return new_matrix3d(cx, 
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kMatrix3dClasses[1] = {
-    {avm2::builtin::class_index::flash_geom_Matrix3D, {&avm2::matrix_3d_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_geom_Matrix3D::allocator = &matrix_3d_allocator;
 const NativeMethod flash_geom_Matrix3D::rawDataVector = &get_raw_data;
 const NativeMethod flash_geom_Matrix3D::decomposeVector = &m3_decompose;
 const NativeMethod flash_geom_Matrix3D::set_rawData = &set_raw_data;

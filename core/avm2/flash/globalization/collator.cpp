@@ -3,7 +3,6 @@
 #include "core/avm2/globals/collator.hpp"
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -112,16 +111,12 @@ Result<Value> equals(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kCollatorClasses[1] = {
-    {avm2::builtin::class_index::flash_globalization_Collator, {&avm2::collator_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_globalization_Collator::allocator = &collator_allocator;
 const NativeMethod flash_globalization_Collator::ctor = &pennon_avm2_flash::ctor;
 const NativeMethod flash_globalization_Collator::localeNames = &available_locales;
 const NativeMethod flash_globalization_Collator::get_actualLocaleIDName = &actual_locale;

@@ -12,7 +12,6 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
 #include "core/avm2/flash/native_call.hpp"
@@ -281,16 +280,12 @@ std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_sound_id3(
     return {};
 }
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kSoundClasses[1] = {
-    {avm2::builtin::class_index::flash_media_Sound, {&avm2::sound_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_media_Sound::allocator = &sound_allocator;
 const NativeMethod flash_media_Sound::init = &sound_init;
 const NativeMethod flash_media_Sound::get_bytesLoaded = &sound_bytes_loaded;
 const NativeMethod flash_media_Sound::get_bytesTotal = &sound_bytes_total;

@@ -4,7 +4,6 @@
 #include "core/audio/backend.hpp"
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/player/update_context.hpp"
@@ -96,16 +95,12 @@ Result<Value> channel_stop(Context& cx, Value self, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kSoundChannelClasses[1] = {
-    {avm2::builtin::class_index::flash_media_SoundChannel, {&avm2::sound_channel_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_media_SoundChannel::allocator = &sound_channel_allocator;
 const NativeMethod flash_media_SoundChannel::get_leftPeak = &channel_left_peak;
 const NativeMethod flash_media_SoundChannel::get_rightPeak = &channel_right_peak;
 const NativeMethod flash_media_SoundChannel::get_position = &channel_position;

@@ -5,7 +5,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/net/net_stream.hpp"
@@ -99,16 +98,12 @@ Result<Value> video_attach_net_stream(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kVideoClasses[1] = {
-    {avm2::builtin::class_index::flash_media_Video, {&video_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_media_Video::allocator = &pennon_avm2_flash::video_allocator;
 const NativeMethod flash_media_Video::init = &video_init;
 const NativeMethod flash_media_Video::attachNetStream = &video_attach_net_stream;
 }  // namespace pennon_core::avm2::natives

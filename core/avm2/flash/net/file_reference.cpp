@@ -9,7 +9,6 @@
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
@@ -182,11 +181,6 @@ Result<Value> fr_data(Context& cx, Value self, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kFileReferenceClasses[1] = {
-    {avm2::builtin::class_index::flash_net_FileReference, {&avm2::file_reference_allocator, nullptr, nullptr}},
-};
-
 void PlayerAvm2Side::set_file_selection(pennon_core::UpdateContext& ctx, pennon_gc::GcErased file_reference,
                                         std::unique_ptr<pennon_core::FileDialogSelection> selection) {
     if (!machine_ || !file_reference || file_reference.header()->type != &pennon_gc::type_info_of<FrData>) return;
@@ -204,6 +198,7 @@ void PlayerAvm2Side::set_file_selection(pennon_core::UpdateContext& ctx, pennon_
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_net_FileReference::allocator = &file_reference_allocator;
 const NativeMethod flash_net_FileReference::browse = &fr_browse;
 const NativeMethod flash_net_FileReference::saveInternal = &fr_save_internal;
 const NativeMethod flash_net_FileReference::load = &fr_load;

@@ -3,7 +3,6 @@
 // messages queued for the end of the frame.
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
@@ -108,16 +107,12 @@ Result<Value> lc_set_client(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kLocalConnectionClasses[1] = {
-    {avm2::builtin::class_index::flash_net_LocalConnection, {&avm2::local_connection_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_net_LocalConnection::allocator = &local_connection_allocator;
 const NativeMethod flash_net_LocalConnection::connect = &lc_connect;
 const NativeMethod flash_net_LocalConnection::close = &lc_close;
 const NativeMethod flash_net_LocalConnection::send = &lc_send;

@@ -2,7 +2,6 @@
 // local or remoting entries, queued calls with their Responders, headers.
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
@@ -133,16 +132,12 @@ Result<Value> nc_local_only(Context& cx, Value self, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kNetConnectionClasses[1] = {
-    {avm2::builtin::class_index::flash_net_NetConnection, {&avm2::net_connection_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_net_NetConnection::allocator = &net_connection_allocator;
 const NativeMethod flash_net_NetConnection::connect = &nc_connect;
 const NativeMethod flash_net_NetConnection::addHeader = &nc_add_header;
 const NativeMethod flash_net_NetConnection::call = &nc_call;

@@ -6,7 +6,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/coerce.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/net/net_stream.hpp"
@@ -147,16 +146,12 @@ Result<Value> ns_set_client(Context& cx, Value self, Args args) {
 // The stream a NetStream object plays; none for any other value.
 std::optional<pennon_streams::NetStream> net_stream_of(Value v) { return stream_of(v); }
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kNetStreamClasses[1] = {
-    {avm2::builtin::class_index::flash_net_NetStream, {&net_stream_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_net_NetStream::allocator = &pennon_avm2_flash::net_stream_allocator;
 const NativeMethod flash_net_NetStream::play = &ns_play;
 const NativeMethod flash_net_NetStream::pause = &ns_pause;
 const NativeMethod flash_net_NetStream::resume = &ns_resume;

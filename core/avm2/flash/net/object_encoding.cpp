@@ -2,7 +2,6 @@
 // property writer is a stub that keeps nothing. The class is never made.
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -26,16 +25,12 @@ Result<Value> set_dynamic_property_writer(Context& cx, Value, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kObjectEncodingClasses[1] = {
-    {avm2::builtin::class_index::flash_net_ObjectEncoding, {&avm2::abstract_class_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_net_ObjectEncoding::allocator = &abstract_class_allocator;
 const NativeMethod flash_net_ObjectEncoding::get_dynamicPropertyWriter = &get_dynamic_property_writer;
 const NativeMethod flash_net_ObjectEncoding::set_dynamicPropertyWriter = &set_dynamic_property_writer;
 }  // namespace pennon_core::avm2::natives

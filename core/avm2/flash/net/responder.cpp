@@ -4,7 +4,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/script_values.hpp"
@@ -35,11 +34,6 @@ Result<Value> responder_init(Context& cx, Value self, Args args) {
 }
 
 }  // namespace
-
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kResponderClasses[1] = {
-    {avm2::builtin::class_index::flash_net_Responder, {&avm2::responder_allocator, nullptr, nullptr}},
-};
 
 std::optional<pennon_core::ScriptValue> PlayerAvm2Side::from_amf(pennon_core::UpdateContext& ctx,
                                                                  const lso_codec::Value& value) {
@@ -89,5 +83,6 @@ std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::responder_callback
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_net_Responder::allocator = &responder_allocator;
 const NativeMethod flash_net_Responder::init = &responder_init;
 }  // namespace pennon_core::avm2::natives

@@ -9,7 +9,6 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
@@ -209,11 +208,6 @@ Result<Value> so_set_encoding(Context& cx, Value self, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kSharedObjectClasses[1] = {
-    {avm2::builtin::class_index::flash_net_SharedObject, {&shared_object_allocator, nullptr, nullptr}},
-};
-
 void PlayerAvm2Side::flush_shared_objects(pennon_core::UpdateContext& ctx) {
     if (!machine_) return;
     PlayerMachine& pm = *machine_;
@@ -232,6 +226,7 @@ void PlayerAvm2Side::flush_shared_objects(pennon_core::UpdateContext& ctx) {
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_net_SharedObject::allocator = &pennon_avm2_flash::shared_object_allocator;
 const NativeMethod flash_net_SharedObject::getLocal = &so_get_local;
 const NativeMethod flash_net_SharedObject::get_data = &so_get_data;
 const NativeMethod flash_net_SharedObject::get_size = &so_size;

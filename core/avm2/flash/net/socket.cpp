@@ -8,7 +8,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
@@ -400,16 +399,12 @@ Result<Value> sock_write_object(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kSocketClasses[1] = {
-    {avm2::builtin::class_index::flash_net_Socket, {&avm2::socket_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_net_Socket::allocator = &socket_allocator;
 const NativeMethod flash_net_Socket::connect = &sock_connect;
 const NativeMethod flash_net_Socket::close = &sock_close;
 const NativeMethod flash_net_Socket::flush = &sock_flush;

@@ -10,7 +10,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
@@ -203,16 +202,12 @@ Result<Value> message_channel(Context& cx, Value, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kSystemClasses[1] = {
-    {avm2::builtin::class_index::flash_system_SecurityDomain, {&avm2::security_domain_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_system_SecurityDomain::allocator = &security_domain_allocator;
 const NativeMethod flash_system_Capabilities::get_language = &language;
 const NativeMethod flash_system_Capabilities::get_manufacturer = &manufacturer;
 const NativeMethod flash_system_Capabilities::get_os = &os;

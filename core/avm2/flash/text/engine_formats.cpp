@@ -6,7 +6,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/text/engine_records.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
@@ -298,20 +297,17 @@ using TA = EnumOf<T, KT, &T::alignment>;
 
 }  // namespace format_hosts
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kEngineFormatsClasses[4] = {
-    {avm2::builtin::class_index::flash_text_engine_ContentElement, {&content_element_alloc, nullptr, nullptr}},
-    {avm2::builtin::class_index::flash_text_engine_ElementFormat, {&element_format_alloc, nullptr, nullptr}},
-    {avm2::builtin::class_index::flash_text_engine_FontDescription, {&font_description_alloc, nullptr, nullptr}},
-    {avm2::builtin::class_index::flash_text_engine_TabStop, {&tab_stop_alloc, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash::engine
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash::engine;
 using namespace pennon_avm2_flash::engine::format_hosts;
+const InstanceAllocator flash_text_engine_ContentElement::allocator = &pennon_avm2_flash::engine::content_element_alloc;
+const InstanceAllocator flash_text_engine_ElementFormat::allocator = &pennon_avm2_flash::engine::element_format_alloc;
+const InstanceAllocator flash_text_engine_FontDescription::allocator =
+    &pennon_avm2_flash::engine::font_description_alloc;
+const InstanceAllocator flash_text_engine_TabStop::allocator = &pennon_avm2_flash::engine::tab_stop_alloc;
 const NativeMethod flash_text_engine_ElementFormat::get_alignmentBaseline = &E::get<&kBaselineNames>;
 const NativeMethod flash_text_engine_ElementFormat::set_alignmentBaseline =
     &E::set<&kBaselineNames, kAlignmentBaseline>;

@@ -7,7 +7,6 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
@@ -144,16 +143,12 @@ Result<Value> has_glyphs(Context&, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kFontClasses[1] = {
-    {avm2::builtin::class_index::flash_text_Font, {&font_object_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_text_Font::allocator = &pennon_avm2_flash::font_object_allocator;
 const NativeMethod flash_text_Font::enumerateFonts = &enumerate_fonts;
 const NativeMethod flash_text_Font::registerFont = &register_font;
 const NativeMethod flash_text_Font::get_fontName = &get_font_name;

@@ -5,7 +5,6 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/text/style_sheet_object.hpp"
 #include "core/avm2/flash/text/text_format_object.hpp"
 #include "core/avm2/script_object.hpp"
@@ -78,16 +77,12 @@ Result<Value> clear_internal(Context&, Value self, Args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kStyleSheetClasses[1] = {
-    {avm2::builtin::class_index::flash_text_StyleSheet, {&style_sheet_object_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_text_StyleSheet::allocator = &pennon_avm2_flash::style_sheet_object_allocator;
 const NativeMethod flash_text_StyleSheet::innerParseCss = &inner_parse_css;
 const NativeMethod flash_text_StyleSheet::innerParseColor = &inner_parse_color;
 const NativeMethod flash_text_StyleSheet::innerParseFontFamily = &inner_parse_font_family;

@@ -8,7 +8,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/text/engine_records.hpp"
@@ -404,17 +403,13 @@ Result<Value> do_create_text_line(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kTextBlockClasses[1] = {
-    {avm2::builtin::class_index::flash_text_engine_TextBlock, {&text_block_alloc, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash::engine
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
 using namespace pennon_avm2_flash::engine;
+const InstanceAllocator flash_text_engine_TextBlock::allocator = &pennon_avm2_flash::engine::text_block_alloc;
 const NativeMethod flash_text_engine_TextBlock::get_applyNonLinearFontScaling = &tb_get_scaling;
 const NativeMethod flash_text_engine_TextBlock::set_applyNonLinearFontScaling = &tb_set_scaling;
 const NativeMethod flash_text_engine_TextBlock::get_baselineFontDescription = &tb_get_baseline_font;

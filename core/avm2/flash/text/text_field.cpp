@@ -5,7 +5,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/text/field_access.hpp"
@@ -465,16 +464,12 @@ std::optional<avm2::Object> text_field_style_sheet(Context& cx, Value field) {
     return slots[*slot].as_object();
 }
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kTextFieldClasses[1] = {
-    {avm2::builtin::class_index::flash_text_TextField, {&text_field_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_text_TextField::allocator = &pennon_avm2_flash::text_field_allocator;
 const NativeMethod flash_text_TextField::get_alwaysShowSelection =
     &get_flag<F::ALWAYS_SHOW_SELECTION, false, After::Nothing>;
 const NativeMethod flash_text_TextField::set_alwaysShowSelection =

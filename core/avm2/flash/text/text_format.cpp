@@ -9,7 +9,6 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
 #include "core/avm2/flash/text/text_format_object.hpp"
@@ -252,16 +251,12 @@ Result<Value> tf_set_tab_stops(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kTextFormatClasses[1] = {
-    {avm2::builtin::class_index::flash_text_TextFormat, {&text_format_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
+const InstanceAllocator flash_text_TextFormat::allocator = &pennon_avm2_flash::text_format_allocator;
 const NativeMethod flash_text_TextFormat::get_align = &tf_get_align;
 const NativeMethod flash_text_TextFormat::set_align = &tf_set_align;
 const NativeMethod flash_text_TextFormat::get_display = &tf_get_display;

@@ -5,7 +5,6 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/text/engine_records.hpp"
 #include "core/avm2/flash/text/field_access.hpp"
@@ -176,17 +175,13 @@ avm2::Result<avm2::Object> text_line_allocator(Context& cx, avm2::ClassObject cl
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kTextLineClasses[1] = {
-    {avm2::builtin::class_index::flash_text_engine_TextLine, {&text_line_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash::engine
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
 using namespace pennon_avm2_flash::engine;
+const InstanceAllocator flash_text_engine_TextLine::allocator = &pennon_avm2_flash::engine::text_line_allocator;
 const NativeMethod flash_text_StaticText::get_text = &static_text_text;
 const NativeMethod flash_text_engine_TextLine::get_rawTextLength = &line_get_slot<LineSlot::RawTextLength>;
 const NativeMethod flash_text_engine_TextLine::get_textBlockBeginIndex = &line_get_slot<LineSlot::BeginIndex>;

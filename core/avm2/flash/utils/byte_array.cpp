@@ -6,7 +6,6 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
-#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/display/character.hpp"
 #include "core/library/library.hpp"
@@ -47,9 +46,9 @@ avm2::Result<avm2::Object> byte_array_symbol_allocator(Context& cx, avm2::ClassO
 
 }  // namespace
 
-// Instance allocators and call handlers, bound with the player's natives.
-extern const avm2::HostClass kByteArrayClasses[1] = {
-    {avm2::builtin::class_index::flash_utils_ByteArray, {&byte_array_symbol_allocator, nullptr, nullptr}},
-};
-
 }  // namespace pennon_avm2_flash
+
+// The class hooks this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const InstanceAllocator flash_utils_ByteArray::player_allocator = &pennon_avm2_flash::byte_array_symbol_allocator;
+}  // namespace pennon_core::avm2::natives
