@@ -1,8 +1,8 @@
 #include "harness.hpp"
+
 #include <pthread.h>
 
 #include <algorithm>
-
 #include <fstream>
 #include <iterator>
 #include <memory>
