@@ -9,6 +9,7 @@
 #include "desktop/window/window_app.hpp"
 
 #include <fmt/format.h>
+#include <openssl/crypto.h>
 
 #include <unistd.h>
 
@@ -44,6 +45,10 @@ namespace {
 
 int main(int argc, char** argv) {
     using namespace pennon_desktop;
+    // OpenSSL frees its state in an exit handler unless told otherwise on its
+    // first start; detached threads (sockets, downloads, reports) may still
+    // use it then. Told here, whichever part starts it first.
+    (void)OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     startup::note_process_start();
     note_main_thread();
     install_panic_hook();

@@ -2,7 +2,6 @@
 // The two readers of VP6 data: the bool decoder, which reads every syntax
 // element at an 8-bit probability, and the most-significant-bit-first bit reader
 // of raw header bits and Huffman-coded coefficients.
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <expected>

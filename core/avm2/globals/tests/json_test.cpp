@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
+#include "new_thread.hpp"
 #include "platform/clock.hpp"
 #include "swf/tests/support/log_capture.hpp"
 
@@ -105,34 +107,63 @@ TEST(Json, TheFailureTableAndNumbers) {
     });
 }
 
+// On a stack big enough for the writer's 4,000 levels in any build.
 TEST(Json, NestingLimits) {
-    with_machine([](Avm2& m) {
-        const auto depth_ok = [&](const std::string& doc) {
-            auto r = globals::json_parse_text(m.cx, text(m, doc));
-            if (auto* f = std::get_if<globals::json::Failure>(&r)) {
-                EXPECT_EQ(f->reason, nullptr);
-                return false;
+    avm2_test::on_new_thread(64u << 20, [] {
+        with_machine([](Avm2& m) {
+            const auto depth_ok = [&](const std::string& doc) {
+                auto r = globals::json_parse_text(m.cx, text(m, doc));
+                if (auto* f = std::get_if<globals::json::Failure>(&r)) {
+                    EXPECT_EQ(f->reason, nullptr);
+                    return false;
+                }
+                return std::get<Value>(r).is_object();
+            };
+            EXPECT_TRUE(depth_ok(std::string(35000, '[') + "0" + std::string(35000, ']')));
+            EXPECT_FALSE(depth_ok(std::string(35001, '[') + "0" + std::string(35001, ']')));
+            // An innermost empty pair takes no entry.
+            EXPECT_TRUE(depth_ok(std::string(35000, '[') + "[]" + std::string(35000, ']')));
+            // The writer: 4,000 open levels, not 4,001.
+            for (const size_t n : {4000u, 4001u}) {
+                const std::string doc = std::string(n, '[') + std::string(n, ']');
+                const Value v = std::get<Value>(globals::json_parse_text(m.cx, text(m, doc)));
+                const Value args[] = {v};
+                auto w = globals::json_stringify()(m.cx, Value::undefined(), std::span<const Value>(args));
+                if (n == 4000) {
+                    ASSERT_TRUE(w);
+                    EXPECT_EQ(w->as_string().len(), 8000u);
+                } else {
+                    ASSERT_FALSE(w);
+                    EXPECT_EQ(w.error().code(), 1023u);
+                }
             }
-            return std::get<Value>(r).is_object();
-        };
-        EXPECT_TRUE(depth_ok(std::string(35000, '[') + "0" + std::string(35000, ']')));
-        EXPECT_FALSE(depth_ok(std::string(35001, '[') + "0" + std::string(35001, ']')));
-        // An innermost empty pair takes no entry.
-        EXPECT_TRUE(depth_ok(std::string(35000, '[') + "[]" + std::string(35000, ']')));
-        // The writer: 4,000 open levels, not 4,001.
-        for (const size_t n : {4000u, 4001u}) {
-            const std::string doc = std::string(n, '[') + std::string(n, ']');
+        });
+    });
+}
+
+// The native stack used since it was made; natives stop at 256 KiB.
+struct SmallStackCheck : NativeStackCheck {
+    uintptr_t base = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    size_t used() const noexcept { return base - reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+    bool below_soft_line() noexcept override { return used() > (192u << 10); }
+    bool below_hard_line() noexcept override { return used() > (256u << 10); }
+    uint32_t amf_depth_limit() noexcept override { return 0; }
+};
+
+// Levels the stack cannot hold end in the stack overflow error, not a crash.
+TEST(Json, TheWriterStopsAtTheStackGuard) {
+    avm2_test::on_new_thread(1u << 20, [] {
+        with_machine([](Avm2& m) {
+            SmallStackCheck guard;
+            m.stack_check = &guard;
+            const std::string doc = std::string(4000, '[') + std::string(4000, ']');
             const Value v = std::get<Value>(globals::json_parse_text(m.cx, text(m, doc)));
             const Value args[] = {v};
             auto w = globals::json_stringify()(m.cx, Value::undefined(), std::span<const Value>(args));
-            if (n == 4000) {
-                ASSERT_TRUE(w);
-                EXPECT_EQ(w->as_string().len(), 8000u);
-            } else {
-                ASSERT_FALSE(w);
-                EXPECT_EQ(w.error().code(), 1023u);
-            }
-        }
+            ASSERT_FALSE(w);
+            EXPECT_EQ(w.error().code(), 1023u);
+            m.stack_check = nullptr;
+        });
     });
 }
 

@@ -1,6 +1,8 @@
 #include "harness.hpp"
-#include <algorithm>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -38,20 +40,34 @@ struct Collect : TraceSink {
 };
 
 // The native stack of the thread, measured from the first call: movie
-// methods stop at 6 MiB used, builtin methods and natives at 6.5 MiB.
+// methods stop at 6 MiB used, builtin methods and natives at 6.5 MiB; on a
+// thread with more stack free, 2 MiB above its end (sanitizer builds take
+// bigger frames, and their tests give deep runs a bigger stack).
 struct AddressCheck : NativeStackCheck {
     uintptr_t base;
-    AddressCheck() { base = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+    size_t soft = 6u << 20;
+    AddressCheck() {
+        base = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+        void* low = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &low, &size) == 0) {
+            const auto bottom = reinterpret_cast<uintptr_t>(low);
+            if (base > bottom && base - bottom > soft + (2u << 20)) soft = base - bottom - (2u << 20);
+        }
+        pthread_attr_destroy(&attr);
+    }
     size_t used() const noexcept {
         const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
         return here < base ? base - here : 0;
     }
-    bool below_soft_line() noexcept override { return used() > (6u << 20); }
+    bool below_soft_line() noexcept override { return used() > soft; }
     uint32_t amf_depth_limit() noexcept override {
-        const size_t free = used() < (6u << 20) ? (6u << 20) - used() : 0;
+        const size_t free = used() < soft ? soft - used() : 0;
         return static_cast<uint32_t>(std::min<size_t>(free > (128u << 10) ? (free - (128u << 10)) / 1024 : 0, 1024));
     }
-    bool below_hard_line() noexcept override { return used() > (6u << 20) + (512u << 10); }
+    bool below_hard_line() noexcept override { return used() > soft + (512u << 10); }
 };
 
 // The clock of flash.utils.getTimer: the running movie's start and time.

@@ -10,12 +10,12 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "harness.hpp"
+#include "new_thread.hpp"
 
 namespace limits_test {
 
@@ -38,14 +38,16 @@ TEST(Limits, UnboundedRecursionIsCaughtAsStackOverflow) {
 // Two machines on one thread, one after the other, as a player made after
 // another one has gone: each catches an unbounded recursion and then makes
 // calls that come back through the records of several chunks. The thread is
-// new, so the chunks are only these runs'.
+// new, so the chunks are only these runs'; its stack is big enough for the
+// depths asked whatever a frame costs in this build (unoptimised sanitizer
+// frames are several times larger), the guard's lines set from it.
 TEST(Limits, DeepCallsRunTheSameInASecondMachineAfterAStackOverflow) {
     const avm2_run::Movie deep = avm2_run::read_movie(movie("DeepCalls"));
     ASSERT_FALSE(deep.abc.empty());
     std::vector<avm2_run::Outcome> outs;
-    std::thread([&] {
+    avm2_test::on_new_thread(64u << 20, [&] {
         for (int machine = 0; machine < 2; ++machine) outs.push_back(avm2_run::run_movie(deep));
-    }).join();
+    });
     ASSERT_EQ(outs.size(), 2u);
     for (const avm2_run::Outcome& out : outs) {
         EXPECT_EQ(out.uncaught, "");

@@ -97,8 +97,10 @@ class Player:
         return out
 
     def menu_words(self, lang, anchor):
+        # Each reading is a screenshot and a tesseract run: slow on a loaded
+        # machine, so the bound is generous.
         return until(lambda: (lambda w: w if any(x["text"] == anchor for x in w) else None)(self.words(lang)),
-                     f"the menu's \"{anchor}\"")
+                     f"the menu's \"{anchor}\"", seconds=180)
 
     def menu_gone(self, lang, anchor):
         until(lambda: not any(x["text"] == anchor for x in self.words(lang)), f"\"{anchor}\" to go")
@@ -204,6 +206,8 @@ def english():
 
 def german():
     p = Player("de", "de_DE.UTF-8")
+    # A right click before the movie has set its menu may open none.
+    until(lambda: p.said("custom menu set"), "the movie's own menu")
     p.open_menu()
     text = text_of(p.menu_words("deu", "melden"))
     print("read:", text)
