@@ -2,8 +2,8 @@
 // The native methods of the builtin library, generated with it: each method
 // index whose method the library declares native, with its qualified name
 // ("Math$/abs" for a static, "Array/get length" for an accessor, "isNaN" for a
-// script function). Host functions are bound by these names; binding turns a
-// name into the method index the loader reads.
+// script function). Host functions are bound by method index
+// (builtin_bindings.hpp); the names are for messages and tests.
 #include <cstdint>
 #include <optional>
 #include <span>
