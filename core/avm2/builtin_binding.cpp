@@ -6,8 +6,8 @@
 namespace pennon_core::avm2::builtin {
 
 std::optional<uint32_t> native_method_index(std::string_view name) noexcept {
-    // Hundreds of names are looked up while the tables are bound: the
-    // natives are sorted by name once, then searched by halves.
+    // Tests look up hundreds of names: the natives are sorted by name once,
+    // then searched by halves.
     const auto natives = native_methods();
     static const std::vector<const NativeMethod*> by_name = [&] {
         std::vector<const NativeMethod*> v;

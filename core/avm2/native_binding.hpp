@@ -23,6 +23,16 @@ struct NativeBinding {
 };
 using ClassBindings = std::span<const NativeBinding>;
 
+// The method index a class's declaration binds its member to, found by the
+// compiler: a library can bind another's native by index without linking it
+// (method_index_of(natives::Math::kBindings, &natives::Math::abs)). A member
+// its class does not bind does not compile.
+consteval uint32_t method_index_of(ClassBindings bindings, const NativeMethod* member) {
+    for (const NativeBinding& b : bindings)
+        if (b.host == member) return b.method_index;
+    throw "the member is not bound by these bindings";
+}
+
 // One class's hooks at one library level (builtin_bindings.hpp's
 // k*ClassHooks); null where that level has none.
 struct ClassHookBinding {

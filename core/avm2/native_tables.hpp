@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/native.hpp"
 
 namespace pennon_core::avm2 {
@@ -40,15 +41,13 @@ struct NativeTables {
 };
 
 // The tables of the generated list of natives, without host functions or
-// class hooks (a library binds its own, native_binding.hpp). A fast-call
-// name that is not a native method of the library is a fault of the build
-// and stops the program.
-NativeTables make_native_tables(std::span<const std::string_view> fast_calls);
+// class hooks (a library binds its own, native_binding.hpp). The fast calls
+// come resolved from the library's build (builtin::fast_call_methods()); one
+// that is not a native method of the library is a fault of the build and
+// stops the program.
+NativeTables make_native_tables(std::span<const builtin::NativeMethod> fast_calls);
 
 // The program's own tables with this library's class hooks, built once.
 const NativeTables& builtin_native_tables();
-
-// The natives the optimiser may call directly, by qualified name.
-std::span<const std::string_view> builtin_fast_call_names() noexcept;
 
 }  // namespace pennon_core::avm2

@@ -156,8 +156,10 @@ constexpr ClassBindings kMachineNatives[] = {
 };
 
 // What the player binds, for a machine without one.
-constexpr std::pair<std::string_view, NativeMethod> kStandIns[] = {
-    {"flash.display::Sprite/private::constructChildren", &construct_no_children},
+constexpr NativeMethod kConstructNoChildren = &construct_no_children;
+constexpr NativeBinding kStandIns[] = {
+    {method_index_of(natives::flash_display_Sprite::kBindings, &natives::flash_display_Sprite::constructChildren),
+     &kConstructNoChildren},
 };
 
 }  // namespace
@@ -178,7 +180,9 @@ const NativeTables& machine_native_tables() {
 const NativeTables& run_native_tables() {
     static const NativeTables tables = [] {
         NativeTables t = machine_native_tables();
-        for (const auto& [name, host] : kStandIns) t.methods[*builtin::native_method_index(name)].host = host;
+        const ClassBindings stand_ins[] = {kStandIns};
+        if (auto bound = bind_natives(t, stand_ins); !bound)
+            pennon::panic("the machine's stand-ins do not match the builtin library:\n" + bound.error().text());
         return t;
     }();
     return tables;

@@ -198,8 +198,11 @@ TEST_F(BuiltinBootstrap, NativesAndClassHooksAreBoundByIndex) {
     run([](Context& cx, const BuiltinLoad& load) {
         const auto& abc = *load.unit->abc;
         std::set<uint32_t> fast;
-        for (std::string_view n : builtin_fast_call_names()) fast.insert(*builtin::native_method_index(n));
-        EXPECT_EQ(fast.size(), builtin_fast_call_names().size());
+        for (const builtin::NativeMethod& n : builtin::fast_call_methods()) {
+            EXPECT_EQ(builtin::native_method_index(n.name), n.method_index) << n.name;
+            fast.insert(n.method_index);
+        }
+        EXPECT_EQ(fast.size(), builtin::fast_call_methods().size());
         uint32_t natives = 0;
         for (uint32_t i = 0; i < abc.methods.size(); ++i) {
             SCOPED_TRACE(i);
@@ -313,11 +316,14 @@ std::string panic_text(F&& f) {
     return "";
 }
 
-TEST(NativeTables, NamesOutsideTheLibraryAreFaultsOfTheBuild) {
-    const std::string_view not_native[] = {"Object$/nothing"};
-    EXPECT_EQ(panic_text([&] { make_native_tables(not_native); }),
+TEST(NativeTables, FastCallsOutsideTheLibrarysNativesAreFaultsOfTheBuild) {
+    // A method that is not native, and an index past the library.
+    const builtin::NativeMethod not_native[][1] = {{{0, "Object$/nothing"}}, {{builtin::method_count(), "past"}}};
+    EXPECT_EQ(panic_text([&] { make_native_tables(not_native[0]); }),
               "Object$/nothing is not a native method of the builtin library");
-    const NativeTables t = make_native_tables(builtin_fast_call_names());
+    EXPECT_EQ(panic_text([&] { make_native_tables(not_native[1]); }),
+              "past is not a native method of the builtin library");
+    const NativeTables t = make_native_tables(builtin::fast_call_methods());
     EXPECT_EQ(t.methods.size(), builtin::method_count());
     EXPECT_EQ(t.classes.size(), builtin::kClassCount);
     EXPECT_EQ(panic_text([&] { (void)t.method(0); }), "no native entry for builtin method 0");
