@@ -14,6 +14,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/asnative.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/global.hpp"
 #include "core/avm1/globals/object.hpp"
@@ -95,9 +96,6 @@ public:
     Object function(NativeFunction f, std::optional<Value> fn_proto) const {
         return FunctionObject::build(mc_, FunctionData::of_native(f), fn_proto, std::nullopt);
     }
-    Object table_function(TableNativeFunction f, uint16_t index, Value fn_proto) const {
-        return FunctionObject::build(mc_, FunctionData::of_table(f, index), fn_proto, std::nullopt);
-    }
     void define(Object o, std::string_view key, Value v, uint16_t attributes) const {
         o.define_value(mc_, name(key), v, attributes);
     }
@@ -126,12 +124,13 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
         const uint16_t attrs[] = {0x83, 0x83, 0x83, 3, 3, 0x83, 0x83, 0x83};
         for (uint16_t i = 0; i < 8; ++i)
             b.define(env.object_proto, members[i],
-                     Value::object(b.table_function(globals::object::method, i, fn_proto)), attrs[i]);
+                     Value::object(b.function(globals::native_at(globals::object::binding, i), fn_proto)), attrs[i]);
         const Object locale = FunctionObject::build(mc, FunctionData::of_native(globals::object::to_locale_string),
                                                     fn_proto, b.plain(env.object_proto));
         b.define(env.object_proto, "toLocaleString", Value::object(locale), hidden);
         b.define(env.object_ctor, "registerClass",
-                 Value::object(b.table_function(globals::object::method, 8, fn_proto)), hidden | attr::READ_ONLY);
+                 Value::object(b.function(globals::native_at(globals::object::binding, 8), fn_proto)),
+                 hidden | attr::READ_ONLY);
     }
     const Object function_ctor = FunctionObject::build_class_object(
         mc, FunctionData::of_native(globals::function::function, globals::function::constructor), env.function_proto,
@@ -171,7 +170,8 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
                                      "join", "splice", "toString", "sort",  "reverse", "sortOn"};
             const uint16_t index[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
             for (size_t i = 0; i < 12; ++i)
-                b.define(proto, members[i], Value::object(b.table_function(globals::array::method, index[i], fn_proto)),
+                b.define(proto, members[i],
+                         Value::object(b.function(globals::native_at(globals::array::binding, index[i]), fn_proto)),
                          hidden);
             const std::pair<const char*, double> constants[] = {
                 {"CASEINSENSITIVE", globals::array::CASEINSENSITIVE},
@@ -226,13 +226,13 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
     b.define(g, "AssetCache", cls("AssetCache"), e);
     b.define(g, "RemoteLSOUsage", cls("RemoteLSOUsage"), e);
     b.define(g, "ASSetPropFlags", method(globals::object::as_set_prop_flags), e);
-    b.define(g, "ASSetNative", Value::object(b.table_function(globals::asnative::as_set_native_method, 0, fn_proto)),
+    b.define(g, "ASSetNative", Value::object(b.function(globals::asnative::as_set_native, fn_proto)), e);
+    b.define(g, "ASSetNativeAccessor", Value::object(b.function(globals::asnative::as_set_native_accessor, fn_proto)),
              e);
-    b.define(g, "ASSetNativeAccessor",
-             Value::object(b.table_function(globals::asnative::as_set_native_method, 1, fn_proto)), e);
     const char* global_table[] = {"escape", "unescape", "parseInt", "parseFloat"};
     for (uint16_t i = 0; i < 4; ++i)
-        b.define(g, global_table[i], Value::object(b.table_function(globals::method, i, fn_proto)), e);
+        b.define(g, global_table[i],
+                 Value::object(b.function(globals::native_at(globals::global_functions, i), fn_proto)), e);
     // The library movie makes trace ASnative(100, 4).
     b.define(g, "trace", Value::null(), e);
     b.define(g, "updateAfterEvent", method(globals::update_after_event), e);

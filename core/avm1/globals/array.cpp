@@ -12,6 +12,7 @@
 #include "core/avm1/activation.hpp"
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/elements.hpp"
 #include "core/avm1/object_data.hpp"
@@ -402,24 +403,21 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
     return Value::object(removed_array);
 }
 
-Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index) {
-    switch (index) {
-        case 0: return array(activation, this_obj, args);
-        case 1: return push(activation, this_obj, args);
-        case 2: return pop(activation, this_obj, args);
-        case 3: return concat(activation, this_obj, args);
-        case 4: return shift(activation, this_obj, args);
-        case 5: return unshift(activation, this_obj, args);
-        case 6: return slice(activation, this_obj, args);
-        case 7: return join(activation, this_obj, args);
-        case 8: return splice(activation, this_obj, args);
-        case 9: return to_string(activation, this_obj, args);
-        case 10: return sort(activation, this_obj, args);
-        case 11: return reverse(activation, this_obj, args);
-        case 12: return sort_on(activation, this_obj, args);
-        default: return Value();
-    }
-}
+namespace {
+
+// Reached by ASnative(252, i) and, for the prototype's members, by the
+// environment from this table.
+constexpr Member kNatives[] = {
+    native_only("Array", array, 0),        native_only("push", push, 1),   native_only("pop", pop, 2),
+    native_only("concat", concat, 3),      native_only("shift", shift, 4), native_only("unshift", unshift, 5),
+    native_only("slice", slice, 6),        native_only("join", join, 7),   native_only("splice", splice, 8),
+    native_only("toString", to_string, 9), native_only("sort", sort, 10),  native_only("reverse", reverse, 11),
+    native_only("sortOn", sort_on, 12),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "Array", .native_class = 252, .prototype = kNatives};
 
 }  // namespace globals::array
 

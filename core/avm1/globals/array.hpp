@@ -25,10 +25,6 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
 Result<Value> to_string(Activation& activation, Object this_obj, std::span<const Value> args);
 Result<Value> reverse(Activation& activation, Object this_obj, std::span<const Value> args);
 
-// ASnative(252, n): 0 Array, 1 push, 2 pop, 3 concat, 4 shift, 5 unshift,
-// 6 slice, 7 join, 8 splice, 9 toString, 10 sort, 11 reverse, 12 sortOn.
-Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
-
 // The constants the Array function holds.
 inline constexpr double CASEINSENSITIVE = 1, DESCENDING = 2, UNIQUESORT = 4, RETURNINDEXEDARRAY = 8, NUMERIC = 16;
 

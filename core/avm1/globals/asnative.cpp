@@ -8,6 +8,7 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/binding.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/global.hpp"
 #include "core/avm1/globals/object.hpp"
@@ -39,22 +40,10 @@ uint16_t clamp_bits(double n) {
 
 namespace asnative {
 
-TableNativeFunction dispatcher(int32_t class_number) noexcept {
-    switch (class_number) {
-        case 2: return asnew_method;
-        case 4: return as_set_native_method;
-        case 100: return globals::method;
-        case 101: return object::method;
-        case 252: return array::method;
-        default: return nullptr;
-    }
-}
-
 std::optional<Object> make_native(Activation& activation, int32_t class_number, uint16_t index) {
     std::optional<FunctionData> data;
     if (const ClassBinding* b = binding_of_native_class(class_number))
         data = FunctionData::of_native(native_at(*b, index));
-    else if (const TableNativeFunction f = dispatcher(class_number)) data = FunctionData::of_table(f, index);
     if (!data) return std::nullopt;
     std::optional<Value> fn_proto;
     if (auto global = activation.host().global_object(activation.swf_version())) {
@@ -76,13 +65,15 @@ Result<Value> asnative(Activation& activation, Object, std::span<const Value> ar
     return f ? Value::object(*f) : Value();
 }
 
-Result<Value> asnew_method(Activation& activation, Object, std::span<const Value>, uint16_t index) {
-    if (index != 0) return Value();
+Result<Value> is_constructing(Activation& activation, Object, std::span<const Value>) {
     return Value::boolean(activation.host().is_constructing(activation));
 }
 
-Result<Value> as_set_native_method(Activation& activation, Object, std::span<const Value> args, uint16_t index) {
-    if (index > 1 || args.size() < 3) return Value();
+namespace {
+
+// ASSetNative (methods) and ASSetNativeAccessor (getter/setter pairs).
+Result<Value> set_natives(Activation& activation, std::span<const Value> args, bool accessors) {
+    if (args.size() < 3) return Value();
     auto target = PENNON_TRY(args[0].coerce_to_object_or_bare(activation));
     auto class_number = PENNON_TRY(args[1].coerce_to_i32(activation));
     auto names = PENNON_TRY(args[2].coerce_to_string(activation));
@@ -124,7 +115,7 @@ Result<Value> as_set_native_method(Activation& activation, Object, std::span<con
             }
         }
         const AvmString key = AvmString::make(activation.gc(), name);
-        if (index == 0) {
+        if (!accessors) {
             auto f = make_native(activation, class_number, static_cast<uint16_t>(n));
             n += 1;
             if (key.is_empty()) return {};
@@ -148,6 +139,24 @@ Result<Value> as_set_native_method(Activation& activation, Object, std::span<con
     PENNON_TRY_VOID(r);
     return Value();
 }
+
+constexpr Member kConstructionTest[] = {native_only("construction test", is_constructing, 0)};
+constexpr Member kSetNative[] = {native_only("ASSetNative", as_set_native, 0),
+                                 native_only("ASSetNativeAccessor", as_set_native_accessor, 1)};
+
+}  // namespace
+
+Result<Value> as_set_native(Activation& activation, Object, std::span<const Value> args) {
+    return set_natives(activation, args, false);
+}
+
+Result<Value> as_set_native_accessor(Activation& activation, Object, std::span<const Value> args) {
+    return set_natives(activation, args, true);
+}
+
+constexpr ClassBinding construction_test{
+    .name = "construction test", .native_class = 2, .prototype = kConstructionTest};
+constexpr ClassBinding set_native{.name = "ASSetNative", .native_class = 4, .prototype = kSetNative};
 
 }  // namespace asnative
 

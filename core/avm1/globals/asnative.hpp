@@ -12,17 +12,15 @@
 
 namespace pennon_core::avm1::globals::asnative {
 
-// The dispatcher of a class number, if it has one.
-TableNativeFunction dispatcher(int32_t class_number) noexcept;
 // A new function object for (class, index), or none for an unknown class.
 std::optional<Object> make_native(Activation& activation, int32_t class_number, uint16_t index);
 
 Result<Value> asnative(Activation& activation, Object this_obj, std::span<const Value> args);
-// Class 2: 0 is the construction test.
-Result<Value> asnew_method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
-// Class 4: 0 ASSetNative, 1 ASSetNativeAccessor.
-Result<Value> as_set_native_method(Activation& activation, Object this_obj, std::span<const Value> args,
-                                   uint16_t index);
+// ASnative(2, 0): whether the calling function runs as a constructor.
+Result<Value> is_constructing(Activation& activation, Object this_obj, std::span<const Value> args);
+// ASnative(4, 0) and (4, 1).
+Result<Value> as_set_native(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> as_set_native_accessor(Activation& activation, Object this_obj, std::span<const Value> args);
 
 }  // namespace pennon_core::avm1::globals::asnative
 

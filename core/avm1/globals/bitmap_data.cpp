@@ -8,7 +8,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/display_access.hpp"
-#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
@@ -197,155 +197,184 @@ std::optional<pb::ChannelTransform> channel_transform_of(Object o) {
     return t;
 }
 
-Result<Value> pixel_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+namespace {
+
+using PixelNative = Result<Value> (*)(Activation&, pennon_render::RenderBackend&, const pb::BitmapData&, Object,
+                                      std::span<const Value>);
+
+// A member on a live bitmap; -1 on a disposed one.
+template <PixelNative F>
+Result<Value> on_pixels(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto bd = live_bitmap_of(this_obj);
     if (!bd) return Value::number(-1);
-    auto& r = renderer_of(a);
-    const pb::BitmapData& b = *bd;
-    switch (index) {
-        case 0: return Value::number(b->width());
-        case 1: return Value::number(b->height());
-        case 2:
-            return bitmap_rectangle(
-                a, pb::IntRect{0, 0, static_cast<int32_t>(b->width()), static_cast<int32_t>(b->height())});
-        case 3: return Value::boolean(b->transparency());
-        case 4:     // getPixel
-        case 13: {  // getPixel32
-            if (args.size() < 2) return Value::number(-1);
-            const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
-            const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
-            // Negative coordinates wrap far outside the bitmap.
-            const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
-            if (index == 4) return Value::number(pb::get_pixel(r, b, ux, uy));
-            return Value::number(static_cast<int32_t>(pb::get_pixel32(r, b, ux, uy)));
-        }
-        case 5:     // setPixel
-        case 14: {  // setPixel32
-            if (args.size() < 3) return Value::number(-1);
-            const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
-            const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
-            const auto color = static_cast<uint32_t>(PENNON_TRY(args[2].coerce_to_i32(a)));
-            const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
-            // set_pixel takes the colour in pixel byte order, red lowest.
-            const uint32_t rgb_bytes = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
-            if (index == 5) pb::set_pixel(r, b, ux, uy, rgb_bytes);
-            else pb::set_pixel32(r, b, ux, uy, color);
-            return Value::number(0);
-        }
-        case 6: {  // fillRect
-            if (args.size() < 2) return Value::number(-1);
-            const auto rect = PENNON_TRY(try_get_rect(a, args[0]));
-            if (!rect) return Value::number(-1);
-            const uint32_t color = PENNON_TRY(ParametersExt(args).get_u32(a, 1));
-            pb::fill_rect(r, b, *rect, color);
-            return Value::number(0);
-        }
-        case 9: {  // scroll
-            if (args.size() < 2) return Value::number(-1);
-            const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
-            const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
-            pb::scroll(r, b, x, y);
-            return Value::number(0);
-        }
-        case 15: {  // floodFill
-            if (args.size() < 3) return Value::number(-1);
-            const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
-            const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
-            const int32_t color = PENNON_TRY(args[2].coerce_to_i32(a));
-            const bool filled =
-                pb::flood_fill(r, b, static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(color));
-            return Value::number(filled ? 1 : 0);
-        }
-        case 16: {  // getColorBoundsRect
-            if (args.size() < 2) return Value::number(-1);
-            const int32_t mask = PENNON_TRY(args[0].coerce_to_i32(a));
-            const int32_t color = PENNON_TRY(args[1].coerce_to_i32(a));
-            const bool find = args.size() < 3 || args[2].as_bool(a.swf_version());
-            return bitmap_rectangle(
-                a, pb::color_bounds_rect(r, b, find, static_cast<uint32_t>(mask), static_cast<uint32_t>(color)));
-        }
-        case 24: {  // clone
-            auto copy = b.clone_data(r);
-            if (!copy) return Value();
-            return Value::object(new_object(a, own_proto(a, this_obj), std::move(*copy)));
-        }
-        case 25: b->dispose(); return Value();
-        case 26: stub_method(a, "BitmapData", "generateFilterRect"); return Value();
-        case 27: {  // compare
-            if (args.empty()) return Value::number(-1);
-            const Object other_obj = PENNON_TRY(args[0].coerce_to_object_or_bare(a));
-            const auto other = live_bitmap_of(other_obj);
-            if (!other) return Value::number(-2);
-            if ((*other)->width() != b->width()) return Value::number(-3);
-            if ((*other)->height() != b->height()) return Value::number(-4);
-            auto result = pb::compare(r, b, *other);
-            switch (result.kind) {
-                case pb::CompareResult::Kind::Equal: return Value::number(0);
-                case pb::CompareResult::Kind::Refused: return Value::number(-1);
-                case pb::CompareResult::Kind::Different:
-                    return Value::object(new_object(a, own_proto(a, this_obj), std::move(*result.difference)));
-            }
-            return Value::number(0);
-        }
-        default: return Value();
+    return F(a, renderer_of(a), *bd, this_obj, args);
+}
+
+Result<Value> width(Activation&, pennon_render::RenderBackend&, const pb::BitmapData& b, Object,
+                    std::span<const Value>) {
+    return Value::number(b->width());
+}
+Result<Value> height(Activation&, pennon_render::RenderBackend&, const pb::BitmapData& b, Object,
+                     std::span<const Value>) {
+    return Value::number(b->height());
+}
+Result<Value> rectangle(Activation& a, pennon_render::RenderBackend&, const pb::BitmapData& b, Object,
+                        std::span<const Value>) {
+    return bitmap_rectangle(a, pb::IntRect{0, 0, static_cast<int32_t>(b->width()), static_cast<int32_t>(b->height())});
+}
+Result<Value> transparent(Activation&, pennon_render::RenderBackend&, const pb::BitmapData& b, Object,
+                          std::span<const Value>) {
+    return Value::boolean(b->transparency());
+}
+
+// getPixel and getPixel32: x, y.
+template <bool With_alpha>
+Result<Value> get_pixel(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object,
+                        std::span<const Value> args) {
+    if (args.size() < 2) return Value::number(-1);
+    const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
+    const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
+    // Negative coordinates wrap far outside the bitmap.
+    const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
+    if constexpr (!With_alpha) return Value::number(pb::get_pixel(r, b, ux, uy));
+    else return Value::number(static_cast<int32_t>(pb::get_pixel32(r, b, ux, uy)));
+}
+
+// setPixel and setPixel32: x, y, colour.
+template <bool With_alpha>
+Result<Value> set_pixel(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object,
+                        std::span<const Value> args) {
+    if (args.size() < 3) return Value::number(-1);
+    const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
+    const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
+    const auto color = static_cast<uint32_t>(PENNON_TRY(args[2].coerce_to_i32(a)));
+    const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
+    // set_pixel takes the colour in pixel byte order, red lowest.
+    const uint32_t rgb_bytes = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+    if constexpr (!With_alpha) pb::set_pixel(r, b, ux, uy, rgb_bytes);
+    else pb::set_pixel32(r, b, ux, uy, color);
+    return Value::number(0);
+}
+
+Result<Value> fill_rect(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object,
+                        std::span<const Value> args) {
+    if (args.size() < 2) return Value::number(-1);
+    const auto rect = PENNON_TRY(try_get_rect(a, args[0]));
+    if (!rect) return Value::number(-1);
+    const uint32_t color = PENNON_TRY(ParametersExt(args).get_u32(a, 1));
+    pb::fill_rect(r, b, *rect, color);
+    return Value::number(0);
+}
+
+Result<Value> scroll(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object,
+                     std::span<const Value> args) {
+    if (args.size() < 2) return Value::number(-1);
+    const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
+    const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
+    pb::scroll(r, b, x, y);
+    return Value::number(0);
+}
+
+Result<Value> flood_fill(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object,
+                         std::span<const Value> args) {
+    if (args.size() < 3) return Value::number(-1);
+    const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
+    const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
+    const int32_t color = PENNON_TRY(args[2].coerce_to_i32(a));
+    const bool filled =
+        pb::flood_fill(r, b, static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(color));
+    return Value::number(filled ? 1 : 0);
+}
+
+Result<Value> get_color_bounds_rect(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object,
+                                    std::span<const Value> args) {
+    if (args.size() < 2) return Value::number(-1);
+    const int32_t mask = PENNON_TRY(args[0].coerce_to_i32(a));
+    const int32_t color = PENNON_TRY(args[1].coerce_to_i32(a));
+    const bool find = args.size() < 3 || args[2].as_bool(a.swf_version());
+    return bitmap_rectangle(
+        a, pb::color_bounds_rect(r, b, find, static_cast<uint32_t>(mask), static_cast<uint32_t>(color)));
+}
+
+Result<Value> clone(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object this_obj,
+                    std::span<const Value>) {
+    auto copy = b.clone_data(r);
+    if (!copy) return Value();
+    return Value::object(new_object(a, own_proto(a, this_obj), std::move(*copy)));
+}
+
+Result<Value> dispose(Activation&, pennon_render::RenderBackend&, const pb::BitmapData& b, Object,
+                      std::span<const Value>) {
+    b->dispose();
+    return Value();
+}
+
+Result<Value> generate_filter_rect(Activation& a, pennon_render::RenderBackend&, const pb::BitmapData&, Object,
+                                   std::span<const Value>) {
+    stub_method(a, "BitmapData", "generateFilterRect");
+    return Value();
+}
+
+Result<Value> compare(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object this_obj,
+                      std::span<const Value> args) {
+    if (args.empty()) return Value::number(-1);
+    const Object other_obj = PENNON_TRY(args[0].coerce_to_object_or_bare(a));
+    const auto other = live_bitmap_of(other_obj);
+    if (!other) return Value::number(-2);
+    if ((*other)->width() != b->width()) return Value::number(-3);
+    if ((*other)->height() != b->height()) return Value::number(-4);
+    auto result = pb::compare(r, b, *other);
+    switch (result.kind) {
+        case pb::CompareResult::Kind::Equal: return Value::number(0);
+        case pb::CompareResult::Kind::Refused: return Value::number(-1);
+        case pb::CompareResult::Kind::Different:
+            return Value::object(new_object(a, own_proto(a, this_obj), std::move(*result.difference)));
     }
+    return Value::number(0);
 }
 
-std::optional<FunctionData> class_body(std::string_view n) {
-    if (n == "BitmapData") return FunctionData::of_native(empty_native, bitmap_data_constructor);
-    return std::nullopt;
-}
+constexpr Member kMembers[] = {
+    getter("width", on_pixels<width>, 0),
+    getter("height", on_pixels<height>, 0),
+    getter("rectangle", on_pixels<rectangle>, 0),
+    getter("transparent", on_pixels<transparent>, 0),
+    method("getPixel", on_pixels<get_pixel<false>>, 0),
+    method("setPixel", on_pixels<set_pixel<false>>, 0),
+    method("fillRect", on_pixels<fill_rect>, 0),
+    method("copyPixels", copy_pixels, 0),
+    method("applyFilter", apply_filter, 0),
+    method("scroll", on_pixels<scroll>, 0),
+    method("threshold", threshold, 0),
+    method("draw", draw, 0),
+    method("pixelDissolve", pixel_dissolve, 0),
+    method("getPixel32", on_pixels<get_pixel<true>>, 0),
+    method("setPixel32", on_pixels<set_pixel<true>>, 0),
+    method("floodFill", on_pixels<flood_fill>, 0),
+    method("getColorBoundsRect", on_pixels<get_color_bounds_rect>, 0),
+    method("perlinNoise", perlin_noise, 0),
+    method("colorTransform", color_transform, 0),
+    method("hitTest", hit_test, 0),
+    method("paletteMap", palette_map, 0),
+    method("merge", merge, 0),
+    method("noise", noise, 0),
+    method("copyChannel", copy_channel, 0),
+    method("clone", on_pixels<clone>, 0),
+    method("dispose", on_pixels<dispose>, 0),
+    method("generateFilterRect", on_pixels<generate_filter_rect>, 0),
+    method("compare", on_pixels<compare>, 0),
+};
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](TableNativeFunction f, uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(f, i), fn_proto, std::nullopt);
-    };
-    const Object proto = t.proto("BitmapData");
-    const char* getters[] = {"width", "height", "rectangle", "transparent"};
-    for (uint16_t i = 0; i < 4; ++i) proto.add_property(mc, name(getters[i]), table(pixel_method, i), std::nullopt, 0);
-    struct Entry {
-        const char* name;
-        TableNativeFunction f;
-    };
-    const Entry methods[] = {
-        {"getPixel", pixel_method},
-        {"setPixel", pixel_method},
-        {"fillRect", pixel_method},
-        {"copyPixels", source_method},
-        {"applyFilter", source_method},
-        {"scroll", pixel_method},
-        {"threshold", source_method},
-        {"draw", generate_method},
-        {"pixelDissolve", source_method},
-        {"getPixel32", pixel_method},
-        {"setPixel32", pixel_method},
-        {"floodFill", pixel_method},
-        {"getColorBoundsRect", pixel_method},
-        {"perlinNoise", generate_method},
-        {"colorTransform", generate_method},
-        {"hitTest", generate_method},
-        {"paletteMap", source_method},
-        {"merge", source_method},
-        {"noise", generate_method},
-        {"copyChannel", source_method},
-        {"clone", pixel_method},
-        {"dispose", pixel_method},
-        {"generateFilterRect", pixel_method},
-        {"compare", pixel_method},
-    };
-    uint16_t index = 4;
-    for (const auto& m : methods) proto.define_value(mc, name(m.name), Value::object(table(m.f, index++)), 0);
+constexpr Member kStatics[] = {
+    constant("RED_CHANNEL", 1, 0),   constant("GREEN_CHANNEL", 2, 0),      constant("BLUE_CHANNEL", 4, 0),
+    constant("ALPHA_CHANNEL", 8, 0), method("loadBitmap", load_bitmap, 0),
+};
 
-    const Object cls = t.cls("BitmapData");
-    const std::pair<const char*, double> channels[] = {
-        {"RED_CHANNEL", 1}, {"GREEN_CHANNEL", 2}, {"BLUE_CHANNEL", 4}, {"ALPHA_CHANNEL", 8}};
-    for (const auto& [n, v] : channels) cls.define_value(mc, name(n), Value::number(v), 0);
-    cls.define_value(
-        mc, name("loadBitmap"),
-        Value::object(FunctionObject::build(mc, FunctionData::of_native(load_bitmap), fn_proto, std::nullopt)), 0);
-}
+}  // namespace
+
+constexpr ClassBinding binding{.name = "BitmapData",
+                               .call = empty_native,
+                               .construct = bitmap_data_constructor,
+                               .prototype = kMembers,
+                               .statics = kStatics};
 
 }  // namespace pennon_core::avm1::globals::bitmap_data

@@ -1,6 +1,6 @@
 #pragma once
 // flash.display.BitmapData for AVM1: the payload record, the shared argument
-// reads of its methods and the method groups (one file each). Every method
+// reads of its methods and the methods kept beside their helpers. Every method
 // converts all its arguments before it hands the pixels to one of
 // pennon_bitmap's operations.
 #include <cstdint>
@@ -15,8 +15,6 @@
 #include "core/bitmap/pixel_ops.hpp"
 
 namespace pennon_core::avm1::globals {
-
-struct ClassTables;
 
 // What a BitmapData object's payload points to.
 struct BitmapDataRecord {
@@ -54,13 +52,19 @@ int32_t clamped_i32(double n);
 // The 8.8 transform of a ColorTransform object; none for anything else.
 std::optional<pennon_bitmap::ChannelTransform> channel_transform_of(Object o);
 
-// The method groups. `index` numbers the prototype's entries in table order.
-Result<Value> pixel_method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
-Result<Value> source_method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
-Result<Value> generate_method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
-
-std::optional<FunctionData> class_body(std::string_view name);
-void fill(const ClassTables& tables);
+// The methods kept beside their helpers: each answers -1 on a disposed bitmap.
+Result<Value> apply_filter(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> copy_pixels(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> threshold(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> pixel_dissolve(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> palette_map(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> merge(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> copy_channel(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> draw(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> perlin_noise(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> color_transform(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> hit_test(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> noise(Activation& activation, Object this_obj, std::span<const Value> args);
 
 }  // namespace bitmap_data
 }  // namespace pennon_core::avm1::globals

@@ -221,19 +221,32 @@ Result<Value> draw_method(Activation& a, const pb::BitmapData& target, std::span
     return Value::number(0);
 }
 
-}  // namespace
+using BitmapNative = Result<Value> (*)(Activation&, const pb::BitmapData&, std::span<const Value>);
 
-Result<Value> generate_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+// A method on a live bitmap; -1 on a disposed one.
+template <BitmapNative F>
+Result<Value> on_live(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto b = live_bitmap_of(this_obj);
     if (!b) return Value::number(-1);
-    switch (index) {
-        case 11: return draw_method(a, *b, args);
-        case 17: return perlin_noise_method(a, *b, args);
-        case 18: return color_transform_method(a, *b, args);
-        case 19: return hit_test_method(a, *b, args);
-        case 22: return noise_method(a, *b, args);
-        default: return Value();
-    }
+    return F(a, *b, args);
+}
+
+}  // namespace
+
+Result<Value> draw(Activation& a, Object this_obj, std::span<const Value> args) {
+    return on_live<draw_method>(a, this_obj, args);
+}
+Result<Value> perlin_noise(Activation& a, Object this_obj, std::span<const Value> args) {
+    return on_live<perlin_noise_method>(a, this_obj, args);
+}
+Result<Value> color_transform(Activation& a, Object this_obj, std::span<const Value> args) {
+    return on_live<color_transform_method>(a, this_obj, args);
+}
+Result<Value> hit_test(Activation& a, Object this_obj, std::span<const Value> args) {
+    return on_live<hit_test_method>(a, this_obj, args);
+}
+Result<Value> noise(Activation& a, Object this_obj, std::span<const Value> args) {
+    return on_live<noise_method>(a, this_obj, args);
 }
 
 }  // namespace pennon_core::avm1::globals::bitmap_data

@@ -159,34 +159,44 @@ Result<Value> copy_channel_method(Activation& a, const pb::BitmapData& target, c
     return Value::number(-1);
 }
 
-}  // namespace
+using SourceNative = Result<Value> (*)(Activation&, const pb::BitmapData&, const SourceArgs&, std::span<const Value>);
 
-Result<Value> source_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+// A method reading a source bitmap and rectangle from its first arguments,
+// given at least `Minimum` arguments; -1 on a disposed bitmap.
+template <size_t Minimum, SourceNative F>
+Result<Value> with_source(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto target = live_bitmap_of(this_obj);
     if (!target) return Value::number(-1);
-    if (index == 8) return apply_filter_method(a, *target, args);
-    size_t minimum = 0;
-    switch (index) {
-        case 7: minimum = 3; break;
-        case 10: minimum = 5; break;
-        case 12: minimum = 4; break;
-        case 20: minimum = 4; break;
-        case 21: minimum = 6; break;
-        case 23: minimum = 5; break;
-        default: return Value();
-    }
-    if (args.size() < minimum) return Value::number(-1);
+    if (args.size() < Minimum) return Value::number(-1);
     const SourceOrCode checked = PENNON_TRY(source_and_rect(a, args));
     if (!checked.args) return Value::number(checked.code);
-    const SourceArgs& s = *checked.args;
-    switch (index) {
-        case 7: return copy_pixels_method(a, *target, s, args);
-        case 10: return threshold_method(a, *target, s, args);
-        case 12: return pixel_dissolve_method(a, *target, s, args);
-        case 20: return palette_map_method(a, *target, s, args);
-        case 21: return merge_method(a, *target, s, args);
-        default: return copy_channel_method(a, *target, s, args);
-    }
+    return F(a, *target, *checked.args, args);
+}
+
+}  // namespace
+
+Result<Value> apply_filter(Activation& a, Object this_obj, std::span<const Value> args) {
+    const auto target = live_bitmap_of(this_obj);
+    if (!target) return Value::number(-1);
+    return apply_filter_method(a, *target, args);
+}
+Result<Value> copy_pixels(Activation& a, Object this_obj, std::span<const Value> args) {
+    return with_source<3, copy_pixels_method>(a, this_obj, args);
+}
+Result<Value> threshold(Activation& a, Object this_obj, std::span<const Value> args) {
+    return with_source<5, threshold_method>(a, this_obj, args);
+}
+Result<Value> pixel_dissolve(Activation& a, Object this_obj, std::span<const Value> args) {
+    return with_source<4, pixel_dissolve_method>(a, this_obj, args);
+}
+Result<Value> palette_map(Activation& a, Object this_obj, std::span<const Value> args) {
+    return with_source<4, palette_map_method>(a, this_obj, args);
+}
+Result<Value> merge(Activation& a, Object this_obj, std::span<const Value> args) {
+    return with_source<6, merge_method>(a, this_obj, args);
+}
+Result<Value> copy_channel(Activation& a, Object this_obj, std::span<const Value> args) {
+    return with_source<5, copy_channel_method>(a, this_obj, args);
 }
 
 }  // namespace pennon_core::avm1::globals::bitmap_data

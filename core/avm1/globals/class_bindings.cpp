@@ -5,6 +5,7 @@ namespace pennon_core::avm1::globals {
 
 std::span<const ClassBinding* const> class_bindings() {
     static constexpr const ClassBinding* kAll[] = {
+        &bitmap_data::binding,
         &boolean::binding,
         &number::binding,
         &timers::binding,
@@ -62,6 +63,11 @@ std::span<const ClassBinding* const> class_bindings() {
         &stubs::configuration,
         &stubs::asset_cache,
         &stubs::remote_lso_usage,
+        &object::binding,
+        &array::binding,
+        &global_functions,
+        &asnative::construction_test,
+        &asnative::set_native,
     };
     return kAll;
 }

@@ -4,6 +4,22 @@
 
 namespace pennon_core::avm1::globals {
 
+namespace asnative {
+// ASnative 2 and 4.
+extern const ClassBinding construction_test;
+extern const ClassBinding set_native;
+}  // namespace asnative
+// The global functions of ASnative 100.
+extern const ClassBinding global_functions;
+namespace array {
+extern const ClassBinding binding;
+}
+namespace object {
+extern const ClassBinding binding;
+}
+namespace bitmap_data {
+extern const ClassBinding binding;
+}
 namespace date {
 extern const ClassBinding binding;
 }

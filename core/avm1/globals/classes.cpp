@@ -2,9 +2,10 @@
 // on the class objects GlobalEnv::create made.
 #include "core/avm1/globals/classes.hpp"
 
+#include <algorithm>
+
 #include "base/log.hpp"
 #include "core/avm1/globals/binding.hpp"
-#include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/filters.hpp"
@@ -90,17 +91,22 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
     }
 }
 
+// A table of ASnative-only natives puts nothing: its class's objects may be
+// made elsewhere (Object's by the environment itself).
+bool puts_any(std::span<const Member> members) {
+    return std::ranges::any_of(members, [](const Member& m) { return m.kind != MemberKind::Native; });
+}
+
 }  // namespace
 
 void install(const ClassTables& t, const ClassBinding& b) {
-    if (!b.prototype.empty()) put_members(t, t.proto(std::string(b.holder()).c_str()), b.prototype);
-    if (!b.statics.empty()) put_members(t, holder_of(t, b), b.statics);
+    if (puts_any(b.prototype)) put_members(t, t.proto(std::string(b.holder()).c_str()), b.prototype);
+    if (puts_any(b.statics)) put_members(t, holder_of(t, b), b.statics);
 }
 
 FunctionData class_body(std::string_view n) {
     for (const ClassBinding* b : class_bindings())
         if (b->name == n && b->part_of.empty() && b->call) return FunctionData::of_native(b->call, b->construct);
-    if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     return FunctionData::of_native(empty_native);
 }
@@ -123,7 +129,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     }
     t.cls("String").define_value(mc, name("fromCharCode"), native(string::from_char_code), kHidden);
 
-    bitmap_data::fill(t);
     static const bool sound = tables_sound();
     (void)sound;
     for (const ClassBinding* b : class_bindings()) install(t, *b);

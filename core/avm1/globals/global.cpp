@@ -5,6 +5,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -184,46 +185,57 @@ double parse_int_internal(WStr s, std::optional<int32_t> radix_arg) {
     return v == 0 ? 0.0 : v;
 }
 
-Result<Value> method(Activation& activation, Object, std::span<const Value> args, uint16_t index) {
-    Context& ctx = activation.context();
-    switch (index) {
-        case 0: {
-            if (args.empty()) return Value();
-            auto s = PENNON_TRY(args[0].coerce_to_string(activation));
-            return Value::string(AvmString::new_utf8(activation.gc(), escape_internal(s, ctx.use_codepage)));
-        }
-        case 1: {
-            if (args.empty()) return Value();
-            auto s = PENNON_TRY(args[0].coerce_to_string(activation));
-            return Value::string(unescape_internal(activation, s, ctx.use_codepage));
-        }
-        case 2: {
-            if (args.empty()) return Value();
-            std::optional<int32_t> radix;
-            if (args.size() > 1) {
-                auto r = PENNON_TRY(args[1].coerce_to_i32(activation));
-                radix = r;
-            }
-            auto s = PENNON_TRY(args[0].coerce_to_string(activation));
-            return Value::number(parse_int_internal(s, radix));
-        }
-        case 3: {
-            if (args.empty()) return Value();
-            auto s = PENNON_TRY(args[0].coerce_to_string(activation));
-            const double v = parse_float_impl(s, false);
-            return Value::number(v == 0 ? 0.0 : v);
-        }
-        case 4: {
-            auto s = PENNON_TRY(arg(args, 0).coerce_to_string(activation));
-            std::string text(pennon_wstr::WStrToUtf8(s).to_utf8_lossy().view());
-            for (char& c : text)
-                if (c == '\r') c = '\n';
-            activation.host().avm_trace(text);
-            return Value();
-        }
-        default: return Value();
-    }
+Result<Value> escape(Activation& activation, Object, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    auto s = PENNON_TRY(args[0].coerce_to_string(activation));
+    return Value::string(AvmString::new_utf8(activation.gc(), escape_internal(s, activation.context().use_codepage)));
 }
+
+Result<Value> unescape(Activation& activation, Object, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    auto s = PENNON_TRY(args[0].coerce_to_string(activation));
+    return Value::string(unescape_internal(activation, s, activation.context().use_codepage));
+}
+
+Result<Value> parse_int(Activation& activation, Object, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    std::optional<int32_t> radix;
+    if (args.size() > 1) {
+        auto r = PENNON_TRY(args[1].coerce_to_i32(activation));
+        radix = r;
+    }
+    auto s = PENNON_TRY(args[0].coerce_to_string(activation));
+    return Value::number(parse_int_internal(s, radix));
+}
+
+Result<Value> parse_float(Activation& activation, Object, std::span<const Value> args) {
+    if (args.empty()) return Value();
+    auto s = PENNON_TRY(args[0].coerce_to_string(activation));
+    const double v = parse_float_impl(s, false);
+    return Value::number(v == 0 ? 0.0 : v);
+}
+
+Result<Value> trace(Activation& activation, Object, std::span<const Value> args) {
+    auto s = PENNON_TRY(arg(args, 0).coerce_to_string(activation));
+    std::string text(pennon_wstr::WStrToUtf8(s).to_utf8_lossy().view());
+    for (char& c : text)
+        if (c == '\r') c = '\n';
+    activation.host().avm_trace(text);
+    return Value();
+}
+
+namespace {
+
+// Reached by ASnative(100, i) and, for the first four, by the environment.
+constexpr Member kGlobalNatives[] = {
+    native_only("escape", escape, 0),      native_only("unescape", unescape, 1),
+    native_only("parseInt", parse_int, 2), native_only("parseFloat", parse_float, 3),
+    native_only("trace", trace, 4),
+};
+
+}  // namespace
+
+constexpr ClassBinding global_functions{.name = "global", .native_class = 100, .prototype = kGlobalNatives};
 
 Result<Value> is_nan(Activation& activation, Object, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(true);

@@ -14,7 +14,11 @@
 namespace pennon_core::avm1::globals {
 
 // ASnative(100, n): 0 escape, 1 unescape, 2 parseInt, 3 parseFloat, 4 trace.
-Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
+Result<Value> escape(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> unescape(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> parse_int(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> parse_float(Activation& activation, Object this_obj, std::span<const Value> args);
+Result<Value> trace(Activation& activation, Object this_obj, std::span<const Value> args);
 
 Result<Value> is_nan(Activation& activation, Object this_obj, std::span<const Value> args);
 Result<Value> is_finite(Activation& activation, Object this_obj, std::span<const Value> args);

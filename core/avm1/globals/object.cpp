@@ -5,6 +5,7 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/scripting/ecma_conversions.hpp"
@@ -165,22 +166,27 @@ void define_listeners(Activation& activation, Object obj, std::span<const Value>
     obj.define_value(activation.gc(), activation.common().str__listeners, Value::object(list), attributes);
 }
 
-Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index) {
-    switch (index) {
-        case 0: return watch(activation, this_obj, args);
-        case 1: return unwatch(activation, this_obj, args);
-        case 2: return add_property(activation, this_obj, args);
-        case 3: return value_of(activation, this_obj, args);
-        case 4: return to_string(activation, this_obj, args);
-        case 5: return has_own_property(activation, this_obj, args);
-        case 6: return is_prototype_of(activation, this_obj, args);
-        case 7: return is_property_enumerable(activation, this_obj, args);
-        case 8: return register_class(activation, this_obj, args);
-        case 9: return constructor(activation, this_obj, args);
-        case 12: return broadcast_message(activation, this_obj, args);
-        default: return Value();
-    }
-}
+namespace {
+
+// Reached by ASnative(101, i) and, for the prototype's members and
+// registerClass, by the environment from this table.
+constexpr Member kNatives[] = {
+    native_only("watch", watch, 0),
+    native_only("unwatch", unwatch, 1),
+    native_only("addProperty", add_property, 2),
+    native_only("valueOf", value_of, 3),
+    native_only("toString", to_string, 4),
+    native_only("hasOwnProperty", has_own_property, 5),
+    native_only("isPrototypeOf", is_prototype_of, 6),
+    native_only("isPropertyEnumerable", is_property_enumerable, 7),
+    native_only("registerClass", register_class, 8),
+    native_only("constructor", constructor, 9),
+    native_only("broadcastMessage", broadcast_message, 12),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "Object", .native_class = 101, .prototype = kNatives};
 
 }  // namespace object
 

@@ -26,11 +26,6 @@ Result<Value> to_locale_string(Activation& activation, Object this_obj, std::spa
 Result<Value> register_class(Activation& activation, Object this_obj, std::span<const Value> args);
 Result<Value> broadcast_message(Activation& activation, Object this_obj, std::span<const Value> args);
 
-// ASnative(101, n): 0 watch, 1 unwatch, 2 addProperty, 3 valueOf, 4 toString,
-// 5 hasOwnProperty, 6 isPrototypeOf, 7 isPropertyEnumerable, 8 registerClass,
-// 9 the constructor form, 12 broadcastMessage; others give undefined.
-Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index);
-
 // Calls the method on each listener of the broadcaster's `_listeners` (a
 // copy taken first); true when a listener was an object.
 Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std::span<const Value> args,

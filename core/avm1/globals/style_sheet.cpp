@@ -55,7 +55,7 @@ Result<Value> css_shallow_copy(Activation& a, Value v) {
 
 // parseInt without a radix, as a number.
 Result<double> css_parse_int_number(Activation& a, Value v) {
-    const Value r = PENNON_TRY(globals::method(a, Object(), std::span<const Value>(&v, 1), 2));
+    const Value r = PENNON_TRY(globals::parse_int(a, Object(), std::span<const Value>(&v, 1)));
     return r.coerce_to_f64(a);
 }
 

@@ -131,6 +131,13 @@ Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> a
     return Value::object(this_obj);
 }
 
+// ASnative(1106, 0): the constructor as a plain call answers undefined,
+// attaching nothing, unless given one clip or object.
+Result<Value> construct_native(Activation& a, Object this_obj, std::span<const Value> args) {
+    if (args.size() != 1 || !(args[0].is_movie_clip() || args[0].is_object())) return Value();
+    return construct(a, this_obj, args);
+}
+
 using ClipNative = Result<Value> (*)(Activation&, const DisplayObject&, std::span<const Value>);
 
 // A member on the clip of the Transform `this`: undefined without one.
@@ -164,19 +171,20 @@ Result<Value> get_pixel_bounds(Activation& a, const DisplayObject& o, std::span<
 }
 
 constexpr Member kMembers[] = {
-    getter("matrix", on_clip<get_matrix>, attr::VERSION_8),
-    setter("matrix", on_clip<put_matrix>),
-    getter("concatenatedMatrix", on_clip<get_concatenated_matrix>, attr::VERSION_8),
-    getter("colorTransform", on_clip<get_color_transform>, attr::VERSION_8),
-    setter("colorTransform", on_clip<put_color_transform>),
-    getter("concatenatedColorTransform", on_clip<get_concatenated_color_transform>, attr::VERSION_8),
-    getter("pixelBounds", on_clip<get_pixel_bounds>, attr::VERSION_8),
+    getter("matrix", on_clip<get_matrix>, attr::VERSION_8, 101),
+    setter("matrix", on_clip<put_matrix>, 102),
+    getter("concatenatedMatrix", on_clip<get_concatenated_matrix>, attr::VERSION_8, 103),
+    getter("colorTransform", on_clip<get_color_transform>, attr::VERSION_8, 105),
+    setter("colorTransform", on_clip<put_color_transform>, 106),
+    getter("concatenatedColorTransform", on_clip<get_concatenated_color_transform>, attr::VERSION_8, 107),
+    getter("pixelBounds", on_clip<get_pixel_bounds>, attr::VERSION_8, 109),
+    native_only("constructor", construct_native, 0),
 };
 
 }  // namespace
 
 constexpr ClassBinding binding{
-    .name = "Transform", .call = empty_native, .construct = construct, .prototype = kMembers};
+    .name = "Transform", .native_class = 1106, .call = empty_native, .construct = construct, .prototype = kMembers};
 
 Result<Value> clip_getter(Activation& a, Object this_obj, std::span<const Value>) {
     const Value args[] = {Value::object(this_obj)};

@@ -7,6 +7,7 @@
 
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/globals/array.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/elements.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
@@ -277,8 +278,8 @@ TEST(ArrayClass, Methods) {
         EXPECT_EQ(dump(env, a, hole3), "[3,,1] 3");
 
         // ASnative(252, n) reaches the same natives.
-        EXPECT_EQ(utf8(arr::method(a, two, {}, 9)->get_string()), "0,1,2");
-        EXPECT_TRUE(arr::method(a, two, {}, 99)->is_undefined());
+        EXPECT_EQ(utf8(pennon_core::avm1::globals::native_at(arr::binding, 9)(a, two, {})->get_string()), "0,1,2");
+        EXPECT_TRUE(pennon_core::avm1::globals::native_at(arr::binding, 99)(a, two, {})->is_undefined());
     });
 }
 

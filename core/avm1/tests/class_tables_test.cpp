@@ -106,11 +106,10 @@ TEST(Avm1ClassTables, ASnativeFindsEachIndexedMemberAndTheUnknownIndexFunction) 
 }
 
 TEST(Avm1ClassTables, EveryClassNumberInUseHasNatives) {
-    const int32_t in_use[] = {2,    4,    100,  101,  103,  200,  252,  1101, 1102, 1103,
+    const int32_t in_use[] = {2,    4,    100,  101,  103,  200,  252,  1101, 1102, 1103, 1106,
                               1107, 1108, 1109, 1110, 1111, 1999, 2102, 2700, 2800, 2900};
-    for (const int32_t n : in_use)
-        EXPECT_TRUE(binding_of_native_class(n) || asnative::dispatcher(n)) << "ASnative class " << n;
-    EXPECT_FALSE(binding_of_native_class(999) || asnative::dispatcher(999));
+    for (const int32_t n : in_use) EXPECT_TRUE(binding_of_native_class(n)) << "ASnative class " << n;
+    EXPECT_FALSE(binding_of_native_class(999));
 }
 
 struct Root {

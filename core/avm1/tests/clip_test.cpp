@@ -428,6 +428,26 @@ TEST(Avm1Clips, ATransformFollowsItsClipByPath) {
     EXPECT_EQ(p.take(), "7 7\nundefined undefined\n9 9\n3\nundefined\n");
 }
 
+TEST(Avm1Clips, TransformNativesAnswerByIndex) {
+    auto m = square_movie(8);
+    m.do_action(script(R"(
+        this.createEmptyMovieClip("d", 5); d._x = 7;
+        var t = new flash.geom.Transform(d);
+        trace(ASnative(1106, 101).call(t).tx);
+        ASnative(1106, 102).call(t, new flash.geom.Matrix(1, 0, 0, 1, 12, 0));
+        trace(d._x + " " + ASnative(1106, 103).call(t).tx);
+        trace(ASnative(1106, 105).call(t).redMultiplier + " " + ASnative(1106, 109).call(t).width);
+        trace(ASnative(1106, 104).call(t) + " " + ASnative(1106, 101).call({}));
+        var o = {};
+        trace(ASnative(1106, 0).call(o) + " " + (ASnative(1106, 0).call(o, d) == o) + " " + ASnative(1106, 101).call(o).tx);
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "7\n12 12\n1 0\nundefined undefined\nundefined true 12\n");
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/asnative.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/global.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/property_map.hpp"
@@ -33,7 +34,7 @@ TEST(GlobalFunctions, EscapeAndUnescape) {
         auto a = env.act(8);
         auto call = [&](uint16_t index, const char* s) {
             const Value v = env.s(s);
-            return text(g::method(a, env.plain(), std::span<const Value>(&v, 1), index));
+            return text(g::native_at(g::global_functions, index)(a, env.plain(), std::span<const Value>(&v, 1)));
         };
         EXPECT_EQ(call(0, "A-Z_0.9"), "A%2DZ%5F0%2E9");
         EXPECT_EQ(call(0, "a b"), "a%20b");
@@ -50,7 +51,7 @@ TEST(GlobalFunctions, EscapeAndUnescape) {
         env.context.use_codepage = true;
         EXPECT_EQ(call(0, "\xc3\xa9"), "%E9");
         EXPECT_EQ(call(1, "%E9%80"), "\xc3\xa9\xe2\x82\xac");
-        EXPECT_TRUE(g::method(a, env.plain(), {}, 0)->is_undefined());
+        EXPECT_TRUE(g::native_at(g::global_functions, 0)(a, env.plain(), {})->is_undefined());
     });
 }
 
@@ -75,14 +76,16 @@ TEST(GlobalFunctions, ParseIntAndParseFloat) {
     with_env([](Env& env) {
         auto a = env.act(8);
         const Value minus_zero = env.s("-0");
-        auto r = g::method(a, env.plain(), std::span<const Value>(&minus_zero, 1), 3);
+        auto r = g::native_at(g::global_functions, 3)(a, env.plain(), std::span<const Value>(&minus_zero, 1));
         EXPECT_EQ(r->get_number(), 0);
         EXPECT_FALSE(std::signbit(r->get_number()));
         const Value px = env.s("3.5e2px");
-        EXPECT_EQ(g::method(a, env.plain(), std::span<const Value>(&px, 1), 3)->get_number(), 350);
+        EXPECT_EQ(g::native_at(g::global_functions, 3)(a, env.plain(), std::span<const Value>(&px, 1))->get_number(),
+                  350);
         // parseInt with an undefined radix argument is NaN.
         const Value ten_undef[] = {env.s("10"), Value()};
-        EXPECT_TRUE(std::isnan(g::method(a, env.plain(), ten_undef, 2)->get_number()));
+        EXPECT_TRUE(std::isnan(
+            g::native_at(g::global_functions, 2)(a, env.plain(), std::span<const Value>(ten_undef))->get_number()));
     });
 }
 
@@ -131,14 +134,14 @@ TEST(AsNative, SetNativeAndAccessor) {
         auto a = env.act(8);
         Object o = env.plain();
         const Value args[] = {Value::object(o), Value::number(100), env.s("esc,unesc")};
-        ASSERT_TRUE(g::asnative::as_set_native_method(a, env.plain(), args, 0));
+        ASSERT_TRUE(g::asnative::as_set_native(a, env.plain(), args));
         const Value ab = env.s("a b");
         EXPECT_EQ(text(o.get_data(w("esc"), 8)->get_object().call(a, Value(), std::span<const Value>(&ab, 1))),
                   "a%20b");
         EXPECT_TRUE(o.get_data(w("unesc"), 8)->is_object());
         Object p = env.plain();
         const Value skip[] = {Value::object(p), Value::number(100), env.s(",,parseInt"), Value::number(0)};
-        ASSERT_TRUE(g::asnative::as_set_native_method(a, env.plain(), skip, 0));
+        ASSERT_TRUE(g::asnative::as_set_native(a, env.plain(), skip));
         EXPECT_EQ(p.own_properties().size(), 1u);
         const Value twelve = env.s("12px");
         EXPECT_EQ(p.get_data(w("parseInt"), 8)
@@ -150,7 +153,7 @@ TEST(AsNative, SetNativeAndAccessor) {
         Object q = env.plain();
         q.define_value(env.mc, env.str("x"), Value::number(1), 0);
         const Value versioned[] = {Value::object(q), Value::number(100), env.s("6x,7y")};
-        ASSERT_TRUE(g::asnative::as_set_native_method(a, env.plain(), versioned, 0));
+        ASSERT_TRUE(g::asnative::as_set_native(a, env.plain(), versioned));
         auto five = env.act(5);
         auto six = env.act(6);
         auto seven = env.act(7);
@@ -160,7 +163,7 @@ TEST(AsNative, SetNativeAndAccessor) {
         // An unknown class defines no accessor.
         Object r = env.plain();
         const Value acc[] = {Value::object(r), Value::number(999), env.s("p")};
-        ASSERT_TRUE(g::asnative::as_set_native_method(a, env.plain(), acc, 1));
+        ASSERT_TRUE(g::asnative::as_set_native_accessor(a, env.plain(), acc));
         EXPECT_FALSE(r.has_own_property(a, w("p")));
     });
 }
