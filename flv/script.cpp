@@ -34,11 +34,9 @@ Result<bool> variables(Bytes in, std::uint64_t& pos, std::size_t depth, std::vec
         }
         std::uint16_t len = u16(in, pos);
         pos += 2;
-        auto name = take(in, pos, len);
-        PENNON_TRY_VOID(name);
-        auto value = Value::parse(in, pos, depth + 1);
-        PENNON_TRY_VOID(value);
-        out.push_back(Variable{*name, std::move(*value)});
+        auto name = PENNON_TRY(take(in, pos, len));
+        auto value = PENNON_TRY(Value::parse(in, pos, depth + 1));
+        out.push_back(Variable{name, std::move(value)});
     }
 }
 
@@ -74,9 +72,8 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             if (!has(in, pos, 2)) return std::unexpected(eod());
             std::uint16_t len = u16(in, pos);
             pos += 2;
-            auto bytes = take(in, pos, len);
-            PENNON_TRY_VOID(bytes);
-            return marker == 0x02 ? Value{String{*bytes}} : Value{MovieClip{*bytes}};
+            auto bytes = PENNON_TRY(take(in, pos, len));
+            return marker == 0x02 ? Value{String{bytes}} : Value{MovieClip{bytes}};
         }
         case 0x03: {
             Object o;
@@ -107,9 +104,8 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             StrictArray a;
             a.values.reserve(reservation(count, in, pos));
             for (std::uint32_t i = 0; i < count; ++i) {
-                auto v = parse(in, pos, depth + 1);
-                PENNON_TRY_VOID(v);
-                a.values.push_back(std::move(*v));
+                auto v = PENNON_TRY(parse(in, pos, depth + 1));
+                a.values.push_back(std::move(v));
             }
             return Value{std::move(a)};
         }
@@ -124,9 +120,8 @@ Result<Value> Value::parse(Bytes in, std::uint64_t& pos, std::size_t depth) {
             if (!has(in, pos, 4)) return std::unexpected(eod());
             std::uint32_t len = u32(in, pos);
             pos += 4;
-            auto bytes = take(in, pos, len);
-            PENNON_TRY_VOID(bytes);
-            return Value{LongString{*bytes}};
+            auto bytes = PENNON_TRY(take(in, pos, len));
+            return Value{LongString{bytes}};
         }
         default: return std::unexpected(error::make(Kind::UnknownValueType));
     }

@@ -25,10 +25,9 @@ std::expected<Lso, Error> Reader::parse(Bytes in) {
     if (in.size() < 10 || !std::equal(std::begin(MAGIC), std::end(MAGIC), in.begin()))
         return std::unexpected(garbled(in, ParseErrorKind::Tag));
     in = in.subspan(10);
-    auto name = amf0::parse_string(in);
-    PENNON_TRY_VOID(name);
-    in = name->first;
-    lso.header.name = std::move(name->second);
+    auto name = PENNON_TRY(amf0::parse_string(in));
+    in = name.first;
+    lso.header.name = std::move(name.second);
     for (int i = 0; i < 3; ++i) {
         if (in.empty() || in[0] != 0x00) return std::unexpected(garbled(in, ParseErrorKind::Tag));
         in = in.subspan(1);

@@ -327,9 +327,8 @@ std::expected<std::string, ParseError> parse_host(std::string_view in, bool spec
     }
     const std::string decoded = percent_decode(in);
     if (decoded.empty()) return std::unexpected(ParseError::EmptyHost);
-    auto ascii = domain_to_ascii(decoded);
-    PENNON_TRY_VOID(ascii);
-    std::string domain = std::move(*ascii);
+    auto ascii = PENNON_TRY(domain_to_ascii(decoded));
+    std::string domain = std::move(ascii);
     for (char c : domain) {
         auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7F || std::strchr("#%/:<>?@[\\]^|", c))
@@ -511,9 +510,8 @@ public:
             u.host_ = std::string();
             return {};
         }
-        auto h = parse_host(host, special());
-        PENNON_TRY_VOID(h);
-        u.host_ = std::move(*h);
+        auto h = PENNON_TRY(parse_host(host, special()));
+        u.host_ = std::move(h);
         if (colon != std::string_view::npos) {
             std::string_view port = auth.substr(colon + 1);
             if (!port.empty()) {
@@ -551,9 +549,8 @@ public:
         if (host.empty()) {
             u.host_ = std::string();
         } else {
-            auto h = parse_host(host, true);
-            PENNON_TRY_VOID(h);
-            u.host_ = *h == "localhost" ? std::string() : std::move(*h);
+            auto h = PENNON_TRY(parse_host(host, true));
+            u.host_ = h == "localhost" ? std::string() : std::move(h);
         }
         path_start(s.substr(end));
         return {};

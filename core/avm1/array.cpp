@@ -85,9 +85,8 @@ Result<int32_t> Object::length(Activation& activation) const {
     if (is_super(*this)) return 0;
     auto v = get_data(activation.common().str_length, activation.swf_version()).value_or(Value());
     if (v.is_number()) return pennon_core::ecma_conversions::f64_to_wrapping_i32(v.get_number());
-    auto n = v.coerce_to_f64(activation);
-    PENNON_TRY_VOID(n);
-    return pennon_core::ecma_conversions::f64_to_wrapping_i32(*n);
+    auto n = PENNON_TRY(v.coerce_to_f64(activation));
+    return pennon_core::ecma_conversions::f64_to_wrapping_i32(n);
 }
 
 void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t new_length) const {
@@ -135,9 +134,8 @@ Value Object::get_element(Activation& activation, int32_t index) const {
 Result<void> Object::set_element(Activation& activation, int32_t index, Value value) const {
     if (is_super(*this)) return {};
     if (ptr_->native.kind == NativeObject::Kind::Array) {
-        auto len = length(activation);
-        PENNON_TRY_VOID(len);
-        if (index >= *len) set_length(activation.gc(), activation.swf_version(), index + 1);
+        auto len = PENNON_TRY(length(activation));
+        if (index >= len) set_length(activation.gc(), activation.swf_version(), index + 1);
     }
     set_data(activation.context().index_name(index), value, activation.gc(), activation.swf_version());
     return {};

@@ -47,10 +47,9 @@ public:
 
 private:
     avm1::Result<Value> list(avm1::Object o) {
-        auto length = o.length(a_);
-        PENNON_TRY_VOID(length);
+        auto length = PENNON_TRY(o.length(a_));
         List items;
-        for (std::int32_t i = 0; i < *length; ++i) {
+        for (std::int32_t i = 0; i < length; ++i) {
             PENNON_TRY_VOID(a_.context().count_steps(1));
             if (!reserve_next(items)) return Value{Null{}};
             auto item = convert(o.get_element(a_, i));
@@ -64,9 +63,8 @@ private:
         Object entries;
         for (const AvmString& key : o.get_keys(a_, false)) {
             PENNON_TRY_VOID(a_.context().count_steps(1));
-            auto read = o.get(key, a_);
-            PENNON_TRY_VOID(read);
-            auto item = convert(*read);
+            auto read = PENNON_TRY(o.get(key, a_));
+            auto item = convert(read);
             if (!item) return item;
             entries.insert_or_assign(utf8(key), std::move(*item));
         }

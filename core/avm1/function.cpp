@@ -97,29 +97,26 @@ Result<Value> FunctionObject::exec(Object callee, Activation& activation, Value 
     // Natives recurse through each other (join, conversions, sort, getters)
     // without a bytecode call in between: they meet the stack guard here.
     if (native_stack_low()) return std::unexpected(Error::native_stack_low());
-    auto this_obj = this_value.coerce_to_object_or_bare(activation);
-    PENNON_TRY_VOID(this_obj);
-    if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);
-    return d.native(activation, *this_obj, args);
+    auto this_obj = PENNON_TRY(this_value.coerce_to_object_or_bare(activation));
+    if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, this_obj, args, d.index);
+    return d.native(activation, this_obj, args);
 }
 
 Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activation, Value this_value, uint8_t depth,
                                                std::span<const Value> args) {
     const FunctionData& d = data_of(callee);
     if (d.constructor) {
-        auto o = this_value.coerce_to_object(activation);
-        PENNON_TRY_VOID(o);
-        const Object this_obj = *o ? **o : Object::new_without_proto(activation.gc());
+        auto o = PENNON_TRY(this_value.coerce_to_object(activation));
+        const Object this_obj = o ? *o : Object::new_without_proto(activation.gc());
         return d.constructor(activation, this_obj, args);
     }
     if (d.body_kind == FunctionData::BodyKind::Bytecode)
         return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, CallReason::Construct,
                                                0);
     if (native_stack_low()) return std::unexpected(Error::native_stack_low());
-    auto this_obj = this_value.coerce_to_object_or_bare(activation);
-    PENNON_TRY_VOID(this_obj);
-    if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);
-    return d.native(activation, *this_obj, args);
+    auto this_obj = PENNON_TRY(this_value.coerce_to_object_or_bare(activation));
+    if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, this_obj, args, d.index);
+    return d.native(activation, this_obj, args);
 }
 
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
@@ -155,10 +152,9 @@ Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation,
     auto reached = proto_times(s.this_obj, s.depth, budget);
     if (!reached) return reached;
     if (!reached->is_object()) return Value();
-    auto ctor = reached->get_object().get_opt(activation.common().str___constructor__, activation, false);
-    PENNON_TRY_VOID(ctor);
-    if (!*ctor || !(*ctor)->is_object() || !(*ctor)->get_object().is_function()) return Value();
-    return FunctionObject::exec_constructor((*ctor)->get_object(), activation, Value::object(s.this_obj),
+    auto ctor = PENNON_TRY(reached->get_object().get_opt(activation.common().str___constructor__, activation, false));
+    if (!ctor || !ctor->is_object() || !ctor->get_object().is_function()) return Value();
+    return FunctionObject::exec_constructor(ctor->get_object(), activation, Value::object(s.this_obj),
                                             static_cast<uint8_t>(std::min<uint32_t>(s.depth + 1u, 255u)), args);
 }
 

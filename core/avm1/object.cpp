@@ -76,9 +76,8 @@ Result<std::optional<Value>> lookup_for_get(Object level, Object this_obj, WStr 
             const Value stored = p->value;
             const uint32_t id = p->id;
             auto r = FunctionObject::exec(getter, activation, Value::object(this_obj), 1, {}, CallReason::Accessor, id);
-            auto v = getter_outcome(std::move(r), stored);
-            PENNON_TRY_VOID(v);
-            return std::optional<Value>(*v);
+            auto v = PENNON_TRY(getter_outcome(std::move(r), stored));
+            return std::optional<Value>(v);
         }
         return std::optional<Value>(p->value);
     }
@@ -104,9 +103,8 @@ struct Start {
 Result<Start> start_of(Object o, Activation& activation) {
     if (o.ptr()->native.kind == NativeObject::Kind::Super) {
         const SuperObject s = o.ptr()->native.super_data();
-        auto p = SuperObjectOps::proto(s, activation);
-        PENNON_TRY_VOID(p);
-        return Start{*p, s.this_obj};
+        auto p = PENNON_TRY(SuperObjectOps::proto(s, activation));
+        return Start{p, s.this_obj};
     }
     return Start{Value::object(o), o};
 }
@@ -131,9 +129,8 @@ Result<std::optional<Value>> resolve_from(Value start, Object this_obj, AvmStrin
             PENNON_TRY_VOID(out);
             return std::optional<Value>(*out);
         }
-        auto next = step(o, activation);
-        PENNON_TRY_VOID(next);
-        cur = *next;
+        auto next = PENNON_TRY(step(o, activation));
+        cur = next;
     }
     return std::optional<Value>();
 }
@@ -146,17 +143,14 @@ Result<std::optional<Found>> search(Value start, Object this_obj, AvmString name
     for (uint32_t depth = 0; cur.is_object(); ++depth) {
         if (depth >= kMaxProtoDepth) return std::unexpected(Error::prototype_recursion_limit());
         const Object o = cur.get_object();
-        auto r = lookup_for_get(o, this_obj, name, hash, activation);
-        PENNON_TRY_VOID(r);
-        if (*r) return std::optional<Found>(Found{**r, depth});
-        auto next = step(o, activation);
-        PENNON_TRY_VOID(next);
-        cur = *next;
+        auto r = PENNON_TRY(lookup_for_get(o, this_obj, name, hash, activation));
+        if (r) return std::optional<Found>(Found{*r, depth});
+        auto next = PENNON_TRY(step(o, activation));
+        cur = next;
     }
     if (resolve) {
-        auto r = resolve_from(start, this_obj, name, activation);
-        PENNON_TRY_VOID(r);
-        if (*r) return std::optional<Found>(Found{**r, 0});
+        auto r = PENNON_TRY(resolve_from(start, this_obj, name, activation));
+        if (r) return std::optional<Found>(Found{*r, 0});
     }
     return std::optional<Found>();
 }
@@ -206,18 +200,15 @@ std::string Object::debug() const { return fmt::format("Object {{ ptr: {} }}", s
 // --- reading ---
 
 Result<std::optional<Value>> Object::get_opt(AvmString name, Activation& activation, bool resolve) const {
-    auto s = start_of(*this, activation);
-    PENNON_TRY_VOID(s);
-    auto r = search(s->start, s->this_obj, name, activation, resolve);
-    PENNON_TRY_VOID(r);
-    if (!*r) return std::optional<Value>();
-    return std::optional<Value>((*r)->value);
+    auto s = PENNON_TRY(start_of(*this, activation));
+    auto r = PENNON_TRY(search(s.start, s.this_obj, name, activation, resolve));
+    if (!r) return std::optional<Value>();
+    return std::optional<Value>(r->value);
 }
 
 Result<Value> Object::get(AvmString name, Activation& activation) const {
-    auto r = get_opt(name, activation, true);
-    PENNON_TRY_VOID(r);
-    return r->value_or(Value());
+    auto r = PENNON_TRY(get_opt(name, activation, true));
+    return r.value_or(Value());
 }
 
 std::optional<Value> Object::get_data(WStr name, uint8_t swf_version) const {
@@ -263,9 +254,8 @@ Result<Value> Object::get_stored(WStr name, Activation& activation) const {
         if (depth >= kMaxProtoDepth) return std::unexpected(Error::prototype_recursion_limit());
         const Object o = cur.get_object();
         if (auto v = o.get_local_stored(name, activation)) return *v;
-        auto next = step(o, activation);
-        PENNON_TRY_VOID(next);
-        cur = *next;
+        auto next = PENNON_TRY(step(o, activation));
+        cur = next;
     }
     return Value();
 }
@@ -349,9 +339,8 @@ bool Object::is_property_enumerable(uint8_t swf_version, WStr name) const {
 }
 
 Result<std::optional<Value>> Object::resolve_missing(AvmString name, Activation& activation) const {
-    auto s = start_of(*this, activation);
-    PENNON_TRY_VOID(s);
-    return resolve_from(s->start, s->this_obj, name, activation);
+    auto s = PENNON_TRY(start_of(*this, activation));
+    return resolve_from(s.start, s.this_obj, name, activation);
 }
 
 std::optional<Object> Object::proto(Activation& activation) const {
@@ -488,19 +477,17 @@ Result<Value> Object::call(Activation& activation, Value this_value, std::span<c
 Result<Value> Object::call_method(AvmString name, std::span<const Value> args, Activation& activation,
                                   CallReason reason) const {
     if (is_display_object() && activation.host().display_removed(storage())) return Value();
-    auto s = start_of(*this, activation);
-    PENNON_TRY_VOID(s);
-    auto r = search(s->start, s->this_obj, name, activation, reason != CallReason::Special);
-    PENNON_TRY_VOID(r);
-    if (!*r || !(*r)->value.is_object()) return Value();
-    const Object method = (*r)->value.get_object();
+    auto s = PENNON_TRY(start_of(*this, activation));
+    auto r = PENNON_TRY(search(s.start, s.this_obj, name, activation, reason != CallReason::Special));
+    if (!r || !r->value.is_object()) return Value();
+    const Object method = r->value.get_object();
     uint32_t depth;
-    if (ptr_->native.kind == NativeObject::Kind::Super) depth = ptr_->native.super_depth + (*r)->depth + 1;
-    else depth = std::max<uint32_t>((*r)->depth, 1);
+    if (ptr_->native.kind == NativeObject::Kind::Super) depth = ptr_->native.super_depth + r->depth + 1;
+    else depth = std::max<uint32_t>(r->depth, 1);
     if (method.ptr_->native.kind == NativeObject::Kind::Super)
         return SuperObjectOps::call(method.ptr_->native.super_data(), activation, args);
     if (method.ptr_->native.kind != NativeObject::Kind::Function) return Value();
-    return FunctionObject::exec(method, activation, Value::object(s->this_obj),
+    return FunctionObject::exec(method, activation, Value::object(s.this_obj),
                                 static_cast<uint8_t>(std::min(depth, 255u)), args, reason);
 }
 

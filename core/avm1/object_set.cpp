@@ -43,9 +43,8 @@ Result<void> Object::set_internal(AvmString name, Value value, Activation& activ
     if (is_super) {
         const SuperObject s = ptr_->native.super_data();
         this_obj = s.this_obj;
-        auto p = SuperObjectOps::proto(s, activation);
-        PENNON_TRY_VOID(p);
-        search_start = *p;
+        auto p = PENNON_TRY(SuperObjectOps::proto(s, activation));
+        search_start = p;
     }
     const Object store = storage();
     uint32_t own_id = 0;

@@ -45,11 +45,10 @@ std::optional<Value> stage_frame_rate(Activation& a, Object obj, WStr name) {
 std::optional<Result<void>> set_stage_frame_rate(Activation& a, Object obj, WStr name, Value value) {
     auto* ctx = update_of(a);
     if (!ctx || !offers_frame_rate(a, obj, name)) return std::nullopt;
-    const auto n = value.coerce_to_f64(a);
-    PENNON_TRY_VOID(n);
-    if (!std::isfinite(*n) || ctx->forced_frame_rate) return Result<void>{};
+    const auto n = PENNON_TRY(value.coerce_to_f64(a));
+    if (!std::isfinite(n) || ctx->forced_frame_rate) return Result<void>{};
     const double old = ctx->frame_rate;
-    ctx->frame_rate = *n > 1000.0 ? 1000.0 : *n <= 0.0 ? 0.01 : *n;
+    ctx->frame_rate = n > 1000.0 ? 1000.0 : n <= 0.0 ? 0.01 : n;
     if (ctx->qe)
         ctx->qe->note(qe_stick::Kind::FrameRate, static_cast<int32_t>(std::lround(old * 100)),
                       static_cast<int32_t>(std::lround(ctx->frame_rate * 100)));

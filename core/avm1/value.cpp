@@ -48,9 +48,8 @@ Result<double> Value::coerce_to_f64(Activation& activation) const {
     const uint8_t version = activation.swf_version();
     Object obj;
     if (kind() == Kind::MovieClip) {
-        auto o = coerce_to_object_or_bare(activation);
-        PENNON_TRY_VOID(o);
-        obj = *o;
+        auto o = PENNON_TRY(coerce_to_object_or_bare(activation));
+        obj = o;
     } else if (kind() == Kind::Object) {
         obj = get_object();
     } else {
@@ -66,15 +65,13 @@ Result<double> Value::coerce_to_f64(Activation& activation) const {
 
 Result<int32_t> Value::coerce_to_i32(Activation& activation) const {
     if (kind() == Kind::Number) return f64_to_i32(p_.n);
-    auto n = coerce_to_f64(activation);
-    PENNON_TRY_VOID(n);
-    return f64_to_i32(*n);
+    auto n = PENNON_TRY(coerce_to_f64(activation));
+    return f64_to_i32(n);
 }
 
 Result<uint32_t> Value::coerce_to_u32(Activation& activation) const {
-    auto n = coerce_to_f64(activation);
-    PENNON_TRY_VOID(n);
-    return f64_to_u32(*n);
+    auto n = PENNON_TRY(coerce_to_f64(activation));
+    return f64_to_u32(n);
 }
 
 Result<AvmString> Value::coerce_to_string(Activation& activation) const {
@@ -138,14 +135,12 @@ Result<Value> Value::to_primitive(Activation& activation) const {
         if (r->is_primitive()) return *r;
         return *this;
     }
-    auto obj = coerce_to_object_or_bare(activation);
-    PENNON_TRY_VOID(obj);
-    auto r = obj->call_method(common.str_valueOf, {}, activation, CallReason::Special);
+    auto obj = PENNON_TRY(coerce_to_object_or_bare(activation));
+    auto r = obj.call_method(common.str_valueOf, {}, activation, CallReason::Special);
     if (!r) return r;
     if (!r->is_undefined()) return *this;
-    auto s = coerce_to_string(activation);
-    PENNON_TRY_VOID(s);
-    return Value::string(*s);
+    auto s = PENNON_TRY(coerce_to_string(activation));
+    return Value::string(s);
 }
 
 Result<std::optional<Object>> Value::coerce_to_object(Activation& activation) const {
@@ -162,20 +157,17 @@ Result<std::optional<Object>> Value::coerce_to_object(Activation& activation) co
     AvmString name = kind() == Kind::Bool     ? AvmString(common.str_Boolean)
                      : kind() == Kind::Number ? AvmString(common.str_Number)
                                               : AvmString(common.str_String);
-    auto ctor = global->get_opt(name, activation, false);
-    PENNON_TRY_VOID(ctor);
-    if (!*ctor || !(*ctor)->is_object() || !(*ctor)->get_object().is_function()) return std::optional<Object>();
+    auto ctor = PENNON_TRY(global->get_opt(name, activation, false));
+    if (!ctor || !ctor->is_object() || !ctor->get_object().is_function()) return std::optional<Object>();
     const Value arg = *this;
-    auto made = FunctionObject::construct((*ctor)->get_object(), activation, std::span<const Value>(&arg, 1));
-    PENNON_TRY_VOID(made);
-    if (made->is_object()) return std::optional<Object>(made->get_object());
+    auto made = PENNON_TRY(FunctionObject::construct(ctor->get_object(), activation, std::span<const Value>(&arg, 1)));
+    if (made.is_object()) return std::optional<Object>(made.get_object());
     return std::optional<Object>();
 }
 
 Result<Object> Value::coerce_to_object_or_bare(Activation& activation) const {
-    auto o = coerce_to_object(activation);
-    PENNON_TRY_VOID(o);
-    if (*o) return **o;
+    auto o = PENNON_TRY(coerce_to_object(activation));
+    if (o) return *o;
     return Object::new_without_proto(activation.gc());
 }
 
@@ -254,11 +246,9 @@ Result<bool> Value::abstract_eq(const Value& other_in, Activation& activation) c
             continue;
         }
         if (a == Kind::MovieClip && b == Kind::MovieClip) {
-            auto x = self.coerce_to_string(activation);
-            PENNON_TRY_VOID(x);
-            auto y = other.coerce_to_string(activation);
-            PENNON_TRY_VOID(y);
-            return pennon_wstr::ops::str_eq(*x, *y);
+            auto x = PENNON_TRY(self.coerce_to_string(activation));
+            auto y = PENNON_TRY(other.coerce_to_string(activation));
+            return pennon_wstr::ops::str_eq(x, y);
         }
         return false;
     }
@@ -294,17 +284,15 @@ Result<Value> Value::abstract_lt(const Value& other_in, Activation& activation) 
 
 Result<bool> Value::instance_of(const Value& constructor, Activation& activation) const {
     if (is_primitive()) return false;
-    auto ctor = constructor.coerce_to_object(activation);
-    PENNON_TRY_VOID(ctor);
-    if (!*ctor) return false;
-    auto proto_value = (*ctor)->get_data(activation.common().str_prototype, activation.swf_version());
+    auto ctor = PENNON_TRY(constructor.coerce_to_object(activation));
+    if (!ctor) return false;
+    auto proto_value = ctor->get_data(activation.common().str_prototype, activation.swf_version());
     if (!proto_value) return false;
-    auto proto = proto_value->coerce_to_object(activation);
-    PENNON_TRY_VOID(proto);
-    if (!*proto) return false;
+    auto proto = PENNON_TRY(proto_value->coerce_to_object(activation));
+    if (!proto) return false;
     auto self = as_object(activation);
     if (!self) return false;
-    return self->is_instance_of(activation, **proto);
+    return self->is_instance_of(activation, *proto);
 }
 
 std::optional<BlendMode> Value::as_blend_mode() const noexcept {
@@ -385,23 +373,20 @@ Result<uint32_t> ParametersExt::get_u32(Activation& activation, size_t i) const 
 
 Result<std::optional<int32_t>> ParametersExt::try_get_i32(Activation& activation, size_t i) const {
     if (i >= args_.size()) return std::optional<int32_t>();
-    auto r = args_[i].coerce_to_i32(activation);
-    PENNON_TRY_VOID(r);
-    return std::optional<int32_t>(*r);
+    auto r = PENNON_TRY(args_[i].coerce_to_i32(activation));
+    return std::optional<int32_t>(r);
 }
 
 Result<std::optional<uint32_t>> ParametersExt::try_get_u32(Activation& activation, size_t i) const {
     if (i >= args_.size()) return std::optional<uint32_t>();
-    auto r = args_[i].coerce_to_u32(activation);
-    PENNON_TRY_VOID(r);
-    return std::optional<uint32_t>(*r);
+    auto r = PENNON_TRY(args_[i].coerce_to_u32(activation));
+    return std::optional<uint32_t>(r);
 }
 
 Result<std::optional<uint8_t>> ParametersExt::try_get_u8(Activation& activation, size_t i) const {
     if (i >= args_.size()) return std::optional<uint8_t>();
-    auto r = arg_at(args_, i).coerce_to_f64(activation);
-    PENNON_TRY_VOID(r);
-    const double n = *r;
+    auto r = PENNON_TRY(arg_at(args_, i).coerce_to_f64(activation));
+    const double n = r;
     if (!std::isfinite(n)) return std::optional<uint8_t>(0);
     double m = std::fmod(std::trunc(n), 256.0);
     if (m < 0) m += 256;

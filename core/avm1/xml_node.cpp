@@ -181,9 +181,8 @@ std::optional<Value> lookup_namespace_uri(XmlNode node, WStr want) {
 Result<std::optional<AvmString>> lookup_prefix(Activation& activation, XmlNode node, WStr uri) {
     for (XmlNode n = node; n; n = n->parent) {
         for (const auto& [name, value] : n->attributes.own_properties()) {
-            auto text = value.coerce_to_string(activation);
-            PENNON_TRY_VOID(text);
-            if (!(text->as_wstr() == uri)) continue;
+            auto text = PENNON_TRY(value.coerce_to_string(activation));
+            if (!(text.as_wstr() == uri)) continue;
             const WStr k = name.as_wstr();
             if (!xml_node_starts_with(k, "xmlns")) continue;
             if (k.len() > 5 && k.at(5) == u':') return std::optional(AvmString::make(activation.gc(), k.slice_from(6)));
@@ -259,13 +258,12 @@ Result<void> write_node_to_string(Activation& activation, XmlNode node, WString&
             out.push(u'<');
             out.push_str(n->value.as_wstr());
             for (const auto& [name, value] : n->attributes.own_properties()) {
-                auto text = value.coerce_to_string(activation);
-                PENNON_TRY_VOID(text);
+                auto text = PENNON_TRY(value.coerce_to_string(activation));
                 if (!name_fits(name.as_wstr())) return {};
                 out.push(u' ');
                 out.push_str(name.as_wstr());
                 out.push_utf8("=\"");
-                escape_xml_value(text->as_wstr(), out);
+                escape_xml_value(text.as_wstr(), out);
                 if (!fits(out, 1)) return {};
                 out.push(u'"');
             }

@@ -107,9 +107,8 @@ bool init_vtable_with_interfaces(Context& cx, Class cls, std::vector<Class> inte
 }
 
 Result<void> init_vtable(Context& cx, Class cls) {
-    auto ifaces = gather_interfaces(cx, cls);
-    PENNON_TRY_VOID(ifaces);
-    if (!init_vtable_with_interfaces(cx, cls, std::move(*ifaces)))
+    auto ifaces = PENNON_TRY(gather_interfaces(cx, cls));
+    if (!init_vtable_with_interfaces(cx, cls, std::move(ifaces)))
         return fail(make_error_no_args(1107, ErrorClass::VerifyError));
     return {};
 }

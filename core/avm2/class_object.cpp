@@ -99,9 +99,8 @@ Result<ClassObject> parametrize(Context& cx, ClassObject generic, Class param, c
     }
     // The `*` application is the builtin Vector set-up's, registered first.
     if (!any_object) pennon::panic("Vector applied before its `*` class object exists");
-    auto spec = with_type_param(cx, generic->i_class, param);
-    PENNON_TRY_VOID(spec);
-    const ClassObject c = class_object_partial(cx, *spec, any_object, outer);
+    auto spec = PENNON_TRY(with_type_param(cx, generic->i_class, param));
+    const ClassObject c = class_object_partial(cx, spec, any_object, outer);
     generic.write(cx.mc()).applications.emplace_back(param, c);
     return c;
 }

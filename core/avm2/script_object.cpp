@@ -348,9 +348,8 @@ Result<Value> coerce_trait_value(Context& cx, VTable vt, uint32_t slot, Value v)
 }
 
 Result<void> set_slot(Context& cx, Object o, uint32_t slot, Value v) {
-    auto coerced = coerce_trait_value(cx, o.ptr->vtable, slot, v);
-    PENNON_TRY_VOID(coerced);
-    o.ptr.write(cx.mc()).slots[slot] = *coerced;
+    auto coerced = PENNON_TRY(coerce_trait_value(cx, o.ptr->vtable, slot, v));
+    o.ptr.write(cx.mc()).slots[slot] = coerced;
     return {};
 }
 

@@ -128,9 +128,8 @@ Result<Namespace> pool_namespace(Context& cx, TranslationUnit u, uint32_t index)
     const auto& pool = u->abc->constant_pool.namespaces;
     if (index - 1 >= pool.size()) return fail(out_of_range(index, pool.size()));
     const abc::Namespace& n = pool[index - 1];
-    auto uri_r = pool_string(cx, u, n.name.value);
-    PENNON_TRY_VOID(uri_r);
-    AvmAtom uri = *uri_r;
+    auto uri_r = PENNON_TRY(pool_string(cx, u, n.name.value));
+    AvmAtom uri = uri_r;
 
     using K = abc::Namespace::Kind;
     Namespace out;
@@ -178,17 +177,15 @@ Result<NamespaceSet> abc_namespace_set(Context& cx, TranslationUnit u, uint32_t 
     const auto& entries = sets[index - 1].namespaces;
     const auto illegal = [] { return fail(make_error_no_args(1080, ErrorClass::TypeError)); };
     if (entries.size() == 1) {
-        auto ns = pool_namespace(cx, u, entries[0].value);
-        PENNON_TRY_VOID(ns);
-        if (ns->is_any()) return illegal();
-        return NamespaceSet::single(*ns);
+        auto ns = PENNON_TRY(pool_namespace(cx, u, entries[0].value));
+        if (ns.is_any()) return illegal();
+        return NamespaceSet::single(ns);
     }
     std::vector<Namespace> list;
     for (const auto& e : entries) {
-        auto ns = pool_namespace(cx, u, e.value);
-        PENNON_TRY_VOID(ns);
-        if (ns->is_any()) return illegal();
-        list.push_back(*ns);
+        auto ns = PENNON_TRY(pool_namespace(cx, u, e.value));
+        if (ns.is_any()) return illegal();
+        list.push_back(ns);
     }
     return NamespaceSet::multiple(Gc<std::vector<Namespace>>::make(cx.mc(), std::move(list)));
 }
@@ -207,21 +204,18 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
     switch (a.kind) {
         case K::QName:
         case K::QNameA: {
-            auto ns = pool_namespace(cx, u, a.namespace_.value);
-            PENNON_TRY_VOID(ns);
-            auto name = local(a.name.value);
-            PENNON_TRY_VOID(name);
-            m.ns = NamespaceSet::single(*ns);
-            m.name = *name;
+            auto ns = PENNON_TRY(pool_namespace(cx, u, a.namespace_.value));
+            auto name = PENNON_TRY(local(a.name.value));
+            m.ns = NamespaceSet::single(ns);
+            m.name = name;
             m.flags.bits = MultinameFlags::IS_QNAME;
             break;
         }
         case K::RTQName:
         case K::RTQNameA: {
-            auto name = local(a.name.value);
-            PENNON_TRY_VOID(name);
+            auto name = PENNON_TRY(local(a.name.value));
             m.ns = empty_list();
-            m.name = *name;
+            m.name = name;
             m.flags.bits = MultinameFlags::HAS_LAZY_NS | MultinameFlags::IS_QNAME;
             break;
         }
@@ -232,20 +226,17 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
             break;
         case K::Multiname:
         case K::MultinameA: {
-            auto set = abc_namespace_set(cx, u, a.namespace_set.value);
-            PENNON_TRY_VOID(set);
-            auto name = local(a.name.value);
-            PENNON_TRY_VOID(name);
-            m.ns = *set;
-            m.name = *name;
+            auto set = PENNON_TRY(abc_namespace_set(cx, u, a.namespace_set.value));
+            auto name = PENNON_TRY(local(a.name.value));
+            m.ns = set;
+            m.name = name;
             m.flags.bits = MultinameFlags::HAS_MULTIPLE_NS;
             break;
         }
         case K::MultinameL:
         case K::MultinameLA: {
-            auto set = abc_namespace_set(cx, u, a.namespace_set.value);
-            PENNON_TRY_VOID(set);
-            m.ns = *set;
+            auto set = PENNON_TRY(abc_namespace_set(cx, u, a.namespace_set.value));
+            m.ns = set;
             m.flags.bits = MultinameFlags::HAS_MULTIPLE_NS | MultinameFlags::HAS_LAZY_NAME;
             break;
         }
@@ -262,18 +253,16 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
                     --d.type_name_depth;
                 }
             } release{*u, index};
-            auto base = pool_maybe_uninitialized_multiname(cx, u, a.base_type.value);
-            PENNON_TRY_VOID(base);
-            if (is_lazy(**base)) return fail(not_static(a.base_type.value));
+            auto base = PENNON_TRY(pool_maybe_uninitialized_multiname(cx, u, a.base_type.value));
+            if (is_lazy(*base)) return fail(not_static(a.base_type.value));
             if (a.parameters.size() != 1) return fail(corrupt());
-            m.ns = (*base)->ns;
-            m.name = (*base)->name;
-            m.flags = (*base)->flags;
+            m.ns = base->ns;
+            m.name = base->name;
+            m.flags = base->flags;
             m.has_param = true;
             if (a.parameters[0].value != 0) {
-                auto p = pool_multiname_static(cx, u, a.parameters[0].value);
-                PENNON_TRY_VOID(p);
-                m.param = *p;
+                auto p = PENNON_TRY(pool_multiname_static(cx, u, a.parameters[0].value));
+                m.param = p;
             }
             return m;
         }
@@ -291,9 +280,8 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
 
 Result<Gc<Multiname>> pool_maybe_uninitialized_multiname(Context& cx, TranslationUnit u, uint32_t index) {
     if (index < u->multinames.size() && u->multinames[index]) return u->multinames[index];
-    auto m = multiname_from_abc_index(cx, u, index);
-    PENNON_TRY_VOID(m);
-    const auto shared = Gc<Multiname>::make(cx.mc(), std::move(*m));
+    auto m = PENNON_TRY(multiname_from_abc_index(cx, u, index));
+    const auto shared = Gc<Multiname>::make(cx.mc(), std::move(m));
     u.write(cx.mc()).multinames[index] = shared;
     return shared;
 }
@@ -306,13 +294,12 @@ Result<Gc<Multiname>> pool_multiname_static(Context& cx, TranslationUnit u, uint
 }
 
 Result<QName> qname_from_abc_multiname(Context& cx, TranslationUnit u, uint32_t index) {
-    auto m = multiname_from_abc_index(cx, u, index);
-    PENNON_TRY_VOID(m);
+    auto m = PENNON_TRY(multiname_from_abc_index(cx, u, index));
     const uint8_t bad = MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME | MultinameFlags::ATTRIBUTE;
-    const bool ok = m->name && !(m->flags.bits & bad) && ((m->flags.bits & MultinameFlags::IS_QNAME) || u->builtin) &&
-                    !(!m->ns.is_multiple() && m->ns.at(0).is_any());
-    if (!ok || m->ns.size() == 0) return fail(make_error_1033());
-    return QName{m->ns.at(0), m->name};
+    const bool ok = m.name && !(m.flags.bits & bad) && ((m.flags.bits & MultinameFlags::IS_QNAME) || u->builtin) &&
+                    !(!m.ns.is_multiple() && m.ns.at(0).is_any());
+    if (!ok || m.ns.size() == 0) return fail(make_error_1033());
+    return QName{m.ns.at(0), m.name};
 }
 
 Result<MetadataList> metadata_from_abc(Context& cx, TranslationUnit u,
@@ -324,15 +311,12 @@ Result<MetadataList> metadata_from_abc(Context& cx, TranslationUnit u,
         if (i.value >= all.size()) return fail(corrupt());
         const abc::Metadata& md = all[i.value];
         if (md.name.value == 0) return fail(out_of_range(0, u->abc->constant_pool.strings.size()));
-        auto name = pool_string(cx, u, md.name.value);
-        PENNON_TRY_VOID(name);
-        Metadata m{*name, {}};
+        auto name = PENNON_TRY(pool_string(cx, u, md.name.value));
+        Metadata m{name, {}};
         for (const auto& item : md.items) {
-            auto k = pool_string(cx, u, item.key.value);
-            PENNON_TRY_VOID(k);
-            auto v = pool_string(cx, u, item.value.value);
-            PENNON_TRY_VOID(v);
-            m.items.emplace_back(*k, *v);
+            auto k = PENNON_TRY(pool_string(cx, u, item.key.value));
+            auto v = PENNON_TRY(pool_string(cx, u, item.value.value));
+            m.items.emplace_back(k, v);
         }
         out.push_back(std::move(m));
     }
@@ -358,18 +342,16 @@ Result<Value> abc_default_value(Context& cx, TranslationUnit u, const abc::Defau
             if (v.index - 1 >= pool.doubles.size()) return fail(out_of_range(v.index, pool.doubles.size()));
             return Value::number(pool.doubles[v.index - 1]);
         case K::String: {
-            auto s = pool_string(cx, u, v.index);
-            PENNON_TRY_VOID(s);
-            return Value::string(*s);
+            auto s = PENNON_TRY(pool_string(cx, u, v.index));
+            return Value::string(s);
         }
         case K::True: return Value::boolean(true);
         case K::False: return Value::boolean(false);
         case K::Null: return Value::null();
         case K::Undefined: return Value::undefined();
         default: {
-            auto ns = pool_namespace(cx, u, v.index);
-            PENNON_TRY_VOID(ns);
-            return Value::object(namespace_object_from_namespace(cx, *ns));
+            auto ns = PENNON_TRY(pool_namespace(cx, u, v.index));
+            return Value::object(namespace_object_from_namespace(cx, ns));
         }
     }
 }
@@ -390,24 +372,21 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
     for (const abc::MethodParam& p : am.params) {
         ParamConfig pc;
         if (p.type_name.value != 0) {
-            auto t = pool_maybe_uninitialized_multiname(cx, u, p.type_name.value);
-            PENNON_TRY_VOID(t);
-            if (is_lazy(**t)) return fail(not_static(p.type_name.value));
-            pc.type = *t;
+            auto t = PENNON_TRY(pool_maybe_uninitialized_multiname(cx, u, p.type_name.value));
+            if (is_lazy(*t)) return fail(not_static(p.type_name.value));
+            pc.type = t;
             typed_or_default = true;
         }
         if (p.default_value) {
-            auto d = abc_default_value(cx, u, *p.default_value);
-            PENNON_TRY_VOID(d);
-            pc.default_value = *d;
+            auto d = PENNON_TRY(abc_default_value(cx, u, *p.default_value));
+            pc.default_value = d;
             typed_or_default = true;
         }
         m.params.push_back(std::move(pc));
     }
     if (am.return_type.value != 0) {
-        auto r = pool_multiname_static(cx, u, am.return_type.value);
-        PENNON_TRY_VOID(r);
-        m.return_type = *r;
+        auto r = PENNON_TRY(pool_multiname_static(cx, u, am.return_type.value));
+        m.return_type = r;
     }
     if (am.body) m.body = am.body->value;
     if (am.flags & 0x20) {
@@ -432,35 +411,30 @@ Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t i
     }
     const abc::Instance& ai = instances[index];
     ClassData c;
-    auto name = qname_from_abc_multiname(cx, u, ai.name.value);
-    PENNON_TRY_VOID(name);
-    c.name = *name;
+    auto name = PENNON_TRY(qname_from_abc_multiname(cx, u, ai.name.value));
+    c.name = name;
     const auto missing = [&](const Multiname& m) {
         const WString n = WString::from_wstr(m.to_qualified_name(cx.mc()).as_wstr());
         return fail(make_error_1014(true, n.as_wstr()));
     };
     if (ai.super_name.value != 0) {
-        auto sm = pool_maybe_uninitialized_multiname(cx, u, ai.super_name.value);
-        PENNON_TRY_VOID(sm);
-        if (is_lazy(**sm)) return fail(not_static(ai.super_name.value));
-        c.super_class = domain_get_class(cx, u->domain, **sm);
-        if (!c.super_class) return missing(**sm);
+        auto sm = PENNON_TRY(pool_maybe_uninitialized_multiname(cx, u, ai.super_name.value));
+        if (is_lazy(*sm)) return fail(not_static(ai.super_name.value));
+        c.super_class = domain_get_class(cx, u->domain, *sm);
+        if (!c.super_class) return missing(*sm);
     }
     if (ai.protected_namespace) {
-        auto ns = pool_namespace(cx, u, ai.protected_namespace->value);
-        PENNON_TRY_VOID(ns);
-        c.protected_namespace = *ns;
+        auto ns = PENNON_TRY(pool_namespace(cx, u, ai.protected_namespace->value));
+        c.protected_namespace = ns;
     }
     for (const auto& i : ai.interfaces) {
-        auto im = pool_multiname_static(cx, u, i.value);
-        PENNON_TRY_VOID(im);
-        const Class ic = domain_get_class(cx, u->domain, **im);
-        if (!ic) return missing(**im);
+        auto im = PENNON_TRY(pool_multiname_static(cx, u, i.value));
+        const Class ic = domain_get_class(cx, u->domain, *im);
+        if (!ic) return missing(*im);
         c.direct_interfaces.push_back(ic);
     }
-    auto init = load_method(cx, u, ai.init_method.value, false);
-    PENNON_TRY_VOID(init);
-    c.instance_init = *init;
+    auto init = PENNON_TRY(load_method(cx, u, ai.init_method.value, false));
+    c.instance_init = init;
     c.file_bytes = u->least_bytes;
     if (ai.is_sealed) c.attributes |= ClassAttributes::SEALED;
     if (ai.is_final) c.attributes |= ClassAttributes::FINAL;
@@ -483,21 +457,18 @@ Result<Class> class_from_abc_index(Context& cx, TranslationUnit u, uint32_t inde
         const size_t count = index >= abc_file.instances.size() ? abc_file.instances.size() : abc_file.classes.size();
         return fail(make_error_1060(index, count));
     }
-    auto name = qname_from_abc_multiname(cx, u, abc_file.instances[index].name.value);
-    PENNON_TRY_VOID(name);
+    auto name = PENNON_TRY(qname_from_abc_multiname(cx, u, abc_file.instances[index].name.value));
     ClassData c;
-    WString local = WString::from_wstr(name->name.as_wstr());
+    WString local = WString::from_wstr(name.name.as_wstr());
     local.push('$');
-    c.name = QName{name->ns, cx.strings.intern_wstr(std::move(local))};
+    c.name = QName{name.ns, cx.strings.intern_wstr(std::move(local))};
     if (abc_file.instances[index].protected_namespace) {
-        auto ns = pool_namespace(cx, u, abc_file.instances[index].protected_namespace->value);
-        PENNON_TRY_VOID(ns);
-        c.protected_namespace = *ns;
+        auto ns = PENNON_TRY(pool_namespace(cx, u, abc_file.instances[index].protected_namespace->value));
+        c.protected_namespace = ns;
     }
     c.super_class = cx.class_class;
-    auto init = load_method(cx, u, abc_file.classes[index].init_method.value, false);
-    PENNON_TRY_VOID(init);
-    c.instance_init = *init;
+    auto init = PENNON_TRY(load_method(cx, u, abc_file.classes[index].init_method.value, false));
+    c.instance_init = init;
     c.file_bytes = u->least_bytes;
     c.attributes = ClassAttributes::FINAL;
     return Class::make(cx.mc(), std::move(c));
@@ -505,12 +476,10 @@ Result<Class> class_from_abc_index(Context& cx, TranslationUnit u, uint32_t inde
 
 Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& at) {
     Trait t;
-    auto name = qname_from_abc_multiname(cx, u, at.name.value);
-    PENNON_TRY_VOID(name);
-    t.name = *name;
-    auto md = metadata_from_abc(cx, u, at.metadata);
-    PENNON_TRY_VOID(md);
-    t.metadata = *md;
+    auto name = PENNON_TRY(qname_from_abc_multiname(cx, u, at.name.value));
+    t.name = name;
+    auto md = PENNON_TRY(metadata_from_abc(cx, u, at.metadata));
+    t.metadata = md;
     t.attributes = static_cast<uint8_t>((at.is_final ? Trait::FINAL : 0) | (at.is_override ? Trait::OVERRIDE : 0));
     using K = abc::TraitKind::Kind;
     const abc::TraitKind& k = at.kind;
@@ -521,15 +490,13 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
             t.id = k.slot_id;
             const Multiname* type = nullptr;
             if (k.type_name.value != 0) {
-                auto tm = pool_multiname_static(cx, u, k.type_name.value);
-                PENNON_TRY_VOID(tm);
-                t.type = PropertyClass::of_name(*tm, u->domain);
-                type = tm->get();
+                auto tm = PENNON_TRY(pool_multiname_static(cx, u, k.type_name.value));
+                t.type = PropertyClass::of_name(tm, u->domain);
+                type = tm.get();
             }
             if (k.value) {
-                auto v = abc_default_value(cx, u, *k.value);
-                PENNON_TRY_VOID(v);
-                t.default_value = *v;
+                auto v = PENNON_TRY(abc_default_value(cx, u, *k.value));
+                t.default_value = v;
             } else {
                 t.default_value = default_value_for_type(type);
             }
@@ -542,17 +509,15 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
                      : k.kind == K::Getter ? Trait::Kind::Getter
                                            : Trait::Kind::Setter;
             t.id = k.disp_id;
-            auto m = load_method(cx, u, k.method.value, false);
-            PENNON_TRY_VOID(m);
-            t.method = *m;
+            auto m = PENNON_TRY(load_method(cx, u, k.method.value, false));
+            t.method = m;
             return t;
         }
         case K::Class: {
             t.kind = Trait::Kind::Class;
             t.id = k.slot_id;
-            auto c = load_class(cx, u, k.class_.value);
-            PENNON_TRY_VOID(c);
-            t.cls = *c;
+            auto c = PENNON_TRY(load_class(cx, u, k.class_.value));
+            t.cls = c;
             return t;
         }
         case K::Function: break;
@@ -566,9 +531,8 @@ Result<void> load_abc_traits(Context& cx, TranslationUnit u, Class cls, const st
     std::vector<Trait> out;
     out.reserve(traits.size());
     for (const abc::Trait& at : traits) {
-        auto t = trait_from_abc(cx, u, at);
-        PENNON_TRY_VOID(t);
-        out.push_back(std::move(*t));
+        auto t = PENNON_TRY(trait_from_abc(cx, u, at));
+        out.push_back(std::move(t));
     }
     set_traits(cx.mc(), cls, std::move(out));
     return {};
@@ -616,13 +580,11 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     if (!cx.object_class) pennon::panic("script loaded before Object");
     Mutation& mc = cx.mc();
     const abc::Script& as = u->abc->scripts[index];
-    auto init = load_method(cx, u, as.init_method.value, false);
-    PENNON_TRY_VOID(init);
+    auto init = PENNON_TRY(load_method(cx, u, as.init_method.value, false));
     std::vector<Trait> traits;
     for (const abc::Trait& at : as.traits) {
-        auto t = trait_from_abc(cx, u, at);
-        PENNON_TRY_VOID(t);
-        traits.push_back(std::move(*t));
+        auto t = PENNON_TRY(trait_from_abc(cx, u, at));
+        traits.push_back(std::move(t));
     }
     ClassData g;
     g.name = QName{Namespace::make_public(mc, cx.strings.common().empty(), ApiVersion::AllVersions),
@@ -641,7 +603,7 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     const VTable vt =
         vtable_new(cx, global_class, object, std::nullopt, object ? object->instance_vtable : cx.object_class->vtable);
     if (!vt) return fail(corrupt());
-    const Method m = *init;
+    const Method m = init;
     if (m->association != MethodData::Association::None && m->bound_class != global_class) return fail(corrupt());
     if (m->association == MethodData::Association::None) {
         MethodData& w = m.write(mc);

@@ -186,9 +186,8 @@ struct AMF3Encoder::Writer {
     // The reference to an equal value written before, or else what `body` writes.
     template <class Body>
     Written or_reference(std::uint8_t marker, ObjectId id, Body body) {
-        auto reused = e.reuse_equal(buf, marker, value, id);
-        PENNON_TRY_VOID(reused);
-        if (*reused) return {};
+        auto reused = PENNON_TRY(e.reuse_equal(buf, marker, value, id));
+        if (reused) return {};
         return body();
     }
 

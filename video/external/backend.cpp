@@ -18,13 +18,11 @@ Result<VideoStreamHandle> ExternalVideoBackend::register_video_stream(std::uint3
     ProxyOrStream entry;
     if (codec == pennon_video::VideoCodec::H264) {
         if (!codec_) return std::unexpected(Error::text("No H.264 decoder available"));
-        auto decoder = decoder::h264::H264Decoder::create(*codec_);
-        PENNON_TRY_VOID(decoder);
-        entry = Owned{std::move(*decoder), {}};
+        auto decoder = PENNON_TRY(decoder::h264::H264Decoder::create(*codec_));
+        entry = Owned{std::move(decoder), {}};
     } else {
-        auto inner = software_.register_video_stream(num_frames, width, height, codec, deblocking);
-        PENNON_TRY_VOID(inner);
-        entry = *inner;
+        auto inner = PENNON_TRY(software_.register_video_stream(num_frames, width, height, codec, deblocking));
+        entry = inner;
     }
     auto h = streams_.insert(std::move(entry));
     if (!h) return std::unexpected(pennon_video::too_many_streams());
@@ -40,9 +38,8 @@ Result<void> ExternalVideoBackend::configure_video_stream_decoder(VideoStreamHan
     // The record's second byte is the stream's profile; 66 is baseline.
     constexpr std::uint8_t kBaseline = 66;
     if (!owned->beyond_baseline && configuration.size() > 1 && configuration[0] == 1 && configuration[1] != kBaseline) {
-        auto decoder = decoder::avcodec::AvcodecH264Decoder::create();
-        PENNON_TRY_VOID(decoder);
-        owned->decoder = std::move(*decoder);
+        auto decoder = PENNON_TRY(decoder::avcodec::AvcodecH264Decoder::create());
+        owned->decoder = std::move(decoder);
         owned->beyond_baseline = true;
     }
     return owned->decoder->configure_decoder(configuration);

@@ -54,40 +54,33 @@ std::expected<int, DecoderError> token_value_huff(BitReader& br, int symbol) {
     if (symbol < 5) {
         value = symbol;
     } else {
-        auto extra = br.read(kCategoryBits[symbol - 5]);
-        PENNON_TRY_VOID(extra);
-        value = kCategoryBase[symbol - 5] + static_cast<int>(*extra);
+        auto extra = PENNON_TRY(br.read(kCategoryBits[symbol - 5]));
+        value = kCategoryBase[symbol - 5] + static_cast<int>(extra);
     }
-    auto sign = br.read(1);
-    PENNON_TRY_VOID(sign);
-    return *sign ? -value : value;
+    auto sign = PENNON_TRY(br.read(1));
+    return sign ? -value : value;
 }
 
 std::expected<int, DecoderError> zero_run_huff(BitReader& br, const VP6Huff& tree) {
     auto s = read_huff(br, tree);
     if (!s) return s;
     if (*s < 8) return *s;
-    auto extra = br.read(6);
-    PENNON_TRY_VOID(extra);
-    return 8 + static_cast<int>(*extra);
+    auto extra = PENNON_TRY(br.read(6));
+    return 8 + static_cast<int>(extra);
 }
 
 }  // namespace
 
 std::expected<int, DecoderError> decode_eob_run_huff(BitReader& br) {
-    auto v = br.read(2);
-    PENNON_TRY_VOID(v);
-    if (*v < 2) return static_cast<int>(*v);
-    if (*v == 2) {
-        auto e = br.read(2);
-        PENNON_TRY_VOID(e);
-        return 2 + static_cast<int>(*e);
+    auto v = PENNON_TRY(br.read(2));
+    if (v < 2) return static_cast<int>(v);
+    if (v == 2) {
+        auto e = PENNON_TRY(br.read(2));
+        return 2 + static_cast<int>(e);
     }
-    auto b = br.read(1);
-    PENNON_TRY_VOID(b);
-    auto e = br.read(*b ? 6 : 2);
-    PENNON_TRY_VOID(e);
-    return (*b ? 10 : 6) + static_cast<int>(*e);
+    auto b = PENNON_TRY(br.read(1));
+    auto e = PENNON_TRY(br.read(b ? 6 : 2));
+    return (b ? 10 : 6) + static_cast<int>(e);
 }
 
 std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t coeffs[64], const ModelSet& m,
@@ -96,17 +89,14 @@ std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t 
     if (s.dc_run_left[kind] > 0) {
         --s.dc_run_left[kind];
     } else {
-        auto sym = read_huff(br, m.dc_tree[kind]);
-        PENNON_TRY_VOID(sym);
-        if (*sym == kTokenEob) return {};
-        auto v = token_value_huff(br, *sym);
-        PENNON_TRY_VOID(v);
-        coeffs[0] = static_cast<std::int16_t>(*v);
-        last = *v;
-        if (*v == 0) {
-            auto run = decode_eob_run_huff(br);
-            PENNON_TRY_VOID(run);
-            s.dc_run_left[kind] = *run;
+        auto sym = PENNON_TRY(read_huff(br, m.dc_tree[kind]));
+        if (sym == kTokenEob) return {};
+        auto v = PENNON_TRY(token_value_huff(br, sym));
+        coeffs[0] = static_cast<std::int16_t>(v);
+        last = v;
+        if (v == 0) {
+            auto run = PENNON_TRY(decode_eob_run_huff(br));
+            s.dc_run_left[kind] = run;
         }
     }
     if (s.ac_run_left[kind] > 0) {
@@ -118,26 +108,22 @@ std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t 
     while (idx < 64) {
         const int mode = std::min(last < 0 ? -last : last, 2);
         const int band = std::min<int>(kCoefBand[idx], 3);
-        auto sym = read_huff(br, m.ac_tree[kind][mode][band]);
-        PENNON_TRY_VOID(sym);
-        if (*sym == kTokenEob) {
+        auto sym = PENNON_TRY(read_huff(br, m.ac_tree[kind][mode][band]));
+        if (sym == kTokenEob) {
             if (idx == 1) {
-                auto run = decode_eob_run_huff(br);
-                PENNON_TRY_VOID(run);
-                s.ac_run_left[kind] = *run;
+                auto run = PENNON_TRY(decode_eob_run_huff(br));
+                s.ac_run_left[kind] = run;
             }
             break;
         }
-        auto v = token_value_huff(br, *sym);
-        PENNON_TRY_VOID(v);
-        coeffs[m.coef_order[idx]] = static_cast<std::int16_t>(*v * s.ac_quant);
+        auto v = PENNON_TRY(token_value_huff(br, sym));
+        coeffs[m.coef_order[idx]] = static_cast<std::int16_t>(v * s.ac_quant);
         const int at = idx;
         ++idx;
-        last = *v;
-        if (*v == 0) {
-            auto run = zero_run_huff(br, m.zero_run_tree[at >= 6 ? 1 : 0]);
-            PENNON_TRY_VOID(run);
-            idx += *run;
+        last = v;
+        if (v == 0) {
+            auto run = PENNON_TRY(zero_run_huff(br, m.zero_run_tree[at >= 6 ? 1 : 0]));
+            idx += run;
             if (idx > 64) return std::unexpected(DecoderError::InvalidData);
         }
     }

@@ -106,13 +106,11 @@ std::expected<std::pair<PvBufferRef, bool>, DecoderError> VP56Decoder::decode_fr
     } else if (data.size() <= 3) {
         return std::unexpected(DecoderError::InvalidData);
     }
-    auto bc = BoolCoder::make(data.subspan(has_alpha_ ? 3 : 0));
-    PENNON_TRY_VOID(bc);
-    auto hdr = br.parse_header(colour, *bc);
-    PENNON_TRY_VOID(hdr);
-    if (hdr->part2_offset >= colour.size()) return std::unexpected(DecoderError::InvalidData);
-    if (hdr->mb_w != 0 && (hdr->mb_w != mb_w_ || hdr->mb_h != mb_h_)) {
-        set_dimensions(std::size_t{hdr->mb_w} * 16, std::size_t{hdr->mb_h} * 16);
+    auto bc = PENNON_TRY(BoolCoder::make(data.subspan(has_alpha_ ? 3 : 0)));
+    auto hdr = PENNON_TRY(br.parse_header(colour, bc));
+    if (hdr.part2_offset >= colour.size()) return std::unexpected(DecoderError::InvalidData);
+    if (hdr.mb_w != 0 && (hdr.mb_w != mb_w_ || hdr.mb_h != mb_h_)) {
+        set_dimensions(std::size_t{hdr.mb_w} * 16, std::size_t{hdr.mb_h} * 16);
         dc_.resize(mb_w_);
     }
     const PictureInfo want = wanted_info();
@@ -128,25 +126,23 @@ std::expected<std::pair<PvBufferRef, bool>, DecoderError> VP56Decoder::decode_fr
     }
     auto view = PvSimpleVideoFrame::from_video_buf(*buf);
     if (!view) return std::unexpected(DecoderError::Bug);
-    if (hdr->is_intra) refs_.clear();
+    if (hdr.is_intra) refs_.clear();
     else if (!refs_.previous) return std::unexpected(DecoderError::MissingReference);
 
     active_ = &models_;
-    PENNON_TRY_VOID(decode_planes(br, *view, *bc, *hdr, colour, false));
+    PENNON_TRY_VOID(decode_planes(br, *view, bc, hdr, colour, false));
 
     if (has_alpha_) {
         auto alpha = data.subspan(3 + alpha_len);
-        auto abc = BoolCoder::make(alpha);
-        PENNON_TRY_VOID(abc);
-        auto ahdr = alpha_parser_.parse_header(alpha, *abc);
-        PENNON_TRY_VOID(ahdr);
-        if (ahdr->mb_w != hdr->mb_w || ahdr->mb_h != hdr->mb_h) return std::unexpected(DecoderError::InvalidData);
-        if (ahdr->part2_offset >= alpha.size()) return std::unexpected(DecoderError::InvalidData);
+        auto abc = PENNON_TRY(BoolCoder::make(alpha));
+        auto ahdr = PENNON_TRY(alpha_parser_.parse_header(alpha, abc));
+        if (ahdr.mb_w != hdr.mb_w || ahdr.mb_h != hdr.mb_h) return std::unexpected(DecoderError::InvalidData);
+        if (ahdr.part2_offset >= alpha.size()) return std::unexpected(DecoderError::InvalidData);
         active_ = &alpha_models_;
-        auto r = decode_planes(alpha_parser_, *view, *abc, *ahdr, alpha, true);
+        auto r = decode_planes(alpha_parser_, *view, abc, ahdr, alpha, true);
         active_ = &models_;
         PENNON_TRY_VOID(r);
-        const bool c = hdr->is_golden, g = ahdr->is_golden;
+        const bool c = hdr.is_golden, g = ahdr.is_golden;
         const std::size_t a_off = buf->offset(3);
         const std::size_t a_len = buf->stride(3) * 16 * mb_h_;
         if (c && g) {
@@ -163,11 +159,11 @@ std::expected<std::pair<PvBufferRef, bool>, DecoderError> VP56Decoder::decode_fr
                 refs_.golden = std::move(copy);
             }
         }
-    } else if (hdr->is_golden) {
+    } else if (hdr.is_golden) {
         refs_.golden = buf;
     }
     refs_.previous = buf;
-    return std::pair{buf, hdr->is_intra};
+    return std::pair{buf, hdr.is_intra};
 }
 
 std::expected<void, DecoderError> VP56Decoder::decode_planes(VP6BR& br, PvSimpleVideoFrame& frame, BoolCoder& bc,
@@ -183,9 +179,8 @@ std::expected<void, DecoderError> VP56Decoder::decode_planes(VP6BR& br, PvSimple
             part_bits.emplace(part);
             src = CoefSource{nullptr, &*part_bits};
         } else {
-            auto c = BoolCoder::make(part);
-            PENNON_TRY_VOID(c);
-            part_bc = *c;
+            auto c = PENNON_TRY(BoolCoder::make(part));
+            part_bc = c;
             src = CoefSource{&*part_bc, nullptr};
         }
     }

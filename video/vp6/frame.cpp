@@ -117,24 +117,22 @@ std::string_view allocator_error_name(AllocatorError e) {
 }
 
 std::expected<std::size_t, AllocatorError> video_buffer_size(const PictureInfo& info) {
-    auto l = layout_of(info);
-    PENNON_TRY_VOID(l);
+    auto l = PENNON_TRY(layout_of(info));
     std::size_t bytes = 0;
-    if (!mul_ok(l->elements, l->element_bytes, bytes)) return std::unexpected(AllocatorError::TooLargeDimensions);
+    if (!mul_ok(l.elements, l.element_bytes, bytes)) return std::unexpected(AllocatorError::TooLargeDimensions);
     return bytes;
 }
 
 std::expected<AllocatedPicture, AllocatorError> alloc_video_buffer(const PictureInfo& info) {
-    auto l = layout_of(info);
-    PENNON_TRY_VOID(l);
+    auto l = PENNON_TRY(layout_of(info));
     AllocatedPicture out;
-    out.kind = l->kind;
-    if (l->kind == PictureBufferKind::Video || l->kind == PictureBufferKind::VideoPacked) {
+    out.kind = l.kind;
+    if (l.kind == PictureBufferKind::Video || l.kind == PictureBufferKind::VideoPacked) {
         auto b = std::make_shared<PvVideoBuffer>();
-        b->data.assign(l->elements, 0);
+        b->data.assign(l.elements, 0);
         b->info = info;
-        b->offsets = std::move(l->offsets);
-        b->strides = std::move(l->strides);
+        b->offsets = std::move(l.offsets);
+        b->strides = std::move(l.strides);
         out.buffer = std::move(b);
     }
     return out;
@@ -142,18 +140,16 @@ std::expected<AllocatedPicture, AllocatorError> alloc_video_buffer(const Picture
 
 std::expected<void, AllocatorError> PvVideoBufferPool::prealloc_video(const PictureInfo& info) {
     if (pool_.size() >= target_size()) return {};
-    auto one = video_buffer_size(info);
-    PENNON_TRY_VOID(one);
+    auto one = PENNON_TRY(video_buffer_size(info));
     std::size_t all = 0;
-    if (!mul_ok(*one, target_size() - pool_.size(), all)) return std::unexpected(AllocatorError::TooLargeDimensions);
+    if (!mul_ok(one, target_size() - pool_.size(), all)) return std::unexpected(AllocatorError::TooLargeDimensions);
     if (all >= kAdmissionFloor && !pennon_memory::alloc_admission::admits_weighed(
                                       all, pennon_memory::alloc_admission::Kind::Needed, "VP6 pictures"))
         return std::unexpected(AllocatorError::TooLargeDimensions);
     while (pool_.size() < target_size()) {
-        auto p = alloc_video_buffer(info);
-        PENNON_TRY_VOID(p);
-        if (!p->buffer) return std::unexpected(AllocatorError::FormatError);
-        pool_.push_back(std::move(p->buffer));
+        auto p = PENNON_TRY(alloc_video_buffer(info));
+        if (!p.buffer) return std::unexpected(AllocatorError::FormatError);
+        pool_.push_back(std::move(p.buffer));
     }
     return {};
 }

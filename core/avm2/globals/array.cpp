@@ -64,9 +64,8 @@ Result<uint64_t> position(Avm2& m, Value v, uint64_t length) {
     if (v.is_numeric()) {
         d = v.numeric();
     } else {
-        auto n = to_number_full(m, v);
-        PENNON_TRY_VOID(n);
-        d = *n;
+        auto n = PENNON_TRY(to_number_full(m, v));
+        d = n;
     }
     if (std::isnan(d)) return uint64_t{0};
     d = std::trunc(d);
@@ -78,9 +77,8 @@ Result<uint64_t> position(Avm2& m, Value v, uint64_t length) {
 Result<int32_t> to_i32(Avm2& m, Value v) {
     if (v.kind() == Value::Kind::Integer) return v.as_integer();
     if (v.kind() == Value::Kind::Number) return number_to_i32(v.as_number());
-    auto n = to_number_full(m, v);
-    PENNON_TRY_VOID(n);
-    return f64_to_i32(*n);
+    auto n = PENNON_TRY(to_number_full(m, v));
+    return f64_to_i32(n);
 }
 
 #define ARRAY_RECEIVER                              \
@@ -346,15 +344,13 @@ Result<Value> walk(Context& cx, Value self, std::span<const Value> args) {
 }  // namespace
 
 Result<ArrayIter> ArrayIter::with_bounds(Avm2& m, Object object, uint32_t start, uint32_t last) {
-    auto length = get_property_value(m, Value::object(object), public_name(m, WStr::from_latin1("length")));
-    PENNON_TRY_VOID(length);
+    auto length = PENNON_TRY(get_property_value(m, Value::object(object), public_name(m, WStr::from_latin1("length"))));
     uint32_t n;
-    if (length->kind() == Value::Kind::Integer) {
-        n = static_cast<uint32_t>(length->as_integer());
+    if (length.kind() == Value::Kind::Integer) {
+        n = static_cast<uint32_t>(length.as_integer());
     } else {
-        auto d = to_number_full(m, *length);
-        PENNON_TRY_VOID(d);
-        n = f64_to_u32(*d);
+        auto d = PENNON_TRY(to_number_full(m, length));
+        n = f64_to_u32(d);
     }
     ArrayIter it;
     it.object = object;
@@ -379,9 +375,8 @@ Result<std::optional<std::pair<uint32_t, Value>>> ArrayIter::next(Avm2& m) {
         return fail(Error::make(ErrorClass::RangeError, 1125, {a.as_wstr(), b.as_wstr()}));
     }
     const std::string digits = std::to_string(i);
-    auto v = get_property_value(m, Value::object(object), public_name(m, WStr::from_latin1(digits)));
-    PENNON_TRY_VOID(v);
-    return Step{{i, *v}};
+    auto v = PENNON_TRY(get_property_value(m, Value::object(object), public_name(m, WStr::from_latin1(digits))));
+    return Step{{i, v}};
 }
 
 Result<Value> array_every(Context& cx, Value self, std::span<const Value> args) {

@@ -74,9 +74,8 @@ Result<double> number_of(Avm2& m, Value v) {
 Result<void> numeric_precheck(Avm2& m, std::span<const Value> values) {
     for (const Value& v : values) {
         if (v.is_numeric()) continue;
-        auto d = to_number_full(m, v);
-        PENNON_TRY_VOID(d);
-        if (std::isnan(*d)) return fail(coercion_error(m, v, "Number"));
+        auto d = PENNON_TRY(to_number_full(m, v));
+        if (std::isnan(d)) return fail(coercion_error(m, v, "Number"));
         if (auto t = m.time_check(); !t) return t;
     }
     return {};
@@ -154,14 +153,12 @@ struct FieldEntry {
 // The user function's answer: a Number from version 13 on, ToInt32 before.
 Result<int8_t> user_answer(Avm2& m, Value r, bool as_number) {
     if (as_number) {
-        auto d = number_of(m, r);
-        PENNON_TRY_VOID(d);
-        return sign(*d);
+        auto d = PENNON_TRY(number_of(m, r));
+        return sign(d);
     }
     if (r.kind() == Value::Kind::Integer) return sign(r.as_integer());
-    auto d = number_of(m, r);
-    PENNON_TRY_VOID(d);
-    return sign(f64_to_i32(*d));
+    auto d = PENNON_TRY(number_of(m, r));
+    return sign(f64_to_i32(d));
 }
 
 // The user comparator of one sort. A bytecode function is entered
@@ -187,20 +184,18 @@ public:
     Result<int8_t> operator()(const Value& a, const Value& b) {
         Value pair[] = {a, b};
         if (!direct_) {
-            auto r = call_value(m_, f_, receiver_, pair);
-            PENNON_TRY_VOID(r);
-            return user_answer(m_, *r, as_number_);
+            auto r = PENNON_TRY(call_value(m_, f_, receiver_, pair));
+            return user_answer(m_, r, as_number_);
         }
         if (!shaped_ && method_->verified) [[unlikely]]
             shape();
         for (int i = 0; i < 2; ++i)
             if (widen_[i] && pair[i].kind() == Value::Kind::Integer) pair[i] = Value::number(pair[i].as_integer());
         // The function object is an argument of the sort: its scope outlives it.
-        auto r = exec_bytecode(m_, method_, fn_->scope, receiver_, fn_->bound_superclass_object, pair, fn_);
-        PENNON_TRY_VOID(r);
+        auto r = PENNON_TRY(exec_bytecode(m_, method_, fn_->scope, receiver_, fn_->bound_superclass_object, pair, fn_));
         // The usual answers without the general conversion.
-        if (r->kind() == Value::Kind::Integer) return sign(r->as_integer());
-        return user_answer(m_, *r, as_number_);
+        if (r.kind() == Value::Kind::Integer) return sign(r.as_integer());
+        return user_answer(m_, r, as_number_);
     }
 
 private:
@@ -346,29 +341,24 @@ Result<std::optional<std::vector<Value>>> extract_array_values(Avm2& m, Value v)
     std::vector<Value> out;
     out.reserve(items.size());
     for (uint64_t i = 0; i < items.size(); ++i) {
-        auto r = resolve_array_hole(m, o, i, items[i]);
-        PENNON_TRY_VOID(r);
-        out.push_back(*r);
+        auto r = PENNON_TRY(resolve_array_hole(m, o, i, items[i]));
+        out.push_back(r);
         PENNON_TRY_VOID(m.time_check());
     }
     return std::optional<std::vector<Value>>(std::move(out));
 }
 
 Result<int8_t> compare_string_case_sensitive(Avm2& m, Value a, Value b) {
-    auto x = to_string_full(m, a);
-    PENNON_TRY_VOID(x);
-    auto y = to_string_full(m, b);
-    PENNON_TRY_VOID(y);
-    const auto o = pennon_wstr::ops::str_cmp(x->as_wstr(), y->as_wstr());
+    auto x = PENNON_TRY(to_string_full(m, a));
+    auto y = PENNON_TRY(to_string_full(m, b));
+    const auto o = pennon_wstr::ops::str_cmp(x.as_wstr(), y.as_wstr());
     return static_cast<int8_t>(o < 0 ? -1 : (o > 0 ? 1 : 0));
 }
 
 Result<int8_t> compare_string_case_insensitive(Avm2& m, Value a, Value b) {
-    auto x = to_string_full(m, a);
-    PENNON_TRY_VOID(x);
-    auto y = to_string_full(m, b);
-    PENNON_TRY_VOID(y);
-    const auto o = pennon_wstr::ops::str_cmp_ignore_case(x->as_wstr(), y->as_wstr());
+    auto x = PENNON_TRY(to_string_full(m, a));
+    auto y = PENNON_TRY(to_string_full(m, b));
+    const auto o = pennon_wstr::ops::str_cmp_ignore_case(x.as_wstr(), y.as_wstr());
     return static_cast<int8_t>(o < 0 ? -1 : (o > 0 ? 1 : 0));
 }
 
@@ -381,32 +371,28 @@ Result<int8_t> compare_numeric(Avm2& m, Value a, Value b, bool legacy) {
             return static_cast<int8_t>(scaled < 0 ? -1 : (scaled > 0 ? 1 : 0));
         }
     }
-    auto x = number_of(m, a);
-    PENNON_TRY_VOID(x);
-    auto y = number_of(m, b);
-    PENNON_TRY_VOID(y);
-    if (std::isnan(*x)) return static_cast<int8_t>(std::isnan(*y) ? 0 : 1);
-    if (std::isnan(*y)) return static_cast<int8_t>(-1);
-    return static_cast<int8_t>(*x < *y ? -1 : (*x > *y ? 1 : 0));
+    auto x = PENNON_TRY(number_of(m, a));
+    auto y = PENNON_TRY(number_of(m, b));
+    if (std::isnan(x)) return static_cast<int8_t>(std::isnan(y) ? 0 : 1);
+    if (std::isnan(y)) return static_cast<int8_t>(-1);
+    return static_cast<int8_t>(x < y ? -1 : (x > y ? 1 : 0));
 }
 
 Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
     Avm2& m = *cx.machine;
-    auto parsed = parse_sort_args(m, args);
-    PENNON_TRY_VOID(parsed);
-    const uint32_t options = parsed->options;
-    auto copied = extract_array_values(m, self);
-    PENNON_TRY_VOID(copied);
-    if (!*copied) return Value::integer(0);
-    std::vector<Value>& values = **copied;
+    auto parsed = PENNON_TRY(parse_sort_args(m, args));
+    const uint32_t options = parsed.options;
+    auto copied = PENNON_TRY(extract_array_values(m, self));
+    if (!copied) return Value::integer(0);
+    std::vector<Value>& values = *copied;
     std::vector<Entry> entries;
     entries.reserve(values.size());
     for (uint64_t i = 0; i < values.size(); ++i) entries.push_back({i, values[i]});
     ArrayRule rule;
     const bool descending = options & DESCENDING;
     Result<void> sorted;
-    if (parsed->compare) {
-        const Value f = *parsed->compare;
+    if (parsed.compare) {
+        const Value f = *parsed.compare;
         const bool as_number = cx.swf_version >= 13;
         UserCompare user(m, f, self, as_number);
         auto cmp = [&](const Entry& a, const Entry& b) {
@@ -442,12 +428,10 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
     const Value options_arg = args.size() > 1 ? args[1] : Value::integer(0);
     std::vector<Multiname> names;
     if (is_array(names_arg)) {
-        auto values = extract_array_values(m, names_arg);
-        PENNON_TRY_VOID(values);
-        for (const Value& v : **values) {
-            auto s = to_string_full(m, v);
-            PENNON_TRY_VOID(s);
-            names.push_back(public_name(m, s->as_wstr()));
+        auto values = PENNON_TRY(extract_array_values(m, names_arg));
+        for (const Value& v : *values) {
+            auto s = PENNON_TRY(to_string_full(m, v));
+            names.push_back(public_name(m, s.as_wstr()));
         }
     } else if (names_arg.is_string()) {
         names.push_back(public_name(m, names_arg.as_string().as_wstr()));
@@ -455,17 +439,14 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
     std::vector<uint32_t> field_options;
     const bool options_array = is_array(options_arg);
     if (options_array) {
-        auto values = extract_array_values(m, options_arg);
-        PENNON_TRY_VOID(values);
-        for (const Value& v : **values) {
-            auto d = number_of(m, v);
-            PENNON_TRY_VOID(d);
-            field_options.push_back(f64_to_u32(*d) & 31);
+        auto values = PENNON_TRY(extract_array_values(m, options_arg));
+        for (const Value& v : *values) {
+            auto d = PENNON_TRY(number_of(m, v));
+            field_options.push_back(f64_to_u32(d) & 31);
         }
     } else {
-        auto d = number_of(m, options_arg);
-        PENNON_TRY_VOID(d);
-        field_options.push_back(f64_to_u32(*d) & 31);
+        auto d = PENNON_TRY(number_of(m, options_arg));
+        field_options.push_back(f64_to_u32(d) & 31);
     }
     if (field_options.size() != names.size()) {
         const uint32_t fill = options_array ? 0 : field_options.front();
@@ -487,11 +468,9 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
         }
         for (uint64_t k = length; k-- > 0;) {
             const std::optional<Value> stored = array_data(o).array.borrow()->get(k);
-            auto element = resolve_array_hole(m, o, k, stored);
-            PENNON_TRY_VOID(element);
-            auto field = field_of(m, *element, names[0]);
-            PENNON_TRY_VOID(field);
-            entries[k] = {k, *element, *field};
+            auto element = PENNON_TRY(resolve_array_hole(m, o, k, stored));
+            auto field = PENNON_TRY(field_of(m, element, names[0]));
+            entries[k] = {k, element, field};
             PENNON_TRY_VOID(m.time_check());
         }
         const uint32_t opts = field_options[0];
@@ -506,20 +485,17 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
         return sort_postprocess(m, o, common, rule.unique, sorted, true);
     }
 
-    auto copied = extract_array_values(m, self);
-    PENNON_TRY_VOID(copied);
-    if (!*copied) return Value::integer(0);
+    auto copied = PENNON_TRY(extract_array_values(m, self));
+    if (!copied) return Value::integer(0);
     std::vector<Entry> entries;
-    entries.reserve((*copied)->size());
-    for (uint64_t i = 0; i < (*copied)->size(); ++i) entries.push_back({i, (**copied)[i]});
+    entries.reserve(copied->size());
+    for (uint64_t i = 0; i < copied->size(); ++i) entries.push_back({i, (*copied)[i]});
     auto cmp = [&](const Entry& a, const Entry& b) {
         return rule.apply(a.value, b.value, false, [&]() -> Result<int8_t> {
             for (size_t i = 0; i < names.size(); ++i) {
-                auto x = field_of(m, a.value, names[i]);
-                PENNON_TRY_VOID(x);
-                auto y = field_of(m, b.value, names[i]);
-                PENNON_TRY_VOID(y);
-                auto r = compare_fields(m, *x, *y, field_options[i]);
+                auto x = PENNON_TRY(field_of(m, a.value, names[i]));
+                auto y = PENNON_TRY(field_of(m, b.value, names[i]));
+                auto r = compare_fields(m, x, y, field_options[i]);
                 if (!r || *r != 0) return r;
             }
             return static_cast<int8_t>(0);
@@ -533,9 +509,8 @@ Result<Value> vector_sort(Context& cx, Value self, std::span<const Value> args) 
     Avm2& m = *cx.machine;
     if (!is_vector(self)) return Value::undefined();
     const Object o = self.as_object();
-    auto parsed = parse_sort_args(m, args);
-    PENNON_TRY_VOID(parsed);
-    const uint32_t options = parsed->options;
+    auto parsed = PENNON_TRY(parse_sort_args(m, args));
+    const uint32_t options = parsed.options;
     std::vector<Value> values;
     try {
         values = vector_data(o).vector.borrow()->storage;
@@ -550,8 +525,8 @@ Result<Value> vector_sort(Context& cx, Value self, std::span<const Value> args) 
         return descending ? static_cast<int8_t>(-*r) : *r;
     };
     Result<void> sorted;
-    if (parsed->compare) {
-        const Value f = *parsed->compare;
+    if (parsed.compare) {
+        const Value f = *parsed.compare;
         UserCompare user(m, f, self, true);
         auto cmp = [&](const Value& a, const Value& b) { return finish(user(a, b)); };
         sorted = qsort(std::span<Value>(values), cmp);

@@ -156,17 +156,15 @@ Result<Described> choose(Context& cx, Value v, uint32_t flags) {
     if (!d.cls) return Described{};
     d.vt = d.cls->vtable;
     if (!d.vt) {
-        auto co = class_object_of(*cx.machine, d.cls);
-        PENNON_TRY_VOID(co);
-        d.vt = (*co)->instance_vtable;
+        auto co = PENNON_TRY(class_object_of(*cx.machine, d.cls));
+        d.vt = co->instance_vtable;
     }
     return d;
 }
 
 Result<Value> describe(Context& cx, Value value, uint32_t flags) {
-    auto chosen = choose(cx, value, flags);
-    PENNON_TRY_VOID(chosen);
-    const Described d = *chosen;
+    auto chosen = PENNON_TRY(choose(cx, value, flags));
+    const Described d = chosen;
     if (!d.cls) return Value::null();
     Builder b(cx);
     const Object result = b.object();
@@ -242,9 +240,8 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
                         PENNON_TRY_VOID(b.set(e, "returnType", type_name(b, method->return_type.get())));
                         PENNON_TRY_VOID(b.set(e, "declaredBy", declared_by(cx, *method)));
                         PENNON_TRY_VOID(b.set(e, "uri", uri_value(ns)));
-                        auto params = parameters(b, *method);
-                        PENNON_TRY_VOID(params);
-                        PENNON_TRY_VOID(b.set(e, "parameters", *params));
+                        auto params = PENNON_TRY(parameters(b, *method));
+                        PENNON_TRY_VOID(b.set(e, "parameters", params));
                         Value md = Value::null();
                         if (with_metadata) {
                             auto a = metadata_array(b, {metadata_at(shape->disp_metadata, prop.id)});
@@ -280,9 +277,8 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
                             std::size_t count = 0;
                             for (const MetadataList& l : lists) count += l ? l->size() : 0;
                             if (count > 0) {
-                                auto a = metadata_array(b, lists);
-                                PENNON_TRY_VOID(a);
-                                md = *a;
+                                auto a = PENNON_TRY(metadata_array(b, lists));
+                                md = a;
                             }
                         }
                         PENNON_TRY_VOID(b.set(e, "metadata", md));
@@ -306,9 +302,8 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
         PENNON_TRY_VOID(b.set(traits, "methods", list_or_null(flag::INCLUDE_METHODS, methods)));
         Value ctor = Value::null();
         if ((flags & flag::INCLUDE_CONSTRUCTOR) && d.cls->instance_init && !d.cls->instance_init->params.empty()) {
-            auto params = parameters(b, *d.cls->instance_init);
-            PENNON_TRY_VOID(params);
-            ctor = *params;
+            auto params = PENNON_TRY(parameters(b, *d.cls->instance_init));
+            ctor = params;
         }
         PENNON_TRY_VOID(b.set(traits, "constructor", ctor));
         PENNON_TRY_VOID(b.set(traits, "metadata", with_metadata ? b.array({}) : Value::null()));

@@ -39,9 +39,8 @@ uint8_t running_swf_version(const Context& cx) {
 Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>) {
     const bool available = cx.debugger_player || (cx.player_version > 17 && running_swf_version(cx) > 17);
     if (!available || !self.is_object() || self.as_object().kind != ObjectKind::ErrorObject) return Value::null();
-    auto text = to_string_full(machine(cx), self);
-    PENNON_TRY_VOID(text);
-    WString out = WString::from_wstr(text->as_wstr());
+    auto text = PENNON_TRY(to_string_full(machine(cx), self));
+    WString out = WString::from_wstr(text.as_wstr());
     const auto& e = static_cast<const ErrorObjectData&>(*self.as_object().ptr);
     out.push_str(display_methods(cx.mc(), e.call_stack).as_wstr());
     return Value::string(AvmString::make(cx.mc(), std::move(out)));
@@ -62,11 +61,10 @@ Result<Value> init_custom_prototype(Context& cx, Value self, std::span<const Val
     if (!self.is_object() || self.as_object().kind != ObjectKind::ClassObject)
         pennon::panic("initCustomPrototype called on something other than Error");
     const auto error = ClassObject::from_ptr(static_cast<const ClassObjectData*>(self.as_object().ptr.get()));
-    auto proto = error_allocator(cx, error);
-    PENNON_TRY_VOID(proto);
-    proto->ptr.write(cx.mc()).proto = cx.object_class_object->prototype;
-    error.write(cx.mc()).prototype = *proto;
-    set_prototype_constructor(cx, *proto, as_object(error));
+    auto proto = PENNON_TRY(error_allocator(cx, error));
+    proto.ptr.write(cx.mc()).proto = cx.object_class_object->prototype;
+    error.write(cx.mc()).prototype = proto;
+    set_prototype_constructor(cx, proto, as_object(error));
     return Value::undefined();
 }
 }  // namespace

@@ -74,9 +74,8 @@ Result<Value> function_apply(Context& cx, Value self, std::span<const Value> arg
             }
             // A hole reads through the prototype chain.
             const auto name = cx.strings.intern_wstr(WString::from_utf8(std::to_string(i)));
-            auto v = get_property_value(m, list_value, Multiname::plain(pub, name));
-            PENNON_TRY_VOID(v);
-            list.push_back(*v);
+            auto v = PENNON_TRY(get_property_value(m, list_value, Multiname::plain(pub, name)));
+            list.push_back(v);
         }
     }
     return call_value(m, self, recv, list);

@@ -386,9 +386,8 @@ Result<Value> revive(Avm2& m, Value holder, AvmString key, Value reviver, const 
             for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
                 const Value name = get_enumerant_name(o, i);
                 if (name.is_null()) continue;
-                auto s = to_string_full(m, name);
-                PENNON_TRY_VOID(s);
-                keys.push_back(*s);
+                auto s = PENNON_TRY(to_string_full(m, name));
+                keys.push_back(s);
             }
         }
         for (const AvmString& k : keys) {

@@ -232,17 +232,15 @@ private:
                 if (auto e = array_get_index_property(o, static_cast<uint32_t>(i))) {
                     v = *e;
                 } else {
-                    auto got = get_property_value(m_, Value::object(o), public_name(cx_, key()));
-                    PENNON_TRY_VOID(got);
-                    v = *got;
+                    auto got = PENNON_TRY(get_property_value(m_, Value::object(o), public_name(cx_, key())));
+                    v = got;
                 }
             }
-            auto p = prepare(key, v);
-            PENNON_TRY_VOID(p);
+            auto p = PENNON_TRY(prepare(key, v));
             if (i > 0)
                 if (auto r = unit(','); !r) return r;
             if (auto r = new_line(depth); !r) return r;
-            if (auto r = value(*p); !r) return r;
+            if (auto r = value(p); !r) return r;
         }
         if (n > 0)
             if (auto r = new_line(depth - 1); !r) return r;
@@ -268,9 +266,8 @@ private:
         const size_t depth = open_.size();
         const Value self = Value::object(o);
         const auto one = [&](AvmString name, Value v) -> Result<void> {
-            auto p = prepare(name, v);
-            PENNON_TRY_VOID(p);
-            return member(first, depth, name, *p);
+            auto p = PENNON_TRY(prepare(name, v));
+            return member(first, depth, name, p);
         };
         if (replacer_.is_object() && replacer_.as_object().kind == ObjectKind::ArrayObject) {
             const Object list = replacer_.as_object();
@@ -282,11 +279,9 @@ private:
                 // toward the time limit.
                 if (auto r = m_.time_check(); !r) return r;
                 const AvmString idx = AvmString::make(cx_.mc(), WString::from_utf8(std::to_string(i)));
-                auto e = get_property_value(m_, replacer_, public_name(cx_, idx));
-                PENNON_TRY_VOID(e);
-                auto s = to_string_full(m_, *e);
-                PENNON_TRY_VOID(s);
-                if (seen.insert(*s).second) names.push_back(*s);
+                auto e = PENNON_TRY(get_property_value(m_, replacer_, public_name(cx_, idx)));
+                auto s = PENNON_TRY(to_string_full(m_, e));
+                if (seen.insert(s).second) names.push_back(s);
             }
             for (const AvmString& name : names) {
                 auto v = get_property_value(m_, self, public_name(cx_, name));
@@ -334,11 +329,9 @@ private:
                 }
                 const Value name = get_enumerant_name(o, i);
                 if (name.is_null()) continue;
-                auto s = to_string_full(m_, name);
-                PENNON_TRY_VOID(s);
-                auto v = get_enumerant_value(cx_, o, i);
-                PENNON_TRY_VOID(v);
-                if (auto r = one(*s, *v); !r) return r;
+                auto s = PENNON_TRY(to_string_full(m_, name));
+                auto v = PENNON_TRY(get_enumerant_value(cx_, o, i));
+                if (auto r = one(s, v); !r) return r;
             }
         }
         if (!first)

@@ -68,9 +68,8 @@ Result<Value> extreme(Context& cx, Value, std::span<const Value> args) {
         if (args[i].is_numeric()) {
             d = args[i].numeric();
         } else {
-            auto n = to_number_full(*cx.machine, args[i]);
-            PENNON_TRY_VOID(n);
-            d = *n;
+            auto n = PENNON_TRY(to_number_full(*cx.machine, args[i]));
+            d = n;
         }
         if (std::isnan(d)) return Value::number(d);
         if (beyond(d, best, Max)) best = d;

@@ -89,45 +89,39 @@ Result<int32_t> int_arg(Context& cx, std::span<const Value> args, size_t i) {
     const Value v = i < args.size() ? args[i] : Value::integer(0);
     if (v.kind() == Value::Kind::Integer) return v.as_integer();
     if (v.kind() == Value::Kind::Number) return f64_to_i32(v.as_number());
-    auto d = to_number_full(*cx.machine, v);
-    PENNON_TRY_VOID(d);
-    return f64_to_i32(*d);
+    auto d = PENNON_TRY(to_number_full(*cx.machine, v));
+    return f64_to_i32(d);
 }
 
 Error range_1002() { return Error::make(ErrorClass::RangeError, 1002, {}); }
 
 template <ConvertMode Mode>
 Result<Value> convert_native(Context& cx, Value self, std::span<const Value> args) {
-    auto n = receiver_number(self, "Number.prototype.toString");
-    PENNON_TRY_VOID(n);
+    auto n = PENNON_TRY(receiver_number(self, "Number.prototype.toString"));
     if (Mode == ConvertMode::Precision && (args.empty() || args[0].is_nullish()))
-        return Value::string(number_to_string(*n, cx.strings));
-    auto p = int_arg(cx, args, 0);
-    PENNON_TRY_VOID(p);
-    auto text = convert_number(*n, *p, Mode, cx.swf_version);
+        return Value::string(number_to_string(n, cx.strings));
+    auto p = PENNON_TRY(int_arg(cx, args, 0));
+    auto text = convert_number(n, p, Mode, cx.swf_version);
     if (!text) return fail(range_1002());
     return Value::string(ascii(cx, *text));
 }
 
 Result<Value> to_string_native(Context& cx, Value self, std::span<const Value> args) {
-    auto n = receiver_number(self, "Number.prototype.toString");
-    PENNON_TRY_VOID(n);
-    auto radix = args.empty() ? Result<int32_t>(10) : int_arg(cx, args, 0);
-    PENNON_TRY_VOID(radix);
-    if (std::isnan(*n) || std::isinf(*n)) return Value::string(number_to_string(*n, cx.strings));
-    if (*radix < 2 || *radix > 36) {
-        const std::string r = std::to_string(*radix);
+    auto n = PENNON_TRY(receiver_number(self, "Number.prototype.toString"));
+    auto radix = PENNON_TRY(args.empty() ? Result<int32_t>(10) : int_arg(cx, args, 0));
+    if (std::isnan(n) || std::isinf(n)) return Value::string(number_to_string(n, cx.strings));
+    if (radix < 2 || radix > 36) {
+        const std::string r = std::to_string(radix);
         return fail(Error::make(ErrorClass::RangeError, 1003, {WStr::from_latin1(r)}));
     }
-    if (*radix == 10) return Value::string(number_to_string(*n, cx.strings));
-    return Value::string(ascii(cx, radix_text(*n, static_cast<uint32_t>(*radix))));
+    if (radix == 10) return Value::string(number_to_string(n, cx.strings));
+    return Value::string(ascii(cx, radix_text(n, static_cast<uint32_t>(radix))));
 }
 
 Result<Value> value_of_native(Context&, Value self, std::span<const Value>) {
     if (self.is_numeric()) return self;
-    auto n = receiver_number(self, "Number.prototype.valueOf");
-    PENNON_TRY_VOID(n);
-    return Value::number(*n);
+    auto n = PENNON_TRY(receiver_number(self, "Number.prototype.valueOf"));
+    return Value::number(n);
 }
 
 }  // namespace

@@ -34,17 +34,15 @@ Result<Value> is_prototype_of(Context& cx, Value self, std::span<const Value> ar
 }
 
 Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> args) {
-    auto name = to_string_full(machine(cx), arg(args, 0));
-    PENNON_TRY_VOID(name);
-    const Multiname n = public_name(cx, *name);
+    auto name = PENNON_TRY(to_string_full(machine(cx), arg(args, 0)));
+    const Multiname n = public_name(cx, name);
     if (self.is_object()) {
         const Object o = self.as_object();
         if (o.kind == ObjectKind::XmlObject || o.kind == ObjectKind::XmlListObject)
             return Value::boolean(xml_has_property(machine(cx), o, n));
         if (o.kind == ObjectKind::ProxyObject) {
-            auto r = proxy_has_own_property(machine(cx), o, *name);
-            PENNON_TRY_VOID(r);
-            return Value::boolean(*r);
+            auto r = PENNON_TRY(proxy_has_own_property(machine(cx), o, name));
+            return Value::boolean(r);
         }
         return Value::boolean(avm2::has_own_property(o, n));
     }
@@ -56,28 +54,26 @@ Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> a
 
 Result<Value> property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {
     if (!self.is_object()) return Value::boolean(false);
-    auto name = to_string_full(machine(cx), arg(args, 0));
-    PENNON_TRY_VOID(name);
-    return Value::boolean(avm2::property_is_enumerable(self.as_object(), *name));
+    auto name = PENNON_TRY(to_string_full(machine(cx), arg(args, 0)));
+    return Value::boolean(avm2::property_is_enumerable(self.as_object(), name));
 }
 
 // _setPropertyIsEnumerable(o, name, isEnum), the arguments already coerced.
 Result<Value> set_property_is_enumerable(Context& cx, Value, std::span<const Value> all) {
     const Value self = arg(all, 0);
     const std::span<const Value> args = all.empty() ? all : all.subspan(1);
-    auto name = to_string_full(machine(cx), arg(args, 0));
-    PENNON_TRY_VOID(name);
+    auto name = PENNON_TRY(to_string_full(machine(cx), arg(args, 0)));
     if (!self.is_object()) {
         const Class cls = self.kind() == Value::Kind::Bool ? cx.class_defs.boolean
                           : self.is_string()               ? cx.class_defs.string
                           : self.is_numeric()              ? cx.class_defs.number
                                                            : cx.object_class;
-        return fail(make_reference_error(cx, 1056, public_name(cx, *name), cls));
+        return fail(make_reference_error(cx, 1056, public_name(cx, name), cls));
     }
     const Object o = self.as_object();
     if (o.kind == ObjectKind::DictionaryObject) return Value::undefined();
     const bool flag = args.size() < 2 || coerce_to_boolean(args[1]);
-    if (get_own_dynamic_property(o, *name)) set_local_property_is_enumerable(cx.mc(), o, *name, flag);
+    if (get_own_dynamic_property(o, name)) set_local_property_is_enumerable(cx.mc(), o, name, flag);
     return Value::undefined();
 }
 

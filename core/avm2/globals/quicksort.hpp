@@ -21,9 +21,8 @@ Result<void> qsort(std::span<T> s, Cmp& cmp) {
         const std::size_t n = s.size();
         if (n < 2) return {};
         if (n == 2) {
-            auto c = cmp(s[0], s[1]);
-            PENNON_TRY_VOID(c);
-            if (*c > 0) swap(s[0], s[1]);
+            auto c = PENNON_TRY(cmp(s[0], s[1]));
+            if (c > 0) swap(s[0], s[1]);
             return {};
         }
         if (n == 3) {
@@ -45,17 +44,15 @@ Result<void> qsort(std::span<T> s, Cmp& cmp) {
         std::size_t i = 0, j = n, d = 0, k = 0;
         while (true) {
             while (i + 1 < n) {
-                auto c = cmp(s[i + 1], s[0]);
-                PENNON_TRY_VOID(c);
-                if (*c > 0) break;
+                auto c = PENNON_TRY(cmp(s[i + 1], s[0]));
+                if (c > 0) break;
                 ++i;
             }
             d = i + 1;
             k = 0;
             for (std::size_t r = j - 1; r >= 1; --r) {
-                auto c = cmp(s[r], s[0]);
-                PENNON_TRY_VOID(c);
-                if (*c < 0) {
+                auto c = PENNON_TRY(cmp(s[r], s[0]));
+                if (c < 0) {
                     k = r;
                     break;
                 }

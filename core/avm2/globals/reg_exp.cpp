@@ -32,15 +32,13 @@ Result<Value> init(Context& cx, Value self, std::span<const Value> args) {
     }
     AvmString source = cx.strings.common().empty();
     if (!pattern.is_undefined()) {
-        auto s = to_string_full(machine(cx), pattern);
-        PENNON_TRY_VOID(s);
-        source = *s;
+        auto s = PENNON_TRY(to_string_full(machine(cx), pattern));
+        source = s;
     }
     uint8_t bits = 0;
     if (!flags.is_undefined()) {
-        auto s = to_string_full(machine(cx), flags);
-        PENNON_TRY_VOID(s);
-        bits = RegExpFlags::from_text(s->as_wstr());
+        auto s = PENNON_TRY(to_string_full(machine(cx), flags));
+        bits = RegExpFlags::from_text(s.as_wstr());
     }
     re = reg_exp_of(cx, self);
     re->set_source(source);

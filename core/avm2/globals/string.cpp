@@ -66,9 +66,8 @@ Result<Value> from_char_code(Context& cx, Value, std::span<const Value> args) {
         if (v.is_numeric()) {
             u = coerce_to_u32(v, conv);
         } else {
-            auto d = to_number_full(*cx.machine, v);
-            PENNON_TRY_VOID(d);
-            u = f64_to_u32(*d);
+            auto d = PENNON_TRY(to_number_full(*cx.machine, v));
+            u = f64_to_u32(d);
         }
         if (args.size() == 1) only = static_cast<uint16_t>(u);
         out.push(static_cast<uint16_t>(u));
@@ -98,13 +97,11 @@ Result<Value> char_code_at(Context&, Value self, std::span<const Value> args) {
 }
 
 Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
-    AvmString out = *text;
+    auto text = PENNON_TRY(receiver_text(cx, self));
+    AvmString out = text;
     for (const Value& v : args) {
-        auto t = to_string_full(*cx.machine, v);
-        PENNON_TRY_VOID(t);
-        auto joined = AvmString::concat_checked(cx.mc(), out, *t);
+        auto t = PENNON_TRY(to_string_full(*cx.machine, v));
+        auto joined = AvmString::concat_checked(cx.mc(), out, t);
         if (!joined) return fail(Error::make(ErrorClass::Error, 1000, {}));
         out = *joined;
     }
@@ -112,22 +109,20 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
 }
 
 Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
+    auto text = PENNON_TRY(receiver_text(cx, self));
     const auto needle = string_at(cx, args, 0);
     if (!needle) return Value::integer(-1);
-    const WStr s = text->as_wstr();
+    const WStr s = text.as_wstr();
     const uint32_t start = clamped_index(number_at(args, 1, 0), s.len());
     const auto at = find_from(s, needle->as_wstr(), start);
     return at ? index_value(*at) : Value::integer(-1);
 }
 
 Result<Value> last_index_of(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
+    auto text = PENNON_TRY(receiver_text(cx, self));
     const auto needle_s = string_at(cx, args, 0);
     if (!needle_s) return Value::integer(-1);
-    const WStr s = text->as_wstr(), needle = needle_s->as_wstr();
+    const WStr s = text.as_wstr(), needle = needle_s->as_wstr();
     const double x = number_at(args, 1, 2147483647.0);
     uint64_t limit;
     if (std::isnan(x) || x == INFINITY) {
@@ -149,13 +144,11 @@ Result<Value> last_index_of(Context& cx, Value self, std::span<const Value> args
 }
 
 Result<Value> locale_compare(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
+    auto text = PENNON_TRY(receiver_text(cx, self));
     const Value other = args.empty() ? Value::undefined() : args[0];
-    if (cx.swf_version <= 10 && other.is_nullish()) return Value::integer(text->is_empty() ? 1 : 0);
-    auto o = to_string_full(*cx.machine, other);
-    PENNON_TRY_VOID(o);
-    const WStr a = text->as_wstr(), b = o->as_wstr();
+    if (cx.swf_version <= 10 && other.is_nullish()) return Value::integer(text.is_empty() ? 1 : 0);
+    auto o = PENNON_TRY(to_string_full(*cx.machine, other));
+    const WStr a = text.as_wstr(), b = o.as_wstr();
     const uint32_t n = std::min(a.len(), b.len());
     for (uint32_t i = 0; i < n; ++i)
         if (a.at(i) != b.at(i)) return Value::integer(static_cast<int32_t>(a.at(i)) - static_cast<int32_t>(b.at(i)));
@@ -163,19 +156,17 @@ Result<Value> locale_compare(Context& cx, Value self, std::span<const Value> arg
 }
 
 Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
-    const uint32_t len = text->len();
+    auto text = PENNON_TRY(receiver_text(cx, self));
+    const uint32_t len = text.len();
     const uint32_t a = relative_index(number_at(args, 0, 0), len),
                    b = relative_index(number_at(args, 1, 2147483647.0), len);
     if (a >= b) return Value::string(cx.strings.common().empty());
-    return Value::string(cx.strings.substring(*text, a, b));
+    return Value::string(cx.strings.substring(text, a, b));
 }
 
 Result<Value> substr(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
-    const uint32_t len = text->len();
+    auto text = PENNON_TRY(receiver_text(cx, self));
+    const uint32_t len = text.len();
     const uint32_t a = relative_index(number_at(args, 0, 0), len);
     double n = number_at(args, 1, 2147483647.0);
     if (std::isnan(n)) n = 0;
@@ -192,25 +183,23 @@ Result<Value> substr(Context& cx, Value self, std::span<const Value> args) {
     }
     const uint32_t end = static_cast<uint32_t>(std::min<double>(a + n, len));
     if (end <= a) return Value::string(cx.strings.common().empty());
-    return Value::string(cx.strings.substring(*text, a, end));
+    return Value::string(cx.strings.substring(text, a, end));
 }
 
 Result<Value> substring(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
-    const uint32_t len = text->len();
+    auto text = PENNON_TRY(receiver_text(cx, self));
+    const uint32_t len = text.len();
     const uint32_t a = clamped_index(number_at(args, 0, 0), len),
                    b = clamped_index(number_at(args, 1, 2147483647.0), len);
     if (a == b) return Value::string(cx.strings.common().empty());
-    return Value::string(cx.strings.substring(*text, std::min(a, b), std::max(a, b)));
+    return Value::string(cx.strings.substring(text, std::min(a, b), std::max(a, b)));
 }
 
 template <bool Upper>
 Result<Value> to_case(Context& cx, Value self, std::span<const Value>) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
-    return Value::string(map_case(
-        cx.mc(), *text, Upper ? &pennon_wstr::utils::swf_to_uppercase : &pennon_wstr::utils::swf_to_lowercase));
+    auto text = PENNON_TRY(receiver_text(cx, self));
+    return Value::string(
+        map_case(cx.mc(), text, Upper ? &pennon_wstr::utils::swf_to_uppercase : &pennon_wstr::utils::swf_to_lowercase));
 }
 
 }  // namespace

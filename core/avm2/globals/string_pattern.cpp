@@ -30,9 +30,8 @@ Result<AvmString> receiver_text(Context& cx, Value self) {
 Result<Value> as_reg_exp(Context& cx, Value pattern) {
     const ClassObject re_class = cx.system_classes.get(SystemClass::RegExp);
     if (re_class && value_is_of_type(pattern, re_class->i_class)) return pattern;
-    auto s = to_string_full(machine(cx), pattern);
-    PENNON_TRY_VOID(s);
-    const Value one[] = {Value::string(*s)};
+    auto s = PENNON_TRY(to_string_full(machine(cx), pattern));
+    const Value one[] = {Value::string(s)};
     return construct_value(machine(cx), Value::object(as_object(re_class)), one);
 }
 
@@ -140,11 +139,9 @@ void expand(Builder& b, WStr tmpl, WStr text, const RegExpMatch& m) {
 }
 
 Result<Value> match(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
-    auto pattern = as_reg_exp(cx, arg(args, 0));
-    PENNON_TRY_VOID(pattern);
-    RegExp* re = reg_exp_of(cx, *pattern);
+    auto text = PENNON_TRY(receiver_text(cx, self));
+    auto pattern = PENNON_TRY(as_reg_exp(cx, arg(args, 0)));
+    RegExp* re = reg_exp_of(cx, pattern);
     if (!re) return Value::null();
     Avm2& m = machine(cx);
     const uint64_t saved = re->last_index;
@@ -154,34 +151,32 @@ Result<Value> match(Context& cx, Value self, std::span<const Value> args) {
         uint64_t previous = 0;
         for (;;) {
             PENNON_TRY_VOID(m.time_check());
-            re = reg_exp_of(cx, *pattern);
-            const auto hit = re->find_utf16_match(*text, re->last_index);
+            re = reg_exp_of(cx, pattern);
+            const auto hit = re->find_utf16_match(text, re->last_index);
             if (!hit) break;
             re->last_index = hit->end();
             if (re->last_index == previous) break;
-            found.push_back(Value::string(cx.strings.substring(*text, hit->start(), hit->end())));
+            found.push_back(Value::string(cx.strings.substring(text, hit->start(), hit->end())));
             previous = re->last_index;
         }
-        re = reg_exp_of(cx, *pattern);
+        re = reg_exp_of(cx, pattern);
         re->last_index = saved == 0 ? 1 : 0;
         return Value::object(new_array(m, std::move(found)));
     }
-    const auto hit = re->find_utf16_match(*text, 0);
+    const auto hit = re->find_utf16_match(text, 0);
     re->last_index = saved;
     if (!hit) return Value::null();
-    return match_array(m, *text, *hit);
+    return match_array(m, text, *hit);
 }
 
 Result<Value> search(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
-    auto pattern = as_reg_exp(cx, arg(args, 0));
-    PENNON_TRY_VOID(pattern);
-    RegExp* re = reg_exp_of(cx, *pattern);
+    auto text = PENNON_TRY(receiver_text(cx, self));
+    auto pattern = PENNON_TRY(as_reg_exp(cx, arg(args, 0)));
+    RegExp* re = reg_exp_of(cx, pattern);
     if (!re) return Value::undefined();
     const uint64_t saved = re->last_index;
     re->last_index = 0;
-    const auto hit = re->find_utf16_match(*text, 0);
+    const auto hit = re->find_utf16_match(text, 0);
     re->last_index = saved;
     return Value::integer(hit ? static_cast<int32_t>(hit->start()) : -1);
 }
@@ -189,48 +184,42 @@ Result<Value> search(Context& cx, Value self, std::span<const Value> args) {
 bool is_function(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::FunctionObject; }
 
 Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
+    auto text = PENNON_TRY(receiver_text(cx, self));
     Avm2& m = machine(cx);
     const Value pattern = arg(args, 0), repl = arg(args, 1);
-    const WStr t = text->as_wstr();
+    const WStr t = text.as_wstr();
     const bool call = is_function(repl);
     if (!reg_exp_of(cx, pattern)) {
-        auto needle = to_string_full(m, pattern);
-        PENNON_TRY_VOID(needle);
-        const auto at = find_from(t, needle->as_wstr(), 0);
-        if (!at) return Value::string(*text);
+        auto needle = PENNON_TRY(to_string_full(m, pattern));
+        const auto at = find_from(t, needle.as_wstr(), 0);
+        if (!at) return Value::string(text);
         AvmString with;
         if (call) {
-            const Value fargs[] = {Value::string(*needle), Value::integer(static_cast<int32_t>(*at)),
-                                   Value::string(*text)};
-            auto r = call_value(m, repl, Value::null(), fargs);
-            PENNON_TRY_VOID(r);
-            auto s = to_string_full(m, *r);
-            PENNON_TRY_VOID(s);
-            with = *s;
+            const Value fargs[] = {Value::string(needle), Value::integer(static_cast<int32_t>(*at)),
+                                   Value::string(text)};
+            auto r = PENNON_TRY(call_value(m, repl, Value::null(), fargs));
+            auto s = PENNON_TRY(to_string_full(m, r));
+            with = s;
         } else {
-            auto s = to_string_full(m, repl);
-            PENNON_TRY_VOID(s);
-            with = *s;
+            auto s = PENNON_TRY(to_string_full(m, repl));
+            with = s;
         }
         Builder b;
         b.add(t.slice(0, *at));
         b.add(with.as_wstr());
-        b.add(t.slice(*at + needle->len(), t.len()));
+        b.add(t.slice(*at + needle.len(), t.len()));
         if (b.too_long) return fail(out_of_memory());
         return Value::string(AvmString::make(cx.mc(), std::move(b.out)));
     }
     std::optional<AvmString> tmpl;
     if (!call) {
-        auto s = to_string_full(m, repl);
-        PENNON_TRY_VOID(s);
-        tmpl = *s;
+        auto s = PENNON_TRY(to_string_full(m, repl));
+        tmpl = s;
     }
     RegExp* re = reg_exp_of(cx, pattern);
     const bool global = re->global();
-    auto hit = re->find_utf16_match(*text, 0);
-    if (!hit) return Value::string(*text);
+    auto hit = re->find_utf16_match(text, 0);
+    if (!hit) return Value::string(text);
     Builder b;
     uint32_t last = 0;
     while (hit) {
@@ -238,17 +227,15 @@ Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
         b.add(t.slice(last, hit->start()));
         if (call) {
             std::vector<Value> fargs;
-            fargs.push_back(Value::string(cx.strings.substring(*text, hit->start(), hit->end())));
+            fargs.push_back(Value::string(cx.strings.substring(text, hit->start(), hit->end())));
             for (const auto& g : hit->groups)
                 fargs.push_back(
-                    Value::string(g ? cx.strings.substring(*text, g->first, g->second) : cx.strings.common().empty()));
+                    Value::string(g ? cx.strings.substring(text, g->first, g->second) : cx.strings.common().empty()));
             fargs.push_back(Value::integer(static_cast<int32_t>(hit->start())));
-            fargs.push_back(Value::string(*text));
-            auto r = call_value(m, repl, Value::null(), fargs);
-            PENNON_TRY_VOID(r);
-            auto s = to_string_full(m, *r);
-            PENNON_TRY_VOID(s);
-            b.add(s->as_wstr());
+            fargs.push_back(Value::string(text));
+            auto r = PENNON_TRY(call_value(m, repl, Value::null(), fargs));
+            auto s = PENNON_TRY(to_string_full(m, r));
+            b.add(s.as_wstr());
         } else {
             expand(b, tmpl->as_wstr(), t, *hit);
         }
@@ -260,7 +247,7 @@ Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
             ++last;
         }
         if (!global) break;
-        hit = reg_exp_of(cx, pattern)->find_utf16_match(*text, last);
+        hit = reg_exp_of(cx, pattern)->find_utf16_match(text, last);
     }
     b.add(t.slice(last, t.len()));
     if (b.too_long) return fail(out_of_memory());
@@ -268,20 +255,18 @@ Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
 }
 
 Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
-    auto text = receiver_text(cx, self);
-    PENNON_TRY_VOID(text);
+    auto text = PENNON_TRY(receiver_text(cx, self));
     Avm2& m = machine(cx);
     const Value delim = arg(args, 0), limit_arg = arg(args, 1);
     uint64_t limit = 0xFFFF'FFFFu;
     if (!limit_arg.is_undefined()) {
-        auto l = to_number_full(m, limit_arg);
-        PENNON_TRY_VOID(l);
-        limit = f64_to_u32(*l);
+        auto l = PENNON_TRY(to_number_full(m, limit_arg));
+        limit = f64_to_u32(l);
     }
     std::vector<Value> parts;
     if (limit == 0) return Value::object(new_array(m, std::move(parts)));
-    const WStr t = text->as_wstr();
-    const auto piece = [&](uint32_t a, uint32_t b) { return Value::string(cx.strings.substring(*text, a, b)); };
+    const WStr t = text.as_wstr();
+    const auto piece = [&](uint32_t a, uint32_t b) { return Value::string(cx.strings.substring(text, a, b)); };
     if (RegExp* re = reg_exp_of(cx, delim)) {
         if (re->source().is_empty()) {
             // By code point; an unpaired surrogate ends the list.
@@ -301,7 +286,7 @@ Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
         uint32_t pos = 0;
         for (;;) {
             PENNON_TRY_VOID(m.time_check());
-            const auto hit = reg_exp_of(cx, delim)->find_utf16_match(*text, pos);
+            const auto hit = reg_exp_of(cx, delim)->find_utf16_match(text, pos);
             if (!hit || hit->end() == pos) break;
             parts.push_back(piece(pos, hit->start()));
             if (parts.size() >= limit) break;
@@ -321,12 +306,11 @@ Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
         return Value::object(new_array(m, std::move(parts)));
     }
     if (delim.is_undefined()) {
-        parts.push_back(Value::string(*text));
+        parts.push_back(Value::string(text));
         return Value::object(new_array(m, std::move(parts)));
     }
-    auto d = to_string_full(m, delim);
-    PENNON_TRY_VOID(d);
-    const WStr ds = d->as_wstr();
+    auto d = PENNON_TRY(to_string_full(m, delim));
+    const WStr ds = d.as_wstr();
     if (ds.is_empty()) {
         if (t.is_empty()) {
             parts.push_back(Value::string(cx.strings.common().empty()));

@@ -38,11 +38,10 @@ Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
     Avm2& m = machine(cx);
     WString line;
     for (size_t i = 0; i < args.size(); ++i) {
-        auto s = to_string_full(m, args[i]);
-        PENNON_TRY_VOID(s);
-        if (uint64_t{line.len()} + s->len() + 1 > WStr::MAX_LEN) return fail(out_of_memory());
+        auto s = PENNON_TRY(to_string_full(m, args[i]));
+        if (uint64_t{line.len()} + s.len() + 1 > WStr::MAX_LEN) return fail(out_of_memory());
         if (i) line.push(' ');
-        line.push_str(s->as_wstr());
+        line.push_str(s.as_wstr());
     }
     if (m.trace_sink) {
         std::string utf8 = pennon_wstr::WStrToUtf8(line.as_wstr()).to_utf8_lossy().into_string();
@@ -75,9 +74,8 @@ Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
 
 Result<Value> is_xml_name(Context& cx, Value, std::span<const Value> args) {
     if (args.empty() || args[0].is_nullish()) return Value::boolean(false);
-    auto s = to_string_full(machine(cx), args[0]);
-    PENNON_TRY_VOID(s);
-    return Value::boolean(e4x::is_xml_name(to_text(*s)));
+    auto s = PENNON_TRY(to_string_full(machine(cx), args[0]));
+    return Value::boolean(e4x::is_xml_name(to_text(s)));
 }
 
 constexpr char kHex[] = "0123456789ABCDEF";

@@ -73,9 +73,8 @@ Result<std::vector<Value>> coerce_all(Avm2& m, Class t, std::span<const Value> v
     std::vector<Value> out;
     out.reserve(values.size());
     for (const Value& v : values) {
-        auto c = coerce_element(m, t, v);
-        PENNON_TRY_VOID(c);
-        out.push_back(*c);
+        auto c = PENNON_TRY(coerce_element(m, t, v));
+        out.push_back(c);
     }
     return out;
 }

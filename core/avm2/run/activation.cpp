@@ -85,9 +85,8 @@ Result<void> coerce_and_setup_arguments(Avm2& mach, Method m, FunctionArgs args,
         } else if (!m->unchecked) {
             return fail(arity_error(mach, m, args.size()));
         }
-        auto c = coerce_param(mach, cls, v);
-        PENNON_TRY_VOID(c);
-        out[i] = *c;
+        auto c = PENNON_TRY(coerce_param(mach, cls, v));
+        out[i] = c;
     }
     return {};
 }
@@ -220,9 +219,8 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
             return fail(stack_overflow());
         FrameWindow frame;
         if (!m.stack.place_frame_unwritten(info->frame_slots, frame)) [[unlikely]] {
-            auto placed = m.stack.place_bytecode_frame(info->frame_slots, info->local_count, info->builtin);
-            PENNON_TRY_VOID(placed);
-            frame = *placed;
+            auto placed = PENNON_TRY(m.stack.place_bytecode_frame(info->frame_slots, info->local_count, info->builtin));
+            frame = placed;
         }
         return enter_frame(m, method, *info, frame, outer, receiver, bound_super, args, callee);
     }
@@ -238,8 +236,7 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
     const auto& body = abc.method_bodies[*method->body];
     const uint64_t size = uint64_t{body.max_stack} + uint64_t{body.num_locals};
     if (size > kValueStackCapacity) return fail(m.stack.value_stack_overflow());
-    auto frame = m.stack.place_bytecode_frame(static_cast<uint32_t>(size), body.num_locals, builtin);
-    PENNON_TRY_VOID(frame);
+    auto frame = PENNON_TRY(m.stack.place_bytecode_frame(static_cast<uint32_t>(size), body.num_locals, builtin));
     if (method->association == MethodData::Association::None) pennon::panic("Association should be initialized");
     const verify::VerifiedInfo* info = nullptr;
     {
@@ -251,13 +248,12 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
             ~Release() {
                 if (armed) m.stack.release(f);
             }
-        } release{m, *frame};
-        auto r = prepare_first_call(m, method, outer, bound_super);
-        PENNON_TRY_VOID(r);
-        info = *r;
+        } release{m, frame};
+        auto r = PENNON_TRY(prepare_first_call(m, method, outer, bound_super));
+        info = r;
         release.armed = false;
     }
-    return enter_frame(m, method, *info, *frame, outer, receiver, bound_super, args, callee);
+    return enter_frame(m, method, *info, frame, outer, receiver, bound_super, args, callee);
 }
 
 namespace {
@@ -304,9 +300,8 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     const uint32_t rest = variadic && p <= a && a <= 16 ? a - p : 0;
     std::optional<FrameWindow> frame = m.stack.place_native_frame_fast(p + rest);
     if (!frame) [[unlikely]] {
-        auto placed = m.stack.place_native_frame(p + rest);
-        PENNON_TRY_VOID(placed);
-        frame = *placed;
+        auto placed = PENNON_TRY(m.stack.place_native_frame(p + rest));
+        frame = placed;
     }
     FrameGuard guard{m, *frame, static_cast<uint32_t>(m.scopes.size())};
     if (!method->resolved) PENNON_TRY_VOID(resolve_info(m.cx, method));

@@ -157,9 +157,8 @@ struct Writer {
                 return amf::make(amf::val::ByteArray{std::vector<uint8_t>(b.begin(), b.end())});
             }
             case ObjectKind::XmlObject: {
-                auto s = xml_to_xml_string(m, o);
-                PENNON_TRY_VOID(s);
-                std::string text = utf8_of(s->as_wstr());
+                auto s = PENNON_TRY(xml_to_xml_string(m, o));
+                std::string text = utf8_of(s.as_wstr());
                 PENNON_TRY_VOID(charge(text.size()));
                 return amf::make(amf::val::XML{std::move(text), true});
             }
@@ -229,9 +228,8 @@ struct Writer {
     Result<void> element(std::vector<amf::Element>& out, WStr name, Value v) {
         std::string n = utf8_of(name);
         PENNON_TRY_VOID(charge(n.size()));
-        auto node = member(v);
-        PENNON_TRY_VOID(node);
-        out.push_back(amf::Element{std::move(n), *node});
+        auto node = PENNON_TRY(member(v));
+        out.push_back(amf::Element{std::move(n), node});
         return {};
     }
 
@@ -252,10 +250,9 @@ struct Writer {
                 if (!wanted) continue;
                 // The trait's own namespace: a movie's classes carry the API
                 // version of their movie, which the all-versions name misses.
-                auto v = get_property_value(m, Value::object(o),
-                                            Multiname::plain(p.ns, m.cx.strings.intern_wstr(p.name.as_wstr())));
-                PENNON_TRY_VOID(v);
-                PENNON_TRY_VOID(element(out, p.name.as_wstr(), *v));
+                auto v = PENNON_TRY(get_property_value(
+                    m, Value::object(o), Multiname::plain(p.ns, m.cx.strings.intern_wstr(p.name.as_wstr()))));
+                PENNON_TRY_VOID(element(out, p.name.as_wstr(), v));
                 statics->push_back(out.back().name);
             }
         }
@@ -273,12 +270,10 @@ struct Writer {
     Result<void> dynamic_entries(Object o, std::vector<std::pair<AvmString, Value>>& out) {
         for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
             const Value name = get_enumerant_name(o, i);
-            auto v = get_enumerant_value(m.cx, o, i);
-            PENNON_TRY_VOID(v);
-            if (v->is_object() && v->as_object().kind == ObjectKind::FunctionObject) continue;
-            auto s = to_string_full(m, name);
-            PENNON_TRY_VOID(s);
-            out.emplace_back(*s, *v);
+            auto v = PENNON_TRY(get_enumerant_value(m.cx, o, i));
+            if (v.is_object() && v.as_object().kind == ObjectKind::FunctionObject) continue;
+            auto s = PENNON_TRY(to_string_full(m, name));
+            out.emplace_back(s, v);
         }
         return {};
     }
@@ -290,9 +285,8 @@ struct Writer {
             const auto alias = alias_by_class(m, element);
             amf::val::VectorObject out{id, {}, alias ? utf8_of(alias->as_wstr()) : std::string(), copy.is_fixed};
             for (const Value& e : copy.storage) {
-                auto node = member(e);
-                PENNON_TRY_VOID(node);
-                out.values.push_back(*node);
+                auto node = PENNON_TRY(member(e));
+                out.values.push_back(node);
             }
             return amf::make(std::move(out));
         }
@@ -318,11 +312,9 @@ struct Writer {
         if (o.kind == ObjectKind::DictionaryObject) {
             amf::val::Dictionary out{id, {}, dictionary_data(o).weak_keys};
             for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
-                auto key = member(dictionary_get_enumerant_name(m.cx.mc(), o, i));
-                PENNON_TRY_VOID(key);
-                auto v = member(dictionary_get_enumerant_value(o, i));
-                PENNON_TRY_VOID(v);
-                out.entries.emplace_back(*key, *v);
+                auto key = PENNON_TRY(member(dictionary_get_enumerant_name(m.cx.mc(), o, i)));
+                auto v = PENNON_TRY(member(dictionary_get_enumerant_value(o, i)));
+                out.entries.emplace_back(key, v);
             }
             return amf::make(std::move(out));
         }
@@ -363,9 +355,8 @@ struct Reader {
     }
 
     Result<Value> typed_vector(Class t, std::vector<Value> items, bool fixed) {
-        auto cls = vector_application(m, m.cx.system_classes.get(SystemClass::Vector), t);
-        PENNON_TRY_VOID(cls);
-        return Value::object(vector_from_storage(m.cx, *cls, VectorStorage{std::move(items), t, fixed}));
+        auto cls = PENNON_TRY(vector_application(m, m.cx.system_classes.get(SystemClass::Vector), t));
+        return Value::object(vector_from_storage(m.cx, cls, VectorStorage{std::move(items), t, fixed}));
     }
 
     static bool array_index(std::string_view name, uint32_t& out) {
@@ -394,9 +385,8 @@ struct Reader {
 
     Result<Value> list(const std::vector<amf::Shared>& nodes, std::vector<Value>& out) {
         for (const auto& n : nodes) {
-            auto v = value(*n);
-            PENNON_TRY_VOID(v);
-            out.push_back(*v);
+            auto v = PENNON_TRY(value(*n));
+            out.push_back(v);
         }
         return Value::undefined();
     }
@@ -459,8 +449,7 @@ struct Reader {
             const auto traits =
                 made.ptr->vtable ? public_properties(m.cx.mc(), made.ptr->vtable) : std::vector<PublicProperty>{};
             for (const auto& e : n->elements) {
-                auto v = value(*e.value);
-                PENNON_TRY_VOID(v);
+                auto v = PENNON_TRY(value(*e.value));
                 const WString name = WString::from_utf8(e.name.view());
                 Multiname target = public_name(m, name.as_wstr());
                 for (const PublicProperty& t : traits)
@@ -468,7 +457,7 @@ struct Reader {
                         target = Multiname::plain(t.ns, m.cx.strings.intern_wstr(name.as_wstr()));
                         break;
                     }
-                if (auto r = set_property_value(m, *o, target, *v); !r)
+                if (auto r = set_property_value(m, *o, target, v); !r)
                     PENNON_WARN("avm2", "Ignoring error deserializing AMF property for field {:?}: {}", e.name.str(),
                                 describe_error(m, r.error()));
             }
@@ -481,9 +470,8 @@ struct Reader {
             // first), so references point at objects already made.
             std::vector<Value> named;
             for (const auto& e : n->associative) {
-                auto v = value(*e.value);
-                PENNON_TRY_VOID(v);
-                named.push_back(*v);
+                auto v = PENNON_TRY(value(*e.value));
+                named.push_back(v);
             }
             std::vector<Value> dense;
             PENNON_TRY_VOID(list(n->dense, dense));
@@ -525,9 +513,8 @@ struct Reader {
             // by that class expects; one that is not ends the read (#1034).
             for (Value& x : items) {
                 if (x.is_undefined()) x = Value::null();
-                auto c = coerce_to_type(m.cx, x, element);
-                PENNON_TRY_VOID(c);
-                x = *c;
+                auto c = PENNON_TRY(coerce_to_type(m.cx, x, element));
+                x = c;
             }
             vector_data_mut(m.cx.mc(), o).vector.borrow_mut()->storage = std::move(items);
             return *v;
@@ -541,16 +528,13 @@ struct Reader {
             const Object o = dict->as_object();
             enter(n->id, o);
             for (const auto& [k, val] : n->entries) {
-                auto key = value(*k);
-                PENNON_TRY_VOID(key);
-                auto v = value(*val);
-                PENNON_TRY_VOID(v);
-                if (key->is_object()) {
-                    dictionary_set_property_by_object(m.cx.mc(), o, key->as_object(), *v);
+                auto key = PENNON_TRY(value(*k));
+                auto v = PENNON_TRY(value(*val));
+                if (key.is_object()) {
+                    dictionary_set_property_by_object(m.cx.mc(), o, key.as_object(), v);
                 } else {
-                    auto s = to_string_full(m, *key);
-                    PENNON_TRY_VOID(s);
-                    set_dynamic_property(m.cx.mc(), o, *s, *v);
+                    auto s = PENNON_TRY(to_string_full(m, key));
+                    set_dynamic_property(m.cx.mc(), o, s, v);
                 }
             }
             return *dict;
@@ -621,9 +605,8 @@ Result<AmfRead> amf_read_value(Avm2& m, std::span<const uint8_t> bytes, ObjectEn
     if (!parsed) return fail(Error::host("Error: Invalid object"));
     const size_t taken = bytes.size() - parsed->first.size();
     Reader r{m, !amf3};
-    auto v = r.value(*parsed->second);
-    PENNON_TRY_VOID(v);
-    return AmfRead{*v, taken};
+    auto v = PENNON_TRY(r.value(*parsed->second));
+    return AmfRead{v, taken};
 }
 
 Result<std::vector<amf::Shared>> amf_write_value_nodes(Avm2& m, std::span<const Value> values, ObjectEncoding encoding,
@@ -672,9 +655,8 @@ Result<std::vector<Value>> amf_read_nodes(Avm2& m, std::span<const amf::Shared> 
             out.push_back(Value::undefined());
             continue;
         }
-        auto v = r.value(*n);
-        PENNON_TRY_VOID(v);
-        out.push_back(*v);
+        auto v = PENNON_TRY(r.value(*n));
+        out.push_back(v);
     }
     return out;
 }

@@ -345,9 +345,8 @@ Result<Value> compression(Context& cx, Value self, std::span<const Value> args) 
     if constexpr (Compress) {
         PENNON_TRY_VOID(st->compress(*a));
     } else {
-        auto decoded = st->decompress(*a);
-        PENNON_TRY_VOID(decoded);
-        charge_growth(cx, *decoded);
+        auto decoded = PENNON_TRY(st->decompress(*a));
+        charge_growth(cx, decoded);
     }
     return Value::undefined();
 }

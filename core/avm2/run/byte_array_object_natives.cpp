@@ -17,19 +17,17 @@ Result<Object> receiver(Value self) {
 }
 
 Result<int32_t> i32_arg(Context& cx, std::span<const Value> args, size_t i) {
-    auto n = to_number_full(*cx.machine, arg(args, i));
-    PENNON_TRY_VOID(n);
-    return f64_to_i32(*n);
+    auto n = PENNON_TRY(to_number_full(*cx.machine, arg(args, i)));
+    return f64_to_i32(n);
 }
 
 Result<Value> read_object(Context& cx, Value self, std::span<const Value>) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
+    auto o = PENNON_TRY(receiver(self));
     std::vector<uint8_t> rest;
     ObjectEncoding encoding;
     uint64_t position;
     {
-        const auto st = byte_array_data(*o).storage.borrow();
+        const auto st = byte_array_data(o).storage.borrow();
         position = st->position();
         if (position > st->length()) return fail(byte_array_error_to_avm(ByteArrayError::EndOfFile));
         const auto b = st->bytes().subspan(static_cast<size_t>(position));
@@ -37,20 +35,17 @@ Result<Value> read_object(Context& cx, Value self, std::span<const Value>) {
         encoding = st->object_encoding();
     }
     // Decoding may run constructors, which may touch this very byte array.
-    auto r = amf_read_value(*cx.machine, rest, encoding, "ByteArray.readObject");
-    PENNON_TRY_VOID(r);
-    byte_array_data_mut(cx.mc(), *o).storage.borrow_mut()->set_position(position + r->taken);
-    return r->value;
+    auto r = PENNON_TRY(amf_read_value(*cx.machine, rest, encoding, "ByteArray.readObject"));
+    byte_array_data_mut(cx.mc(), o).storage.borrow_mut()->set_position(position + r.taken);
+    return r.value;
 }
 
 Result<Value> write_object(Context& cx, Value self, std::span<const Value> args) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
-    const auto encoding = byte_array_data(*o).storage.borrow()->object_encoding();
-    auto bytes = amf_write_value_bytes(*cx.machine, arg(args, 0), encoding, "ByteArray.writeObject");
-    PENNON_TRY_VOID(bytes);
-    auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
-    PENNON_TRY_VOID(st->write_bytes(*bytes));
+    auto o = PENNON_TRY(receiver(self));
+    const auto encoding = byte_array_data(o).storage.borrow()->object_encoding();
+    auto bytes = PENNON_TRY(amf_write_value_bytes(*cx.machine, arg(args, 0), encoding, "ByteArray.writeObject"));
+    auto st = byte_array_data_mut(cx.mc(), o).storage.borrow_mut();
+    PENNON_TRY_VOID(st->write_bytes(bytes));
     return Value::undefined();
 }
 
@@ -58,23 +53,19 @@ Result<Value> write_object(Context& cx, Value self, std::span<const Value> args)
 // domain-memory ops read it); swapped for the new one when it equals the
 // expected one. The previous int either way.
 Result<Value> swap_int_at(Context& cx, Value self, std::span<const Value> args) {
-    auto index = i32_arg(cx, args, 0);
-    PENNON_TRY_VOID(index);
-    auto expected = i32_arg(cx, args, 1);
-    PENNON_TRY_VOID(expected);
-    auto replacement = i32_arg(cx, args, 2);
-    PENNON_TRY_VOID(replacement);
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
-    if (*index < 0 || *index % 4 != 0) return fail(Error::make(ErrorClass::ArgumentError, 2004, {}));
-    auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
-    const uint64_t at = static_cast<uint64_t>(*index);
+    auto index = PENNON_TRY(i32_arg(cx, args, 0));
+    auto expected = PENNON_TRY(i32_arg(cx, args, 1));
+    auto replacement = PENNON_TRY(i32_arg(cx, args, 2));
+    auto o = PENNON_TRY(receiver(self));
+    if (index < 0 || index % 4 != 0) return fail(Error::make(ErrorClass::ArgumentError, 2004, {}));
+    auto st = byte_array_data_mut(cx.mc(), o).storage.borrow_mut();
+    const uint64_t at = static_cast<uint64_t>(index);
     if (at + 4 > st->length()) return fail(byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds));
     const auto bytes = st->bytes_mut().subspan(static_cast<size_t>(at), 4);
     uint32_t old = 0;
     for (size_t k = 0; k < 4; ++k) old |= uint32_t{bytes[k]} << (8 * k);
-    if (static_cast<int32_t>(old) == *expected) {
-        const auto u = static_cast<uint32_t>(*replacement);
+    if (static_cast<int32_t>(old) == expected) {
+        const auto u = static_cast<uint32_t>(replacement);
         for (size_t k = 0; k < 4; ++k) bytes[k] = static_cast<uint8_t>(u >> (8 * k));
     }
     return Value::integer(static_cast<int32_t>(old));
@@ -83,17 +74,14 @@ Result<Value> swap_int_at(Context& cx, Value self, std::span<const Value> args) 
 // The previous length; the length becomes the new one when it was the
 // expected one.
 Result<Value> swap_length(Context& cx, Value self, std::span<const Value> args) {
-    auto expected = i32_arg(cx, args, 0);
-    PENNON_TRY_VOID(expected);
-    auto replacement = i32_arg(cx, args, 1);
-    PENNON_TRY_VOID(replacement);
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
-    if (*replacement < 0) return fail(byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds));
-    auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
+    auto expected = PENNON_TRY(i32_arg(cx, args, 0));
+    auto replacement = PENNON_TRY(i32_arg(cx, args, 1));
+    auto o = PENNON_TRY(receiver(self));
+    if (replacement < 0) return fail(byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds));
+    auto st = byte_array_data_mut(cx.mc(), o).storage.borrow_mut();
     const uint64_t old = st->length();
-    if (old == static_cast<uint64_t>(static_cast<uint32_t>(*expected)))
-        PENNON_TRY_VOID(st->set_length(static_cast<uint64_t>(*replacement)));
+    if (old == static_cast<uint64_t>(static_cast<uint32_t>(expected)))
+        PENNON_TRY_VOID(st->set_length(static_cast<uint64_t>(replacement)));
     return Value::integer(static_cast<int32_t>(old));
 }
 

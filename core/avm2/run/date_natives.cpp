@@ -50,8 +50,7 @@ void two_digit_year(std::optional<double>& year) {
 // --- the constructor and the statics ---
 
 Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
+    auto o = PENNON_TRY(receiver(self));
     std::vector<Value> given;
     if (!args.empty() && args[0].is_object() && args[0].as_object().kind == ObjectKind::ArrayObject) {
         const auto storage = array_data(args[0].as_object()).array.borrow();
@@ -59,18 +58,17 @@ Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
             given.push_back(storage->get(i).value_or(Value::undefined()));
     }
     if (given.empty() || given[0].is_undefined()) {
-        date_set(cx.mc(), *o, rules(cx).now());
+        date_set(cx.mc(), o, rules(cx).now());
         return Value::undefined();
     }
     if (given.size() == 1) {
         if (given[0].is_string()) {
             const auto t = parse_date_text(given[0].as_string().as_wstr(), local_zone(cx));
-            date_set(cx.mc(), *o, t ? date_time_from_time_value(*t) : std::nullopt);
+            date_set(cx.mc(), o, t ? date_time_from_time_value(*t) : std::nullopt);
             return Value::undefined();
         }
-        auto t = number_of(cx, given[0]);
-        PENNON_TRY_VOID(t);
-        date_set(cx.mc(), *o, date_time_from_time_value(*t));
+        auto t = PENNON_TRY(number_of(cx, given[0]));
+        date_set(cx.mc(), o, date_time_from_time_value(t));
         return Value::undefined();
     }
     DateAdjustment adj;
@@ -78,30 +76,27 @@ Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
     std::optional<double>* parts[7] = {&adj.year,   &adj.month,  &adj.day,        &adj.hour,
                                        &adj.minute, &adj.second, &adj.millisecond};
     for (size_t i = 0; i < given.size(); ++i) {
-        auto n = number_of(cx, given[i]);
-        PENNON_TRY_VOID(n);
-        *parts[i] = *n;
+        auto n = PENNON_TRY(number_of(cx, given[i]));
+        *parts[i] = n;
     }
     two_digit_year(adj.year);
     const auto base = year_zero(adj.zone);
-    date_set(cx.mc(), *o, base ? adj.calculate(*base) : std::nullopt);
+    date_set(cx.mc(), o, base ? adj.calculate(*base) : std::nullopt);
     return Value::undefined();
 }
 
 Result<Value> date_utc_native(Context& cx, Value, std::span<const Value> args) {
     double c[7] = {std::nan(""), std::nan(""), 1, 0, 0, 0, 0};
     for (size_t i = 0; i < args.size() && i < 7; ++i) {
-        auto n = number_of(cx, args[i]);
-        PENNON_TRY_VOID(n);
-        c[i] = *n;
+        auto n = PENNON_TRY(number_of(cx, args[i]));
+        c[i] = n;
     }
     return Value::number(date_utc(c[0], c[1], c[2], c[3], c[4], c[5], c[6]));
 }
 
 Result<Value> date_parse_native(Context& cx, Value, std::span<const Value> args) {
-    auto s = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
-    PENNON_TRY_VOID(s);
-    return Value::number(parse_date_text(s->as_wstr(), local_zone(cx)).value_or(std::nan("")));
+    auto s = PENNON_TRY(to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]));
+    return Value::number(parse_date_text(s.as_wstr(), local_zone(cx)).value_or(std::nan("")));
 }
 
 // --- getters ---
@@ -110,9 +105,8 @@ enum class Field : uint8_t { Year, Month, Day, Weekday, Hour, Minute, Second, Mi
 
 template <Field F, bool Utc>
 Result<Value> date_get(Context& cx, Value self, std::span<const Value>) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
-    const auto& dt = date_data(*o).date_time;
+    auto o = PENNON_TRY(receiver(self));
+    const auto& dt = date_data(o).date_time;
     if (!dt) return Value::number(std::nan(""));
     const DateParts p = break_down(*dt, Utc ? 0 : zone_offset_at(local_zone(cx), *dt));
     double v = 0;
@@ -130,15 +124,13 @@ Result<Value> date_get(Context& cx, Value self, std::span<const Value>) {
 }
 
 Result<Value> date_get_time(Context&, Value self, std::span<const Value>) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
-    return time_or_nan(date_data(*o).date_time);
+    auto o = PENNON_TRY(receiver(self));
+    return time_or_nan(date_data(o).date_time);
 }
 
 Result<Value> date_timezone_offset(Context& cx, Value self, std::span<const Value>) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
-    const auto& dt = date_data(*o).date_time;
+    auto o = PENNON_TRY(receiver(self));
+    const auto& dt = date_data(o).date_time;
     if (!dt) return Value::number(std::nan(""));
     return Value::number(-static_cast<double>(zone_offset_at(local_zone(cx), *dt)) / 60.0);
 }
@@ -146,16 +138,14 @@ Result<Value> date_timezone_offset(Context& cx, Value self, std::span<const Valu
 // --- setters ---
 
 Result<Value> date_set_time(Context& cx, Value self, std::span<const Value> args) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
+    auto o = PENNON_TRY(receiver(self));
     double t = std::nan("");
     if (!args.empty()) {
-        auto n = number_of(cx, args[0]);
-        PENNON_TRY_VOID(n);
-        t = *n;
+        auto n = PENNON_TRY(number_of(cx, args[0]));
+        t = n;
     }
     const auto dt = date_time_from_time_value(t);
-    date_set(cx.mc(), *o, dt);
+    date_set(cx.mc(), o, dt);
     return time_or_nan(dt);
 }
 
@@ -163,22 +153,20 @@ Result<Value> date_set_time(Context& cx, Value self, std::span<const Value> args
 // with at most `Count` arguments.
 template <int First, int Count, bool Utc>
 Result<Value> date_setter(Context& cx, Value self, std::span<const Value> args) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
+    auto o = PENNON_TRY(receiver(self));
     DateAdjustment adj;
     if (!Utc) adj.zone = local_zone(cx);
-    if (First == 0 && !date_data(*o).date_time) date_set(cx.mc(), *o, year_zero(adj.zone));
+    if (First == 0 && !date_data(o).date_time) date_set(cx.mc(), o, year_zero(adj.zone));
     std::optional<double>* parts[7] = {&adj.year,   &adj.month,  &adj.day,        &adj.hour,
                                        &adj.minute, &adj.second, &adj.millisecond};
     for (size_t i = 0; i < args.size() && i < static_cast<size_t>(Count); ++i) {
-        auto n = number_of(cx, args[i]);
-        PENNON_TRY_VOID(n);
-        *parts[First + i] = *n;
+        auto n = PENNON_TRY(number_of(cx, args[i]));
+        *parts[First + i] = n;
     }
-    const auto& current = date_data(*o).date_time;
+    const auto& current = date_data(o).date_time;
     if (!current) return Value::number(std::nan(""));
     const auto dt = adj.calculate(*current);
-    date_set(cx.mc(), *o, dt);
+    date_set(cx.mc(), o, dt);
     return time_or_nan(dt);
 }
 
@@ -254,9 +242,8 @@ enum class Form : uint8_t { Full, DateOnly, TimeOnly, Locale, LocaleTime, Utc };
 
 template <Form F>
 Result<Value> date_text(Context& cx, Value self, std::span<const Value>) {
-    auto o = receiver(self);
-    PENNON_TRY_VOID(o);
-    const auto& dt = date_data(*o).date_time;
+    auto o = PENNON_TRY(receiver(self));
+    const auto& dt = date_data(o).date_time;
     Text t;
     if (!dt) {
         t.put("Invalid Date");

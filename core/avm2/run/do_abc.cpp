@@ -27,15 +27,13 @@ Result<std::optional<Script>> load_abc(Avm2& m, std::span<const uint8_t> bytes, 
     const TranslationUnit u = unit_from_abc(cx.mc(), abc, domain, name, false);
     u.write(cx.mc()).swf_version = swf_version;
     for (uint32_t i = 0; i < abc->instances.size(); ++i) {
-        auto c = load_class(cx, u, i);
-        PENNON_TRY_VOID(c);
-        domain_export_class(cx.mc(), domain, (*c)->name, *c);
+        auto c = PENNON_TRY(load_class(cx, u, i));
+        domain_export_class(cx.mc(), domain, c->name, c);
     }
     Script last;
     for (uint32_t i = 0; i < abc->scripts.size(); ++i) {
-        auto s = load_script(cx, u, i);
-        PENNON_TRY_VOID(s);
-        last = *s;
+        auto s = PENNON_TRY(load_script(cx, u, i));
+        last = s;
     }
     if (flags & kDoAbcLazyInitialize) return std::optional<Script>();
     return std::optional<Script>(last);

@@ -57,26 +57,23 @@ Result<Value> current_domain(Context& cx, Value, std::span<const Value>) {
 }
 
 Result<Value> parent_domain(Context& cx, Value self, std::span<const Value>) {
-    auto d = receiver(self);
-    PENNON_TRY_VOID(d);
-    const Domain p = (*d)->parent;
+    auto d = PENNON_TRY(receiver(self));
+    const Domain p = d->parent;
     if (!p || p == cx.builtin_domain) return Value::null();
     return domain_object(cx, p);
 }
 
 Result<Value> get_domain_memory(Context&, Value self, std::span<const Value>) {
-    auto d = receiver(self);
-    PENNON_TRY_VOID(d);
-    if (!(*d)->memory) return Value::null();
-    return Value::object(*(*d)->memory);
+    auto d = PENNON_TRY(receiver(self));
+    if (!d->memory) return Value::null();
+    return Value::object(*d->memory);
 }
 
 Result<Value> set_domain_memory(Context& cx, Value self, std::span<const Value> args) {
-    auto d = receiver(self);
-    PENNON_TRY_VOID(d);
+    auto d = PENNON_TRY(receiver(self));
     const Value v = arg(args, 0);
     if (v.is_null() || v.is_undefined()) {
-        d->write(cx.mc()).memory.reset();
+        d.write(cx.mc()).memory.reset();
         return Value::undefined();
     }
     if (!v.is_object() || v.as_object().kind != ObjectKind::ByteArrayObject) return fail(type_error(1034, {}));
@@ -84,16 +81,15 @@ Result<Value> set_domain_memory(Context& cx, Value self, std::span<const Value> 
     if (length < kDomainMemoryMinimum) return fail(Error::make(ErrorClass::Error, 1504, {}));
     // Addresses are signed 32-bit values: a larger memory cannot be addressed.
     if (length > 0x7FFF'FFFFu) return fail(Error::make(ErrorClass::RangeError, 1506, {}));
-    d->write(cx.mc()).memory = v.as_object();
+    d.write(cx.mc()).memory = v.as_object();
     return Value::undefined();
 }
 
 Result<std::optional<std::string>> name_arg(Context& cx, std::span<const Value> args) {
     const Value v = arg(args, 0);
     if (v.is_null() || v.is_undefined()) return std::optional<std::string>();
-    auto s = to_string_full(*cx.machine, v);
-    PENNON_TRY_VOID(s);
-    return std::optional<std::string>(pennon_wstr::WStrToUtf8(s->as_wstr()).to_utf8_lossy().into_string());
+    auto s = PENNON_TRY(to_string_full(*cx.machine, v));
+    return std::optional<std::string>(pennon_wstr::WStrToUtf8(s.as_wstr()).to_utf8_lossy().into_string());
 }
 
 struct SplitName {
@@ -138,19 +134,16 @@ Error not_defined(Context& cx, const std::string& name) {
 Result<Value> defined_value(Context& cx, Domain d, const std::string& name) {
     Avm2& m = *cx.machine;
     if (auto param = vector_parameter(name)) {
-        auto base = defined_value(cx, d, "__AS3__.vec::Vector");
-        PENNON_TRY_VOID(base);
+        auto base = PENNON_TRY(defined_value(cx, d, "__AS3__.vec::Vector"));
         Class param_class;
         if (*param != "*") {
-            auto p = defined_value(cx, d, *param);
-            PENNON_TRY_VOID(p);
-            if (!p->is_object() || p->as_object().kind != ObjectKind::ClassObject) return fail(not_defined(cx, name));
-            param_class = static_cast<const ClassObjectData*>(p->as_object().ptr.get())->i_class;
+            auto p = PENNON_TRY(defined_value(cx, d, *param));
+            if (!p.is_object() || p.as_object().kind != ObjectKind::ClassObject) return fail(not_defined(cx, name));
+            param_class = static_cast<const ClassObjectData*>(p.as_object().ptr.get())->i_class;
         }
-        const auto g = ClassObject::from_ptr(static_cast<const ClassObjectData*>(base->as_object().ptr.get()));
-        auto c = vector_application(m, g, param_class);
-        PENNON_TRY_VOID(c);
-        return Value::object(as_object(*c));
+        const auto g = ClassObject::from_ptr(static_cast<const ClassObjectData*>(base.as_object().ptr.get()));
+        auto c = PENNON_TRY(vector_application(m, g, param_class));
+        return Value::object(as_object(c));
     }
     const Multiname mn = multiname_of(cx, split_qualified(name));
     const auto def = domain_get_defining_script(d, mn);
@@ -168,40 +161,34 @@ Result<Value> defined_value_by_name(Context& cx, Domain d, WStr name) {
 namespace {
 
 Result<Value> get_definition(Context& cx, Value self, std::span<const Value> args) {
-    auto d = receiver(self);
-    PENNON_TRY_VOID(d);
-    auto name = name_arg(cx, args);
-    PENNON_TRY_VOID(name);
-    if (!*name) return fail(Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1("definitionName")}));
-    return defined_value(cx, *d, **name);
+    auto d = PENNON_TRY(receiver(self));
+    auto name = PENNON_TRY(name_arg(cx, args));
+    if (!name) return fail(Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1("definitionName")}));
+    return defined_value(cx, d, *name);
 }
 
 Result<Value> has_definition(Context& cx, Value self, std::span<const Value> args) {
-    auto d = receiver(self);
-    PENNON_TRY_VOID(d);
-    auto name = name_arg(cx, args);
-    PENNON_TRY_VOID(name);
-    if (!*name) return Value::boolean(false);
-    std::string inner = **name;
+    auto d = PENNON_TRY(receiver(self));
+    auto name = PENNON_TRY(name_arg(cx, args));
+    if (!name) return Value::boolean(false);
+    std::string inner = *name;
     while (auto p = vector_parameter(inner)) inner = *p;
-    return Value::boolean(domain_get_defining_script(*d, multiname_of(cx, split_qualified(inner))).has_value());
+    return Value::boolean(domain_get_defining_script(d, multiname_of(cx, split_qualified(inner))).has_value());
 }
 
 Result<Value> qualified_definition_names(Context& cx, Value self, std::span<const Value>) {
-    auto d = receiver(self);
-    PENNON_TRY_VOID(d);
+    auto d = PENNON_TRY(receiver(self));
     std::vector<Value> names;
-    for (const auto& [local, bucket] : (*d)->definitions.map)
+    for (const auto& [local, bucket] : d->definitions.map)
         for (const auto& [ns, script] : bucket) {
             if (ns.is_any() || ns.kind() == Namespace::Kind::Private) continue;
             const QName q{ns, local};
             names.push_back(Value::string(q.to_qualified_name(cx.mc())));
         }
     const auto vector = cx.system_classes.get(SystemClass::Vector);
-    auto cls = vector_application(*cx.machine, vector, cx.class_defs.string);
-    PENNON_TRY_VOID(cls);
+    auto cls = PENNON_TRY(vector_application(*cx.machine, vector, cx.class_defs.string));
     VectorStorage storage{std::move(names), cx.class_defs.string, false};
-    return Value::object(vector_from_storage(cx, *cls, std::move(storage)));
+    return Value::object(vector_from_storage(cx, cls, std::move(storage)));
 }
 
 #define AD "flash.system::ApplicationDomain"

@@ -34,10 +34,9 @@ Result<Value> add_event_listener(Context& cx, Value self, std::span<const Value>
     if (!self.is_object()) return Value::undefined();
     const ParametersExt p(args);
     const AvmString type = p.get_string(cx, 0);
-    auto listener = p.get_function(1, "listener");
-    PENNON_TRY_VOID(listener);
+    auto listener = PENNON_TRY(p.get_function(1, "listener"));
     list_of(cx, self.as_object())
-        .add_event_listener(cx.mc(), type, *listener, p.get_bool(2), p.get_i32(3), p.get_bool(4));
+        .add_event_listener(cx.mc(), type, listener, p.get_bool(2), p.get_i32(3), p.get_bool(4));
     // Also when the listener was there already.
     register_broadcast(machine(cx), type, self.as_object());
     return Value::undefined();
@@ -47,19 +46,17 @@ Result<Value> remove_event_listener(Context& cx, Value self, std::span<const Val
     if (!self.is_object()) return Value::undefined();
     const ParametersExt p(args);
     const AvmString type = p.get_string(cx, 0);
-    auto listener = p.get_function(1, "listener");
-    PENNON_TRY_VOID(listener);
-    list_of(cx, self.as_object()).remove_event_listener(cx.mc(), type, *listener, p.get_bool(2));
+    auto listener = PENNON_TRY(p.get_function(1, "listener"));
+    list_of(cx, self.as_object()).remove_event_listener(cx.mc(), type, listener, p.get_bool(2));
     return Value::undefined();
 }
 
 Result<Value> dispatch_event_function(Context& cx, Value self, std::span<const Value> args) {
-    auto e = ParametersExt(args).get_object(0, "event");
-    PENNON_TRY_VOID(e);
-    if (e->kind != ObjectKind::EventObject) pennon::panic("dispatchEventFunction was given no event object");
+    auto e = PENNON_TRY(ParametersExt(args).get_object(0, "event"));
+    if (e.kind != ObjectKind::EventObject) pennon::panic("dispatchEventFunction was given no event object");
     if (!self.is_object()) return Value::boolean(false);
-    dispatch_event(machine(cx), self.as_object(), *e, false);
-    return Value::boolean(!event_record(*e).cancelled);
+    dispatch_event(machine(cx), self.as_object(), e, false);
+    return Value::boolean(!event_record(e).cancelled);
 }
 
 Result<Value> has_event_listener(Context& cx, Value self, std::span<const Value> args) {

@@ -43,11 +43,10 @@ Result<Object> namespace_of_one(Avm2& m, Value x) {
         const NamespaceObjectData& d = namespace_data(x.as_object());
         return namespace_object_from_ns_and_prefix(cx, d.ns, d.prefix);
     }
-    auto uri = text_of(m, x);
-    PENNON_TRY_VOID(uri);
+    auto uri = PENNON_TRY(text_of(m, x));
     std::optional<AvmString> prefix;
-    if (uri->len() == 0) prefix = empty(m);
-    return namespace_object_from_ns_and_prefix(cx, package_ns(m, *uri), prefix);
+    if (uri.len() == 0) prefix = empty(m);
+    return namespace_object_from_ns_and_prefix(cx, package_ns(m, uri), prefix);
 }
 
 Result<Object> namespace_of_two(Avm2& m, Value p, Value u) {
@@ -56,21 +55,19 @@ Result<Object> namespace_of_two(Avm2& m, Value p, Value u) {
         const Multiname& n = qname_data(u.as_object()).name;
         if (!n.ns.is_multiple() && !n.ns.at(0).is_any()) uri = n.ns.at(0).uri().as_string();
     } else {
-        auto s = text_of(m, u);
-        PENNON_TRY_VOID(s);
-        uri = *s;
+        auto s = PENNON_TRY(text_of(m, u));
+        uri = s;
     }
     const Namespace ns = package_ns(m, uri);
-    auto ps = text_of(m, p);
-    PENNON_TRY_VOID(ps);
+    auto ps = PENNON_TRY(text_of(m, p));
     std::optional<AvmString> prefix;
     if (p.is_nullish()) {
-        if (uri.len() == 0) return fail(illegal_prefix(*ps));
+        if (uri.len() == 0) return fail(illegal_prefix(ps));
     } else {
-        if (uri.len() == 0 && ps->len() != 0) return fail(illegal_prefix(*ps));
-        prefix = *ps;
+        if (uri.len() == 0 && ps.len() != 0) return fail(illegal_prefix(ps));
+        prefix = ps;
     }
-    if (ps->len() != 0 && !e4x::is_xml_name(to_text(*ps))) prefix.reset();
+    if (ps.len() != 0 && !e4x::is_xml_name(to_text(ps))) prefix.reset();
     return namespace_object_from_ns_and_prefix(m.cx, ns, prefix);
 }
 
@@ -87,31 +84,27 @@ Result<Object> qname_of_two(Avm2& m, Value n, Value local) {
         if (q.ns.is_multiple()) ns = package_ns(m, empty(m), ApiVersion::AllVersions);
         else if (!q.ns.at(0).is_any()) ns = package_ns(m, q.ns.at(0).uri().as_string(), ApiVersion::AllVersions);
     } else {
-        auto s = text_of(m, n);
-        PENNON_TRY_VOID(s);
-        ns = package_ns(m, *s);
+        auto s = PENNON_TRY(text_of(m, n));
+        ns = package_ns(m, s);
     }
     AvmString name = empty(m);
     if (is_qname_object(local)) {
         const Multiname& q = qname_data(local.as_object()).name;
         name = q.name ? q.name.as_string() : AvmString::new_ascii_static(m.cx.mc(), "*");
     } else if (!local.is_undefined()) {
-        auto s = text_of(m, local);
-        PENNON_TRY_VOID(s);
-        name = *s;
+        auto s = PENNON_TRY(text_of(m, local));
+        name = s;
     }
     return qname_object_from_name(m.cx, Multiname::plain(ns, m.cx.strings.intern(name)));
 }
 
 Result<Value> namespace_ctor(Context& cx, Value, std::span<const Value> args) {
-    auto o = construct_namespace(*cx.machine, args);
-    PENNON_TRY_VOID(o);
-    return Value::object(*o);
+    auto o = PENNON_TRY(construct_namespace(*cx.machine, args));
+    return Value::object(o);
 }
 Result<Value> qname_ctor(Context& cx, Value, std::span<const Value> args) {
-    auto o = construct_qname(*cx.machine, args);
-    PENNON_TRY_VOID(o);
-    return Value::object(*o);
+    auto o = PENNON_TRY(construct_qname(*cx.machine, args));
+    return Value::object(o);
 }
 Result<Value> qname_call(Context& cx, Value cls, std::span<const Value> args) {
     if (args.size() == 1 && is_qname_object(args[0])) return args[0];
@@ -163,9 +156,8 @@ Result<Object> construct_qname(Avm2& m, std::span<const Value> args) {
         return qname_object_from_name(m.cx, qname_data(args[0].as_object()).name);
     AvmString local = empty(m);
     if (args.size() == 1 && !args[0].is_undefined()) {
-        auto s = text_of(m, args[0]);
-        PENNON_TRY_VOID(s);
-        local = *s;
+        auto s = PENNON_TRY(text_of(m, args[0]));
+        local = s;
     }
     if (to_text(local) == u"*") return qname_object_from_name(m.cx, Multiname{});
     return qname_object_from_name(m.cx, Multiname::plain(package_ns(m, empty(m)), m.cx.strings.intern(local)));
@@ -173,9 +165,8 @@ Result<Object> construct_qname(Avm2& m, std::span<const Value> args) {
 
 Result<e4x::Namespace> namespace_arg(Avm2& m, Value v) {
     const Value one[] = {v};
-    auto o = construct_namespace(m, one);
-    PENNON_TRY_VOID(o);
-    const NamespaceObjectData& d = namespace_data(*o);
+    auto o = PENNON_TRY(construct_namespace(m, one));
+    const NamespaceObjectData& d = namespace_data(o);
     e4x::Namespace out;
     if (!d.ns.is_any()) out.uri = to_text(d.ns.uri().as_string());
     if (d.prefix) out.prefix = to_text(*d.prefix);

@@ -60,30 +60,26 @@ Result<Value> object_call(Context& cx, Value, std::span<const Value> args) {
 // The primitive classes convert when called or constructed.
 Result<Value> string_call(Context& cx, Value, std::span<const Value> args) {
     if (args.empty()) return Value::string(cx.strings.common().empty());
-    auto s = to_string_full(machine(cx), args[0]);
-    PENNON_TRY_VOID(s);
-    return Value::string(*s);
+    auto s = PENNON_TRY(to_string_full(machine(cx), args[0]));
+    return Value::string(s);
 }
 
 Result<Value> number_call(Context& cx, Value, std::span<const Value> args) {
     if (args.empty()) return Value::number(0);
-    auto n = to_number_full(machine(cx), args[0]);
-    PENNON_TRY_VOID(n);
-    return Value::number(*n);
+    auto n = PENNON_TRY(to_number_full(machine(cx), args[0]));
+    return Value::number(n);
 }
 
 Result<Value> int_call(Context& cx, Value, std::span<const Value> args) {
     if (args.empty()) return Value::integer(0);
-    auto n = to_number_full(machine(cx), args[0]);
-    PENNON_TRY_VOID(n);
-    return Value::integer(f64_to_i32(*n));
+    auto n = PENNON_TRY(to_number_full(machine(cx), args[0]));
+    return Value::integer(f64_to_i32(n));
 }
 
 Result<Value> uint_call(Context& cx, Value, std::span<const Value> args) {
     if (args.empty()) return Value::integer(0);
-    auto n = to_number_full(machine(cx), args[0]);
-    PENNON_TRY_VOID(n);
-    const uint32_t u = f64_to_u32(*n);
+    auto n = PENNON_TRY(to_number_full(machine(cx), args[0]));
+    const uint32_t u = f64_to_u32(n);
     return u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
 }
 

@@ -220,9 +220,8 @@ Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Valu
     if (!p && is_proxy(recv)) return proxy_set_property_local(cx, machine_proxy_calls(), recv.as_object(), name, v);
     // A byte stored by index name takes an object's valueOf first.
     if (!p && v.is_object() && recv.as_object().kind == ObjectKind::ByteArrayObject && array_index_name(name)) {
-        auto n = to_number_full(m, v);
-        PENNON_TRY_VOID(n);
-        return set_property(cx, recv.as_object(), name, Value::number(*n));
+        auto n = PENNON_TRY(to_number_full(m, v));
+        return set_property(cx, recv.as_object(), name, Value::number(n));
     }
     return set_property(cx, recv.as_object(), name, v);
 }
@@ -316,9 +315,8 @@ Result<Value> construct_class(Avm2& m, ClassObject c, FunctionArgs args) {
     for (Class k = c->i_class; k && !alloc; k = k->super_class) alloc = k->allocator;
     Object o;
     if (alloc) {
-        auto r = alloc(m.cx, c);
-        PENNON_TRY_VOID(r);
-        o = *r;
+        auto r = PENNON_TRY(alloc(m.cx, c));
+        o = r;
     } else {
         o = new_object(m.cx, c);
     }
@@ -335,9 +333,9 @@ Result<Value> construct_value(Avm2& m, Value ctor, FunctionArgs args) {
             const auto fn = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(o.ptr.get()));
             Object obj = new_object(m.cx, m.cx.object_class_object);
             if (fn->prototype) obj.ptr.write(m.cx.mc()).proto = fn->prototype;
-            auto r = exec_method(m, fn->method, fn->scope, Value::object(obj), fn->bound_superclass_object, args, fn);
-            PENNON_TRY_VOID(r);
-            if (r->is_object()) return *r;
+            auto r = PENNON_TRY(
+                exec_method(m, fn->method, fn->scope, Value::object(obj), fn->bound_superclass_object, args, fn));
+            if (r.is_object()) return r;
             return Value::object(obj);
         }
     }
@@ -398,17 +396,15 @@ Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
 Result<AvmString> to_string_full(Avm2& m, Value v) {
     const ConvertContext conv{m.cx.strings, m.cx.swf_version};
     if (!v.is_object()) return coerce_to_string(v, conv);
-    auto p = to_primitive(m, v, true);
-    PENNON_TRY_VOID(p);
-    return coerce_to_string(*p, conv);
+    auto p = PENNON_TRY(to_primitive(m, v, true));
+    return coerce_to_string(p, conv);
 }
 
 Result<double> to_number_full(Avm2& m, Value v) {
     const ConvertContext conv{m.cx.strings, m.cx.swf_version};
     if (!v.is_object()) return coerce_to_number(v, conv);
-    auto p = to_primitive(m, v, false);
-    PENNON_TRY_VOID(p);
-    return coerce_to_number(*p, conv);
+    auto p = PENNON_TRY(to_primitive(m, v, false));
+    return coerce_to_number(p, conv);
 }
 
 Result<Value> coerce_value_to_type(Avm2& m, Value v, Class cls) {
@@ -418,14 +414,12 @@ Result<Value> coerce_value_to_type(Avm2& m, Value v, Class cls) {
         case BuiltinType::Int:
         case BuiltinType::Uint:
         case BuiltinType::Number: {
-            auto n = to_number_full(m, v);
-            PENNON_TRY_VOID(n);
-            return coerce_to_type(m.cx, Value::number(*n), cls);
+            auto n = PENNON_TRY(to_number_full(m, v));
+            return coerce_to_type(m.cx, Value::number(n), cls);
         }
         case BuiltinType::String: {
-            auto s = to_string_full(m, v);
-            PENNON_TRY_VOID(s);
-            return Value::string(*s);
+            auto s = PENNON_TRY(to_string_full(m, v));
+            return Value::string(s);
         }
         default: return coerce_to_type(m.cx, v, cls);
     }

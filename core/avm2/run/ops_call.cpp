@@ -36,9 +36,8 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const FunctionArgs args(sp, n);
             const Value recv = *--sp;
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
-            auto r = call_method_disp(m, recv, static_cast<uint32_t>(op.b), args);
-            PENNON_TRY_VOID(r);
-            if (op.f0) *sp++ = word_copy(*r);
+            auto r = PENNON_TRY(call_method_disp(m, recv, static_cast<uint32_t>(op.b), args));
+            if (op.f0) *sp++ = word_copy(r);
             return {};
         }
         case OpCode::CallNative: {
@@ -46,9 +45,8 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const FunctionArgs args(sp, n);
             const Value recv = *--sp;
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
-            auto r = reinterpret_cast<NativeMethod>(op.b)(a.cx(), recv, args);
-            PENNON_TRY_VOID(r);
-            if (op.f0) *sp++ = word_copy(*r);
+            auto r = PENNON_TRY(reinterpret_cast<NativeMethod>(op.b)(a.cx(), recv, args));
+            if (op.f0) *sp++ = word_copy(r);
             return {};
         }
         case OpCode::CallNativeWithDefaults: {
@@ -59,9 +57,8 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             for (size_t i = 0; i < rec.defaults.size() && n + i < 4; ++i) all[n + i] = rec.defaults[i];
             const Value recv = *--sp;
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
-            auto r = rec.native(a.cx(), recv, FunctionArgs(all, n + rec.defaults.size()));
-            PENNON_TRY_VOID(r);
-            if (op.f0) *sp++ = word_copy(*r);
+            auto r = PENNON_TRY(rec.native(a.cx(), recv, FunctionArgs(all, n + rec.defaults.size())));
+            if (op.f0) *sp++ = word_copy(r);
             return {};
         }
         case OpCode::Call: {
@@ -69,9 +66,8 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const FunctionArgs args(sp, n);
             const Value recv = *--sp;
             const Value f = *--sp;
-            auto r = call_value(m, f, recv, args);
-            PENNON_TRY_VOID(r);
-            *sp++ = word_copy(*r);
+            auto r = PENNON_TRY(call_value(m, f, recv, args));
+            *sp++ = word_copy(r);
             return {};
         }
         case OpCode::CallProperty:
@@ -80,15 +76,13 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             sp -= n;
             const FunctionArgs args(sp, n);
             Value* top = sp;
-            auto name = complete_name(a, top, *op.ref<Multiname>());
-            PENNON_TRY_VOID(name);
+            auto name = PENNON_TRY(complete_name(a, top, *op.ref<Multiname>()));
             const Value recv = top[-1];
             sp = top - 1;
-            auto r = call_property_value(
-                m, recv, *name, args, op.code == OpCode::CallPropLex,
-                name->flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op) : pennon_gc::Gc<Multiname>());
-            PENNON_TRY_VOID(r);
-            if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(*r);
+            auto r = PENNON_TRY(call_property_value(
+                m, recv, name, args, op.code == OpCode::CallPropLex,
+                name.flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op) : pennon_gc::Gc<Multiname>()));
+            if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(r);
             return {};
         }
         case OpCode::CallStatic: {
@@ -96,32 +90,29 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             sp -= n;
             const FunctionArgs args(sp, n);
             Value recv = *--sp;
-            auto c = coerce_value_to_type(m, recv, method->bound_class);
-            PENNON_TRY_VOID(c);
+            auto c = PENNON_TRY(coerce_value_to_type(m, recv, method->bound_class));
             const ScopeChain scope = current_scope(a);
             const FunctionObject f = function_from_method(a.cx(), method, scope, std::nullopt, method->bound_super);
-            recv = *c;
+            recv = c;
             if (recv.is_nullish() && scope.scopes && !scope.scopes->empty())
                 recv = Value::object(scope.scopes->front().object);
-            auto r = exec_method(m, method, scope, recv, method->bound_super, args, f);
-            PENNON_TRY_VOID(r);
-            *sp++ = word_copy(*r);
+            auto r = PENNON_TRY(exec_method(m, method, scope, recv, method->bound_super, args, f));
+            *sp++ = word_copy(r);
             return {};
         }
         case OpCode::CallSuper: {
             sp -= n;
             const FunctionArgs args(sp, n);
             Value* top = sp;
-            auto name = complete_name(a, top, *op.ref<Multiname>());
-            PENNON_TRY_VOID(name);
+            auto name = PENNON_TRY(complete_name(a, top, *op.ref<Multiname>()));
             const Value recv = top[-1];
             sp = top - 1;
-            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &*name));
+            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
             const ClassObject s = a.bound_super;
             const VTable vt = s->instance_vtable;
-            const auto p = name->is_attribute() ? std::nullopt : vt->shape->trait_map.get_for_multiname(*name);
+            const auto p = name.is_attribute() ? std::nullopt : vt->shape->trait_map.get_for_multiname(name);
             const auto not_found = [&] {
-                WString t = WString::from_wstr(name->to_qualified_name(a.cx().mc()).as_wstr());
+                WString t = WString::from_wstr(name.to_qualified_name(a.cx().mc()).as_wstr());
                 WString c = WString::from_wstr(s->i_class->name.to_qualified_name_err_message(a.cx().mc()).as_wstr());
                 return Error::make(ErrorClass::ReferenceError, 1070, {t.as_wstr(), c.as_wstr()});
             };
@@ -135,7 +126,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
                     break;
                 }
                 case Property::Kind::Virtual: {
-                    if (!p->get) return fail(make_reference_error(a.cx(), 1077, *name, s->i_class));
+                    if (!p->get) return fail(make_reference_error(a.cx(), 1077, name, s->i_class));
                     const BoundMethod& b = vt->method(*p->get);
                     auto g = exec_method(m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, {},
                                          FunctionObject());
@@ -161,17 +152,15 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
     switch (op.code) {
         case OpCode::Construct: {
             const Value ctor = *--sp;
-            auto r = construct_value(m, ctor, args);
-            PENNON_TRY_VOID(r);
-            *sp++ = word_copy(*r);
+            auto r = PENNON_TRY(construct_value(m, ctor, args));
+            *sp++ = word_copy(r);
             return {};
         }
         case OpCode::ConstructSlot: {
             const Value recv = *--sp;
             if (!recv.is_object()) return fail(null_receiver_error(m, recv, nullptr));
-            auto r = construct_value(m, recv.as_object().ptr->slots[op.b], args);
-            PENNON_TRY_VOID(r);
-            *sp++ = word_copy(*r);
+            auto r = PENNON_TRY(construct_value(m, recv.as_object().ptr->slots[op.b], args));
+            *sp++ = word_copy(r);
             return {};
         }
         case OpCode::ConstructSuper: {
@@ -182,23 +171,20 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
         }
         case OpCode::ConstructProp: {
             Value* top = sp;
-            auto name = complete_name(a, top, *op.ref<Multiname>());
-            PENNON_TRY_VOID(name);
+            auto name = PENNON_TRY(complete_name(a, top, *op.ref<Multiname>()));
             const Value recv = top[-1];
             sp = top - 1;
-            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &*name));
+            if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &name));
             const VTable vt = value_vtable(m, recv);
             std::optional<Property> p;
-            if (vt && !name->is_attribute()) p = get_trait_static(a.cx().mc(), vt, *name, pooled(op));
+            if (vt && !name.is_attribute()) p = get_trait_static(a.cx().mc(), vt, name, pooled(op));
             if (p && p->kind == Property::Kind::Method) {
-                WString t = WString::from_wstr(name->to_qualified_name(a.cx().mc()).as_wstr());
+                WString t = WString::from_wstr(name.to_qualified_name(a.cx().mc()).as_wstr());
                 return fail(type_error(1064, {t.as_wstr()}));
             }
-            auto ctor = get_property_value(m, recv, *name, pooled(op));
-            PENNON_TRY_VOID(ctor);
-            auto r = construct_value(m, *ctor, args);
-            PENNON_TRY_VOID(r);
-            *sp++ = word_copy(*r);
+            auto ctor = PENNON_TRY(get_property_value(m, recv, name, pooled(op)));
+            auto r = PENNON_TRY(construct_value(m, ctor, args));
+            *sp++ = word_copy(r);
             return {};
         }
         default: return fail(corrupt_error());
@@ -214,11 +200,10 @@ Status create(Activation& a, Value*& sp, const Op& op) {
             for (uint32_t i = 0; i < op.a; ++i) {
                 const Value v = *--sp;
                 const Value k = *--sp;
-                auto s = to_string_full(m, k);
-                PENNON_TRY_VOID(s);
+                auto s = PENNON_TRY(to_string_full(m, k));
                 const Multiname name = Multiname::plain(
                     Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
-                    cx.strings.intern(*s));
+                    cx.strings.intern(s));
                 if (!get_own_dynamic_property(o, name.name)) PENNON_TRY_VOID(set_property_local(cx, o, name, v));
             }
             *sp++ = Value::object(o);

@@ -130,16 +130,13 @@ Status get_property(Activation& a, Value*& sp, const Op& op) {
         }
     }
     if (!lazy(m)) {
-        auto v = get_property_value(a.m, sp[-1], m, pooled(op));
-        PENNON_TRY_VOID(v);
-        sp[-1] = *v;
+        auto v = PENNON_TRY(get_property_value(a.m, sp[-1], m, pooled(op)));
+        sp[-1] = v;
         return {};
     }
-    auto full = complete_name(a, sp, m);
-    PENNON_TRY_VOID(full);
-    auto v = get_property_value(a.m, sp[-1], *full);
-    PENNON_TRY_VOID(v);
-    sp[-1] = *v;
+    auto full = PENNON_TRY(complete_name(a, sp, m));
+    auto v = PENNON_TRY(get_property_value(a.m, sp[-1], full));
+    sp[-1] = v;
     return {};
 }
 
@@ -162,9 +159,8 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
                 // An object converts through its valueOf first; a throw leaves the bytes as they were.
                 Value byte = v;
                 if (v.is_object()) {
-                    auto n = to_number_full(a.m, v);
-                    PENNON_TRY_VOID(n);
-                    byte = Value::number(*n);
+                    auto n = PENNON_TRY(to_number_full(a.m, v));
+                    byte = Value::number(n);
                 }
                 PENNON_TRY_VOID(byte_array_set_element(a.cx(), o, *i, byte));
                 sp -= 2;
@@ -181,18 +177,16 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
         const Value recv = *--sp;
         return set_property_value(a.m, recv, m, v, pooled(op));
     }
-    auto full = complete_name(a, sp, m);
-    PENNON_TRY_VOID(full);
+    auto full = PENNON_TRY(complete_name(a, sp, m));
     const Value recv = *--sp;
-    return set_property_value(a.m, recv, *full, v);
+    return set_property_value(a.m, recv, full, v);
 }
 
 Status init_property(Activation& a, Value*& sp, const Op& op) {
     const Value v = *--sp;
-    auto full = complete_name(a, sp, *op.ref<Multiname>());
-    PENNON_TRY_VOID(full);
+    auto full = PENNON_TRY(complete_name(a, sp, *op.ref<Multiname>()));
     const Value recv = *--sp;
-    return init_property_value(a.m, recv, *full, v);
+    return init_property_value(a.m, recv, full, v);
 }
 
 Status delete_property(Activation& a, Value*& sp, const Op& op) {
@@ -205,34 +199,31 @@ Status delete_property(Activation& a, Value*& sp, const Op& op) {
         sp[-1] = Value::boolean(true);
         return {};
     }
-    auto full = complete_name(a, sp, *op.ref<Multiname>());
-    PENNON_TRY_VOID(full);
+    auto full = PENNON_TRY(complete_name(a, sp, *op.ref<Multiname>()));
     const Value recv = sp[-1];
-    if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
+    if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &full));
     if (is_xml_or_list(recv)) {
-        sp[-1] = Value::boolean(xml_delete_property(a.m, recv.as_object(), *full));
+        sp[-1] = Value::boolean(xml_delete_property(a.m, recv.as_object(), full));
         return {};
     }
     if (is_proxy(recv)) {
-        auto r = proxy_delete_property(a.m, recv.as_object(), *full);
-        PENNON_TRY_VOID(r);
-        sp[-1] = Value::boolean(*r);
+        auto r = PENNON_TRY(proxy_delete_property(a.m, recv.as_object(), full));
+        sp[-1] = Value::boolean(r);
         return {};
     }
-    sp[-1] = Value::boolean(recv.is_object() ? pennon_core::avm2::delete_property(a.cx().mc(), recv.as_object(), *full)
+    sp[-1] = Value::boolean(recv.is_object() ? pennon_core::avm2::delete_property(a.cx().mc(), recv.as_object(), full)
                                              : false);
     return {};
 }
 
 Status get_super(Activation& a, Value*& sp, const Op& op) {
-    auto full = complete_name(a, sp, *op.ref<Multiname>());
-    PENNON_TRY_VOID(full);
+    auto full = PENNON_TRY(complete_name(a, sp, *op.ref<Multiname>()));
     const Value recv = sp[-1];
-    if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
+    if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &full));
     const ClassObject s = a.bound_super;
     const VTable vt = s->instance_vtable;
-    const auto p = full->is_attribute() ? std::nullopt : vt->shape->trait_map.get_for_multiname(*full);
-    if (!p) return fail(make_reference_error(a.cx(), 1069, *full, s->i_class));
+    const auto p = full.is_attribute() ? std::nullopt : vt->shape->trait_map.get_for_multiname(full);
+    if (!p) return fail(make_reference_error(a.cx(), 1069, full, s->i_class));
     switch (p->kind) {
         case Property::Kind::Slot:
         case Property::Kind::ConstSlot: sp[-1] = recv.as_object().ptr->slots[p->id]; return {};
@@ -244,7 +235,7 @@ Status get_super(Activation& a, Value*& sp, const Op& op) {
             return {};
         }
         case Property::Kind::Virtual: {
-            if (!p->get) return fail(make_reference_error(a.cx(), 1077, *full, s->i_class));
+            if (!p->get) return fail(make_reference_error(a.cx(), 1077, full, s->i_class));
             const BoundMethod& b = vt->method(*p->get);
             auto r =
                 exec_method(a.m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, {}, FunctionObject());
@@ -258,21 +249,20 @@ Status get_super(Activation& a, Value*& sp, const Op& op) {
 
 Status set_super(Activation& a, Value*& sp, const Op& op) {
     const Value v = *--sp;
-    auto full = complete_name(a, sp, *op.ref<Multiname>());
-    PENNON_TRY_VOID(full);
+    auto full = PENNON_TRY(complete_name(a, sp, *op.ref<Multiname>()));
     const Value recv = *--sp;
-    if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
+    if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &full));
     const ClassObject s = a.bound_super;
     const VTable vt = s->instance_vtable;
-    const auto p = full->is_attribute() ? std::nullopt : vt->shape->trait_map.get_for_multiname(*full);
-    if (!p) return fail(make_reference_error(a.cx(), 1056, *full, s->i_class));
+    const auto p = full.is_attribute() ? std::nullopt : vt->shape->trait_map.get_for_multiname(full);
+    if (!p) return fail(make_reference_error(a.cx(), 1056, full, s->i_class));
     switch (p->kind) {
         case Property::Kind::Slot:
         case Property::Kind::ConstSlot: return set_slot(a.cx(), recv.as_object(), p->id, v);
-        case Property::Kind::Method: return fail(make_reference_error(a.cx(), 1037, *full, s->i_class));
+        case Property::Kind::Method: return fail(make_reference_error(a.cx(), 1037, full, s->i_class));
         case Property::Kind::Virtual: {
             if (!p->set) {
-                if (a.initializer) return fail(make_reference_error(a.cx(), 1074, *full, s->i_class));
+                if (a.initializer) return fail(make_reference_error(a.cx(), 1074, full, s->i_class));
                 return {};
             }
             const BoundMethod& b = vt->method(*p->set);
@@ -295,16 +285,14 @@ Status find(Activation& a, Value*& sp, const Op& op) {
         *sp++ = Value::object(def->second->global);
         return {};
     }
-    auto full = complete_name(a, sp, m);
-    PENNON_TRY_VOID(full);
-    auto found = find_definition(a, *full);
-    PENNON_TRY_VOID(found);
-    if (*found) {
-        *sp++ = **found;
+    auto full = PENNON_TRY(complete_name(a, sp, m));
+    auto found = PENNON_TRY(find_definition(a, full));
+    if (found) {
+        *sp++ = *found;
         return {};
     }
     if (op.code == OpCode::FindPropStrict) {
-        WString name = WString::from_wstr(full->to_qualified_name(a.cx().mc()).as_wstr());
+        WString name = WString::from_wstr(full.to_qualified_name(a.cx().mc()).as_wstr());
         return fail(Error::make(ErrorClass::ReferenceError, 1065, {name.as_wstr()}));
     }
     *sp++ = a.global();
@@ -346,9 +334,8 @@ Status slot_op(Activation& a, Value*& sp, const Op& op) {
         case OpCode::SetSlotCoerceI: {
             Value i = v;
             if (v.kind() != Value::Kind::Integer) {
-                auto n = to_number_full(a.m, v);
-                PENNON_TRY_VOID(n);
-                i = Value::integer(f64_to_i32(*n));
+                auto n = PENNON_TRY(to_number_full(a.m, v));
+                i = Value::integer(f64_to_i32(n));
             }
             o.ptr.write(a.cx().mc()).slots[slot] = i;
             return {};
@@ -420,19 +407,17 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
                 sp[-1] = Value::boolean(dictionary_has_property_by_object(obj.as_object(), name.as_object()));
                 return {};
             }
-            auto s = to_string_full(m, name);
-            PENNON_TRY_VOID(s);
+            auto s = PENNON_TRY(to_string_full(m, name));
             const Multiname mn = Multiname::plain(
                 Namespace::make_public(a.cx().mc(), a.cx().strings.common().empty(), a.cx().root_version),
-                a.cx().strings.intern(*s));
+                a.cx().strings.intern(s));
             bool has = false;
             if (is_xml_or_list(obj)) {
                 has = xml_has_property(m, obj.as_object(), mn);
                 for (auto p = obj.as_object().ptr->proto; !has && p; p = p->ptr->proto) has = has_own_property(*p, mn);
             } else if (is_proxy(obj)) {
-                auto r = proxy_has_property_via_in(a.cx(), machine_proxy_calls(), obj.as_object(), mn);
-                PENNON_TRY_VOID(r);
-                has = *r;
+                auto r = PENNON_TRY(proxy_has_property_via_in(a.cx(), machine_proxy_calls(), obj.as_object(), mn));
+                has = r;
             } else if (obj.is_object()) {
                 has = has_property_via_in(obj.as_object(), mn);
             } else {
@@ -463,9 +448,8 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
                 if (!param) return fail(corrupt_error());
             }
             const auto g = ClassObject::from_ptr(static_cast<const ClassObjectData*>(base.as_object().ptr.get()));
-            auto c = vector_application(m, g, param);
-            PENNON_TRY_VOID(c);
-            sp[-1] = Value::object(as_object(*c));
+            auto c = PENNON_TRY(vector_application(m, g, param));
+            sp[-1] = Value::object(as_object(c));
             return {};
         }
         case OpCode::CheckFilter: {
@@ -502,17 +486,15 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             const auto o = start_of(obj);
-            auto next = o ? next_enumerant(m, *o, static_cast<uint32_t>(i)) : Result<uint32_t>(0u);
-            PENNON_TRY_VOID(next);
-            sp[-1] = Value::integer(static_cast<int32_t>(*next));
+            auto next = PENNON_TRY(o ? next_enumerant(m, *o, static_cast<uint32_t>(i)) : Result<uint32_t>(0u));
+            sp[-1] = Value::integer(static_cast<int32_t>(next));
             return {};
         }
         case OpCode::HasNext2: {
             Value& obj_reg = a.regs[op.a];
             Value& idx_reg = a.regs[op.b_lo()];
-            auto idx = to_number_full(m, idx_reg);
-            PENNON_TRY_VOID(idx);
-            const int32_t i = f64_to_i32(*idx);
+            auto idx = PENNON_TRY(to_number_full(m, idx_reg));
+            const int32_t i = f64_to_i32(idx);
             if (i < 0) {
                 *sp++ = Value::boolean(false);
                 return {};
@@ -534,14 +516,12 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             std::optional<Object> cur = start_of(obj_reg);
-            auto first = cur ? next_enumerant(m, *cur, static_cast<uint32_t>(i)) : Result<uint32_t>(0u);
-            PENNON_TRY_VOID(first);
-            uint32_t next = *first;
+            auto first = PENNON_TRY(cur ? next_enumerant(m, *cur, static_cast<uint32_t>(i)) : Result<uint32_t>(0u));
+            uint32_t next = first;
             while (next == 0 && cur && cur->ptr->proto) {
                 cur = cur->ptr->proto;
-                auto n = next_enumerant(m, *cur, 0);
-                PENNON_TRY_VOID(n);
-                next = *n;
+                auto n = PENNON_TRY(next_enumerant(m, *cur, 0));
+                next = n;
             }
             if (next != 0 && cur) {
                 *sp++ = Value::boolean(true);
@@ -558,9 +538,8 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
         case OpCode::NextValue: {
             const Value idx = *--sp;
             const Value obj = sp[-1];
-            auto n = to_number_full(m, idx);
-            PENNON_TRY_VOID(n);
-            const int32_t i = f64_to_i32(*n);
+            auto n = PENNON_TRY(to_number_full(m, idx));
+            const int32_t i = f64_to_i32(n);
             if (i <= 0) {
                 sp[-1] = op.code == OpCode::NextName ? Value::null() : Value::undefined();
                 return {};
@@ -584,11 +563,11 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             if (o->kind == ObjectKind::ProxyObject) {
-                auto v = op.code == OpCode::NextName
-                             ? proxy_get_enumerant_name(a.cx(), machine_proxy_calls(), *o, static_cast<uint32_t>(i))
-                             : proxy_get_enumerant_value(a.cx(), machine_proxy_calls(), *o, static_cast<uint32_t>(i));
-                PENNON_TRY_VOID(v);
-                sp[-1] = *v;
+                auto v = PENNON_TRY(
+                    op.code == OpCode::NextName
+                        ? proxy_get_enumerant_name(a.cx(), machine_proxy_calls(), *o, static_cast<uint32_t>(i))
+                        : proxy_get_enumerant_value(a.cx(), machine_proxy_calls(), *o, static_cast<uint32_t>(i)));
+                sp[-1] = v;
                 return {};
             }
             if (op.code == OpCode::NextName) {
@@ -597,9 +576,8 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                              : get_enumerant_name(*o, static_cast<uint32_t>(i));
                 return {};
             }
-            auto v = get_enumerant_value(a.cx(), *o, static_cast<uint32_t>(i));
-            PENNON_TRY_VOID(v);
-            sp[-1] = *v;
+            auto v = PENNON_TRY(get_enumerant_value(a.cx(), *o, static_cast<uint32_t>(i)));
+            sp[-1] = v;
             return {};
         }
         default: return fail(corrupt_error());
@@ -625,9 +603,8 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
                     op.ref<pennon_common::avm_string::AvmStringRepr>())));
             return {};
         case OpCode::DxnsLate: {
-            auto s = to_string_full(a.m, *--sp);
-            PENNON_TRY_VOID(s);
-            xml_state(a.m).default_namespace = to_text(*s);
+            auto s = PENNON_TRY(to_string_full(a.m, *--sp));
+            xml_state(a.m).default_namespace = to_text(s);
             return {};
         }
         case OpCode::EscXAttr:
@@ -635,36 +612,31 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
             const Value v = sp[-1];
             e4x::Text t;
             if (is_xml_or_list(v) && op.code == OpCode::EscXElem) {
-                auto s = xml_to_xml_string(a.m, v.as_object());
-                PENNON_TRY_VOID(s);
-                t = to_text(*s);
+                auto s = PENNON_TRY(xml_to_xml_string(a.m, v.as_object()));
+                t = to_text(s);
             } else {
-                auto s = to_string_full(a.m, v);
-                PENNON_TRY_VOID(s);
-                t = op.code == OpCode::EscXElem ? e4x::escape_element_value(to_text(*s))
-                                                : e4x::escape_attribute_value(to_text(*s));
+                auto s = PENNON_TRY(to_string_full(a.m, v));
+                t = op.code == OpCode::EscXElem ? e4x::escape_element_value(to_text(s))
+                                                : e4x::escape_attribute_value(to_text(s));
             }
             sp[-1] = Value::string(from_text(a.m, t));
             return {};
         }
         case OpCode::GetDescendants: {
-            auto full = complete_name(a, sp, *op.ref<Multiname>());
-            PENNON_TRY_VOID(full);
+            auto full = PENNON_TRY(complete_name(a, sp, *op.ref<Multiname>()));
             const Value recv = sp[-1];
-            if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
+            if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &full));
             if (is_proxy(recv)) {
-                auto r = proxy_get_descendants(a.m, recv.as_object(), *full);
-                PENNON_TRY_VOID(r);
-                sp[-1] = *r;
+                auto r = PENNON_TRY(proxy_get_descendants(a.m, recv.as_object(), full));
+                sp[-1] = r;
                 return {};
             }
             if (!is_xml_or_list(recv)) {
                 auto s = class_name_of(a.m, recv);
                 return fail(type_error(1016, {s ? s->as_wstr() : WStr::from_latin1("?")}));
             }
-            auto r = xml_descendants(a.m, recv.as_object(), *full);
-            PENNON_TRY_VOID(r);
-            sp[-1] = *r;
+            auto r = PENNON_TRY(xml_descendants(a.m, recv.as_object(), full));
+            sp[-1] = r;
             return {};
         }
         default: return fail(corrupt_error());
@@ -683,9 +655,8 @@ Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m) {
             q.lookup_cache = 0;
             return q;
         }
-        auto s = to_string_full(a.m, v);
-        PENNON_TRY_VOID(s);
-        out.name = a.cx().strings.intern(*s);
+        auto s = PENNON_TRY(to_string_full(a.m, v));
+        out.name = a.cx().strings.intern(s);
         out.flags.bits &= ~MultinameFlags::HAS_LAZY_NAME;
     }
     if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) {

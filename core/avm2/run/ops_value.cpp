@@ -29,15 +29,13 @@ Value u32_value(uint32_t u) noexcept {
 Result<int32_t> to_i32(Activation& a, Value v) {
     if (v.kind() == Value::Kind::Integer) return v.as_integer();
     if (v.kind() == Value::Kind::Number) return f64_to_i32(v.as_number());
-    auto n = to_number_full(a.m, v);
-    PENNON_TRY_VOID(n);
-    return f64_to_i32(*n);
+    auto n = PENNON_TRY(to_number_full(a.m, v));
+    return f64_to_i32(n);
 }
 
 Result<uint32_t> to_u32(Activation& a, Value v) {
-    auto i = to_i32(a, v);
-    PENNON_TRY_VOID(i);
-    return static_cast<uint32_t>(*i);
+    auto i = PENNON_TRY(to_i32(a, v));
+    return static_cast<uint32_t>(i);
 }
 
 // A string past the longest a string can be: the out-of-memory error (#1000)
@@ -56,11 +54,9 @@ Status add(Activation& a, Value*& sp) {
     const Value x = sp[-2], y = sp[-1];
     Mutation& mc = m.cx.mc();
     if (x.is_string() || y.is_string()) {
-        auto l = to_string_full(m, x);
-        PENNON_TRY_VOID(l);
-        auto r = to_string_full(m, y);
-        PENNON_TRY_VOID(r);
-        auto joined = AvmString::concat_checked(mc, *l, *r);
+        auto l = PENNON_TRY(to_string_full(m, x));
+        auto r = PENNON_TRY(to_string_full(m, y));
+        auto joined = AvmString::concat_checked(mc, l, r);
         if (!joined) return fail(too_long_for_a_string());
         sp[-2] = Value::string(*joined);
         --sp;
@@ -75,17 +71,15 @@ Status add(Activation& a, Value*& sp) {
         --sp;
         return {};
     }
-    auto px = to_primitive(m, x, false);
-    PENNON_TRY_VOID(px);
-    auto py = to_primitive(m, y, false);
-    PENNON_TRY_VOID(py);
+    auto px = PENNON_TRY(to_primitive(m, x, false));
+    auto py = PENNON_TRY(to_primitive(m, y, false));
     const ConvertContext conv = a.convert();
-    if (px->is_string() || py->is_string()) {
-        auto joined = AvmString::concat_checked(mc, coerce_to_string(*px, conv), coerce_to_string(*py, conv));
+    if (px.is_string() || py.is_string()) {
+        auto joined = AvmString::concat_checked(mc, coerce_to_string(px, conv), coerce_to_string(py, conv));
         if (!joined) return fail(too_long_for_a_string());
         sp[-2] = Value::string(*joined);
     } else {
-        sp[-2] = Value::number(coerce_to_number(*px, conv) + coerce_to_number(*py, conv));
+        sp[-2] = Value::number(coerce_to_number(px, conv) + coerce_to_number(py, conv));
     }
     --sp;
     return {};
@@ -95,10 +89,9 @@ Status arith(Activation& a, Value*& sp, const Op& op) {
     switch (op.code) {
         case OpCode::MultiplyByInt:
         case OpCode::MultiplyByDouble: {
-            auto v = to_num(a, sp[-1]);
-            PENNON_TRY_VOID(v);
+            auto v = PENNON_TRY(to_num(a, sp[-1]));
             if (op.code == OpCode::MultiplyByDouble) {
-                sp[-1] = Value::number(*v * op.f64());
+                sp[-1] = Value::number(v * op.f64());
                 return {};
             }
             const Value x = sp[-1];
@@ -110,7 +103,7 @@ Status arith(Activation& a, Value*& sp, const Op& op) {
                     return {};
                 }
             }
-            sp[-1] = Value::number(*v * c);
+            sp[-1] = Value::number(v * c);
             return {};
         }
         default: break;
@@ -119,11 +112,9 @@ Status arith(Activation& a, Value*& sp, const Op& op) {
     --sp;
     switch (op.code) {
         case OpCode::Subtract: {
-            auto r = to_num(a, y);
-            PENNON_TRY_VOID(r);
-            auto l = to_num(a, x);
-            PENNON_TRY_VOID(l);
-            sp[-1] = Value::number(*l - *r);
+            auto r = PENNON_TRY(to_num(a, y));
+            auto l = PENNON_TRY(to_num(a, x));
+            sp[-1] = Value::number(l - r);
             return {};
         }
         case OpCode::Multiply: {
@@ -135,45 +126,37 @@ Status arith(Activation& a, Value*& sp, const Op& op) {
                     return {};
                 }
             }
-            auto l = to_num(a, x);
-            PENNON_TRY_VOID(l);
-            auto r = to_num(a, y);
-            PENNON_TRY_VOID(r);
-            sp[-1] = Value::number(*l * *r);
+            auto l = PENNON_TRY(to_num(a, x));
+            auto r = PENNON_TRY(to_num(a, y));
+            sp[-1] = Value::number(l * r);
             return {};
         }
         case OpCode::Divide: {
-            auto r = to_num(a, y);
-            PENNON_TRY_VOID(r);
-            auto l = to_num(a, x);
-            PENNON_TRY_VOID(l);
-            sp[-1] = normalised(*l / *r);
+            auto r = PENNON_TRY(to_num(a, y));
+            auto l = PENNON_TRY(to_num(a, x));
+            sp[-1] = normalised(l / r);
             return {};
         }
         case OpCode::Modulo: {
-            auto l = to_num(a, x);
-            PENNON_TRY_VOID(l);
-            auto r = to_num(a, y);
-            PENNON_TRY_VOID(r);
-            sp[-1] = Value::number(std::fmod(*l, *r));
+            auto l = PENNON_TRY(to_num(a, x));
+            auto r = PENNON_TRY(to_num(a, y));
+            sp[-1] = Value::number(std::fmod(l, r));
             return {};
         }
         default: break;
     }
-    auto r = to_i32(a, y);
-    PENNON_TRY_VOID(r);
-    auto l = to_i32(a, x);
-    PENNON_TRY_VOID(l);
-    const uint32_t ul = static_cast<uint32_t>(*l), ur = static_cast<uint32_t>(*r);
+    auto r = PENNON_TRY(to_i32(a, y));
+    auto l = PENNON_TRY(to_i32(a, x));
+    const uint32_t ul = static_cast<uint32_t>(l), ur = static_cast<uint32_t>(r);
     switch (op.code) {
         case OpCode::AddI: sp[-1] = Value::integer(static_cast<int32_t>(ul + ur)); break;
         case OpCode::SubtractI: sp[-1] = Value::integer(static_cast<int32_t>(ul - ur)); break;
         case OpCode::MultiplyI: sp[-1] = Value::integer(static_cast<int32_t>(ul * ur)); break;
-        case OpCode::BitAnd: sp[-1] = Value::integer(*l & *r); break;
-        case OpCode::BitOr: sp[-1] = Value::integer(*l | *r); break;
-        case OpCode::BitXor: sp[-1] = Value::integer(*l ^ *r); break;
+        case OpCode::BitAnd: sp[-1] = Value::integer(l & r); break;
+        case OpCode::BitOr: sp[-1] = Value::integer(l | r); break;
+        case OpCode::BitXor: sp[-1] = Value::integer(l ^ r); break;
         case OpCode::LShift: sp[-1] = Value::integer(static_cast<int32_t>(ul << (ur & 31))); break;
-        case OpCode::RShift: sp[-1] = Value::integer(*l >> (ur & 31)); break;
+        case OpCode::RShift: sp[-1] = Value::integer(l >> (ur & 31)); break;
         case OpCode::URShift: sp[-1] = u32_value(ul >> (ur & 31)); break;
         default: return fail(corrupt_error());
     }
@@ -184,28 +167,25 @@ Status unary(Activation& a, Value*& sp, const Op& op) {
     const Value v = sp[-1];
     switch (op.code) {
         case OpCode::Negate: {
-            auto n = to_num(a, v);
-            PENNON_TRY_VOID(n);
-            sp[-1] = Value::number(-*n);
+            auto n = PENNON_TRY(to_num(a, v));
+            sp[-1] = Value::number(-n);
             return {};
         }
         case OpCode::Increment:
         case OpCode::Decrement: {
-            auto n = to_num(a, v);
-            PENNON_TRY_VOID(n);
-            sp[-1] = normalised(*n + (op.code == OpCode::Increment ? 1.0 : -1.0));
+            auto n = PENNON_TRY(to_num(a, v));
+            sp[-1] = normalised(n + (op.code == OpCode::Increment ? 1.0 : -1.0));
             return {};
         }
         default: break;
     }
-    auto i = to_i32(a, v);
-    PENNON_TRY_VOID(i);
-    const uint32_t u = static_cast<uint32_t>(*i);
+    auto i = PENNON_TRY(to_i32(a, v));
+    const uint32_t u = static_cast<uint32_t>(i);
     switch (op.code) {
         case OpCode::NegateI: sp[-1] = Value::integer(static_cast<int32_t>(0u - u)); break;
         case OpCode::IncrementI: sp[-1] = Value::integer(static_cast<int32_t>(u + 1)); break;
         case OpCode::DecrementI: sp[-1] = Value::integer(static_cast<int32_t>(u - 1)); break;
-        case OpCode::BitNot: sp[-1] = Value::integer(~*i); break;
+        case OpCode::BitNot: sp[-1] = Value::integer(~i); break;
         case OpCode::Sxi1: sp[-1] = Value::integer((u & 1) ? -1 : 0); break;
         case OpCode::Sxi8: sp[-1] = Value::integer(static_cast<int8_t>(u & 0xFF)); break;
         case OpCode::Sxi16: sp[-1] = Value::integer(static_cast<int16_t>(u & 0xFFFF)); break;
@@ -232,21 +212,18 @@ Status convert(Activation& a, Value*& sp, const Op& op) {
     switch (code) {
         case OpCode::CoerceB: out = Value::boolean(coerce_to_boolean(v)); break;
         case OpCode::CoerceD: {
-            auto n = to_num(a, v);
-            PENNON_TRY_VOID(n);
-            out = Value::number(*n);
+            auto n = PENNON_TRY(to_num(a, v));
+            out = Value::number(n);
             break;
         }
         case OpCode::CoerceI: {
-            auto i = to_i32(a, v);
-            PENNON_TRY_VOID(i);
-            out = Value::integer(*i);
+            auto i = PENNON_TRY(to_i32(a, v));
+            out = Value::integer(i);
             break;
         }
         case OpCode::CoerceU: {
-            auto u = to_u32(a, v);
-            PENNON_TRY_VOID(u);
-            out = u32_value(*u);
+            auto u = PENNON_TRY(to_u32(a, v));
+            out = u32_value(u);
             break;
         }
         case OpCode::CoerceS:
@@ -260,9 +237,8 @@ Status convert(Activation& a, Value*& sp, const Op& op) {
                 out = v;
                 break;
             }
-            auto s = to_string_full(m, v);
-            PENNON_TRY_VOID(s);
-            out = Value::string(*s);
+            auto s = PENNON_TRY(to_string_full(m, v));
+            out = Value::string(s);
             break;
         }
         case OpCode::CoerceO: out = v.is_undefined() ? Value::null() : v; break;
@@ -271,9 +247,8 @@ Status convert(Activation& a, Value*& sp, const Op& op) {
             out = v;
             break;
         case OpCode::Coerce: {
-            auto r = coerce_value_to_type(m, v, Class::from_ptr(op.ref<ClassData>()));
-            PENNON_TRY_VOID(r);
-            out = *r;
+            auto r = PENNON_TRY(coerce_value_to_type(m, v, Class::from_ptr(op.ref<ClassData>())));
+            out = r;
             break;
         }
         default: return fail(corrupt_error());
@@ -295,26 +270,22 @@ Result<bool> compare(Activation& a, CompareKind kind, Value x, Value y) {
             if (is_xml_or_list(x) || is_xml_or_list(y)) return xml_equals(a.m, x, y);
             // Objects against primitives compare by their primitive values.
             if (x.is_object() != y.is_object() && !x.is_nullish() && !y.is_nullish()) {
-                auto px = to_primitive(a.m, x, false);
-                PENNON_TRY_VOID(px);
-                auto py = to_primitive(a.m, y, false);
-                PENNON_TRY_VOID(py);
-                return abstract_eq(*px, *py, conv);
+                auto px = PENNON_TRY(to_primitive(a.m, x, false));
+                auto py = PENNON_TRY(to_primitive(a.m, y, false));
+                return abstract_eq(px, py, conv);
             }
             return abstract_eq(x, y, conv);
         }
         default: break;
     }
-    auto px = to_primitive(a.m, x, false);
-    PENNON_TRY_VOID(px);
-    auto py = to_primitive(a.m, y, false);
-    PENNON_TRY_VOID(py);
+    auto px = PENNON_TRY(to_primitive(a.m, x, false));
+    auto py = PENNON_TRY(to_primitive(a.m, y, false));
     std::optional<bool> r;
     switch (kind) {
-        case CompareKind::LessThan: r = abstract_lt(*px, *py, conv); return r.value_or(false);
-        case CompareKind::GreaterThan: r = abstract_lt(*py, *px, conv); return r.value_or(false);
-        case CompareKind::LessEquals: r = abstract_lt(*py, *px, conv); return r ? !*r : false;
-        case CompareKind::GreaterEquals: r = abstract_lt(*px, *py, conv); return r ? !*r : false;
+        case CompareKind::LessThan: r = abstract_lt(px, py, conv); return r.value_or(false);
+        case CompareKind::GreaterThan: r = abstract_lt(py, px, conv); return r.value_or(false);
+        case CompareKind::LessEquals: r = abstract_lt(py, px, conv); return r ? !*r : false;
+        case CompareKind::GreaterEquals: r = abstract_lt(px, py, conv); return r ? !*r : false;
         default: return false;
     }
 }
@@ -357,20 +328,17 @@ Status domain_memory(Activation& a, Value*& sp, const Op& op) {
     int32_t bits = 0;
     if (store) {
         if (op.code == OpCode::Sf32 || op.code == OpCode::Sf64) {
-            auto v = to_num(a, sp[-2]);
-            PENNON_TRY_VOID(v);
-            number = *v;
+            auto v = PENNON_TRY(to_num(a, sp[-2]));
+            number = v;
         } else {
-            auto v = to_i32(a, sp[-2]);
-            PENNON_TRY_VOID(v);
-            bits = *v;
+            auto v = PENNON_TRY(to_i32(a, sp[-2]));
+            bits = v;
         }
     }
-    auto addr = to_i32(a, sp[-1]);
-    PENNON_TRY_VOID(addr);
+    auto addr = PENNON_TRY(to_i32(a, sp[-1]));
     const Domain d = a.outer.domain;
     // In 64 bits: an address near 2^31 plus the width must not wrap.
-    const int64_t at = *addr;
+    const int64_t at = addr;
     if (!d || at < 0 || at + static_cast<int64_t>(width) > static_cast<int64_t>(domain_memory(d).size()))
         return fail(Error::make(ErrorClass::RangeError, 1506, {}));
     const size_t i = static_cast<size_t>(at);

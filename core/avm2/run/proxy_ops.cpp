@@ -37,16 +37,14 @@ Result<Value> proxy_call_property(Avm2& m, Object o, const Multiname& name, Func
 
 Result<bool> proxy_delete_property(Avm2& m, Object o, const Multiname& name) {
     const Value args[] = {qname_of(m.cx, name)};
-    auto r = call_disp(m.cx, o, proxy_disp::deleteProperty, args);
-    PENNON_TRY_VOID(r);
-    return coerce_to_boolean(*r);
+    auto r = PENNON_TRY(call_disp(m.cx, o, proxy_disp::deleteProperty, args));
+    return coerce_to_boolean(r);
 }
 
 Result<bool> proxy_has_own_property(Avm2& m, Object o, AvmString name) {
     const Value args[] = {Value::string(name)};
-    auto r = call_disp(m.cx, o, proxy_disp::hasProperty, args);
-    PENNON_TRY_VOID(r);
-    return coerce_to_boolean(*r);
+    auto r = PENNON_TRY(call_disp(m.cx, o, proxy_disp::hasProperty, args));
+    return coerce_to_boolean(r);
 }
 
 Result<Value> proxy_get_descendants(Avm2& m, Object o, const Multiname& name) {

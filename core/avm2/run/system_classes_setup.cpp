@@ -28,9 +28,8 @@ Result<void> init_system_classes(Avm2& m) {
         const Class c =
             e == SystemClass::VectorObject ? cx.class_defs.vector_object : find_class(cx, system_class_name(e));
         if (!c) return {};
-        auto co = class_object_of(m, c);
-        PENNON_TRY_VOID(co);
-        cx.system_classes.entries[static_cast<size_t>(e)] = *co;
+        auto co = PENNON_TRY(class_object_of(m, c));
+        cx.system_classes.entries[static_cast<size_t>(e)] = co;
         return {};
     };
     for (SystemClass e : builtin_system_classes())

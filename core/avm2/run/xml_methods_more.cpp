@@ -40,9 +40,8 @@ Result<Multiname> name_arg(Avm2& m, Value v) { return xml_name_arg(m, v); }
 Result<Multiname> xml_name_arg(Avm2& m, Value v) {
     if (is_qname_object(v)) return qname_data(v.as_object()).name;
     if (v.is_nullish()) return fail(type_error(1010, {}));
-    auto s = to_string_full(m, v);
-    PENNON_TRY_VOID(s);
-    const Text t = to_text(*s);
+    auto s = PENNON_TRY(to_string_full(m, v));
+    const Text t = to_text(s);
     if (t == u"*" || t == u"@*") {
         Multiname any;
         if (t[0] == u'@') any.flags.bits |= MultinameFlags::ATTRIBUTE;
@@ -53,7 +52,7 @@ Result<Multiname> xml_name_arg(Avm2& m, Value v) {
         n.flags.bits |= MultinameFlags::ATTRIBUTE;
         return n;
     }
-    return public_name(m, *s);
+    return public_name(m, s);
 }
 
 std::optional<uint64_t> xml_index_name(const Multiname& n) {
@@ -83,9 +82,8 @@ Result<e4x::InsertValue> insertable(Avm2& m, Value v) {
         for (const XmlListItem& it : xml_list_data(v.as_object()).items) items.push_back(it.node);
         return e4x::InsertValue{std::move(items)};
     }
-    auto t = to_string_full(m, v);
-    PENNON_TRY_VOID(t);
-    return e4x::InsertValue{to_text(*t)};
+    auto t = PENNON_TRY(to_string_full(m, v));
+    return e4x::InsertValue{to_text(t)};
 }
 
 std::vector<Node*> children_of_kind(const Node* node, Kind kind, const e4x::Name* name = nullptr) {
@@ -123,9 +121,8 @@ Value child_list(Avm2& m, Object self, std::vector<Node*> found) {
 // The XML methods.
 
 Result<Value> add_namespace(Avm2& m, Object self, std::span<const Value> args) {
-    auto ns = namespace_arg(m, arg(args, 0));
-    PENNON_TRY_VOID(ns);
-    e4x::add_in_scope_namespace(xml_node(self), *ns);
+    auto ns = PENNON_TRY(namespace_arg(m, arg(args, 0)));
+    e4x::add_in_scope_namespace(xml_node(self), ns);
     return Value::object(self);
 }
 
@@ -134,9 +131,9 @@ Result<Value> comments(Avm2& m, Object self, std::span<const Value>) {
 }
 
 Result<Value> processing_instructions(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = name_arg(m, args.empty() ? Value::string(AvmString::new_ascii_static(m.cx.mc(), "*")) : args[0]);
-    PENNON_TRY_VOID(n);
-    const e4x::Name name = e4x_name(*n);
+    auto n =
+        PENNON_TRY(name_arg(m, args.empty() ? Value::string(AvmString::new_ascii_static(m.cx.mc(), "*")) : args[0]));
+    const e4x::Name name = e4x_name(n);
     return child_list(m, self, children_of_kind(xml_node(self), Kind::ProcessingInstruction, &name));
 }
 
@@ -172,9 +169,8 @@ Result<Value> namespace_impl(Avm2& m, Object self, std::span<const Value> args) 
         const Value p = arg(args, 1);
         Text prefix = u"null";
         if (!p.is_null()) {
-            auto s = to_string_full(m, p);
-            PENNON_TRY_VOID(s);
-            prefix = to_text(*s);
+            auto s = PENNON_TRY(to_string_full(m, p));
+            prefix = to_text(s);
         }
         for (const e4x::Namespace& ns : e4x::in_scope_namespaces(*n))
             if (ns.prefix == prefix) return Value::object(namespace_object_of(m, ns));
@@ -203,8 +199,7 @@ Result<Value> insert_near(Avm2& m, Object self, std::span<const Value> args, boo
     Node* node = xml_node(self);
     auto escaped = maybe_escape_child(m, arg(args, 1));
     if (!escaped) return escaped;
-    auto v = insertable(m, *escaped);
-    PENNON_TRY_VOID(v);
+    auto v = PENNON_TRY(insertable(m, *escaped));
     if (node->kind != Kind::Element) return Value::undefined();
     const Value c1 = arg(args, 0);
     size_t at = after ? 0 : node->children.size();
@@ -218,7 +213,7 @@ Result<Value> insert_near(Avm2& m, Object self, std::span<const Value> args, boo
         if (it == node->children.end()) return Value::undefined();
         at = static_cast<size_t>(it - node->children.begin()) + (after ? 1 : 0);
     }
-    if (auto f = e4x::insert(xml_state(m).nodes, node, at, *v)) return fail(e4x_error(*f));
+    if (auto f = e4x::insert(xml_state(m).nodes, node, at, v)) return fail(e4x_error(*f));
     return Value::object(self);
 }
 Result<Value> insert_child_after(Avm2& m, Object self, std::span<const Value> args) {
@@ -246,30 +241,27 @@ Result<e4x::InsertValue> replacement(Avm2& m, Value v) {
         return e4x::InsertValue{std::move(items)};
     }
     if (m.cx.swf_version < 10) {
-        auto x = xml_from_value(m, v, true);
-        PENNON_TRY_VOID(x);
-        return e4x::InsertValue{xml_node(*x)};
+        auto x = PENNON_TRY(xml_from_value(m, v, true));
+        return e4x::InsertValue{xml_node(x)};
     }
     return insertable(m, v);
 }
 
 Result<Value> replace(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = name_arg(m, arg(args, 0));
-    PENNON_TRY_VOID(n);
+    auto n = PENNON_TRY(name_arg(m, arg(args, 0)));
     Node* node = xml_node(self);
     if (node->kind != Kind::Element) return Value::object(self);
-    auto v = replacement(m, arg(args, 1));
-    PENNON_TRY_VOID(v);
+    auto v = PENNON_TRY(replacement(m, arg(args, 1)));
     e4x::NodePool& pool = xml_state(m).nodes;
     std::optional<size_t> at;
-    if (const auto i = index_name(*n)) {
+    if (const auto i = index_name(n)) {
         at = static_cast<size_t>(std::min<uint64_t>(*i, SIZE_MAX));
-    } else if (const auto removed = e4x::remove_matching_nodes(node->children, e4x_name(*n))) {
+    } else if (const auto removed = e4x::remove_matching_nodes(node->children, e4x_name(n))) {
         at = removed->first;
         e4x::insert_at(node, *at, pool.make(Kind::Element));
     }
     if (at)
-        if (auto f = e4x::replace(pool, node, *at, *v)) return fail(e4x_error(*f));
+        if (auto f = e4x::replace(pool, node, *at, v)) return fail(e4x_error(*f));
     return Value::object(self);
 }
 
@@ -289,9 +281,8 @@ Result<Value> set_local_name(Avm2& m, Object self, std::span<const Value> args) 
         const Multiname& q = qname_data(v.as_object()).name;
         if (q.name) local = to_text(q.name.as_string());
     } else {
-        auto s = to_string_full(m, v);
-        PENNON_TRY_VOID(s);
-        local = to_text(*s);
+        auto s = PENNON_TRY(to_string_full(m, v));
+        local = to_text(s);
     }
     if (!e4x::is_xml_name(local)) return fail(invalid_name(m, local));
     std::optional<Text> old = std::exchange(node->local_name, local);
@@ -309,9 +300,8 @@ Result<Value> set_name(Avm2& m, Object self, std::span<const Value> args) {
             v = Value::string(q.name ? q.name.as_string() : AvmString::new_ascii_static(m.cx.mc(), "*"));
     }
     const Value one[] = {v};
-    auto qo = construct_qname(m, one);
-    PENNON_TRY_VOID(qo);
-    const Multiname& q = qname_data(*qo).name;
+    auto qo = PENNON_TRY(construct_qname(m, one));
+    const Multiname& q = qname_data(qo).name;
     const Text local = q.name ? to_text(q.name.as_string()) : Text(u"*");
     if (!e4x::is_xml_name(local)) return fail(invalid_name(m, local));
     std::optional<e4x::Namespace> ns;
@@ -320,18 +310,17 @@ Result<Value> set_name(Avm2& m, Object self, std::span<const Value> args) {
         ns = e4x::Namespace{to_text(q.ns.at(0).uri().as_string()), std::nullopt};
     node->ns = std::move(ns);
     node->local_name = local;
-    xml_trigger_notification(m, self, XmlNotification::NameSet, Value::object(*qo), Value::string(from_text(m, local)));
+    xml_trigger_notification(m, self, XmlNotification::NameSet, Value::object(qo), Value::string(from_text(m, local)));
     return Value::undefined();
 }
 
 Result<Value> set_namespace(Avm2& m, Object self, std::span<const Value> args) {
     Node* node = xml_node(self);
     if (node->kind != Kind::Attribute && node->kind != Kind::Element) return Value::undefined();
-    auto ns = namespace_arg(m, arg(args, 0));
-    PENNON_TRY_VOID(ns);
-    node->ns = *ns;
-    if (node->kind == Kind::Element) e4x::add_in_scope_namespace(node, *ns);
-    else if (node->parent) e4x::add_in_scope_namespace(node->parent, *ns);
+    auto ns = PENNON_TRY(namespace_arg(m, arg(args, 0)));
+    node->ns = ns;
+    if (node->kind == Kind::Element) e4x::add_in_scope_namespace(node, ns);
+    else if (node->parent) e4x::add_in_scope_namespace(node->parent, ns);
     return Value::undefined();
 }
 
@@ -340,13 +329,12 @@ bool same_pair(const e4x::Namespace& a, const e4x::Namespace& b) { return a.uri 
 Result<void> remove_namespace_in(Avm2& m, Node* node, Value v, uint32_t depth) {
     if (node->kind != Kind::Element) return {};
     if (depth > e4x::kMaxTreeHeight) return fail(stack_overflow());
-    auto ns = namespace_arg(m, v);
-    PENNON_TRY_VOID(ns);
-    if (same_pair(name_namespace(*node), *ns)) return {};
+    auto ns = PENNON_TRY(namespace_arg(m, v));
+    if (same_pair(name_namespace(*node), ns)) return {};
     for (const Node* a : node->attributes)
-        if (same_pair(name_namespace(*a), *ns)) return {};
+        if (same_pair(name_namespace(*a), ns)) return {};
     std::erase_if(node->namespaces,
-                  [&](const e4x::Namespace& d) { return d.uri == ns->uri && (!ns->prefix || d.prefix == ns->prefix); });
+                  [&](const e4x::Namespace& d) { return d.uri == ns.uri && (!ns.prefix || d.prefix == ns.prefix); });
     for (Node* c : std::vector<Node*>(node->children))
         if (auto r = remove_namespace_in(m, c, v, depth + 1); !r) return r;
     return {};
@@ -368,9 +356,9 @@ Result<Value> list_children_of_kind(Context& cx, Value self, std::span<const Val
     Avm2& m = machine(cx);
     std::optional<Multiname> n;
     if (K == Kind::ProcessingInstruction) {
-        auto r = name_arg(m, args.empty() ? Value::string(AvmString::new_ascii_static(m.cx.mc(), "*")) : args[0]);
-        PENNON_TRY_VOID(r);
-        n = *r;
+        auto r = PENNON_TRY(
+            name_arg(m, args.empty() ? Value::string(AvmString::new_ascii_static(m.cx.mc(), "*")) : args[0]));
+        n = r;
     }
     const e4x::Name name = n ? e4x_name(*n) : e4x::any_name();
     std::vector<Node*> found;
@@ -385,9 +373,8 @@ Result<Value> list_contains(Context& cx, Value self, std::span<const Value> args
     if (!is_xml_list(self)) return fail(not_xml());
     Avm2& m = machine(cx);
     for (size_t i = 0; i < xml_list_data(self.as_object()).items.size(); ++i) {
-        auto eq = xml_equals(m, Value::object(*xml_list_child(m, self.as_object(), i)), arg(args, 0));
-        PENNON_TRY_VOID(eq);
-        if (*eq) return Value::boolean(true);
+        auto eq = PENNON_TRY(xml_equals(m, Value::object(*xml_list_child(m, self.as_object(), i)), arg(args, 0)));
+        if (eq) return Value::boolean(true);
     }
     return Value::boolean(false);
 }
@@ -469,9 +456,8 @@ Result<Value> maybe_escape_child(Avm2& m, Value v) {
         return v;
     }
     if (is_xml_or_list(v)) return v;
-    auto x = xml_from_value(m, v, true);
-    PENNON_TRY_VOID(x);
-    return Value::object(*x);
+    auto x = PENNON_TRY(xml_from_value(m, v, true));
+    return Value::object(x);
 }
 }  // namespace pennon_core::avm2
 

@@ -64,18 +64,16 @@ Result<e4x::InsertValue> insertable(Avm2& m, Value v) {
         return e4x::InsertValue{std::move(items)};
     }
     // Other values become text, markup included.
-    auto t = to_string_full(m, v);
-    PENNON_TRY_VOID(t);
-    return e4x::InsertValue{xml_state(m).nodes.text(to_text(*t))};
+    auto t = PENNON_TRY(to_string_full(m, v));
+    return e4x::InsertValue{xml_state(m).nodes.text(to_text(t))};
 }
 
 Result<Value> insert_child(Avm2& m, Object self, Value v, bool at_end) {
     Node* node = xml_node(self);
     auto escaped = maybe_escape_child(m, v);
     if (!escaped) return escaped;
-    auto c = insertable(m, *escaped);
-    PENNON_TRY_VOID(c);
-    if (auto f = e4x::insert(xml_state(m).nodes, node, at_end ? node->children.size() : 0, *c))
+    auto c = PENNON_TRY(insertable(m, *escaped));
+    if (auto f = e4x::insert(xml_state(m).nodes, node, at_end ? node->children.size() : 0, c))
         return fail(e4x_error(*f));
     return Value::object(self);
 }
@@ -88,18 +86,16 @@ Result<Value> prepend_child(Avm2& m, Object self, std::span<const Value> args) {
 }
 
 Result<Value> attribute(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = xml_name_arg(m, arg(args, 0));
-    PENNON_TRY_VOID(n);
-    n->flags.bits |= MultinameFlags::ATTRIBUTE;
-    return xml_get_property(m, self, *n);
+    auto n = PENNON_TRY(xml_name_arg(m, arg(args, 0)));
+    n.flags.bits |= MultinameFlags::ATTRIBUTE;
+    return xml_get_property(m, self, n);
 }
 Result<Value> attributes(Avm2& m, Object self, std::span<const Value>) {
     return xml_get_property(m, self, any_of(true));
 }
 Result<Value> child(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = xml_name_arg(m, arg(args, 0));
-    PENNON_TRY_VOID(n);
-    if (const auto i = n->is_attribute() ? std::nullopt : xml_index_name(*n)) {
+    auto n = PENNON_TRY(xml_name_arg(m, arg(args, 0)));
+    if (const auto i = n.is_attribute() ? std::nullopt : xml_index_name(n)) {
         auto all = xml_get_property(m, self, any_of(false));
         if (!all) return all;
         const Object l = all->as_object();
@@ -108,7 +104,7 @@ Result<Value> child(Avm2& m, Object self, std::span<const Value> args) {
             xml_list_append(m, out, Value::object(*xml_list_child(m, l, static_cast<size_t>(*i))));
         return Value::object(out);
     }
-    return xml_get_property(m, self, *n);
+    return xml_get_property(m, self, n);
 }
 Result<Value> children(Avm2& m, Object self, std::span<const Value>) {
     return xml_get_property(m, self, any_of(false));
@@ -120,25 +116,22 @@ Result<Value> child_index(Avm2&, Object self, std::span<const Value>) {
     return Value::integer(i ? static_cast<int32_t>(*i) : -1);
 }
 Result<Value> copy(Avm2& m, Object self, std::span<const Value>) {
-    auto c = xml_from_value(m, Value::object(self), true);
-    PENNON_TRY_VOID(c);
-    return Value::object(*c);
+    auto c = PENNON_TRY(xml_from_value(m, Value::object(self), true));
+    return Value::object(c);
 }
 Result<Value> descendants(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = xml_name_arg(m, arg(args, 0));
-    PENNON_TRY_VOID(n);
-    return xml_descendants(m, self, *n);
+    auto n = PENNON_TRY(xml_name_arg(m, arg(args, 0)));
+    return xml_descendants(m, self, n);
 }
 Result<Value> elements(Avm2& m, Object self, std::span<const Value> args) {
-    auto n = xml_name_arg(m, arg(args, 0));
-    PENNON_TRY_VOID(n);
-    const e4x::Name name = e4x_name(*n);
+    auto n = PENNON_TRY(xml_name_arg(m, arg(args, 0)));
+    const e4x::Name name = e4x_name(n);
     std::vector<Node*> found;
     Node* node = xml_node(self);
     if (node->kind == Kind::Element)
         for (Node* c : node->children)
             if (c->kind == Kind::Element && e4x::matches_name(*c, name)) found.push_back(c);
-    return Value::object(new_xml_list(m, found, self, *n));
+    return Value::object(new_xml_list(m, found, self, n));
 }
 Result<Value> text(Avm2& m, Object self, std::span<const Value>) {
     std::vector<Node*> found;
@@ -230,9 +223,8 @@ Result<Value> set_children(Avm2& m, Object self, std::span<const Value> args) {
 
 Result<Value> to_xml_string(Context& cx, Value self, std::span<const Value>) {
     if (!is_xml_or_list(self)) return fail(not_xml());
-    auto s = xml_to_xml_string(machine(cx), self.as_object());
-    PENNON_TRY_VOID(s);
-    return Value::string(*s);
+    auto s = PENNON_TRY(xml_to_xml_string(machine(cx), self.as_object()));
+    return Value::string(s);
 }
 Result<Value> to_string(Context& cx, Value self, std::span<const Value>) {
     if (!is_xml_or_list(self)) return fail(not_xml());
@@ -243,9 +235,8 @@ Result<Value> list_copy(Context& cx, Value self, std::span<const Value>) {
     if (!is_xml_list(self)) return fail(not_xml());
     Avm2& m = machine(cx);
     return over_items(m, self.as_object(), [&](Object x) -> Result<Value> {
-        auto c = xml_from_value(m, Value::object(x), true);
-        PENNON_TRY_VOID(c);
-        return Value::object(*c);
+        auto c = PENNON_TRY(xml_from_value(m, Value::object(x), true));
+        return Value::object(c);
     });
 }
 
@@ -263,33 +254,28 @@ Result<Value> get_indent(Context& cx, Value, std::span<const Value>) {
     return Value::integer(xml_state(machine(cx)).pretty_indent);
 }
 Result<Value> set_indent(Context& cx, Value, std::span<const Value> args) {
-    auto n = to_number_full(machine(cx), arg(args, 0));
-    PENNON_TRY_VOID(n);
-    xml_state(machine(cx)).pretty_indent = f64_to_i32(*n);
+    auto n = PENNON_TRY(to_number_full(machine(cx), arg(args, 0)));
+    xml_state(machine(cx)).pretty_indent = f64_to_i32(n);
     return Value::undefined();
 }
 
 // XML(v) of one value converts; new XML(v), and XML called otherwise, copies
 // an XML value.
 Result<Value> xml_call(Context& cx, Value, std::span<const Value> args) {
-    auto x = xml_from_value(machine(cx), arg(args, 0), args.size() != 1);
-    PENNON_TRY_VOID(x);
-    return Value::object(*x);
+    auto x = PENNON_TRY(xml_from_value(machine(cx), arg(args, 0), args.size() != 1));
+    return Value::object(x);
 }
 Result<Value> xml_construct(Context& cx, Value, std::span<const Value> args) {
-    auto x = xml_from_value(machine(cx), arg(args, 0), true);
-    PENNON_TRY_VOID(x);
-    return Value::object(*x);
+    auto x = PENNON_TRY(xml_from_value(machine(cx), arg(args, 0), true));
+    return Value::object(x);
 }
 Result<Value> xml_list_call(Context& cx, Value, std::span<const Value> args) {
-    auto x = xml_list_from_value(machine(cx), arg(args, 0), args.size() != 1);
-    PENNON_TRY_VOID(x);
-    return Value::object(*x);
+    auto x = PENNON_TRY(xml_list_from_value(machine(cx), arg(args, 0), args.size() != 1));
+    return Value::object(x);
 }
 Result<Value> xml_list_construct(Context& cx, Value, std::span<const Value> args) {
-    auto x = xml_list_from_value(machine(cx), arg(args, 0), true);
-    PENNON_TRY_VOID(x);
-    return Value::object(*x);
+    auto x = PENNON_TRY(xml_list_from_value(machine(cx), arg(args, 0), true));
+    return Value::object(x);
 }
 
 // Named here: in the natives' namespace, xml_call is also a namespace.

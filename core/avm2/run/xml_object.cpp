@@ -92,9 +92,8 @@ Result<e4x::InsertValue> assigned_value(Avm2& m, Value v) {
         }
         return e4x::InsertValue{std::move(copies)};
     }
-    auto s = to_string_full(m, v);
-    PENNON_TRY_VOID(s);
-    return e4x::InsertValue{to_text(*s)};
+    auto s = PENNON_TRY(to_string_full(m, v));
+    return e4x::InsertValue{to_text(s)};
 }
 
 Text joined_text(const e4x::InsertValue& c) {
@@ -115,11 +114,10 @@ Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
     if (n.local && !n.attribute && index_of_text(*n.local)) return fail(Error::make(ErrorClass::TypeError, 1087, {}));
     Node* node = xml_node(o);
     if (node->kind != Kind::Element) return {};
-    auto c = assigned_value(m, v);
-    PENNON_TRY_VOID(c);
+    auto c = PENNON_TRY(assigned_value(m, v));
     const std::optional<Text> uri = qualified_uri(name);
     if (n.attribute) {
-        const Text s = joined_text(*c);
+        const Text s = joined_text(c);
         auto removed = e4x::remove_matching_nodes(node->attributes, n);
         if (removed) {
             Node* a = removed->second;
@@ -139,7 +137,7 @@ Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
     }
     if (n.local && !is_xml_name(*n.local)) return {};
     auto removed = e4x::remove_matching_nodes(node->children, n);
-    const bool primitive = std::holds_alternative<Text>(*c) && n.local;
+    const bool primitive = std::holds_alternative<Text>(c) && n.local;
     size_t i = 0;
     if (removed) {
         i = removed->first;
@@ -149,7 +147,7 @@ Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
         e4x::insert_at(node, i, st.nodes.make(Kind::Element));
     }
     if (!primitive) {
-        if (auto f = e4x::replace(st.nodes, node, i, *c)) return fail(e4x_error(*f));
+        if (auto f = e4x::replace(st.nodes, node, i, c)) return fail(e4x_error(*f));
         return {};
     }
     if (!removed) {
@@ -159,7 +157,7 @@ Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
     Node* child = node->children[i];
     for (Node* gc : child->children) gc->parent = nullptr;
     child->children.clear();
-    const Text& s = std::get<Text>(*c);
+    const Text& s = std::get<Text>(c);
     if (!s.empty())
         if (auto f = e4x::replace(st.nodes, child, 0, s)) return fail(e4x_error(*f));
     return {};
@@ -225,17 +223,15 @@ Result<std::optional<Object>> resolve_value(Avm2& m, Object list, uint32_t depth
         base = *r;
         if (!base) return std::optional<Object>();
     }
-    auto t = xml_get_property(m, *base, prop);
-    PENNON_TRY_VOID(t);
-    if (auto target = as_xml_or_list(*t)) {
+    auto t = PENNON_TRY(xml_get_property(m, *base, prop));
+    if (auto target = as_xml_or_list(t)) {
         if (auto len = length_of(*target); len && *len != 0) return std::optional<Object>(target);
     }
     if (base->kind == ObjectKind::XmlListObject && xml_list_data(*base).items.size() >= 2)
         return fail(Error::make(ErrorClass::TypeError, 1089, {}));
     PENNON_TRY_VOID(xml_set_property(m, *base, prop, Value::string(m.cx.strings.common().empty().as_string())));
-    auto again = xml_get_property(m, *base, prop);
-    PENNON_TRY_VOID(again);
-    return as_xml_or_list(*again);
+    auto again = PENNON_TRY(xml_get_property(m, *base, prop));
+    return as_xml_or_list(again);
 }
 
 Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
@@ -248,10 +244,9 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
             if (d.target_object->kind == ObjectKind::XmlObject) {
                 r = d.target_object;
             } else {
-                auto rv = resolve_value(m, *d.target_object);
-                PENNON_TRY_VOID(rv);
-                if (!*rv) return {};
-                r = *rv;
+                auto rv = PENNON_TRY(resolve_value(m, *d.target_object));
+                if (!rv) return {};
+                r = rv;
             }
         }
     }
@@ -270,9 +265,8 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
             y = st.nodes.text(Text{});
         } else if (t->is_attribute()) {
             if (!r) return {};
-            auto have = xml_get_property(m, *r, *t);
-            PENNON_TRY_VOID(have);
-            if (is_xml_list(*have) && !xml_list_data(have->as_object()).items.empty()) return {};
+            auto have = PENNON_TRY(xml_get_property(m, *r, *t));
+            if (is_xml_list(have) && !xml_list_data(have.as_object()).items.empty()) return {};
             y = st.nodes.attribute(qualified_uri(*t), to_text(t->name.as_string()), Text{});
         } else {
             const std::optional<Text> uri = qualified_uri(*t);
@@ -310,9 +304,8 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
         if (items.size() == 1 && (items[0].node->kind == Kind::Text || items[0].node->kind == Kind::Attribute))
             value = Value::string(xml_to_string(m, v.as_object()));
     } else {
-        auto s = to_string_full(m, v);
-        PENNON_TRY_VOID(s);
-        value = Value::string(*s);
+        auto s = PENNON_TRY(to_string_full(m, v));
+        value = Value::string(s);
     }
     Node* x = xml_list_data(list).items[i].node;
     if (x->kind == Kind::Attribute) {
@@ -324,10 +317,9 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
         z.flags.bits |= MultinameFlags::ATTRIBUTE;
         const Object parent = new_xml(m, x->parent);
         if (auto p = xml_put(m, parent, z, value); !p) return p;
-        auto got = xml_get_property(m, parent, z);
-        PENNON_TRY_VOID(got);
-        if (is_xml_list(*got) && !xml_list_data(got->as_object()).items.empty())
-            list_mut(m, list).items[i] = xml_list_data(got->as_object()).items[0];
+        auto got = PENNON_TRY(xml_get_property(m, parent, z));
+        if (is_xml_list(got) && !xml_list_data(got.as_object()).items.empty())
+            list_mut(m, list).items[i] = xml_list_data(got.as_object()).items[0];
         return {};
     }
     if (is_xml_list(value)) {
@@ -360,9 +352,8 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
         } else if (placed) {
             list_mut(m, list).items[i] = XmlListItem{xml_node(*placed), placed};
         } else {
-            auto made = xml_from_value(m, value, false);
-            PENNON_TRY_VOID(made);
-            list_mut(m, list).items[i] = XmlListItem{xml_node(*made), *made};
+            auto made = PENNON_TRY(xml_from_value(m, value, false));
+            list_mut(m, list).items[i] = XmlListItem{xml_node(made), made};
         }
         return {};
     }
@@ -376,16 +367,15 @@ Result<void> list_put(Avm2& m, Object list, const Multiname& name, Value v) {
     const size_t n = xml_list_data(list).items.size();
     if (n >= 2) return fail(Error::make(ErrorClass::TypeError, 1089, {}));
     if (n == 0) {
-        auto r = resolve_value(m, list);
-        PENNON_TRY_VOID(r);
-        if (!*r) return {};
-        if ((*r)->kind == ObjectKind::XmlObject) {
-            const Node* rn = xml_node(**r);
+        auto r = PENNON_TRY(resolve_value(m, list));
+        if (!r) return {};
+        if (r->kind == ObjectKind::XmlObject) {
+            const Node* rn = xml_node(*r);
             if (rn->kind != Kind::Element || rn->children.size() != 1) return {};
-        } else if (xml_list_data(**r).items.size() != 1) {
+        } else if (xml_list_data(*r).items.size() != 1) {
             return {};
         }
-        xml_list_append(m, list, Value::object(**r));
+        xml_list_append(m, list, Value::object(*r));
     }
     const auto item = xml_list_child(m, list, 0);
     if (!item) return {};
@@ -718,9 +708,8 @@ Result<bool> xml_equals(Avm2& m, Value x, Value y) {
     const Value other = is_xml(x) ? y : x;
     if (other.is_nullish()) return false;
     if (!simple_content(*xml_node(xml.as_object()))) return false;
-    auto s = to_string_full(m, other);
-    PENNON_TRY_VOID(s);
-    return e4x::xml_to_string(*xml_node(xml.as_object())) == to_text(*s);
+    auto s = PENNON_TRY(to_string_full(m, other));
+    return e4x::xml_to_string(*xml_node(xml.as_object())) == to_text(s);
 }
 
 namespace {
@@ -729,9 +718,8 @@ Result<std::vector<Node*>> parse_value(Avm2& m, Value v) {
     XmlState& st = xml_state(m);
     Text text;
     if (!v.is_nullish()) {
-        auto s = to_string_full(m, v);
-        PENNON_TRY_VOID(s);
-        text = to_text(*s);
+        auto s = PENNON_TRY(to_string_full(m, v));
+        text = to_text(s);
     }
     e4x::ParseOptions opts;
     opts.ignore_comments = st.ignore_comments;
@@ -757,15 +745,14 @@ Result<Object> xml_from_value(Avm2& m, Value v, bool copy) {
         if (xml_list_data(v.as_object()).items.size() != 1) return fail(Error::make(ErrorClass::TypeError, 1088, {}));
         return xml_from_value(m, Value::object(*xml_list_child(m, v.as_object(), 0)), copy);
     }
-    auto nodes = parse_value(m, v);
-    PENNON_TRY_VOID(nodes);
-    if (nodes->empty()) return new_xml(m, st.nodes.text(Text{}));
-    Node* n = nodes->front();
-    if (nodes->size() > 1) {
+    auto nodes = PENNON_TRY(parse_value(m, v));
+    if (nodes.empty()) return new_xml(m, st.nodes.text(Text{}));
+    Node* n = nodes.front();
+    if (nodes.size() > 1) {
         // Around one element, blank text, CDATA, comments and processing
         // instructions are passed over.
         n = nullptr;
-        for (Node* c : *nodes) {
+        for (Node* c : nodes) {
             const bool skipped = c->kind == Kind::CData || c->kind == Kind::Comment ||
                                  c->kind == Kind::ProcessingInstruction ||
                                  (c->kind == Kind::Text && std::ranges::all_of(c->value, [](char16_t u) {
@@ -796,10 +783,9 @@ Result<Object> xml_list_from_value(Avm2& m, Value v, bool copy) {
         xml_list_append(m, l, v);
         return l;
     }
-    auto nodes = parse_value(m, v);
-    PENNON_TRY_VOID(nodes);
-    for (Node* n : *nodes) n->parent = nullptr;
-    return new_xml_list(m, *nodes);
+    auto nodes = PENNON_TRY(parse_value(m, v));
+    for (Node* n : nodes) n->parent = nullptr;
+    return new_xml_list(m, nodes);
 }
 
 }  // namespace pennon_core::avm2

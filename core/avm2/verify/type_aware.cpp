@@ -135,9 +135,8 @@ private:
     Result<void> pop_for_multiname(State& s, const Multiname& m) {
         if (m.flags.bits & MultinameFlags::HAS_LAZY_NAME) PENNON_TRY_VOID(pop(s));
         if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) {
-            auto ns = pop(s);
-            PENNON_TRY_VOID(ns);
-            if (!ns->cls || ns->cls != sys_.namespace_) return fail(verify_error(1058, {"", "Namespace"}));
+            auto ns = PENNON_TRY(pop(s));
+            if (!ns.cls || ns.cls != sys_.namespace_) return fail(verify_error(1058, {"", "Namespace"}));
         }
         return {};
     }
@@ -223,9 +222,8 @@ private:
             queue(b);
             return {};
         }
-        auto changed = merge_into(*entries_[b], s);
-        PENNON_TRY_VOID(changed);
-        if (*changed) queue(b);
+        auto changed = PENNON_TRY(merge_into(*entries_[b], s));
+        if (changed) queue(b);
         return {};
     }
     void queue(uint32_t b) {
@@ -305,16 +303,14 @@ Result<std::optional<std::pair<Op, OptValue>>> Analysis::call_property(const Op&
         Op call = Op::make(OpCode::CallMethod, n, prop->id);
         call.f0 = used;
         PENNON_TRY_VOID(maybe_static_call(call, method, recv, args, used));
-        auto rc = return_class(method);
-        PENNON_TRY_VOID(rc);
-        return Out{{call, of(*rc)}};
+        auto rc = PENNON_TRY(return_class(method));
+        return Out{{call, of(rc)}};
     }
     if ((prop->kind == Property::Kind::Slot || prop->kind == Property::Kind::ConstSlot) && used && n == 1 &&
         primitive_not_null(recv)) {
-        auto c = slot_class(recv.cls->vtable, prop->id);
-        PENNON_TRY_VOID(c);
-        if (!*c || !(*c)->is_c_class()) return Out{};
-        const Class i = (*c)->i_class();
+        auto c = PENNON_TRY(slot_class(recv.cls->vtable, prop->id));
+        if (!c || !c->is_c_class()) return Out{};
+        const Class i = c->i_class();
         if (!i->call_handler) return Out{{Op::with_ref(OpCode::CoerceSwapPop, i.get()), of(i)}};
         OpCode code;
         if (i == sys_.int_) code = OpCode::CoerceISwapPop;
@@ -613,11 +609,10 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             if (!is_lazy(m) && !m.is_attribute()) {
                 const auto prop = lookup(vtable_of(recv), op);
                 if (prop && (prop->kind == Property::Kind::Slot || prop->kind == Property::Kind::ConstSlot)) {
-                    auto c = slot_class(recv.cls->vtable, prop->id);
-                    PENNON_TRY_VOID(c);
-                    if (*c && (*c)->is_c_class()) {
+                    auto c = PENNON_TRY(slot_class(recv.cls->vtable, prop->id));
+                    if (c && c->is_c_class()) {
                         if (rw) op = Op::make(OpCode::ConstructSlot, op.a, prop->id);
-                        return push_of((*c)->i_class(), true);
+                        return push_of(c->i_class(), true);
                     }
                 }
             }
@@ -635,18 +630,16 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::CallPropLex:
         case OpCode::CallPropVoid: {
             const bool used = op.code != OpCode::CallPropVoid;
-            auto args = popn(s, op.a);
-            PENNON_TRY_VOID(args);
+            auto args = PENNON_TRY(popn(s, op.a));
             const Multiname& m = *op.ref<Multiname>();
             PENNON_TRY_VOID(pop_for_multiname(s, m));
             const OptValue recv = PENNON_TRY(pop(s));
             OptValue result;
             if (!is_lazy(m)) {
-                auto r = call_property(op, recv, *args, used);
-                PENNON_TRY_VOID(r);
-                if (*r) {
-                    result = (*r)->second;
-                    if (rw) op = (*r)->first;
+                auto r = PENNON_TRY(call_property(op, recv, args, used));
+                if (r) {
+                    result = r->second;
+                    if (rw) op = r->first;
                 }
             }
             if (used) return push(s, result);
@@ -659,9 +652,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
                 return fail(verify_error(1107));
             PENNON_TRY_VOID(pop_k(op.a));
             PENNON_TRY_VOID(pop_k(1));
-            auto rc = return_class(m);
-            PENNON_TRY_VOID(rc);
-            return push_of(*rc);
+            auto rc = PENNON_TRY(return_class(m));
+            return push_of(rc);
         }
         case OpCode::CallSuper: {
             if (!env_.bound_super) return fail(verify_error(1035, {""}));
@@ -674,9 +666,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             if (!is_lazy(m) && !m.is_attribute() && sup && sup->vtable) {
                 const auto prop = lookup(sup->vtable, op);
                 if (prop && prop->kind == Property::Kind::Method) {
-                    auto rc = return_class(sup->vtable->method(prop->id).method);
-                    PENNON_TRY_VOID(rc);
-                    result = of(*rc);
+                    auto rc = PENNON_TRY(return_class(sup->vtable->method(prop->id).method));
+                    result = of(rc);
                 }
             }
             return push(s, result);
@@ -691,13 +682,11 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             if (!is_lazy(m) && !m.is_attribute() && sup && sup->vtable) {
                 const auto prop = lookup(sup->vtable, op);
                 if (prop && prop->kind == Property::Kind::Virtual && prop->get) {
-                    auto rc = return_class(sup->vtable->method(*prop->get).method);
-                    PENNON_TRY_VOID(rc);
-                    result = of(*rc);
+                    auto rc = PENNON_TRY(return_class(sup->vtable->method(*prop->get).method));
+                    result = of(rc);
                 } else if (prop && (prop->kind == Property::Kind::Slot || prop->kind == Property::Kind::ConstSlot)) {
-                    auto c = slot_class(sup->vtable, prop->id);
-                    PENNON_TRY_VOID(c);
-                    result = of(*c);
+                    auto c = PENNON_TRY(slot_class(sup->vtable, prop->id));
+                    result = of(c);
                 }
             }
             return push(s, result);
@@ -715,21 +704,19 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
                 const auto prop = lookup(vtable_of(recv), op);
                 if (prop && prop->kind == Property::Kind::Virtual && prop->get) {
                     const Method getter = recv.cls->vtable->method(*prop->get).method;
-                    auto rc = return_class(getter);
-                    PENNON_TRY_VOID(rc);
+                    auto rc = PENNON_TRY(return_class(getter));
                     if (rw) {
                         Op call = Op::make(OpCode::CallMethod, 0, *prop->get);
                         call.f0 = 1;
                         PENNON_TRY_VOID(maybe_static_call(call, getter, recv, {}, true));
                         op = call;
                     }
-                    return push_of(*rc);
+                    return push_of(rc);
                 }
                 if (prop && (prop->kind == Property::Kind::Slot || prop->kind == Property::Kind::ConstSlot)) {
-                    auto c = slot_class(recv.cls->vtable, prop->id);
-                    PENNON_TRY_VOID(c);
+                    auto c = PENNON_TRY(slot_class(recv.cls->vtable, prop->id));
                     if (rw) op = Op::make(OpCode::GetSlot, 0, prop->id);
-                    return push_of(*c);
+                    return push_of(c);
                 }
             }
             return push(s, OptValue{});
@@ -787,19 +774,16 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return pop_k(1);
         case OpCode::GetSlot: {
             const OptValue recv = PENNON_TRY(pop(s));
-            auto vt = checked_slot(recv, op.b);
-            PENNON_TRY_VOID(vt);
-            auto c = slot_class(*vt, static_cast<uint32_t>(op.b));
-            PENNON_TRY_VOID(c);
-            return push_of(*c);
+            auto vt = PENNON_TRY(checked_slot(recv, op.b));
+            auto c = PENNON_TRY(slot_class(vt, static_cast<uint32_t>(op.b)));
+            return push_of(c);
         }
         case OpCode::SetSlot: {
             const OptValue value = PENNON_TRY(pop(s));
             const OptValue recv = PENNON_TRY(pop(s));
-            auto vt = checked_slot(recv, op.b);
-            PENNON_TRY_VOID(vt);
+            auto vt = PENNON_TRY(checked_slot(recv, op.b));
             Result<void> err;
-            const Op store = slot_store(*vt, static_cast<uint32_t>(op.b), value, err);
+            const Op store = slot_store(vt, static_cast<uint32_t>(op.b), value, err);
             if (!err) return err;
             if (rw) op = store;
             return {};

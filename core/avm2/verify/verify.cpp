@@ -119,11 +119,10 @@ private:
     }
 
     Result<Class> lookup_class(uint32_t index) {
-        auto m = pool_maybe_uninitialized_multiname(cx_, method_->unit, index);
-        PENNON_TRY_VOID(m);
-        if (is_lazy(**m)) return fail(verify_error(1014, {"[]"}));
-        const Class c = domain_get_class(cx_, env_.domain, **m);
-        if (!c) return fail(verify_error_w(1014, {(*m)->to_qualified_name(cx_.mc()).as_wstr()}));
+        auto m = PENNON_TRY(pool_maybe_uninitialized_multiname(cx_, method_->unit, index));
+        if (is_lazy(*m)) return fail(verify_error(1014, {"[]"}));
+        const Class c = domain_get_class(cx_, env_.domain, *m);
+        if (!c) return fail(verify_error_w(1014, {m->to_qualified_name(cx_.mc()).as_wstr()}));
         return c;
     }
 
@@ -177,9 +176,8 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
     const auto one = [](Op op) { return R{op, std::nullopt}; };
     const auto simple = [&](OpCode c, uint32_t a = 0, uint64_t b = 0) { return R{Op::make(c, a, b), std::nullopt}; };
     const auto mn_op = [&](OpCode c, uint32_t index, uint32_t a = 0) -> Result<R> {
-        auto m = multiname(index);
-        PENNON_TRY_VOID(m);
-        return one(Op::with_ref(c, m->get(), a));
+        auto m = PENNON_TRY(multiname(index));
+        return one(Op::with_ref(c, m.get(), a));
     };
     const auto branch = [&](OpCode compare, OpCode jump) -> R {
         Op j = Op::make(jump);
@@ -248,46 +246,42 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         }
         case K::Dxns: {
             if (!(am_.flags & kSetDxns)) return fail(verify_error(1015, {display_name()}));
-            auto s = string_or_err(in.as<abc::op::StringIndex>().index.value);
-            PENNON_TRY_VOID(s);
-            return one(Op::with_ref(OpCode::Dxns, s->repr().get()));
+            auto s = PENNON_TRY(string_or_err(in.as<abc::op::StringIndex>().index.value));
+            return one(Op::with_ref(OpCode::Dxns, s.repr().get()));
         }
         case K::DxnsLate:
             if (!(am_.flags & kSetDxns)) return fail(verify_error(1015, {display_name()}));
             return simple(OpCode::DxnsLate);
         case K::PushString: {
-            auto s = string_or_err(in.as<abc::op::PushString>().value.value);
-            PENNON_TRY_VOID(s);
-            return one(Op::with_ref(OpCode::PushString, s->repr().get()));
+            auto s = PENNON_TRY(string_or_err(in.as<abc::op::PushString>().value.value));
+            return one(Op::with_ref(OpCode::PushString, s.repr().get()));
         }
         case K::DebugFile: {
-            auto s = string_or_err(in.as<abc::op::DebugFile>().file_name.value);
-            PENNON_TRY_VOID(s);
-            return one(Op::with_ref(OpCode::DebugFile, s->repr().get()));
+            auto s = PENNON_TRY(string_or_err(in.as<abc::op::DebugFile>().file_name.value));
+            return one(Op::with_ref(OpCode::DebugFile, s.repr().get()));
         }
         case K::Debug: {
             const auto& d = in.as<abc::op::Debug>();
-            auto s = string_or_err(d.register_name.value);
-            PENNON_TRY_VOID(s);
-            Op op = Op::with_ref(OpCode::Debug, s->repr().get());
+            auto s = PENNON_TRY(string_or_err(d.register_name.value));
+            Op op = Op::with_ref(OpCode::Debug, s.repr().get());
             op.f0 = d.register_;
             op.f1 = d.is_local_register ? 1 : 0;
             return one(op);
         }
         case K::PushInt: {
-            auto v = pool_number(method_->unit->abc->constant_pool.ints, in.as<abc::op::PushInt>().value.value);
-            PENNON_TRY_VOID(v);
-            return simple(OpCode::PushInt, static_cast<uint32_t>(*v));
+            auto v =
+                PENNON_TRY(pool_number(method_->unit->abc->constant_pool.ints, in.as<abc::op::PushInt>().value.value));
+            return simple(OpCode::PushInt, static_cast<uint32_t>(v));
         }
         case K::PushUint: {
-            auto v = pool_number(method_->unit->abc->constant_pool.uints, in.as<abc::op::PushUint>().value.value);
-            PENNON_TRY_VOID(v);
-            return simple(OpCode::PushUint, *v);
+            auto v = PENNON_TRY(
+                pool_number(method_->unit->abc->constant_pool.uints, in.as<abc::op::PushUint>().value.value));
+            return simple(OpCode::PushUint, v);
         }
         case K::PushDouble: {
-            auto v = pool_number(method_->unit->abc->constant_pool.doubles, in.as<abc::op::PushDouble>().value.value);
-            PENNON_TRY_VOID(v);
-            return simple(OpCode::PushDouble, 0, Op::f64_bits(*v));
+            auto v = PENNON_TRY(
+                pool_number(method_->unit->abc->constant_pool.doubles, in.as<abc::op::PushDouble>().value.value));
+            return simple(OpCode::PushDouble, 0, Op::f64_bits(v));
         }
         case K::PushNaN: return simple(OpCode::PushDouble, 0, 0x7FFFFFFFE0000000ull);
         case K::PushByte:
@@ -297,18 +291,16 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
             return simple(OpCode::PushInt,
                           static_cast<uint32_t>(static_cast<int32_t>(in.as<abc::op::PushShort>().value)));
         case K::PushNamespace: {
-            auto ns = pool_namespace(cx_, method_->unit, in.as<abc::op::PushNamespace>().value.value);
-            PENNON_TRY_VOID(ns);
-            const auto box = pennon_gc::Gc<Namespace>::make(cx_.mc(), *ns);
+            auto ns = PENNON_TRY(pool_namespace(cx_, method_->unit, in.as<abc::op::PushNamespace>().value.value));
+            const auto box = pennon_gc::Gc<Namespace>::make(cx_.mc(), ns);
             return one(Op::with_ref(OpCode::PushNamespace, box.get()));
         }
         case K::FindDef:
         case K::GetLex: {
-            auto m = multiname(in.as<abc::op::MultinameIndex>().index.value);
-            PENNON_TRY_VOID(m);
-            if (is_lazy(**m)) return fail(verify_error(1078, {"", ""}));
-            if (in.kind == K::FindDef) return one(Op::with_ref(OpCode::FindDef, m->get()));
-            return R{Op::with_ref(OpCode::FindPropStrict, m->get()), Op::with_ref(OpCode::GetProperty, m->get())};
+            auto m = PENNON_TRY(multiname(in.as<abc::op::MultinameIndex>().index.value));
+            if (is_lazy(*m)) return fail(verify_error(1078, {"", ""}));
+            if (in.kind == K::FindDef) return one(Op::with_ref(OpCode::FindDef, m.get()));
+            return R{Op::with_ref(OpCode::FindPropStrict, m.get()), Op::with_ref(OpCode::GetProperty, m.get())};
         }
         case K::GetSuper: return mn_op(OpCode::GetSuper, in.as<abc::op::MultinameIndex>().index.value);
         case K::SetSuper: return mn_op(OpCode::SetSuper, in.as<abc::op::MultinameIndex>().index.value);
@@ -319,16 +311,15 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::DeleteProperty: return mn_op(OpCode::DeleteProperty, in.as<abc::op::MultinameIndex>().index.value);
         case K::GetProperty:
         case K::SetProperty: {
-            auto m = multiname(in.as<abc::op::MultinameIndex>().index.value);
-            PENNON_TRY_VOID(m);
+            auto m = PENNON_TRY(multiname(in.as<abc::op::MultinameIndex>().index.value));
             const bool get = in.kind == K::GetProperty;
-            const uint8_t lazy = (*m)->flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME);
+            const uint8_t lazy = m->flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME);
             OpCode c = get ? OpCode::GetProperty : OpCode::SetProperty;
             if (lazy == MultinameFlags::HAS_LAZY_NAME &&
-                ((!(*m)->is_attribute() && (*m)->includes_public()) || env_.association_code == 1))
+                ((!m->is_attribute() && m->includes_public()) || env_.association_code == 1))
                 c = get ? OpCode::GetPropertyDynamic : OpCode::SetPropertyDynamic;
             else if (lazy != 0) c = get ? OpCode::GetPropertyLate : OpCode::SetPropertyLate;
-            return one(Op::with_ref(c, m->get()));
+            return one(Op::with_ref(c, m.get()));
         }
         case K::CallProperty:
         case K::CallPropLex:
@@ -337,14 +328,13 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::CallSuperVoid:
         case K::ConstructProp: {
             const auto& c = in.as<abc::op::MultinameCall>();
-            auto m = multiname(c.index.value);
-            PENNON_TRY_VOID(m);
+            auto m = PENNON_TRY(multiname(c.index.value));
             const OpCode code = in.kind == K::CallProperty    ? OpCode::CallProperty
                                 : in.kind == K::CallPropLex   ? OpCode::CallPropLex
                                 : in.kind == K::CallPropVoid  ? OpCode::CallPropVoid
                                 : in.kind == K::ConstructProp ? OpCode::ConstructProp
                                                               : OpCode::CallSuper;
-            const Op op = Op::with_ref(code, m->get(), c.num_args);
+            const Op op = Op::with_ref(code, m.get(), c.num_args);
             if (in.kind == K::CallSuperVoid) return R{op, Op::make(OpCode::Pop)};
             return one(op);
         }
@@ -355,19 +345,16 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         }
         case K::CallStatic: {
             const auto& c = in.as<abc::op::StaticCall>();
-            auto m = load_method(cx_, method_->unit, c.index.value, false);
-            PENNON_TRY_VOID(m);
-            return one(Op::with_ref(OpCode::CallStatic, m->get(), c.num_args));
+            auto m = PENNON_TRY(load_method(cx_, method_->unit, c.index.value, false));
+            return one(Op::with_ref(OpCode::CallStatic, m.get(), c.num_args));
         }
         case K::NewFunction: {
-            auto m = load_method(cx_, method_->unit, in.as<abc::op::MethodIndex>().index.value, true);
-            PENNON_TRY_VOID(m);
-            return one(Op::with_ref(OpCode::NewFunction, m->get()));
+            auto m = PENNON_TRY(load_method(cx_, method_->unit, in.as<abc::op::MethodIndex>().index.value, true));
+            return one(Op::with_ref(OpCode::NewFunction, m.get()));
         }
         case K::NewClass: {
-            auto c = load_class(cx_, method_->unit, in.as<abc::op::ClassIndex>().index.value);
-            PENNON_TRY_VOID(c);
-            return one(Op::with_ref(OpCode::NewClass, c->get()));
+            auto c = PENNON_TRY(load_class(cx_, method_->unit, in.as<abc::op::ClassIndex>().index.value));
+            return one(Op::with_ref(OpCode::NewClass, c.get()));
         }
         case K::NewCatch: return simple(OpCode::NewCatch, 0, in.as<abc::op::ExceptionIndex>().index.value);
         case K::NewActivation:
@@ -376,12 +363,11 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::AsType:
         case K::Coerce:
         case K::IsType: {
-            auto c = lookup_class(in.as<abc::op::MultinameIndex>().index.value);
-            PENNON_TRY_VOID(c);
+            auto c = PENNON_TRY(lookup_class(in.as<abc::op::MultinameIndex>().index.value));
             const OpCode code = in.kind == K::AsType   ? OpCode::AsType
                                 : in.kind == K::Coerce ? OpCode::Coerce
                                                        : OpCode::IsType;
-            return one(Op::with_ref(code, c->get()));
+            return one(Op::with_ref(code, c.get()));
         }
         case K::ReturnValue: return one(Op::with_ref(OpCode::ReturnValue, return_class_.get()));
         case K::ReturnVoid: return one(Op::with_ref(OpCode::ReturnVoid, return_class_.get()));
@@ -465,10 +451,9 @@ Result<void> Decoder::decode_path(uint32_t start) {
     for (;;) {
         if (pos < code_.size() && info_[pos] == ByteInfo::OpStart) return {};
         if (pos >= code_.size()) return fail(verify_error(1020));
-        auto d = read_at(pos);
-        PENNON_TRY_VOID(d);
-        const abc::Op& in = d->op;
-        const uint32_t next = d->next;
+        auto d = PENNON_TRY(read_at(pos));
+        const abc::Op& in = d.op;
+        const uint32_t next = d.next;
         // The bytes of this instruction must be new: instructions never overlap.
         for (uint32_t b = pos + 1; b < next; ++b)
             if (info_[b] != ByteInfo::NotYetReached) return fail(verify_error(1021));
@@ -526,9 +511,8 @@ Result<void> Decoder::decode_path(uint32_t start) {
 
 Result<Class> catch_scope_class(Context& cx, TranslationUnit u, uint32_t var_index, Class target,
                                 const SystemClasses& classes) {
-    auto m = pool_maybe_uninitialized_multiname(cx, u, var_index);
-    PENNON_TRY_VOID(m);
-    const Multiname& n = **m;
+    auto m = PENNON_TRY(pool_maybe_uninitialized_multiname(cx, u, var_index));
+    const Multiname& n = *m;
     if ((n.flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME | MultinameFlags::ATTRIBUTE)) ||
         !n.name || n.ns.size() == 0)
         return fail(verify_error(1107));
@@ -566,26 +550,23 @@ Result<void> Decoder::build_exceptions(VerifiedInfo& out) {
         const abc::Exception& e = body_.exceptions[i];
         Exception x;
         if (e.type_name.value != 0) {
-            auto c = lookup_class(e.type_name.value);
-            PENNON_TRY_VOID(c);
-            x.target_class = *c;
+            auto c = PENNON_TRY(lookup_class(e.type_name.value));
+            x.target_class = c;
         }
         if (e.variable_name.value != 0) {
-            auto c = catch_scope_class(cx_, method_->unit, e.variable_name.value, x.target_class, env_.classes);
-            PENNON_TRY_VOID(c);
-            x.catch_class = *c;
+            auto c =
+                PENNON_TRY(catch_scope_class(cx_, method_->unit, e.variable_name.value, x.target_class, env_.classes));
+            x.catch_class = c;
         }
         if (used_exceptions_[i]) {
-            auto from = first_op_from(e.from_offset);
-            PENNON_TRY_VOID(from);
-            auto to = first_op_from(e.to_offset);
-            PENNON_TRY_VOID(to);
-            if (*to < *from) return fail(verify_error(1054));
+            auto from = PENNON_TRY(first_op_from(e.from_offset));
+            auto to = PENNON_TRY(first_op_from(e.to_offset));
+            if (to < from) return fail(verify_error(1054));
             if (e.target_offset < e.to_offset || e.target_offset >= code_.size() ||
                 op_index_[e.target_offset] == UINT32_MAX || op_index_[e.target_offset] >= out.code.size())
                 return fail(verify_error(1054));
-            x.from = *from;
-            x.to = *to;
+            x.from = from;
+            x.to = to;
             x.target = op_index_[e.target_offset];
         }
         out.exceptions.push_back(std::move(x));
@@ -601,24 +582,21 @@ Result<VerifiedInfo> Decoder::run() {
     if (code_.empty()) return fail(verify_error(1043, {"0"}));
 
     if (am_.flags & kNeedActivation) {
-        auto name = pool_string(cx_, method_->unit, am_.name.value);
-        PENNON_TRY_VOID(name);
+        auto name = PENNON_TRY(pool_string(cx_, method_->unit, am_.name.value));
         ClassData d;
         d.name = QName{Namespace::make_public(cx_.mc(), cx_.strings.common().empty(), ApiVersion::AllVersions),
-                       name->as_string()};
+                       name.as_string()};
         d.attributes = ClassAttributes::SEALED | ClassAttributes::FINAL;
         d.file_bytes = method_->unit->least_bytes;
         const Class c = Class::make(cx_.mc(), std::move(d));
         std::vector<Trait> traits;
         for (const abc::Trait& t : body_.traits) {
-            auto tr = trait_from_abc(cx_, method_->unit, t);
-            PENNON_TRY_VOID(tr);
-            traits.push_back(std::move(*tr));
+            auto tr = PENNON_TRY(trait_from_abc(cx_, method_->unit, t));
+            traits.push_back(std::move(tr));
         }
         set_traits(cx_.mc(), c, std::move(traits));
-        auto ifaces = gather_interfaces(cx_, c);
-        PENNON_TRY_VOID(ifaces);
-        if (!init_vtable_with_interfaces(cx_, c, std::move(*ifaces))) return fail(verify_error(1107));
+        auto ifaces = PENNON_TRY(gather_interfaces(cx_, c));
+        if (!init_vtable_with_interfaces(cx_, c, std::move(ifaces))) return fail(verify_error(1107));
         pass_.activation_class = c;
     }
     PENNON_TRY_VOID(resolve_info(cx_, method_));
@@ -653,21 +631,18 @@ Result<VerifiedInfo> Decoder::run() {
     for (size_t i = 0; i < out.code.size(); ++i) {
         Op& op = out.code[i];
         if (op.code == OpCode::IfTrue || op.code == OpCode::IfFalse || op.code == OpCode::Jump) {
-            auto t = map(op_targets[i]);
-            PENNON_TRY_VOID(t);
-            op.b = *t;
-            pass_.targets.insert(*t);
+            auto t = PENNON_TRY(map(op_targets[i]));
+            op.b = t;
+            pass_.targets.insert(t);
         } else if (op.code == OpCode::LookupSwitch) {
             const LookupSwitchData& sw = *op.ref<LookupSwitchData>();
-            auto t = map(static_cast<int64_t>(sw.default_target));
-            PENNON_TRY_VOID(t);
-            sw.default_target = *t;
-            pass_.targets.insert(*t);
+            auto t = PENNON_TRY(map(static_cast<int64_t>(sw.default_target)));
+            sw.default_target = t;
+            pass_.targets.insert(t);
             for (uint64_t& c : sw.cases) {
-                auto ct = map(static_cast<int64_t>(c));
-                PENNON_TRY_VOID(ct);
-                c = *ct;
-                pass_.targets.insert(*ct);
+                auto ct = PENNON_TRY(map(static_cast<int64_t>(c)));
+                c = ct;
+                pass_.targets.insert(ct);
             }
         }
     }

@@ -53,10 +53,10 @@ pb::BitmapData empty_bitmap_data() { return pb::BitmapData::new_with_pixels(0, 0
 // bound to one (symbols of other kinds are passed over); none for Bitmap.
 Result<std::optional<pb::BitmapData>> linked_bitmap_data(Context& cx, avm2::ClassObject cls) {
     auto& ctx = update_context(cx);
-    auto base = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Bitmap);
-    PENNON_TRY_VOID(base);
+    auto base =
+        PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Bitmap));
     pennon_library::Library library(ctx);
-    for (avm2::Class c = cls->i_class; c && c != *base; c = c->super_class) {
+    for (avm2::Class c = cls->i_class; c && c != base; c = c->super_class) {
         const auto symbol = library.class_symbol(c.erase());
         if (!symbol) continue;
         const auto movie_library = library.library_for_movie(symbol->movie);
@@ -75,11 +75,10 @@ Result<std::optional<pb::BitmapData>> linked_bitmap_data(Context& cx, avm2::Clas
 avm2::Result<avm2::Object> bitmap_allocator(Context& cx, avm2::ClassObject cls) {
     PlayerMachine& pm = player_machine(cx);
     if (pm.pending_display_object) return display_object_allocator(cx, cls);
-    auto linked = linked_bitmap_data(cx, cls);
-    PENNON_TRY_VOID(linked);
+    auto linked = PENNON_TRY(linked_bitmap_data(cx, cls));
     auto& ctx = pm.update_context();
-    const bool has_symbol = linked->has_value();
-    pb::BitmapData data = has_symbol ? std::move(**linked) : empty_bitmap_data();
+    const bool has_symbol = linked.has_value();
+    pb::BitmapData data = has_symbol ? std::move(*linked) : empty_bitmap_data();
     const Value data_object = has_symbol ? bitmap_data_object(cx, data) : Value::null();
     const DisplayObject d =
         pennon_display::new_bitmap_with_bitmap_data(ctx.mc, 0, std::move(data), false, ctx.root.root_movie);
@@ -112,16 +111,15 @@ Result<Value> bitmap_init(Context& cx, Value self, Args args) {
     auto d = bitmap_receiver(self);
     if (!d) return Value::undefined();
     const ParametersExt p(args);
-    auto snapping = parse_pixel_snapping(cx, p, 1);
-    PENNON_TRY_VOID(snapping);
+    auto snapping = PENNON_TRY(parse_pixel_snapping(cx, p, 1));
     const Value given = p.get_value(0);
     // Without one the bitmap keeps what its allocator gave it.
     if (bitmap_data_of(given)) show_bitmap_data(cx, *d, self.as_object(), given);
     const bool smoothing = p.get_bool(2);
     change_bitmap(cx, *d, [&](BitmapRecord& r) {
-        const bool changed = r.smoothing != smoothing || static_cast<std::uint8_t>(r.pixel_snapping) != *snapping;
+        const bool changed = r.smoothing != smoothing || static_cast<std::uint8_t>(r.pixel_snapping) != snapping;
         r.smoothing = smoothing;
-        r.pixel_snapping = static_cast<PixelSnapping>(*snapping);
+        r.pixel_snapping = static_cast<PixelSnapping>(snapping);
         return changed;
     });
     return Value::undefined();
@@ -154,11 +152,10 @@ Result<Value> get_pixel_snapping(Context& cx, Value self, Args) {
 Result<Value> set_pixel_snapping(Context& cx, Value self, Args args) {
     auto d = bitmap_receiver(self);
     if (!d) return Value::undefined();
-    auto snapping = parse_pixel_snapping(cx, ParametersExt(args), 0);
-    PENNON_TRY_VOID(snapping);
+    auto snapping = PENNON_TRY(parse_pixel_snapping(cx, ParametersExt(args), 0));
     change_bitmap(cx, *d, [&](BitmapRecord& r) {
-        const bool changed = static_cast<std::uint8_t>(r.pixel_snapping) != *snapping;
-        r.pixel_snapping = static_cast<PixelSnapping>(*snapping);
+        const bool changed = static_cast<std::uint8_t>(r.pixel_snapping) != snapping;
+        r.pixel_snapping = static_cast<PixelSnapping>(snapping);
         return changed;
     });
     return Value::undefined();

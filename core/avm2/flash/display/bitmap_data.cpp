@@ -106,9 +106,8 @@ Result<double> slot_number(Context& cx, avm2::Object o, std::size_t index) {
 Result<pb::IntRect> get_rectangle_x_y_width_height(Context& cx, avm2::Object rect) {
     double f[4];
     for (std::size_t i = 0; i < 4; ++i) {
-        auto n = slot_number(cx, rect, i);
-        PENNON_TRY_VOID(n);
-        f[i] = *n;
+        auto n = PENNON_TRY(slot_number(cx, rect, i));
+        f[i] = n;
     }
     pb::IntRect r;
     r.x = bd_rounded_i32(f[0]);
@@ -119,11 +118,9 @@ Result<pb::IntRect> get_rectangle_x_y_width_height(Context& cx, avm2::Object rec
 }
 
 Result<std::pair<std::int32_t, std::int32_t>> get_point_x_y(Context& cx, avm2::Object point) {
-    auto x = slot_number(cx, point, 0);
-    PENNON_TRY_VOID(x);
-    auto y = slot_number(cx, point, 1);
-    PENNON_TRY_VOID(y);
-    return std::pair{avm2::number_to_i32(*x), avm2::number_to_i32(*y)};
+    auto x = PENNON_TRY(slot_number(cx, point, 0));
+    auto y = PENNON_TRY(slot_number(cx, point, 1));
+    return std::pair{avm2::number_to_i32(x), avm2::number_to_i32(y)};
 }
 
 namespace {
@@ -285,13 +282,11 @@ Result<void> bd_write_pixels(pennon_render::RenderBackend& renderer, const pb::B
 
 Result<Value> bd_get_pixels(Context& cx, Value self, Args args) {
     BD_CHECKED(bd, self);
-    auto rect_obj = ParametersExt(args).get_object(0, "rect");
-    PENNON_TRY_VOID(rect_obj);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
+    auto rect_obj = PENNON_TRY(ParametersExt(args).get_object(0, "rect"));
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, rect_obj));
     const auto encoding = cx.default_object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     avm2::ByteArrayStorage storage(encoding);
-    PENNON_TRY_VOID(bd_write_pixels(bitmap_renderer(cx), bd, *rect, storage));
+    PENNON_TRY_VOID(bd_write_pixels(bitmap_renderer(cx), bd, rect, storage));
     const avm2::ClassObject cls{cx.system_classes.get(avm2::SystemClass::flash_utils_ByteArray)};
     return Value::object(avm2::byte_array_from_storage(cx, cls, std::move(storage)));
 }
@@ -299,29 +294,23 @@ Result<Value> bd_get_pixels(Context& cx, Value self, Args args) {
 Result<Value> bd_copy_pixels_to_byte_array(Context& cx, Value self, Args args) {
     BD_CHECKED(bd, self);
     const ParametersExt p(args);
-    auto rect_obj = p.get_object(0, "rect");
-    PENNON_TRY_VOID(rect_obj);
-    auto data = p.get_object(1, "data");
-    PENNON_TRY_VOID(data);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    auto storage = avm2::byte_array_data_mut(cx.mc(), *data).storage.borrow_mut();
-    PENNON_TRY_VOID(bd_write_pixels(bitmap_renderer(cx), bd, *rect, *storage));
+    auto rect_obj = PENNON_TRY(p.get_object(0, "rect"));
+    auto data = PENNON_TRY(p.get_object(1, "data"));
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, rect_obj));
+    auto storage = avm2::byte_array_data_mut(cx.mc(), data).storage.borrow_mut();
+    PENNON_TRY_VOID(bd_write_pixels(bitmap_renderer(cx), bd, rect, *storage));
     return Value::undefined();
 }
 
 Result<Value> bd_set_pixels(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto rect_obj = p.get_object(0, "rect");
-    PENNON_TRY_VOID(rect_obj);
-    auto input = p.get_object(1, "inputByteArray");
-    PENNON_TRY_VOID(input);
+    auto rect_obj = PENNON_TRY(p.get_object(0, "rect"));
+    auto input = PENNON_TRY(p.get_object(1, "inputByteArray"));
     const auto o = bd_receiver(self);
     if (!o) return Value::undefined();
     const pb::BitmapData bd = bd_store(*o);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    const pb::PixelRegion region = pb::rect_to_region(*rect, bd->width(), bd->height());
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, rect_obj));
+    const pb::PixelRegion region = pb::rect_to_region(rect, bd->width(), bd->height());
     if (region.width() == 0 || region.height() == 0) return Value::undefined();
     auto& raw = bd.raw();
     if (region.width() == raw.width() && region.height() == raw.height()) {
@@ -330,7 +319,7 @@ Result<Value> bd_set_pixels(Context& cx, Value self, Args args) {
     } else {
         raw.sync(bitmap_renderer(cx));
     }
-    auto storage = avm2::byte_array_data_mut(cx.mc(), *input).storage.borrow_mut();
+    auto storage = avm2::byte_array_data_mut(cx.mc(), input).storage.borrow_mut();
     const bool transparent = raw.transparency();
     std::span<pb::Color> pixels = raw.raw_pixels_mut();
     for (std::uint32_t y = region.y_min; y < region.y_max; ++y) {
@@ -350,11 +339,9 @@ Result<Value> bd_set_pixels(Context& cx, Value self, Args args) {
 
 Result<Value> bd_get_vector(Context& cx, Value self, Args args) {
     BD_CHECKED(bd, self);
-    auto rect_obj = ParametersExt(args).get_object(0, "rect");
-    PENNON_TRY_VOID(rect_obj);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    const pb::PixelRegion region = pb::rect_to_region(*rect, bd->width(), bd->height());
+    auto rect_obj = PENNON_TRY(ParametersExt(args).get_object(0, "rect"));
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, rect_obj));
+    const pb::PixelRegion region = pb::rect_to_region(rect, bd->width(), bd->height());
     avm2::VectorStorage storage{{}, cx.class_defs.uint_, false};
     if (region.width() != 0 && region.height() != 0) {
         bd->read_area(region, bitmap_renderer(cx));
@@ -363,25 +350,21 @@ Result<Value> bd_get_vector(Context& cx, Value self, Args args) {
             for (std::uint32_t x = region.x_min; x < region.x_max; ++x)
                 storage.storage.push_back(uint_value(pb::to_argb(pb::unpremultiply(bd->pixel(x, y)))));
     }
-    auto cls = avm2::class_object_of(*cx.machine, cx.class_defs.vector_uint);
-    PENNON_TRY_VOID(cls);
-    return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
+    auto cls = PENNON_TRY(avm2::class_object_of(*cx.machine, cx.class_defs.vector_uint));
+    return Value::object(avm2::vector_from_storage(cx, cls, std::move(storage)));
 }
 
 Result<Value> bd_set_vector(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto rect_obj = p.get_object(0, "rect");
-    PENNON_TRY_VOID(rect_obj);
-    auto input = p.get_object(1, "imputVector");
-    PENNON_TRY_VOID(input);
+    auto rect_obj = PENNON_TRY(p.get_object(0, "rect"));
+    auto input = PENNON_TRY(p.get_object(1, "imputVector"));
     const auto o = bd_receiver(self);
     if (!o) return Value::undefined();
     const pb::BitmapData bd = bd_store(*o);
     double f[4];
     for (std::size_t i = 0; i < 4; ++i) {
-        auto n = slot_number(cx, *rect_obj, i);
-        PENNON_TRY_VOID(n);
-        f[i] = *n;
+        auto n = PENNON_TRY(slot_number(cx, rect_obj, i));
+        f[i] = n;
     }
     // NaN edges count as 0.
     auto clamp = [](double v, double lo, double hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); };
@@ -394,7 +377,7 @@ Result<Value> bd_set_vector(Context& cx, Value self, Args args) {
     // Elements converted before the pixels are borrowed (valueOf may run).
     std::vector<std::uint32_t> colours;
     {
-        const auto vec = avm2::vector_data(*input).vector.borrow();
+        const auto vec = avm2::vector_data(input).vector.borrow();
         if (vec->length() < count) return avm2::fail(bitmap_error(ErrorClass::RangeError, 2006));
         colours.reserve(static_cast<std::size_t>(count));
         for (std::uint64_t i = 0; i < count; ++i) {

@@ -45,9 +45,8 @@ const pb::BitmapData& bdd_store(avm2::Object o) { return avm2::payload_of<Bitmap
 Result<pennon_render::Matrix> bdd_matrix(Context& cx, avm2::Object m) {
     double f[6];
     for (std::size_t i = 0; i < 6; ++i) {
-        auto n = slot_number(cx, m, i);
-        PENNON_TRY_VOID(n);
-        f[i] = *n;
+        auto n = PENNON_TRY(slot_number(cx, m, i));
+        f[i] = n;
     }
     return api::matrix_from_script(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
@@ -55,9 +54,8 @@ Result<pennon_render::Matrix> bdd_matrix(Context& cx, avm2::Object m) {
 Result<swf::ColorTransform> bdd_color_transform(Context& cx, avm2::Object c) {
     double f[8];
     for (std::size_t i = 0; i < 8; ++i) {
-        auto n = slot_number(cx, c, i);
-        PENNON_TRY_VOID(n);
-        f[i] = *n;
+        auto n = PENNON_TRY(slot_number(cx, c, i));
+        f[i] = n;
     }
     return api::color_transform_from_script(api::ScriptColorTransform{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
 }
@@ -99,14 +97,12 @@ Result<Value> bdd_draw_with(Context& cx, Value self, Args args, bool with_qualit
     auto& ctx = update_context(cx);
     pennon_render_display::DrawOptions options;
     if (auto m = p.try_get_object(1)) {
-        auto matrix = bdd_matrix(cx, *m);
-        PENNON_TRY_VOID(matrix);
-        options.transform.matrix = *matrix;
+        auto matrix = PENNON_TRY(bdd_matrix(cx, *m));
+        options.transform.matrix = matrix;
     }
     if (auto c = p.try_get_object(2)) {
-        auto ct = bdd_color_transform(cx, *c);
-        PENNON_TRY_VOID(ct);
-        options.transform.color_transform = *ct;
+        auto ct = PENNON_TRY(bdd_color_transform(cx, *c));
+        options.transform.color_transform = ct;
     }
     if (auto mode = p.try_get_string(3)) {
         const auto code = api::blend_mode_from_name(std::string_view(utf8(*mode)));
@@ -166,14 +162,11 @@ Result<Value> bdd_apply_filter(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     const auto source = bitmap_data_of(p.get_value(0));
     if (!source) return avm2::fail(bitmap_null_argument("sourceBitmapData"));
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    api::Rect rect = bdd_twips_rect(*rect_obj);
-    auto filter_obj = p.get_object(3, "filter");
-    PENNON_TRY_VOID(filter_obj);
-    auto filter = bdd_filter_of(cx, *filter_obj);
-    PENNON_TRY_VOID(filter);
-    if (std::holds_alternative<pennon_render::ShaderFilter>(filter->value)) {
+    auto rect_obj = PENNON_TRY(p.get_object(1, "sourceRect"));
+    api::Rect rect = bdd_twips_rect(rect_obj);
+    auto filter_obj = PENNON_TRY(p.get_object(3, "filter"));
+    auto filter = PENNON_TRY(bdd_filter_of(cx, filter_obj));
+    if (std::holds_alternative<pennon_render::ShaderFilter>(filter.value)) {
         // A kernel filters the whole source, whatever the rectangle says.
         const api::Rect whole = bdd_whole_twips(*source);
         if (!(rect == whole))
@@ -181,12 +174,10 @@ Result<Value> bdd_apply_filter(Context& cx, Value self, Args args) {
                 "flash.display.BitmapData", "applyFilter", "ShaderFilter with non-standard sourceRect"));
         rect = whole;
     }
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
+    auto point_obj = PENNON_TRY(p.get_object(2, "destPoint"));
+    auto point = PENNON_TRY(get_point_x_y(cx, point_obj));
     pb::IntRect src = bdd_pixels_of_twips(rect, true);
-    pb::apply_filter(bitmap_renderer(cx), bdd_store(*o), *source, src, point->first, point->second, *filter);
+    pb::apply_filter(bitmap_renderer(cx), bdd_store(*o), *source, src, point.first, point.second, filter);
     return Value::undefined();
 }
 
@@ -226,9 +217,8 @@ Result<Value> bdd_copy_pixels(Context& cx, Value self, Args args) {
     if (const auto alpha = bitmap_data_of(p.get_value(3))) {
         std::pair<std::int32_t, std::int32_t> alpha_point{0, 0};
         if (auto ap = p.try_get_object(4)) {
-            auto read = get_point_x_y(cx, *ap);
-            PENNON_TRY_VOID(read);
-            alpha_point = *read;
+            auto read = PENNON_TRY(get_point_x_y(cx, *ap));
+            alpha_point = read;
         }
         pb::copy_pixels_with_alpha_source(bitmap_renderer(cx), target, *source, area.rect, area.point.first,
                                           area.point.second, *alpha, alpha_point.first, alpha_point.second,
@@ -250,9 +240,8 @@ Result<Value> bdd_copy_channel(Context& cx, Value self, Args args) {
     const std::uint32_t source_channel = p.get_u32(3), dest_channel = p.get_u32(4);
     const auto source = bitmap_data_of(Value::object(area.source_object));
     if (!source) return Value::undefined();
-    auto rect = get_rectangle_x_y_width_height(cx, area.rect_object);
-    PENNON_TRY_VOID(rect);
-    pb::copy_channel(bitmap_renderer(cx), target, *source, *rect, area.point.first, area.point.second, source_channel,
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, area.rect_object));
+    pb::copy_channel(bitmap_renderer(cx), target, *source, rect, area.point.first, area.point.second, source_channel,
                      dest_channel);
     return Value::undefined();
 }
@@ -285,17 +274,16 @@ Result<pb::PaletteTable> bdd_palette_table(Context& cx, std::optional<avm2::Obje
             const avm2::Namespace ns = avm2::Namespace::make_public(
                 cx.mc(), cx.strings.intern_wstr(pennon_wstr::WStr()), avm2::ApiVersion::AllVersions);
             const auto atom = cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(std::to_string(i)));
-            auto read = avm2::get_property_value(*cx.machine, Value::object(*array), avm2::Multiname::plain(ns, atom));
-            PENNON_TRY_VOID(read);
-            element = *read;
+            auto read = PENNON_TRY(
+                avm2::get_property_value(*cx.machine, Value::object(*array), avm2::Multiname::plain(ns, atom)));
+            element = read;
         }
         const Value* v = &*element;
         if (v->kind() == Value::Kind::Integer) {
             table[i] = static_cast<std::uint32_t>(v->as_integer());
         } else {
-            auto n = avm2::to_number_full(*cx.machine, *v);
-            PENNON_TRY_VOID(n);
-            table[i] = avm2::number_to_u32(*n);
+            auto n = PENNON_TRY(avm2::to_number_full(*cx.machine, *v));
+            table[i] = avm2::number_to_u32(n);
         }
     }
     return table;
@@ -309,23 +297,16 @@ Result<Value> bdd_palette_map(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     const auto source = bitmap_data_of(p.get_value(0));
     if (!source) return avm2::fail(bitmap_null_argument("sourceBitmapData"));
-    auto rect_obj = p.get_object(1, "sourceRect");
-    PENNON_TRY_VOID(rect_obj);
-    const api::Rect rect = bdd_twips_rect(*rect_obj);
-    auto point_obj = p.get_object(2, "destPoint");
-    PENNON_TRY_VOID(point_obj);
-    auto point = get_point_x_y(cx, *point_obj);
-    PENNON_TRY_VOID(point);
-    auto red = bdd_palette_table(cx, p.try_get_object(3), 16);
-    PENNON_TRY_VOID(red);
-    auto green = bdd_palette_table(cx, p.try_get_object(4), 8);
-    PENNON_TRY_VOID(green);
-    auto blue = bdd_palette_table(cx, p.try_get_object(5), 0);
-    PENNON_TRY_VOID(blue);
-    auto alpha = bdd_palette_table(cx, p.try_get_object(6), 24);
-    PENNON_TRY_VOID(alpha);
-    pb::palette_map(bitmap_renderer(cx), target, *source, bdd_pixels_of_twips(rect, false), point->first, point->second,
-                    *red, *green, *blue, *alpha);
+    auto rect_obj = PENNON_TRY(p.get_object(1, "sourceRect"));
+    const api::Rect rect = bdd_twips_rect(rect_obj);
+    auto point_obj = PENNON_TRY(p.get_object(2, "destPoint"));
+    auto point = PENNON_TRY(get_point_x_y(cx, point_obj));
+    auto red = PENNON_TRY(bdd_palette_table(cx, p.try_get_object(3), 16));
+    auto green = PENNON_TRY(bdd_palette_table(cx, p.try_get_object(4), 8));
+    auto blue = PENNON_TRY(bdd_palette_table(cx, p.try_get_object(5), 0));
+    auto alpha = PENNON_TRY(bdd_palette_table(cx, p.try_get_object(6), 24));
+    pb::palette_map(bitmap_renderer(cx), target, *source, bdd_pixels_of_twips(rect, false), point.first, point.second,
+                    red, green, blue, alpha);
     return Value::undefined();
 }
 
@@ -335,19 +316,17 @@ Result<Value> bdd_threshold(Context& cx, Value self, Args args) {
     const pb::BitmapData target = bdd_store(*o);
     const ParametersExt p(args);
     const SourceArgs area = PENNON_TRY(bdd_source_args(cx, p, false));
-    auto operation = p.get_non_null_string(3, "operationStr");
-    PENNON_TRY_VOID(operation);
+    auto operation = PENNON_TRY(p.get_non_null_string(3, "operationStr"));
     const std::uint32_t value = p.get_u32(4), color = p.get_u32(5), mask = p.get_u32(6);
     const bool copy_source = p.get_bool(7);
-    const std::string op_text = utf8(*operation);
+    const std::string op_text = utf8(operation);
     const auto op = pb::threshold_operation_from(std::u16string(op_text.begin(), op_text.end()));
     if (!op) return avm2::fail(bitmap_error(ErrorClass::ArgumentError, 2005, {"0", "Operation"}));
-    auto rect = get_rectangle_x_y_width_height(cx, area.rect_object);
-    PENNON_TRY_VOID(rect);
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, area.rect_object));
     const auto source = bitmap_data_of(Value::object(area.source_object));
     if (!source) return Value::undefined();
     if ((*source)->disposed()) return avm2::fail(invalid_bitmap_data());
-    return uint_value(pb::threshold(bitmap_renderer(cx), target, *source, *rect, area.point.first, area.point.second,
+    return uint_value(pb::threshold(bitmap_renderer(cx), target, *source, rect, area.point.first, area.point.second,
                                     *op, value, color, mask, copy_source));
 }
 
@@ -375,9 +354,8 @@ Result<Value> bdd_compare(Context& cx, Value self, Args args) {
     const pb::BitmapData me = bdd_store(*o);
     if (me->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    auto other_obj = p.get_object(0, "otherBitmapData");
-    PENNON_TRY_VOID(other_obj);
-    const auto other = bitmap_data_of(Value::object(*other_obj));
+    auto other_obj = PENNON_TRY(p.get_object(0, "otherBitmapData"));
+    const auto other = bitmap_data_of(Value::object(other_obj));
     if (!other) return Value::integer(-2);
     if ((*other)->disposed()) return avm2::fail(invalid_bitmap_data());
     if (me->width() != (*other)->width()) return Value::integer(-3);

@@ -69,14 +69,11 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
     const pb::BitmapData bd = avm2::payload_of<BitmapDataRecord>(self.as_object()).data;
     if (bd->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    auto rect_obj = p.get_object(0, "rect");
-    PENNON_TRY_VOID(rect_obj);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    auto compressor = p.get_object(1, "compressor");
-    PENNON_TRY_VOID(compressor);
-    const pb::PixelRegion region = pb::rect_to_region(*rect, bd->width(), bd->height());
-    if (rect->width < 1 || rect->height < 1 || region.width() == 0 || region.height() == 0)
+    auto rect_obj = PENNON_TRY(p.get_object(0, "rect"));
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, rect_obj));
+    auto compressor = PENNON_TRY(p.get_object(1, "compressor"));
+    const pb::PixelRegion region = pb::rect_to_region(rect, bd->width(), bd->height());
+    if (rect.width < 1 || rect.height < 1 || region.width() == 0 || region.height() == 0)
         return avm2::fail(bitmap_error(ErrorClass::ArgumentError, 2006));
     const Value output_value = p.get_value(2);
     std::optional<avm2::Object> output;
@@ -84,20 +81,19 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
 
     const auto is = [&](avm2::SystemClassDef def) {
         const auto c = cx.class_defs.registered[static_cast<std::size_t>(def)];
-        return c && avm2::is_of_type(*compressor, c);
+        return c && avm2::is_of_type(compressor, c);
     };
     bool jpeg = false, fast = false;
     int quality = 0;
     if (is(avm2::SystemClassDef::flash_display_JPEGEncoderOptions)) {
-        auto q = slot_number(cx, *compressor, 0);
-        PENNON_TRY_VOID(q);
-        const std::uint32_t given = avm2::number_to_u32(*q);
+        auto q = PENNON_TRY(slot_number(cx, compressor, 0));
+        const std::uint32_t given = avm2::number_to_u32(q);
         if (given > 100) return avm2::fail(bitmap_error(ErrorClass::RangeError, 2006));
         if (region.width() > kBdeJpegSideLimit || region.height() > kBdeJpegSideLimit) return avm2::fail(bde_failed());
         jpeg = true;
         quality = static_cast<int>(std::max<std::uint32_t>(given, 1));
     } else if (is(avm2::SystemClassDef::flash_display_PNGEncoderOptions)) {
-        const auto& slots = compressor->ptr->slots;
+        const auto& slots = compressor.ptr->slots;
         fast = !slots.empty() && slots[0].kind() == Value::Kind::Bool && slots[0].as_bool();
     } else if (is(avm2::SystemClassDef::flash_display_JPEGXREncoderOptions)) {
         update_context(cx).stubs.encounter(

@@ -39,16 +39,14 @@ std::int32_t bdf_sub(std::int32_t a, std::int32_t b) {
 
 Result<Value> bdf_fill_rect(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto rect_obj = p.get_object(0, "rect");
-    PENNON_TRY_VOID(rect_obj);
+    auto rect_obj = PENNON_TRY(p.get_object(0, "rect"));
     const std::uint32_t color = p.get_u32(1);
     const auto o = bdf_receiver(self);
     if (!o) return Value::undefined();
     const pb::BitmapData bd = bdf_store(*o);
     if (bd->disposed()) return avm2::fail(invalid_bitmap_data());
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    pb::fill_rect(bitmap_renderer(cx), bd, *rect, color);
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, rect_obj));
+    pb::fill_rect(bitmap_renderer(cx), bd, rect, color);
     return Value::undefined();
 }
 
@@ -65,23 +63,19 @@ Result<Value> bdf_color_transform(Context& cx, Value self, Args args) {
     const auto o = bdf_receiver(self);
     if (!o || bdf_store(*o)->disposed()) return Value::undefined();
     const ParametersExt p(args);
-    auto rect_obj = p.get_object(0, "rect");
-    PENNON_TRY_VOID(rect_obj);
-    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    PENNON_TRY_VOID(rect);
-    auto ct_obj = p.get_object(1, "colorTransform");
-    PENNON_TRY_VOID(ct_obj);
+    auto rect_obj = PENNON_TRY(p.get_object(0, "rect"));
+    auto rect = PENNON_TRY(get_rectangle_x_y_width_height(cx, rect_obj));
+    auto ct_obj = PENNON_TRY(p.get_object(1, "colorTransform"));
     double f[8];
     for (std::size_t i = 0; i < 8; ++i) {
-        auto n = slot_number(cx, *ct_obj, i);
-        PENNON_TRY_VOID(n);
-        f[i] = *n;
+        auto n = PENNON_TRY(slot_number(cx, ct_obj, i));
+        f[i] = n;
     }
     const swf::ColorTransform ct =
         api::color_transform_from_script(api::ScriptColorTransform{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
     // A negative size is not turned around: the area is empty.
-    const std::int32_t x_min = std::max(rect->x, 0), y_min = std::max(rect->y, 0);
-    const std::int32_t x_max = bdf_add(rect->x, rect->width), y_max = bdf_add(rect->y, rect->height);
+    const std::int32_t x_min = std::max(rect.x, 0), y_min = std::max(rect.y, 0);
+    const std::int32_t x_max = bdf_add(rect.x, rect.width), y_max = bdf_add(rect.y, rect.height);
     if (x_max <= x_min || y_max <= y_min) return Value::undefined();
     const pb::ChannelTransform channels{ct.r_multiply.get(),
                                         ct.g_multiply.get(),
@@ -134,11 +128,9 @@ Result<std::vector<pb::NoiseOffset>> bdf_offsets(Context& cx, std::optional<avm2
             const auto element = avm2::array_get_index_property(*array, i);
             if (element && element->is_object() &&
                 is_instance_of(cx, element->as_object(), avm2::SystemClass::flash_geom_Point)) {
-                auto x = slot_number(cx, element->as_object(), 0);
-                PENNON_TRY_VOID(x);
-                auto y = slot_number(cx, element->as_object(), 1);
-                PENNON_TRY_VOID(y);
-                off = {*x, *y};
+                auto x = PENNON_TRY(slot_number(cx, element->as_object(), 0));
+                auto y = PENNON_TRY(slot_number(cx, element->as_object(), 1));
+                off = {x, y};
             }
         }
         out.push_back(off);
@@ -156,9 +148,8 @@ Result<Value> bdf_perlin_noise(Context& cx, Value self, Args args) {
     const bool stitch = p.get_bool(4), fractal = p.get_bool(5);
     const auto channels = static_cast<std::uint8_t>(p.get_i32(6) & 15);
     const bool gray = p.get_bool(7);
-    auto offsets = bdf_offsets(cx, p.try_get_object(8), octaves);
-    PENNON_TRY_VOID(offsets);
-    pb::perlin_noise(bdf_store(*o), base_x, base_y, octaves, seed, stitch, fractal, channels, gray, *offsets);
+    auto offsets = PENNON_TRY(bdf_offsets(cx, p.try_get_object(8), octaves));
+    pb::perlin_noise(bdf_store(*o), base_x, base_y, octaves, seed, stitch, fractal, channels, gray, offsets);
     return Value::undefined();
 }
 
@@ -177,10 +168,8 @@ Result<Value> bdf_hit_test(Context& cx, Value self, Args args) {
     if (!o || bdf_store(*o)->disposed()) return Value::boolean(false);
     const pb::BitmapData me = bdf_store(*o);
     const ParametersExt p(args);
-    auto first_obj = p.get_object(0, "firstPoint");
-    PENNON_TRY_VOID(first_obj);
-    auto first = get_point_x_y(cx, *first_obj);
-    PENNON_TRY_VOID(first);
+    auto first_obj = PENNON_TRY(p.get_object(0, "firstPoint"));
+    auto first = PENNON_TRY(get_point_x_y(cx, first_obj));
     const auto t1 = static_cast<std::uint8_t>(std::min<std::uint32_t>(p.get_u32(1), 255));
     const Value second = p.get_value(2);
     const auto wrong_type = [] {
@@ -190,19 +179,17 @@ Result<Value> bdf_hit_test(Context& cx, Value self, Args args) {
     const avm2::Object so = second.as_object();
     auto& renderer = bitmap_renderer(cx);
     if (is_instance_of(cx, so, avm2::SystemClass::flash_geom_Point)) {
-        auto pt = get_point_x_y(cx, so);
-        PENNON_TRY_VOID(pt);
-        const std::int32_t dx = bdf_sub(pt->first, first->first), dy = bdf_sub(pt->second, first->second);
+        auto pt = PENNON_TRY(get_point_x_y(cx, so));
+        const std::int32_t dx = bdf_sub(pt.first, first.first), dy = bdf_sub(pt.second, first.second);
         return Value::boolean(pb::hit_test_point(renderer, me, std::max<std::uint8_t>(t1, 1), dx, dy));
     }
     if (is_instance_of(cx, so, avm2::SystemClass::flash_geom_Rectangle)) {
         std::int32_t f[4];
         for (std::size_t i = 0; i < 4; ++i) {
-            auto n = slot_number(cx, so, i);
-            PENNON_TRY_VOID(n);
-            f[i] = avm2::number_to_i32(*n);
+            auto n = PENNON_TRY(slot_number(cx, so, i));
+            f[i] = avm2::number_to_i32(n);
         }
-        const pb::IntRect area{bdf_sub(f[0], first->first), bdf_sub(f[1], first->second), f[2], f[3]};
+        const pb::IntRect area{bdf_sub(f[0], first.first), bdf_sub(f[1], first.second), f[2], f[3]};
         return Value::boolean(pb::hit_test_rectangle(renderer, me, t1, area));
     }
     std::optional<pb::BitmapData> other = bitmap_data_of(second);
@@ -212,13 +199,11 @@ Result<Value> bdf_hit_test(Context& cx, Value self, Args args) {
         other = pennon_display::bitmap_data_of(*d);
     }
     if ((*other)->disposed()) return avm2::fail(invalid_bitmap_data());
-    auto second_point_obj = p.get_object(3, "secondBitmapDataPoint");
-    PENNON_TRY_VOID(second_point_obj);
-    auto second_point = get_point_x_y(cx, *second_point_obj);
-    PENNON_TRY_VOID(second_point);
+    auto second_point_obj = PENNON_TRY(p.get_object(3, "secondBitmapDataPoint"));
+    auto second_point = PENNON_TRY(get_point_x_y(cx, second_point_obj));
     const auto t2 = static_cast<std::uint8_t>(std::min<std::uint32_t>(p.get_u32(4), 255));
-    return Value::boolean(pb::hit_test_bitmapdata(renderer, me, first->first, first->second, t1, *other,
-                                                  second_point->first, second_point->second, t2));
+    return Value::boolean(pb::hit_test_bitmapdata(renderer, me, first.first, first.second, t1, *other,
+                                                  second_point.first, second_point.second, t2));
 }
 
 }  // namespace

@@ -58,15 +58,13 @@ std::optional<pennon_render::Matrix> matrix_argument(const ParametersExt& p, std
 Result<swf::types::FillStyle> gradient_argument(Context& cx, const ParametersExt& p) {
     const auto kind = gradient_kind_from_name(p.get_string(cx, 0));
     if (!kind) return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 2008, {WStr::from_latin1("type")}));
-    auto colors = p.get_object(1, "colors");
-    PENNON_TRY_VOID(colors);
+    auto colors = PENNON_TRY(p.get_object(1, "colors"));
     const auto alphas = p.try_get_object(2);
     const auto ratios = p.try_get_object(3);
-    auto records = array_gradient_records(cx, *colors, alphas, ratios);
-    PENNON_TRY_VOID(records);
+    auto records = PENNON_TRY(array_gradient_records(cx, colors, alphas, ratios));
     GradientArgs g;
     g.kind = *kind;
-    g.records = std::move(*records);
+    g.records = std::move(records);
     g.matrix = matrix_argument(p, 4);
     g.spread = spread_from_name(p.get_string(cx, 5));
     g.interpolation = interpolation_from_name(p.get_string(cx, 6));
@@ -89,10 +87,9 @@ Result<Value> begin_fill(Context&, Value self, Args args) {
 Result<Value> begin_gradient_fill(Context& cx, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
-    auto fill = gradient_argument(cx, ParametersExt(args));
-    PENNON_TRY_VOID(fill);
+    auto fill = PENNON_TRY(gradient_argument(cx, ParametersExt(args)));
     change_drawing(*owner, [&](Drawing& d) {
-        d.new_fill(std::move(*fill), std::nullopt);
+        d.new_fill(std::move(fill), std::nullopt);
         return true;
     });
     return Value::undefined();
@@ -162,12 +159,11 @@ Result<Value> line_style(Context& cx, Value self, Args args) {
 Result<Value> line_gradient_style(Context& cx, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
-    auto fill = gradient_argument(cx, ParametersExt(args));
-    PENNON_TRY_VOID(fill);
+    auto fill = PENNON_TRY(gradient_argument(cx, ParametersExt(args)));
     change_drawing(*owner, [&](Drawing& d) {
         // Without a line the fill is dropped.
         if (!d.current_line()) return false;
-        d.set_line_fill_style(std::move(*fill));
+        d.set_line_fill_style(std::move(fill));
         return true;
     });
     return Value::undefined();
@@ -223,9 +219,8 @@ Result<Value> clear(Context&, Value self, Args) {
 Result<Value> copy_from(Context&, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
-    auto source = ParametersExt(args).get_object(0, "sourceGraphics");
-    PENNON_TRY_VOID(source);
-    const auto source_owner = display_object_of(*source);
+    auto source = PENNON_TRY(ParametersExt(args).get_object(0, "sourceGraphics"));
+    const auto source_owner = display_object_of(source);
     if (!source_owner) return Value::undefined();
     const Drawing* from = pennon_display::as_drawing(*source_owner);
     if (!from) return Value::undefined();
@@ -256,21 +251,19 @@ Result<Value> get_graphics(Context& cx, Value self, Args) {
     const Object o = self.as_object();
     const auto slot = graphics_slot(cx, ClassIndex);
     if (slot && *slot < o.ptr->slots.size() && o.ptr->slots[*slot].is_object()) return o.ptr->slots[*slot];
-    auto g = new_graphics_object(cx, *owner);
-    PENNON_TRY_VOID(g);
-    if (slot && *slot < o.ptr->slots.size()) o.ptr.write(cx.mc()).slots[*slot] = Value::object(*g);
-    return Value::object(*g);
+    auto g = PENNON_TRY(new_graphics_object(cx, *owner));
+    if (slot && *slot < o.ptr->slots.size()) o.ptr.write(cx.mc()).slots[*slot] = Value::object(g);
+    return Value::object(g);
 }
 
 }  // namespace
 
 Result<Object> new_graphics_object(Context& cx, const DisplayObject& owner) {
-    auto cls = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Graphics);
-    PENNON_TRY_VOID(cls);
-    auto class_object = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    PENNON_TRY_VOID(class_object);
+    auto cls =
+        PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Graphics));
+    auto class_object = PENNON_TRY(class_object_in(*cx.machine, cx.builtin_domain, cls));
     // Bound to the owner without becoming the owner's script object.
-    const auto data = pennon_gc::Gc<StageObjectData>::make(cx.mc(), avm2::base_parts(*class_object), owner);
+    const auto data = pennon_gc::Gc<StageObjectData>::make(cx.mc(), avm2::base_parts(class_object), owner);
     return Object{avm2::ObjectKind::StageObject, data};
 }
 

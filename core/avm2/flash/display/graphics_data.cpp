@@ -152,27 +152,22 @@ Result<FillStyle> handle_gradient_fill(Context& cx, Object fill) {
     // _interpolationMethod, _spreadMethod, _type.
     const auto colors = object_field(fill, 1);
     if (!colors) return avm2::fail(data_null_argument("colors"));
-    auto type = string_field(cx, fill, 7);
-    PENNON_TRY_VOID(type);
-    const auto kind = gradient_kind_from_name(type->as_wstr());
+    auto type = PENNON_TRY(string_field(cx, fill, 7));
+    const auto kind = gradient_kind_from_name(type.as_wstr());
     if (!kind) return avm2::fail(data_bad_enum("type"));
     const auto alphas = object_field(fill, 0);
     const auto ratios = object_field(fill, 4);
-    auto records = array_gradient_records(cx, *colors, alphas, ratios);
-    PENNON_TRY_VOID(records);
+    auto records = PENNON_TRY(array_gradient_records(cx, *colors, alphas, ratios));
     GradientArgs g;
     g.kind = *kind;
-    g.records = std::move(*records);
+    g.records = std::move(records);
     if (const auto m = object_field(fill, 3)) g.matrix = matrix_of_object(*m);
-    auto spread = string_field(cx, fill, 6);
-    PENNON_TRY_VOID(spread);
-    g.spread = spread_from_name(spread->as_wstr());
-    auto interpolation = string_field(cx, fill, 5);
-    PENNON_TRY_VOID(interpolation);
-    g.interpolation = interpolation_from_name(interpolation->as_wstr());
-    auto focal = number_field(cx, fill, 2);
-    PENNON_TRY_VOID(focal);
-    g.focal_point_ratio = *focal;
+    auto spread = PENNON_TRY(string_field(cx, fill, 6));
+    g.spread = spread_from_name(spread.as_wstr());
+    auto interpolation = PENNON_TRY(string_field(cx, fill, 5));
+    g.interpolation = interpolation_from_name(interpolation.as_wstr());
+    auto focal = PENNON_TRY(number_field(cx, fill, 2));
+    g.focal_point_ratio = focal;
     return gradient_fill(std::move(g));
 }
 
@@ -191,9 +186,8 @@ Result<std::optional<FillStyle>> handle_igraphics_fill(Context& cx, Object fill)
         case DataKind::BitmapFill: return handle_bitmap_fill(fill);
         case DataKind::EndFill: return std::optional<FillStyle>{};
         case DataKind::GradientFill: {
-            auto g = handle_gradient_fill(cx, fill);
-            PENNON_TRY_VOID(g);
-            return std::optional<FillStyle>(std::move(*g));
+            auto g = PENNON_TRY(handle_gradient_fill(cx, fill));
+            return std::optional<FillStyle>(std::move(g));
         }
         case DataKind::SolidFill: return std::optional<FillStyle>(handle_solid_fill(fill));
         case DataKind::ShaderFill:
@@ -208,30 +202,24 @@ Result<std::optional<FillStyle>> handle_igraphics_fill(Context& cx, Object fill)
 // The line a GraphicsStroke sets; none for a NaN thickness.
 Result<std::optional<LineStyle>> handle_stroke(Context& cx, Object stroke) {
     // Fields: _caps, fill, _joints, miterLimit, pixelHinting, _scaleMode, thickness.
-    auto thickness = number_field(cx, stroke, 6);
-    PENNON_TRY_VOID(thickness);
-    if (std::isnan(*thickness)) return std::optional<LineStyle>{};
-    auto caps = string_field(cx, stroke, 0);
-    PENNON_TRY_VOID(caps);
+    auto thickness = PENNON_TRY(number_field(cx, stroke, 6));
+    if (std::isnan(thickness)) return std::optional<LineStyle>{};
+    auto caps = PENNON_TRY(string_field(cx, stroke, 0));
     std::optional<FillStyle> paint;
     if (const auto fill = object_field(stroke, 1)) {
-        auto f = handle_igraphics_fill(cx, *fill);
-        PENNON_TRY_VOID(f);
-        paint = std::move(*f);
+        auto f = PENNON_TRY(handle_igraphics_fill(cx, *fill));
+        paint = std::move(f);
     }
-    auto joints = string_field(cx, stroke, 2);
-    PENNON_TRY_VOID(joints);
-    auto miter = number_field(cx, stroke, 3);
-    PENNON_TRY_VOID(miter);
+    auto joints = PENNON_TRY(string_field(cx, stroke, 2));
+    auto miter = PENNON_TRY(number_field(cx, stroke, 3));
     const Value hinting = field(stroke, 4);
-    auto scale = string_field(cx, stroke, 5);
-    PENNON_TRY_VOID(scale);
+    auto scale = PENNON_TRY(string_field(cx, stroke, 5));
     LineStyleArgs a;
-    a.thickness = *thickness;
+    a.thickness = thickness;
     a.pixel_hinting = hinting.kind() == Value::Kind::Bool && hinting.as_bool();
-    a.scale = scale_mode_to_allow_scale_bits(scale->as_wstr());
-    a.caps = caps_from_name(caps->as_wstr());
-    a.join = joints_to_join_style(joints->as_wstr(), *miter);
+    a.scale = scale_mode_to_allow_scale_bits(scale.as_wstr());
+    a.caps = caps_from_name(caps.as_wstr());
+    a.join = joints_to_join_style(joints.as_wstr(), miter);
     // Opaque black unless the stroke has a fill; a colour is painted plainly.
     LineStyle style = pennon_avm2_flash::line_style(a);
     if (paint) {
@@ -270,40 +258,35 @@ Result<DataStep> data_step(Context& cx, Value element) {
     switch (*kind) {
         case DataKind::SolidFill: return DataStep{SetFill{handle_solid_fill(o)}};
         case DataKind::GradientFill: {
-            auto g = handle_gradient_fill(cx, o);
-            PENNON_TRY_VOID(g);
-            return DataStep{SetFill{std::move(*g)}};
+            auto g = PENNON_TRY(handle_gradient_fill(cx, o));
+            return DataStep{SetFill{std::move(g)}};
         }
         case DataKind::BitmapFill: {
-            auto b = handle_bitmap_fill(o);
-            PENNON_TRY_VOID(b);
-            return DataStep{SetFill{std::move(*b)}};
+            auto b = PENNON_TRY(handle_bitmap_fill(o));
+            return DataStep{SetFill{std::move(b)}};
         }
         case DataKind::EndFill: return DataStep{SetFill{}};
         case DataKind::ShaderFill:
             PENNON_WARN(kGraphicsDataTarget, "Graphics shader fill unimplemented {}", class_of_debug(o));
             return DataStep{SetFill{}};
         case DataKind::Stroke: {
-            auto s = handle_stroke(cx, o);
-            PENNON_TRY_VOID(s);
-            return DataStep{SetLine{std::move(*s)}};
+            auto s = PENNON_TRY(handle_stroke(cx, o));
+            return DataStep{SetLine{std::move(s)}};
         }
         case DataKind::Path: {
             // Fields: commands, data, _winding.
             const auto commands = object_field(o, 0);
             const auto data = object_field(o, 1);
             if (!commands || !data) return DataStep{SkipElement{}};
-            auto winding = string_field(cx, o, 2);
-            PENNON_TRY_VOID(winding);
+            auto winding = PENNON_TRY(string_field(cx, o, 2));
             // The setter admits only the two names; a bypassed one reads as even-odd.
-            const auto rule = fill_rule_from_name(winding->as_wstr()).value_or(pennon_render::FillRule::EvenOdd);
+            const auto rule = fill_rule_from_name(winding.as_wstr()).value_or(pennon_render::FillRule::EvenOdd);
             return DataStep{RunPath{vector_i32(*commands), vector_f64(*data), rule}};
         }
         case DataKind::Triangles: {
             // Fields: _culling, indices, uvtData, vertices.
-            auto culling_name = string_field(cx, o, 0);
-            PENNON_TRY_VOID(culling_name);
-            const auto culling = triangle_culling_from_name(culling_name->as_wstr());
+            auto culling_name = PENNON_TRY(string_field(cx, o, 0));
+            const auto culling = triangle_culling_from_name(culling_name.as_wstr());
             if (!culling) return avm2::fail(data_bad_enum("culling"));
             const auto vertices = object_field(o, 3);
             if (!vertices) return DataStep{SkipElement{}};
@@ -326,15 +309,13 @@ Result<Value> draw_path(Context& cx, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
     const ParametersExt p(args);
-    auto commands = p.get_object(0, "commands");
-    PENNON_TRY_VOID(commands);
-    auto data = p.get_object(1, "data");
-    PENNON_TRY_VOID(data);
+    auto commands = PENNON_TRY(p.get_object(0, "commands"));
+    auto data = PENNON_TRY(p.get_object(1, "data"));
     const auto rule = fill_rule_from_name(p.get_string(cx, 2).as_wstr());
     if (!rule) return avm2::fail(data_bad_enum("winding"));
     data_stub(cx, "drawPath", "fill behavior");
-    const auto command_list = vector_i32(*commands);
-    const auto values = vector_f64(*data);
+    const auto command_list = vector_i32(commands);
+    const auto values = vector_f64(data);
     bool invalid = false;
     with_owner_drawing(*owner, [&](Drawing& d) { invalid = !process_commands(d, command_list, values, *rule); });
     if (invalid) return avm2::fail(data_invalid_parameter());
@@ -345,15 +326,14 @@ Result<Value> draw_triangles(Context& cx, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
     const ParametersExt p(args);
-    auto vertices = p.get_object(0, "vertices");
-    PENNON_TRY_VOID(vertices);
+    auto vertices = PENNON_TRY(p.get_object(0, "vertices"));
     const auto indices = p.try_get_object(1);
     const auto uvt = p.try_get_object(2);
     const auto culling = triangle_culling_from_name(p.get_string(cx, 3).as_wstr());
     if (!culling) return avm2::fail(data_invalid_parameter());
     data_stub(cx, "drawTriangles", "winding behavior");
     if (uvt) data_stub(cx, "drawTriangles", "with uvt data");
-    const auto points = vector_f64(*vertices);
+    const auto points = vector_f64(vertices);
     std::optional<std::vector<std::int32_t>> index_list;
     if (indices) index_list = vector_i32(*indices);
     bool invalid = false;
@@ -364,22 +344,20 @@ Result<Value> draw_triangles(Context& cx, Value self, Args args) {
 }
 
 Result<Value> draw_graphics_data(Context& cx, Value self, Args args) {
-    auto list = ParametersExt(args).get_object(0, "graphicsData");
-    PENNON_TRY_VOID(list);
-    if (list->kind != avm2::ObjectKind::VectorObject) return Value::undefined();
+    auto list = PENNON_TRY(ParametersExt(args).get_object(0, "graphicsData"));
+    if (list.kind != avm2::ObjectKind::VectorObject) return Value::undefined();
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
-    for (const Value& element : vector_values(*list)) {
-        auto step = data_step(cx, element);
-        PENNON_TRY_VOID(step);
-        if (std::holds_alternative<SkipElement>(*step)) continue;
+    for (const Value& element : vector_values(list)) {
+        auto step = PENNON_TRY(data_step(cx, element));
+        if (std::holds_alternative<SkipElement>(step)) continue;
         bool invalid = false;
         with_owner_drawing(*owner, [&](Drawing& d) {
-            if (auto* f = std::get_if<SetFill>(&*step)) d.new_fill(std::move(f->style), std::nullopt);
-            else if (auto* l = std::get_if<SetLine>(&*step)) d.set_line_style(std::move(l->style));
-            else if (auto* path = std::get_if<RunPath>(&*step))
+            if (auto* f = std::get_if<SetFill>(&step)) d.new_fill(std::move(f->style), std::nullopt);
+            else if (auto* l = std::get_if<SetLine>(&step)) d.set_line_style(std::move(l->style));
+            else if (auto* path = std::get_if<RunPath>(&step))
                 invalid = !process_commands(d, path->commands, path->data, path->rule);
-            else if (auto* t = std::get_if<RunTriangles>(&*step))
+            else if (auto* t = std::get_if<RunTriangles>(&step))
                 invalid = !draw_triangles_internal(d, t->vertices, indices_view(t->indices), t->culling);
         });
         if (invalid) return avm2::fail(data_invalid_parameter());
@@ -389,13 +367,12 @@ Result<Value> draw_graphics_data(Context& cx, Value self, Args args) {
 
 Result<Value> read_graphics_data(Context& cx, Value, Args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_method(kGraphicsDataClass, "readGraphicsData"));
-    auto element = avm2::load_class(cx, cx.machine->builtin_unit, class_index::flash_display_IGraphicsData);
-    PENNON_TRY_VOID(element);
+    auto element = PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, class_index::flash_display_IGraphicsData));
     auto cls = avm2::vector_application(*cx.machine,
-                                        avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, *element);
+                                        avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, element);
     PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage;
-    storage.value_type = *element;
+    storage.value_type = element;
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
 }
 

@@ -40,9 +40,8 @@ avm2::Result<double> element_number(avm2::Context& cx, avm2::Object a, std::size
 }
 
 avm2::Result<std::uint32_t> element_u32(avm2::Context& cx, avm2::Object a, std::size_t i) {
-    auto n = element_number(cx, a, i);
-    PENNON_TRY_VOID(n);
-    return avm2::number_to_u32(*n);
+    auto n = PENNON_TRY(element_number(cx, a, i));
+    return avm2::number_to_u32(n);
 }
 
 avm2::Result<std::vector<swf::types::GradientRecord>> array_gradient_records(avm2::Context& cx, avm2::Object colors,

@@ -54,11 +54,10 @@ avm2::Result<avm2::Object> loader_allocator(Context& cx, avm2::ClassObject cls) 
     const avm2::Object o = initialize_for_allocator(ctx, cx, d, cls);
     // It takes part in frames while it has no parent.
     pennon_display::add_orphan(ctx, d);
-    auto li = loader_info_not_yet_loaded(cx, empty_loader_movie(ctx), o, std::nullopt, false);
-    PENNON_TRY_VOID(li);
+    auto li = PENNON_TRY(loader_info_not_yet_loaded(cx, empty_loader_movie(ctx), o, std::nullopt, false));
     // Before any constructor runs, so a subclass's constructor sees it.
     const auto slot = content_loader_info_slot(cx);
-    if (slot && *slot < o.ptr->slots.size()) o.ptr.write(cx.mc()).slots[*slot] = Value::object(*li);
+    if (slot && *slot < o.ptr->slots.size()) o.ptr.write(cx.mc()).slots[*slot] = Value::object(li);
     return o;
 }
 
@@ -96,8 +95,7 @@ pennon_loading::Avm2LoaderData load_data(Context& cx, avm2::Object loader_info, 
 
 Result<Value> load(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto request = p.get_object(0, "request");
-    PENNON_TRY_VOID(request);
+    auto request = PENNON_TRY(p.get_object(0, "request"));
     auto& ctx = update_context(cx);
     if (ctx.settings.networking_access == 2)
         return avm2::fail(
@@ -109,9 +107,8 @@ Result<Value> load(Context& cx, Value self, Args args) {
     cancel_loads(ctx, *li);
     loader_info_unload(ctx, cx, *li);
     const DisplayObject placeholder = start_placeholder(ctx, cx, *li);
-    auto converted = request_from_url_request(cx, *request);
-    PENNON_TRY_VOID(converted);
-    auto future = pennon_loading::load_movie_into_clip(ctx, placeholder, std::move(*converted), caller_url(ctx),
+    auto converted = PENNON_TRY(request_from_url_request(cx, request));
+    auto future = pennon_loading::load_movie_into_clip(ctx, placeholder, std::move(converted), caller_url(ctx),
                                                        load_data(cx, *li, p.get_value(1)));
     ctx.navigator.spawn_future(std::move(future));
     return Value::undefined();
@@ -119,11 +116,10 @@ Result<Value> load(Context& cx, Value self, Args args) {
 
 Result<Value> load_bytes(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto bytes = p.get_object(0, "data");
-    PENNON_TRY_VOID(bytes);
+    auto bytes = PENNON_TRY(p.get_object(0, "data"));
     std::vector<std::uint8_t> copy;
-    if (bytes->kind == avm2::ObjectKind::ByteArrayObject) {
-        const auto storage = avm2::byte_array_data(*bytes).storage.borrow();
+    if (bytes.kind == avm2::ObjectKind::ByteArrayObject) {
+        const auto storage = avm2::byte_array_data(bytes).storage.borrow();
         copy.assign(storage->bytes().begin(), storage->bytes().end());
     }
     auto& ctx = update_context(cx);

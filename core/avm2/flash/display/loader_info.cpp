@@ -255,13 +255,12 @@ avm2::Result<avm2::Object> loader_info_not_yet_loaded(avm2::Context& cx, pennon_
                                                       std::optional<pennon_display::DisplayObject> root,
                                                       bool root_movie) {
     avm2::Avm2& m = *cx.machine;
-    auto cls = avm2::class_object_of(m, builtin_class(cx, "flash.display.LoaderInfo"));
-    PENNON_TRY_VOID(cls);
+    auto cls = PENNON_TRY(avm2::class_object_of(m, builtin_class(cx, "flash.display.LoaderInfo")));
     auto shared = construct_system(cx, avm2::SystemClass::flash_events_EventDispatcher, {});
     PENNON_TRY_VOID(shared);
     auto uncaught = construct_system(cx, avm2::SystemClass::flash_events_UncaughtErrorEvents, {});
     PENNON_TRY_VOID(uncaught);
-    const auto data = pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(*cls), movie, *uncaught, *shared);
+    const auto data = pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(cls), movie, *uncaught, *shared);
     auto& w = data.write(cx.mc());
     w.loader = loader;
     w.root = root;

@@ -111,9 +111,8 @@ Result<Value> get_total_frames(Context&, Value self, Args) {
 Result<api::FrameArgument> frame_argument(Context& cx, Value v) {
     if (v.kind() == Value::Kind::Integer) return api::FrameArgument::of_int(v.as_integer());
     if (v.kind() == Value::Kind::Number) return api::FrameArgument::of_number(v.as_number());
-    auto s = avm2::to_string_full(*cx.machine, v);
-    PENNON_TRY_VOID(s);
-    return api::FrameArgument::of_text(wstring(*s));
+    auto s = PENNON_TRY(avm2::to_string_full(*cx.machine, v));
+    return api::FrameArgument::of_text(wstring(s));
 }
 
 template <bool Play>
@@ -121,14 +120,13 @@ Result<Value> go(Context& cx, Value self, Args args) {
     auto c = clip(self);
     if (!c) return Value::undefined();
     ParametersExt p(args);
-    auto frame = frame_argument(cx, p.get_value(0));
-    PENNON_TRY_VOID(frame);
+    auto frame = PENNON_TRY(frame_argument(cx, p.get_value(0)));
     auto scene_name = p.try_get_string(1);
     std::optional<pennon_wstr::WString> scene;
     if (scene_name) scene = wstring(*scene_name);
     auto& ctx = update_context(cx);
-    auto r = Play ? api::goto_and_play(ctx, *c, *frame, scene, calling_swf_version(cx))
-                  : api::goto_and_stop(ctx, *c, *frame, scene, calling_swf_version(cx));
+    auto r = Play ? api::goto_and_play(ctx, *c, frame, scene, calling_swf_version(cx))
+                  : api::goto_and_stop(ctx, *c, frame, scene, calling_swf_version(cx));
     if (!r) return fail_with(cx, r);
     return Value::undefined();
 }

@@ -132,9 +132,8 @@ Result<ShaderArgs> get_shader_args(Context& cx, Object shader) {
     auto& output_channels = out.output_channels;
     for (const auto& param : parsed.params) {
         if (const auto* t = std::get_if<pb::TextureParam>(&param)) {
-            auto arg = sj_image_argument(cx, data, *t, images++);
-            PENNON_TRY_VOID(arg);
-            arguments.emplace_back(std::move(*arg));
+            auto arg = PENNON_TRY(sj_image_argument(cx, data, *t, images++));
+            arguments.emplace_back(std::move(arg));
             continue;
         }
         const auto& n = std::get<pb::NormalParam>(param);
@@ -149,14 +148,12 @@ Result<ShaderArgs> get_shader_args(Context& cx, Object shader) {
         v.index = values++;
         if (property->is_object() &&
             is_instance_of(cx, property->as_object(), avm2::SystemClass::flash_display_ShaderParameter)) {
-            auto read = PixelBenderTypeExt::from_avm2_value(
-                *cx.machine, sj_slot_at(property->as_object(), kSjParameterValue), n.param_type);
-            PENNON_TRY_VOID(read);
-            v.value = std::move(*read);
+            auto read = PENNON_TRY(PixelBenderTypeExt::from_avm2_value(
+                *cx.machine, sj_slot_at(property->as_object(), kSjParameterValue), n.param_type));
+            v.value = std::move(read);
         } else {
-            auto fallback = sj_default_value(cx, n);
-            PENNON_TRY_VOID(fallback);
-            v.value = std::move(*fallback);
+            auto fallback = PENNON_TRY(sj_default_value(cx, n));
+            v.value = std::move(fallback);
         }
         arguments.emplace_back(std::move(v));
     }

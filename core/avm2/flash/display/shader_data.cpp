@@ -30,11 +30,9 @@ constexpr std::uint32_t kInputChannels = 0, kInputIndex = 2;
 constexpr std::uint32_t kParameterIndex = 0, kParameterType = 1, kParameterValue = 2;
 
 Result<Object> new_builtin(Context& cx, std::uint32_t class_index) {
-    auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
-    PENNON_TRY_VOID(cls);
-    auto class_object = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    PENNON_TRY_VOID(class_object);
-    auto made = avm2::construct_class(*cx.machine, *class_object, {});
+    auto cls = PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, class_index));
+    auto class_object = PENNON_TRY(class_object_in(*cx.machine, cx.builtin_domain, cls));
+    auto made = avm2::construct_class(*cx.machine, class_object, {});
     PENNON_TRY_VOID(made);
     return made->as_object();
 }
@@ -60,18 +58,16 @@ Result<void> publish(Context& cx, Object self, const pb::PixelBenderShader& shad
         std::string_view name;
         if (const auto* t = std::get_if<pb::TextureParam>(&param)) {
             name = t->name;
-            auto input = new_builtin(cx, avm2::builtin::class_index::flash_display_ShaderInput);
-            PENNON_TRY_VOID(input);
-            made = *input;
+            auto input = PENNON_TRY(new_builtin(cx, avm2::builtin::class_index::flash_display_ShaderInput));
+            made = input;
             if (auto r = avm2::set_slot(cx, made, kInputChannels, Value::integer(t->channels)); !r) return r;
             if (auto r = avm2::set_slot(cx, made, kInputIndex, Value::integer(inputs++)); !r) return r;
         } else {
             const auto& n = std::get<pb::NormalParam>(param);
             if (n.name == "_OutCoord" || n.qualifier == pb::PixelBenderParamQualifier::Output) continue;
             name = n.name;
-            auto parameter = new_builtin(cx, avm2::builtin::class_index::flash_display_ShaderParameter);
-            PENNON_TRY_VOID(parameter);
-            made = *parameter;
+            auto parameter = PENNON_TRY(new_builtin(cx, avm2::builtin::class_index::flash_display_ShaderParameter));
+            made = parameter;
             if (auto r = avm2::set_slot(cx, made, kParameterIndex, Value::integer(values++)); !r) return r;
             const Value type = string_value(cx, std::string_view(pb::type_text(n.param_type)));
             if (auto r = avm2::set_slot(cx, made, kParameterType, type); !r) return r;

@@ -36,11 +36,10 @@ Result<Value> shader_job_start(Context& cx, Value self, Args args) {
     const Object job = self.as_object();
     const Value shader = sj_slot_at(job, kSjShaderSlot);
     if (!shader.is_object()) return avm2::fail(sj_invalid_parameter());
-    auto shader_args = get_shader_args(cx, shader.as_object());
-    PENNON_TRY_VOID(shader_args);
-    const auto& handle = shader_args->shader;
-    const auto& arguments = shader_args->arguments;
-    const auto& output_channels = shader_args->output_channels;
+    auto shader_args = PENNON_TRY(get_shader_args(cx, shader.as_object()));
+    const auto& handle = shader_args.shader;
+    const auto& arguments = shader_args.arguments;
+    const auto& output_channels = shader_args.output_channels;
 
     const Value target = sj_slot_at(job, kSjTargetSlot);
     if (!target.is_object()) return avm2::fail(sj_invalid_parameter());

@@ -119,15 +119,13 @@ Result<Value> get_sound_transform(Context& cx, Value self, Args) {
 Result<Value> set_sound_transform(Context& cx, Value self, Args args) {
     auto d = receiver(self);
     if (!d) return Value::undefined();
-    auto object = ParametersExt(args).get_object(0, "soundTransform");
-    PENNON_TRY_VOID(object);
+    auto object = PENNON_TRY(ParametersExt(args).get_object(0, "soundTransform"));
     std::int32_t values[5];
     for (std::size_t i = 0; i < 5; ++i) {
-        auto v = avm2::get_property_value(*cx.machine, Value::object(*object), dotted_name(cx, kSoundFields[i]));
+        auto v = avm2::get_property_value(*cx.machine, Value::object(object), dotted_name(cx, kSoundFields[i]));
         if (!v) return v;
-        auto n = avm2::to_number_full(*cx.machine, *v);
-        PENNON_TRY_VOID(n);
-        values[i] = api::sound_percent(*n);
+        auto n = PENNON_TRY(avm2::to_number_full(*cx.machine, *v));
+        values[i] = api::sound_percent(n);
     }
     // Reading the values may have run script: look the object up again.
     d = receiver(self);

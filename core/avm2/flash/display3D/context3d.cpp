@@ -113,9 +113,8 @@ Result<Value> c3d_present(Context& cx, Value self, Args) {
 
 Result<Value> c3d_set_culling(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
-    auto face = enum_arg(ParametersExt(args), 0, "triangleFaceToCull", &parse_face);
-    PENNON_TRY_VOID(face);
-    return send(cx, *c, c3d::SetCulling{*face});
+    auto face = PENNON_TRY(enum_arg(ParametersExt(args), 0, "triangleFaceToCull", &parse_face));
+    return send(cx, *c, c3d::SetCulling{face});
 }
 
 // The constants' registers must lie inside the context's file for the type.
@@ -132,8 +131,7 @@ Result<Value> send_constants(Context& cx, Object c, pr::ProgramType type, std::u
 Result<Value> c3d_constants_from_matrix(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    auto type = enum_arg(p, 0, "programType", &parse_program_type);
-    PENNON_TRY_VOID(type);
+    auto type = PENNON_TRY(enum_arg(p, 0, "programType", &parse_program_type));
     const std::uint32_t first = p.get_u32(1);
     const auto m = p.try_get_object(2);
     if (!m) return avm2::fail(null_argument("matrix"));
@@ -143,14 +141,13 @@ Result<Value> c3d_constants_from_matrix(Context& cx, Value self, Args args) {
     const bool transposed = p.get_bool(3);
     for (int r = 0; r < 4; ++r)
         for (int col = 0; col < 4; ++col) values[4 * r + col] = transposed ? raw[4 * col + r] : raw[4 * r + col];
-    return send_constants(cx, *c, *type, first, std::move(values));
+    return send_constants(cx, *c, type, first, std::move(values));
 }
 
 Result<Value> c3d_constants_from_vector(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    auto type = enum_arg(p, 0, "programType", &parse_program_type);
-    PENNON_TRY_VOID(type);
+    auto type = PENNON_TRY(enum_arg(p, 0, "programType", &parse_program_type));
     const std::uint32_t first = p.get_u32(1);
     const auto v = p.try_get_object(2);
     if (!v) return avm2::fail(null_argument("vector"));
@@ -166,14 +163,13 @@ Result<Value> c3d_constants_from_vector(Context& cx, Value self, Args args) {
     }
     std::vector<float> values(take);
     for (std::size_t i = 0; i < take; ++i) values[i] = value_float(items[i]);
-    return send_constants(cx, *c, *type, first, std::move(values));
+    return send_constants(cx, *c, type, first, std::move(values));
 }
 
 Result<Value> c3d_constants_from_byte_array(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    auto type = enum_arg(p, 0, "programType", &parse_program_type);
-    PENNON_TRY_VOID(type);
+    auto type = PENNON_TRY(enum_arg(p, 0, "programType", &parse_program_type));
     const std::uint32_t first = p.get_u32(1);
     const std::int32_t num_registers = p.get_i32(2);
     const auto bytes_object = p.try_get_object(3);
@@ -195,7 +191,7 @@ Result<Value> c3d_constants_from_byte_array(Context& cx, Value self, Args args) 
             std::memcpy(&values[i], &bits, 4);
         }
     }
-    return send_constants(cx, *c, *type, first, std::move(values));
+    return send_constants(cx, *c, type, first, std::move(values));
 }
 
 Result<Value> c3d_set_color_mask(Context& cx, Value self, Args args) {
@@ -207,9 +203,8 @@ Result<Value> c3d_set_color_mask(Context& cx, Value self, Args args) {
 Result<Value> c3d_set_depth_test(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    auto mode = enum_arg(p, 1, "passCompareMode", &parse_compare);
-    PENNON_TRY_VOID(mode);
-    return send(cx, *c, c3d::SetDepthTest{p.get_bool(0), *mode});
+    auto mode = PENNON_TRY(enum_arg(p, 1, "passCompareMode", &parse_compare));
+    return send(cx, *c, c3d::SetDepthTest{p.get_bool(0), mode});
 }
 
 std::int32_t scissor_twips(double px) { return swf::Twips::from_pixels(px).get(); }
@@ -258,11 +253,9 @@ Result<Value> c3d_set_render_to_texture(Context& cx, Value self, Args args) {
 Result<Value> c3d_set_blend_factors(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    auto source = enum_arg(p, 0, "sourceFactor", &parse_blend);
-    PENNON_TRY_VOID(source);
-    auto destination = enum_arg(p, 1, "destinationFactor", &parse_blend);
-    PENNON_TRY_VOID(destination);
-    return send(cx, *c, c3d::SetBlendFactors{*source, *destination});
+    auto source = PENNON_TRY(enum_arg(p, 0, "sourceFactor", &parse_blend));
+    auto destination = PENNON_TRY(enum_arg(p, 1, "destinationFactor", &parse_blend));
+    return send(cx, *c, c3d::SetBlendFactors{source, destination});
 }
 
 // A sampler number the context has.
@@ -274,9 +267,8 @@ Result<Value> c3d_set_texture_at(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
     const auto sampler = static_cast<std::uint32_t>(p.get_i32(0));
-    auto fits = sampler_fits(cx, *c, sampler);
-    PENNON_TRY_VOID(fits);
-    if (!*fits) return avm2::fail(bad_input_size());
+    auto fits = PENNON_TRY(sampler_fits(cx, *c, sampler));
+    if (!fits) return avm2::fail(bad_input_size());
     c3d::SetTextureAt op;
     op.sampler = sampler;
     if (const auto t = p.try_get_object(1)) {
@@ -292,42 +284,34 @@ Result<Value> c3d_set_sampler_state_at(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
     const auto sampler = static_cast<std::uint32_t>(p.get_i32(0));
-    auto wrap = enum_arg(p, 1, "wrap", &parse_wrap);
-    PENNON_TRY_VOID(wrap);
-    auto filter = enum_arg(p, 2, "filter", &parse_filter);
-    PENNON_TRY_VOID(filter);
+    auto wrap = PENNON_TRY(enum_arg(p, 1, "wrap", &parse_wrap));
+    auto filter = PENNON_TRY(enum_arg(p, 2, "filter", &parse_filter));
     const auto mip = p.try_get_string(3);
     if (!mip) return avm2::fail(null_argument("mipfilter"));
-    auto fits = sampler_fits(cx, *c, sampler);
-    PENNON_TRY_VOID(fits);
-    if (!*fits) return avm2::fail(bad_input_size());
+    auto fits = PENNON_TRY(sampler_fits(cx, *c, sampler));
+    if (!fits) return avm2::fail(bad_input_size());
     using F = pr::Context3DTextureFilter;
-    if (*filter == F::Anisotropic2x || *filter == F::Anisotropic4x || *filter == F::Anisotropic8x ||
-        *filter == F::Anisotropic16x)
+    if (filter == F::Anisotropic2x || filter == F::Anisotropic4x || filter == F::Anisotropic8x ||
+        filter == F::Anisotropic16x)
         stub(cx, "flash.display3D.Context3D", "setSamplerStateAt", "filter == 'anisotropic'");
     if (!(mip->as_wstr() == pennon_wstr::WStr::from_latin1("mipnone")))
         stub(cx, "flash.display3D.Context3D", "setSamplerStateAt", "mipFilter != 'none'");
     c3d::SetSamplerStateAt op;
     op.sampler = sampler;
-    op.wrap = *wrap;
-    op.filter = *filter;
+    op.wrap = wrap;
+    op.filter = filter;
     return send(cx, *c, op);
 }
 
 Result<Value> c3d_set_stencil_actions(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    auto face = enum_arg(p, 0, "triangleFace", &parse_face);
-    PENNON_TRY_VOID(face);
-    auto compare = enum_arg(p, 1, "compareMode", &parse_compare);
-    PENNON_TRY_VOID(compare);
-    auto both = enum_arg(p, 2, "actionOnBothPass", &parse_stencil_action);
-    PENNON_TRY_VOID(both);
-    auto depth_fail = enum_arg(p, 3, "actionOnDepthFail", &parse_stencil_action);
-    PENNON_TRY_VOID(depth_fail);
-    auto stencil_fail = enum_arg(p, 4, "actionOnDepthPassStencilFail", &parse_stencil_action);
-    PENNON_TRY_VOID(stencil_fail);
-    return send(cx, *c, c3d::SetStencilActions{*face, *compare, *both, *depth_fail, *stencil_fail});
+    auto face = PENNON_TRY(enum_arg(p, 0, "triangleFace", &parse_face));
+    auto compare = PENNON_TRY(enum_arg(p, 1, "compareMode", &parse_compare));
+    auto both = PENNON_TRY(enum_arg(p, 2, "actionOnBothPass", &parse_stencil_action));
+    auto depth_fail = PENNON_TRY(enum_arg(p, 3, "actionOnDepthFail", &parse_stencil_action));
+    auto stencil_fail = PENNON_TRY(enum_arg(p, 4, "actionOnDepthPassStencilFail", &parse_stencil_action));
+    return send(cx, *c, c3d::SetStencilActions{face, compare, both, depth_fail, stencil_fail});
 }
 
 Result<Value> c3d_set_stencil_reference_value(Context& cx, Value self, Args args) {

@@ -55,9 +55,9 @@ Result<Value> c3d_create_program(Context& cx, Value self, Args) {
     if (!record_of<Context3DRecord>(self, kContextKind)) return Value::undefined();
     ProgramRecord rec;
     rec.context = self.as_object();
-    auto made = make_object(cx, cls::flash_display3D_Program3D, avm2::ObjectKind::Program3DObject, std::move(rec));
-    PENNON_TRY_VOID(made);
-    return Value::object(*made);
+    auto made =
+        PENNON_TRY(make_object(cx, cls::flash_display3D_Program3D, avm2::ObjectKind::Program3DObject, std::move(rec)));
+    return Value::object(made);
 }
 
 // Out of memory is the script's Error #3691; any other refusal ends the script.
@@ -74,23 +74,22 @@ Result<Value> create_any_texture(Context& cx, Value self, Args args, TextureClas
     const auto width = static_cast<std::uint32_t>(p.get_i32(0));
     const auto height = cube ? width : static_cast<std::uint32_t>(p.get_i32(1));
     const std::size_t at = cube ? 1 : 2;
-    auto format = enum_arg(p, at, "textureFormat", &parse_texture_format);
-    PENNON_TRY_VOID(format);
+    auto format = PENNON_TRY(enum_arg(p, at, "textureFormat", &parse_texture_format));
     const bool optimise = p.get_bool(at + 1);
     const auto streaming = kind == TextureClass::Rectangle ? 0u : static_cast<std::uint32_t>(p.get_i32(at + 2));
-    if (*format == pr::Context3DTextureFormat::BgrPacked565)
+    if (format == pr::Context3DTextureFormat::BgrPacked565)
         stub(cx, "flash.display3D.Context3D", "createTexture", "with BgrPacked");
-    if (*format == pr::Context3DTextureFormat::Compressed)
+    if (format == pr::Context3DTextureFormat::Compressed)
         stub(cx, "flash.display3D.Context3D", "createTexture", "with Compressed");
     auto texture = with_backend(cx, c, [&](pr::Context3D& b) {
-        return cube ? b.create_cube_texture(width, *format, optimise, streaming)
-                    : b.create_texture(width, height, *format, optimise, streaming);
+        return cube ? b.create_cube_texture(width, format, optimise, streaming)
+                    : b.create_texture(width, height, format, optimise, streaming);
     });
     PENNON_TRY_VOID(texture);
     if (!*texture) return avm2::fail(texture_refused(texture->error()));
     TextureRecord rec;
     rec.texture = std::move(**texture);
-    rec.format = *format;
+    rec.format = format;
     rec.cls = kind;
     rec.width = width;
     rec.height = height;
@@ -98,9 +97,8 @@ Result<Value> create_any_texture(Context& cx, Value self, Args args, TextureClas
     const std::uint32_t index = kind == TextureClass::Flat   ? cls::flash_display3D_textures_Texture
                                 : kind == TextureClass::Cube ? cls::flash_display3D_textures_CubeTexture
                                                              : cls::flash_display3D_textures_RectangleTexture;
-    auto made = make_object(cx, index, avm2::ObjectKind::TextureObject, std::move(rec));
-    PENNON_TRY_VOID(made);
-    return Value::object(*made);
+    auto made = PENNON_TRY(make_object(cx, index, avm2::ObjectKind::TextureObject, std::move(rec)));
+    return Value::object(made);
 }
 
 Result<Value> c3d_create_texture(Context& cx, Value self, Args args) {

@@ -19,12 +19,10 @@ using pennon_wstr::WStr;
 
 template <class R>
 Result<Object> make_object(Context& cx, std::uint32_t class_index, avm2::ObjectKind kind, R record) {
-    auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
-    PENNON_TRY_VOID(cls);
-    auto class_object = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    PENNON_TRY_VOID(class_object);
+    auto cls = PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, class_index));
+    auto class_object = PENNON_TRY(class_object_in(*cx.machine, cx.builtin_domain, cls));
     const auto o =
-        pennon_gc::Gc<avm2::PayloadObjectData<R>>::make(cx.mc(), avm2::base_parts(*class_object), std::move(record));
+        pennon_gc::Gc<avm2::PayloadObjectData<R>>::make(cx.mc(), avm2::base_parts(class_object), std::move(record));
     return Object{kind, o};
 }
 template Result<Object> make_object(Context&, std::uint32_t, avm2::ObjectKind, Context3DRecord);

@@ -44,9 +44,8 @@ template <bool X>
 Result<Value> stage_coordinate(Context& cx, Value self, Args) {
     if (!self.is_object()) return Value::undefined();
     const avm2::Object e = self.as_object();
-    auto local = local_position(cx, e);
-    PENNON_TRY_VOID(local);
-    const auto p = api::stage_coordinates(local->x, local->y, target_matrix(e));
+    auto local = PENNON_TRY(local_position(cx, e));
+    const auto p = api::stage_coordinates(local.x, local.y, target_matrix(e));
     return Value::number(X ? p.x : p.y);
 }
 

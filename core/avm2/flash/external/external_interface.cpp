@@ -46,9 +46,8 @@ Result<Value> call(Context& cx, Value, Args args) {
     if (!provider) return avm2::fail(not_available());
     std::vector<pennon_core::external::Value> values;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        auto v = pennon_core::external::from_avm2(*cx.machine, args[i]);
-        PENNON_TRY_VOID(v);
-        values.push_back(std::move(*v));
+        auto v = PENNON_TRY(pennon_core::external::from_avm2(*cx.machine, args[i]));
+        values.push_back(std::move(v));
     }
     const auto answer = provider->call_method(update_context(cx), name, values);
     return pennon_core::external::into_avm2(answer, *cx.machine);

@@ -82,13 +82,11 @@ private:
         Object entries;
         for (std::uint32_t i = avm2::get_next_enumerant(o, 0); i != 0; i = avm2::get_next_enumerant(o, i)) {
             PENNON_TRY_VOID(m_.time_check());
-            auto key = avm2::to_string_full(m_, avm2::get_enumerant_name(o, i));
-            PENNON_TRY_VOID(key);
-            auto read = avm2::get_enumerant_value(m_.cx, o, i);
-            PENNON_TRY_VOID(read);
-            auto item = convert(*read);
+            auto key = PENNON_TRY(avm2::to_string_full(m_, avm2::get_enumerant_name(o, i)));
+            auto read = PENNON_TRY(avm2::get_enumerant_value(m_.cx, o, i));
+            auto item = convert(read);
             if (!item) return item;
-            entries.insert_or_assign(external_utf8(*key), std::move(*item));
+            entries.insert_or_assign(external_utf8(key), std::move(*item));
         }
         return Value{std::move(entries)};
     }

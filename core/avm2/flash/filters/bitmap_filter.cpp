@@ -71,9 +71,8 @@ Result<Value> set_filters(Context& cx, Value self, Args args) {
                 return avm2::fail(
                     avm2::Error::make(avm2::ErrorClass::ArgumentError, 2005,
                                       {pennon_wstr::WStr::from_latin1("0"), pennon_wstr::WStr::from_latin1("Filter")}));
-            auto f = FilterAvm2Ext::from_avm2_object(cx, e->as_object());
-            PENNON_TRY_VOID(f);
-            list.push_back(std::move(*f));
+            auto f = PENNON_TRY(FilterAvm2Ext::from_avm2_object(cx, e->as_object()));
+            list.push_back(std::move(f));
         }
     }
     pennon_display::set_filters(*d, std::move(list));

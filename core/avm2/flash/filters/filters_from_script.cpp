@@ -35,14 +35,12 @@ Result<double> fx_number(Context& cx, Value v) {
     return avm2::to_number_full(*cx.machine, v);
 }
 Result<uint32_t> fx_u32(Context& cx, Value v) {
-    auto n = fx_number(cx, v);
-    PENNON_TRY_VOID(n);
-    return avm2::number_to_u32(*n);
+    auto n = PENNON_TRY(fx_number(cx, v));
+    return avm2::number_to_u32(n);
 }
 Result<int32_t> fx_i32(Context& cx, Value v) {
-    auto n = fx_number(cx, v);
-    PENNON_TRY_VOID(n);
-    return avm2::number_to_i32(*n);
+    auto n = PENNON_TRY(fx_number(cx, v));
+    return avm2::number_to_i32(n);
 }
 
 // Truncation toward zero saturated to [lo, hi]; NaN gives 0.
@@ -160,9 +158,8 @@ Result<st::ColorMatrixFilter> fx_color_matrix(Context& cx, Object o) {
         for (uint32_t i = 0; i < n; ++i) {
             auto e = avm2::array_get_index_property(*a, i);
             if (!e) continue;
-            auto d = fx_number(cx, *e);
-            PENNON_TRY_VOID(d);
-            f.matrix[i] = static_cast<float>(*d);
+            auto d = PENNON_TRY(fx_number(cx, *e));
+            f.matrix[i] = static_cast<float>(d);
         }
     }
     return f;
@@ -186,9 +183,8 @@ Result<st::ConvolutionFilter> fx_convolution(Context& cx, Object o) {
                 i = *at;
             }
             auto e = avm2::array_get_index_property(*a, static_cast<uint32_t>(i));
-            auto d = fx_number(cx, e.value_or(Value::undefined()));
-            PENNON_TRY_VOID(d);
-            if (matrix.size() < kStored) matrix.push_back(static_cast<float>(*d));
+            auto d = PENNON_TRY(fx_number(cx, e.value_or(Value::undefined())));
+            if (matrix.size() < kStored) matrix.push_back(static_cast<float>(d));
         }
     }
     SlotReader r{cx, o, {}};
@@ -302,22 +298,19 @@ Result<st::GradientFilter> avm2_to_gradient_filter(Context& cx, Object o) {
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t rgb = 0;
             if (auto e = avm2::array_get_index_property(*colors, i)) {
-                auto c = fx_u32(cx, *e);
-                PENNON_TRY_VOID(c);
-                rgb = *c;
+                auto c = PENNON_TRY(fx_u32(cx, *e));
+                rgb = c;
             }
             uint8_t alpha = i < alphas_length ? 0 : 255;
             if (auto e = avm2::array_get_index_property(*alphas, i)) {
-                auto a = fx_number(cx, *e);
-                PENNON_TRY_VOID(a);
-                const float scaled = static_cast<float>(*a) * 255.0f;
+                auto a = PENNON_TRY(fx_number(cx, *e));
+                const float scaled = static_cast<float>(a) * 255.0f;
                 alpha = fx_saturate<uint8_t>(scaled, 0, 255);
             }
             uint8_t ratio = 0;
             if (auto e = avm2::array_get_index_property(*ratios, i)) {
-                auto q = fx_i32(cx, *e);
-                PENNON_TRY_VOID(q);
-                ratio = static_cast<uint8_t>(std::clamp(*q, 0, 255));
+                auto q = PENNON_TRY(fx_i32(cx, *e));
+                ratio = static_cast<uint8_t>(std::clamp(q, 0, 255));
             }
             f.colors.push_back(st::GradientRecord{ratio, fx_color(rgb, alpha)});
         }
@@ -349,11 +342,10 @@ Result<pennon_render::ShaderFilter> avm2_to_shader_filter(Context& cx, Object o)
         return avm2::fail(
             avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("shader")}));
     auto wrapper = ObjectWrapper::stash(update_context(cx), shader.as_object());
-    auto args = get_shader_args(cx, shader.as_object());
-    PENNON_TRY_VOID(args);
+    auto args = PENNON_TRY(get_shader_args(cx, shader.as_object()));
     f.shader_object = std::move(wrapper);
-    f.shader = std::move(args->shader);
-    f.shader_args = std::move(args->arguments);
+    f.shader = std::move(args.shader);
+    f.shader_args = std::move(args.arguments);
     return f;
 }
 
@@ -371,14 +363,12 @@ Result<pennon_render::Filter> FilterAvm2Ext::from_avm2_object(Context& cx, Objec
     if (fx_is(cx, o, SystemClass::flash_filters_DropShadowFilter)) return wrap(avm2_to_drop_shadow_filter(cx, o));
     if (fx_is(cx, o, SystemClass::flash_filters_GlowFilter)) return wrap(avm2_to_glow_filter(cx, o));
     if (fx_is(cx, o, SystemClass::flash_filters_GradientBevelFilter)) {
-        auto g = avm2_to_gradient_filter(cx, o);
-        PENNON_TRY_VOID(g);
-        return Filter{pennon_render::GradientBevel{std::move(*g)}};
+        auto g = PENNON_TRY(avm2_to_gradient_filter(cx, o));
+        return Filter{pennon_render::GradientBevel{std::move(g)}};
     }
     if (fx_is(cx, o, SystemClass::flash_filters_GradientGlowFilter)) {
-        auto g = avm2_to_gradient_filter(cx, o);
-        PENNON_TRY_VOID(g);
-        return Filter{pennon_render::GradientGlow{std::move(*g)}};
+        auto g = PENNON_TRY(avm2_to_gradient_filter(cx, o));
+        return Filter{pennon_render::GradientGlow{std::move(g)}};
     }
     if (fx_is(cx, o, SystemClass::flash_filters_ShaderFilter)) return wrap(avm2_to_shader_filter(cx, o));
     return avm2::fail(

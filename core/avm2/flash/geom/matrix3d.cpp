@@ -63,16 +63,15 @@ std::vector<Value>& m3_storage_mut(Context& cx, avm2::Object v) {
 double m3_number(const Value& v) { return v.is_numeric() ? v.numeric() : 0.0; }
 
 Result<Value> m3_new_vector(Context& cx, avm2::Class element, std::vector<Value> items) {
-    auto cls = avm2::vector_application(*cx.machine, cx.system_classes.get(avm2::SystemClass::Vector), element);
-    PENNON_TRY_VOID(cls);
+    auto cls =
+        PENNON_TRY(avm2::vector_application(*cx.machine, cx.system_classes.get(avm2::SystemClass::Vector), element));
     avm2::VectorStorage storage{std::move(items), element, false};
-    return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
+    return Value::object(avm2::vector_from_storage(cx, cls, std::move(storage)));
 }
 
 Result<std::optional<m3d::Orientation>> m3_style(Context& cx, const ParametersExt& p, std::size_t i) {
-    auto s = p.get_non_null_string(i, "orientationStyle");
-    PENNON_TRY_VOID(s);
-    const auto w = s->as_wstr();
+    auto s = PENNON_TRY(p.get_non_null_string(i, "orientationStyle"));
+    const auto w = s.as_wstr();
     if (w == pennon_wstr::WStr::from_latin1("eulerAngles")) return m3d::Orientation::EulerAngles;
     if (w == pennon_wstr::WStr::from_latin1("axisAngle")) return m3d::Orientation::AxisAngle;
     if (w == pennon_wstr::WStr::from_latin1("quaternion")) return m3d::Orientation::Quaternion;
@@ -133,9 +132,8 @@ Result<Value> m3_invert(Context& cx, Value self, Args) {
 
 template <bool Append>
 Result<Value> m3_combine(Context& cx, Value self, Args args) {
-    auto other = ParametersExt(args).get_object(0, Append ? "lhs" : "rhs");
-    PENNON_TRY_VOID(other);
-    const Elements o = matrix3d_elements(*other);
+    auto other = PENNON_TRY(ParametersExt(args).get_object(0, Append ? "lhs" : "rhs"));
+    const Elements o = matrix3d_elements(other);
     const Elements me = m3_elements(self);
     m3_elements_mut(cx, self) = Append ? m3d::multiply(o, me) : m3d::multiply(me, o);
     return Value::undefined();
@@ -172,48 +170,43 @@ Result<Value> m3_scale(Context& cx, Value self, Args args) {
 
 Result<Value> append_rotation(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto axis = p.get_object(1, "axis");
-    PENNON_TRY_VOID(axis);
+    auto axis = PENNON_TRY(p.get_object(1, "axis"));
     auto pivot = p.try_get_object(2);
-    const Elements r = m3d::rotation(p.get_f64(0), read_vector3d(*axis), pivot ? read_vector3d(*pivot) : Vec4{});
+    const Elements r = m3d::rotation(p.get_f64(0), read_vector3d(axis), pivot ? read_vector3d(*pivot) : Vec4{});
     m3_elements_mut(cx, self) = m3d::multiply(r, m3_elements(self));
     return Value::undefined();
 }
 
 template <bool WithTranslation>
 Result<Value> m3_transform_vector(Context& cx, Value self, Args args) {
-    auto v = ParametersExt(args).get_object(0, "vector");
-    PENNON_TRY_VOID(v);
-    return vector3d_to_object(cx, m3d::transform_vector(m3_elements(self), read_vector3d(*v), WithTranslation));
+    auto v = PENNON_TRY(ParametersExt(args).get_object(0, "vector"));
+    return vector3d_to_object(cx, m3d::transform_vector(m3_elements(self), read_vector3d(v), WithTranslation));
 }
 
 Result<Value> m3_transform_vectors(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto vin = p.get_object(0, "vin");
-    PENNON_TRY_VOID(vin);
-    auto vout = p.get_object(1, "vout");
-    PENNON_TRY_VOID(vout);
+    auto vin = PENNON_TRY(p.get_object(0, "vin"));
+    auto vout = PENNON_TRY(p.get_object(1, "vout"));
     std::vector<double> in;
-    for (const auto& v : avm2::vector_data(*vin).vector.borrow()->storage) in.push_back(m3_number(v));
+    for (const auto& v : avm2::vector_data(vin).vector.borrow()->storage) in.push_back(m3_number(v));
     const std::size_t n = in.size() / 3;
     std::vector<double> out;
     {
-        const auto out_vec = avm2::vector_data(*vout).vector.borrow();
+        const auto out_vec = avm2::vector_data(vout).vector.borrow();
         if (out_vec->storage.size() < 3 * n && out_vec->is_fixed) return avm2::fail(m3_fixed_length());
         for (const auto& v : out_vec->storage) out.push_back(m3_number(v));
     }
     if (n == 0) return Value::undefined();
     m3d::transform_vectors(m3_elements(self), in, out);
-    auto& storage = m3_storage_mut(cx, *vout);
+    auto& storage = m3_storage_mut(cx, vout);
     if (storage.size() < 3 * n) storage.resize(3 * n, Value::number(0));
     for (std::size_t i = 0; i < 3 * n; ++i) storage[i] = Value::number(out[i]);
     return Value::undefined();
 }
 
 Result<Value> m3_decompose(Context& cx, Value self, Args args) {
-    auto style = m3_style(cx, ParametersExt(args), 0);
-    PENNON_TRY_VOID(style);
-    const auto parts = m3d::decompose(m3_elements(self), **style);
+    auto style = PENNON_TRY(m3_style(cx, ParametersExt(args), 0));
+    const auto parts = m3d::decompose(m3_elements(self), *style);
     std::vector<Value> items;
     for (const auto& v : parts) {
         auto o = vector3d_to_object(cx, v);
@@ -225,21 +218,19 @@ Result<Value> m3_decompose(Context& cx, Value self, Args args) {
 
 Result<Value> m3_recompose(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto components = p.get_object(0, "components");
-    PENNON_TRY_VOID(components);
-    auto style = m3_style(cx, p, 1);
-    PENNON_TRY_VOID(style);
-    if (**style == m3d::Orientation::Quaternion)
+    auto components = PENNON_TRY(p.get_object(0, "components"));
+    auto style = PENNON_TRY(m3_style(cx, p, 1));
+    if (*style == m3d::Orientation::Quaternion)
         update_context(cx).stubs.encounter(
             pennon_core::Stub::avm2_method("flash.geom.Matrix3D", "recompose", "Orientation3D.QUATERNION"));
-    std::vector<Value> items = avm2::vector_data(*components).vector.borrow()->storage;
+    std::vector<Value> items = avm2::vector_data(components).vector.borrow()->storage;
     if (items.size() < 3) return Value::boolean(false);
     for (int i = 0; i < 3; ++i)
         if (!items[i].is_object()) return Value::boolean(false);
     const Vec4 t = read_vector3d(items[0].as_object());
     const Vec4 q = read_vector3d(items[1].as_object());
     const Vec4 s = read_vector3d(items[2].as_object());
-    m3_elements_mut(cx, self) = m3d::recompose(t, q, s, **style);
+    m3_elements_mut(cx, self) = m3d::recompose(t, q, s, *style);
     return Value::boolean(true);
 }
 
@@ -247,13 +238,12 @@ Result<Value> m3_recompose(Context& cx, Value self, Args args) {
 template <bool Column, bool From>
 Result<Value> m3_copy_line(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto v = p.get_object(1, "vector3D");
-    PENNON_TRY_VOID(v);
+    auto v = PENNON_TRY(p.get_object(1, "vector3D"));
     const uint32_t i = p.get_u32(0);
     if (i > 3) return avm2::fail(m3_invalid());
     auto index = [&](int k) { return Column ? 4 * static_cast<int>(i) + k : static_cast<int>(i) + 4 * k; };
     if constexpr (From) {
-        const Vec4 src = read_vector3d(*v);
+        const Vec4 src = read_vector3d(v);
         auto& e = m3_elements_mut(cx, self);
         const double values[4] = {src.x, src.y, src.z, src.w};
         for (int k = 0; k < 4; ++k) e[index(k)] = static_cast<float>(values[k]);
@@ -261,18 +251,17 @@ Result<Value> m3_copy_line(Context& cx, Value self, Args args) {
         const auto& e = m3_elements(self);
         // Slots w, x, y, z: written x, y, z, w.
         const uint32_t slots[4] = {1, 2, 3, 0};
-        for (int k = 0; k < 4; ++k) PENNON_TRY_VOID(avm2::set_slot(cx, *v, slots[k], Value::number(e[index(k)])));
+        for (int k = 0; k < 4; ++k) PENNON_TRY_VOID(avm2::set_slot(cx, v, slots[k], Value::number(e[index(k)])));
     }
     return Value::undefined();
 }
 
 Result<Value> copy_raw_data_from(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto v = p.get_object(0, "source");
-    PENNON_TRY_VOID(v);
+    auto v = PENNON_TRY(p.get_object(0, "source"));
     const uint64_t index = p.get_u32(1);
     const bool transpose = p.get_bool(2);
-    const auto& storage = avm2::vector_data(*v).vector.borrow()->storage;
+    const auto& storage = avm2::vector_data(v).vector.borrow()->storage;
     if (storage.size() < index + 16) return avm2::fail(m3_invalid());
     Elements e;
     for (int k = 0; k < 16; ++k) e[k] = static_cast<float>(m3_number(storage[index + k]));
@@ -282,16 +271,15 @@ Result<Value> copy_raw_data_from(Context& cx, Value self, Args args) {
 
 Result<Value> copy_raw_data_to(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto v = p.get_object(0, "dest");
-    PENNON_TRY_VOID(v);
+    auto v = PENNON_TRY(p.get_object(0, "dest"));
     const uint64_t index = p.get_u32(1);
     const bool transpose = p.get_bool(2);
     {
-        const auto vec = avm2::vector_data(*v).vector.borrow();
+        const auto vec = avm2::vector_data(v).vector.borrow();
         if (vec->storage.size() < index + 16 && vec->is_fixed) return avm2::fail(m3_fixed_length());
     }
     const Elements e = transpose ? m3d::transposed(m3_elements(self)) : m3_elements(self);
-    auto& storage = m3_storage_mut(cx, *v);
+    auto& storage = m3_storage_mut(cx, v);
     if (storage.size() < index + 16) storage.resize(index + 16, Value::number(0));
     for (int k = 0; k < 16; ++k) storage[index + k] = Value::number(e[k]);
     return Value::undefined();
@@ -299,10 +287,9 @@ Result<Value> copy_raw_data_to(Context& cx, Value self, Args args) {
 
 template <bool IntoReceiver>
 Result<Value> m3_copy(Context& cx, Value self, Args args) {
-    auto other = ParametersExt(args).get_object(0, IntoReceiver ? "source" : "dest");
-    PENNON_TRY_VOID(other);
-    if (IntoReceiver) m3_elements_mut(cx, self) = matrix3d_elements(*other);
-    else set_matrix3d_elements(cx, *other, m3_elements(self));
+    auto other = PENNON_TRY(ParametersExt(args).get_object(0, IntoReceiver ? "source" : "dest"));
+    if (IntoReceiver) m3_elements_mut(cx, self) = matrix3d_elements(other);
+    else set_matrix3d_elements(cx, other, m3_elements(self));
     return Value::undefined();
 }
 

@@ -72,9 +72,8 @@ void tf_invalidate_parent(const DisplayObject& d) {
 }
 
 Result<Value> get_color_transform(Context& cx, Value self, Args) {
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
-    const auto ct = d->base().color_transform;
+    auto d = PENNON_TRY(tf_target(self));
+    const auto ct = d.base().color_transform;
     const Value args[] = {Value::number(ct.r_multiply.get() / 256.0),
                           Value::number(ct.g_multiply.get() / 256.0),
                           Value::number(ct.b_multiply.get() / 256.0),
@@ -87,44 +86,40 @@ Result<Value> get_color_transform(Context& cx, Value self, Args) {
 }
 
 Result<Value> set_color_transform(Context&, Value self, Args args) {
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
-    auto o = ParametersExt(args).get_object(0, "colorTransform");
-    PENNON_TRY_VOID(o);
+    auto d = PENNON_TRY(tf_target(self));
+    auto o = PENNON_TRY(ParametersExt(args).get_object(0, "colorTransform"));
     swf::ColorTransform ct;
-    ct.r_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(*o, 0)) * 256.0));
-    ct.g_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(*o, 1)) * 256.0));
-    ct.b_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(*o, 2)) * 256.0));
-    ct.a_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(*o, 3)) * 256.0));
-    ct.r_add = tf_i16(tf_number(tf_slot(*o, 4)));
-    ct.g_add = tf_i16(tf_number(tf_slot(*o, 5)));
-    ct.b_add = tf_i16(tf_number(tf_slot(*o, 6)));
-    ct.a_add = tf_i16(tf_number(tf_slot(*o, 7)));
-    pennon_display::set_color_transform_by_script(*d, ct);
-    d->base_mut().set(pennon_display::flag::TRANSFORMED_BY_SCRIPT, true);
-    tf_invalidate_parent(*d);
+    ct.r_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(o, 0)) * 256.0));
+    ct.g_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(o, 1)) * 256.0));
+    ct.b_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(o, 2)) * 256.0));
+    ct.a_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(o, 3)) * 256.0));
+    ct.r_add = tf_i16(tf_number(tf_slot(o, 4)));
+    ct.g_add = tf_i16(tf_number(tf_slot(o, 5)));
+    ct.b_add = tf_i16(tf_number(tf_slot(o, 6)));
+    ct.a_add = tf_i16(tf_number(tf_slot(o, 7)));
+    pennon_display::set_color_transform_by_script(d, ct);
+    d.base_mut().set(pennon_display::flag::TRANSFORMED_BY_SCRIPT, true);
+    tf_invalidate_parent(d);
     return Value::undefined();
 }
 
 Result<Value> get_matrix(Context& cx, Value self, Args) {
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
-    if (d->base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
-    return matrix_to_object(cx, d->base().matrix);
+    auto d = PENNON_TRY(tf_target(self));
+    if (d.base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
+    return matrix_to_object(cx, d.base().matrix);
 }
 
 Result<Value> set_matrix(Context&, Value self, Args args) {
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
+    auto d = PENNON_TRY(tf_target(self));
     auto m = ParametersExt(args).try_get_object(0);
     if (!m) {
-        d->base_mut().set(pennon_display::flag::HAS_MATRIX3D, true);
+        d.base_mut().set(pennon_display::flag::HAS_MATRIX3D, true);
         return Value::undefined();
     }
-    pennon_display::set_matrix(*d, object_to_matrix(*m));
-    d->base_mut().set(pennon_display::flag::TRANSFORMED_BY_SCRIPT, true);
-    tf_invalidate_parent(*d);
-    d->base_mut().set(pennon_display::flag::HAS_MATRIX3D, false);
+    pennon_display::set_matrix(d, object_to_matrix(*m));
+    d.base_mut().set(pennon_display::flag::TRANSFORMED_BY_SCRIPT, true);
+    tf_invalidate_parent(d);
+    d.base_mut().set(pennon_display::flag::HAS_MATRIX3D, false);
     return Value::undefined();
 }
 
@@ -144,11 +139,10 @@ float quality_factor(pennon_render::StageQuality q) {
 }
 
 Result<Value> get_concatenated_matrix(Context& cx, Value self, Args) {
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
-    if (pennon_display::is_on_stage(*d) && d->kind() != pennon_display::Kind::Stage)
-        return matrix_to_object(cx, pennon_display::local_to_global_matrix_without_own_scroll_rect(*d));
-    auto m = d->base().matrix;
+    auto d = PENNON_TRY(tf_target(self));
+    if (pennon_display::is_on_stage(d) && d.kind() != pennon_display::Kind::Stage)
+        return matrix_to_object(cx, pennon_display::local_to_global_matrix_without_own_scroll_rect(d));
+    auto m = d.base().matrix;
     const float f = quality_factor(update_context(cx).root.stage_settings.quality);
     m.a *= f;
     m.d *= f;
@@ -156,20 +150,18 @@ Result<Value> get_concatenated_matrix(Context& cx, Value self, Args) {
 }
 
 Result<Value> get_pixel_bounds(Context& cx, Value self, Args) {
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
-    const auto m = pennon_display::local_to_global_matrix_without_own_scroll_rect(*d);
-    const auto b = pennon_display::bounds_with_transform(*d, m, pennon_display::BoundsMode::Measure);
+    auto d = PENNON_TRY(tf_target(self));
+    const auto m = pennon_display::local_to_global_matrix_without_own_scroll_rect(d);
+    const auto b = pennon_display::bounds_with_transform(d, m, pennon_display::BoundsMode::Measure);
     return new_rectangle(cx, b);
 }
 
 Result<Value> get_matrix3d(Context& cx, Value self, Args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_getter(kTransform, "matrix3D"));
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
-    if (!d->base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
-    const auto& m = d->base().matrix;
-    const auto* rare = d->base().rare_or_null();
+    auto d = PENNON_TRY(tf_target(self));
+    if (!d.base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
+    const auto& m = d.base().matrix;
+    const auto* rare = d.base().rare_or_null();
     m3d::Elements e{};
     e[0] = m.a;
     e[1] = m.b;
@@ -185,8 +177,7 @@ Result<Value> get_matrix3d(Context& cx, Value self, Args) {
 
 Result<Value> set_matrix3d(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kTransform, "matrix3D"));
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
+    auto d = PENNON_TRY(tf_target(self));
     pennon_render::Matrix m;
     double z = 0;
     if (auto o = ParametersExt(args).try_get_object(0)) {
@@ -198,12 +189,12 @@ Result<Value> set_matrix3d(Context& cx, Value self, Args args) {
         m.tx = swf::Twips{tf_twips(e[12])};
         m.ty = swf::Twips{tf_twips(e[13])};
         z = e[14];
-        d->base_mut().set(pennon_display::flag::HAS_MATRIX3D, true);
+        d.base_mut().set(pennon_display::flag::HAS_MATRIX3D, true);
     } else {
-        d->base_mut().set(pennon_display::flag::HAS_MATRIX3D, false);
+        d.base_mut().set(pennon_display::flag::HAS_MATRIX3D, false);
     }
-    pennon_display::set_matrix(*d, m);
-    pennon_display::set_z(*d, z);
+    pennon_display::set_matrix(d, m);
+    pennon_display::set_z(d, z);
     return Value::undefined();
 }
 
@@ -281,9 +272,8 @@ void set_object_projection(const DisplayObject& d, std::optional<pennon_display:
 }
 
 Result<Value> get_perspective_projection(Context& cx, Value self, Args) {
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
-    if (!pp_of_object(*d)) return Value::null();
+    auto d = PENNON_TRY(tf_target(self));
+    if (!pp_of_object(d)) return Value::null();
     auto made = construct_system(cx, avm2::SystemClass::flash_geom_PerspectiveProjection, {});
     if (!made) return made;
     PENNON_TRY_VOID(avm2::set_slot(cx, made->as_object(), 0, tf_slot(self.as_object(), 0)));
@@ -292,19 +282,17 @@ Result<Value> get_perspective_projection(Context& cx, Value self, Args) {
 
 Result<Value> set_perspective_projection(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kTransform, "perspectiveProjection"));
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
+    auto d = PENNON_TRY(tf_target(self));
     auto pp = ParametersExt(args).try_get_object(0);
-    set_object_projection(*d, pp ? std::optional(pp_effective(*pp)) : std::nullopt);
+    set_object_projection(d, pp ? std::optional(pp_effective(*pp)) : std::nullopt);
     return Value::undefined();
 }
 
 Result<Value> get_relative_matrix3d(Context& cx, Value self, Args args) {
-    auto d = tf_target(self);
-    PENNON_TRY_VOID(d);
+    auto d = PENNON_TRY(tf_target(self));
     if (!ParametersExt(args).try_get_object(0)) return avm2::fail(tf_null("relativeTo"));
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_method(kTransform, "getRelativeMatrix3D"));
-    if (!d->base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
+    if (!d.base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
     return new_matrix3d(cx, m3d::identity());
 }
 
@@ -346,9 +334,8 @@ Result<Value> get_projection_center(Context& cx, Value self, Args) {
 
 Result<Value> set_projection_center(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kProjection, "projectionCenter"));
-    auto o = ParametersExt(args).get_object(0, "point");
-    PENNON_TRY_VOID(o);
-    auto center = new_point(cx, tf_number(tf_slot(*o, 0)), tf_number(tf_slot(*o, 1)));
+    auto o = PENNON_TRY(ParametersExt(args).get_object(0, "point"));
+    auto center = new_point(cx, tf_number(tf_slot(o, 0)), tf_number(tf_slot(o, 1)));
     if (!center) return center;
     return pp_store(cx, self.as_object(), 2, *center);
 }
@@ -375,9 +362,8 @@ Result<Value> get_transform(Context& cx, Value self, Args) {
 Result<Value> set_transform(Context&, Value self, Args args) {
     auto d = receiver(self);
     if (!d) return Value::undefined();
-    auto t = ParametersExt(args).get_object(0, "transform");
-    PENNON_TRY_VOID(t);
-    auto source = display_object_of(tf_slot(*t, 0));
+    auto t = PENNON_TRY(ParametersExt(args).get_object(0, "transform"));
+    auto source = display_object_of(tf_slot(t, 0));
     if (!source) return avm2::fail(tf_null("displayObject"));
     const auto matrix = source->base().matrix;
     const auto ct = source->base().color_transform;

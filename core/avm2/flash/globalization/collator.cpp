@@ -38,16 +38,14 @@ void stub_method(Context& cx, std::string_view member, std::optional<std::string
 Result<Value> ctor(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_constructor(kCollator, "platform-dependent behavior"));
     const ParametersExt p(args);
-    auto locale = p.get_non_null_string(0, "requestedLocaleIDName");
-    PENNON_TRY_VOID(locale);
-    auto mode = p.get_non_null_string(1, "initialMode");
-    PENNON_TRY_VOID(mode);
-    const std::string m = utf8(*mode);
+    auto locale = PENNON_TRY(p.get_non_null_string(0, "requestedLocaleIDName"));
+    auto mode = PENNON_TRY(p.get_non_null_string(1, "initialMode"));
+    const std::string m = utf8(mode);
     if (m != "sorting" && m != "matching")
         return avm2::fail(
             avm2::Error::make(avm2::ErrorClass::ArgumentError, 1508, {pennon_wstr::WStr::from_latin1("initialMode")}));
     auto& c = payload(cx, self);
-    c.requested_locale = utf8(*locale);
+    c.requested_locale = utf8(locale);
     if (m == "matching") c.options = 31;
     return Value::undefined();
 }
@@ -55,10 +53,9 @@ Result<Value> ctor(Context& cx, Value self, Args args) {
 Result<Value> available_locales(Context& cx, Value, Args) {
     stub_method(cx, "getAvailableLocaleIDNames");
     const auto vector = cx.system_classes.get(avm2::SystemClass::Vector);
-    auto cls = avm2::vector_application(*cx.machine, vector, cx.class_defs.string);
-    PENNON_TRY_VOID(cls);
+    auto cls = PENNON_TRY(avm2::vector_application(*cx.machine, vector, cx.class_defs.string));
     avm2::VectorStorage storage{{string_value(cx, "en-US")}, cx.class_defs.string, false};
-    return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
+    return Value::object(avm2::vector_from_storage(cx, cls, std::move(storage)));
 }
 
 Result<Value> actual_locale(Context& cx, Value, Args) {
@@ -90,23 +87,19 @@ Result<Value> set_option(Context& cx, Value self, Args args) {
 Result<int> compared(Context& cx, Value self, Args args, std::string_view member) {
     stub_method(cx, member, kLocaleRules);
     const ParametersExt p(args);
-    auto a = p.get_non_null_string(0, "string1");
-    PENNON_TRY_VOID(a);
-    auto b = p.get_non_null_string(1, "string2");
-    PENNON_TRY_VOID(b);
-    return avm2::globals::collator::collate((read(self).options & 1) != 0, a->as_wstr(), b->as_wstr());
+    auto a = PENNON_TRY(p.get_non_null_string(0, "string1"));
+    auto b = PENNON_TRY(p.get_non_null_string(1, "string2"));
+    return avm2::globals::collator::collate((read(self).options & 1) != 0, a.as_wstr(), b.as_wstr());
 }
 
 Result<Value> compare(Context& cx, Value self, Args args) {
-    auto r = compared(cx, self, args, "compare");
-    PENNON_TRY_VOID(r);
-    return Value::integer(*r);
+    auto r = PENNON_TRY(compared(cx, self, args, "compare"));
+    return Value::integer(r);
 }
 
 Result<Value> equals(Context& cx, Value self, Args args) {
-    auto r = compared(cx, self, args, "equals");
-    PENNON_TRY_VOID(r);
-    return Value::boolean(*r == 0);
+    auto r = PENNON_TRY(compared(cx, self, args, "equals"));
+    return Value::boolean(r == 0);
 }
 
 }  // namespace

@@ -127,9 +127,8 @@ Result<Value> sound_play(Context& cx, Value self, Args args) {
     const std::int32_t loops = p.get_i32(1);
     play.loops = static_cast<std::uint16_t>(loops >= 2 ? static_cast<std::uint32_t>(loops) : 1u);
     if (const auto transform = p.try_get_object(2)) {
-        auto percents = percents_of_transform(cx, *transform);
-        PENNON_TRY_VOID(percents);
-        play.transform = *percents;
+        auto percents = PENNON_TRY(percents_of_transform(cx, *transform));
+        play.transform = percents;
     }
     auto channel = construct_system(cx, avm2::SystemClass::flash_media_SoundChannel, {});
     if (!channel) return channel;
@@ -190,13 +189,12 @@ Result<Value> sound_load(Context& cx, Value self, Args args) {
     if (auto refused = networking_refused(cx, "Sound.load")) return avm2::fail(std::move(*refused));
     auto url_value = avm2::get_property_value(*cx.machine, Value::object(*stream), dotted_name(cx, "url"));
     if (!url_value) return url_value;
-    auto url = url_request_text(cx, *url_value);
-    PENNON_TRY_VOID(url);
+    auto url = PENNON_TRY(url_request_text(cx, *url_value));
     if (p.try_get_object(1)) sound_stub_method(cx, "load", "with context");
     pennon_core::UpdateContext& ctx = update_context(cx);
     // The loader roots the Sound until its answer comes.
     ctx.navigator.spawn_future(
-        pennon_loading::load_sound_avm2(ctx, sound.ptr.erase(), pennon_core::Request::get(std::move(*url))));
+        pennon_loading::load_sound_avm2(ctx, sound.ptr.erase(), pennon_core::Request::get(std::move(url))));
     sound_payload_mut(cx, sound).state = State::Loading;
     return Value::undefined();
 }
@@ -206,13 +204,12 @@ Result<Value> sound_load_compressed(Context& cx, Value self, Args args) {
     const avm2::Object sound = self.as_object();
     if (sound_payload(sound).state == State::Loaded) return Value::undefined();
     const ParametersExt p(args);
-    auto bytes = p.get_object(0, "bytes");
-    PENNON_TRY_VOID(bytes);
-    if (bytes->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
+    auto bytes = PENNON_TRY(p.get_object(0, "bytes"));
+    if (bytes.kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
     const std::uint32_t count = p.get_u32(1);
     std::vector<std::uint8_t> data;
     {
-        auto storage = avm2::byte_array_data_mut(cx.mc(), *bytes).storage.borrow_mut();
+        auto storage = avm2::byte_array_data_mut(cx.mc(), bytes).storage.borrow_mut();
         const std::uint64_t pos = storage->position();
         if (pos > storage->length() || storage->length() - pos < count)
             return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 2084, {}));

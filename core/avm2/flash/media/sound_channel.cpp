@@ -56,21 +56,19 @@ Result<Value> channel_get_transform(Context& cx, Value self, Args) {
 }
 
 Result<Value> channel_set_transform(Context& cx, Value self, Args args) {
-    auto transform = ParametersExt(args).get_object(0, "soundChannel");
-    PENNON_TRY_VOID(transform);
+    auto transform = PENNON_TRY(ParametersExt(args).get_object(0, "soundChannel"));
     if (!is_sound_channel(self)) return Value::undefined();
     const avm2::Object channel = self.as_object();
-    auto percents = percents_of_transform(cx, *transform);
-    PENNON_TRY_VOID(percents);
+    auto percents = PENNON_TRY(percents_of_transform(cx, transform));
     auto& p = channel_payload_mut(cx, channel);
     if (!p.bound) {
-        p.pending_transform = *percents;
+        p.pending_transform = percents;
         return Value::undefined();
     }
-    p.transform = *percents;
+    p.transform = percents;
     pennon_core::UpdateContext& ctx = update_context(cx);
     if (auto* record = channel_record(ctx, channel_instance(channel))) {
-        const SoundPercents& v = *percents;
+        const SoundPercents& v = percents;
         record->transform = {v[0], v[1], v[2], v[3], v[4]};
         auto& manager = ctx.root.audio_manager;
         manager.set_sound_transforms_dirty();

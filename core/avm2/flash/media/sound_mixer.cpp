@@ -19,11 +19,9 @@ Result<Value> mixer_get_transform(Context& cx, Value, Args) {
 }
 
 Result<Value> mixer_set_transform(Context& cx, Value, Args args) {
-    auto transform = ParametersExt(args).get_object(0, "sndTransform");
-    PENNON_TRY_VOID(transform);
-    auto p = percents_of_transform(cx, *transform);
-    PENNON_TRY_VOID(p);
-    const SoundPercents& v = *p;
+    auto transform = PENNON_TRY(ParametersExt(args).get_object(0, "sndTransform"));
+    auto p = PENNON_TRY(percents_of_transform(cx, transform));
+    const SoundPercents& v = p;
     update_context(cx).set_global_sound_transform({v[0], v[1], v[2], v[3], v[4]});
     return Value::undefined();
 }
@@ -51,12 +49,11 @@ Result<Value> mixer_sounds_inaccessible(Context& cx, Value, Args) {
 
 Result<Value> mixer_compute_spectrum(Context& cx, Value, Args args) {
     const ParametersExt p(args);
-    auto output = p.get_object(0, "sound");
-    PENNON_TRY_VOID(output);
-    if (output->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
+    auto output = PENNON_TRY(p.get_object(0, "sound"));
+    if (output.kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
     const bool fft_mode = p.get_bool(1);
     const std::int32_t stretch = p.get_i32(2);
-    auto storage = avm2::byte_array_data_mut(cx.mc(), *output).storage.borrow_mut();
+    auto storage = avm2::byte_array_data_mut(cx.mc(), output).storage.borrow_mut();
     const auto values = frequency_bands::compute(update_context(cx).audio.get_sample_history(), fft_mode, stretch);
     PENNON_TRY_VOID(storage->set_length(2048));
     storage->set_position(0);

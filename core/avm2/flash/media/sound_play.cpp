@@ -64,9 +64,8 @@ Result<SoundPercents> percents_of_transform(Context& cx, avm2::Object transform)
         auto v =
             avm2::get_property_value(*cx.machine, Value::object(transform), dotted_name(cx, kTransformFieldNames[i]));
         PENNON_TRY_VOID(v);
-        auto n = avm2::to_number_full(*cx.machine, *v);
-        PENNON_TRY_VOID(n);
-        out[i] = api::sound_percent(*n);
+        auto n = PENNON_TRY(avm2::to_number_full(*cx.machine, *v));
+        out[i] = api::sound_percent(n);
     }
     return out;
 }

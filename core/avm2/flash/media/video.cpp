@@ -29,9 +29,9 @@ avm2::Result<avm2::Object> video_allocator(Context& cx, avm2::ClassObject cls) {
     PlayerMachine& pm = player_machine(cx);
     if (pm.pending_display_object) return display_object_allocator(cx, cls);
     pennon_core::UpdateContext& ctx = pm.update_context();
-    auto video = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_media_Video);
-    PENNON_TRY_VOID(video);
-    for (avm2::Class c = cls->i_class; c && c != *video; c = c->super_class) {
+    auto video =
+        PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_media_Video));
+    for (avm2::Class c = cls->i_class; c && c != video; c = c->super_class) {
         pennon_library::Library library(ctx);
         const auto symbol = library.class_symbol(c.erase());
         if (!symbol) continue;

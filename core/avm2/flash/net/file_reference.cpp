@@ -42,10 +42,9 @@ avm2::Error bad_filters() { return avm2::Error::make(avm2::ErrorClass::ArgumentE
 
 // A public property's value when it is a non-empty String.
 Result<std::optional<std::string>> filter_text(Context& cx, avm2::Object filter, std::string_view name) {
-    auto v = avm2::get_property_value(*cx.machine, Value::object(filter), dotted_name(cx, name));
-    PENNON_TRY_VOID(v);
-    if (!v->is_string() || v->as_string().len() == 0) return std::optional<std::string>{};
-    return std::optional<std::string>{utf8(v->as_string())};
+    auto v = PENNON_TRY(avm2::get_property_value(*cx.machine, Value::object(filter), dotted_name(cx, name)));
+    if (!v.is_string() || v.as_string().len() == 0) return std::optional<std::string>{};
+    return std::optional<std::string>{utf8(v.as_string())};
 }
 
 Result<std::vector<pennon_core::FileFilter>> read_filters(Context& cx, const ParametersExt& p) {
@@ -65,24 +64,20 @@ Result<std::vector<pennon_core::FileFilter>> read_filters(Context& cx, const Par
         if (!element->is_object() || !filter_class || element->as_object().ptr->instance_class != filter_class)
             return avm2::fail(bad_filters());
         const avm2::Object f = element->as_object();
-        auto description = filter_text(cx, f, "description");
-        PENNON_TRY_VOID(description);
-        auto extension = filter_text(cx, f, "extension");
-        PENNON_TRY_VOID(extension);
-        if (!*description || !*extension) return avm2::fail(bad_filters());
-        auto mac = filter_text(cx, f, "macType");
-        PENNON_TRY_VOID(mac);
-        filters.push_back(pennon_core::FileFilter{std::move(**description), std::move(**extension), std::move(*mac)});
+        auto description = PENNON_TRY(filter_text(cx, f, "description"));
+        auto extension = PENNON_TRY(filter_text(cx, f, "extension"));
+        if (!description || !extension) return avm2::fail(bad_filters());
+        auto mac = PENNON_TRY(filter_text(cx, f, "macType"));
+        filters.push_back(pennon_core::FileFilter{std::move(*description), std::move(*extension), std::move(mac)});
     }
     return filters;
 }
 
 Result<Value> fr_browse(Context& cx, Value self, Args args) {
     if (!is_file_reference(self)) return Value::undefined();
-    auto filters = read_filters(cx, ParametersExt(args));
-    PENNON_TRY_VOID(filters);
+    auto filters = PENNON_TRY(read_filters(cx, ParametersExt(args)));
     pennon_core::UpdateContext& ctx = update_context(cx);
-    auto dialog = ctx.ui.display_file_open_dialog(std::move(*filters));
+    auto dialog = ctx.ui.display_file_open_dialog(std::move(filters));
     if (!dialog) return Value::boolean(false);
     // The future holds the FileReference as a root until the dialog answers.
     ctx.navigator.spawn_future(
@@ -93,13 +88,12 @@ Result<Value> fr_browse(Context& cx, Value self, Args args) {
 Result<Value> fr_save_internal(Context& cx, Value self, Args args) {
     if (!is_file_reference(self)) return Value::undefined();
     const ParametersExt p(args);
-    auto data = p.get_object(0, "data");
-    PENNON_TRY_VOID(data);
-    if (data->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
+    auto data = PENNON_TRY(p.get_object(0, "data"));
+    if (data.kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
     const std::string name = utf8(p.get_string(cx, 1));
     std::vector<std::uint8_t> bytes;
     {
-        auto storage = avm2::byte_array_data_mut(cx.mc(), *data).storage.borrow_mut();
+        auto storage = avm2::byte_array_data_mut(cx.mc(), data).storage.borrow_mut();
         const auto b = storage->bytes();
         bytes.assign(b.begin(), b.end());
         storage->clear();

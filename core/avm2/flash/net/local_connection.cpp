@@ -38,11 +38,10 @@ avm2::Error invalid_parameter() { return avm2::Error::make(avm2::ErrorClass::Arg
 Result<Value> lc_connect(Context& cx, Value self, Args args) {
     if (!is_local_connection(self)) return Value::undefined();
     const ParametersExt p(args);
-    auto name = p.get_non_null_string(0, "connectionName");
-    PENNON_TRY_VOID(name);
-    if (name->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "connectionName"));
+    auto name = PENNON_TRY(p.get_non_null_string(0, "connectionName"));
+    if (name.len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "connectionName"));
     if (auto refused = networking_refused(cx, "LocalConnection.connect")) return avm2::fail(std::move(*refused));
-    const std::string text = utf8(*name);
+    const std::string text = utf8(name);
     if (text.find(':') != std::string::npos) return avm2::fail(invalid_parameter());
     const auto already = [] { return avm2::Error::make(avm2::ErrorClass::ArgumentError, 2082, {}); };
     if (lc_read(self).connected) return avm2::fail(already());
@@ -69,20 +68,17 @@ Result<Value> lc_send(Context& cx, Value self, Args args) {
     if (!is_local_connection(self)) return Value::undefined();
     if (auto refused = networking_refused(cx, "LocalConnection.send")) return avm2::fail(std::move(*refused));
     const ParametersExt p(args);
-    auto connection = p.get_non_null_string(0, "connectionName");
-    PENNON_TRY_VOID(connection);
-    auto method = p.get_non_null_string(1, "methodName");
-    PENNON_TRY_VOID(method);
-    if (connection->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "connectionName"));
-    if (method->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "methodName"));
-    const std::string method_text = utf8(*method);
+    auto connection = PENNON_TRY(p.get_non_null_string(0, "connectionName"));
+    auto method = PENNON_TRY(p.get_non_null_string(1, "methodName"));
+    if (connection.len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "connectionName"));
+    if (method.len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "methodName"));
+    const std::string method_text = utf8(method);
     for (const char* reserved : {"send", "connect", "close", "allowDomain", "allowInsecureDomain", "domain"})
         if (method_text == reserved) return avm2::fail(invalid_parameter());
     const std::span<const Value> rest = args.size() > 2 ? args.subspan(2) : std::span<const Value>{};
-    auto encoded = amf0_arguments(cx, rest, false, "LocalConnection.send");
-    PENNON_TRY_VOID(encoded);
-    update_context(cx).root.local_connections.send(lc_domain(cx), lc_kind(cx, self), utf8(*connection), method_text,
-                                                   std::move(*encoded));
+    auto encoded = PENNON_TRY(amf0_arguments(cx, rest, false, "LocalConnection.send"));
+    update_context(cx).root.local_connections.send(lc_domain(cx), lc_kind(cx, self), utf8(connection), method_text,
+                                                   std::move(encoded));
     return Value::undefined();
 }
 

@@ -28,15 +28,12 @@ avm2::Error no_network(pennon_core::UpdateContext& ctx, std::string_view api, st
 Result<std::vector<std::pair<std::string, std::string>>> navigation_variables(Context& cx, avm2::Object o) {
     std::vector<std::pair<std::string, std::string>> out;
     for (std::uint32_t i = avm2::get_next_enumerant(o, 0); i != 0; i = avm2::get_next_enumerant(o, i)) {
-        auto name = url_request_text(cx, avm2::get_enumerant_name(o, i));
-        PENNON_TRY_VOID(name);
-        auto read = avm2::get_enumerant_value(cx, o, i);
-        PENNON_TRY_VOID(read);
-        auto value = url_request_text(cx, *read);
-        PENNON_TRY_VOID(value);
-        auto same = std::find_if(out.begin(), out.end(), [&](const auto& v) { return v.first == *name; });
-        if (same != out.end()) same->second = std::move(*value);
-        else out.emplace_back(std::move(*name), std::move(*value));
+        auto name = PENNON_TRY(url_request_text(cx, avm2::get_enumerant_name(o, i)));
+        auto read = PENNON_TRY(avm2::get_enumerant_value(cx, o, i));
+        auto value = PENNON_TRY(url_request_text(cx, read));
+        auto same = std::find_if(out.begin(), out.end(), [&](const auto& v) { return v.first == name; });
+        if (same != out.end()) same->second = std::move(value);
+        else out.emplace_back(std::move(name), std::move(value));
     }
     return out;
 }
@@ -46,38 +43,32 @@ Result<Value> navigate_to_url(Context& cx, Value, Args args) {
     if (const auto access = ctx.settings.networking_access; access == 1 || access == 2)
         return avm2::fail(no_network(ctx, "navigateToURL", access == 1 ? "internal" : "none"));
     const ParametersExt p(args);
-    auto request = p.get_object(0, "request");
-    PENNON_TRY_VOID(request);
+    auto request = PENNON_TRY(p.get_object(0, "request"));
     const Value window_value = p.get_value(1);
     std::string window = "null";
     if (!window_value.is_null() && !window_value.is_undefined()) {
-        auto w = url_request_text(cx, window_value);
-        PENNON_TRY_VOID(w);
-        window = std::move(*w);
+        auto w = PENNON_TRY(url_request_text(cx, window_value));
+        window = std::move(w);
     }
-    const Value url_value = url_request_slot(*request, kUrl);
+    const Value url_value = url_request_slot(request, kUrl);
     if (url_value.is_null() || url_value.is_undefined())
         return avm2::fail(
             avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("url")}));
-    auto url = url_request_text(cx, url_value);
-    PENNON_TRY_VOID(url);
-    auto method = url_request_text(cx, url_request_slot(*request, kMethod));
-    PENNON_TRY_VOID(method);
+    auto url = PENNON_TRY(url_request_text(cx, url_value));
+    auto method = PENNON_TRY(url_request_text(cx, url_request_slot(request, kMethod)));
     pennon_core::NavigationForm form;
-    form.method = (*method == "POST" || *method == "post") ? pennon_core::NavigationMethod::Post
-                                                           : pennon_core::NavigationMethod::Get;
-    const Value data = url_request_slot(*request, kData);
+    form.method = (method == "POST" || method == "post") ? pennon_core::NavigationMethod::Post
+                                                         : pennon_core::NavigationMethod::Get;
+    const Value data = url_request_slot(request, kData);
     if (data.is_object() && avm2::is_of_type(data.as_object(), builtin_class(cx, "flash.net.URLVariables"))) {
-        auto variables = navigation_variables(cx, data.as_object());
-        PENNON_TRY_VOID(variables);
-        form.variables = std::move(*variables);
+        auto variables = PENNON_TRY(navigation_variables(cx, data.as_object()));
+        form.variables = std::move(variables);
     } else if (!data.is_null() && !data.is_undefined()) {
-        auto text = url_request_text(cx, data);
-        PENNON_TRY_VOID(text);
-        if (url->find('?') == std::string::npos) *url += '?';
-        *url += *text;
+        auto text = PENNON_TRY(url_request_text(cx, data));
+        if (url.find('?') == std::string::npos) url += '?';
+        url += text;
     }
-    ctx.navigator.navigate_to_url_normalized(*url, window, form);
+    ctx.navigator.navigate_to_url_normalized(url, window, form);
     return Value::undefined();
 }
 

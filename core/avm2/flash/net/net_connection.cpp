@@ -83,11 +83,10 @@ Result<Value> nc_call(Context& cx, Value self, Args args) {
     std::optional<pennon_gc::GcErased> responder;
     if (auto r = p.try_get_object(1); r && r->kind == avm2::ObjectKind::ResponderObject) responder = r->ptr.erase();
     const std::span<const Value> rest = args.size() > 2 ? args.subspan(2) : std::span<const Value>{};
-    auto encoded = amf0_arguments(cx, rest, true, "NetConnection.call");
-    PENNON_TRY_VOID(encoded);
+    auto encoded = PENNON_TRY(amf0_arguments(cx, rest, true, "NetConnection.call"));
     const auto key = nc_key(self);
     if (!key) return avm2::fail(not_connected());
-    auto body = lso_codec::make(lso_codec::val::StrictArray{lso_codec::ObjectId::INVALID, std::move(*encoded)});
+    auto body = lso_codec::make(lso_codec::val::StrictArray{lso_codec::ObjectId::INVALID, std::move(encoded)});
     NetConnections::send_avm2(update_context(cx), *key, utf8_or_null(p.get_value(0)), std::move(body), responder);
     return Value::undefined();
 }

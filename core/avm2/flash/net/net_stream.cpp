@@ -46,9 +46,8 @@ Result<Value> ns_play(Context& cx, Value self, Args args) {
     if (!stream) return Value::undefined();
     std::optional<std::string> name;
     if (!args.empty() && !args[0].is_null() && !args[0].is_undefined()) {
-        auto s = avm2::to_string_full(*cx.machine, args[0]);
-        PENNON_TRY_VOID(s);
-        name = utf8(*s);
+        auto s = PENNON_TRY(avm2::to_string_full(*cx.machine, args[0]));
+        name = utf8(s);
     }
     pennon_streams::play(update_context(cx), *stream,
                          name ? std::optional<std::string_view>(*name) : std::optional<std::string_view>());

@@ -65,19 +65,18 @@ struct FileImage {
 };
 
 Result<FileImage> lso_bytes(Context& cx, const std::string& key, avm2::Object data) {
-    auto encoded = avm2::amf_write_elements(*cx.machine, data, avm2::ObjectEncoding::Amf3);
-    PENNON_TRY_VOID(encoded);
+    auto encoded = PENNON_TRY(avm2::amf_write_elements(*cx.machine, data, avm2::ObjectEncoding::Amf3));
     FileImage image;
-    if (encoded->refusal) {
-        image.refusal = std::move(encoded->refusal);
+    if (encoded.refusal) {
+        image.refusal = std::move(encoded.refusal);
         return image;
     }
-    if (encoded->elements.empty()) return image;
+    if (encoded.elements.empty()) return image;
     const std::size_t slash = key.rfind('/');
     lso_codec::Lso lso;
     lso.header.name = lso_codec::SharedStr(slash == std::string::npos ? key : key.substr(slash + 1));
     lso.header.format_version = lso_codec::AmfVersion::AMF3;
-    lso.body = std::move(encoded->elements);
+    lso.body = std::move(encoded.elements);
     auto bytes = lso_codec::write::write_to_bytes(lso);
     if (!bytes) {
         image.refusal = fmt::format("SharedObject: the write failed: {}", bytes.error());
@@ -91,15 +90,14 @@ avm2::Error flush_failed() { return avm2::Error::make(avm2::ErrorClass::Error, 2
 
 Result<Value> flush_impl(Context& cx, avm2::Object so) {
     const std::string key = so_read(so).key;
-    auto image = lso_bytes(cx, key, so_data(cx, so));
-    PENNON_TRY_VOID(image);
-    if (image->refusal) {
-        pennon_core::amf_guard::log_refused("SharedObject.flush", *image->refusal);
+    auto image = PENNON_TRY(lso_bytes(cx, key, so_data(cx, so)));
+    if (image.refusal) {
+        pennon_core::amf_guard::log_refused("SharedObject.flush", *image.refusal);
         return avm2::fail(flush_failed());
     }
     // Nothing to write: a file stored earlier stays.
-    if (!image->bytes) return string_value(cx, "flushed");
-    if (!update_context(cx).storage.put(key, *image->bytes)) return avm2::fail(flush_failed());
+    if (!image.bytes) return string_value(cx, "flushed");
+    if (!update_context(cx).storage.put(key, *image.bytes)) return avm2::fail(flush_failed());
     return string_value(cx, "flushed");
 }
 
@@ -112,20 +110,19 @@ Result<std::optional<avm2::Object>> data_from_file(Context& cx, std::span<const 
     std::vector<lso_codec::Shared> nodes;
     nodes.reserve(file->body.size());
     for (const auto& e : file->body) nodes.push_back(e.value);
-    auto values = avm2::amf_read_nodes(*cx.machine, nodes, file->header.format_version == lso_codec::AmfVersion::AMF0);
-    PENNON_TRY_VOID(values);
+    auto values = PENNON_TRY(
+        avm2::amf_read_nodes(*cx.machine, nodes, file->header.format_version == lso_codec::AmfVersion::AMF0));
     const avm2::Object data = empty_data(cx);
     for (std::size_t i = 0; i < nodes.size(); ++i)
         avm2::set_dynamic_property(cx.mc(), data, avm2::AvmString::new_utf8(cx.mc(), file->body[i].name.view()),
-                                   (*values)[i]);
+                                   values[i]);
     return std::optional<avm2::Object>{data};
 }
 
 Result<Value> so_get_local(Context& cx, Value, Args args) {
     const ParametersExt p(args);
-    auto name = p.get_non_null_string(0, "name");
-    PENNON_TRY_VOID(name);
-    const std::string name_text = utf8(*name);
+    auto name = PENNON_TRY(p.get_non_null_string(0, "name"));
+    const std::string name_text = utf8(name);
     std::optional<std::string> local_path;
     if (auto lp = p.try_get_string(1)) local_path = utf8(*lp);
     const bool secure = p.get_bool(2);
@@ -143,14 +140,13 @@ Result<Value> so_get_local(Context& cx, Value, Args args) {
             pennon_core::amf_guard::log_refused("SharedObject.getLocal", "the value nests too deep");
             return Value::null();
         }
-        auto read = data_from_file(cx, *stored);
-        PENNON_TRY_VOID(read);
-        data = **read;
+        auto read = PENNON_TRY(data_from_file(cx, *stored));
+        data = *read;
     }
     const avm2::Class c = builtin_class(cx, "flash.net.SharedObject");
-    auto cls = c ? avm2::class_object_of(*cx.machine, c) : avm2::fail(avm2::Error::host("missing SharedObject"));
-    PENNON_TRY_VOID(cls);
-    auto made = avm2::construct_class(*cx.machine, *cls, {});
+    auto cls =
+        PENNON_TRY(c ? avm2::class_object_of(*cx.machine, c) : avm2::fail(avm2::Error::host("missing SharedObject")));
+    auto made = avm2::construct_class(*cx.machine, cls, {});
     PENNON_TRY_VOID(made);
     if (!is_shared_object(*made)) return avm2::fail(avm2::Error::host("SharedObject made no shared object"));
     const avm2::Object so = made->as_object();
@@ -169,9 +165,8 @@ Result<Value> so_get_data(Context& cx, Value self, Args) {
 Result<Value> so_size(Context& cx, Value self, Args) {
     if (!is_shared_object(self)) return Value::undefined();
     const avm2::Object so = self.as_object();
-    auto image = lso_bytes(cx, so_read(so).key, so_data(cx, so));
-    PENNON_TRY_VOID(image);
-    const std::size_t n = image->bytes ? image->bytes->size() : 0;
+    auto image = PENNON_TRY(lso_bytes(cx, so_read(so).key, so_data(cx, so)));
+    const std::size_t n = image.bytes ? image.bytes->size() : 0;
     return n < 0x8000'0000u ? Value::integer(static_cast<std::int32_t>(n)) : Value::number(static_cast<double>(n));
 }
 

@@ -58,14 +58,12 @@ avm2::Result<SocketKey> sock_connected_key(Context& cx, Value self) {
 
 // The receive buffer of a connected socket (the entry holds it).
 avm2::Result<SocketReadBuffer*> sock_receive_buffer(Context& cx, Value self) {
-    auto key = sock_connected_key(cx, self);
-    PENNON_TRY_VOID(key);
-    return sock_table(cx).read_buffer(*key);
+    auto key = PENNON_TRY(sock_connected_key(cx, self));
+    return sock_table(cx).read_buffer(key);
 }
 avm2::Result<std::vector<std::uint8_t>*> sock_send_buffer(Context& cx, Value self) {
-    auto key = sock_connected_key(cx, self);
-    PENNON_TRY_VOID(key);
-    return sock_table(cx).write_buffer(*key);
+    auto key = PENNON_TRY(sock_connected_key(cx, self));
+    return sock_table(cx).write_buffer(key);
 }
 
 #define SOCKET_RECEIVER \
@@ -122,17 +120,15 @@ Result<Value> sock_connect(Context& cx, Value self, Args args) {
 // The entry goes and the object keeps its stale key: no close event.
 Result<Value> sock_close(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
-    auto key = sock_connected_key(cx, self);
-    PENNON_TRY_VOID(key);
-    sock_table(cx).close(*key);
+    auto key = PENNON_TRY(sock_connected_key(cx, self));
+    sock_table(cx).close(key);
     return Value::undefined();
 }
 
 Result<Value> sock_flush(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
-    auto key = sock_connected_key(cx, self);
-    PENNON_TRY_VOID(key);
-    sock_table(cx).flush(*key);
+    auto key = PENNON_TRY(sock_connected_key(cx, self));
+    sock_table(cx).flush(key);
     return Value::undefined();
 }
 
@@ -298,16 +294,14 @@ Result<Value> sock_read_bytes(Context& cx, Value self, Args args) {
 // copied first and looked up again after.
 Result<Value> sock_read_object(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
-    auto key = sock_connected_key(cx, self);
-    PENNON_TRY_VOID(key);
-    const auto view = sock_table(cx).read_buffer(*key)->bytes();
+    auto key = PENNON_TRY(sock_connected_key(cx, self));
+    const auto view = sock_table(cx).read_buffer(key)->bytes();
     const std::vector<std::uint8_t> input(view.begin(), view.end());
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
-    auto r = avm2::amf_read_value(*cx.machine, input, encoding, "Socket.readObject");
-    PENNON_TRY_VOID(r);
-    if (SocketReadBuffer* now = sock_table(cx).read_buffer(*key)) now->drop(r->taken);
-    return r->value;
+    auto r = PENNON_TRY(avm2::amf_read_value(*cx.machine, input, encoding, "Socket.readObject"));
+    if (SocketReadBuffer* now = sock_table(cx).read_buffer(key)) now->drop(r.taken);
+    return r.value;
 }
 
 // --- writes ---------------------------------------------------------------
@@ -381,14 +375,13 @@ Result<Value> sock_write_bytes(Context& cx, Value self, Args args) {
 // up again after.
 Result<Value> sock_write_object(Context& cx, Value self, Args args) {
     SOCKET_RECEIVER
-    auto key = sock_connected_key(cx, self);
-    PENNON_TRY_VOID(key);
+    auto key = PENNON_TRY(sock_connected_key(cx, self));
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     auto bytes =
         avm2::amf_write_value_bytes(*cx.machine, ParametersExt(args).get_value(0), encoding, "Socket.writeObject");
     PENNON_TRY_VOID(bytes);
-    if (std::vector<std::uint8_t>* sb = sock_table(cx).write_buffer(*key))
+    if (std::vector<std::uint8_t>* sb = sock_table(cx).write_buffer(key))
         sb->insert(sb->end(), bytes->begin(), bytes->end());
     return Value::undefined();
 }

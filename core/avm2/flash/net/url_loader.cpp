@@ -13,8 +13,7 @@ namespace {
 
 Result<Value> url_loader_load(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    auto request = p.get_object(0, "request");
-    PENNON_TRY_VOID(request);
+    auto request = PENNON_TRY(p.get_object(0, "request"));
     auto& ctx = update_context(cx);
     if (ctx.settings.networking_access == 2) {
         const std::string caller = ctx.root.root_movie.gc() ? ctx.root.root_movie->url : std::string();
@@ -23,12 +22,11 @@ Result<Value> url_loader_load(Context& cx, Value self, Args args) {
             {pennon_wstr::WString::from_utf8(caller).as_wstr(), pennon_wstr::WStr::from_latin1("URLStream.load"),
              pennon_wstr::WStr::from_latin1("none")}));
     }
-    auto converted = request_from_url_request(cx, *request);
-    PENNON_TRY_VOID(converted);
+    auto converted = PENNON_TRY(request_from_url_request(cx, request));
     if (!self.is_object()) return Value::undefined();
     // The load keeps the loader alive until its answer comes.
     ctx.navigator.spawn_future(
-        pennon_loading::load_data_into_url_loader(ctx, self.as_object().ptr.erase(), std::move(*converted)));
+        pennon_loading::load_data_into_url_loader(ctx, self.as_object().ptr.erase(), std::move(converted)));
     return Value::undefined();
 }
 

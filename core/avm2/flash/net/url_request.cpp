@@ -27,13 +27,11 @@ avm2::Result<std::vector<std::pair<std::string, std::string>>> headers_of(avm2::
         // Scripts run below (string conversions): read the element afresh each time.
         const auto item = avm2::array_data(array).array.borrow()->get(i);
         if (!item || !item->is_object() || !avm2::is_of_type(item->as_object(), header_class)) continue;
-        auto name = string_of(cx, slot_of(item->as_object(), kHeaderName));
-        PENNON_TRY_VOID(name);
-        auto value = string_of(cx, slot_of(item->as_object(), kHeaderValue));
-        PENNON_TRY_VOID(value);
-        auto same = std::find_if(out.begin(), out.end(), [&](const auto& h) { return h.first == *name; });
-        if (same != out.end()) same->second = std::move(*value);
-        else out.emplace_back(std::move(*name), std::move(*value));
+        auto name = PENNON_TRY(string_of(cx, slot_of(item->as_object(), kHeaderName)));
+        auto value = PENNON_TRY(string_of(cx, slot_of(item->as_object(), kHeaderValue)));
+        auto same = std::find_if(out.begin(), out.end(), [&](const auto& h) { return h.first == name; });
+        if (same != out.end()) same->second = std::move(value);
+        else out.emplace_back(std::move(name), std::move(value));
     }
     return out;
 }
@@ -46,9 +44,8 @@ avm2::Value url_request_slot(avm2::Object request, std::size_t index) {
 }
 
 avm2::Result<std::string> url_request_text(avm2::Context& cx, avm2::Value v) {
-    auto s = avm2::to_string_full(*cx.machine, v);
-    PENNON_TRY_VOID(s);
-    return utf8(*s);
+    auto s = PENNON_TRY(avm2::to_string_full(*cx.machine, v));
+    return utf8(s);
 }
 
 avm2::Result<pennon_core::Request> request_from_url_request(avm2::Context& cx, avm2::Object request) {
@@ -56,40 +53,34 @@ avm2::Result<pennon_core::Request> request_from_url_request(avm2::Context& cx, a
     if (url_value.is_null() || url_value.is_undefined())
         return std::unexpected(
             avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("url")}));
-    auto url = string_of(cx, url_value);
-    PENNON_TRY_VOID(url);
-    auto method = string_of(cx, slot_of(request, kMethod));
-    PENNON_TRY_VOID(method);
-    auto headers = headers_of(cx, slot_of(request, kRequestHeaders));
-    PENNON_TRY_VOID(headers);
-    const bool post = *method == "POST" || *method == "post";
+    auto url = PENNON_TRY(string_of(cx, url_value));
+    auto method = PENNON_TRY(string_of(cx, slot_of(request, kMethod)));
+    auto headers = PENNON_TRY(headers_of(cx, slot_of(request, kRequestHeaders)));
+    const bool post = method == "POST" || method == "post";
 
-    pennon_core::Request out = pennon_core::Request::get(std::move(*url));
-    out.headers = std::move(*headers);
+    pennon_core::Request out = pennon_core::Request::get(std::move(url));
+    out.headers = std::move(headers);
     const avm2::Value data = slot_of(request, kData);
     if (data.is_null() || data.is_undefined()) return out;
     if (!post) {
-        auto query = string_of(cx, data);
-        PENNON_TRY_VOID(query);
+        auto query = PENNON_TRY(string_of(cx, data));
         if (out.url.find('?') == std::string::npos) out.url += '?';
-        out.url += *query;
+        out.url += query;
         return out;
     }
-    auto content_type = string_of(cx, slot_of(request, kContentType));
-    PENNON_TRY_VOID(content_type);
+    auto content_type = PENNON_TRY(string_of(cx, slot_of(request, kContentType)));
     std::vector<std::uint8_t> body;
     if (data.is_object() && data.as_object().kind == avm2::ObjectKind::ByteArrayObject) {
         const auto storage = avm2::byte_array_data(data.as_object()).storage.borrow();
         body.assign(storage->bytes().begin(), storage->bytes().end());
     } else {
-        auto text = string_of(cx, data);
-        PENNON_TRY_VOID(text);
-        body.assign(text->begin(), text->end());
+        auto text = PENNON_TRY(string_of(cx, data));
+        body.assign(text.begin(), text.end());
     }
     // An empty body goes as a GET.
     if (body.empty()) return out;
     out.method = pennon_core::NavigationMethod::Post;
-    out.body = std::make_pair(std::move(body), std::move(*content_type));
+    out.body = std::make_pair(std::move(body), std::move(content_type));
     return out;
 }
 

@@ -67,10 +67,9 @@ Result<Value> stub_constructor(Context& cx, Value, Args args) {
 Result<Value> log_warn(Context& cx, Value, Args args) {
     std::string text;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        auto s = avm2::to_string_full(*cx.machine, args[i]);
-        PENNON_TRY_VOID(s);
+        auto s = PENNON_TRY(avm2::to_string_full(*cx.machine, args[i]));
         if (i) text += ' ';
-        text += utf8(*s);
+        text += utf8(s);
     }
     PENNON_WARN("pennon_core::avm2::globals::__pennon__", "{}", text);
     return Value::undefined();

@@ -150,9 +150,8 @@ Result<Value> gc(Context& cx, Value, Args) {
 }
 
 Result<Value> set_clipboard(Context& cx, Value, Args args) {
-    auto text = ParametersExt(args).get_non_null_string(0, "text");
-    PENNON_TRY_VOID(text);
-    update_context(cx).ui.set_clipboard_content(utf8(*text));
+    auto text = PENNON_TRY(ParametersExt(args).get_non_null_string(0, "text"));
+    update_context(cx).ui.set_clipboard_content(utf8(text));
     return Value::undefined();
 }
 
@@ -170,12 +169,10 @@ Result<Value> exit(Context& cx, Value, Args) {
 // An instance of the builtin class with its slots' defaults and no
 // constructor run.
 Result<Value> make_bare(Context& cx, std::uint32_t class_index, avm2::ObjectKind kind) {
-    auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
-    PENNON_TRY_VOID(cls);
-    auto co = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    PENNON_TRY_VOID(co);
+    auto cls = PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, class_index));
+    auto co = PENNON_TRY(class_object_in(*cx.machine, cx.builtin_domain, cls));
     const auto o =
-        pennon_gc::Gc<avm2::PayloadObjectData<avm2::NoRefs>>::make(cx.mc(), avm2::base_parts(*co), avm2::NoRefs{});
+        pennon_gc::Gc<avm2::PayloadObjectData<avm2::NoRefs>>::make(cx.mc(), avm2::base_parts(co), avm2::NoRefs{});
     return Value::object(avm2::Object{kind, o});
 }
 

@@ -83,9 +83,8 @@ Result<Value> tf_set_number(Context& cx, Value self, Args args) {
     if (!o) return Value::undefined();
     std::optional<double> v;
     if (!tf_arg_null(args)) {
-        auto n = avm2::to_number_full(*cx.machine, args[0]);
-        PENNON_TRY_VOID(n);
-        v = Whole ? tf_whole_number(*n) : *n;
+        auto n = PENNON_TRY(avm2::to_number_full(*cx.machine, args[0]));
+        v = Whole ? tf_whole_number(n) : n;
     }
     tf_write(cx, *o).*Field = v;
     return Value::undefined();
@@ -120,9 +119,8 @@ Result<Value> tf_set_string(Context& cx, Value self, Args args) {
     if (!o) return Value::undefined();
     std::optional<SharedStr> v;
     if (!tf_arg_null(args)) {
-        auto s = avm2::to_string_full(*cx.machine, args[0]);
-        PENNON_TRY_VOID(s);
-        pennon_wstr::WStr w = s->as_wstr();
+        auto s = PENNON_TRY(avm2::to_string_full(*cx.machine, args[0]));
+        pennon_wstr::WStr w = s.as_wstr();
         if (Cut && w.len() > 64) w = w.slice(0, 64);
         v = SharedStr(w);
     }
@@ -151,9 +149,8 @@ Result<Value> tf_set_align(Context& cx, Value self, Args args) {
     if (!o) return Value::undefined();
     std::optional<TextAlign> v;
     if (!tf_arg_null(args)) {
-        auto s = avm2::to_string_full(*cx.machine, args[0]);
-        PENNON_TRY_VOID(s);
-        auto i = tf_name_index(s->as_wstr(), kTfAlignNames);
+        auto s = PENNON_TRY(avm2::to_string_full(*cx.machine, args[0]));
+        auto i = tf_name_index(s.as_wstr(), kTfAlignNames);
         if (!i) return avm2::fail(text_value_error("align"));
         v = static_cast<TextAlign>(*i);
     }
@@ -171,10 +168,9 @@ Result<Value> tf_set_display(Context& cx, Value self, Args args) {
     auto o = tf_receiver(self);
     if (!o) return Value::undefined();
     if (tf_arg_null(args)) return avm2::fail(text_null_error("display"));
-    auto s = avm2::to_string_full(*cx.machine, args[0]);
-    PENNON_TRY_VOID(s);
+    auto s = PENNON_TRY(avm2::to_string_full(*cx.machine, args[0]));
     std::optional<TextDisplay> v;
-    if (auto i = tf_name_index(s->as_wstr(), kTfDisplayNames)) v = static_cast<TextDisplay>(*i);
+    if (auto i = tf_name_index(s.as_wstr(), kTfDisplayNames)) v = static_cast<TextDisplay>(*i);
     tf_write(cx, *o).display = v;
     return Value::undefined();
 }
@@ -197,9 +193,8 @@ Result<Value> tf_set_color(Context& cx, Value self, Args args) {
         if (args[0].kind() == Value::Kind::Integer) {
             bits = static_cast<std::uint32_t>(args[0].as_integer());
         } else {
-            auto n = avm2::to_number_full(*cx.machine, args[0]);
-            PENNON_TRY_VOID(n);
-            bits = avm2::f64_to_u32(*n);
+            auto n = PENNON_TRY(avm2::to_number_full(*cx.machine, args[0]));
+            bits = avm2::f64_to_u32(n);
         }
         v = swf::Color{static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
                        static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 24)};
@@ -226,9 +221,8 @@ Result<Value> tf_set_tab_stops(Context& cx, Value self, Args args) {
         const Value array_value = args[0];
         auto length_value = avm2::get_property_value(*cx.machine, array_value, dotted_name(cx, "length"));
         if (!length_value) return length_value;
-        auto length = avm2::to_number_full(*cx.machine, *length_value);
-        PENNON_TRY_VOID(length);
-        const auto n = static_cast<std::uint32_t>(avm2::f64_to_u32(*length));
+        auto length = PENNON_TRY(avm2::to_number_full(*cx.machine, *length_value));
+        const auto n = static_cast<std::uint32_t>(avm2::f64_to_u32(length));
         std::vector<double> stops;
         for (std::uint32_t i = 0; i < n; ++i) {
             std::optional<Value> element;
@@ -237,9 +231,8 @@ Result<Value> tf_set_tab_stops(Context& cx, Value self, Args args) {
             if (element && element->is_numeric()) {
                 d = element->numeric();
             } else if (element && !element->is_undefined()) {
-                auto num = avm2::to_number_full(*cx.machine, *element);
-                PENNON_TRY_VOID(num);
-                d = *num;
+                auto num = PENNON_TRY(avm2::to_number_full(*cx.machine, *element));
+                d = num;
             }
             stops.push_back(tf_whole_number(d));
         }

@@ -27,9 +27,8 @@ using avm2::Object;
 
 avm2::Result<Value> construct_named(PlayerMachine& pm, std::string_view cls, std::span<const Value> args) {
     const avm2::Class c = builtin_class(pm.cx(), cls);
-    auto co = c ? avm2::class_object_of(pm.machine(), c) : avm2::fail(avm2::Error::host("missing class"));
-    PENNON_TRY_VOID(co);
-    return pennon_core::stack_guard::lowered([&] { return avm2::construct_class(pm.machine(), *co, args); });
+    auto co = PENNON_TRY(c ? avm2::class_object_of(pm.machine(), c) : avm2::fail(avm2::Error::host("missing class")));
+    return pennon_core::stack_guard::lowered([&] { return avm2::construct_class(pm.machine(), co, args); });
 }
 
 void set_slot(PlayerMachine& pm, Object o, std::uint32_t i, Value v) {

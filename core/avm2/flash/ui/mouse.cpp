@@ -62,9 +62,8 @@ Result<Value> get_cursor(Context& cx, Value, Args) {
 }
 
 Result<Value> set_cursor(Context& cx, Value, Args args) {
-    auto name = ParametersExt(args).get_non_null_string(0, "cursor");
-    PENNON_TRY_VOID(name);
-    const std::string text = utf8(*name);
+    auto name = PENNON_TRY(ParametersExt(args).get_non_null_string(0, "cursor"));
+    const std::string text = utf8(name);
     PlayerMachine& pm = player_machine(cx);
     if (text == "auto") {
         pm.custom_cursor_name.reset();
@@ -92,19 +91,17 @@ Result<Value> set_cursor(Context& cx, Value, Args args) {
 Result<Value> register_cursor(Context& cx, Value, Args args) {
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_method("flash.ui.Mouse", "registerCursor", std::nullopt));
-    auto name = ParametersExt(args).get_non_null_string(0, "name");
-    PENNON_TRY_VOID(name);
-    player_machine(cx).registered_cursor_names.insert(utf8(*name));
+    auto name = PENNON_TRY(ParametersExt(args).get_non_null_string(0, "name"));
+    player_machine(cx).registered_cursor_names.insert(utf8(name));
     return Value::undefined();
 }
 
 Result<Value> unregister_cursor(Context& cx, Value, Args args) {
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_method("flash.ui.Mouse", "unregisterCursor", std::nullopt));
-    auto name = ParametersExt(args).get_non_null_string(0, "name");
-    PENNON_TRY_VOID(name);
+    auto name = PENNON_TRY(ParametersExt(args).get_non_null_string(0, "name"));
     PlayerMachine& pm = player_machine(cx);
-    const std::string text = utf8(*name);
+    const std::string text = utf8(name);
     pm.registered_cursor_names.erase(text);
     if (pm.custom_cursor_name == text) pm.custom_cursor_name.reset();
     return Value::undefined();

@@ -164,17 +164,15 @@ ApiResult<void> goto_and_play(UpdateContext& ctx, const DisplayObject& clip, con
                               const std::optional<WString>& scene, std::uint8_t calling_swf_version) {
     auto& d = pennon_timeline::clip_data_mut(clip);
     if (d.shared->total_frames >= 2) d.set(pennon_timeline::clip_flag::PLAY_REQUESTED, true);
-    auto target = resolve_goto(clip, frame, scene, calling_swf_version);
-    PENNON_TRY_VOID(target);
-    if (*target) run_goto(ctx, clip, **target, true);
+    auto target = PENNON_TRY(resolve_goto(clip, frame, scene, calling_swf_version));
+    if (target) run_goto(ctx, clip, *target, true);
     return {};
 }
 
 ApiResult<void> goto_and_stop(UpdateContext& ctx, const DisplayObject& clip, const FrameArgument& frame,
                               const std::optional<WString>& scene, std::uint8_t calling_swf_version) {
-    auto target = resolve_goto(clip, frame, scene, calling_swf_version);
-    PENNON_TRY_VOID(target);
-    if (*target) run_goto(ctx, clip, **target, false);
+    auto target = PENNON_TRY(resolve_goto(clip, frame, scene, calling_swf_version));
+    if (target) run_goto(ctx, clip, *target, false);
     return {};
 }
 
