@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/player/update_context.hpp"
+#include "core/rules/display_numbers.hpp"
 #include "core/scripting/stub.hpp"
 #include "wstr/utf8.hpp"
 
@@ -43,7 +44,9 @@ Rect grid_reference_bounds(const DisplayObject& o) {
 
 }  // namespace
 
-double alpha(const DisplayObject& o) { return o.base().color_transform.a_multiply.raw / 256.0; }
+double alpha(const DisplayObject& o) {
+    return pennon_rules::alpha_from_multiplier(o.base().color_transform.a_multiply.raw);
+}
 
 void set_alpha(const DisplayObject& o, double value) {
     auto& b = o.base_mut();
