@@ -121,11 +121,11 @@ Result<void> set_visible(Activation& a, const DisplayObject& d, Value v) {
 Value get_width(Activation&, const DisplayObject& d) { return pos_num(dops::width(d)); }
 Value get_height(Activation&, const DisplayObject& d) { return pos_num(dops::height(d)); }
 Result<void> set_width(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = PENNON_TRY(numeric(a, v)); n && *n >= 0) dops::set_width(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v)); n && pennon_rules::size_accepted(*n)) dops::set_width(d, *n);
     return {};
 }
 Result<void> set_height(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = PENNON_TRY(numeric(a, v)); n && *n >= 0) dops::set_height(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v)); n && pennon_rules::size_accepted(*n)) dops::set_height(d, *n);
     return {};
 }
 Value get_rotation(Activation&, const DisplayObject& d) { return pos_num(dops::rotation(d)); }

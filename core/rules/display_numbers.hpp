@@ -21,8 +21,16 @@ std::int16_t avm1_alpha_to_multiplier(double percent) noexcept;
 double alpha_from_multiplier(std::int16_t bits) noexcept;
 double avm1_alpha_from_multiplier(std::int16_t bits) noexcept;
 
-// A SoundTransform factor as the display object's per-cent value: × 100,
-// cut toward zero, clamped to the signed 32-bit range; NaN gives 0.
+// Sizes set by width and height (_width and _height): negative and NaN
+// sizes are ignored by both machines.
+bool size_accepted(double size) noexcept;
+
+// Sound levels as the display object's per-cent value.
+// AVM2 (a SoundTransform factor): × 100, cut toward zero, clamped to the
+// signed 32-bit range; NaN gives 0.
 std::int32_t sound_percent(double factor) noexcept;
+// AVM1 (setVolume and setPan, already per cent): cut toward zero; NaN gives
+// 0; outside the signed 32-bit range (infinities too) the lowest value.
+std::int32_t avm1_sound_level(double percent) noexcept;
 
 }  // namespace pennon_rules

@@ -32,4 +32,6 @@ std::int16_t saturating_i16(double v) noexcept { return static_cast<std::int16_t
 
 std::int32_t saturating_i32(double v) noexcept { return clamp_cut(v, -2147483648.0, 2147483647.0); }
 
+std::int16_t fixed8_bits(double v) noexcept { return saturating_i16(v * 256.0); }
+
 }  // namespace pennon_rules

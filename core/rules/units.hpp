@@ -21,4 +21,8 @@ std::int16_t saturating_i16(double v) noexcept;
 // Cut toward zero and clamped to the signed 32-bit range; NaN gives 0.
 std::int32_t saturating_i32(double v) noexcept;
 
+// A number as 8.8 fixed-point bits: saturating_i16(v × 256). Alpha, focal
+// points and miter limits of both machines.
+std::int16_t fixed8_bits(double v) noexcept;
+
 }  // namespace pennon_rules

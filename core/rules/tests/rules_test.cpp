@@ -89,13 +89,45 @@ TEST(DisplayNumbers, AlphaInFractionsAndInPerCent) {
     EXPECT_DOUBLE_EQ(avm1_alpha_from_multiplier(-32768), -12800);
 }
 
-TEST(DisplayNumbers, SoundFactorsToPerCent) {
+TEST(Units, Fixed8BitsSaturate) {
     struct Case {
-        double factor;
-        std::int32_t percent;
+        double v;
+        std::int16_t bits;
     };
-    const Case cases[] = {{0.5, 50}, {-0.019, -1}, {kNaN, 0}, {kInf, kMax32}, {-1e300, kMin32}, {-0.0, 0}};
-    for (const auto& c : cases) EXPECT_EQ(sound_percent(c.factor), c.percent) << c.factor;
+    const Case cases[] = {{1, 256},      {-0.0, 0},       {kNaN, 0},    {0.0019, 0},     {-0.0041, -1},
+                          {kInf, 32767}, {-kInf, -32768}, {255, 32767}, {-1e300, -32768}};
+    for (const auto& c : cases) EXPECT_EQ(fixed8_bits(c.v), c.bits) << c.v;
+}
+
+TEST(DisplayNumbers, SizesRefuseNegativeAndNaN) {
+    struct Case {
+        double size;
+        bool accepted;
+    };
+    const Case cases[] = {{0, true},        {-0.0, true},   {1e300, true}, {kInf, true},
+                          {-1e-300, false}, {-kInf, false}, {kNaN, false}};
+    for (const auto& c : cases) EXPECT_EQ(size_accepted(c.size), c.accepted) << c.size;
+}
+
+TEST(DisplayNumbers, SoundLevelsInFactorsAndInPerCent) {
+    struct Case {
+        double avm2_factor;
+        std::int32_t avm2;
+        double avm1_percent;
+        std::int32_t avm1;
+    };
+    const Case cases[] = {{0.5, 50, 50.9, 50},
+                          {-0.019, -1, -1.9, -1},
+                          {kNaN, 0, kNaN, 0},
+                          {kInf, kMax32, kInf, kMin32},
+                          {-1e300, kMin32, -1e300, kMin32},
+                          {-0.0, 0, -0.0, 0},
+                          {21474836.48, kMax32, 2147483647.0, kMax32},
+                          {1e300, kMax32, 2147483647.5, kMin32}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(sound_percent(c.avm2_factor), c.avm2) << c.avm2_factor;
+        EXPECT_EQ(avm1_sound_level(c.avm1_percent), c.avm1) << c.avm1_percent;
+    }
 }
 
 }  // namespace

@@ -77,11 +77,11 @@ void set_scale_x(const DisplayObject& o, double value) { pennon_display::set_sca
 void set_scale_y(const DisplayObject& o, double value) { pennon_display::set_scale_y(o, value * 100.0); }
 
 void set_width(const DisplayObject& o, double value) {
-    if (std::isnan(value) || value < 0) return;
+    if (!pennon_rules::size_accepted(value)) return;
     pennon_display::set_width(o, value);
 }
 void set_height(const DisplayObject& o, double value) {
-    if (std::isnan(value) || value < 0) return;
+    if (!pennon_rules::size_accepted(value)) return;
     pennon_display::set_height(o, value);
 }
 
