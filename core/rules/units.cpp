@@ -30,6 +30,12 @@ std::int32_t avm1_position_twips(double pixels) noexcept {
 
 std::int16_t saturating_i16(double v) noexcept { return static_cast<std::int16_t>(clamp_cut(v, -32768.0, 32767.0)); }
 
+std::int16_t avm1_wrapping_i16(double v) noexcept {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<std::int64_t>(std::fmod(std::trunc(v), 65536.0))));
+}
+
 std::int32_t saturating_i32(double v) noexcept { return clamp_cut(v, -2147483648.0, 2147483647.0); }
 
 std::int16_t fixed8_bits(double v) noexcept { return saturating_i16(v * 256.0); }

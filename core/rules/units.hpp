@@ -18,6 +18,11 @@ std::int32_t avm1_position_twips(double pixels) noexcept;
 // colour-transform parts of both machines (multipliers already × 256).
 std::int16_t saturating_i16(double v) noexcept;
 
+// AVM1's Color.setTransform parts: NaN and infinities give 0, else cut
+// toward zero and kept modulo 65536 as signed (AVM2's ColorTransform and
+// AVM1's flash.geom.Transform saturate instead).
+std::int16_t avm1_wrapping_i16(double v) noexcept;
+
 // Cut toward zero and clamped to the signed 32-bit range; NaN gives 0.
 std::int32_t saturating_i32(double v) noexcept;
 

@@ -89,6 +89,20 @@ TEST(DisplayNumbers, AlphaInFractionsAndInPerCent) {
     EXPECT_DOUBLE_EQ(avm1_alpha_from_multiplier(-32768), -12800);
 }
 
+TEST(Units, Avm1ColorPartsWrapWhereOthersSaturate) {
+    struct Case {
+        double v;
+        std::int16_t wrapped, saturated;
+    };
+    const Case cases[] = {{kNaN, 0, 0},           {kInf, 0, 32767},    {-kInf, 0, -32768},      {-0.0, 0, 0},
+                          {32768, -32768, 32767}, {65537.9, 1, 32767}, {-32769, 32767, -32768}, {-1.9, -1, -1},
+                          {1e300, 0, 32767}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(avm1_wrapping_i16(c.v), c.wrapped) << c.v;
+        EXPECT_EQ(saturating_i16(c.v), c.saturated) << c.v;
+    }
+}
+
 TEST(Units, Fixed8BitsSaturate) {
     struct Case {
         double v;
