@@ -96,7 +96,7 @@ Value get_totalframes(Activation&, const DisplayObject& d) {
     return Value::number(pennon_timeline::total_frames(d));
 }
 Value get_alpha(Activation&, const DisplayObject& d) {
-    return pos_num(pennon_rules::avm1_alpha_from_multiplier(d.base().color_transform.a_multiply.get()));
+    return pos_num(pennon_rules::avm1_multiplier_percent(d.base().color_transform.a_multiply.get()));
 }
 Result<void> set_alpha(Activation& a, const DisplayObject& d, Value v) {
     auto n = PENNON_TRY(numeric(a, v));

@@ -22,9 +22,9 @@ std::int16_t avm1_alpha_to_multiplier(double percent) noexcept {
     return saturating_i16(percent / 100.0 * 256.0);
 }
 
-double alpha_from_multiplier(std::int16_t bits) noexcept { return bits / 256.0; }
+double multiplier_fraction(std::int16_t bits) noexcept { return bits / 256.0; }
 
-double avm1_alpha_from_multiplier(std::int16_t bits) noexcept { return bits / 256.0 * 100.0; }
+double avm1_multiplier_percent(std::int16_t bits) noexcept { return bits / 256.0 * 100.0; }
 
 bool size_accepted(double size) noexcept { return size >= 0; }
 

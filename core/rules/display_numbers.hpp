@@ -17,9 +17,10 @@ std::int16_t alpha_to_multiplier(double alpha) noexcept;
 // AVM1 (_alpha, per cent): value / 100 × 256; NaN and infinities give 0.
 std::int16_t avm1_alpha_to_multiplier(double percent) noexcept;
 
-// The multiplier's reading: AVM2 as a fraction, AVM1 as per cent.
-double alpha_from_multiplier(std::int16_t bits) noexcept;
-double avm1_alpha_from_multiplier(std::int16_t bits) noexcept;
+// A colour-transform multiplier (alpha among them) as scripts read it:
+// AVM2 and AVM1's flash.geom as a fraction, AVM1's _alpha and Color as per cent.
+double multiplier_fraction(std::int16_t bits) noexcept;
+double avm1_multiplier_percent(std::int16_t bits) noexcept;
 
 // Sizes set by width and height (_width and _height): negative and NaN
 // sizes are ignored by both machines.

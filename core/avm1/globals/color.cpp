@@ -8,6 +8,7 @@
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"
+#include "core/rules/display_numbers.hpp"
 #include "core/rules/units.hpp"
 
 namespace pennon_core::avm1::globals::color {
@@ -87,10 +88,10 @@ Result<Value> get_transform(Activation& a, Object this_obj, std::span<const Valu
             proto = ctor->get_object().get_data(pennon_wstr::WStr::from_latin1("prototype"), a.swf_version());
     }
     const Object out = Object::new_plain(a.gc(), proto);
-    const std::pair<const char*, double> parts[] = {{"ra", ct.r_multiply.raw / 256.0 * 100.0},
-                                                    {"ga", ct.g_multiply.raw / 256.0 * 100.0},
-                                                    {"ba", ct.b_multiply.raw / 256.0 * 100.0},
-                                                    {"aa", ct.a_multiply.raw / 256.0 * 100.0},
+    const std::pair<const char*, double> parts[] = {{"ra", pennon_rules::avm1_multiplier_percent(ct.r_multiply.raw)},
+                                                    {"ga", pennon_rules::avm1_multiplier_percent(ct.g_multiply.raw)},
+                                                    {"ba", pennon_rules::avm1_multiplier_percent(ct.b_multiply.raw)},
+                                                    {"aa", pennon_rules::avm1_multiplier_percent(ct.a_multiply.raw)},
                                                     {"rb", double(ct.r_add)},
                                                     {"gb", double(ct.g_add)},
                                                     {"bb", double(ct.b_add)},

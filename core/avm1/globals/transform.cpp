@@ -8,6 +8,7 @@
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"
+#include "core/rules/display_numbers.hpp"
 #include "core/rules/units.hpp"
 #include "wstr/ops.hpp"
 
@@ -37,10 +38,14 @@ Result<Value> matrix_value(Activation& a, const pennon_render::Matrix& m) {
 }
 
 Result<Value> color_transform_value(Activation& a, const swf::ColorTransform& ct) {
-    const Value args[] = {num(ct.r_multiply.raw / 256.0), num(ct.g_multiply.raw / 256.0),
-                          num(ct.b_multiply.raw / 256.0), num(ct.a_multiply.raw / 256.0),
-                          Value::number(ct.r_add),        Value::number(ct.g_add),
-                          Value::number(ct.b_add),        Value::number(ct.a_add)};
+    const Value args[] = {num(pennon_rules::multiplier_fraction(ct.r_multiply.raw)),
+                          num(pennon_rules::multiplier_fraction(ct.g_multiply.raw)),
+                          num(pennon_rules::multiplier_fraction(ct.b_multiply.raw)),
+                          num(pennon_rules::multiplier_fraction(ct.a_multiply.raw)),
+                          Value::number(ct.r_add),
+                          Value::number(ct.g_add),
+                          Value::number(ct.b_add),
+                          Value::number(ct.a_add)};
     return new_geom_object(a, "ColorTransform", args);
 }
 

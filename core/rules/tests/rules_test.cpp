@@ -84,9 +84,9 @@ TEST(DisplayNumbers, AlphaInFractionsAndInPerCent) {
         EXPECT_EQ(alpha_to_multiplier(c.avm2_fraction), c.avm2) << c.avm2_fraction;
         EXPECT_EQ(avm1_alpha_to_multiplier(c.avm1_percent), c.avm1) << c.avm1_percent;
     }
-    EXPECT_DOUBLE_EQ(alpha_from_multiplier(128), 0.5);
-    EXPECT_DOUBLE_EQ(avm1_alpha_from_multiplier(128), 50);
-    EXPECT_DOUBLE_EQ(avm1_alpha_from_multiplier(-32768), -12800);
+    EXPECT_DOUBLE_EQ(multiplier_fraction(128), 0.5);
+    EXPECT_DOUBLE_EQ(avm1_multiplier_percent(128), 50);
+    EXPECT_DOUBLE_EQ(avm1_multiplier_percent(-32768), -12800);
 }
 
 TEST(Units, Avm1ColorPartsWrapWhereOthersSaturate) {

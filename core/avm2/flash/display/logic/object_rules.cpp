@@ -45,7 +45,7 @@ Rect grid_reference_bounds(const DisplayObject& o) {
 }  // namespace
 
 double alpha(const DisplayObject& o) {
-    return pennon_rules::alpha_from_multiplier(o.base().color_transform.a_multiply.raw);
+    return pennon_rules::multiplier_fraction(o.base().color_transform.a_multiply.raw);
 }
 
 void set_alpha(const DisplayObject& o, double value) {
