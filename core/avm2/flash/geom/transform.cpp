@@ -14,7 +14,6 @@
 #include "core/avm2/script_object.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
-#include "core/rules/display_numbers.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/timeline/clip_unload.hpp"
 #include "swf/value_types.hpp"
@@ -76,10 +75,10 @@ Result<Value> get_color_transform(Context& cx, Value self, Args) {
     auto d = tf_target(self);
     PENNON_TRY_VOID(d);
     const auto ct = d->base().color_transform;
-    const Value args[] = {Value::number(pennon_rules::multiplier_fraction(ct.r_multiply.get())),
-                          Value::number(pennon_rules::multiplier_fraction(ct.g_multiply.get())),
-                          Value::number(pennon_rules::multiplier_fraction(ct.b_multiply.get())),
-                          Value::number(pennon_rules::multiplier_fraction(ct.a_multiply.get())),
+    const Value args[] = {Value::number(ct.r_multiply.get() / 256.0),
+                          Value::number(ct.g_multiply.get() / 256.0),
+                          Value::number(ct.b_multiply.get() / 256.0),
+                          Value::number(ct.a_multiply.get() / 256.0),
                           Value::integer(ct.r_add),
                           Value::integer(ct.g_add),
                           Value::integer(ct.b_add),
