@@ -16,6 +16,8 @@
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "core/rules/display_numbers.hpp"
+#include "core/rules/units.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/pointer.hpp"
 #include "wstr/ops.hpp"
@@ -65,21 +67,14 @@ Result<std::optional<double>> numeric(Activation& a, Value v) {
     return std::optional<double>(n);
 }
 
-// The player's pixels-to-twips rule, except that an infinite position of
-// either sign lands on the lowest coordinate.
-int32_t saturating_twips(double px) {
-    if (std::isinf(px)) return std::numeric_limits<int32_t>::min();
-    return swf::Twips::from_pixels(px).get();
-}
-
 Value get_x(Activation&, const DisplayObject& d) { return pos_num(dops::x(d).to_pixels()); }
 Value get_y(Activation&, const DisplayObject& d) { return pos_num(dops::y(d).to_pixels()); }
 Result<void> set_x(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = PENNON_TRY(numeric(a, v))) dops::set_x(d, swf::Twips{saturating_twips(*n)});
+    if (auto n = PENNON_TRY(numeric(a, v))) dops::set_x(d, swf::Twips{pennon_rules::avm1_position_twips(*n)});
     return {};
 }
 Result<void> set_y(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = PENNON_TRY(numeric(a, v))) dops::set_y(d, swf::Twips{saturating_twips(*n)});
+    if (auto n = PENNON_TRY(numeric(a, v))) dops::set_y(d, swf::Twips{pennon_rules::avm1_position_twips(*n)});
     return {};
 }
 Value get_xscale(Activation&, const DisplayObject& d) { return pos_num(dops::scale_x(d)); }
@@ -101,13 +96,12 @@ Value get_totalframes(Activation&, const DisplayObject& d) {
     return Value::number(pennon_timeline::total_frames(d));
 }
 Value get_alpha(Activation&, const DisplayObject& d) {
-    return pos_num(d.base().color_transform.a_multiply.get() / 256.0 * 100.0);
+    return pos_num(pennon_rules::avm1_multiplier_percent(d.base().color_transform.a_multiply.get()));
 }
 Result<void> set_alpha(Activation& a, const DisplayObject& d, Value v) {
     auto n = PENNON_TRY(numeric(a, v));
     if (!n) return {};
-    double m = std::isinf(*n) ? 0.0 : std::clamp(*n / 100.0 * 256.0, -32768.0, 32767.0);
-    const auto stored = static_cast<int16_t>(m);
+    const int16_t stored = pennon_rules::avm1_alpha_to_multiplier(*n);
     auto& b = d.base_mut();
     b.set(dops::flag::TRANSFORMED_BY_SCRIPT, true);
     if (b.color_transform.a_multiply.get() != stored) {
@@ -127,21 +121,18 @@ Result<void> set_visible(Activation& a, const DisplayObject& d, Value v) {
 Value get_width(Activation&, const DisplayObject& d) { return pos_num(dops::width(d)); }
 Value get_height(Activation&, const DisplayObject& d) { return pos_num(dops::height(d)); }
 Result<void> set_width(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = PENNON_TRY(numeric(a, v)); n && *n >= 0) dops::set_width(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v)); n && pennon_rules::size_accepted(*n)) dops::set_width(d, *n);
     return {};
 }
 Result<void> set_height(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = PENNON_TRY(numeric(a, v)); n && *n >= 0) dops::set_height(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v)); n && pennon_rules::size_accepted(*n)) dops::set_height(d, *n);
     return {};
 }
 Value get_rotation(Activation&, const DisplayObject& d) { return pos_num(dops::rotation(d)); }
 Result<void> set_rotation(Activation& a, const DisplayObject& d, Value v) {
     auto n = PENNON_TRY(numeric(a, v));
     if (!n) return {};
-    double r = std::fmod(*n, 360.0);
-    if (r < -180.0) r += 360.0;
-    else if (r > 180.0) r -= 360.0;
-    dops::set_rotation(d, r);
+    dops::set_rotation(d, pennon_rules::rotation_into_range(*n));
     return {};
 }
 

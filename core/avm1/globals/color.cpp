@@ -8,6 +8,8 @@
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"
+#include "core/rules/display_numbers.hpp"
+#include "core/rules/units.hpp"
 
 namespace pennon_core::avm1::globals::color {
 
@@ -19,12 +21,6 @@ Result<std::optional<DisplayObject>> color_target(Activation& a, Object this_obj
     auto target = PENNON_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "target"), a, false));
     if (!target || target->is_undefined()) return std::optional<DisplayObject>();
     return resolve_display_target(a, *target);
-}
-
-// NaN and infinities 0, else truncated and kept modulo 65536 as signed.
-int16_t wrapping_i16(double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int64_t>(std::fmod(std::trunc(v), 65536.0))));
 }
 
 void mark_by_script(const DisplayObject& o) {
@@ -73,8 +69,8 @@ Result<Value> set_transform(Activation& a, Object this_obj, std::span<const Valu
             if (!o.has_own_property(a, name)) continue;
             auto v = PENNON_TRY(o.get_opt(name, a, false));
             const double x = PENNON_TRY(v.value_or(Value()).coerce_to_f64(a));
-            if (pass == 0) *muls[i] = swf::Fixed8{wrapping_i16(x * 256.0 / 100.0)};
-            else *adds[i] = wrapping_i16(x);
+            if (pass == 0) *muls[i] = swf::Fixed8{pennon_rules::avm1_wrapping_i16(x * 256.0 / 100.0)};
+            else *adds[i] = pennon_rules::avm1_wrapping_i16(x);
         }
     }
     pennon_display::set_color_transform_by_script(*target, ct);
@@ -92,10 +88,10 @@ Result<Value> get_transform(Activation& a, Object this_obj, std::span<const Valu
             proto = ctor->get_object().get_data(pennon_wstr::WStr::from_latin1("prototype"), a.swf_version());
     }
     const Object out = Object::new_plain(a.gc(), proto);
-    const std::pair<const char*, double> parts[] = {{"ra", ct.r_multiply.raw / 256.0 * 100.0},
-                                                    {"ga", ct.g_multiply.raw / 256.0 * 100.0},
-                                                    {"ba", ct.b_multiply.raw / 256.0 * 100.0},
-                                                    {"aa", ct.a_multiply.raw / 256.0 * 100.0},
+    const std::pair<const char*, double> parts[] = {{"ra", pennon_rules::avm1_multiplier_percent(ct.r_multiply.raw)},
+                                                    {"ga", pennon_rules::avm1_multiplier_percent(ct.g_multiply.raw)},
+                                                    {"ba", pennon_rules::avm1_multiplier_percent(ct.b_multiply.raw)},
+                                                    {"aa", pennon_rules::avm1_multiplier_percent(ct.a_multiply.raw)},
                                                     {"rb", double(ct.r_add)},
                                                     {"gb", double(ct.g_add)},
                                                     {"bb", double(ct.b_add)},

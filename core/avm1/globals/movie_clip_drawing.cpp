@@ -18,6 +18,7 @@
 #include "core/display/drawing.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/shape_object.hpp"
+#include "core/rules/units.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::globals::movie_clip_drawing {
@@ -175,10 +176,7 @@ Result<Value> line_style(Activation& a, Object this_obj, std::span<const Value> 
             miter = 768;
             if (args.size() > 7) {
                 const double limit = PENNON_TRY(args[7].coerce_to_f64(a));
-                miter =
-                    std::isnan(limit)
-                        ? 0
-                        : static_cast<int16_t>(std::clamp(std::clamp(limit, 0.0, 255.0) * 256.0, -32768.0, 32767.0));
+                miter = pennon_rules::fixed8_bits(std::clamp(limit, 0.0, 255.0));
             }
         } else if (joint && is(*joint, "bevel")) {
             flags |= sw::LineStyleFlag::BEVEL;
@@ -223,7 +221,7 @@ Result<std::optional<sw::FillStyle>> gradient_fill(Activation& a, std::span<cons
     sw::Gradient gradient{matrix, spread, interpolation, std::move(*records)};
     if (*type == GradientType::Linear) return Out(sw::FillStyle(sw::LinearGradient{std::move(gradient)}));
     if (focal == 0) return Out(sw::FillStyle(sw::RadialGradient{std::move(gradient)}));
-    const int16_t point = std::isnan(focal) ? 0 : static_cast<int16_t>(std::clamp(focal * 256.0, -32768.0, 32767.0));
+    const int16_t point = pennon_rules::fixed8_bits(focal);
     return Out(sw::FillStyle(sw::FocalGradient{std::move(gradient), swf::Fixed8{point}}));
 }
 

@@ -16,6 +16,7 @@
 #include "core/library/movie_library.hpp"
 #include "core/loading/sound_load.hpp"
 #include "core/player/update_context.hpp"
+#include "core/rules/display_numbers.hpp"
 #include "core/services/audio_manager.hpp"
 #include "core/timeline/library_access.hpp"
 #include "swf/types/button_sound.hpp"
@@ -120,12 +121,10 @@ void store_scoped(UpdateContext& ctx, pennon_gc::Mutation& mc, SoundRef self, co
     }
 }
 
-// setVolume's and setPan's level: truncated; NaN 0; outside 32 bits the lowest.
+// setVolume's and setPan's level, by AVM1's sound-level rule.
 Result<int32_t> sound_level(Activation& a, std::span<const Value> args) {
     const double n = args.empty() ? 0.0 : PENNON_TRY(args[0].coerce_to_f64(a));
-    if (std::isnan(n)) return 0;
-    if (n < -2147483648.0 || n > 2147483647.0) return INT32_MIN;
-    return static_cast<int32_t>(std::trunc(n));
+    return pennon_rules::avm1_sound_level(n);
 }
 
 Result<Value> snd_get_volume(Activation& a, Object self, std::span<const Value>) {

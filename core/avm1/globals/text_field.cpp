@@ -21,6 +21,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
+#include "core/rules/text_numbers.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -470,7 +471,7 @@ Result<void> tf_set_prop(Activation& a, Field f, Prop p, Value v) {
         case Hscroll: {
             const int32_t n = PENNON_TRY(v.coerce_to_i32(a));
             d.bounds();
-            d.set_hscroll(static_cast<double>(std::min(std::max(n, 0), d.maxhscroll())));
+            d.set_hscroll(pennon_rules::avm1_hscroll_from_script(n, d.maxhscroll()));
             pennon_display::invalidate_cached_bitmap(f.object);
             return {};
         }

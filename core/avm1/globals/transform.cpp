@@ -8,6 +8,8 @@
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"
+#include "core/rules/display_numbers.hpp"
+#include "core/rules/units.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::globals::transform {
@@ -29,11 +31,6 @@ std::optional<DisplayObject> transform_clip(Activation& a, Object this_obj) {
 }
 
 // Truncated toward zero and clamped to the signed 16-bit range; NaN 0.
-int16_t saturating_i16(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int16_t>(std::clamp(std::trunc(v), -32768.0, 32767.0));
-}
-
 Result<Value> matrix_value(Activation& a, const pennon_render::Matrix& m) {
     const Value args[] = {
         num(m.a), num(m.b), num(m.c), num(m.d), Value::number(m.tx.to_pixels()), Value::number(m.ty.to_pixels())};
@@ -41,10 +38,14 @@ Result<Value> matrix_value(Activation& a, const pennon_render::Matrix& m) {
 }
 
 Result<Value> color_transform_value(Activation& a, const swf::ColorTransform& ct) {
-    const Value args[] = {num(ct.r_multiply.raw / 256.0), num(ct.g_multiply.raw / 256.0),
-                          num(ct.b_multiply.raw / 256.0), num(ct.a_multiply.raw / 256.0),
-                          Value::number(ct.r_add),        Value::number(ct.g_add),
-                          Value::number(ct.b_add),        Value::number(ct.a_add)};
+    const Value args[] = {num(pennon_rules::multiplier_fraction(ct.r_multiply.raw)),
+                          num(pennon_rules::multiplier_fraction(ct.g_multiply.raw)),
+                          num(pennon_rules::multiplier_fraction(ct.b_multiply.raw)),
+                          num(pennon_rules::multiplier_fraction(ct.a_multiply.raw)),
+                          Value::number(ct.r_add),
+                          Value::number(ct.g_add),
+                          Value::number(ct.b_add),
+                          Value::number(ct.a_add)};
     return new_geom_object(a, "ColorTransform", args);
 }
 
@@ -66,14 +67,14 @@ Result<Value> set_color_transform(Activation&, const DisplayObject& o, std::span
     if (n.kind != K::ColorTransform) return Value();
     const double* v = n.handle.downcast_unchecked<ColorTransformData>()->v;
     swf::ColorTransform ct;
-    ct.r_multiply = swf::Fixed8{saturating_i16(v[0] * 256.0)};
-    ct.g_multiply = swf::Fixed8{saturating_i16(v[1] * 256.0)};
-    ct.b_multiply = swf::Fixed8{saturating_i16(v[2] * 256.0)};
-    ct.a_multiply = swf::Fixed8{saturating_i16(v[3] * 256.0)};
-    ct.r_add = saturating_i16(v[4]);
-    ct.g_add = saturating_i16(v[5]);
-    ct.b_add = saturating_i16(v[6]);
-    ct.a_add = saturating_i16(v[7]);
+    ct.r_multiply = swf::Fixed8{pennon_rules::saturating_i16(v[0] * 256.0)};
+    ct.g_multiply = swf::Fixed8{pennon_rules::saturating_i16(v[1] * 256.0)};
+    ct.b_multiply = swf::Fixed8{pennon_rules::saturating_i16(v[2] * 256.0)};
+    ct.a_multiply = swf::Fixed8{pennon_rules::saturating_i16(v[3] * 256.0)};
+    ct.r_add = pennon_rules::saturating_i16(v[4]);
+    ct.g_add = pennon_rules::saturating_i16(v[5]);
+    ct.b_add = pennon_rules::saturating_i16(v[6]);
+    ct.a_add = pennon_rules::saturating_i16(v[7]);
     pennon_display::set_color_transform_by_script(o, ct);
     pennon_display::invalidate_cached_bitmap(o);
     o.base_mut().flags |= pennon_display::flag::TRANSFORMED_BY_SCRIPT;

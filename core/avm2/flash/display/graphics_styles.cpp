@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/rules/units.hpp"
 #include "swf/value_types.hpp"
 #include "wstr/ops.hpp"
 
@@ -60,11 +61,7 @@ swf::types::FillStyle solid_fill(std::uint32_t rgb, double alpha) {
     return swf::types::FillStyle(color_from_rgb(rgb, alpha_byte(alpha)));
 }
 
-swf::Fixed8 fixed8_from(double value) {
-    double v = value * 256.0;
-    if (std::isnan(v)) return swf::Fixed8::zero();
-    return swf::Fixed8::from_bits(static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0)));
-}
+swf::Fixed8 fixed8_from(double value) { return swf::Fixed8::from_bits(pennon_rules::fixed8_bits(value)); }
 
 pennon_render::Matrix matrix_from_numbers(double a, double b, double c, double d, double tx, double ty) {
     pennon_render::Matrix m;

@@ -15,6 +15,7 @@
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/player/update_context.hpp"
+#include "core/rules/text_numbers.hpp"
 #include "core/scripting/stub.hpp"
 #include "swf/value_types.hpp"
 
@@ -242,10 +243,9 @@ Result<Value> get_scroll_h(Context&, Value self, Args) {
 Result<Value> set_scroll_h(Context& cx, Value self, Args args) {
     auto f = field_receiver(self);
     if (!f) return Value::undefined();
-    const std::int64_t v = ParametersExt(args).get_i32(0);
+    const std::int32_t v = ParametersExt(args).get_i32(0);
     f->field->bounds();
-    const std::int64_t limit = f->field->maxhscroll();
-    f->field->set_hscroll(static_cast<double>(std::min(v < 0 ? -v : v, limit)));
+    f->field->set_hscroll(pennon_rules::hscroll_from_script(v, f->field->maxhscroll()));
     field_changed(cx, *f);
     return Value::undefined();
 }

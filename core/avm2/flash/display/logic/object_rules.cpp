@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/player/update_context.hpp"
+#include "core/rules/display_numbers.hpp"
 #include "core/scripting/stub.hpp"
 #include "wstr/utf8.hpp"
 
@@ -43,7 +44,9 @@ Rect grid_reference_bounds(const DisplayObject& o) {
 
 }  // namespace
 
-double alpha(const DisplayObject& o) { return o.base().color_transform.a_multiply.raw / 256.0; }
+double alpha(const DisplayObject& o) {
+    return pennon_rules::multiplier_fraction(o.base().color_transform.a_multiply.raw);
+}
 
 void set_alpha(const DisplayObject& o, double value) {
     auto& b = o.base_mut();
@@ -74,11 +77,11 @@ void set_scale_x(const DisplayObject& o, double value) { pennon_display::set_sca
 void set_scale_y(const DisplayObject& o, double value) { pennon_display::set_scale_y(o, value * 100.0); }
 
 void set_width(const DisplayObject& o, double value) {
-    if (std::isnan(value) || value < 0) return;
+    if (!pennon_rules::size_accepted(value)) return;
     pennon_display::set_width(o, value);
 }
 void set_height(const DisplayObject& o, double value) {
-    if (std::isnan(value) || value < 0) return;
+    if (!pennon_rules::size_accepted(value)) return;
     pennon_display::set_height(o, value);
 }
 

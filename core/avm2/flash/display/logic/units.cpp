@@ -3,17 +3,12 @@
 #include <array>
 #include <cmath>
 
+#include "core/rules/display_numbers.hpp"
+#include "core/rules/units.hpp"
+
 namespace pennon_core::avm2::flash::display {
 
 namespace {
-
-// Cut toward zero and clamped to [lo, hi]; NaN gives 0.
-std::int32_t clamp_cut(double v, double lo, double hi) noexcept {
-    if (std::isnan(v)) return 0;
-    if (v <= lo) return static_cast<std::int32_t>(lo);
-    if (v >= hi) return static_cast<std::int32_t>(hi);
-    return static_cast<std::int32_t>(v);
-}
 
 constexpr std::array<std::string_view, 15> kBlendModes = {
     "normal",   "layer",  "multiply", "screen", "lighten", "darken",    "difference", "add",
@@ -22,16 +17,14 @@ constexpr std::array<std::string_view, 15> kBlendModes = {
 
 }  // namespace
 
-// The player's one pixels-to-twips rule.
-std::int32_t pixels_to_twips(double pixels) noexcept { return swf::Twips::from_pixels(pixels).get(); }
+// The player's rules, shared with AVM1 (core/rules).
+std::int32_t pixels_to_twips(double pixels) noexcept { return pennon_rules::pixels_to_twips(pixels); }
 
-double twips_to_pixels(std::int32_t twips) noexcept { return swf::Twips{twips}.to_pixels(); }
+double twips_to_pixels(std::int32_t twips) noexcept { return pennon_rules::twips_to_pixels(twips); }
 
-std::int32_t sound_percent(double factor) noexcept { return clamp_cut(factor * 100.0, -2147483648.0, 2147483647.0); }
+std::int32_t sound_percent(double factor) noexcept { return pennon_rules::sound_percent(factor); }
 
-std::int16_t alpha_to_multiplier(double alpha) noexcept {
-    return static_cast<std::int16_t>(clamp_cut(alpha * 256.0, -32768.0, 32767.0));
-}
+std::int16_t alpha_to_multiplier(double alpha) noexcept { return pennon_rules::alpha_to_multiplier(alpha); }
 
 double rotation_for_script(double degrees) noexcept {
     double g = std::fmod(degrees, 360.0);
@@ -39,13 +32,7 @@ double rotation_for_script(double degrees) noexcept {
     return g;
 }
 
-double rotation_from_script(double degrees) noexcept {
-    // fmod is exact: angles within a turn are their own remainder.
-    double g = degrees > -360.0 && degrees < 360.0 ? degrees : std::fmod(degrees, 360.0);
-    if (g < -180.0) return g + 360.0;
-    if (g > 180.0) return g - 360.0;
-    return g;
-}
+double rotation_from_script(double degrees) noexcept { return pennon_rules::rotation_into_range(degrees); }
 
 std::int32_t round_pixel_to_twips(double v) noexcept {
     double r = std::nearbyint(v);
@@ -121,10 +108,8 @@ pennon_render::Matrix matrix_from_script(double a, double b, double c, double d,
 }
 
 swf::ColorTransform color_transform_from_script(const ScriptColorTransform& s) noexcept {
-    auto mul = [](double v) {
-        return swf::Fixed8::from_bits(static_cast<std::int16_t>(clamp_cut(v * 256.0, -32768.0, 32767.0)));
-    };
-    auto add = [](double v) { return static_cast<std::int16_t>(clamp_cut(v, -32768.0, 32767.0)); };
+    auto mul = [](double v) { return swf::Fixed8::from_bits(pennon_rules::saturating_i16(v * 256.0)); };
+    auto add = [](double v) { return pennon_rules::saturating_i16(v); };
     swf::ColorTransform ct;
     ct.r_multiply = mul(s.red_multiplier);
     ct.g_multiply = mul(s.green_multiplier);
