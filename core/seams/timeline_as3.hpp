@@ -6,7 +6,7 @@
 // (Avm2Side::make_timeline_as3), or a test gives one with
 // PlayerBuilder::with_timeline_as3; without either the timelines answer
 // through the AVM2 side's plain calls (`pennon_timeline::As3Defaults`).
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <cstdint>
 #include <expected>
