@@ -6,6 +6,7 @@
 //   auto header = PENNON_TRY(read_header(in));  // the value, or return the error
 //   PENNON_TRY_VOID(write_header(out, header)); // return the error, if any
 //   PENNON_TRY_VOID(held);                      // the same for a result already held
+//   PENNON_CO_TRY_VOID(sent);                   // in a coroutine: co_return instead
 //
 // Both consume their argument: the error, or PENNON_TRY's value, is moved out
 // of it. The error leaves as std::unexpected(error), so where the enclosing
@@ -33,4 +34,19 @@
     do {                                                                                        \
         auto&& pennon_try_result_ = (__VA_ARGS__);                                              \
         if (!pennon_try_result_) return std::unexpected(std::move(pennon_try_result_).error()); \
+    } while (0)
+
+// The same two for coroutines, which leave by co_return: a plain return is
+// ill-formed in them.
+#define PENNON_CO_TRY(...)                                                                         \
+    ({                                                                                             \
+        auto&& pennon_try_result_ = (__VA_ARGS__);                                                 \
+        if (!pennon_try_result_) co_return std::unexpected(std::move(pennon_try_result_).error()); \
+        std::move(*pennon_try_result_);                                                            \
+    })
+
+#define PENNON_CO_TRY_VOID(...)                                                                    \
+    do {                                                                                           \
+        auto&& pennon_try_result_ = (__VA_ARGS__);                                                 \
+        if (!pennon_try_result_) co_return std::unexpected(std::move(pennon_try_result_).error()); \
     } while (0)

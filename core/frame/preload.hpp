@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/frame/frame_run.hpp"
+#include "core/frame/preload_error.hpp"
 
 namespace pennon_core {
 
@@ -32,8 +33,8 @@ public:
     // The loaders present now; for each still valid movie loader in preloading
     // state, its preload tick (finished, or the error); none for the others.
     virtual std::size_t loader_count() = 0;
-    virtual std::optional<std::expected<bool, std::string>> preload_loader(std::size_t index,
-                                                                           ExecutionLimit& limit) = 0;
+    virtual std::optional<std::expected<bool, PreloadError>> preload_loader(std::size_t index,
+                                                                            ExecutionLimit& limit) = 0;
     virtual void run_actions() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "core/loading/full_response.hpp"
 
+#include "base/try.hpp"
 #include "core/loading/body_buffer.hpp"
 
 namespace pennon_loading {
@@ -38,7 +39,7 @@ pennon::Future<FullResult> read_full_body(std::unique_ptr<pennon_core::SuccessRe
 
 pennon::Future<FullResult> wait_for_full_response(pennon::Future<pennon_core::FetchResult> fetch) {
     pennon_core::FetchResult fetched = co_await fetch;
-    if (!fetched) co_return std::unexpected(std::move(fetched.error()));
+    PENNON_CO_TRY_VOID(fetched);
     pennon::Future<FullResult> reading = read_full_body(std::move(*fetched));
     co_return co_await reading;
 }

@@ -5,6 +5,7 @@
 
 #include "base/log.hpp"
 #include "base/quoted.hpp"
+#include "base/try.hpp"
 #include "core/loading/body_release.hpp"
 #include "core/loading/level0.hpp"
 #include "core/loading/movie_handoff.hpp"
@@ -63,7 +64,7 @@ pennon::Future<LoadResult> movie_loader(std::shared_ptr<SharedPlayer> shared, Lo
         player_update(*shared->player,
                       [&](UpdateContext& ctx) { started = start_movie_load(ctx, handle, request_url, resolved); });
     }
-    if (!started) co_return std::unexpected(started.error());
+    PENNON_CO_TRY_VOID(started);
 
     pennon_core::FetchResult fetched = co_await fetching;
     if (!fetched) {

@@ -38,14 +38,14 @@ public:
         listed_ = load_manager(ctx)->handles();
         return listed_.size();
     }
-    std::optional<std::expected<bool, std::string>> preload_loader(pennon_core::UpdateContext& ctx, std::size_t index,
-                                                                   pennon_core::ExecutionLimit& limit) override {
+    std::optional<std::expected<bool, pennon_core::PreloadError>> preload_loader(
+        pennon_core::UpdateContext& ctx, std::size_t index, pennon_core::ExecutionLimit& limit) override {
         if (index >= listed_.size()) return std::nullopt;
         const MovieLoader* l = load_manager(ctx)->get(listed_[index]);
         if (!l || l->state != LoaderState::Parsing) return std::nullopt;
         // Completions reached here carry no status.
         auto done = movie_preload_tick(ctx, listed_[index], limit, 0);
-        if (!done) return std::unexpected(done.error().display());
+        if (!done) return std::unexpected(pennon_core::PreloadError{done.error().display()});
         return *done;
     }
 

@@ -41,8 +41,8 @@ public:
             p_.mutate_with_update_context([&](UpdateContext& ctx) { n = loads->list_loaders(ctx); });
         return n;
     }
-    std::optional<std::expected<bool, std::string>> preload_loader(std::size_t index, ExecutionLimit& limit) override {
-        std::optional<std::expected<bool, std::string>> result;
+    std::optional<std::expected<bool, PreloadError>> preload_loader(std::size_t index, ExecutionLimit& limit) override {
+        std::optional<std::expected<bool, PreloadError>> result;
         if (auto* loads = p_.load_service())
             p_.mutate_with_update_context(
                 [&](UpdateContext& ctx) { result = loads->preload_loader(ctx, index, limit); });

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/frame/preload_error.hpp"
+
 namespace pennon_core {
 
 struct UpdateContext;
@@ -23,14 +25,14 @@ public:
     virtual void run_exit_frame(UpdateContext& ctx) = 0;
     // The preload step: the loads present now are listed once, then each
     // still preloading is given its slice of the limit in turn (finished, or
-    // the error's text); none for the others.
+    // the error); none for the others.
     virtual std::size_t list_loaders(UpdateContext& /*ctx*/) { return 0; }
     // After the frame's actions: what was left to run once the frame ended
     // (the completions of loadBytes).
     virtual void post_frame_callbacks(UpdateContext& /*ctx*/) {}
-    virtual std::optional<std::expected<bool, std::string>> preload_loader(UpdateContext& /*ctx*/,
-                                                                           std::size_t /*index*/,
-                                                                           ExecutionLimit& /*limit*/) {
+    virtual std::optional<std::expected<bool, PreloadError>> preload_loader(UpdateContext& /*ctx*/,
+                                                                            std::size_t /*index*/,
+                                                                            ExecutionLimit& /*limit*/) {
         return std::nullopt;
     }
 };

@@ -6,6 +6,8 @@
 // (Avm2Side::make_timeline_as3), or a test gives one with
 // PlayerBuilder::with_timeline_as3; without either the timelines answer
 // through the AVM2 side's plain calls (`pennon_timeline::As3Defaults`).
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -23,6 +25,12 @@ namespace pennon_core {
 
 struct UpdateContext;
 
+// The machine's refusal or a script's uncaught error, as the text the
+// timelines report.
+struct As3Error {
+    std::string text;
+};
+
 // What a class must extend to be bound to a symbol.
 enum class ClassRequirement : std::uint8_t { None, DisplayObject, Sprite };
 
@@ -35,21 +43,20 @@ public:
     // without running a constructor.
     virtual std::optional<pennon_gc::GcErased> allocate(UpdateContext& ctx, const DisplayObject& clip,
                                                         const std::optional<std::string>& class_name) = 0;
-    // Runs the class's instance initializer; the error's text when it throws.
-    virtual std::expected<void, std::string> construct(UpdateContext& ctx, const DisplayObject& clip) = 0;
-    virtual std::expected<void, std::string> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
-                                                               pennon_gc::GcErased script) = 0;
+    // Runs the class's instance initializer; the error when it throws.
+    virtual std::expected<void, As3Error> construct(UpdateContext& ctx, const DisplayObject& clip) = 0;
+    virtual std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                            pennon_gc::GcErased script) = 0;
     virtual void uncaught_error(UpdateContext& ctx, const DisplayObject& clip, std::string_view text,
                                 std::string_view error) = 0;
     // Loads ABC; a script to run at once when the block is not lazy.
-    virtual std::expected<std::optional<std::uint32_t>, std::string> do_abc(UpdateContext& ctx,
-                                                                            const DisplayObject& clip,
-                                                                            std::span<const std::uint8_t> abc,
-                                                                            std::optional<std::string> name,
-                                                                            std::uint32_t flags) = 0;
-    // The class exists and extends what is required; the error's text otherwise.
-    virtual std::expected<void, std::string> check_class(UpdateContext& ctx, const DisplayObject& clip,
-                                                         std::string_view class_name, ClassRequirement required) = 0;
+    virtual std::expected<std::optional<std::uint32_t>, As3Error> do_abc(UpdateContext& ctx, const DisplayObject& clip,
+                                                                         std::span<const std::uint8_t> abc,
+                                                                         std::optional<std::string> name,
+                                                                         std::uint32_t flags) = 0;
+    // The class exists and extends what is required; the error otherwise.
+    virtual std::expected<void, As3Error> check_class(UpdateContext& ctx, const DisplayObject& clip,
+                                                      std::string_view class_name, ClassRequirement required) = 0;
     // Binds the class to the movie's font character `id` (the class-to-symbol
     // table of the library), so that its objects hold that font.
     virtual void bind_font_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
@@ -63,8 +70,15 @@ public:
     // `new` of its Video makes an instance of that video.
     virtual void bind_library_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
                                     std::uint16_t id) = 0;
-    virtual std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
-                                                              std::uint32_t script) = 0;
+    virtual std::expected<void, As3Error> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                           std::uint32_t script) = 0;
 };
 
 }  // namespace pennon_core
+
+template <>
+struct fmt::formatter<pennon_core::As3Error> : fmt::formatter<fmt::string_view> {
+    format_context::iterator format(const pennon_core::As3Error& e, format_context& ctx) const {
+        return fmt::formatter<fmt::string_view>::format(e.text, ctx);
+    }
+};

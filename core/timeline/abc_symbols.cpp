@@ -38,7 +38,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
     std::vector<std::uint32_t> eager;
     for (const auto& [code, slice] : tags.abc) {
         auto body = slice.data();
-        std::expected<std::optional<std::uint32_t>, std::string> loaded;
+        std::expected<std::optional<std::uint32_t>, pennon_core::As3Error> loaded;
         if (code == 72) {
             if (body.empty()) continue;
             loaded = as3.do_abc(ctx, clip, body, std::nullopt, 0);
@@ -59,7 +59,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             std::abort();
         }
         if (!loaded) {
-            as3.uncaught_error(ctx, clip, "Error loading AVM2 ABC", loaded.error());
+            as3.uncaught_error(ctx, clip, "Error loading AVM2 ABC", loaded.error().text);
             continue;
         }
         if (*loaded) eager.push_back(**loaded);
@@ -95,7 +95,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
         if (display_kind) need = ClassRequirement::DisplayObject;
         else if (!character && !shared->symbol_class) need = ClassRequirement::Sprite;
         if (auto ok = as3.check_class(ctx, clip, name, need); !ok) {
-            as3.uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class", ok.error());
+            as3.uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class", ok.error().text);
             continue;
         }
         if (!character) {
@@ -118,7 +118,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
     }
     for (auto script : eager)
         if (auto ran = as3.run_eager_script(ctx, clip, script); !ran)
-            as3.uncaught_error(ctx, clip, "Error running AVM2 eager script", ran.error());
+            as3.uncaught_error(ctx, clip, "Error running AVM2 eager script", ran.error().text);
     return {};
 }
 

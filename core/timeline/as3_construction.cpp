@@ -75,7 +75,7 @@ void construct_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {
     if (!pennon_display::avm2_object(clip)) return;
     if (auto r = as3_of(ctx).construct(ctx, clip); !r) {
         clip_data_mut(clip).set(clip_flag::CONSTRUCTOR_FAILED, true);
-        as3_of(ctx).uncaught_error(ctx, clip, "Error running AVM2 construction for movie clip", r.error());
+        as3_of(ctx).uncaught_error(ctx, clip, "Error running AVM2 construction for movie clip", r.error().text);
     }
 }
 
@@ -141,7 +141,7 @@ void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
         auto r = as3_of(ctx).call_frame_script(ctx, clip, script);
         if (!r) {
             stop(ctx, clip);
-            as3_of(ctx).uncaught_error(ctx, clip, "Error running AVM2 frame script", r.error());
+            as3_of(ctx).uncaught_error(ctx, clip, "Error running AVM2 frame script", r.error().text);
         }
         clip_data_mut(clip).set(clip_flag::IN_FRAME_SCRIPT, false);
     }

@@ -18,12 +18,12 @@ std::optional<pennon_gc::GcErased> As3Defaults::allocate(UpdateContext& ctx, con
     return ctx.avm2.construct_script_object(ctx, clip.erase());
 }
 
-std::expected<void, std::string> As3Defaults::construct(UpdateContext&, const DisplayObject&) { return {}; }
+std::expected<void, As3Error> As3Defaults::construct(UpdateContext&, const DisplayObject&) { return {}; }
 
-std::expected<void, std::string> As3Defaults::call_frame_script(UpdateContext& ctx, const DisplayObject&,
-                                                                pennon_gc::GcErased script) {
+std::expected<void, As3Error> As3Defaults::call_frame_script(UpdateContext& ctx, const DisplayObject&,
+                                                             pennon_gc::GcErased script) {
     auto r = ctx.avm2.call_function(ctx, script, {});
-    if (r && !*r) return std::unexpected(r->error().message);
+    if (r && !*r) return std::unexpected(As3Error{r->error().message});
     return {};
 }
 
@@ -31,24 +31,23 @@ void As3Defaults::uncaught_error(UpdateContext&, const DisplayObject&, std::stri
     PENNON_ERROR(kAs3Target, "{}: {}", text, error);
 }
 
-std::expected<std::optional<std::uint32_t>, std::string> As3Defaults::do_abc(UpdateContext&, const DisplayObject&,
-                                                                             std::span<const std::uint8_t>,
-                                                                             std::optional<std::string>,
-                                                                             std::uint32_t) {
-    return std::unexpected(std::string("no ActionScript 3 machine"));
+std::expected<std::optional<std::uint32_t>, As3Error> As3Defaults::do_abc(UpdateContext&, const DisplayObject&,
+                                                                          std::span<const std::uint8_t>,
+                                                                          std::optional<std::string>, std::uint32_t) {
+    return std::unexpected(As3Error{"no ActionScript 3 machine"});
 }
 
-std::expected<void, std::string> As3Defaults::check_class(UpdateContext&, const DisplayObject&,
-                                                          std::string_view class_name, ClassRequirement) {
-    return std::unexpected(std::string("ReferenceError: Error #1065: Variable ") + std::string(class_name) +
-                           " is not defined.");
+std::expected<void, As3Error> As3Defaults::check_class(UpdateContext&, const DisplayObject&,
+                                                       std::string_view class_name, ClassRequirement) {
+    return std::unexpected(
+        As3Error{std::string("ReferenceError: Error #1065: Variable ") + std::string(class_name) + " is not defined."});
 }
 
 void As3Defaults::bind_font_class(UpdateContext&, const DisplayObject&, std::string_view, std::uint16_t) {}
 void As3Defaults::bind_button_class(UpdateContext&, const DisplayObject&, std::string_view, std::uint16_t) {}
 void As3Defaults::bind_library_class(UpdateContext&, const DisplayObject&, std::string_view, std::uint16_t) {}
 
-std::expected<void, std::string> As3Defaults::run_eager_script(UpdateContext&, const DisplayObject&, std::uint32_t) {
+std::expected<void, As3Error> As3Defaults::run_eager_script(UpdateContext&, const DisplayObject&, std::uint32_t) {
     return {};
 }
 

@@ -242,7 +242,7 @@ void avm2_button_construct_frame(UpdateContext& ctx, const DisplayObject& button
     if (up_needs_inner_frame(button, made[0])) run_inner_up_frame(ctx, button);
     if (!ctx.avm2.is_set_up()) ctx.avm2.set_up_globals(ctx);
     if (auto r = as3_of(ctx).construct(ctx, button); !r)
-        as3_of(ctx).uncaught_error(ctx, button, "Error running AVM2 construction for button", r.error());
+        as3_of(ctx).uncaught_error(ctx, button, "Error running AVM2 construction for button", r.error().text);
     const auto parent = button.base().parent;
     if (!button.base().has(flag::PLACED_BY_SCRIPT) && !(parent && parent->kind() == Kind::Avm2Button)) {
         added(ctx, button);

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/oneshot.hpp"
+#include "base/try.hpp"
 #include "frontend-utils/navigator/downloaded.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
@@ -58,7 +59,7 @@ pennon::Future<FetchResult> plain(Clients clients, pennon_core::Request request,
     const std::string url_text = url.href();
     auto sending = send(std::move(clients), std::move(request), std::move(url));
     auto sent = co_await sending;
-    if (!sent) co_return std::unexpected(std::move(sent.error()));
+    PENNON_CO_TRY_VOID(sent);
     co_return downloaded(std::move(*sent), url_text, std::move(cache), admits);
 }
 
@@ -161,7 +162,7 @@ pennon::Future<FetchResult> network_fetch(Clients clients, pennon_url::Url url, 
     std::optional<Validators> validators = Validators{entry.etag, entry.last_modified};
     auto asking = send(clients, request, url, std::move(validators));
     auto sent = co_await asking;
-    if (!sent) co_return std::unexpected(std::move(sent.error()));
+    PENNON_CO_TRY_VOID(sent);
     if (sent->response.status() != 304) co_return downloaded(std::move(*sent), url_text, cache, admits);
     if (sent->response.url().href() != entry.final_url) {
         auto moved = plain(std::move(clients), std::move(request), std::move(url), std::move(cache), admits);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/timers.hpp"
 
@@ -161,7 +162,7 @@ pennon::Future<std::expected<Sent, ErrorResponse>> send(Clients clients, pennon_
     const std::string shown(fetch::logged(url_text));
     const std::string host = url.host().value_or("");
     auto built = build_request(request, url, entry ? &*entry : nullptr);
-    if (!built) co_return std::unexpected(std::move(built.error()));
+    PENNON_CO_TRY_VOID(built);
     std::optional<HttpRequest> copy;
     if (request.method == pennon_core::NavigationMethod::Get && clients.fresh) copy = *built;
     const Instant start = pennon_platform::now();
@@ -182,7 +183,7 @@ pennon::Future<std::expected<Sent, ErrorResponse>> send(Clients clients, pennon_
             std::optional<Retry> retry;
             if (copy && listed) {
                 auto again = build_request(request, url, nullptr);
-                if (!again) co_return std::unexpected(std::move(again.error()));
+                PENNON_CO_TRY_VOID(again);
                 retry = Retry{std::move(*again), clients.fresh};
             }
             co_return Sent{std::move(*r), std::move(retry), pennon_platform::now() - start};

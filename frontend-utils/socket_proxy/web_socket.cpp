@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/tcp/connect.hpp"
 #include "frontend-utils/navigator/tcp/keep_alive.hpp"
@@ -131,7 +132,7 @@ Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared
     if (scheme == "ws") {
         auto ws = std::make_unique<PlainSocket>(std::move(socket));
         abort->set([raw = ws.get()] { raw->cancel(); });
-        if (auto shook = co_await ws_handshake(*ws, address); !shook) co_return std::unexpected(shook.error());
+        PENNON_CO_TRY_VOID(co_await ws_handshake(*ws, address));
         co_return Opened{std::move(ws), probe};
     }
 
@@ -156,7 +157,7 @@ Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared
     co_await ws->stream().next_layer().async_handshake(asio::ssl::stream_base::client,
                                                        asio::redirect_error(use_awaitable, ec));
     if (ec) co_return std::unexpected(OpenError{OpenError::Kind::TlsFailed, ec.message()});
-    if (auto shook = co_await ws_handshake(*ws, address); !shook) co_return std::unexpected(shook.error());
+    PENNON_CO_TRY_VOID(co_await ws_handshake(*ws, address));
     co_return Opened{std::move(ws), probe};
 }
 

@@ -21,6 +21,7 @@
 namespace pennon_avm2_flash {
 namespace {
 
+using pennon_core::As3Error;
 using pennon_core::ClassRequirement;
 
 // The class a timeline's object is made of: its bound class, else MovieClip.
@@ -68,21 +69,21 @@ public:
         return o->ptr.erase();
     }
 
-    std::expected<void, std::string> construct(UpdateContext& ctx, const DisplayObject& clip) override {
+    std::expected<void, As3Error> construct(UpdateContext& ctx, const DisplayObject& clip) override {
         PlayerMachine* pm = machine_of(ctx);
         if (!pm) return As3Defaults::construct(ctx, clip);
         PlayerMachine::Entered entered(*pm, ctx);
         const auto o = script_object_of(clip);
         if (!o) return {};
         auto cls = avm2::class_object_of(pm->machine(), o->ptr->instance_class);
-        if (!cls) return std::unexpected(avm2::describe_error(pm->machine(), cls.error()));
+        if (!cls) return std::unexpected(As3Error{avm2::describe_error(pm->machine(), cls.error())});
         if (auto r = avm2::call_init(pm->machine(), *cls, avm2::Value::object(*o), {}); !r)
-            return std::unexpected(avm2::describe_error(pm->machine(), r.error()));
+            return std::unexpected(As3Error{avm2::describe_error(pm->machine(), r.error())});
         return {};
     }
 
-    std::expected<void, std::string> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
-                                                       pennon_gc::GcErased script) override {
+    std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                    pennon_gc::GcErased script) override {
         PlayerMachine* pm = machine_of(ctx);
         if (!pm) return As3Defaults::call_frame_script(ctx, clip, script);
         PlayerMachine::Entered entered(*pm, ctx);
@@ -90,14 +91,14 @@ public:
         const auto self = script_object_of(clip);
         const avm2::Value receiver = self ? avm2::Value::object(*self) : avm2::Value::null();
         if (auto r = avm2::call_value(pm->machine(), f, receiver, {}); !r)
-            return std::unexpected(avm2::describe_error(pm->machine(), r.error()));
+            return std::unexpected(As3Error{avm2::describe_error(pm->machine(), r.error())});
         return {};
     }
 
-    std::expected<std::optional<std::uint32_t>, std::string> do_abc(UpdateContext& ctx, const DisplayObject& clip,
-                                                                    std::span<const std::uint8_t> abc,
-                                                                    std::optional<std::string> name,
-                                                                    std::uint32_t flags) override {
+    std::expected<std::optional<std::uint32_t>, As3Error> do_abc(UpdateContext& ctx, const DisplayObject& clip,
+                                                                 std::span<const std::uint8_t> abc,
+                                                                 std::optional<std::string> name,
+                                                                 std::uint32_t flags) override {
         if (!machine_of(ctx)) ctx.avm2.set_up_globals(ctx);
         PlayerMachine* pm = machine_of(ctx);
         if (!pm) return As3Defaults::do_abc(ctx, clip, abc, std::move(name), flags);
@@ -109,27 +110,27 @@ public:
         std::optional<std::uint8_t> version;
         if (movie.gc()) version = movie->version();
         auto r = avm2::do_abc(pm->machine(), abc, block_name, flags, pm->domain_of_movie(movie.gc().erase()), version);
-        if (!r) return std::unexpected(avm2::describe_error(pm->machine(), r.error()));
+        if (!r) return std::unexpected(As3Error{avm2::describe_error(pm->machine(), r.error())});
         if (!*r) return std::optional<std::uint32_t>();
         pm->eager_scripts.push_back(**r);
         return std::optional<std::uint32_t>(static_cast<std::uint32_t>(pm->eager_scripts.size() - 1));
     }
 
-    std::expected<void, std::string> check_class(UpdateContext& ctx, const DisplayObject& clip,
-                                                 std::string_view class_name, ClassRequirement required) override {
+    std::expected<void, As3Error> check_class(UpdateContext& ctx, const DisplayObject& clip,
+                                              std::string_view class_name, ClassRequirement required) override {
         PlayerMachine* pm = machine_of(ctx);
         if (!pm) return As3Defaults::check_class(ctx, clip, class_name, required);
         PlayerMachine::Entered entered(*pm, ctx);
         avm2::Context& cx = pm->cx();
         const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
         if (!cls)
-            return std::unexpected("ReferenceError: Error #1065: Variable " + std::string(class_name) +
-                                   " is not defined.");
+            return std::unexpected(
+                As3Error{"ReferenceError: Error #1065: Variable " + std::string(class_name) + " is not defined."});
         const char* base = required == ClassRequirement::Sprite          ? "flash.display.Sprite"
                            : required == ClassRequirement::DisplayObject ? "flash.display.DisplayObject"
                                                                          : nullptr;
         if (base && !extends(cls, builtin_class(cx, base)))
-            return std::unexpected("The class " + std::string(class_name) + " does not extend " + base);
+            return std::unexpected(As3Error{"The class " + std::string(class_name) + " does not extend " + base});
         return {};
     }
 
@@ -163,8 +164,8 @@ public:
         pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
     }
 
-    std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
-                                                      std::uint32_t script) override {
+    std::expected<void, As3Error> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                   std::uint32_t script) override {
         PlayerMachine* pm = machine_of(ctx);
         if (!pm) return As3Defaults::run_eager_script(ctx, clip, script);
         PlayerMachine::Entered entered(*pm, ctx);
@@ -174,7 +175,7 @@ public:
         // them has run, the list starts over.
         if (script + 1 == pm->eager_scripts.size()) pm->eager_scripts.clear();
         if (auto r = avm2::ensure_script_initialized(pm->machine(), s); !r)
-            return std::unexpected(avm2::describe_error(pm->machine(), r.error()));
+            return std::unexpected(As3Error{avm2::describe_error(pm->machine(), r.error())});
         return {};
     }
 

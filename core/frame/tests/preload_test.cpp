@@ -13,7 +13,7 @@ struct Fake : PreloadServices {
     std::uint32_t preload_to = 0;  // loaded bytes after this call
     bool loader_info = true;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> progress;
-    std::vector<std::optional<std::expected<bool, std::string>>> loaders;
+    std::vector<std::optional<std::expected<bool, PreloadError>>> loaders;
     std::vector<std::size_t> loaders_ticked;
     int actions = 0;
 
@@ -26,7 +26,7 @@ struct Fake : PreloadServices {
     bool root_has_loader_info() override { return loader_info; }
     void dispatch_progress(std::uint32_t l, std::uint32_t t) override { progress.emplace_back(l, t); }
     std::size_t loader_count() override { return loaders.size(); }
-    std::optional<std::expected<bool, std::string>> preload_loader(std::size_t i, ExecutionLimit&) override {
+    std::optional<std::expected<bool, PreloadError>> preload_loader(std::size_t i, ExecutionLimit&) override {
         loaders_ticked.push_back(i);
         return loaders[i];
     }
@@ -37,7 +37,7 @@ TEST(Preload, ProgressForAnUnfinishedRoot) {
     Fake f;
     f.bytes = {0, 100'000, 100'000};
     f.preload_to = 50'000;
-    f.loaders = {std::expected<bool, std::string>(true)};
+    f.loaders = {std::expected<bool, PreloadError>(true)};
     auto limit = ExecutionLimit::none();
     EXPECT_FALSE(preload(f, limit));
     EXPECT_EQ(f.progress, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{50'000, 100'000}}));
@@ -62,9 +62,9 @@ TEST(Preload, ScaledBytesAndLoaders) {
     pennon::testing::LogLines log("pennon_core::player", pennon::testing::LogLines::AllLevels);
     Fake f;
     f.root = false;
-    f.loaders = {std::expected<bool, std::string>(true), std::nullopt,
-                 std::expected<bool, std::string>(std::unexpected(std::string("the movie is truncated"))),
-                 std::expected<bool, std::string>(false)};
+    f.loaders = {std::expected<bool, PreloadError>(true), std::nullopt,
+                 std::expected<bool, PreloadError>(std::unexpected(PreloadError{"the movie is truncated"})),
+                 std::expected<bool, PreloadError>(false)};
     auto limit = ExecutionLimit::none();
     EXPECT_FALSE(preload(f, limit));
     EXPECT_EQ(log.lines(),

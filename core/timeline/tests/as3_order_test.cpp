@@ -14,12 +14,12 @@ public:
         calls.push_back("allocate " + name(clip) + (cls ? " as " + *cls : ""));
         return clip.base().movie.gc().erase();  // any arena object stands for the AS3 object
     }
-    std::expected<void, std::string> construct(UpdateContext&, const DisplayObject& clip) override {
+    std::expected<void, As3Error> construct(UpdateContext&, const DisplayObject& clip) override {
         calls.push_back("construct " + name(clip));
         return {};
     }
-    std::expected<void, std::string> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
-                                                       pennon_gc::GcErased) override {
+    std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                    pennon_gc::GcErased) override {
         calls.push_back("script " + std::to_string(current_frame(clip)));
         if (on_script) return on_script(ctx, clip);
         return {};
@@ -32,7 +32,7 @@ public:
     }
 
     std::vector<std::string> calls;
-    std::function<std::expected<void, std::string>(UpdateContext&, const DisplayObject&)> on_script;
+    std::function<std::expected<void, As3Error>(UpdateContext&, const DisplayObject&)> on_script;
 };
 
 // Recording answers for one player, which keeps them; `hooks` reads them.
@@ -172,7 +172,7 @@ TEST(As3Order, AGotoInAFrameScriptRunsAfterTheScript) {
     TimelinePlayer p = player_with(h, two_frames_with_child());
     add_script(p, 0);
     std::uint16_t seen_inside = 0;
-    h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, std::string> {
+    h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, As3Error> {
         if (current_frame(clip) == 1) {
             goto_frame(ctx, clip, 2, false);
             seen_inside = current_frame(clip);
@@ -194,7 +194,7 @@ TEST(As3Order, InVersion9TheTargetOfAGotoInAScriptRunsItsScriptInTheSameFrame) {
         TimelinePlayer p = player_with(h, mb);
         add_script(p, 0);
         add_script(p, 2);
-        h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, std::string> {
+        h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, As3Error> {
             if (current_frame(clip) == 1) goto_frame(ctx, clip, 3, false);
             return {};
         };
@@ -216,8 +216,8 @@ TEST(As3Order, AThrowingFrameScriptStopsItsClip) {
     Installed h;
     TimelinePlayer p = player_with(h, two_frames_with_child());
     add_script(p, 0);
-    h.hooks.on_script = [](UpdateContext&, const DisplayObject&) -> std::expected<void, std::string> {
-        return std::unexpected(std::string("Error: boom"));
+    h.hooks.on_script = [](UpdateContext&, const DisplayObject&) -> std::expected<void, As3Error> {
+        return std::unexpected(As3Error{"Error: boom"});
     };
     p.tick();
     EXPECT_FALSE(playing(p.root()));

@@ -1,6 +1,7 @@
 #include "frontend-utils/navigator/fetch/download.hpp"
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/fetch/tee.hpp"
 #include "frontend-utils/navigator/timers.hpp"
@@ -74,7 +75,7 @@ LoadError shorter_again(const std::string& shown) {
 pennon::Future<ChunkResult> restart(Download& d, Retry retry, DownloadTee* tee) {
     const std::string shown(logged(d.response.url().href()));
     auto again = answer_again(d, std::move(retry), tee, shown);
-    if (auto accepted = co_await again; !accepted) co_return std::unexpected(std::move(accepted.error()));
+    PENNON_CO_TRY_VOID(co_await again);
     std::uint64_t skip = d.received;
     for (;;) {
         HttpResponse::Piece piece = co_await d.response.chunk();
@@ -124,7 +125,7 @@ pennon::Future<GatherResult> restart_collecting(Download& d, Retry retry, Downlo
     // Bytes stored since the reader last looked are the player's as well.
     d.received = storage.size();
     auto again = answer_again(d, std::move(retry), tee, shown);
-    if (auto accepted = co_await again; !accepted) co_return std::unexpected(std::move(accepted.error()));
+    PENNON_CO_TRY_VOID(co_await again);
     d.response.collect_into(std::move(storage), d.received);
     HttpResponse::Progress p = co_await d.response.collected();
     co_return collected_result(d, std::move(p), shown);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include "base/try.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/fetch/huge_pages.hpp"
 #include "frontend-utils/navigator/fetch/prefault.hpp"
@@ -89,7 +90,7 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
     d.response.collect_into(std::move(*room));
     for (;;) {
         GatherResult r = co_await gather(d, tee.get());
-        if (!r) co_return std::unexpected(std::move(r.error()));
+        PENNON_CO_TRY_VOID(r);
         using Kind = HttpResponse::Collected::Kind;
         if (r->kind == Kind::Added) {
             prefault.filled(d.received);
@@ -145,7 +146,7 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         // run_ahead_cap, so a late reader holds little beside the body).
         d.response.allow_buffered(std::min<std::uint64_t>(body.capacity() - body.size(), run_ahead_cap));
         ChunkResult r = co_await chunk(d, tee.get());
-        if (!r) co_return std::unexpected(std::move(r.error()));
+        PENNON_CO_TRY_VOID(r);
         if (!*r) break;
         auto& bytes = **r;
         if (const std::uint64_t needed = std::uint64_t{body.size()} + bytes.size(); needed > body.capacity()) {

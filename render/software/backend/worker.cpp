@@ -82,14 +82,14 @@ Done execute_caught(FrameRaster& raster, Job job, std::chrono::steady_clock::tim
     return done;
 }
 
-std::expected<std::thread, std::string> start_joinable(const std::string& name, std::function<void()> body) {
+std::expected<std::thread, NoThread> start_joinable(const std::string& name, std::function<void()> body) {
     try {
         return std::thread([name, body = std::move(body)] {
             (void)pennon_platform::set_current_thread_name(name);
             body();
         });
     } catch (const std::system_error& e) {
-        return std::unexpected(std::string(e.what()));
+        return std::unexpected(NoThread{e.what()});
     }
 }
 
@@ -111,8 +111,8 @@ std::expected<Worker, Worker::SpawnFailed> Worker::spawn(std::unique_ptr<FrameRa
     });
     if (!thread) {
         PENNON_ERROR("pennon_render_software::engine", "The raster thread couldn't be started ({}): drawing inline",
-                     thread.error());
-        return std::unexpected(SpawnFailed{std::move(std::get<0>(*parts)), std::move(thread.error())});
+                     thread.error().reason);
+        return std::unexpected(SpawnFailed{std::move(std::get<0>(*parts)), std::move(thread.error().reason)});
     }
     return Worker(std::move(job_tx), std::move(done_rx), std::move(*thread));
 }

@@ -44,16 +44,21 @@ struct SendBox {
 // becomes the answer's panic text, and the state is recovered for the next job.
 Done execute_caught(FrameRaster& raster, Job job, std::chrono::steady_clock::time_point sent);
 
-// Starts a joinable thread named `name` running `body`; an error text when the
-// system gives no thread.
-std::expected<std::thread, std::string> start_joinable(const std::string& name, std::function<void()> body);
+// The system gave no thread: its reason.
+struct NoThread {
+    std::string reason;
+};
+
+// Starts a joinable thread named `name` running `body`; NoThread when the
+// system gives none.
+std::expected<std::thread, NoThread> start_joinable(const std::string& name, std::function<void()> body);
 
 class Worker {
 public:
-    // Starts a joinable thread running `body` under `name`; an error text when
-    // it can't.
+    // Starts a joinable thread running `body` under `name`; NoThread when it
+    // can't.
     using Starter =
-        std::function<std::expected<std::thread, std::string>(const std::string& name, std::function<void()> body)>;
+        std::function<std::expected<std::thread, NoThread>(const std::string& name, std::function<void()> body)>;
 
     // No thread could be started: the drawing state comes back, so that the
     // caller can draw inline.

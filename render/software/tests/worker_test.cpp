@@ -162,8 +162,8 @@ TEST(Worker, ATransientMemoryTokenEndsWhenItsJobIsDoneOrDropped) {
 
 TEST(Worker, WhenNoThreadCanStartTheStateComesBackForInlineDrawing) {
     auto seen = std::make_shared<Seen>();
-    auto failing = [](const std::string&, std::function<void()>) -> std::expected<std::thread, std::string> {
-        return std::unexpected(std::string("Resource temporarily unavailable"));
+    auto failing = [](const std::string&, std::function<void()>) -> std::expected<std::thread, NoThread> {
+        return std::unexpected(NoThread{"Resource temporarily unavailable"});
     };
     auto worker = Worker::spawn(std::make_unique<FakeRaster>(seen), failing);
     ASSERT_FALSE(worker.has_value());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/clock.hpp"
+#include "render/software/hybrid/device_change/note_error.hpp"
 
 namespace pennon_render_software::self_check {
 
@@ -130,8 +131,8 @@ std::optional<std::uint8_t> start_self_check(const StartFacts& facts);
 
 // What stepping down reaches of the backend, each optional.
 struct StepDownReach {
-    std::function<std::expected<void, std::string>(std::uint8_t)> write_note;  // the "gpu-step" note at a step
-    std::function<void(std::uint8_t)> publish_change;                          // RendererChange::SelfCheck
+    std::function<std::expected<void, NoteError>(std::uint8_t)> write_note;  // the "gpu-step" note at a step
+    std::function<void(std::uint8_t)> publish_change;                        // RendererChange::SelfCheck
     std::function<void(std::string_view)> release_gpu_now;
     std::function<void()> forget_gpu_figures;
     std::function<void(const std::array<bool, 3>&)> set_draw_caution;

@@ -18,7 +18,7 @@ bool same_gpu_other_backend(const pennon_webgpu::AdapterInfo& a, const pennon_we
            (a.pci_bus_id == b.pci_bus_id || a.pci_bus_id.empty() || b.pci_bus_id.empty());
 }
 
-std::expected<void, std::string> write_note_text(const std::filesystem::path& path, const std::string& text) {
+std::expected<void, NoteError> write_note_text(const std::filesystem::path& path, const std::string& text) {
     static std::atomic<std::uint64_t> counter{0};
     auto temp = path;
     temp += fmt::format(".{}.{}.new", ::getpid(), counter.fetch_add(1));
@@ -29,14 +29,14 @@ std::expected<void, std::string> write_note_text(const std::filesystem::path& pa
         out.flush();
         if (!out) {
             std::filesystem::remove(temp, ec);
-            return std::unexpected(fmt::format("couldn't write {}", temp.string()));
+            return std::unexpected(NoteError{fmt::format("couldn't write {}", temp.string())});
         }
     }
     std::filesystem::rename(temp, path, ec);
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
-        return std::unexpected(ec.message());
+        return std::unexpected(NoteError{ec.message()});
     }
     return {};
 }
@@ -59,13 +59,13 @@ bool decide_hang(const PendingHang& hang, const pennon_webgpu::AdapterInfo& now_
         if (notes.not_hung_this_run) notes.not_hung_this_run(hang.adapter);
         const auto read = notes.read_gpu_key ? notes.read_gpu_key() : std::nullopt;
         if (read && *read == key) {
-            std::expected<void, std::string> done;
+            std::expected<void, NoteError> done;
             if (hang.earlier_note) {
                 done = write_note_text(*notes.note_path, *hang.earlier_note);
             } else {
                 std::error_code ec;
                 std::filesystem::remove(*notes.note_path, ec);
-                if (ec) done = std::unexpected(ec.message());
+                if (ec) done = std::unexpected(NoteError{ec.message()});
             }
             if (!done) {
                 PENNON_WARN("pennon_render_software::hybrid",

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "render/software/hybrid/device_change/note_error.hpp"
+
 #include "render/webgpu/webgpu.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -43,6 +45,6 @@ bool decide_hang(const PendingHang& hang, const pennon_webgpu::AdapterInfo& now_
 
 // Writes `text` to `path` through a temporary file named with the process id
 // and a counter, renamed over it; the temporary file goes when a step fails.
-std::expected<void, std::string> write_note_text(const std::filesystem::path& path, const std::string& text);
+std::expected<void, NoteError> write_note_text(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace pennon_render_software::hybrid

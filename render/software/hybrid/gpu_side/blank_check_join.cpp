@@ -117,12 +117,12 @@ void HybridRenderBackend::blank_check_after_frame(swf::Color clear) {
     blank_check::StepDownReach reach;
     const std::string step_key = check->step_key;
     const auto note_path = check->note_path;
-    reach.write_note = [step_key, note_path](std::uint8_t step) -> std::expected<void, std::string> {
+    reach.write_note = [step_key, note_path](std::uint8_t step) -> std::expected<void, NoteError> {
         GpuNote note;
         note.gpu = step_key;
         note.saved = unix_seconds_now();
         note.step = step;
-        if (auto wrote = note.write(note_path); !wrote) return std::unexpected(wrote.error().message());
+        if (auto wrote = note.write(note_path); !wrote) return std::unexpected(NoteError{wrote.error().message()});
         return {};
     };
     reach.publish_change = [this](std::uint8_t step) {

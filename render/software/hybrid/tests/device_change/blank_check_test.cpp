@@ -118,9 +118,9 @@ TEST_F(CheckFixture, ABlankPictureAsksForACpuFrameAndAStepDownLeadsToTheCpu) {
     std::optional<std::string> raster_off;
     std::vector<std::string> did;
     sc::StepDownReach reach;
-    reach.write_note = [&](std::uint8_t n) -> std::expected<void, std::string> {
+    reach.write_note = [&](std::uint8_t n) -> std::expected<void, pennon_render_software::NoteError> {
         did.push_back("note " + std::to_string(n));
-        return std::unexpected(std::string("read-only folder"));
+        return std::unexpected(pennon_render_software::NoteError{"read-only folder"});
     };
     reach.publish_change = [&](std::uint8_t n) { did.push_back("change " + std::to_string(n)); };
     reach.release_gpu_now = [&](std::string_view why) { did.push_back(std::string(why)); };
