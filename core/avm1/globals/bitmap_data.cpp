@@ -296,8 +296,8 @@ Result<Value> get_color_bounds_rect(Activation& a, pennon_render::RenderBackend&
         a, pb::color_bounds_rect(r, b, find, static_cast<uint32_t>(mask), static_cast<uint32_t>(color)));
 }
 
-Result<Value> clone(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object this_obj,
-                    std::span<const Value>) {
+Result<Value> clone_pixels(Activation& a, pennon_render::RenderBackend& r, const pb::BitmapData& b, Object this_obj,
+                           std::span<const Value>) {
     auto copy = b.clone_data(r);
     if (!copy) return Value();
     return Value::object(new_object(a, own_proto(a, this_obj), std::move(*copy)));
@@ -358,7 +358,7 @@ constexpr Member kMembers[] = {
     method("merge", merge, 0),
     method("noise", noise, 0),
     method("copyChannel", copy_channel, 0),
-    method("clone", on_pixels<clone>, 0),
+    method("clone", on_pixels<clone_pixels>, 0),
     method("dispose", on_pixels<dispose>, 0),
     method("generateFilterRect", on_pixels<generate_filter_rect>, 0),
     method("compare", on_pixels<compare>, 0),

@@ -28,7 +28,7 @@ void mark_by_script(const DisplayObject& o) {
     if (auto p = o.base().parent) pennon_display::invalidate_cached_bitmap(*p);
 }
 
-Result<Value> set_rgb(Activation& a, Object this_obj, std::span<const Value> args) {
+Result<Value> color_set_rgb(Activation& a, Object this_obj, std::span<const Value> args) {
     auto target = PENNON_TRY(color_target(a, this_obj));
     if (!target) return Value();
     mark_by_script(*target);
@@ -42,7 +42,7 @@ Result<Value> set_rgb(Activation& a, Object this_obj, std::span<const Value> arg
     return Value();
 }
 
-Result<Value> get_rgb(Activation& a, Object this_obj, std::span<const Value>) {
+Result<Value> color_get_rgb(Activation& a, Object this_obj, std::span<const Value>) {
     auto target = PENNON_TRY(color_target(a, this_obj));
     if (!target) return Value();
     const swf::ColorTransform& ct = target->base().color_transform;
@@ -114,9 +114,9 @@ namespace {
 constexpr uint16_t kFixed = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
 
 constexpr Member kMembers[] = {
-    method("setRGB", set_rgb, kFixed),
+    method("setRGB", color_set_rgb, kFixed),
     method("setTransform", set_transform, kFixed),
-    method("getRGB", get_rgb, kFixed),
+    method("getRGB", color_get_rgb, kFixed),
     method("getTransform", get_transform, kFixed),
 };
 

@@ -26,7 +26,7 @@ int32_t wrap_i32(double v) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::fmod(std::trunc(v), 4294967296.0))));
 }
 
-Result<Value> to_string(Activation& a, Object this_obj) {
+Result<Value> transform_to_string(Activation& a, Object this_obj) {
     const char* names[] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier",
                            "redOffset",     "greenOffset",     "blueOffset",     "alphaOffset"};
     std::string parts[8];
@@ -128,7 +128,7 @@ Result<Value> concat(Activation& a, Record r, std::span<const Value> args) {
 }
 
 Result<Value> to_string_method(Activation& a, Object this_obj, std::span<const Value>) {
-    return to_string(a, this_obj);
+    return transform_to_string(a, this_obj);
 }
 
 template <Channel C>
