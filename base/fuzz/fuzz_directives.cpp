@@ -2,6 +2,7 @@
 // arbitrary bytes.
 #include "base/log_filter.hpp"
 #include "base/switches.hpp"
+#include "base/text.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,11 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (pos <= text.size()) {
         std::size_t end = text.find(',', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view piece = text.substr(pos, end - pos);
-        while (!piece.empty() &&
-               (piece.front() == ' ' || piece.front() == '\t' || piece.front() == '\n' || piece.front() == '\r'))
-            piece.remove_prefix(1);
-        if (!piece.empty()) ++pieces;
+        // The filter trims the six C-locale spaces around each directive.
+        if (!pennon::trim_ascii_space(text.substr(pos, end - pos)).empty()) ++pieces;
         pos = end + 1;
     }
     if (parsed.applied + parsed.problems.size() != pieces) std::abort();
