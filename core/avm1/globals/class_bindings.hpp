@@ -17,6 +17,9 @@ extern const ClassBinding binding;
 namespace object {
 extern const ClassBinding binding;
 }
+namespace function {
+extern const ClassBinding binding;
+}
 namespace bitmap_data {
 extern const ClassBinding binding;
 }
@@ -141,6 +144,9 @@ namespace movie_clip_drawing {
 extern const ClassBinding binding;
 }
 namespace movie_clip {
+extern const ClassBinding binding;
+}
+namespace sound_codec {
 extern const ClassBinding binding;
 }
 namespace stubs {
