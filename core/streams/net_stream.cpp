@@ -9,6 +9,7 @@
 #include "base/log.hpp"
 #include "core/audio/backend.hpp"
 #include "core/backend/navigator.hpp"
+#include "core/display/display_object.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/player_seams.hpp"
@@ -132,8 +133,8 @@ void close(UpdateContext& ctx, NetStream stream) {
     list.erase(std::remove(list.begin(), list.end(), stream), list.end());
 }
 
-void attach_audio(UpdateContext& ctx, NetStream stream, pennon_gc::GcErased clip) {
-    stream.write(ctx.mc).audio_clip = clip;
+void attach_audio(UpdateContext& ctx, NetStream stream, const pennon_display::DisplayObject& clip) {
+    stream.write(ctx.mc).audio_clip = clip.gc();
 }
 
 void was_detached(UpdateContext& ctx, NetStream stream) {

@@ -50,7 +50,7 @@ Result<Value> attach_audio(Activation& a, Object this_obj, std::span<const Value
         source.sound_handle.reset();
     }
     source.sound_stream.reset();
-    pennon_streams::attach_audio(*ctx, stream, c->erase());
+    pennon_streams::attach_audio(*ctx, stream, *c);
     return Value();
 }
 
