@@ -3,9 +3,8 @@
 // another through it: the display list's kinds, the timelines' ActionScript 3
 // machine, the sticky-panel game, the library's instances of the timelines'
 // kinds, static text's fonts, the NetStreams' ticks and the stage renderer's
-// snapping rule. The
-// builder installs them (the stage renderer, Player::set_stage_renderer);
-// each player has its own.
+// snapping rule. The builder installs them (the stage renderer,
+// Player::set_stage_renderer); each player has its own.
 #include <memory>
 
 #include "core/seams/display_kinds.hpp"
