@@ -5,6 +5,7 @@ namespace pennon_core::avm1::globals {
 
 std::span<const ClassBinding* const> class_bindings() {
     static constexpr const ClassBinding* kAll[] = {
+        &string::binding,
         &bitmap_data::binding,
         &boolean::binding,
         &number::binding,
