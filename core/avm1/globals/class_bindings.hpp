@@ -20,6 +20,9 @@ extern const ClassBinding binding;
 namespace object {
 extern const ClassBinding binding;
 }
+namespace function {
+extern const ClassBinding binding;
+}
 namespace bitmap_data {
 extern const ClassBinding binding;
 }
@@ -144,6 +147,9 @@ namespace movie_clip_drawing {
 extern const ClassBinding binding;
 }
 namespace movie_clip {
+extern const ClassBinding binding;
+}
+namespace sound_codec {
 extern const ClassBinding binding;
 }
 namespace stubs {

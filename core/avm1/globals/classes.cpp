@@ -60,10 +60,11 @@ void put_members(pennon_gc::Mutation& mc, Object object_proto, Object function_p
         const AvmString name = AvmString::new_ascii_static(mc, m.name);
         switch (m.kind) {
             case MemberKind::Method: {
-                const Object f = m.own_prototype
-                                     ? FunctionObject::build(mc, FunctionData::of_native(m.native), fn_proto,
-                                                             Object::new_plain(mc, Value::object(object_proto)))
-                                     : function(m.native);
+                const Object f =
+                    m.own_prototype ? FunctionObject::build(mc, FunctionData::of_native(m.native), fn_proto,
+                                                            Object::new_plain(mc, Value::object(object_proto)))
+                    : m.bare ? FunctionObject::build(mc, FunctionData::of_native(m.native), std::nullopt, std::nullopt)
+                             : function(m.native);
                 target.define_value(mc, name, Value::object(f), m.attributes);
                 methods.emplace_back(m.name, f);
                 break;
@@ -95,7 +96,7 @@ void put_members(pennon_gc::Mutation& mc, Object object_proto, Object function_p
 namespace {
 
 // A table of ASnative-only natives puts nothing: its class's objects may be
-// made elsewhere (Object's by the environment itself).
+// made elsewhere.
 bool puts_any(std::span<const Member> members) {
     return std::ranges::any_of(members, [](const Member& m) { return m.kind != MemberKind::Native; });
 }
@@ -117,7 +118,7 @@ FunctionData class_body(std::string_view n) {
 std::vector<Object> fill_classes(const ClassTables& t) {
     static const bool sound = tables_sound();
     (void)sound;
-    for (const ClassBinding* b : class_bindings()) install(t, *b);
+    for (const ClassBinding* b : library_bindings()) install(t, *b);
     // The String methods as put, in table order: the fast path for primitive
     // strings finds a method's work by its position.
     std::vector<Object> string_methods;

@@ -1,18 +1,26 @@
 // The AVM1 class tables: every table sound (each member has its function, no
 // name twice on one object, setters after their getters, one function per
 // ASnative index), every member put on its object as listed (the lazy and
-// instance tables by the first object made, not at start-up), String's fast
-// path holding the work of each prototype method, and every ASnative class
-// number in use answered.
+// instance tables by the first object made, not at start-up), every ASnative
+// class number in use answered (Object's, Array's and the global functions'
+// numbers row by row), Object's and Function's tables first for the
+// bootstrap, every place the global object keeps for a native filled, and
+// String's fast path holding the work of each prototype method.
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <map>
 #include <string>
 
 #include "core/avm1/error.hpp"
+#include "core/avm1/global_env.hpp"
+#include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/asnative.hpp"
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/global.hpp"
+#include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/tests/library_twin.hpp"
@@ -119,6 +127,70 @@ TEST(Avm1ClassTables, ASnativeFindsEachIndexedMemberAndTheUnknownIndexFunction) 
     }
 }
 
+TEST(Avm1ClassTables, TheBootstrapTablesAreObjectsAndFunctionsAndLeadTheList) {
+    const auto all = class_bindings();
+    const auto bootstrap = bootstrap_bindings();
+    const auto library = library_bindings();
+    ASSERT_EQ(bootstrap.size(), 2u);
+    EXPECT_EQ(bootstrap[0]->name, "Object");
+    EXPECT_EQ(bootstrap[1]->name, "Function");
+    ASSERT_EQ(bootstrap.size() + library.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i], i < bootstrap.size() ? bootstrap[i] : library[i - bootstrap.size()]) << all[i]->name;
+}
+
+// The numbers movies use for Object's, Array's and the global functions'
+// natives, whatever the tables' order.
+TEST(Avm1ClassTables, ObjectArrayAndTheGlobalFunctionsKeepTheirASnativeNumbers) {
+    struct Row {
+        int32_t native_class;
+        uint16_t index;
+        NativeFunction native;
+    };
+    namespace a = pennon_core::avm1::globals::array;
+    namespace o = pennon_core::avm1::globals::object;
+    const Row rows[] = {
+        {100, 0, escape},
+        {100, 1, unescape},
+        {100, 2, parse_int},
+        {100, 3, parse_float},
+        {100, 4, trace},
+        {100, 5, empty_native},
+        {101, 0, o::watch},
+        {101, 1, o::unwatch},
+        {101, 2, o::add_property},
+        {101, 3, o::value_of},
+        {101, 4, o::to_string},
+        {101, 5, o::has_own_property},
+        {101, 6, o::is_prototype_of},
+        {101, 7, o::is_property_enumerable},
+        {101, 8, o::register_class},
+        {101, 9, o::constructor},
+        {101, 10, empty_native},
+        {101, 11, empty_native},
+        {101, 12, o::broadcast_message},
+        {252, 0, a::array},
+        {252, 1, a::push},
+        {252, 2, a::pop},
+        {252, 3, a::concat},
+        {252, 4, a::shift},
+        {252, 5, a::unshift},
+        {252, 6, a::slice},
+        {252, 7, a::join},
+        {252, 8, a::splice},
+        {252, 9, a::to_string},
+        {252, 10, a::sort},
+        {252, 11, a::reverse},
+        {252, 12, a::sort_on},
+        {252, 13, empty_native},
+    };
+    for (const Row& r : rows) {
+        const ClassBinding* b = binding_of_native_class(r.native_class);
+        ASSERT_TRUE(b) << r.native_class;
+        EXPECT_EQ(native_at(*b, r.index), r.native) << "ASnative(" << r.native_class << ", " << r.index << ")";
+    }
+}
+
 TEST(Avm1ClassTables, EveryClassNumberInUseHasNatives) {
     const int32_t in_use[] = {2,    4,    100,  101,  103,  200,  252,  1101, 1102, 1103, 1106,
                               1107, 1108, 1109, 1110, 1111, 1999, 2102, 2700, 2800, 2900};
@@ -150,6 +222,10 @@ void expect_put_as_listed(const std::string& name, Object target, std::span<cons
                 EXPECT_EQ(p.value.get_object().ptr()->properties.find(pennon_wstr::WStr::from_latin1("prototype"),
                                                                       true) != PropertyMap<Property>::NONE,
                           m.own_prototype)
+                    << name << "." << m.name;
+                EXPECT_EQ(p.value.get_object().ptr()->properties.find(pennon_wstr::WStr::from_latin1("__proto__"),
+                                                                      true) != PropertyMap<Property>::NONE,
+                          !m.bare)
                     << name << "." << m.name;
                 break;
             case MemberKind::Getter: {
@@ -252,6 +328,32 @@ TEST(Avm1ClassTables, StringsFastPathHasTheWorkOfEveryPrototypeMethod) {
         EXPECT_EQ(string_binding->prototype[i].kind, MemberKind::Method) << string_binding->prototype[i].name;
         EXPECT_TRUE(direct[i]) << string_binding->prototype[i].name;
     }
+}
+
+// The environment keeps a place on the global object for each native the
+// global's tables hold; every place is filled.
+TEST(Avm1ClassTables, EveryPlaceTheGlobalKeepsForANativeIsFilled) {
+    pennon_gc::Arena<Root> arena(
+        [](pennon_gc::Mutation& mc) { return Root{pennon_common::avm_string::AvmStringInterner::make(mc)}; });
+    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+        pennon_common::avm_string::StringContext strings(mc, root.interner);
+        const GlobalEnv env = GlobalEnv::create(mc, strings);
+        env.global.ptr()->properties.for_each([&](AvmString name, const Property& p) {
+            EXPECT_TRUE(p.is_virtual() || !p.value.is_undefined()) << fmt::format("{}", name) << " is left empty";
+        });
+        size_t natives = 0;
+        for (const ClassBinding* b : class_bindings()) {
+            if (b->statics_on != Holder::Global) continue;
+            for (const Member& m : b->statics) {
+                if (m.kind == MemberKind::Native) continue;
+                ++natives;
+                EXPECT_NE(env.global.ptr()->properties.find(pennon_wstr::WStr::from_latin1(m.name), true),
+                          PropertyMap<Property>::NONE)
+                    << m.name;
+            }
+        }
+        EXPECT_GT(natives, 0u);
+    });
 }
 
 }  // namespace
