@@ -3,6 +3,7 @@
 // and function, and the ASnative index it answers to. The environment puts
 // the members on the class's objects in table order (the order scripts
 // enumerate); ASnative and ASSetNative find natives by class and index.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -95,8 +96,15 @@ struct ClassBinding {
     // A table that adds to another class's objects (its members put before
     // that class's own table, in list order): that class's name.
     std::string_view part_of{};
+    // Put on a prototype when the first object of the class is made for it
+    // (once per live prototype), not when the environment is made.
+    std::span<const Member> lazy_prototype{};
+    // Put on each object the class makes.
+    std::span<const Member> instance{};
 
     std::string_view holder() const { return part_of.empty() ? name : part_of; }
+    // Every table of the class.
+    std::array<std::span<const Member>, 4> tables() const { return {prototype, statics, lazy_prototype, instance}; }
 };
 
 // Every class bound by a table: the bootstrap's, then the library's.

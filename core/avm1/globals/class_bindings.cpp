@@ -14,6 +14,7 @@ std::span<const ClassBinding* const> class_bindings() {
     static constexpr const ClassBinding* kAll[] = {
         &object::binding,
         &function::binding,
+        &string::binding,
         &bitmap_data::binding,
         &boolean::binding,
         &number::binding,

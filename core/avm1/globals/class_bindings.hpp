@@ -11,6 +11,9 @@ extern const ClassBinding set_native;
 }  // namespace asnative
 // The global functions of ASnative 100.
 extern const ClassBinding global_functions;
+namespace string {
+extern const ClassBinding binding;
+}
 namespace array {
 extern const ClassBinding binding;
 }
