@@ -227,6 +227,12 @@ public:
     uint32_t run_base() const noexcept { return run_base_; }
     uint32_t run_len() const noexcept { return run_len_; }
     bool run_whole() const noexcept { return run_dead_ == 0; }
+    // The slots a lookup that finds nothing visits: none once the map has an
+    // index, else all but the run and its tail.
+    uint32_t walked_slots() const noexcept {
+        if (!index_.empty()) return 0;
+        return static_cast<uint32_t>(entries_.size()) - (run_len_ == 0 ? 0 : run_len_ + run_tail_);
+    }
 
     // Room for `n` more entries without growing (bulk appends).
     void reserve(size_t n) {
