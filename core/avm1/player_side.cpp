@@ -11,8 +11,9 @@
 #include "core/avm1/amf.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/file_reference.hpp"
-#include "core/avm1/globals/media_classes.hpp"
+#include "core/avm1/globals/lazy_members.hpp"
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/sound.hpp"
@@ -162,21 +163,6 @@ std::vector<Value> from_script_args(pennon_gc::Mutation& mc, std::span<const Scr
     return out;
 }
 
-// The size getters go on the global Video's current prototype the first
-// time a video object is made for it.
-void install_video_lazy_properties(UpdateContext& ctx, Avm1& rt, const GlobalEnv& env, uint8_t version) {
-    const auto cls = env.global.get_data(WStr::from_latin1("Video"), version);
-    if (!cls || !cls->is_object()) return;
-    const auto proto = cls->get_object().get_data(WStr::from_latin1("prototype"), version);
-    if (!proto || !proto->is_object()) return;
-    if (!rt.mark_lazy_proto_initialized(ctx.mc, proto->get_object())) return;
-    Object fn_proto = env.object_proto;
-    if (const auto f = env.global.get_data(WStr::from_latin1("Function"), version); f && f->is_object())
-        if (const auto p = f->get_object().get_data(WStr::from_latin1("prototype"), version); p && p->is_object())
-            fn_proto = p->get_object();
-    globals::video::define_lazy_proto_properties(ctx.mc, proto->get_object(), fn_proto);
-}
-
 }  // namespace
 
 pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) {
@@ -205,7 +191,10 @@ pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, 
         case pennon_display::Kind::Video:
             kind = NativeObject::Kind::Video;
             proto = env.video_proto;
-            install_video_lazy_properties(ctx, s.rt, env, d.base().swf_version());
+            {
+                Activation act = s.activation(d.base().swf_version(), "[Display Object]");
+                globals::put_lazy_members_on_class_prototype(act, globals::video::binding);
+            }
             break;
         default: break;
     }

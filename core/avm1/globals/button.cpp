@@ -1,10 +1,9 @@
 // Button: the script face of AVM1 buttons, with the cache, filter, blend,
 // nine-slice and tab-index properties clips have, acting on the button.
-#include "core/avm1/globals/media_classes.hpp"
-
 #include "base/log.hpp"
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"

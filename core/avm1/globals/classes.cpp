@@ -12,7 +12,6 @@
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/globals/load_vars.hpp"
-#include "core/avm1/globals/media_classes.hpp"
 #include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/globals/movie_clip_drawing.hpp"
 #include "core/avm1/globals/net_classes.hpp"

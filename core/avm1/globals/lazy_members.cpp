@@ -38,4 +38,13 @@ void put_lazy_prototype_members(Activation& a, const ClassBinding& b, Object pro
     put_members(a.gc(), p.object_proto, p.function_proto, prototype, b.lazy_prototype);
 }
 
+void put_lazy_members_on_class_prototype(Activation& a, const ClassBinding& b) {
+    if (!a.avm1) return;
+    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
+    const auto cls = env.global.get_data(WStr::from_latin1(b.name), a.swf_version());
+    if (!cls || !cls->is_object()) return;
+    const auto proto = cls->get_object().get_data(WStr::from_latin1("prototype"), a.swf_version());
+    if (proto && proto->is_object()) put_lazy_prototype_members(a, b, proto->get_object());
+}
+
 }  // namespace pennon_core::avm1::globals

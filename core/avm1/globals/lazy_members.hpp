@@ -1,7 +1,7 @@
 #pragma once
-// The class tables put as scripts make objects: a class's instance table on
-// each object it makes, its lazy prototype table on a prototype the first
-// time an object is made for it.
+// The class tables put as objects are made: a class's instance table on each
+// object it makes, its lazy prototype table on a prototype the first time an
+// object is made for it (by a script, or by the player as for a video).
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/object.hpp"
 
@@ -17,5 +17,10 @@ namespace pennon_core::avm1::globals {
 void put_instance_members(Activation& activation, const ClassBinding& binding, Object object);
 // Nothing when the prototype had them put before and still lives.
 void put_lazy_prototype_members(Activation& activation, const ClassBinding& binding, Object prototype);
+// On the `prototype` of the global named as the binding's class, both read
+// now (scripts may have replaced either): the player's objects take their
+// prototype elsewhere, but the table goes there. Nothing when either is no
+// object.
+void put_lazy_members_on_class_prototype(Activation& activation, const ClassBinding& binding);
 
 }  // namespace pennon_core::avm1::globals

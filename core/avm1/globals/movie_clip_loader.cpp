@@ -5,8 +5,8 @@
 
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/media_classes.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"

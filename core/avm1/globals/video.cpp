@@ -1,10 +1,12 @@
 // Video: attachVideo plays a NetStream's pictures in a video display object;
-// width and height read the size of its decoded frames.
+// width and height read the size of its decoded frames. The size getters are
+// the lazy prototype table: the player puts them when the timeline makes the
+// first video object for Video's prototype of the moment.
 #include "base/log.hpp"
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/media_classes.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/video_object.hpp"
 #include "core/streams/net_stream.hpp"
@@ -54,18 +56,13 @@ constexpr Member kMembers[] = {
     method("attachVideo", video_attach_video, attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_6),
 };
 
+constexpr Member kLazyMembers[] = {
+    getter("width", video_width, attr::VERSION_6),
+    getter("height", video_height, attr::VERSION_6),
+};
+
 }  // namespace
 
-constexpr ClassBinding binding{.name = "Video", .prototype = kMembers};
-
-void define_lazy_proto_properties(pennon_gc::Mutation& mc, Object proto, Object fn_proto) {
-    auto getter = [&](NativeFunction f) {
-        return FunctionObject::build(mc, FunctionData::of_native(f), Value::object(fn_proto), std::nullopt);
-    };
-    proto.add_property(mc, AvmString::new_ascii_static(mc, "width"), getter(video_width), std::nullopt,
-                       attr::VERSION_6);
-    proto.add_property(mc, AvmString::new_ascii_static(mc, "height"), getter(video_height), std::nullopt,
-                       attr::VERSION_6);
-}
+constexpr ClassBinding binding{.name = "Video", .prototype = kMembers, .lazy_prototype = kLazyMembers};
 
 }  // namespace pennon_core::avm1::globals::video

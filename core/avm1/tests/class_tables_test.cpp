@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/avm1/error.hpp"
@@ -20,6 +21,7 @@
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/global.hpp"
+#include "core/avm1/globals/lazy_members.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/object_data.hpp"
@@ -294,25 +296,42 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
 
 // The first object a script makes of a class with lazy or instance tables
 // has them put: the instance table on it, the lazy table on its prototype.
+// Videos are made by the player alone: a script's `new Video()` puts nothing,
+// the player's put (as when the timeline makes one; class_census_test plays
+// it) puts the lazy table on the global class's prototype.
 TEST(Avm1ClassTables, TheFirstObjectMadePutsTheLazyAndInstanceTables) {
-    int classes = 0;
+    const std::set<std::string> made_by_the_player = {"Video"};
+    int classes = 0, player_classes = 0;
     for (const ClassBinding* b : class_bindings()) {
         if (b->lazy_prototype.empty() && b->instance.empty()) continue;
         ++classes;
         const std::string name(b->name);
+        const bool by_player = made_by_the_player.contains(name);
+        player_classes += by_player;
         const auto out = avm1_machine_test::run_program(
             avm1_twin::compile("_global.made = new " + name + "();") + "\nEnd\n", 8, {},
-            avm1_machine_test::Library::Run, [&](Avm1& rt, Context&) {
+            avm1_machine_test::Library::Run, [&](Avm1& rt, Context& context) {
                 const auto made = rt.env7.global.get_data(pennon_wstr::WStr::from_latin1("made"), 8);
                 ASSERT_TRUE(made && made->is_object()) << name;
                 const Value proto = made->get_object().proto_value();
                 ASSERT_TRUE(proto.is_object()) << name;
+                if (by_player) {
+                    for (const Member& m : b->lazy_prototype)
+                        EXPECT_EQ(
+                            proto.get_object().ptr()->properties.find(pennon_wstr::WStr::from_latin1(m.name), true),
+                            PropertyMap<Property>::NONE)
+                            << name << "." << m.name << " is put by a script's new";
+                    Activation act(context, 8);
+                    act.avm1 = &rt;
+                    put_lazy_members_on_class_prototype(act, *b);
+                }
                 expect_put_as_listed(name, proto.get_object(), b->lazy_prototype);
                 expect_put_as_listed(name + " instance", made->get_object(), b->instance);
             });
         EXPECT_FALSE(out.halted) << name << ": " << out.joined();
     }
     EXPECT_GT(classes, 0);
+    EXPECT_EQ(player_classes, static_cast<int>(made_by_the_player.size()));
 }
 
 // The fast path for primitive strings finds a method's work by its place in
