@@ -1,6 +1,7 @@
 // The local clean-up passes: branches to the next op, removable scope
-// pushes, fused pairs and triples, code skipped by forward jumps, and the
-// removal of nops with the renumbering of every target.
+// pushes, fused pairs and triples, a local read fused into the op after it,
+// code skipped by forward jumps, and the removal of nops with the
+// renumbering of every target.
 #include "core/avm2/verify/internal.hpp"
 
 namespace pennon_core::avm2::verify {
@@ -240,6 +241,35 @@ void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& 
             continue;
         }
         last = c.code == OpCode::GetLocal ? std::optional<size_t>(i) : std::nullopt;
+    }
+}
+
+void fuse_local_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets) {
+    // The fused op takes the place of the second op, the one that may raise,
+    // so handlers and the pc of an error stay as they were; a branch into
+    // the pair keeps it apart.
+    std::optional<size_t> local;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (targets.count(static_cast<uint32_t>(i))) local.reset();
+        Op& c = code[i];
+        if (transparent(c.code)) continue;
+        if (local && c.code == OpCode::AddIntI) {
+            Op f = Op::make(OpCode::LocalAddIntI, code[*local].a);
+            f.f0 = c.f0;
+            f.set_b_pair(c.a, 0);
+            code[*local] = nop();
+            c = f;
+            local.reset();
+            continue;
+        }
+        if (local && c.code == OpCode::ReturnValue) {
+            const uint32_t r = code[*local].a;
+            code[*local] = nop();
+            c = Op::make(OpCode::ReturnLocal, r, c.b);
+            local.reset();
+            continue;
+        }
+        local = c.code == OpCode::GetLocal ? std::optional<size_t>(i) : std::nullopt;
     }
 }
 
