@@ -699,6 +699,18 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 const Value& v = sp[-1];
                 PENNON_RETURN(v);
             }
+            PENNON_CASE(ReturnAddI): {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
+                    const uint32_t x = static_cast<uint32_t>(a.as_integer()), y = static_cast<uint32_t>(b.as_integer());
+                    sp[-2] = Value::integer(static_cast<int32_t>(x + y));
+                    --sp;
+                } else {
+                    PENNON_OUT(ops::arith(*cur, tsp, Op::make(OpCode::AddI)));
+                }
+                const Value& v = sp[-1];
+                PENNON_RETURN(v);
+            }
             PENNON_CASE(ReturnLocal): {
                 const Value& v = regs[ip->a];
                 PENNON_RETURN(v);

@@ -49,8 +49,8 @@ namespace pennon_core::avm2::verify {
     X(NewObject, None) X(NextName, None) X(NextValue, None) X(Nop, None) X(Not, None) X(Pop, None) \
     X(PopJump, None) X(PopScope, None) X(PushDouble, None) X(PushFalse, None) X(PushInt, None) \
     X(PushNamespace, Namespace) X(PushNull, None) X(PushScope, None) X(PushString, String) X(PushTrue, None) \
-    X(PushUint, None) X(PushUndefined, None) X(PushWith, None) X(ReturnLocal, Class) X(ReturnValue, Class) \
-    X(ReturnVoid, Class) \
+    X(PushUint, None) X(PushUndefined, None) X(PushWith, None) X(ReturnAddI, Class) X(ReturnLocal, Class) \
+    X(ReturnValue, Class) X(ReturnVoid, Class) \
     X(RShift, None) X(SetGlobalSlot, None) X(SetLocal, None) X(SetProperty, Multiname) \
     X(SetPropertyDynamic, Multiname) X(SetPropertyLate, Multiname) X(SetSlot, None) X(SetSlotCoerceI, None) \
     X(SetSlotNoCoerce, None) X(SetSuper, Multiname) X(Sf32, None) X(Sf64, None) X(Si16, None) X(Si32, None) \
@@ -90,7 +90,7 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 // constant in a followed by CoerceI; GetScriptGlobalSlot reads slot a of
 // the script global in b. LocalAddIntI is GetLocal a then AddIntI of the
 // constant b_lo (f0: subtracts it); ReturnLocal is GetLocal a then
-// ReturnValue (b: the return class).
+// ReturnValue and ReturnAddI is AddI then ReturnValue (b: the return class).
 struct Op {
     OpCode code = OpCode::Nop;
     uint8_t f0 = 0, f1 = 0, f2 = 0;

@@ -244,13 +244,27 @@ void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& 
     }
 }
 
-void fuse_local_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets) {
-    // The fused op takes the place of the second op, the one that may raise,
-    // so handlers and the pc of an error stay as they were; a branch into
-    // the pair keeps it apart.
-    std::optional<size_t> local;
+namespace {
+
+// Whether every handler covers both ops or neither, so that an error of
+// either raised at the place of the second meets the same handlers.
+bool same_handlers(const std::vector<Exception>& exceptions, size_t first, size_t second) {
+    for (const Exception& e : exceptions)
+        if ((e.from <= first && first < e.to) != (e.from <= second && second < e.to)) return false;
+    return true;
+}
+
+}  // namespace
+
+void fuse_local_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets,
+                      const std::vector<Exception>& exceptions) {
+    // The fused op takes the place of the second op, so the pc of its error
+    // is the second's: a local read cannot raise, and a sum fuses only
+    // where the same handlers cover both; a branch into the pair keeps it
+    // apart.
+    std::optional<size_t> local, sum;
     for (size_t i = 0; i < code.size(); ++i) {
-        if (targets.count(static_cast<uint32_t>(i))) local.reset();
+        if (targets.count(static_cast<uint32_t>(i))) local.reset(), sum.reset();
         Op& c = code[i];
         if (transparent(c.code)) continue;
         if (local && c.code == OpCode::AddIntI) {
@@ -259,17 +273,24 @@ void fuse_local_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>&
             f.set_b_pair(c.a, 0);
             code[*local] = nop();
             c = f;
-            local.reset();
+            local.reset(), sum.reset();
             continue;
         }
         if (local && c.code == OpCode::ReturnValue) {
             const uint32_t r = code[*local].a;
             code[*local] = nop();
             c = Op::make(OpCode::ReturnLocal, r, c.b);
-            local.reset();
+            local.reset(), sum.reset();
+            continue;
+        }
+        if (sum && c.code == OpCode::ReturnValue && same_handlers(exceptions, *sum, i)) {
+            code[*sum] = nop();
+            c = Op::make(OpCode::ReturnAddI, 0, c.b);
+            sum.reset();
             continue;
         }
         local = c.code == OpCode::GetLocal ? std::optional<size_t>(i) : std::nullopt;
+        sum = c.code == OpCode::AddI ? std::optional<size_t>(i) : std::nullopt;
     }
 }
 

@@ -82,6 +82,31 @@ const Shape kShapes[] = {
          return b;
      },
      "ReturnLocal", "GetLocal ReturnValue"},
+    {"sum of two int registers returned",
+     [](avm2_test::AbcBuilder& ab) {
+         Body b{CodeWriter().op(kGetLocal1).op(kGetLocal2).op(kAdd).op(kConvertI).op(kReturnValue).take()};
+         b.params = {ab.qname("int"), ab.qname("int")};
+         b.locals = 3;
+         return b;
+     },
+     "GetLocalPair ReturnAddI", "GetLocalPair Add CoerceI ReturnValue"},
+    {"sum returned just past the end of a try, kept apart",
+     [](avm2_test::AbcBuilder& ab) {
+         // The add (offset 2) is inside the try, the return (offset 4) is not.
+         Body b{CodeWriter()
+                    .op(kGetLocal1)
+                    .op(kGetLocal2)
+                    .op(kAdd)
+                    .op(kConvertI)
+                    .op(kReturnValue)
+                    .op(kReturnValue)
+                    .take()};
+         b.params = {ab.qname("int"), ab.qname("int")};
+         b.locals = 3;
+         b.exceptions.push_back({0, 4, 5, {}, {}});
+         return b;
+     },
+     "GetLocalPair AddI ReturnValue ReturnValue", "GetLocalPair Add CoerceI ReturnValue ReturnValue"},
     {"return of a register from a branch join, kept apart",
      [](auto&) {
          CodeWriter w;

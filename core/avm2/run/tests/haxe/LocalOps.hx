@@ -1,9 +1,10 @@
-// A local read fused into the op after it: an int local plus or minus a
-// constant (wrapping at 32 bits), and the return of a local, whose value
-// the return coerces (ints to floats, negative zero and NaN kept, objects
-// and nulls of a class); through recursions the loop runs, with errors
-// thrown below and caught in the middle, and branches that join between
-// the read and the op, which must not be fused.
+// Ops fused with the op after them: an int local plus or minus a constant
+// (wrapping at 32 bits), the return of a sum of ints (wrapping), in and out
+// of a handler's range, and the return of a local, whose value the return
+// coerces (ints to floats, negative zero and NaN kept, objects and nulls of
+// a class); through recursions the loop runs, with errors thrown below and
+// caught in the middle, and branches that join between the read and the
+// op, which must not be fused.
 // Thrown errors derive from the player's Error class in the movie, so that
 // no wrapper is involved.
 #if flash
@@ -82,6 +83,18 @@ class LocalOps {
         }
     }
 
+    static function sum(a:Int, b:Int):Int {
+        return a + b;
+    }
+
+    static function guardedSum(a:Int, b:Int):Int {
+        try {
+            return a + down(b);
+        } catch (e:Thrown) {
+            return -a;
+        }
+    }
+
     static function countdown(n:Int):Int {
         var steps = 0;
         while (n > 0) {
@@ -108,5 +121,7 @@ class LocalOps {
         }
         Out.line("middle " + middle(5) + " " + middle(0));
         Out.line("countdown " + countdown(10) + " " + countdown(-1));
+        Out.line("sum " + sum(2, 3) + " " + sum(2147483647, 1) + " " + sum(-2147483648, -1));
+        Out.line("guarded " + guardedSum(10, -4) + " " + guardedSum(10, 0));
     }
 }
