@@ -879,6 +879,27 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 sp[-1] = ip->ref<ScriptData>()->global.ptr->slots[ip->a];
                 PENNON_NEXT;
             }
+            PENNON_CASE(GlobalSlotLocalAddIntI): {
+                if (const ScriptData* const s = ip->ref<ScriptData>(); s->initialized) [[likely]] {
+                    *sp++ = s->global.ptr->slots[ip->a];
+                } else {
+                    PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
+                    sp[-1] = ip->ref<ScriptData>()->global.ptr->slots[ip->a];
+                }
+                const uint32_t k = ip->f1;
+                const Value& v = regs[ip->f0];
+                if (v.kind() == Value::Kind::Integer) {
+                    const uint32_t x = static_cast<uint32_t>(v.as_integer());
+                    *sp++ = Value::integer(static_cast<int32_t>(ip->f2 ? x - k : x + k));
+                    PENNON_NEXT;
+                }
+                sp[0] = v;
+                sp[1] = Value::integer(static_cast<int32_t>(k));
+                sp += 2;
+                const Op pair = Op::make(ip->f2 ? OpCode::SubtractI : OpCode::AddI);
+                PENNON_OUT(ops::arith(*cur, tsp, pair));
+                PENNON_NEXT;
+            }
             PENNON_CASE(Call):
             PENNON_CASE(CallNative):
             PENNON_CASE(CallNativeWithDefaults):

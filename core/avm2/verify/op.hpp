@@ -36,7 +36,7 @@ namespace pennon_core::avm2::verify {
     X(GetDescendants, Multiname) X(GetLocal, None) X(GetLocalPair, None) X(GetLocalSlot, None) \
     X(GetOuterScope, None) X(GetProperty, Multiname) X(GetPropertyDynamic, Multiname) \
     X(GetPropertyLate, Multiname) X(GetScopeObject, None) X(GetScriptGlobal, Script) \
-    X(GetScriptGlobalSlot, Script) X(GetSlot, None) \
+    X(GetScriptGlobalSlot, Script) X(GetSlot, None) X(GlobalSlotLocalAddIntI, Script) \
     X(GetSuper, Multiname) X(GreaterEquals, None) X(GreaterThan, None) X(HasNext, None) X(HasNext2, None) \
     X(IfCompare, None) X(IfCompareLocalInt, None) X(IfCompareLocals, None) X(IfFalse, None) X(IfOrPop, None) \
     X(IfTrue, None) X(In, None) X(IncLocal, None) X(IncLocalI, None) X(Increment, None) X(IncrementI, None) \
@@ -90,7 +90,9 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 // constant in a followed by CoerceI; GetScriptGlobalSlot reads slot a of
 // the script global in b. LocalAddIntI is GetLocal a then AddIntI of the
 // constant b_lo (f0: subtracts it); ReturnLocal is GetLocal a then
-// ReturnValue and ReturnAddI is AddI then ReturnValue (b: the return class).
+// ReturnValue and ReturnAddI is AddI then ReturnValue (b: the return class);
+// GlobalSlotLocalAddIntI is GetScriptGlobalSlot (a, b) then LocalAddIntI of
+// register f0 and the constant f1 (f2: subtracts it).
 struct Op {
     OpCode code = OpCode::Nop;
     uint8_t f0 = 0, f1 = 0, f2 = 0;

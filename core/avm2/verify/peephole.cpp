@@ -294,6 +294,32 @@ void fuse_local_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>&
     }
 }
 
+void fuse_global_slot_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets,
+                            const std::vector<Exception>& exceptions) {
+    // A receiver read from a script slot then an argument of a local and a
+    // small constant, as a static call's are; in their order, the fused op
+    // at the place of the second where the same handlers cover both.
+    std::optional<size_t> global;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (targets.count(static_cast<uint32_t>(i))) global.reset();
+        Op& c = code[i];
+        if (transparent(c.code)) continue;
+        if (global && c.code == OpCode::LocalAddIntI && c.a <= 0xFF && c.b_lo() <= 0xFF &&
+            same_handlers(exceptions, *global, i)) {
+            const Op g = code[*global];
+            Op f = Op::make(OpCode::GlobalSlotLocalAddIntI, g.a, g.b);
+            f.f0 = static_cast<uint8_t>(c.a);
+            f.f1 = static_cast<uint8_t>(c.b_lo());
+            f.f2 = c.f0;
+            code[*global] = nop();
+            c = f;
+            global.reset();
+            continue;
+        }
+        global = c.code == OpCode::GetScriptGlobalSlot ? std::optional<size_t>(i) : std::nullopt;
+    }
+}
+
 void remove_dead_after_jumps(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets) {
     for (size_t i = 0; i < code.size(); ++i) {
         const Op op = code[i];

@@ -2,9 +2,10 @@
 // (wrapping at 32 bits), the return of a sum of ints (wrapping), in and out
 // of a handler's range, and the return of a local, whose value the return
 // coerces (ints to floats, negative zero and NaN kept, objects and nulls of
-// a class); through recursions the loop runs, with errors thrown below and
-// caught in the middle, and branches that join between the read and the
-// op, which must not be fused.
+// a class); through static calls the loop runs (the receiver's script slot
+// read with the argument's sum), with errors thrown below and caught in
+// the middle, and branches that join between the read and the op, which
+// must not be fused.
 // Thrown errors derive from the player's Error class in the movie, so that
 // no wrapper is involved.
 #if flash
