@@ -391,6 +391,21 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_OUT(ops::arith(*cur, tsp, pair));
                 PENNON_NEXT;
             }
+            PENNON_CASE(LocalAddIntI): {
+                const uint32_t k = ip->b_lo();
+                const Value& v = regs[ip->a];
+                if (v.kind() == Value::Kind::Integer) {
+                    const uint32_t x = static_cast<uint32_t>(v.as_integer());
+                    *sp++ = Value::integer(static_cast<int32_t>(ip->f0 ? x - k : x + k));
+                    PENNON_NEXT;
+                }
+                sp[0] = v;
+                sp[1] = Value::integer(static_cast<int32_t>(k));
+                sp += 2;
+                const Op pair = Op::make(ip->f0 ? OpCode::SubtractI : OpCode::AddI);
+                PENNON_OUT(ops::arith(*cur, tsp, pair));
+                PENNON_NEXT;
+            }
             PENNON_CASE(Multiply): {
                 const Value a = sp[-2], b = sp[-1];
                 if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
@@ -663,22 +678,44 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_BRANCH(target);
             }
 
+// Returns `v` coerced to the op's class, straight onto the caller's operand
+// stack when the loop made the call.
+#define PENNON_RETURN(v)                                                                \
+    do {                                                                                \
+        if (const ClassData* c = ip->ref<ClassData>(); c && !already_of_type(v, c)) {   \
+            auto r = coerce_value_to_type(cur->m, v, Class::from_ptr(c));               \
+            PENNON_CHECK(r);                                                            \
+            result = *r;                                                                \
+            goto on_return;                                                             \
+        }                                                                               \
+        if (cur == &entry) return word_copy(v);                                         \
+        const Value out = word_copy(v);                                                 \
+        PENNON_BACK_TO_CALLER();                                                        \
+        sp = record_sp;                                                                 \
+        if (ip->f0) *sp++ = out;                                                        \
+        PENNON_NEXT;                                                                    \
+    } while (0)
             PENNON_CASE(ReturnValue): {
                 const Value& v = sp[-1];
-                if (const ClassData* c = ip->ref<ClassData>(); c && !already_of_type(v, c)) {
-                    auto r = coerce_value_to_type(cur->m, v, Class::from_ptr(c));
-                    PENNON_CHECK(r);
-                    result = *r;
-                    goto on_return;
-                }
-                if (cur == &entry) return word_copy(v);
-                // Straight onto the caller's operand stack.
-                const Value out = word_copy(v);
-                PENNON_BACK_TO_CALLER();
-                sp = record_sp;
-                if (ip->f0) *sp++ = out;
-                PENNON_NEXT;
+                PENNON_RETURN(v);
             }
+            PENNON_CASE(ReturnAddI): {
+                const Value a = sp[-2], b = sp[-1];
+                if (a.kind() == Value::Kind::Integer && b.kind() == Value::Kind::Integer) {
+                    const uint32_t x = static_cast<uint32_t>(a.as_integer()), y = static_cast<uint32_t>(b.as_integer());
+                    sp[-2] = Value::integer(static_cast<int32_t>(x + y));
+                    --sp;
+                } else {
+                    PENNON_OUT(ops::arith(*cur, tsp, Op::make(OpCode::AddI)));
+                }
+                const Value& v = sp[-1];
+                PENNON_RETURN(v);
+            }
+            PENNON_CASE(ReturnLocal): {
+                const Value& v = regs[ip->a];
+                PENNON_RETURN(v);
+            }
+#undef PENNON_RETURN
             PENNON_CASE(ReturnVoid):
                 result = ops::return_void_value(ip->ref<ClassData>());
                 goto on_return;
@@ -840,6 +877,27 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 }
                 PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
                 sp[-1] = ip->ref<ScriptData>()->global.ptr->slots[ip->a];
+                PENNON_NEXT;
+            }
+            PENNON_CASE(GlobalSlotLocalAddIntI): {
+                if (const ScriptData* const s = ip->ref<ScriptData>(); s->initialized) [[likely]] {
+                    *sp++ = s->global.ptr->slots[ip->a];
+                } else {
+                    PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
+                    sp[-1] = ip->ref<ScriptData>()->global.ptr->slots[ip->a];
+                }
+                const uint32_t k = ip->f1;
+                const Value& v = regs[ip->f0];
+                if (v.kind() == Value::Kind::Integer) {
+                    const uint32_t x = static_cast<uint32_t>(v.as_integer());
+                    *sp++ = Value::integer(static_cast<int32_t>(ip->f2 ? x - k : x + k));
+                    PENNON_NEXT;
+                }
+                sp[0] = v;
+                sp[1] = Value::integer(static_cast<int32_t>(k));
+                sp += 2;
+                const Op pair = Op::make(ip->f2 ? OpCode::SubtractI : OpCode::AddI);
+                PENNON_OUT(ops::arith(*cur, tsp, pair));
                 PENNON_NEXT;
             }
             PENNON_CASE(Call):

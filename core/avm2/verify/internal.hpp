@@ -34,6 +34,14 @@ void pair_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& ta
 // With the optimiser off the constant bit ops stay two ops, so that runs
 // both ways compare the fused op with the plain pair.
 void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets, bool optimize);
+// GetLocal then AddIntI or ReturnValue, and AddI then ReturnValue, become
+// one op; with the optimiser off they stay apart, as the constant bit ops do.
+void fuse_local_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets,
+                      const std::vector<Exception>& exceptions);
+// A script slot read then LocalAddIntI of a register and a constant below
+// 256 become one op; after fuse_local_reads, with the optimiser on.
+void fuse_global_slot_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets,
+                            const std::vector<Exception>& exceptions);
 void remove_dead_after_jumps(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets);
 void remove_nops(std::vector<Op>& code, std::vector<Exception>& exceptions);
 // The set of op indices that branches and handlers reach.

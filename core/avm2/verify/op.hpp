@@ -36,19 +36,21 @@ namespace pennon_core::avm2::verify {
     X(GetDescendants, Multiname) X(GetLocal, None) X(GetLocalPair, None) X(GetLocalSlot, None) \
     X(GetOuterScope, None) X(GetProperty, Multiname) X(GetPropertyDynamic, Multiname) \
     X(GetPropertyLate, Multiname) X(GetScopeObject, None) X(GetScriptGlobal, Script) \
-    X(GetScriptGlobalSlot, Script) X(GetSlot, None) \
+    X(GetScriptGlobalSlot, Script) X(GetSlot, None) X(GlobalSlotLocalAddIntI, Script) \
     X(GetSuper, Multiname) X(GreaterEquals, None) X(GreaterThan, None) X(HasNext, None) X(HasNext2, None) \
     X(IfCompare, None) X(IfCompareLocalInt, None) X(IfCompareLocals, None) X(IfFalse, None) X(IfOrPop, None) \
     X(IfTrue, None) X(In, None) X(IncLocal, None) X(IncLocalI, None) X(Increment, None) X(IncrementI, None) \
     X(InitProperty, Multiname) X(InstanceOf, None) X(IsType, Class) X(IsTypeLate, None) X(Jump, None) \
     X(Kill, None) X(LessEquals, None) X(LessThan, None) X(Lf32, None) X(Lf64, None) X(Li16, None) \
+    X(LocalAddIntI, None) \
     X(Li32, None) X(Li8, None) X(LookupSwitch, Switch) X(LShift, None) X(Modulo, None) X(ModuloIntI, None) X(Multiply, None) \
     X(MultiplyByDouble, None) X(MultiplyByInt, None) X(MultiplyI, None) X(Negate, None) X(NegateI, None) \
     X(NewActivation, Class) X(NewArray, None) X(NewCatch, None) X(NewClass, Class) X(NewFunction, Method) \
     X(NewObject, None) X(NextName, None) X(NextValue, None) X(Nop, None) X(Not, None) X(Pop, None) \
     X(PopJump, None) X(PopScope, None) X(PushDouble, None) X(PushFalse, None) X(PushInt, None) \
     X(PushNamespace, Namespace) X(PushNull, None) X(PushScope, None) X(PushString, String) X(PushTrue, None) \
-    X(PushUint, None) X(PushUndefined, None) X(PushWith, None) X(ReturnValue, Class) X(ReturnVoid, Class) \
+    X(PushUint, None) X(PushUndefined, None) X(PushWith, None) X(ReturnAddI, Class) X(ReturnLocal, Class) \
+    X(ReturnValue, Class) X(ReturnVoid, Class) \
     X(RShift, None) X(SetGlobalSlot, None) X(SetLocal, None) X(SetProperty, Multiname) \
     X(SetPropertyDynamic, Multiname) X(SetPropertyLate, Multiname) X(SetSlot, None) X(SetSlotCoerceI, None) \
     X(SetSlotNoCoerce, None) X(SetSuper, Multiname) X(Sf32, None) X(Sf64, None) X(Si16, None) X(Si32, None) \
@@ -86,7 +88,11 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 // would; BitOpInt applies the bit op or shift whose code is f0 with the
 // constant in a as its right operand; ModuloIntI is Modulo by the int
 // constant in a followed by CoerceI; GetScriptGlobalSlot reads slot a of
-// the script global in b.
+// the script global in b. LocalAddIntI is GetLocal a then AddIntI of the
+// constant b_lo (f0: subtracts it); ReturnLocal is GetLocal a then
+// ReturnValue and ReturnAddI is AddI then ReturnValue (b: the return class);
+// GlobalSlotLocalAddIntI is GetScriptGlobalSlot (a, b) then LocalAddIntI of
+// register f0 and the constant f1 (f2: subtracts it).
 struct Op {
     OpCode code = OpCode::Nop;
     uint8_t f0 = 0, f1 = 0, f2 = 0;

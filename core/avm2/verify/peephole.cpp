@@ -1,6 +1,7 @@
 // The local clean-up passes: branches to the next op, removable scope
-// pushes, fused pairs and triples, code skipped by forward jumps, and the
-// removal of nops with the renumbering of every target.
+// pushes, fused pairs and triples, a local read fused into the op after it,
+// code skipped by forward jumps, and the removal of nops with the
+// renumbering of every target.
 #include "core/avm2/verify/internal.hpp"
 
 namespace pennon_core::avm2::verify {
@@ -240,6 +241,82 @@ void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& 
             continue;
         }
         last = c.code == OpCode::GetLocal ? std::optional<size_t>(i) : std::nullopt;
+    }
+}
+
+namespace {
+
+// Whether every handler covers both ops or neither, so that an error of
+// either raised at the place of the second meets the same handlers.
+bool same_handlers(const std::vector<Exception>& exceptions, size_t first, size_t second) {
+    for (const Exception& e : exceptions)
+        if ((e.from <= first && first < e.to) != (e.from <= second && second < e.to)) return false;
+    return true;
+}
+
+}  // namespace
+
+void fuse_local_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets,
+                      const std::vector<Exception>& exceptions) {
+    // The fused op takes the place of the second op, so the pc of its error
+    // is the second's: a local read cannot raise, and a sum fuses only
+    // where the same handlers cover both; a branch into the pair keeps it
+    // apart.
+    std::optional<size_t> local, sum;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (targets.count(static_cast<uint32_t>(i))) local.reset(), sum.reset();
+        Op& c = code[i];
+        if (transparent(c.code)) continue;
+        if (local && c.code == OpCode::AddIntI) {
+            Op f = Op::make(OpCode::LocalAddIntI, code[*local].a);
+            f.f0 = c.f0;
+            f.set_b_pair(c.a, 0);
+            code[*local] = nop();
+            c = f;
+            local.reset(), sum.reset();
+            continue;
+        }
+        if (local && c.code == OpCode::ReturnValue) {
+            const uint32_t r = code[*local].a;
+            code[*local] = nop();
+            c = Op::make(OpCode::ReturnLocal, r, c.b);
+            local.reset(), sum.reset();
+            continue;
+        }
+        if (sum && c.code == OpCode::ReturnValue && same_handlers(exceptions, *sum, i)) {
+            code[*sum] = nop();
+            c = Op::make(OpCode::ReturnAddI, 0, c.b);
+            sum.reset();
+            continue;
+        }
+        local = c.code == OpCode::GetLocal ? std::optional<size_t>(i) : std::nullopt;
+        sum = c.code == OpCode::AddI ? std::optional<size_t>(i) : std::nullopt;
+    }
+}
+
+void fuse_global_slot_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets,
+                            const std::vector<Exception>& exceptions) {
+    // A receiver read from a script slot then an argument of a local and a
+    // small constant, as a static call's are; in their order, the fused op
+    // at the place of the second where the same handlers cover both.
+    std::optional<size_t> global;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (targets.count(static_cast<uint32_t>(i))) global.reset();
+        Op& c = code[i];
+        if (transparent(c.code)) continue;
+        if (global && c.code == OpCode::LocalAddIntI && c.a <= 0xFF && c.b_lo() <= 0xFF &&
+            same_handlers(exceptions, *global, i)) {
+            const Op g = code[*global];
+            Op f = Op::make(OpCode::GlobalSlotLocalAddIntI, g.a, g.b);
+            f.f0 = static_cast<uint8_t>(c.a);
+            f.f1 = static_cast<uint8_t>(c.b_lo());
+            f.f2 = c.f0;
+            code[*global] = nop();
+            c = f;
+            global.reset();
+            continue;
+        }
+        global = c.code == OpCode::GetScriptGlobalSlot ? std::optional<size_t>(i) : std::nullopt;
     }
 }
 

@@ -689,6 +689,10 @@ Result<VerifiedInfo> verify_method(const VerifyEnv& env, Method method) {
     remove_scope_pushes(out->code);
     pair_peephole(out->code, targets);
     window_peephole(out->code, targets, env.optimize);
+    if (env.optimize) {
+        fuse_local_reads(out->code, targets, out->exceptions);
+        fuse_global_slot_reads(out->code, targets, out->exceptions);
+    }
     remove_dead_after_jumps(out->code, targets);
     remove_nops(out->code, out->exceptions);
     return out;

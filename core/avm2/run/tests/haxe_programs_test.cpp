@@ -299,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                          ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
                                                               "Bytes", "Memory", "Methods", "Library", "Reflection",
-                                                              "Jsons", "Uris", "DatesUtc", "CallSites", "Compares"),
+                                                              "Jsons", "Uris", "DatesUtc", "CallSites", "Compares",
+                                                              "LocalOps"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118

@@ -11,6 +11,7 @@ using swfbuild::CodeWriter;
 enum : uint8_t {
     kJump = 0x10,
     kIfTrue = 0x11,
+    kIfFalse = 0x12,
     kIfLt = 0x15,
     kIfGt = 0x17,
     kDecLocalI = 0xC3,

@@ -60,7 +60,64 @@ const Shape kShapes[] = {
          b.params = {ab.qname("int")};
          return b;
      },
-     "GetLocal AddIntI ReturnValue", "GetLocal PushInt Subtract CoerceI ReturnValue"},
+     "LocalAddIntI ReturnValue", "GetLocal PushInt Subtract CoerceI ReturnValue"},
+    {"int register plus a constant from a branch join, kept apart",
+     [](avm2_test::AbcBuilder& ab) {
+         // Both paths read a register before the join; the sum is the target.
+         CodeWriter w;
+         auto l = w.label();
+         w.op(kGetLocal1).op(kGetLocal2).branch(kIfFalse, l).op(kPop).op(kGetLocal1).bind(l);
+         w.op(kPushByte).u8(4).op(kAdd).op(kConvertI).op(kReturnValue);
+         Body b{w.take()};
+         b.params = {ab.qname("int"), ab.qname("Boolean")};
+         b.locals = 3;
+         return b;
+     },
+     "GetLocalPair IfFalse Pop GetLocal AddIntI ReturnValue",
+     "GetLocalPair IfFalse Pop GetLocal PushInt Add CoerceI ReturnValue"},
+    {"return of a register",
+     [](auto&) {
+         Body b{CodeWriter().op(kGetLocal1).op(kReturnValue).take()};
+         b.params = {0};
+         return b;
+     },
+     "ReturnLocal", "GetLocal ReturnValue"},
+    {"sum of two int registers returned",
+     [](avm2_test::AbcBuilder& ab) {
+         Body b{CodeWriter().op(kGetLocal1).op(kGetLocal2).op(kAdd).op(kConvertI).op(kReturnValue).take()};
+         b.params = {ab.qname("int"), ab.qname("int")};
+         b.locals = 3;
+         return b;
+     },
+     "GetLocalPair ReturnAddI", "GetLocalPair Add CoerceI ReturnValue"},
+    {"sum returned just past the end of a try, kept apart",
+     [](avm2_test::AbcBuilder& ab) {
+         // The add (offset 2) is inside the try, the return (offset 4) is not.
+         Body b{CodeWriter()
+                    .op(kGetLocal1)
+                    .op(kGetLocal2)
+                    .op(kAdd)
+                    .op(kConvertI)
+                    .op(kReturnValue)
+                    .op(kReturnValue)
+                    .take()};
+         b.params = {ab.qname("int"), ab.qname("int")};
+         b.locals = 3;
+         b.exceptions.push_back({0, 4, 5, {}, {}});
+         return b;
+     },
+     "GetLocalPair AddI ReturnValue ReturnValue", "GetLocalPair Add CoerceI ReturnValue ReturnValue"},
+    {"return of a register from a branch join, kept apart",
+     [](auto&) {
+         CodeWriter w;
+         auto l = w.label();
+         w.op(kGetLocal1).op(kGetLocal2).branch(kIfFalse, l).op(kPop).op(kGetLocal2).bind(l).op(kReturnValue);
+         Body b{w.take()};
+         b.params = {0, 0};
+         b.locals = 3;
+         return b;
+     },
+     "GetLocalPair IfFalse Pop GetLocal ReturnValue", "GetLocalPair IfFalse Pop GetLocal ReturnValue"},
     {"int register's remainder by a constant, kept an int",
      [](avm2_test::AbcBuilder& ab) {
          Body b{CodeWriter().op(kGetLocal1).op(kPushByte).u8(7).op(kModulo).op(kConvertI).op(kReturnValue).take()};
