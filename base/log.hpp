@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "base/fmt_shared.hpp"
+
 namespace pennon::log {
 
 enum class Level : unsigned char { Trace, Debug, Info, Warn, Error, Off };

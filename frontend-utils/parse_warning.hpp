@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fmt_shared.hpp"
+
 namespace pennon_frontend {
 
 struct ParseWarning {

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/fmt_shared.hpp"
+
 namespace pennon_frontend::toml_edit {
 
 struct InlineTable;

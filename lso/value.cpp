@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/fmt_shared.hpp"
+
 namespace lso_codec {
 
 SharedStr::SharedStr(std::string text) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/fmt_shared.hpp"
+
 namespace pennon_url {
 
 enum class ParseError : std::uint8_t {

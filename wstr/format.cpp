@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/fmt_shared.hpp"
 #include "wstr/utf8.hpp"
 #include "wstr/utf8_encode.hpp"
 

@@ -11,6 +11,8 @@
 #include <expected>
 #include <string>
 
+#include "base/fmt_shared.hpp"
+
 namespace pennon_curl {
 
 #define PENNON_CURL_FUNCTIONS(X) \
