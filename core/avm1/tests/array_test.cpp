@@ -158,6 +158,39 @@ TEST(ArrayElements, ShiftKeepsAPlainArraysRun) {
         // one by one gave.
         const uint32_t id0 = props.value(props.find(w("0"), true)).id;
         EXPECT_EQ(props.value(props.find(w("499"), true)).id, id0 + 499);
+        // Pushes, pops and shifts mixed (a tail after the run, a run that
+        // empties) give what a queue gives.
+        Object queue = from(env, a, nums({0, 1, 2}));
+        std::vector<double> model = {0, 1, 2};
+        double next = 3;
+        for (int step = 0; step < 300; ++step) {
+            const int op = (step * 7 + step / 5) % 5;
+            if (op < 2) {
+                const Value v = Value::number(next);
+                ASSERT_TRUE(arr::push(a, queue, std::span<const Value>(&v, 1)));
+                model.push_back(next++);
+            } else if (op == 2) {
+                const Value got = *arr::pop(a, queue, {});
+                if (model.empty()) {
+                    EXPECT_TRUE(got.is_undefined());
+                } else {
+                    EXPECT_EQ(got.get_number(), model.back());
+                    model.pop_back();
+                }
+            } else {
+                const Value got = *arr::shift(a, queue, {});
+                if (model.empty()) {
+                    EXPECT_TRUE(got.is_undefined());
+                } else {
+                    EXPECT_EQ(got.get_number(), model.front());
+                    model.erase(model.begin());
+                }
+            }
+            ASSERT_EQ(*queue.length(a), static_cast<int32_t>(model.size()));
+            for (size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(queue.get_element(a, static_cast<int32_t>(i)).get_number(), model[i]) << step;
+            ASSERT_FALSE(queue.has_element(a, static_cast<int32_t>(model.size()))) << step;
+        }
         // Names after the elements (enough for a hash index) come before
         // them after, as defining the elements again puts them last.
         Object named = from(env, a, nums({1, 2, 3}));
