@@ -69,6 +69,18 @@ private:
     size_t len_ = 0;
 };
 
+// Whether shift may move the map's run in place: the elements are the run,
+// whole, and plain data, so moving them by name would leave the same names,
+// values and order.
+bool shifts_in_place(const PropertyMap<Property>& props, int64_t length) {
+    if (length < 1 || props.run_len() != length || !props.run_whole()) return false;
+    for (uint32_t pos = props.run_base(); pos < props.run_base() + props.run_len(); ++pos) {
+        const Property& p = props.value(pos);
+        if (p.getter || p.attributes != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 AvmString Context::index_name(int64_t index) {
@@ -186,6 +198,17 @@ Result<std::optional<Value>> Object::move_array_elements(Activation& activation,
     const int64_t new_len = shift ? n - 1 : n + k;
 
     Context& ctx = activation.context();
+    if (shift && shifts_in_place(ptr_->properties, n)) {
+        PENNON_TRY_VOID(ctx.count_steps(static_cast<uint64_t>(n)));
+        auto& props = ptr_.write(activation.gc()).properties;
+        const Value first = props.shift_run().value;  // before "length" set below
+        // Fresh ids in element order, as defining the elements one by one gives.
+        const uint32_t id = next_property_ids(static_cast<uint32_t>(n - 1));
+        for (uint32_t i = 0; i + 1 < n; ++i) props.value_mut_quiet(props.run_base() + i).id = id + i;
+        set_data(activation.common().str_length, Value::number(static_cast<double>(n - 1)), activation.gc(),
+                 activation.swf_version());
+        return std::optional<Value>(first);
+    }
     const bool cs = activation.is_case_sensitive();
     std::vector<Value> old;
     for (int64_t i = 0; i < h; ++i) {

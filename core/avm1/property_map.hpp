@@ -16,6 +16,8 @@
 // shorter length) leave dead slots right after it, its tail: a walk skips
 // them with the run, so emptying an array from its end stays linear, and an
 // element that continues the run takes the tail's place when it ends the map.
+// Shift moves a whole run's values down in place (shift_run), so emptying an
+// array from its start costs one tight move per element left.
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -227,6 +229,46 @@ public:
     uint32_t run_base() const noexcept { return run_base_; }
     uint32_t run_len() const noexcept { return run_len_; }
     bool run_whole() const noexcept { return run_dead_ == 0; }
+    // Removes a whole run's first element as removing every element and
+    // defining the rest again in order would: the live entries after the
+    // run come before it, and each later value moves one place down (the
+    // names stay in order, as the run names its i-th entry "i"). Returns the
+    // first value.
+    V shift_run() {
+        note_change();
+        const uint32_t base = run_base_;
+        const uint32_t n = run_len_;
+        std::vector<Entry> after;
+        for (uint32_t i = base + n + run_tail_; i < entries_.size(); ++i)
+            if (entries_[i].live) after.push_back(std::move(entries_[i]));
+        const auto m = static_cast<uint32_t>(after.size());
+        dead_ -= static_cast<uint32_t>(entries_.size()) - (base + n) - m;
+        V first = std::move(entries_[base].value);
+        // Entry i + 1's value goes with entry i's name to position base+m+i:
+        // downwards when nothing comes before, else upwards from the end.
+        if (m == 0) {
+            for (uint32_t i = 0; i + 1 < n; ++i) entries_[base + i].value = std::move(entries_[base + i + 1].value);
+        } else {
+            for (uint32_t i = n - 1; i-- > 0;) {
+                Entry& to = entries_[base + m + i];
+                V v = std::move(entries_[base + i + 1].value);
+                to.name = entries_[base + i].name;
+                to.hash = 0;
+                to.live = true;
+                to.value = std::move(v);
+            }
+        }
+        for (uint32_t j = 0; j < m; ++j) entries_[base + j] = std::move(after[j]);
+        entries_.resize(base + m + n - 1);
+        --live_;
+        run_tail_ = 0;
+        run_len_ = n - 1;
+        run_base_ = n == 1 ? 0 : base + m;
+        // Positions moved: an index that can't be made again goes.
+        if (m != 0 && (indexed() <= kIndexFrom || !rebuild_index())) index_.clear();
+        if (live_ == 0) clear();
+        return first;
+    }
     // The slots a lookup that finds nothing visits: none once the map has an
     // index, else all but the run and its tail.
     uint32_t walked_slots() const noexcept {

@@ -132,6 +132,81 @@ TEST(ArrayElements, ShiftAndUnshiftMoves) {
     });
 }
 
+// A plain array's shift moves its run's values in place: the run stays
+// whole (the element-by-element move scatters it), and what shift gives
+// and leaves are as before.
+TEST(ArrayElements, ShiftKeepsAPlainArraysRun) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        std::vector<Value> values;
+        for (int i = 0; i < 2000; ++i) values.push_back(Value::number(i));
+        Object big = from(env, a, values);
+        for (int i = 0; i < 1500; ++i) {
+            auto first = arr::shift(a, big, {});
+            ASSERT_TRUE(first);
+            ASSERT_EQ(first->get_number(), i);
+        }
+        const auto& props = big.ptr()->properties;
+        EXPECT_EQ(props.run_len(), 500u);
+        EXPECT_TRUE(props.run_whole());
+        EXPECT_EQ(*big.length(a), 500);
+        EXPECT_EQ(big.get_element(a, 0).get_number(), 1500);
+        EXPECT_EQ(big.get_element(a, 499).get_number(), 1999);
+        EXPECT_FALSE(big.has_element(a, 500));
+        // The ids are fresh, in element order, as the moves defining them
+        // one by one gave.
+        const uint32_t id0 = props.value(props.find(w("0"), true)).id;
+        EXPECT_EQ(props.value(props.find(w("499"), true)).id, id0 + 499);
+        // Pushes, pops and shifts mixed (a tail after the run, a run that
+        // empties) give what a queue gives.
+        Object queue = from(env, a, nums({0, 1, 2}));
+        std::vector<double> model = {0, 1, 2};
+        double next = 3;
+        for (int step = 0; step < 300; ++step) {
+            const int op = (step * 7 + step / 5) % 5;
+            if (op < 2) {
+                const Value v = Value::number(next);
+                ASSERT_TRUE(arr::push(a, queue, std::span<const Value>(&v, 1)));
+                model.push_back(next++);
+            } else if (op == 2) {
+                const Value got = *arr::pop(a, queue, {});
+                if (model.empty()) {
+                    EXPECT_TRUE(got.is_undefined());
+                } else {
+                    EXPECT_EQ(got.get_number(), model.back());
+                    model.pop_back();
+                }
+            } else {
+                const Value got = *arr::shift(a, queue, {});
+                if (model.empty()) {
+                    EXPECT_TRUE(got.is_undefined());
+                } else {
+                    EXPECT_EQ(got.get_number(), model.front());
+                    model.erase(model.begin());
+                }
+            }
+            ASSERT_EQ(*queue.length(a), static_cast<int32_t>(model.size()));
+            for (size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(queue.get_element(a, static_cast<int32_t>(i)).get_number(), model[i]) << step;
+            ASSERT_FALSE(queue.has_element(a, static_cast<int32_t>(model.size()))) << step;
+        }
+        // Names after the elements (enough for a hash index) come before
+        // them after, as defining the elements again puts them last.
+        Object named = from(env, a, nums({1, 2, 3}));
+        for (int i = 0; i < 12; ++i) named.define_value(env.mc, env.str("p" + std::to_string(i)), Value::number(i), 0);
+        ASSERT_TRUE(arr::shift(a, named, {}));
+        EXPECT_EQ(dump(env, a, named), "[2,3] 2");
+        EXPECT_EQ(named.ptr()->properties.run_len(), 2u);
+        std::vector<std::string> order;
+        for (auto& [n, v] : named.own_properties()) order.push_back(utf8(n));
+        EXPECT_EQ(order.front(), "1");  // newest first
+        EXPECT_EQ(order[2], "p11");
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(named.get_data(w(("p" + std::to_string(i)).c_str()), 8)->get_number(), i);
+    });
+}
+
 TEST(ArrayElements, EnumerationOrder) {
     with_env([](Env& env) {
         auto a = env.act(8);
