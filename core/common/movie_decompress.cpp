@@ -18,9 +18,11 @@ std::atomic<unsigned> g_running{0};
 // Gives the thread's share of the counter back however the thread ends.
 struct RunningShare {
     bool held = true;
-    ~RunningShare() {
+    void give_back() {
         if (held) g_running.fetch_sub(1, std::memory_order_acq_rel);
+        held = false;
     }
+    ~RunningShare() { give_back(); }
 };
 
 swf::Result<std::size_t> read_full(swf::read::ByteSource& source, std::span<std::uint8_t> out) {
@@ -166,6 +168,9 @@ std::optional<BackgroundDecompress> BackgroundDecompress::start_taking(std::vect
             }
             // Nothing more will be read: a loader still feeding drops its chunks.
             chunks->close();
+            // Before the answer: whoever it wakes may start the next thread
+            // and must find this one's place free.
+            thread_share.give_back();
             std::move(tx).send(std::move(outcome));
         });
         thread.detach();

@@ -147,10 +147,10 @@ protected:
         Avm2WindowTest::SetUp();
         window = open_object_window("counted", &handle);
     }
-    // One frame's log, its lines joined.
+    // One frame's log, its lines joined by spaces (see below).
     std::string text() {
         std::string out;
-        for (const auto& l : testing::logged_frame([&] { player().show_debug_ui(gui, 0.0); })) out += l + "\n";
+        for (const auto& l : testing::logged_frame([&] { player().show_debug_ui(gui, 0.0); })) out += l + " ";
         return out;
     }
     int calls() { return slot_of("counted", "getterCalls").as_integer(); }
@@ -175,16 +175,15 @@ protected:
     std::string window;
 };
 
-// The log joins a table's cells loosely (empty cells leave no trace, and a
-// row's button can start a new log line when it sits a pixel lower), so rows
-// are found as runs of text in it, line breaks read as spaces.
+// The log joins a table's cells loosely (empty cells leave no trace, and any
+// cell of a row, its value or its button, can start a new log line when it
+// sits a pixel lower), so rows are found as runs of text in it, line breaks
+// read as spaces.
 TEST_F(Avm2Getters, SlotsShowTheirValuesAndGettersWaitForTheirButton) {
     const std::string shown = text();
-    std::string flat = shown;
-    std::replace(flat.begin(), flat.end(), '\n', ' ');
     for (const char* run : {"Name Value Controls", "plain 7", "label { hello }", "ratio 0.1", "child [ Object 0x",
                             "count | [ Call Getter ]", "both | [ Call Getter ]", "getterCalls 0"})
-        EXPECT_NE(flat.find(run), std::string::npos) << run << "\n" << shown;
+        EXPECT_NE(shown.find(run), std::string::npos) << run << "\n" << shown;
     // Methods and write-only accessors have no row.
     for (const char* absent : {"method", "writeOnly", "hasOwnProperty", "spaced"})
         EXPECT_EQ(shown.find(absent), std::string::npos) << absent;
