@@ -107,13 +107,16 @@ TEST(BackgroundDecompress, AtMostThreeThreads) {
     auto r = movie_test::wait(running.front().result());
     ASSERT_TRUE(r);
     EXPECT_FALSE(*r);
-    // (The bounds are for a hung test only.)
-    for (int i = 0; i < 12000 && BackgroundDecompress::running() > 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(BackgroundDecompress::start(head));
-    running.clear();
-    for (int i = 0; i < 12000 && BackgroundDecompress::running() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A thread gives its place back before it sends its result.
+    EXPECT_EQ(BackgroundDecompress::running(), 2u);
+    auto fourth = BackgroundDecompress::start(head);
+    ASSERT_TRUE(fourth);
+    running.push_back(std::move(*fourth));
+    for (std::size_t i = 1; i < running.size(); ++i) {
+        running[i].finish();
+        auto done = movie_test::wait(running[i].result());
+        ASSERT_TRUE(done);
+    }
     EXPECT_EQ(BackgroundDecompress::running(), 0u);
 }
 
