@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "avm1asm/avm1asm.hpp"
+#include "core/avm1/tests/harness_traces.hpp"
 #include "core/avm1/tests/library_twin.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -22,22 +23,8 @@ namespace avm1_class_census_test {
 
 namespace {
 
-// What `movie` traces in its first `frames` frames.
 std::string run_in_player(const std::vector<std::uint8_t>& movie, int frames) {
-    testlib::TempFolder dir("avm1-class-census");
-    const auto path = dir.path / "census.swf";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
-    const std::string command =
-        std::string(HARNESS_EXE) + " --trace " + path.string() + " " + std::to_string(frames) + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        EXPECT_EQ(pclose(p), 0);
-    }
-    return out;
+    return avm1_harness::traces(movie, frames);
 }
 
 // What the movie of `js` at `version` traces in its first frame.

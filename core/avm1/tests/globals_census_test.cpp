@@ -26,6 +26,7 @@
 #include "core/avm1/globals/global.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/tests/harness_traces.hpp"
 #include "core/avm1/tests/library_twin.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
@@ -64,16 +65,7 @@ std::string census_program(const std::string& expression) {
            "say('permanent:' + permanent);\n";
 }
 
-std::string run_movie(const std::string& source) {
-    auto movie = avm1asm::assemble_movie(source);
-    EXPECT_TRUE(movie) << movie.error().to_string();
-    if (!movie) return {};
-    testlib::TempFolder dir("avm1-census");
-    const auto path = dir.path / "movie.swf";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
-    return avm1_twin::shell(std::string(HARNESS_EXE) + " --trace " + path.string() + " 1 2>/dev/null");
-}
+std::string run_movie(const std::string& source) { return avm1_harness::traces_of_source(source, 1); }
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,6 +9,7 @@
 #include "avm1asm/avm1asm.hpp"
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/globals/timers.hpp"
+#include "core/avm1/tests/harness_traces.hpp"
 #include "core/avm1/tests/library_twin.hpp"
 #include "core/avm1/tests/machine.hpp"
 #include "core/player/system_info.hpp"
@@ -277,17 +278,7 @@ namespace {
 
 // The trace lines of a movie run for `frames` frames in the headless player
 // (a fake clock at the movie's rate).
-std::string run_movie(const std::string& source, int frames) {
-    auto movie = avm1asm::assemble_movie(source);
-    EXPECT_TRUE(movie) << movie.error().to_string();
-    if (!movie) return {};
-    testlib::TempFolder dir("avm1-timers");
-    const auto path = dir.path / "movie.swf";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
-    return avm1_twin::shell(std::string(HARNESS_EXE) + " --trace " + path.string() + " " + std::to_string(frames) +
-                            " 2>/dev/null");
-}
+std::string run_movie(const std::string& source, int frames) { return avm1_harness::traces_of_source(source, frames); }
 
 // Through the player: the timer service, its tick and the AVM1 side's firing;
 // the sandbox of a movie read from a file.

@@ -6,32 +6,14 @@
 #include <fstream>
 
 #include "avm1asm/avm1asm.hpp"
+#include "core/avm1/tests/harness_traces.hpp"
 #include "testlib/files/temp_folder.hpp"
 
 namespace player_test {
 
 namespace {
 
-// The trace lines of FRAMES frames of a movie assembled from `source`.
-std::string run_movie(std::string_view source, int frames) {
-    auto movie = avm1asm::assemble_movie(source);
-    EXPECT_TRUE(movie) << movie.error().to_string();
-    if (!movie) return {};
-    testlib::TempFolder dir("avm1-player");
-    const auto path = dir.path / "movie.swf";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
-    const std::string command =
-        std::string(HARNESS_EXE) + " --trace " + path.string() + " " + std::to_string(frames) + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        EXPECT_EQ(pclose(p), 0);
-    }
-    return out;
-}
+std::string run_movie(std::string_view source, int frames) { return avm1_harness::traces_of_source(source, frames); }
 
 constexpr const char* kTrace = "Push 1, \"trace\"\nCallFunction\nPop\n";
 
