@@ -230,12 +230,11 @@ Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
             PENNON_TRY_VOID(array_data_mut(cx.mc(), o).array.borrow_mut()->set(i, v));
         }
     }
-    Result<ArrayStorage> taken = [&] {
+    ArrayStorage taken = PENNON_TRY([&] {
         auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
         return storage->splice(std::min(start, storage->length()), count, items);
-    }();
-    PENNON_TRY_VOID(taken);
-    return Value::object(array_over(m, std::move(*taken)));
+    }());
+    return Value::object(array_over(m, std::move(taken)));
 }
 
 Result<Value> reverse(Context& cx, Value self, std::span<const Value>) {
