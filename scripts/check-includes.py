@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Compiles the C++ files the last changes touched each on its own, outside
-its unity unit, and fails where one does not include what it uses.
+its unity unit, and fails where one does not include what it uses or
+includes a header inside a namespace.
 
 In a unity build (pennon_unity in cmake/Pennon.cmake) a source is compiled
 after its unit's earlier files, so a missing include goes unnoticed while a
@@ -117,6 +118,28 @@ def neighbour_entry(units, path):
     return None
 
 
+NAMESPACE_OPEN = re.compile(r'^\s*(?:inline\s+)?namespace\b[^;=]*\{')
+NAMESPACE_CLOSE = re.compile(r'^\s*\}\s*//\s*namespace')
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+
+
+def includes_inside_namespace(path):
+    """Headers included inside a namespace block (a table's .inc aside): the
+    include guard hides it wherever an earlier file already included the
+    header, and it breaks a build where none did."""
+    found, depth = [], 0
+    with open(path, errors='replace') as f:
+        for n, line in enumerate(f, 1):
+            if NAMESPACE_OPEN.match(line):
+                depth += 1
+            elif NAMESPACE_CLOSE.match(line):
+                depth = max(0, depth - 1)
+            m = INCLUDE.match(line)
+            if depth and m and not m.group(1).endswith('.inc'):
+                found.append(f'{os.path.relpath(path, ROOT)}:{n}: #include "{m.group(1)}" inside a namespace')
+    return found
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -130,12 +153,14 @@ def main():
         what = f'the files changed since {base[:12]}'
     limit = int(os.environ.get('PENNON_INCLUDES_MAX', '80'))
 
-    jobs, alone, seen = [], 0, set()
+    jobs, alone, seen, misplaced = [], 0, set(), []
     for rel in paths:
         full = os.path.realpath(os.path.join(ROOT, rel))
         if not os.path.isfile(full) or full.startswith(build + '/'):
             continue
         ext = os.path.splitext(full)[1]
+        if ext in SOURCES + HEADERS:
+            misplaced += includes_inside_namespace(full)
         if ext in HEADERS:
             stem = os.path.splitext(full)[0]
             own = next((stem + e for e in SOURCES if stem + e in units), None)
@@ -156,6 +181,9 @@ def main():
             entry = neighbour_entry(units, full)
             if entry:
                 jobs.append((full, command_for(entry, full, True), entry['directory']))
+    if misplaced:
+        print('\n'.join(misplaced), file=sys.stderr)
+        return 1
     skipped = max(0, len(jobs) - limit)
     jobs = jobs[:limit]
     if not jobs:

@@ -21,10 +21,10 @@ std::optional<BlendMode> blend_mode_from_u8(std::uint8_t n) {
     return std::nullopt;
 }
 
-std::expected<BlendMode, std::string_view> blend_mode_from_str(std::string_view s) {
+std::optional<BlendMode> blend_mode_from_str(std::string_view s) {
     for (std::size_t i = 0; i < kBlendAsNames.size(); ++i)
         if (i != 1 && kBlendAsNames[i] == s) return static_cast<BlendMode>(i);
-    return std::unexpected(std::string_view("invalid blend mode"));
+    return std::nullopt;
 }
 
 std::string_view blend_mode_name(BlendMode mode) {

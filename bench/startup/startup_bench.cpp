@@ -66,13 +66,13 @@ int floor_child(const char* raw, std::uint32_t width, std::uint32_t height) {
     id.window_surfaces = true;
     Instance instance = Instance::create(id);
     auto surface = Surface::create(instance, WindowHandle{wm.info.x11.display, wm.info.x11.window});
-    if (!surface) return floor_failed(surface.error().c_str());
+    if (!surface) return floor_failed(surface.error().describe().c_str());
     Adapter adapter = instance.request_adapter({PowerPreference::HighPerformance, false, surface->compatible()});
     if (!adapter) return floor_failed("no adapter");
     DeviceDescriptor dd;
     dd.required_limits = adapter.limits();
     auto device = adapter.request_device(dd);
-    if (!device) return floor_failed(device.error().c_str());
+    if (!device) return floor_failed(device.error().describe().c_str());
     auto& [dev, queue] = *device;
     const SurfaceCapabilities caps = surface->capabilities(adapter);
     const bool bgra =

@@ -313,9 +313,7 @@ std::optional<BlendMode> Value::as_blend_mode() const noexcept {
                 if (u > 127) return std::nullopt;
                 text.push_back(static_cast<char>(u));
             }
-            auto m = swf::types::blend_mode_from_str(text);
-            if (!m) return std::nullopt;
-            return *m;
+            return swf::types::blend_mode_from_str(text);
         }
         default: return std::nullopt;
     }

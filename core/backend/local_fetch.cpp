@@ -22,20 +22,27 @@ std::string system_text(int err) { return std::strerror(err); }
 
 pennon::Future<FetchResult> async_return(FetchResult result) { co_return std::move(result); }
 
+// Why a path wasn't opened: the system's error, or none when it is not a
+// regular file.
+struct NotOpened {
+    int system_error = 0;
+    std::string text() const { return system_error != 0 ? system_text(system_error) : "not a regular file"; }
+};
+
 // Opens for reading without waiting on a FIFO's writer; refuses anything
 // that is not a regular file. The descriptor blocks again once it is known
 // to be a file.
-std::expected<int, std::string> open_regular(const std::filesystem::path& path, struct stat& info) {
+std::expected<int, NotOpened> open_regular(const std::filesystem::path& path, struct stat& info) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(system_text(errno));
+    if (fd < 0) return std::unexpected(NotOpened{errno});
     if (::fstat(fd, &info) != 0) {
         int err = errno;
         ::close(fd);
-        return std::unexpected(system_text(err));
+        return std::unexpected(NotOpened{err});
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return std::unexpected(std::string("not a regular file"));
+        return std::unexpected(NotOpened{});
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
@@ -76,7 +83,7 @@ public:
         if (fd_ < 0) {
             struct stat info {};
             auto fd = open_regular(path_, info);
-            if (!fd) return ready(std::unexpected(fetch_error(fd.error())));
+            if (!fd) return ready(std::unexpected(fetch_error(fd.error().text())));
             fd_ = *fd;
         }
         std::vector<std::uint8_t> bytes(kChunk);
@@ -90,7 +97,7 @@ public:
     std::expected<std::optional<std::uint64_t>, LoadError> expected_length() override {
         struct stat info {};
         auto fd = open_regular(path_, info);
-        if (!fd) return std::unexpected(LoadError(LoadError::Kind::IoError, fd.error()));
+        if (!fd) return std::unexpected(LoadError(LoadError::Kind::IoError, fd.error().text()));
         ::close(*fd);
         return static_cast<std::uint64_t>(info.st_size);
     }
@@ -101,7 +108,7 @@ private:
     static pennon::Future<BodyResult> read_whole(std::filesystem::path path, LocalBodyAdmission admits) {
         struct stat info {};
         auto fd = open_regular(path, info);
-        if (!fd) co_return std::unexpected(fetch_error(fd.error()));
+        if (!fd) co_return std::unexpected(fetch_error(fd.error().text()));
         const auto size = static_cast<std::uint64_t>(info.st_size);
         if (!admits(size)) {
             ::close(*fd);

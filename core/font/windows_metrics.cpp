@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "swf/value_types.hpp"
+
 namespace pennon_font {
 namespace {
 
@@ -9,7 +11,6 @@ namespace {
 // per em) and Verdana's descent; every other table is the all-zero table.
 #include "core/font/windows_delta_tables.inc"
 #include "core/font/windows_stock_names.inc"
-#include "swf/value_types.hpp"
 
 constexpr WindowsFace face(std::uint32_t ascent, std::uint32_t descent, const DeltaTable* a = &ZERO,
                            const DeltaTable* d = &ZERO) {

@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <boost/asio/co_spawn.hpp>
 
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "base/log.hpp"
@@ -29,14 +33,35 @@ struct ProxyFailure {
     std::string text;
 };
 
+// Why the capped proxy attempt gave no socket: its task panicked (with the
+// exception's text, if any), the proxy refused, or no answer came in time.
+struct AttemptPanicked {
+    std::optional<std::string> what;
+};
+struct AttemptTimedOut {
+    std::chrono::nanoseconds limit;
+};
+using AttemptError = std::variant<AttemptPanicked, pennon_socket_proxy::OpenError, AttemptTimedOut>;
+
+// The text the log and the proxy's give-up note show.
+std::string attempt_text(const AttemptError& error) {
+    if (const auto* panicked = std::get_if<AttemptPanicked>(&error))
+        return panicked->what ? fmt::format("the attempt ended: the task panicked: {}", *panicked->what)
+                              : std::string("the attempt ended: the task panicked");
+    if (const auto* refused = std::get_if<pennon_socket_proxy::OpenError>(&error)) return fmt::format("{}", *refused);
+    return fmt::format(
+        "no answer in {} s",
+        pennon_socket_end::seconds_text(std::chrono::duration<double>(std::get<AttemptTimedOut>(error).limit).count()));
+}
+
 // The proxy attempt as a task of its own, waited for at most `limit`.
-tcp::Task<std::expected<pennon_socket_proxy::Opened, std::string>> capped(std::chrono::nanoseconds limit,
-                                                                          const pennon_url::Url& url) {
+tcp::Task<std::expected<pennon_socket_proxy::Opened, AttemptError>> capped(std::chrono::nanoseconds limit,
+                                                                           const pennon_url::Url& url) {
     const auto ex = co_await tcp::asio::this_coro::executor;
     struct Shared {
         explicit Shared(const tcp::asio::any_io_executor& e) : signal(e) {}
         tcp::Signal signal;
-        std::optional<std::expected<pennon_socket_proxy::Opened, std::string>> result;
+        std::optional<std::expected<pennon_socket_proxy::Opened, AttemptError>> result;
         bool ended = false;
     };
     auto shared = std::make_shared<Shared>(ex);
@@ -46,17 +71,17 @@ tcp::Task<std::expected<pennon_socket_proxy::Opened, std::string>> capped(std::c
         [shared](std::exception_ptr e, std::expected<pennon_socket_proxy::Opened, pennon_socket_proxy::OpenError> r) {
             shared->ended = true;
             if (e) {
-                std::string what = "the task panicked";
+                AttemptPanicked panicked;
                 try {
                     std::rethrow_exception(e);
                 } catch (const std::exception& ex) {
-                    what = fmt::format("the task panicked: {}", ex.what());
+                    panicked.what = ex.what();
                 } catch (...) {}
-                shared->result.emplace(std::unexpected(fmt::format("the attempt ended: {}", what)));
+                shared->result.emplace(std::unexpected(std::move(panicked)));
             } else if (r) {
                 shared->result.emplace(std::move(*r));
             } else {
-                shared->result.emplace(std::unexpected(fmt::format("{}", r.error())));
+                shared->result.emplace(std::unexpected(std::move(r.error())));
             }
             shared->signal.notify();
         });
@@ -68,8 +93,7 @@ tcp::Task<std::expected<pennon_socket_proxy::Opened, std::string>> capped(std::c
         co_await tcp::wait_on(shared->signal, deadline);
     }
     (*abort)();
-    co_return std::unexpected(fmt::format(
-        "no answer in {} s", pennon_socket_end::seconds_text(std::chrono::duration<double>(limit).count())));
+    co_return std::unexpected(AttemptTimedOut{limit});
 }
 
 tcp::Task<void> game_socket_task(GameSocketSettings settings, std::string host, std::uint16_t port,
@@ -120,7 +144,7 @@ tcp::Task<void> game_socket_task(GameSocketSettings settings, std::string host, 
                                                     settings.proxies, *route, game);
                 co_return;
             }
-            failure = ProxyFailure{*route, opened.error()};
+            failure = ProxyFailure{*route, attempt_text(opened.error())};
         }
     }
 

@@ -74,7 +74,8 @@ std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error> GpuRenderBack
             pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, "Pixel bender shader compilation"));
     auto compiled = shader_services_->compile_pixelbender_shader(*descriptors_, std::move(shader));
     if (!compiled)
-        return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, compiled.error()));
+        return std::unexpected(
+            pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, std::move(compiled.error().message)));
     return std::move(*compiled);
 }
 
@@ -100,7 +101,8 @@ std::expected<PixelBenderRunResult, Error> GpuRenderBackend<T>::run_pixelbender_
         active_frame_->submit_direct(d);
         auto bytes = shader_services_->run_to_bytes(d, shader, args, size.width, size.height);
         if (!bytes)
-            return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, bytes.error()));
+            return std::unexpected(
+                pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, std::move(bytes.error().message)));
         return PixelBenderRunResult{std::move(*bytes)};
     }
 
@@ -141,7 +143,8 @@ std::expected<PixelBenderRunResult, Error> GpuRenderBackend<T>::run_pixelbender_
         auto ran = shader_services_->run_into_texture(d, shader, args, active_frame_->encoder, texture->texture);
         if (!ran) {
             settle_stale();
-            return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, ran.error()));
+            return std::unexpected(
+                pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, std::move(ran.error().message)));
         }
         texture->stale = false;
     } else {
@@ -163,7 +166,8 @@ std::expected<PixelBenderRunResult, Error> GpuRenderBackend<T>::run_pixelbender_
             }
             if (!ran) {
                 settle_stale();
-                return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, ran.error()));
+                return std::unexpected(
+                    pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, std::move(ran.error().message)));
             }
             texture->stale = false;
         }

@@ -211,15 +211,13 @@ int preference_rank(DeviceType type, PowerPreference preference) {
 
 // Requested limits may not be better than the adapter's: larger, or for the
 // alignments smaller.
-std::optional<std::string> limits_refused(const Limits& want, const Limits& have) {
-#define PENNON_MAX_LIMIT(field)                                                                                     \
-    if (want.field > have.field)                                                                                    \
-        return std::string("Limit '" #field "' value ") + std::to_string(want.field) + " is better than allowed " + \
-               std::to_string(have.field);
-#define PENNON_MIN_LIMIT(field)                                                                                     \
-    if (want.field < have.field)                                                                                    \
-        return std::string("Limit '" #field "' value ") + std::to_string(want.field) + " is better than allowed " + \
-               std::to_string(have.field);
+std::optional<DeviceRequestError> limits_refused(const Limits& want, const Limits& have) {
+#define PENNON_MAX_LIMIT(field)  \
+    if (want.field > have.field) \
+        return DeviceRequestError{DeviceRequestError::Step::Limits, #field, want.field, have.field};
+#define PENNON_MIN_LIMIT(field)  \
+    if (want.field < have.field) \
+        return DeviceRequestError{DeviceRequestError::Step::Limits, #field, want.field, have.field};
     PENNON_MAX_LIMIT(max_texture_dimension_1d)
     PENNON_MAX_LIMIT(max_texture_dimension_2d)
     PENNON_MAX_LIMIT(max_texture_dimension_3d)
@@ -387,9 +385,11 @@ std::uint32_t Adapter::sample_counts(TextureFormat format) const {
     return (properties.sampleCounts & (1 | 4)) | 1;
 }
 
-std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(const DeviceDescriptor& descriptor) const {
+std::expected<std::pair<Device, Queue>, DeviceRequestError> Adapter::request_device(
+    const DeviceDescriptor& descriptor) const {
     if (auto refused = limits_refused(descriptor.required_limits, impl_->limits)) return std::unexpected(*refused);
-    if (descriptor.required_features & ~impl_->features) return std::unexpected("Unsupported features were requested");
+    if (descriptor.required_features & ~impl_->features)
+        return std::unexpected(DeviceRequestError{DeviceRequestError::Step::Features});
 
     float priority = 1.0f;
     VkDeviceQueueCreateInfo queue{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
@@ -432,7 +432,7 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
     device->adapter = impl_;
     if (VkResult r = vkCreateDevice(impl_->physical, &info, nullptr, &device->device); r != VK_SUCCESS) {
         device->device = VK_NULL_HANDLE;
-        return std::unexpected("The device could not be created (Vulkan error " + std::to_string(r) + ")");
+        return std::unexpected(DeviceRequestError{.step = DeviceRequestError::Step::Device, .vulkan_result = r});
     }
     vkGetDeviceQueue(device->device, impl_->queue_family, 0, &device->queue);
     device->swapchains = swapchains;
@@ -440,7 +440,7 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
     type.semaphoreType = VK_SEMAPHORE_TYPE_TIMELINE;
     VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO, &type};
     if (vkCreateSemaphore(device->device, &semaphore, nullptr, &device->timeline) != VK_SUCCESS)
-        return std::unexpected("The device's timeline could not be created");
+        return std::unexpected(DeviceRequestError{DeviceRequestError::Step::Timeline});
     VkPipelineCacheCreateInfo cache{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
     cache.initialDataSize = descriptor.pipeline_cache_data.size();
     cache.pInitialData = descriptor.pipeline_cache_data.data();

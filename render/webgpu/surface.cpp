@@ -206,20 +206,21 @@ std::string_view surface_status_name(SurfaceStatus status) {
     return "Invalid";
 }
 
-std::expected<Surface, std::string> Surface::create(const Instance& instance, const WindowHandle& window) {
-    if (!instance || !instance.impl()->instance) return std::unexpected("no Vulkan instance");
+std::expected<Surface, SurfaceError> Surface::create(const Instance& instance, const WindowHandle& window) {
+    using Step = SurfaceError::Step;
+    if (!instance || !instance.impl()->instance) return std::unexpected(SurfaceError{Step::NoInstance});
     auto& i = instance.impl();
-    if (!i->xlib_surfaces) return std::unexpected("the instance can't make window surfaces (no VK_KHR_xlib_surface)");
-    if (!window.xlib_display || !window.xlib_window) return std::unexpected("the window has no X11 handle");
+    if (!i->xlib_surfaces) return std::unexpected(SurfaceError{Step::NoXlibSurfaces});
+    if (!window.xlib_display || !window.xlib_window) return std::unexpected(SurfaceError{Step::NoWindow});
     auto create = reinterpret_cast<CreateXlibSurface>(vkGetInstanceProcAddr(i->instance, "vkCreateXlibSurfaceKHR"));
-    if (!create) return std::unexpected("vkCreateXlibSurfaceKHR is missing");
+    if (!create) return std::unexpected(SurfaceError{Step::NoCreate});
     XlibSurfaceInfo info{VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR, nullptr, 0, window.xlib_display,
                          window.xlib_window};
     auto impl = std::make_shared<SurfaceImpl>();
     impl->instance = i;
     if (VkResult r = create(i->instance, &info, nullptr, &impl->surface); r != VK_SUCCESS) {
         impl->surface = VK_NULL_HANDLE;
-        return std::unexpected("the window's surface could not be made (Vulkan error " + std::to_string(r) + ")");
+        return std::unexpected(SurfaceError{Step::Create, r});
     }
     return Surface(std::move(impl));
 }

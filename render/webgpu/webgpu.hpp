@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "render/webgpu/device_request_error.hpp"
+#include "render/webgpu/surface_error.hpp"
+
 namespace pennon_webgpu {
 
 // Graphics APIs, numbered as sets of them are written: API n is bit 1 << n.
@@ -714,7 +717,8 @@ public:
     // The multisample counts the adapter supports for attachments of a format
     // and the layer draws with (1 and 4), each count its own bit.
     std::uint32_t sample_counts(TextureFormat format) const;
-    std::expected<std::pair<Device, Queue>, std::string> request_device(const DeviceDescriptor& descriptor) const;
+    std::expected<std::pair<Device, Queue>, DeviceRequestError> request_device(
+        const DeviceDescriptor& descriptor) const;
 
 private:
     std::shared_ptr<AdapterImpl> impl_;
@@ -805,7 +809,7 @@ public:
     explicit Surface(std::shared_ptr<SurfaceImpl> impl) : impl_(std::move(impl)) {}
     explicit operator bool() const { return impl_ != nullptr; }
 
-    static std::expected<Surface, std::string> create(const Instance& instance, const WindowHandle& window);
+    static std::expected<Surface, SurfaceError> create(const Instance& instance, const WindowHandle& window);
     SurfaceCapabilities capabilities(const Adapter& adapter) const;
     // Whether the adapter (of this surface's instance) can present to it.
     bool supported_by(const Adapter& adapter) const;

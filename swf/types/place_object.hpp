@@ -1,7 +1,6 @@
 #pragma once
 // PlaceObject records, blend modes, clip actions and RemoveObject.
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -32,8 +31,9 @@ enum class BlendMode : std::uint8_t {
 
 // The mode of a SWF blend-mode byte: 0 and 1 Normal, 2..14 that mode, else none.
 std::optional<BlendMode> blend_mode_from_u8(std::uint8_t n);
-// The mode named by an ActionScript string ("multiply"); case matters.
-std::expected<BlendMode, std::string_view> blend_mode_from_str(std::string_view s);
+// The mode named by an ActionScript string ("multiply"), none for another
+// name; case matters.
+std::optional<BlendMode> blend_mode_from_str(std::string_view s);
 // The variant name ("HardLight").
 std::string_view blend_mode_name(BlendMode mode);
 

@@ -20,7 +20,9 @@ class EarlyDevice {
 public:
     struct Made {
         pennon_webgpu::Instance instance;
-        std::expected<pennon_render_gpu::GpuDevice, std::string> device = std::unexpected(std::string());
+        // Until made: no adapter, on no API.
+        std::expected<pennon_render_gpu::GpuDevice, pennon_render_gpu::DeviceError> device =
+            std::unexpected(pennon_render_gpu::NoAdapter{});
         // The device request's decision lines, for the taker to log.
         std::vector<std::string> lines;
     };

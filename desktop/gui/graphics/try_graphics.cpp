@@ -36,9 +36,10 @@ TryOutcome try_graphics(ApiSet apis, const WindowHandle& window, PowerPreference
     Instance instance =
         ahead ? ahead->instance : pennon_render_gpu::create_gpu_instance(apis, BackendOptions{}, &window);
     auto made_surface = Surface::create(instance, window);
-    if (!made_surface) return TryFailed{made_surface.error()};
+    if (!made_surface) return TryFailed{made_surface.error().describe()};
     auto surface = std::make_shared<Surface>(std::move(*made_surface));
-    std::expected<pennon_render_gpu::GpuDevice, std::string> made = std::unexpected(std::string());
+    std::expected<pennon_render_gpu::GpuDevice, pennon_render_gpu::DeviceError> made =
+        std::unexpected(pennon_render_gpu::NoAdapter{apis});
     if (ahead && ahead->device && surface->supported_by(ahead->device->adapter)) {
         // The adapter the preference picks without a surface is the one it
         // picks with it whenever it can present there.
@@ -51,7 +52,7 @@ TryOutcome try_graphics(ApiSet apis, const WindowHandle& window, PowerPreference
         made = pennon_render_gpu::request_adapter_and_device_on(apis, instance, surface->compatible(), power_preference,
                                                                 false);
     }
-    if (!made) return TryFailed{made.error()};
+    if (!made) return TryFailed{made.error().describe()};
     if (!allow_cpu && made->adapter.info().device_type == DeviceType::Cpu) return TryCpuOnly{};
 
     auto slot = std::make_shared<ErrorSlot>();

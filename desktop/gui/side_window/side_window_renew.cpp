@@ -21,10 +21,12 @@ constexpr const char* kSideRenewTarget = "pennon_gui::side_window";
 void SideWindow::renew(GuiController& main) {
     const auto& next = main.descriptors();
     if (main.surface_generation() != surface_generation_) {
-        auto made = [&]() -> std::expected<Surface, std::string> {
+        auto made = [&]() -> std::expected<Surface, pennon::Error> {
             const auto handle = window_handle(window_);
-            if (!handle) return std::unexpected(std::string("The window has no X11 handles to draw to"));
-            return Surface::create(next->instance, *handle);
+            if (!handle) return std::unexpected(pennon::Error("The window has no X11 handles to draw to"));
+            auto surface = Surface::create(next->instance, *handle);
+            if (!surface) return std::unexpected(pennon::Error::from(surface.error()));
+            return std::move(*surface);
         }();
         if (!made) {
             PENNON_WARN(kSideRenewTarget,

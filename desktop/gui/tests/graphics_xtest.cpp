@@ -110,7 +110,7 @@ TEST_F(Window, ThePresentModeOfTheEnvironmentIsTakenWhereOffered) {
 TEST_F(Window, ASurfaceTakenOverByANewDeviceLetsGoOfTheOldOne) {
     auto instance = pennon_render_gpu::create_gpu_instance(api_bit(Api::Vulkan), {}, &*handle);
     auto surface = Surface::create(instance, *handle);
-    ASSERT_TRUE(surface) << surface.error();
+    ASSERT_TRUE(surface) << surface.error().describe();
     auto first = pennon_render_gpu::request_adapter_and_device_on(api_bit(Api::Vulkan), instance, surface->compatible(),
                                                                   PowerPreference::HighPerformance, false);
     auto second = pennon_render_gpu::request_adapter_and_device_on(
@@ -197,7 +197,7 @@ TEST_F(Window, AFailedDeviceAheadIsAskedForAgainWithTheWindowsSurface) {
         EarlyDevice::start_with(api_bit(Api::Vulkan), PowerPreference::HighPerformance, [](ApiSet a, PowerPreference) {
             EarlyDevice::Made made;
             made.instance = pennon_render_gpu::create_gpu_instance(a, {}, true);
-            made.device = std::unexpected(std::string("made ahead and failed"));
+            made.device = std::unexpected(pennon_render_gpu::NoAdapter{a});
             return made;
         });
     auto outcome =

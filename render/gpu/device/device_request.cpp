@@ -71,16 +71,6 @@ Instance create_gpu_instance(ApiSet backends, BackendOptions backend_options, bo
     return Instance::create(desc);
 }
 
-std::string no_adapter_text(ApiSet backends) {
-    auto names = get_backend_names(backends);
-    if (names.empty())
-        return "Pennon requires hardware acceleration, but no compatible graphics device was found (no backend "
-               "provided?)";
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + names[i];
-    return "no compatible graphics device was found for " + list;
-}
-
 Limits requested_limits(const Limits& a, bool downlevel_compute) {
     Limits l;
     l.max_texture_dimension_1d = a.max_texture_dimension_1d;
@@ -186,9 +176,9 @@ DeviceRequestPlan plan_device_request(const AdapterInfo& info, const Limits& ada
     return plan;
 }
 
-std::expected<std::pair<Device, Queue>, std::string> request_device(const Adapter& adapter, bool targets_can_be_input,
-                                                                    std::vector<std::uint8_t> pipeline_cache_data,
-                                                                    std::vector<std::string>* deferred_lines) {
+std::expected<std::pair<Device, Queue>, DeviceRequestError> request_device(
+    const Adapter& adapter, bool targets_can_be_input, std::vector<std::uint8_t> pipeline_cache_data,
+    std::vector<std::string>* deferred_lines) {
     auto plan = plan_device_request(adapter.info(), adapter.limits(), adapter.features(), adapter.downlevel(),
                                     targets_can_be_input, process_env());
     if (plan.descriptor.required_features & FeaturePipelineCache)
@@ -199,11 +189,11 @@ std::expected<std::pair<Device, Queue>, std::string> request_device(const Adapte
     return adapter.request_device(plan.descriptor);
 }
 
-std::expected<GpuDevice, std::string> request_adapter_and_device_on(
+std::expected<GpuDevice, DeviceError> request_adapter_and_device_on(
     ApiSet backends, const Instance& instance, const void* surface, PowerPreference power_preference,
     bool force_fallback_adapter, const std::string& pipeline_cache_dir, std::vector<std::string>* deferred_lines) {
     auto adapter = instance.request_adapter({power_preference, force_fallback_adapter, surface});
-    if (!adapter) return std::unexpected(no_adapter_text(backends));
+    if (!adapter) return std::unexpected(NoAdapter{backends});
     // The device's pipeline cache starts from the file of its adapter, when there is one.
     std::string path;
     std::vector<std::uint8_t> data;
@@ -219,7 +209,7 @@ std::expected<GpuDevice, std::string> request_adapter_and_device_on(
     return GpuDevice{adapter, device->first, device->second, std::move(path), read};
 }
 
-std::expected<GpuDevice, std::string> request_adapter_and_device(ApiSet backends, const Instance& instance,
+std::expected<GpuDevice, DeviceError> request_adapter_and_device(ApiSet backends, const Instance& instance,
                                                                  const void* surface,
                                                                  PowerPreference power_preference) {
     return request_adapter_and_device_on(backends, instance, surface, power_preference, false);

@@ -1,6 +1,7 @@
 #pragma once
 // The GPU instance, adapter and device: which features, limits and memory
 // hints the renderer asks for, and the device decisions taken on the way.
+#include "render/gpu/device/device_error.hpp"
 #include "render/gpu/env.hpp"
 #include "render/webgpu/webgpu.hpp"
 
@@ -30,20 +31,17 @@ pennon_webgpu::Instance create_gpu_instance(pennon_webgpu::ApiSet backends,
 pennon_webgpu::Instance create_gpu_instance(pennon_webgpu::ApiSet backends,
                                             pennon_webgpu::BackendOptions backend_options, bool window_surfaces);
 
-// The text when no adapter answers: one for an empty API set, one naming the APIs.
-std::string no_adapter_text(pennon_webgpu::ApiSet backends);
-
-std::expected<GpuDevice, std::string> request_adapter_and_device_on(
+std::expected<GpuDevice, DeviceError> request_adapter_and_device_on(
     pennon_webgpu::ApiSet backends, const pennon_webgpu::Instance& instance, const void* surface,
     pennon_webgpu::PowerPreference power_preference, bool force_fallback_adapter,
     const std::string& pipeline_cache_dir = {}, std::vector<std::string>* deferred_lines = nullptr);
-std::expected<GpuDevice, std::string> request_adapter_and_device(pennon_webgpu::ApiSet backends,
+std::expected<GpuDevice, DeviceError> request_adapter_and_device(pennon_webgpu::ApiSet backends,
                                                                  const pennon_webgpu::Instance& instance,
                                                                  const void* surface,
                                                                  pennon_webgpu::PowerPreference power_preference);
 // The device's decision lines are logged, or kept in `deferred_lines` for a
 // caller on another thread to log when it hands the device over.
-std::expected<std::pair<pennon_webgpu::Device, pennon_webgpu::Queue>, std::string> request_device(
+std::expected<std::pair<pennon_webgpu::Device, pennon_webgpu::Queue>, pennon_webgpu::DeviceRequestError> request_device(
     const pennon_webgpu::Adapter& adapter, bool targets_can_be_input,
     std::vector<std::uint8_t> pipeline_cache_data = {}, std::vector<std::string>* deferred_lines = nullptr);
 

@@ -15,6 +15,7 @@ namespace pennon_render_gpu_services {
 namespace wgpu = pennon_webgpu;
 namespace gpb = pennon_gpu_pixel_bender;
 using pennon_render_gpu::Descriptors;
+using pennon_render_gpu::ShaderServiceError;
 
 namespace {
 
@@ -27,33 +28,32 @@ public:
         return std::make_unique<pennon_gpu_stage3d::GpuContext3D>(descriptors, profile);
     }
 
-    std::expected<pennon_pixel_bender::PixelBenderShaderHandle, std::string> compile_pixelbender_shader(
+    std::expected<pennon_pixel_bender::PixelBenderShaderHandle, ShaderServiceError> compile_pixelbender_shader(
         Descriptors& descriptors, pennon_pixel_bender::PixelBenderShader shader) override {
         auto made = gpb::PixelBenderGpuShader::make(descriptors, std::move(shader));
-        if (!made) return std::unexpected(made.error().message);
+        if (!made) return std::unexpected(ShaderServiceError{std::move(made.error().message)});
         return pennon_pixel_bender::PixelBenderShaderHandle(std::move(*made));
     }
 
-    std::expected<void, std::string> run_into_texture(Descriptors& descriptors,
-                                                      const pennon_pixel_bender::PixelBenderShaderHandle& shader,
-                                                      std::span<const pennon_render::PixelBenderShaderArgument> args,
-                                                      wgpu::CommandEncoder& encoder,
-                                                      const wgpu::Texture& target) override {
+    std::expected<void, ShaderServiceError> run_into_texture(
+        Descriptors& descriptors, const pennon_pixel_bender::PixelBenderShaderHandle& shader,
+        std::span<const pennon_render::PixelBenderShaderArgument> args, wgpu::CommandEncoder& encoder,
+        const wgpu::Texture& target) override {
         gpb::RunTarget run_target;
         run_target.texture = target;
         run_target.attachment.view = target;
         run_target.format = wgpu::texture_descriptor(target).format;
         auto ran = gpb::run_pixelbender_shader_impl(descriptors, shader, false, args, encoder, run_target);
-        if (!ran) return std::unexpected(ran.error().message);
+        if (!ran) return std::unexpected(ShaderServiceError{std::move(ran.error().message)});
         return {};
     }
 
-    std::expected<std::vector<std::uint8_t>, std::string> run_to_bytes(
+    std::expected<std::vector<std::uint8_t>, ShaderServiceError> run_to_bytes(
         Descriptors& descriptors, const pennon_pixel_bender::PixelBenderShaderHandle& shader,
         std::span<const pennon_render::PixelBenderShaderArgument> args, std::uint32_t width,
         std::uint32_t height) override {
         auto bytes = gpb::run_to_bytes(descriptors, shader, args, width, height);
-        if (!bytes) return std::unexpected(bytes.error().message);
+        if (!bytes) return std::unexpected(ShaderServiceError{std::move(bytes.error().message)});
         return std::move(*bytes);
     }
 };

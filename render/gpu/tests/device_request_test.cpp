@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <regex>
+#include <variant>
 
 namespace pennon_render_gpu::device_request_test {
 namespace {
@@ -112,7 +113,9 @@ TEST(DeviceRequest, NoAdapterTexts) {
     auto made = request_adapter_and_device_on(vulkan, instance, nullptr, PowerPreference::HighPerformance, false);
     ::setenv("VK_ICD_FILENAMES", testing::kLavapipe, 1);
     ASSERT_FALSE(made);
-    EXPECT_EQ(made.error(), "no compatible graphics device was found for Vulkan");
+    ASSERT_TRUE(std::holds_alternative<NoAdapter>(made.error().cause));
+    EXPECT_EQ(std::get<NoAdapter>(made.error().cause).backends, vulkan);
+    EXPECT_EQ(made.error().describe(), "no compatible graphics device was found for Vulkan");
     EXPECT_EQ(
         no_adapter_text(0),
         "Pennon requires hardware acceleration, but no compatible graphics device was found (no backend provided?)");

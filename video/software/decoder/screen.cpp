@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <expected>
+#include <span>
+#include <string>
+#include <utility>
 
 #include <zlib.h>
 
@@ -39,11 +43,26 @@ Error fail(ScreenError::Kind k, std::uint8_t type = 0, std::string inflater = {}
     return Error::boxed(std::make_shared<ScreenError>(k, type, std::move(inflater)));
 }
 
+// Why a block didn't inflate: the inflater didn't start, or inflate's return
+// code with zlib's message (empty when it gave none).
+struct InflateFailed {
+    bool started = true;
+    int code = Z_OK;
+    std::string message;
+
+    std::string text() const {
+        if (!started) return "inflater could not start";
+        if (code == Z_NEED_DICT) return "a preset dictionary is needed";
+        if (!message.empty()) return message;
+        return code == Z_DATA_ERROR ? "invalid data" : "deflate decompression not finished";
+    }
+};
+
 // Inflates one zlib stream into `out`, never writing past its end. Returns the
-// number of bytes written, or the inflater's message.
-std::expected<std::size_t, std::string> inflate_block(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+// number of bytes written.
+std::expected<std::size_t, InflateFailed> inflate_block(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return std::unexpected(std::string("inflater could not start"));
+    if (inflateInit(&z) != Z_OK) return std::unexpected(InflateFailed{.started = false});
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = static_cast<uInt>(in.size());
     z.next_out = out.data();
@@ -54,9 +73,7 @@ std::expected<std::size_t, std::string> inflate_block(std::span<const std::uint8
     inflateEnd(&z);
     // A block whose data holds more than the block is cut at the block's size.
     if (rc == Z_STREAM_END || (rc == Z_BUF_ERROR && z.avail_out == 0)) return written;
-    if (rc == Z_NEED_DICT) return std::unexpected(std::string("a preset dictionary is needed"));
-    if (rc == Z_DATA_ERROR) return std::unexpected(message.empty() ? std::string("invalid data") : message);
-    return std::unexpected(message.empty() ? std::string("deflate decompression not finished") : message);
+    return std::unexpected(InflateFailed{.code = rc, .message = std::move(message)});
 }
 
 }  // namespace
@@ -110,7 +127,7 @@ Result<void> ScreenVideoDecoder::decode_frame_dyn(const pennon_video::EncodedFra
                 if (data.size() - p < n) return std::unexpected(fail(ScreenError::Kind::UnexpectedEOF));
                 std::span<std::uint8_t> block(scratch_.data(), w * h * 3);
                 auto got = inflate_block(data.subspan(p, n), block);
-                if (!got) return std::unexpected(fail(ScreenError::Kind::DecompressionError, 0, got.error()));
+                if (!got) return std::unexpected(fail(ScreenError::Kind::DecompressionError, 0, got.error().text()));
                 // A block that inflates short shows black, not a stale block.
                 std::fill(block.begin() + static_cast<std::ptrdiff_t>(*got), block.end(), 0);
                 p += n;
