@@ -35,7 +35,7 @@ namespace pennon_core::avm1::detail {
     if (o.ptr()->native.kind != NativeObject::Kind::Function) return nullptr;
     const FunctionData& fd = *o.ptr()->native.function();
     if (fd.body_kind != FunctionData::BodyKind::Bytecode) return nullptr;
-    const Avm1Function* fn = fd.bytecode.downcast_unchecked<Avm1Function>().get();
+    const Avm1Function* fn = fd.bytecode.get();
     if (!plain_callable(a.swf_version(), *fn)) return nullptr;
     cache.callee = o.ptr().get();
     cache.function = fn;

@@ -14,6 +14,7 @@
 namespace pennon_core::avm1 {
 
 struct SuperObject;
+struct Avm1Function;
 
 enum class CallReason : uint8_t { Call = 0, Construct = 1, Accessor = 2, Special = 3 };
 
@@ -27,8 +28,8 @@ struct FunctionData {
     uint16_t index = 0;
     NativeFunction native = nullptr;
     TableNativeFunction table_native = nullptr;
-    // The run-time's bytecode function record.
-    pennon_gc::GcErased bytecode;
+    // The run-time's bytecode function record (bytecode_function.hpp).
+    pennon_gc::Gc<Avm1Function> bytecode;
     // Run instead of the body by new, when set.
     NativeFunction constructor = nullptr;
 
@@ -45,7 +46,7 @@ struct FunctionData {
         d.index = index;
         return d;
     }
-    static FunctionData of_bytecode(pennon_gc::GcErased f) noexcept {
+    static FunctionData of_bytecode(pennon_gc::Gc<Avm1Function> f) noexcept {
         FunctionData d;
         d.body_kind = BodyKind::Bytecode;
         d.bytecode = f;

@@ -70,7 +70,7 @@ bool body_needs_locals(std::span<const uint8_t> body, uint8_t version) {
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
                        Value this_value, uint8_t depth, std::span<const Value> args) {
     Avm1& rt = *act.avm1;
-    const Avm1Function& f = *callee.native().function()->bytecode.downcast_unchecked<Avm1Function>();
+    const Avm1Function& f = *callee.native().function()->bytecode;
     const uint16_t flags = f.flags;
     LocalRegisters* registers = act.registers;
     auto& mc = act.gc();
@@ -155,7 +155,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
                                          uint8_t depth, std::span<const Value> args, CallReason reason,
                                          uint32_t property_id) {
     Avm1& rt = *avm1_;
-    const Avm1Function& f = *data.bytecode.downcast_unchecked<Avm1Function>();
+    const Avm1Function& f = *data.bytecode;
     Object base = caller.base_object;
     if ((reason == CallReason::Special || caller.swf_version() >= 6) && f.base_object) base = f.base_object;
 
@@ -262,7 +262,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     }
     const AvmString fn_name = f.name;
     const auto record = pennon_gc::Gc<Avm1Function>::make(mc, std::move(f));
-    const Object fobj = FunctionObject::build(mc, FunctionData::of_bytecode(record.erase()), fn_proto, prototype);
+    const Object fobj = FunctionObject::build(mc, FunctionData::of_bytecode(record), fn_proto, prototype);
     if (fn_name) PENNON_TRY_VOID(define_local(a, fn_name, Value::object(fobj)));
     else stack_push(a, Value::object(fobj));
     return ActionOutcome::cont();

@@ -39,12 +39,11 @@
 
 namespace pennon_core::avm1 {
 
-namespace {
-
 using pennon_common::avm_string::AvmStringInterner;
 using pennon_common::avm_string::StringContext;
 
-// The run-time record and its strings, in the player's arena.
+// The run-time record and its strings, in the player's arena (the root names
+// it by declaration).
 struct Avm1Runtime {
     AvmStringInterner interner;
     std::unique_ptr<Avm1> avm1;
@@ -57,6 +56,8 @@ struct Avm1Runtime {
         if (avm1) avm1->trace(t);
     }
 };
+
+namespace {
 
 // The player's services for the library natives of one update.
 class UpdateServices final : public PlayerServices {
@@ -145,13 +146,13 @@ Avm1Runtime& record(UpdateContext& ctx) {
         auto& r = made.write(ctx.mc);
         StringContext strings(ctx.mc, r.interner);
         r.avm1 = std::make_unique<Avm1>(ctx.mc, strings);
-        ctx.root.avm1_runtime = made.erase();
+        ctx.root.avm1_runtime = made;
         Context context(strings, r.avm1->host, &r.avm1->index_names);
         context.player_version = ctx.player_version;
         r.avm1->trace_output = [&ctx](std::string_view line) { ctx.avm_trace(line); };
         r.avm1->run_library_movie(context);
     }
-    return ctx.root.avm1_runtime.downcast_unchecked<Avm1Runtime>().write(ctx.mc);
+    return ctx.root.avm1_runtime.write(ctx.mc);
 }
 
 std::vector<Value> from_script_args(pennon_gc::Mutation& mc, std::span<const ScriptValue> args) {

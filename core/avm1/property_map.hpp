@@ -12,7 +12,10 @@
 // Arrays made whole keep their elements as one run of entries named "0",
 // "1", ... in order: a decimal name inside the run is found by its value, and
 // the run stays out of the hash index (and its entries' hashes are made only
-// when the run dissolves).
+// when the run dissolves). Elements removed from the run's end (pop, a
+// shorter length) leave dead slots right after it, its tail: a walk skips
+// them with the run, so emptying an array from its end stays linear, and an
+// element that continues the run takes the tail's place when it ends the map.
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -105,7 +108,7 @@ public:
         if (index_.empty()) {
             for (uint32_t i = 0; i < entries_.size(); ++i) {
                 if (i == run_base_ && run_len_ != 0) {
-                    i += run_len_ - 1;
+                    i += run_len_ + run_tail_ - 1;
                     continue;
                 }
                 const Entry& e = entries_[i];
@@ -197,11 +200,19 @@ public:
         return v;
     }
     bool joins_run(uint32_t index) const noexcept {
-        const auto pos = static_cast<uint32_t>(entries_.size());
-        if (dead_ >= 8 && dead_ > live_) return false;  // append squeezes first
-        return run_len_ == 0 ? index == 0 && run_dead_ == 0 : index == run_len_ && run_base_ + run_len_ == pos;
+        // A tail that ends the map goes before the element joins.
+        const uint32_t dropped = tail_ends_map() ? run_tail_ : 0;
+        const uint32_t dead = dead_ - dropped;
+        if (dead >= 8 && dead > live_) return false;  // append squeezes first
+        return run_len_ == 0 ? index == 0 && run_dead_ == 0
+                             : index == run_len_ && run_base_ + run_len_ + run_tail_ == entries_.size();
     }
     uint32_t append_to_run(AvmString name, V value) {
+        if (tail_ends_map()) {
+            entries_.resize(run_base_ + run_len_);
+            dead_ -= run_tail_;
+            run_tail_ = 0;
+        }
         const auto pos = static_cast<uint32_t>(entries_.size());
         note_change();
         if (!admit_growth(entries_)) return NONE;
@@ -216,6 +227,12 @@ public:
     uint32_t run_base() const noexcept { return run_base_; }
     uint32_t run_len() const noexcept { return run_len_; }
     bool run_whole() const noexcept { return run_dead_ == 0; }
+    // The slots a lookup that finds nothing visits: none once the map has an
+    // index, else all but the run and its tail.
+    uint32_t walked_slots() const noexcept {
+        if (!index_.empty()) return 0;
+        return static_cast<uint32_t>(entries_.size()) - (run_len_ == 0 ? 0 : run_len_ + run_tail_);
+    }
 
     // Room for `n` more entries without growing (bulk appends).
     void reserve(size_t n) {
@@ -258,6 +275,7 @@ public:
             // The last element leaves the run; any other leaves a hole in it.
             if (pos == run_base_ + run_len_ - 1 && run_len_ > 1) {
                 --run_len_;
+                ++run_tail_;
             } else {
                 ++run_dead_;
             }
@@ -287,6 +305,7 @@ public:
         run_len_ = 0;
         run_base_ = 0;
         run_dead_ = 0;
+        run_tail_ = 0;
     }
 
     // Calls f(name, value) for each live entry in insertion order.
@@ -318,6 +337,9 @@ private:
     };
 
     bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
+    bool tail_ends_map() const noexcept {
+        return run_tail_ != 0 && run_base_ + run_len_ + run_tail_ == entries_.size();
+    }
     // The run's entries become ordinary ones (hashed, in the index).
     void dissolve_run() noexcept {
         for (uint32_t i = run_base_; i < run_base_ + run_len_; ++i)
@@ -325,6 +347,7 @@ private:
         run_len_ = 0;
         run_base_ = 0;
         run_dead_ = 0;
+        run_tail_ = 0;
     }
 
     void index_add(uint32_t pos) noexcept {
@@ -333,8 +356,8 @@ private:
         while (index_[slot] != NONE) slot = (slot + 1) & mask;
         index_[slot] = pos;
     }
-    // Entries the hash index holds (all but the run).
-    size_t indexed() const noexcept { return entries_.size() - run_len_; }
+    // Entries the hash index holds (all but the run and its tail).
+    size_t indexed() const noexcept { return entries_.size() - run_len_ - run_tail_; }
     // False when the memory for it is refused (the index is then as it was).
     bool rebuild_index() {
         size_t cap = 16;
@@ -372,6 +395,7 @@ private:
             }
         entries_.resize(out);
         dead_ = 0;
+        run_tail_ = 0;  // dead, so gone
         if (run_len_ != 0) run_base_ = live_before_run;
         // Positions moved: an index that can't be made again goes.
         if (entries_.size() <= kIndexFrom || !rebuild_index()) index_.clear();
@@ -384,6 +408,7 @@ private:
     uint32_t run_base_ = 0;
     uint32_t run_len_ = 0;
     uint32_t run_dead_ = 0;  // holes inside the run
+    uint32_t run_tail_ = 0;  // dead slots right after the run, never indexed
     mutable bool observed_ = false;
 };
 

@@ -15,6 +15,10 @@
 #include "core/avm2/translation_unit.hpp"
 #include "render/pixel_bender/shader.hpp"
 
+namespace pennon_streams {
+struct NetStreamData;
+}
+
 namespace pennon_core::avm2 {
 
 // An object of one kind with its payload.
@@ -122,7 +126,7 @@ struct NetConnectionPayload : NoRefs {
 // `stream`: the player's NetStream (core/streams), made with the object.
 struct NetStreamPayload {
     std::optional<Object> script_object, client;  // the object itself at first
-    std::optional<pennon_gc::GcErased> stream;
+    std::optional<pennon_gc::Gc<pennon_streams::NetStreamData>> stream;
     void trace(pennon_gc::Tracer& t) const {
         t.visit(script_object);
         t.visit(client);

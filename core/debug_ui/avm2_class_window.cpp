@@ -52,7 +52,7 @@ void class_movie_value(pennon_core::UpdateContext& ctx, Class cls, std::vector<p
         dimmed_label("None");
         return;
     }
-    open_movie_button(ctx, movie->downcast_unchecked<pennon_common::tag_utils::SwfMovieData>(), messages);
+    open_movie_button(ctx, *movie, messages);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace pennon_debug_ui {
 
 std::vector<MovieRef> known_movies(pennon_core::UpdateContext& ctx) {
     std::vector<MovieRef> movies;
-    ctx.root.library.movie_libraries.for_each([&](const auto& key, const pennon_gc::GcErased&) {
+    ctx.root.library.movie_libraries.for_each([&](const auto& key, const auto&) {
         // Entries of collected movies wait for the next settling.
         if (const auto movie = key.upgrade(ctx.mc)) movies.push_back(movie);
     });
@@ -18,7 +18,7 @@ std::optional<pennon_gc::Gc<pennon_library::MovieLibrary>> library_of_movie(penn
                                                                             MovieRef movie) {
     const auto* library = ctx.root.library.movie_libraries.get(movie);
     if (!library) return std::nullopt;
-    return library->downcast_unchecked<pennon_library::MovieLibrary>();
+    return *library;
 }
 
 }  // namespace pennon_debug_ui

@@ -16,6 +16,9 @@ class BitmapHandleImpl;
 class BitmapBackend;
 using BitmapHandle = std::shared_ptr<BitmapHandleImpl>;
 }  // namespace pennon_render
+namespace pennon_font {
+class Font;
+}
 
 namespace pennon_display {
 
@@ -75,7 +78,7 @@ using Video = Template<Kind::Video>;
 
 // The text subsystem's font record.
 struct Font {
-    GcErased font;
+    Gc<pennon_font::Font> font;
     void trace(pennon_gc::Tracer& t) const { t.visit(font); }
 };
 

@@ -54,13 +54,13 @@ bool tab_children(UpdateContext& ctx, const DisplayObject& container) {
 }  // namespace
 
 MouseStateData& mouse_state(UpdateContext& ctx) {
-    if (!ctx.root.mouse_state) ctx.root.mouse_state = ctx.mc.alloc<MouseStateData>().erase();
-    return ctx.root.mouse_state.downcast_unchecked<MouseStateData>().write(ctx.mc);
+    if (!ctx.root.mouse_state) ctx.root.mouse_state = ctx.mc.alloc<MouseStateData>();
+    return ctx.root.mouse_state.write(ctx.mc);
 }
 
 FocusTracker FocusTracker::of(UpdateContext& ctx) {
-    if (!ctx.root.focus_tracker) ctx.root.focus_tracker = ctx.mc.alloc<FocusTrackerData>().erase();
-    return FocusTracker(ctx.root.focus_tracker.downcast_unchecked<FocusTrackerData>());
+    if (!ctx.root.focus_tracker) ctx.root.focus_tracker = ctx.mc.alloc<FocusTrackerData>();
+    return FocusTracker(ctx.root.focus_tracker);
 }
 
 std::optional<InteractiveObject> FocusTracker::get() const {

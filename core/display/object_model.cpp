@@ -78,20 +78,17 @@ ChildContainer& container_write(pennon_gc::Mutation& mc, const DisplayObject& o)
 
 DisplayObject create_stage(UpdateContext& ctx) {
     auto stage = make_object(ctx.mc, Kind::Stage, SwfMovie(ctx.root.root_movie));
-    ctx.root.stage_object = stage.erase();
+    ctx.root.stage_object = stage.as<StageRecord>();
     set_up_stage(ctx, stage);
     return stage;
 }
 
 std::optional<DisplayObject> stage_of(const UpdateContext& ctx) {
     if (!ctx.root.stage_object) return std::nullopt;
-    return DisplayObject::from_erased(ctx.root.stage_object);
+    return DisplayObject::from_base(ctx.root.stage_object);
 }
 
-Gc<StageRecord> stage_record(const UpdateContext& ctx) {
-    if (!ctx.root.stage_object) return {};
-    return ctx.root.stage_object.downcast_unchecked<StageRecord>();
-}
+Gc<StageRecord> stage_record(const UpdateContext& ctx) { return ctx.root.stage_object; }
 
 std::string debug_text(const DisplayObject& o, bool pretty) {
     const char* k = kind_name(o.kind());

@@ -233,8 +233,7 @@ std::optional<Gc<Font>> get_embedded_font_by_name(Library& library, const std::s
     if (auto f = library.global_fonts().find(query)) return f;
     if (!movie) return std::nullopt;
     if (auto exported = movie->character_by_export_name(pennon_wstr::WString::from_utf8(name))) {
-        if (const auto* font = std::get_if<pennon_display::character::Font>(exported->second))
-            return font->font.downcast_unchecked<Font>();
+        if (const auto* font = std::get_if<pennon_display::character::Font>(exported->second)) return font->font;
         return std::nullopt;
     }
     return movie->fonts().find(query);

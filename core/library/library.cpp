@@ -18,22 +18,22 @@ const pennon_render::Matrix& Library::stage_view_matrix() const { return root_.s
 std::optional<pennon_gc::Gc<MovieLibrary>> Library::library_for_movie(const SwfMovie& movie) const {
     const auto* found = root_.library.movie_libraries.get(movie.gc());
     if (!found) return std::nullopt;
-    return found->downcast_unchecked<MovieLibrary>();
+    return *found;
 }
 
 pennon_gc::Gc<MovieLibrary> Library::library_for_movie_mut(const SwfMovie& movie) {
     if (auto existing = library_for_movie(movie)) return *existing;
     auto made = mc_.alloc<MovieLibrary>(movie);
-    root_.library.movie_libraries.insert(mc_, movie.gc(), made.erase());
+    root_.library.movie_libraries.insert(mc_, movie.gc(), made);
     return made;
 }
 
 std::optional<pennon_gc::Gc<MovieLibrary>> Library::library_for_data(
     const pennon_common::tag_utils::SharedBytes& data) const {
     std::optional<pennon_gc::Gc<MovieLibrary>> found;
-    root_.library.movie_libraries.for_each([&](const auto& key, const pennon_gc::GcErased& value) {
+    root_.library.movie_libraries.for_each([&](const auto& key, const pennon_gc::Gc<MovieLibrary>& value) {
         auto movie = key.upgrade(mc_);
-        if (!found && movie && movie->data == data) found = value.downcast_unchecked<MovieLibrary>();
+        if (!found && movie && movie->data == data) found = value;
     });
     return found;
 }
@@ -44,9 +44,9 @@ pennon_gc::Gc<LibraryData> Library::data() {
     if (!root_.library.shared) {
         auto made = mc_.alloc<LibraryData>();
         made.write(mc_).font_atlas = std::make_shared<pennon_font::FontAtlas>();
-        root_.library.shared = made.erase();
+        root_.library.shared = made;
     }
-    return root_.library.shared.downcast_unchecked<LibraryData>();
+    return root_.library.shared;
 }
 
 pennon_font::FontAtlas& Library::font_atlas() { return *data()->font_atlas; }
@@ -55,10 +55,9 @@ void Library::for_each_memory_font(const std::function<void(const Font&)>& f) {
     auto visit = [&](const Font& font) {
         if (font.glyph_source() == pennon_font::GlyphSource::Memory) f(font);
     };
-    root_.library.movie_libraries.for_each([&](const auto&, const pennon_gc::GcErased& value) {
-        value.downcast_unchecked<MovieLibrary>()->for_each_character([&](std::uint16_t, const auto& c) {
-            if (const auto* font = std::get_if<pennon_display::character::Font>(&c))
-                visit(*font->font.template downcast_unchecked<Font>());
+    root_.library.movie_libraries.for_each([&](const auto&, const pennon_gc::Gc<MovieLibrary>& value) {
+        value->for_each_character([&](std::uint16_t, const auto& c) {
+            if (const auto* font = std::get_if<pennon_display::character::Font>(&c)) visit(*font->font);
         });
     });
     for (const auto& font : data()->global_fonts.all()) visit(*font);

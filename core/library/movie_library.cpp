@@ -102,7 +102,7 @@ bool MovieLibrary::register_character(std::uint16_t id, Character character) {
         return false;
     }
     if (const auto* f = std::get_if<pennon_display::character::Font>(&character)) {
-        auto font = f->font.downcast_unchecked<Font>();
+        auto font = f->font;
         fonts_.register_with_descriptor(font, font->descriptor);
     }
     characters_.emplace(id, std::move(character));

@@ -16,7 +16,7 @@ public:
         const auto* c = (*library)->character_by_id(id);
         const auto* f = c ? std::get_if<pennon_display::character::Font>(c) : nullptr;
         if (!f) return nullptr;
-        return f->font.downcast_unchecked<Font>().get();
+        return f->font.get();
     }
 };
 

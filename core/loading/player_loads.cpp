@@ -56,8 +56,8 @@ private:
 }  // namespace
 
 pennon_gc::Gc<LoadManager> load_manager(pennon_core::UpdateContext& ctx) {
-    if (!ctx.root.load_manager) ctx.root.load_manager = ctx.mc.alloc<LoadManager>().erase();
-    return ctx.root.load_manager.downcast_unchecked<LoadManager>();
+    if (!ctx.root.load_manager) ctx.root.load_manager = ctx.mc.alloc<LoadManager>();
+    return ctx.root.load_manager;
 }
 
 std::unique_ptr<pennon_core::LoadService> make_load_service() {

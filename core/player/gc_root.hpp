@@ -26,6 +26,23 @@
 #include "gc/dynamic_roots.hpp"
 #include "gc/gc.hpp"
 
+// The records of the libraries above the core that the root holds; the core
+// names them only, so that it does not depend on those libraries.
+namespace pennon_core::avm1 {
+struct Avm1Runtime;
+}
+namespace pennon_display {
+struct FocusTrackerData;
+struct MouseStateData;
+struct StageRecord;
+}  // namespace pennon_display
+namespace pennon_loading {
+class LoadManager;
+}
+namespace pennon_streams {
+struct NetStreamData;
+}
+
 namespace pennon_core {
 
 // Arena handles a script machine keeps outside the arena (its tables, its
@@ -35,8 +52,6 @@ public:
     virtual ~ExternalRoots() = default;
     virtual void trace(pennon_gc::Tracer& t) const = 0;
 };
-
-struct UpdateContext;
 
 struct GcRootData {
     // The empty placeholder of the player's version until a movie is installed.
@@ -58,17 +73,18 @@ struct GcRootData {
     DefaultFonts default_fonts;
     CacheSharing cache_sharing;
     // Display objects unloaded by the AVM1 side whose removal the frame loop
-    // finishes.
+    // finishes. Erased as the script seams pass display objects (the core's
+    // own tests queue the null side's script objects in their place).
     std::vector<pennon_gc::GcErased> avm1_unload_queue;
     // The AVM1 run-time's record, made by its side on first use.
-    pennon_gc::GcErased avm1_runtime;
+    pennon_gc::Gc<avm1::Avm1Runtime> avm1_runtime;
     // The stage: the top of the display list (null until the display list
     // makes it). Its kind's record traces the rest of the tree.
-    pennon_gc::GcErased stage_object;
+    pennon_gc::Gc<pennon_display::StageRecord> stage_object;
     // The display list's focus tracker and the mouse's hovered and pressed
     // objects (null until first used).
-    pennon_gc::GcErased focus_tracker;
-    pennon_gc::GcErased mouse_state;
+    pennon_gc::Gc<pennon_display::FocusTrackerData> focus_tracker;
+    pennon_gc::Gc<pennon_display::MouseStateData> mouse_state;
     // ActionScript 1/2 work waiting for the next point where actions run.
     ActionQueue actions;
     // Parentless ActionScript 3 clips that still take part in frames.
@@ -77,16 +93,16 @@ struct GcRootData {
     LibraryTables library;
     // Movie loads into display objects (core/loading's LoadManager), made on
     // first use.
-    pennon_gc::GcErased load_manager;
+    pennon_gc::Gc<pennon_loading::LoadManager> load_manager;
     // Loads in progress (core/loading's counted_load raises and lowers it);
     // shared with the loads' futures, which may outlive the arena.
     std::shared_ptr<std::atomic<std::uint32_t>> loads_in_flight = std::make_shared<std::atomic<std::uint32_t>>(0);
-    // NetStreams to tick, in order, without duplicates (core/streams), and the
-    // tick core/streams gives each; none until a stream is made.
-    std::vector<pennon_gc::GcErased> playing_streams;
-    void (*tick_net_stream)(UpdateContext& ctx, pennon_gc::GcErased stream, double dt_ms) = nullptr;
+    // NetStreams to tick, in order, without duplicates (core/streams ticks
+    // them through the player's NetStreamTicks).
+    std::vector<pennon_gc::Gc<pennon_streams::NetStreamData>> playing_streams;
     // The open context menu's owner (first) and its custom items' objects,
-    // which the menu's callbacks name by index.
+    // which the menu's callbacks name by index: script objects of either
+    // machine, so erased.
     std::vector<pennon_gc::GcErased> context_menu_objects;
     // Script objects that work outside the arena (a pending load) keeps alive.
     pennon_gc::DynamicRootSet dynamic_roots;

@@ -7,6 +7,11 @@
 #include "core/common/swf_movie.hpp"
 #include "gc/ephemeron.hpp"
 
+namespace pennon_library {
+class MovieLibrary;
+struct LibraryData;
+}  // namespace pennon_library
+
 namespace pennon_core {
 
 // The key type of class handles, which the table only compares.
@@ -23,11 +28,12 @@ struct MovieSymbol {
 
 struct LibraryTables {
     // Movie -> its MovieLibrary.
-    pennon_gc::EphemeronTable<pennon_common::tag_utils::SwfMovieData, pennon_gc::GcErased> movie_libraries;
+    pennon_gc::EphemeronTable<pennon_common::tag_utils::SwfMovieData, pennon_gc::Gc<pennon_library::MovieLibrary>>
+        movie_libraries;
     // ActionScript 3 class -> the symbol it is bound to.
     pennon_gc::EphemeronTable<LibraryClassKey, MovieSymbol> class_symbols;
     // Device and global fonts (core/library's LibraryData), made on first use.
-    pennon_gc::GcErased shared;
+    pennon_gc::Gc<pennon_library::LibraryData> shared;
 
     static pennon_gc::Gc<LibraryClassKey> class_key(pennon_gc::GcErased cls) {
         return cls.downcast_unchecked<LibraryClassKey>();

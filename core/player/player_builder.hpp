@@ -94,6 +94,12 @@ public:
         seams_.static_text_fonts = std::move(v);
         return *this;
     }
+    // How the frame ticks the playing NetStreams (the streams', which the
+    // first stream installs when left out).
+    PlayerBuilder& with_net_stream_ticks(std::unique_ptr<NetStreamTicks> v) {
+        seams_.net_stream_ticks = std::move(v);
+        return *this;
+    }
     // A rate that is NaN or negative counts as 0.
     PlayerBuilder& with_frame_rate(double fps) {
         frame_rate_ = fps > 0 ? fps : 0.0;

@@ -59,10 +59,7 @@ public:
     }
     void tick_streams_and_run_actions(double dt) override {
         p_.mutate_with_update_context([&](UpdateContext& ctx) {
-            if (ctx.root.playing_streams.empty() || !ctx.root.tick_net_stream) return;
-            // Streams added or removed while the copy is ticked wait for the next tick.
-            const std::vector<pennon_gc::GcErased> streams = ctx.root.playing_streams;
-            for (const auto& s : streams) ctx.root.tick_net_stream(ctx, s, dt);
+            if (auto* ticks = ctx.seams->net_stream_ticks.get()) ticks->tick_playing(ctx, dt);
         });
         p_.run_actions();
     }

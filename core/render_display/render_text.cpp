@@ -21,7 +21,7 @@ const pennon_font::Font* font_by_id(RenderContext& ctx, const pennon_display::Di
     if (!library) return nullptr;
     const auto* c = (*library)->character_by_id(id);
     const auto* f = c ? std::get_if<pennon_display::character::Font>(c) : nullptr;
-    return f ? f->font.downcast_unchecked<pennon_font::Font>().get() : nullptr;
+    return f ? f->font.get() : nullptr;
 }
 
 // round(channel * 256 / 255) in 8.8.

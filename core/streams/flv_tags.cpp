@@ -96,7 +96,7 @@ void register_plain_stream(UpdateContext& ctx, FlvStream& flv, std::uint8_t code
 void show_decoded(UpdateContext& ctx, NetStream stream, pennon_render::BitmapInfo frame) {
     stream->pictures->frame = std::move(frame);
     if (stream->audio_clip)
-        pennon_display::invalidate_cached_bitmap(pennon_display::DisplayObject::from_erased(*stream->audio_clip));
+        pennon_display::invalidate_cached_bitmap(pennon_display::DisplayObject::from_base(*stream->audio_clip));
     ctx.needs_render = true;
 }
 
@@ -131,7 +131,7 @@ void start_stream_sound(UpdateContext& ctx, NetStream stream, NetStreamSource& s
         started;
     if (stream->audio_clip)
         started = ctx.root.audio_manager.start_substream(ctx.audio, ctx.sound_owners(), sound.substream, sound.info,
-                                                         stream->audio_clip);
+                                                         stream->audio_clip->erase());
     else started = ctx.audio.start_substream(sound.substream, sound.info);
     if (!started) {
         log_sound_error(NetstreamError{NetstreamError::Kind::Decoding, started.error()});

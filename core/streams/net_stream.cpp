@@ -9,9 +9,12 @@
 #include "base/log.hpp"
 #include "core/audio/backend.hpp"
 #include "core/backend/navigator.hpp"
+#include "core/display/display_object.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/player_seams.hpp"
 #include "core/seams/script_seams.hpp"
+#include "core/streams/net_stream_ticks.hpp"
 #include "core/streams/stream_load.hpp"
 #include "core/streams/stream_pictures.hpp"
 #include "url/url.hpp"
@@ -24,10 +27,6 @@ using pennon_core::UpdateContext;
 namespace {
 
 constexpr const char* kStreamTarget = "pennon_core::streams";
-
-void tick_erased_stream(UpdateContext& ctx, pennon_gc::GcErased stream, double dt_ms) {
-    tick(ctx, stream.downcast_unchecked<NetStreamData>(), dt_ms);
-}
 
 // The request URL: the name against the root movie's URL, or the name as
 // given when either does not parse.
@@ -52,7 +51,8 @@ std::string NetstreamError::display() const {
 }
 
 NetStream new_net_stream(UpdateContext& ctx, std::optional<StreamScriptObject> script_object) {
-    ctx.root.tick_net_stream = &tick_erased_stream;
+    // A player whose builder gave no ticks gets the streams' own.
+    if (ctx.seams && !ctx.seams->net_stream_ticks) ctx.seams->net_stream_ticks = make_net_stream_ticks();
     auto stream = ctx.mc.alloc<NetStreamData>();
     auto& d = stream.write(ctx.mc);
     d.pictures = std::make_shared<StreamPictures>();
@@ -73,13 +73,12 @@ void set_as3_client(UpdateContext& ctx, NetStream stream, pennon_gc::GcErased cl
 
 void add_playing_stream(UpdateContext& ctx, NetStream stream) {
     auto& list = ctx.root.playing_streams;
-    const auto erased = stream.erase();
-    if (std::find(list.begin(), list.end(), erased) == list.end()) list.push_back(erased);
+    if (std::find(list.begin(), list.end(), stream) == list.end()) list.push_back(stream);
 }
 
 bool is_playing_stream(UpdateContext& ctx, NetStream stream) {
     const auto& list = ctx.root.playing_streams;
-    return std::find(list.begin(), list.end(), stream.erase()) != list.end();
+    return std::find(list.begin(), list.end(), stream) != list.end();
 }
 
 void stop_stream_sound(UpdateContext& ctx, pennon_core::backend::audio::SoundInstanceHandle handle) {
@@ -131,11 +130,11 @@ void close(UpdateContext& ctx, NetStream stream) {
     d.source = std::make_shared<NetStreamSource>();
     d.playing = false;
     auto& list = ctx.root.playing_streams;
-    list.erase(std::remove(list.begin(), list.end(), stream.erase()), list.end());
+    list.erase(std::remove(list.begin(), list.end(), stream), list.end());
 }
 
-void attach_audio(UpdateContext& ctx, NetStream stream, pennon_gc::GcErased clip) {
-    stream.write(ctx.mc).audio_clip = clip;
+void attach_audio(UpdateContext& ctx, NetStream stream, const pennon_display::DisplayObject& clip) {
+    stream.write(ctx.mc).audio_clip = clip.gc();
 }
 
 void was_detached(UpdateContext& ctx, NetStream stream) {

@@ -21,6 +21,10 @@
 namespace pennon_core {
 struct UpdateContext;
 }
+namespace pennon_display {
+class DisplayObject;
+struct DisplayObjectBase;
+}  // namespace pennon_display
 
 namespace pennon_streams {
 
@@ -82,7 +86,7 @@ struct NetStreamData {
     std::shared_ptr<NetStreamSource> source;
     double buffer_time = 0.1;  // seconds; kept for the bindings only
     // The clip the stream's audio is attached to (ActionScript 1/2).
-    std::optional<pennon_gc::GcErased> audio_clip;
+    std::optional<pennon_gc::Gc<pennon_display::DisplayObjectBase>> audio_clip;
     bool playing = false;
 
     void trace(pennon_gc::Tracer& t) const {
@@ -121,7 +125,7 @@ void seek(pennon_core::UpdateContext& ctx, NetStream stream, double seconds);
 // download dropped (the load ends at its next chunk); no status event.
 void close(pennon_core::UpdateContext& ctx, NetStream stream);
 // The audio-attach method of ActionScript 1/2 clips.
-void attach_audio(pennon_core::UpdateContext& ctx, NetStream stream, pennon_gc::GcErased clip);
+void attach_audio(pennon_core::UpdateContext& ctx, NetStream stream, const pennon_display::DisplayObject& clip);
 // The stream's audio was detached from its clip.
 void was_detached(pennon_core::UpdateContext& ctx, NetStream stream);
 

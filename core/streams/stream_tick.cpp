@@ -33,7 +33,7 @@ void send_status(UpdateContext& ctx, NetStream stream, std::string_view code) {
 
 void remove_playing_stream(UpdateContext& ctx, NetStream stream) {
     auto& list = ctx.root.playing_streams;
-    list.erase(std::remove(list.begin(), list.end(), stream.erase()), list.end());
+    list.erase(std::remove(list.begin(), list.end(), stream), list.end());
 }
 
 bool is_key_frame(const flv_reader::tag::Tag& tag) {

@@ -20,6 +20,10 @@
 #include "wstr/common.hpp"
 #include "wstr/ops.hpp"
 
+namespace pennon_streams {
+struct NetStreamData;
+}
+
 namespace pennon_timeline {
 
 using pennon_core::UpdateContext;
@@ -137,7 +141,7 @@ public:
     // What a drag of this clip was last dropped over.
     std::optional<DisplayObject> drop_target;
     // The NetStream whose sound plays through this clip (attachAudio).
-    std::optional<pennon_gc::GcErased> attached_audio;
+    std::optional<pennon_gc::Gc<pennon_streams::NetStreamData>> attached_audio;
 
     bool has(std::uint8_t f) const noexcept { return (flags & f) != 0; }
     void set(std::uint8_t f, bool on) noexcept { flags = on ? (flags | f) : static_cast<std::uint8_t>(flags & ~f); }

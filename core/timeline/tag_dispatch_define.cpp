@@ -162,7 +162,7 @@ PreloadTagResult define_bits_lossless(PreloadStep& step, DefineTarget& t, swf::r
 // --- fonts and text ---
 
 pennon_display::Character font_character(DefineTarget& t, pennon_library::Font font) {
-    return ch::Font{t.ctx.mc.alloc<pennon_library::Font>(std::move(font)).erase()};
+    return ch::Font{t.ctx.mc.alloc<pennon_library::Font>(std::move(font))};
 }
 
 PreloadTagResult define_font_1(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
@@ -219,7 +219,7 @@ PreloadTagResult define_font_info(DefineTarget& t, swf::read::Reader& body, std:
     const auto* c = t.library->character_by_id(info.id);
     const auto* f = c ? std::get_if<ch::Font>(c) : nullptr;
     if (!f) return TagFlow::Charge;
-    auto font = f->font.downcast_unchecked<pennon_library::Font>();
+    auto font = f->font;
     auto descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(info.name, encoding_of(t)),
                                                                  font->descriptor.is_bold, font->descriptor.is_italic);
     t.library.write(t.ctx.mc).fonts_mut().register_with_descriptor(font, descriptor);
@@ -242,8 +242,7 @@ PreloadTagResult define_edit_text(DefineTarget& t, swf::read::Reader& body) {
     movie.encoding = encoding_of(t);
     movie.is_avm2 = t.movie->is_action_script_3();
     if (const auto* c = t.library->character_by_id(tag.font_id))
-        if (const auto* f = std::get_if<ch::Font>(c))
-            movie.font = f->font.downcast_unchecked<pennon_library::Font>().get();
+        if (const auto* f = std::get_if<ch::Font>(c)) movie.font = f->font.get();
     pennon_library::Library library(t.ctx);
     pennon_library::LibraryLayoutContext fonts(library, t.library.get(), t.ctx);
     auto field =

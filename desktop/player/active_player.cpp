@@ -16,6 +16,7 @@
 #include "core/player/player_builder.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/scripting/external_interface.hpp"
+#include "core/streams/net_stream_ticks.hpp"
 #include "core/timeline/timeline_seams.hpp"
 #include "desktop/crash.hpp"
 #include "desktop/global_preferences.hpp"
@@ -221,6 +222,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     apply_settings(builder, o);
     builder.with_avm2(pennon_avm2_flash::make_avm2_side());
     builder.with_avm1(std::make_unique<pennon_core::avm1::PlayerAvm1Side>());
+    builder.with_net_stream_ticks(pennon_streams::make_net_stream_ticks());
     // H.264 when the library was asked for at start-up (its thread has loaded it or says why not).
     namespace openh264 = pennon_desktop::openh264;
     std::optional<openh264::Codec> h264;

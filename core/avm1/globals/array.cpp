@@ -405,19 +405,35 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
 
 namespace {
 
-// Reached by ASnative(252, i) and, for the prototype's members, by the
-// environment from this table.
-constexpr Member kNatives[] = {
-    native_only("Array", array, 0),        native_only("push", push, 1),   native_only("pop", pop, 2),
-    native_only("concat", concat, 3),      native_only("shift", shift, 4), native_only("unshift", unshift, 5),
-    native_only("slice", slice, 6),        native_only("join", join, 7),   native_only("splice", splice, 8),
-    native_only("toString", to_string, 9), native_only("sort", sort, 10),  native_only("reverse", reverse, 11),
-    native_only("sortOn", sort_on, 12),
+// Array.prototype's members in their order, each ASnative(252, i); the
+// Array function is ASnative(252, 0).
+constexpr Member kPrototype[] = {
+    native_only("Array", array, 0),         method("push", push, kHidden, 1),
+    method("pop", pop, kHidden, 2),         method("concat", concat, kHidden, 3),
+    method("shift", shift, kHidden, 4),     method("unshift", unshift, kHidden, 5),
+    method("slice", slice, kHidden, 6),     method("join", join, kHidden, 7),
+    method("splice", splice, kHidden, 8),   method("toString", to_string, kHidden, 9),
+    method("sort", sort, kHidden, 10),      method("reverse", reverse, kHidden, 11),
+    method("sortOn", sort_on, kHidden, 12),
+};
+
+// The sort options, plain (enumerable, writable) members of the function.
+constexpr Member kStatics[] = {
+    constant("CASEINSENSITIVE", CASEINSENSITIVE, 0),
+    constant("DESCENDING", DESCENDING, 0),
+    constant("UNIQUESORT", UNIQUESORT, 0),
+    constant("RETURNINDEXEDARRAY", RETURNINDEXEDARRAY, 0),
+    constant("NUMERIC", NUMERIC, 0),
 };
 
 }  // namespace
 
-constexpr ClassBinding binding{.name = "Array", .native_class = 252, .prototype = kNatives};
+constexpr ClassBinding binding{.name = "Array",
+                               .native_class = 252,
+                               .call = array,
+                               .construct = constructor,
+                               .prototype = kPrototype,
+                               .statics = kStatics};
 
 }  // namespace globals::array
 

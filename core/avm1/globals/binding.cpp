@@ -16,7 +16,7 @@ const ClassBinding* binding_of_native_class(int32_t native_class) noexcept {
 }
 
 NativeFunction native_at(const ClassBinding& binding, uint16_t index) noexcept {
-    for (const auto members : {binding.prototype, binding.statics})
+    for (const auto members : binding.tables())
         for (const Member& m : members)
             if (m.index == index) return m.native;
     return binding.unknown_index;
@@ -70,11 +70,14 @@ std::vector<std::string> binding_faults(std::span<const ClassBinding* const> bin
                              " has two tables");
         if (!b->unknown_index) faults.push_back(std::string(b->name) + " has no function for unknown indexes");
         if (!b->call && b->construct) faults.push_back(std::string(b->name) + " constructs without a call body");
+        // The lazy table goes on the same prototype, so it shares its names.
         check_members(*b, b->prototype, ".prototype", faults, bound);
+        check_members(*b, b->lazy_prototype, ".prototype", faults, bound);
         check_members(*b, b->statics, "", faults, bound);
+        check_members(*b, b->instance, ".instance", faults, bound);
         // One index, one function (two names may share one, as getTime and valueOf do).
         std::map<int32_t, NativeFunction> indexed;
-        for (const auto members : {b->prototype, b->statics})
+        for (const auto members : b->tables())
             for (const Member& m : members) {
                 if (m.index == kNoIndex) continue;
                 if (b->native_class == kNoIndex)

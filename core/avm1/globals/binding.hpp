@@ -3,6 +3,7 @@
 // and function, and the ASnative index it answers to. The environment puts
 // the members on the class's objects in table order (the order scripts
 // enumerate); ASnative and ASSetNative find natives by class and index.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -39,6 +40,8 @@ struct Member {
     bool own_prototype = false;
     enum class Literal : uint8_t { Number, Boolean, String } literal = Literal::Number;
     const char* text = nullptr;
+    // A method without Function.prototype as its __proto__, as ASnative is.
+    bool bare = false;
 };
 
 constexpr Member method(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
@@ -46,6 +49,9 @@ constexpr Member method(std::string_view name, NativeFunction f, uint16_t attrib
 }
 constexpr Member method_with_prototype(std::string_view name, NativeFunction f, uint16_t attributes) {
     return Member{name, MemberKind::Method, attributes, f, 0, kNoIndex, true};
+}
+constexpr Member bare_method(std::string_view name, NativeFunction f, uint16_t attributes) {
+    return Member{name, MemberKind::Method, attributes, f, 0, kNoIndex, false, Member::Literal::Number, nullptr, true};
 }
 constexpr Member getter(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
     return Member{name, MemberKind::Getter, attributes, f, 0, index};
@@ -90,12 +96,24 @@ struct ClassBinding {
     // A table that adds to another class's objects (its members put before
     // that class's own table, in list order): that class's name.
     std::string_view part_of{};
+    // Put on a prototype when the first object of the class is made for it
+    // (once per live prototype), not when the environment is made.
+    std::span<const Member> lazy_prototype{};
+    // Put on each object the class makes.
+    std::span<const Member> instance{};
 
     std::string_view holder() const { return part_of.empty() ? name : part_of; }
+    // Every table of the class.
+    std::array<std::span<const Member>, 4> tables() const { return {prototype, statics, lazy_prototype, instance}; }
 };
 
-// Every class bound by a table.
+// Every class bound by a table: the bootstrap's, then the library's.
 std::span<const ClassBinding* const> class_bindings();
+// Object's and Function's: the environment installs them as it makes
+// Object.prototype and Function.prototype, before any other object.
+std::span<const ClassBinding* const> bootstrap_bindings();
+// Every other class, in the order the environment fills them.
+std::span<const ClassBinding* const> library_bindings();
 
 // The binding of an ASnative class number, none when no table has it.
 const ClassBinding* binding_of_native_class(int32_t native_class) noexcept;

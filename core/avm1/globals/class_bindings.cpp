@@ -1,10 +1,20 @@
 // The list of every class table, in the order the environment fills them.
 #include "core/avm1/globals/class_bindings.hpp"
 
+#include <cstddef>
+
 namespace pennon_core::avm1::globals {
+
+namespace {
+// The bootstrap's tables lead the list.
+constexpr size_t kBootstrapTables = 2;
+}  // namespace
 
 std::span<const ClassBinding* const> class_bindings() {
     static constexpr const ClassBinding* kAll[] = {
+        &object::binding,
+        &function::binding,
+        &string::binding,
         &bitmap_data::binding,
         &boolean::binding,
         &number::binding,
@@ -63,13 +73,16 @@ std::span<const ClassBinding* const> class_bindings() {
         &stubs::configuration,
         &stubs::asset_cache,
         &stubs::remote_lso_usage,
-        &object::binding,
         &array::binding,
         &global_functions,
+        &sound_codec::binding,
         &asnative::construction_test,
         &asnative::set_native,
     };
     return kAll;
 }
+
+std::span<const ClassBinding* const> bootstrap_bindings() { return class_bindings().first(kBootstrapTables); }
+std::span<const ClassBinding* const> library_bindings() { return class_bindings().subspan(kBootstrapTables); }
 
 }  // namespace pennon_core::avm1::globals

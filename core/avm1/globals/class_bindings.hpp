@@ -11,10 +11,16 @@ extern const ClassBinding set_native;
 }  // namespace asnative
 // The global functions of ASnative 100.
 extern const ClassBinding global_functions;
+namespace string {
+extern const ClassBinding binding;
+}
 namespace array {
 extern const ClassBinding binding;
 }
 namespace object {
+extern const ClassBinding binding;
+}
+namespace function {
 extern const ClassBinding binding;
 }
 namespace bitmap_data {
@@ -141,6 +147,9 @@ namespace movie_clip_drawing {
 extern const ClassBinding binding;
 }
 namespace movie_clip {
+extern const ClassBinding binding;
+}
+namespace sound_codec {
 extern const ClassBinding binding;
 }
 namespace stubs {

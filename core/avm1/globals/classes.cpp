@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/globals/binding.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/filters.hpp"
@@ -17,17 +18,15 @@
 #include "core/avm1/globals/net_classes.hpp"
 #include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/sound.hpp"
-#include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/system_objects.hpp"
 #include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/globals/xml.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/property_map.hpp"
 
 namespace pennon_core::avm1::globals {
 
 namespace {
-
-constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
-constexpr uint16_t kConstant = kHidden | attr::READ_ONLY;
 
 // The start-up check of the class tables: a fault is a programming error,
 // logged once per process.
@@ -47,9 +46,11 @@ Object holder_of(const ClassTables& t, const ClassBinding& b) {
     return t.global;
 }
 
-void put_members(const ClassTables& t, Object target, std::span<const Member> members) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
+}  // namespace
+
+void put_members(pennon_gc::Mutation& mc, Object object_proto, Object function_proto, Object target,
+                 std::span<const Member> members) {
+    const Value fn_proto = Value::object(function_proto);
     auto function = [&](NativeFunction f) {
         return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt);
     };
@@ -59,10 +60,11 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
         const AvmString name = AvmString::new_ascii_static(mc, m.name);
         switch (m.kind) {
             case MemberKind::Method: {
-                const Object f = m.own_prototype
-                                     ? FunctionObject::build(mc, FunctionData::of_native(m.native), fn_proto,
-                                                             Object::new_plain(mc, Value::object(t.object_proto)))
-                                     : function(m.native);
+                const Object f =
+                    m.own_prototype ? FunctionObject::build(mc, FunctionData::of_native(m.native), fn_proto,
+                                                            Object::new_plain(mc, Value::object(object_proto)))
+                    : m.bare ? FunctionObject::build(mc, FunctionData::of_native(m.native), std::nullopt, std::nullopt)
+                             : function(m.native);
                 target.define_value(mc, name, Value::object(f), m.attributes);
                 methods.emplace_back(m.name, f);
                 break;
@@ -91,8 +93,10 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
     }
 }
 
+namespace {
+
 // A table of ASnative-only natives puts nothing: its class's objects may be
-// made elsewhere (Object's by the environment itself).
+// made elsewhere.
 bool puts_any(std::span<const Member> members) {
     return std::ranges::any_of(members, [](const Member& m) { return m.kind != MemberKind::Native; });
 }
@@ -100,38 +104,28 @@ bool puts_any(std::span<const Member> members) {
 }  // namespace
 
 void install(const ClassTables& t, const ClassBinding& b) {
-    if (puts_any(b.prototype)) put_members(t, t.proto(std::string(b.holder()).c_str()), b.prototype);
-    if (puts_any(b.statics)) put_members(t, holder_of(t, b), b.statics);
+    if (puts_any(b.prototype))
+        put_members(t.mc, t.object_proto, t.function_proto, t.proto(std::string(b.holder()).c_str()), b.prototype);
+    if (puts_any(b.statics)) put_members(t.mc, t.object_proto, t.function_proto, holder_of(t, b), b.statics);
 }
 
 FunctionData class_body(std::string_view n) {
     for (const ClassBinding* b : class_bindings())
         if (b->name == n && b->part_of.empty() && b->call) return FunctionData::of_native(b->call, b->construct);
-    if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     return FunctionData::of_native(empty_native);
 }
 
 std::vector<Object> fill_classes(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto native = [&](NativeFunction f) {
-        return Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt));
-    };
-
-    // String.
-    std::vector<Object> string_methods;
-    const Object string_proto = t.proto("String");
-    for (const auto& m : string::prototype_members()) {
-        const Value f = native(m.native);
-        string_proto.define_value(mc, name(m.name), f, kHidden);
-        string_methods.push_back(f.get_object());
-    }
-    t.cls("String").define_value(mc, name("fromCharCode"), native(string::from_char_code), kHidden);
-
     static const bool sound = tables_sound();
     (void)sound;
-    for (const ClassBinding* b : class_bindings()) install(t, *b);
+    for (const ClassBinding* b : library_bindings()) install(t, *b);
+    // The String methods as put, in table order: the fast path for primitive
+    // strings finds a method's work by its position.
+    std::vector<Object> string_methods;
+    const auto& props = t.proto("String").ptr()->properties;
+    for (const Member& m : string::binding.prototype)
+        if (const uint32_t at = props.find(WStr::from_latin1(m.name), true); at != PropertyMap<Property>::NONE)
+            string_methods.push_back(props.value(at).value.get_object());
     return string_methods;
 }
 

@@ -67,8 +67,14 @@ struct ClassTables {
 };
 
 struct ClassBinding;
+struct Member;
 // Puts a class table's members on the objects of the environment.
 void install(const ClassTables& tables, const ClassBinding& binding);
+// Puts `members` on `target` in table order; the functions made have
+// `function_proto` as prototype, a method's own prototype object inherits
+// from `object_proto`.
+void put_members(pennon_gc::Mutation& mc, Object object_proto, Object function_proto, Object target,
+                 std::span<const Member> members);
 
 // Fills the classes of this folder; gives the native String methods.
 std::vector<Object> fill_classes(const ClassTables& tables);

@@ -1,10 +1,11 @@
-// The global functions of the class-100 table and their neighbours.
+// The global functions and their table, ASnative class 100.
 #include "core/avm1/globals/global.hpp"
 
 #include <cmath>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/asnative.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
 #include "wstr/utf8.hpp"
 
@@ -224,19 +225,6 @@ Result<Value> trace(Activation& activation, Object, std::span<const Value> args)
     return Value();
 }
 
-namespace {
-
-// Reached by ASnative(100, i) and, for the first four, by the environment.
-constexpr Member kGlobalNatives[] = {
-    native_only("escape", escape, 0),      native_only("unescape", unescape, 1),
-    native_only("parseInt", parse_int, 2), native_only("parseFloat", parse_float, 3),
-    native_only("trace", trace, 4),
-};
-
-}  // namespace
-
-constexpr ClassBinding global_functions{.name = "global", .native_class = 100, .prototype = kGlobalNatives};
-
 Result<Value> is_nan(Activation& activation, Object, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(true);
     auto n = PENNON_TRY(args[0].coerce_to_f64(activation));
@@ -271,5 +259,35 @@ Result<Value> get_depth(Activation& activation, Object this_obj, std::span<const
     // Scripts count from 0 where the display list stores 16384.
     return Value::number(static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(*depth) - 16384u)));
 }
+
+namespace {
+
+constexpr uint16_t kGlobal = attr::DONT_ENUM;
+
+// The natives of the global object; their places among its members (the
+// classes between them) are the environment's layout. escape to trace are
+// ASnative(100, 0..4); trace only so: the library movie makes it the global
+// trace.
+constexpr Member kGlobalNatives[] = {
+    bare_method("ASnative", asnative::asnative, kGlobal),
+    getter("NaN", get_nan, kGlobal),
+    getter("Infinity", get_infinity, kGlobal),
+    method("ASSetPropFlags", object::as_set_prop_flags, kGlobal),
+    method("ASSetNative", asnative::as_set_native, kGlobal),
+    method("ASSetNativeAccessor", asnative::as_set_native_accessor, kGlobal),
+    method("escape", escape, kGlobal, 0),
+    method("unescape", unescape, kGlobal, 1),
+    method("parseInt", parse_int, kGlobal, 2),
+    method("parseFloat", parse_float, kGlobal, 3),
+    native_only("trace", trace, 4),
+    method("updateAfterEvent", update_after_event, kGlobal),
+    method("isNaN", is_nan, kGlobal),
+    method("isFinite", is_finite, kGlobal),
+};
+
+}  // namespace
+
+constexpr ClassBinding global_functions{
+    .name = "global", .native_class = 100, .statics = kGlobalNatives, .statics_on = Holder::Global};
 
 }  // namespace pennon_core::avm1::globals

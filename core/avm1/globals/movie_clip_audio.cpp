@@ -16,7 +16,7 @@ namespace {
 void detach_clip_audio(UpdateContext& ctx, const DisplayObject& clip) {
     auto& data = pennon_timeline::clip_data_write(ctx.mc, clip);
     if (!data.attached_audio) return;
-    const auto old = data.attached_audio->downcast_unchecked<pennon_streams::NetStreamData>();
+    const auto old = *data.attached_audio;
     data.attached_audio.reset();
     pennon_streams::was_detached(ctx, old);
 }
@@ -35,11 +35,11 @@ Result<Value> attach_audio(Activation& a, Object this_obj, std::span<const Value
     if (!v.is_object()) return Value();
     const NativeObject& n = v.get_object().native();
     if (n.kind != NativeObject::Kind::NetStream || !n.handle) return Value();
-    const auto& current = pennon_timeline::clip_data(*c)->attached_audio;
-    if (current && *current == n.handle) return Value();
-    detach_clip_audio(*ctx, *c);
     const auto stream = n.handle.downcast_unchecked<pennon_streams::NetStreamData>();
-    pennon_timeline::clip_data_write(ctx->mc, *c).attached_audio = n.handle;
+    const auto& current = pennon_timeline::clip_data(*c)->attached_audio;
+    if (current && *current == stream) return Value();
+    detach_clip_audio(*ctx, *c);
+    pennon_timeline::clip_data_write(ctx->mc, *c).attached_audio = stream;
     // The stream's sound starts again through the clip.
     auto& source = *stream->source;
     if (source.sound_handle) {
@@ -50,7 +50,7 @@ Result<Value> attach_audio(Activation& a, Object this_obj, std::span<const Value
         source.sound_handle.reset();
     }
     source.sound_stream.reset();
-    pennon_streams::attach_audio(*ctx, stream, c->erase());
+    pennon_streams::attach_audio(*ctx, stream, *c);
     return Value();
 }
 

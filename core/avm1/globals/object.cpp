@@ -6,6 +6,7 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/scripting/ecma_conversions.hpp"
@@ -168,25 +169,37 @@ void define_listeners(Activation& activation, Object obj, std::span<const Value>
 
 namespace {
 
-// Reached by ASnative(101, i) and, for the prototype's members and
-// registerClass, by the environment from this table.
-constexpr Member kNatives[] = {
-    native_only("watch", watch, 0),
-    native_only("unwatch", unwatch, 1),
-    native_only("addProperty", add_property, 2),
-    native_only("valueOf", value_of, 3),
-    native_only("toString", to_string, 4),
-    native_only("hasOwnProperty", has_own_property, 5),
-    native_only("isPrototypeOf", is_prototype_of, 6),
-    native_only("isPropertyEnumerable", is_property_enumerable, 7),
-    native_only("registerClass", register_class, 8),
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+constexpr uint16_t kHidden6 = kHidden | attr::VERSION_6;
+
+// Object.prototype's members in their order; ASnative(101, i) reaches the
+// indexed ones, constructor and broadcastMessage among them.
+constexpr Member kPrototype[] = {
+    method("watch", watch, kHidden6, 0),
+    method("unwatch", unwatch, kHidden6, 1),
+    method("addProperty", add_property, kHidden6, 2),
+    method("valueOf", value_of, kHidden, 3),
+    method("toString", to_string, kHidden, 4),
+    method("hasOwnProperty", has_own_property, kHidden6, 5),
+    method("isPrototypeOf", is_prototype_of, kHidden6, 6),
+    method("isPropertyEnumerable", is_property_enumerable, kHidden6, 7),
+    method_with_prototype("toLocaleString", to_locale_string, kHidden),
     native_only("constructor", constructor, 9),
     native_only("broadcastMessage", broadcast_message, 12),
 };
 
+constexpr Member kStatics[] = {
+    method("registerClass", register_class, kHidden | attr::READ_ONLY, 8),
+};
+
 }  // namespace
 
-constexpr ClassBinding binding{.name = "Object", .native_class = 101, .prototype = kNatives};
+constexpr ClassBinding binding{.name = "Object",
+                               .native_class = 101,
+                               .call = function,
+                               .construct = constructor,
+                               .prototype = kPrototype,
+                               .statics = kStatics};
 
 }  // namespace object
 
@@ -229,6 +242,20 @@ Result<Value> apply(Activation& activation, Object this_obj, std::span<const Val
     if (!this_obj.is_function()) return Value();
     return FunctionObject::exec(this_obj, activation, this_value, 1, list, CallReason::Call);
 }
+
+namespace {
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr Member kPrototype[] = {
+    method("call", call, kHidden),
+    method("apply", apply, kHidden),
+};
+
+}  // namespace
+
+// Function's natives have no ASnative numbers of their own.
+constexpr ClassBinding binding{.name = "Function", .call = function, .construct = constructor, .prototype = kPrototype};
 
 }  // namespace function
 

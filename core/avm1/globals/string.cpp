@@ -4,9 +4,13 @@
 #include "core/avm1/globals/string.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 #include "core/avm1/array_builder.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
@@ -196,33 +200,11 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     return Value::object(builder.with(a, pieces));
 }
 
-constexpr Member kMembers[] = {
-    {"valueOf", value_of, value_of_string},
-    {"toString", value_of, value_of_string},
-    {"toUpperCase", boxed<map_case<pennon_wstr::utils::swf_to_uppercase>>,
-     map_case<pennon_wstr::utils::swf_to_uppercase>},
-    {"toLowerCase", boxed<map_case<pennon_wstr::utils::swf_to_lowercase>>,
-     map_case<pennon_wstr::utils::swf_to_lowercase>},
-    {"charAt", boxed<char_at>, char_at},
-    {"charCodeAt", boxed<char_code_at>, char_code_at},
-    {"concat", boxed<concat>, concat},
-    {"indexOf", boxed<index_of>, index_of},
-    {"lastIndexOf", boxed<last_index_of>, last_index_of},
-    {"slice", boxed<slice>, slice},
-    {"substring", boxed<substring>, substring},
-    {"split", boxed<split>, split},
-    {"substr", boxed<substr>, substr},
-};
-
 Result<AvmString> string_of_args(Activation& a, std::span<const Value> args) {
     if (args.empty()) return AvmString(a.common().empty());
     if (args[0].is_string()) return args[0].get_string();
     return args[0].coerce_to_string(a);
 }
-
-}  // namespace
-
-std::span<const Member> prototype_members() { return kMembers; }
 
 Result<Value> function(Activation& a, Object, std::span<const Value> args) {
     return Value::string(PENNON_TRY(string_of_args(a, args)));
@@ -245,5 +227,55 @@ Result<Value> from_char_code(Activation& a, Object, std::span<const Value> args)
     }
     return Value::string(AvmString::make(a.gc(), std::move(out)));
 }
+
+// Each prototype method: the native the prototype holds and its work on a
+// primitive string. Both tables below are made from this one.
+struct Method {
+    std::string_view name;
+    NativeFunction native;
+    StringMethod direct;
+};
+constexpr Method kMethods[] = {
+    {"valueOf", value_of, value_of_string},
+    {"toString", value_of, value_of_string},
+    {"toUpperCase", boxed<map_case<pennon_wstr::utils::swf_to_uppercase>>,
+     map_case<pennon_wstr::utils::swf_to_uppercase>},
+    {"toLowerCase", boxed<map_case<pennon_wstr::utils::swf_to_lowercase>>,
+     map_case<pennon_wstr::utils::swf_to_lowercase>},
+    {"charAt", boxed<char_at>, char_at},
+    {"charCodeAt", boxed<char_code_at>, char_code_at},
+    {"concat", boxed<concat>, concat},
+    {"indexOf", boxed<index_of>, index_of},
+    {"lastIndexOf", boxed<last_index_of>, last_index_of},
+    {"slice", boxed<slice>, slice},
+    {"substring", boxed<substring>, substring},
+    {"split", boxed<split>, split},
+    {"substr", boxed<substr>, substr},
+};
+constexpr size_t kMethodCount = std::size(kMethods);
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr auto kPrototype = [] {
+    std::array<Member, kMethodCount> members{};
+    for (size_t i = 0; i < kMethodCount; ++i) members[i] = method(kMethods[i].name, kMethods[i].native, kHidden);
+    return members;
+}();
+
+constexpr auto kDirect = [] {
+    std::array<StringMethod, kMethodCount> direct{};
+    for (size_t i = 0; i < kMethodCount; ++i) direct[i] = kMethods[i].direct;
+    return direct;
+}();
+
+constexpr Member kStatics[] = {method("fromCharCode", from_char_code, kHidden)};
+
+}  // namespace
+
+std::span<const StringMethod> direct_methods() { return kDirect; }
+
+// No ASnative class: ASnative(251, n) stays undefined.
+constexpr ClassBinding binding{
+    .name = "String", .call = function, .construct = constructor, .prototype = kPrototype, .statics = kStatics};
 
 }  // namespace pennon_core::avm1::globals::string

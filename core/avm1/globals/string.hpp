@@ -10,22 +10,13 @@
 
 namespace pennon_core::avm1::globals::string {
 
-Result<Value> function(Activation& activation, Object this_obj, std::span<const Value> args);
-Result<Value> constructor(Activation& activation, Object this_obj, std::span<const Value> args);
-Result<Value> from_char_code(Activation& activation, Object this_obj, std::span<const Value> args);
-
 // A String method's work on the string ToString(this) gave.
 using StringMethod = Result<Value> (*)(Activation& activation, AvmString s, std::span<const Value> args);
 
-// The prototype's members in declaration order, with their natives and the
-// same work for a primitive string (no wrapper: a String object's ToString is
-// its own string, so both give the same).
-struct Member {
-    const char* name;
-    NativeFunction native;
-    StringMethod direct;
-};
-std::span<const Member> prototype_members();
+// The work of each prototype method, in the order of String's table, on a
+// primitive string (no wrapper: a String object's ToString is its own
+// string, so both give the same).
+std::span<const StringMethod> direct_methods();
 
 }  // namespace pennon_core::avm1::globals::string
 

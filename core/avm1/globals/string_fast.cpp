@@ -44,11 +44,11 @@ std::optional<Result<Value>> call_string_method(Activation& a, AvmString s, AvmS
     if (!method || !method->is_object()) return std::nullopt;
     const Object m = method->get_object();
     const auto it = std::find(env.string_methods.begin(), env.string_methods.end(), m);
-    const auto members = globals::string::prototype_members();
+    const auto direct = globals::string::direct_methods();
     if (it == env.string_methods.end() || !m.is_function() ||
-        static_cast<size_t>(it - env.string_methods.begin()) >= members.size())
+        static_cast<size_t>(it - env.string_methods.begin()) >= direct.size())
         return std::nullopt;
-    return members[static_cast<size_t>(it - env.string_methods.begin())].direct(a, s, args);
+    return direct[static_cast<size_t>(it - env.string_methods.begin())](a, s, args);
 }
 
 }  // namespace pennon_core::avm1

@@ -1,6 +1,7 @@
 // TextFormat: one optional-attribute format record per object. The nineteen
-// accessors go on a prototype when the first TextFormat is made for it;
-// getTextExtent measures through a field that is never placed.
+// accessors are the lazy prototype table, put on a prototype when the first
+// TextFormat is made for it; getTextExtent, the instance table, measures
+// through a field that is never placed.
 #include <array>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/lazy_members.hpp"
 #include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/text_binding.hpp"
 #include "core/player/update_context.hpp"
@@ -288,8 +290,7 @@ Result<Value> fmt_set(Activation& a, Object this_obj, std::span<const Value> arg
     return Value();
 }
 
-// The prototype's table: a getter and setter per attribute, put on the
-// prototype when the first format is made (see below).
+// The prototype's table: a getter and setter per attribute.
 constexpr auto kLazyMembers = []<size_t... I>(std::index_sequence<I...>) {
     return std::array<Member, 2 * kAttrCount>{(I % 2 == 0
                                                    ? getter(kLazyNames[I / 2], fmt_get<static_cast<Attr>(I / 2)>, 0)
@@ -297,42 +298,9 @@ constexpr auto kLazyMembers = []<size_t... I>(std::index_sequence<I...>) {
 }
 (std::make_index_sequence<2 * kAttrCount>{});
 
-// Function.prototype and the Function constructor of the environment
-// serving the version, each the object prototype when missing.
-struct DeclObjects {
-    Object object_proto, function_proto;
-};
-DeclObjects fmt_decl_objects(Activation& a) {
-    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
-    DeclObjects d{env.object_proto, env.object_proto};
-    if (auto f = env.global.get_data(WStr::from_latin1("Function"), a.swf_version()); f && f->is_object()) {
-        if (auto p = f->get_object().get_data(WStr::from_latin1("prototype"), a.swf_version()); p && p->is_object())
-            d.function_proto = p->get_object();
-    }
-    return d;
-}
-
 Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<const Value> args);
 
-void fmt_define_instance_table(Activation& a, Object o, const DeclObjects& d) {
-    const Object f = FunctionObject::build(a.gc(), FunctionData::of_native(fmt_get_text_extent),
-                                           Value::object(d.function_proto), std::nullopt);
-    o.define_value(a.gc(), AvmString::new_ascii_static(a.gc(), "getTextExtent"), Value::object(f), 0);
-}
-
-void fmt_define_lazy_proto_properties(Activation& a, Object p) {
-    if (!a.avm1 || !a.avm1->mark_lazy_proto_initialized(a.gc(), p)) return;
-    const DeclObjects d = fmt_decl_objects(a);
-    const Value fn_proto = Value::object(d.function_proto);
-    auto function = [&](NativeFunction f) {
-        return FunctionObject::build(a.gc(), FunctionData::of_native(f), fn_proto, std::nullopt);
-    };
-    for (size_t i = 0; i < kLazyMembers.size(); i += 2) {
-        const Member& get = kLazyMembers[i];
-        p.add_property(a.gc(), AvmString::new_ascii_static(a.gc(), get.name), function(get.native),
-                       function(kLazyMembers[i + 1].native), get.attributes);
-    }
-}
+constexpr Member kInstance[] = {method("getTextExtent", fmt_get_text_extent, 0)};
 
 Result<Value> fmt_call_function(Activation&, Object, std::span<const Value>) { return Value(); }
 
@@ -357,8 +325,9 @@ Result<Value> fmt_constructor(Activation& a, Object this_obj, std::span<const Va
         if (!nullish(9 + i)) *ints[i] = static_cast<double>(PENNON_TRY(args[9 + i].coerce_to_i32(a)));
     const auto cell = a.gc().alloc<TextFormatCell>(TextFormatCell{std::move(f)});
     if (this_obj.set_native(a.gc(), NativeObject::with_handle(K::TextFormat, cell.erase())) && a.avm1) {
-        fmt_define_instance_table(a, this_obj, fmt_decl_objects(a));
-        if (const Value p = this_obj.proto_value(); p.is_object()) fmt_define_lazy_proto_properties(a, p.get_object());
+        put_instance_members(a, binding, this_obj);
+        if (const Value p = this_obj.proto_value(); p.is_object())
+            put_lazy_prototype_members(a, binding, p.get_object());
     }
     return Value::object(this_obj);
 }
@@ -447,12 +416,15 @@ Object new_text_format(Activation& a, const TextFormat& format) {
         proto = cls->get_object().get_data(WStr::from_latin1("prototype"), a.swf_version());
     const auto cell = a.gc().alloc<TextFormatCell>(TextFormatCell{format});
     const Object o = Object::new_impl(a.gc(), proto, NativeObject::with_handle(K::TextFormat, cell.erase()));
-    fmt_define_instance_table(a, o, fmt_decl_objects(a));
-    if (proto && proto->is_object()) fmt_define_lazy_proto_properties(a, proto->get_object());
+    put_instance_members(a, binding, o);
+    if (proto && proto->is_object()) put_lazy_prototype_members(a, binding, proto->get_object());
     return o;
 }
 
-// The prototype's accessors come with the first format made: kLazyMembers.
-constexpr ClassBinding binding{.name = "TextFormat", .call = fmt_call_function, .construct = fmt_constructor};
+constexpr ClassBinding binding{.name = "TextFormat",
+                               .call = fmt_call_function,
+                               .construct = fmt_constructor,
+                               .lazy_prototype = kLazyMembers,
+                               .instance = kInstance};
 
 }  // namespace pennon_core::avm1::globals::text_format

@@ -404,6 +404,162 @@ TEST(ArrayElements, ARunOfElementsAnswersAsOrdinaryEntriesDo) {
     });
 }
 
+// The ways a script empties an array from its end, each step as the script
+// takes it.
+using Shorten = std::function<void(Env&, Activation&, Object)>;
+const std::pair<const char*, Shorten> kShortenings[] = {
+    {"pop", [](Env&, Activation& a, Object o) { ASSERT_TRUE(arr::pop(a, o, {})); }},
+    {"splice",
+     [](Env&, Activation& a, Object o) {
+         const Value last = Value::number(*o.length(a) - 1);
+         ASSERT_TRUE(arr::splice(a, o, std::span<const Value>(&last, 1)));
+     }},
+    {"length", [](Env& env, Activation& a,
+                  Object o) { ASSERT_TRUE(o.set(env.str("length"), Value::number(*o.length(a) - 1), a)); }},
+    {"delete",
+     [](Env& env, Activation& a, Object o) {
+         const int32_t last = *o.length(a) - 1;
+         EXPECT_TRUE(o.delete_property(a, w(std::to_string(last).c_str())));
+         ASSERT_TRUE(o.set(env.str("length"), Value::number(last), a));
+     }},
+};
+
+// The layouts an array of n elements comes in: pushed one by one onto [] or
+// onto new Array() (the elements after "length"), or made whole (a literal,
+// slice, concat: "length" after the elements).
+Object array_of(Env& env, Activation& a, Object ctor, const char* layout, int n) {
+    const std::string l = layout;
+    if (l == "built") return from(env, a, std::vector<Value>(static_cast<size_t>(n), Value::number(1)));
+    Object o = l == "pushed" ? from(env, a, {}) : FunctionObject::construct(ctor, a, {})->get_object();
+    for (int i = 0; i < n; ++i) {
+        const Value v = Value::number(i);
+        EXPECT_TRUE(arr::push(a, o, std::span<const Value>(&v, 1)));
+    }
+    return o;
+}
+
+// Emptying an array from its end costs each step the same at any length: the
+// slots a lookup that misses walks (each step looks up its method, "length"
+// and the element) stay as few after 1,000 steps as after 4,000.
+TEST(ArrayElements, EmptyingFromTheEndWalksNoMoreSlotsOnALongerArray) {
+    with_env([](Env& env) {
+        const Object ctor = install_array(env);
+        auto a = env.act(8);
+        for (const char* layout : {"pushed", "constructed", "built"}) {
+            for (const auto& [way, shorten] : kShortenings) {
+                std::vector<uint32_t> walked;
+                for (const int n : {1000, 4000}) {
+                    Object o = array_of(env, a, ctor, layout, n);
+                    while (*o.length(a) > 1) shorten(env, a, o);
+                    walked.push_back(o.ptr()->properties.walked_slots());
+                    EXPECT_EQ(dump(env, a, o), std::string(std::string(layout) == "built" ? "[1] 1" : "[0] 1"))
+                        << layout << " " << way;
+                    std::vector<std::string> keys;
+                    for (auto& k : o.get_keys(a, false)) keys.push_back(utf8(k));
+                    EXPECT_EQ(keys, (std::vector<std::string>{"0"})) << layout << " " << way;
+                }
+                EXPECT_EQ(walked[0], walked[1]) << layout << " " << way;
+                EXPECT_LE(walked[1], 8u) << layout << " " << way;
+            }
+        }
+    });
+}
+
+// An array used as a stack (pushes and pops in turns) keeps its elements in
+// one run and its slots as many as its elements.
+TEST(ArrayElements, PushAndPopInTurnsKeepTheSlotsFew) {
+    with_env([](Env& env) {
+        install_array(env);
+        auto a = env.act(8);
+        Object o = from(env, a, {});
+        for (int round = 0; round < 200; ++round) {
+            for (int i = 0; i < 50; ++i) {
+                const Value v = Value::number(round * 100 + i);
+                ASSERT_TRUE(arr::push(a, o, std::span<const Value>(&v, 1)));
+            }
+            for (int i = 49; i >= 10; --i) EXPECT_EQ(arr::pop(a, o, {})->get_number(), round * 100 + i);
+        }
+        EXPECT_EQ(*o.length(a), 2000);
+        const auto& props = o.ptr()->properties;
+        EXPECT_EQ(props.run_len(), 2000u);
+        EXPECT_LE(props.slot_count(), 2000u + 50u);
+        EXPECT_EQ(o.get_element(a, 1999).get_number(), 199 * 100 + 9);
+        EXPECT_FALSE(o.has_element(a, 2000));
+    });
+}
+
+Result<Value> note_call(Activation& a, Object this_obj, std::span<const Value>) {
+    this_obj.define_value(a.gc(), AvmString::new_utf8(a.gc(), "called"), Value::boolean(true), 0);
+    return Value::number(42);
+}
+
+// pop reads the own element at length - 1 (no prototype, getter or watcher),
+// deletes it, and shortens only an array; in either layout of the elements.
+TEST(ArrayClass, PopEdges) {
+    with_env([](Env& env) {
+        const Object ctor = install_array(env);
+        auto a = env.act(8);
+        const Object proto = ctor.get_data(w("prototype"), 8)->get_object();
+        struct Case {
+            const char* name;
+            std::function<void(Object)> setup;
+            const char* popped;  // "u" for undefined
+            const char* after;
+        };
+        const Case cases[] = {
+            {"a hole at the end", [&](Object o) { o.delete_element(a, 2); }, "u", "[0,1] 2"},
+            {"the length set past the elements",
+             [&](Object o) { ASSERT_TRUE(o.set(env.str("length"), Value::number(5), a)); }, "u", "[0,1,2,] 4"},
+            {"the length set short", [&](Object o) { ASSERT_TRUE(o.set(env.str("length"), Value::number(2), a)); }, "1",
+             "[0] 1"},
+            {"a prototype element at the hole",
+             [&](Object o) {
+                 o.delete_element(a, 2);
+                 proto.define_value(env.mc, env.str("2"), Value::number(7), 0);
+             },
+             "u", "[0,1] 2"},
+            {"a getter at the last index",
+             [&](Object o) {
+                 o.delete_element(a, 2);
+                 o.add_property(env.mc, env.str("2"), env.native(note_call), std::nullopt, 0);
+             },
+             "u", "[0,1] 2"},
+            {"a watcher on the last index and on length",
+             [&](Object o) {
+                 o.watch(a, env.str("2"), env.native(note_call), Value());
+                 o.watch(a, env.str("length"), env.native(note_call), Value());
+             },
+             "2", "[0,1] 2"},
+            {"an undeletable last element", [&](Object o) { o.set_attributes(env.mc, w("2"), attr::DONT_DELETE, 0); },
+             "2", "[0,1] 2"},
+        };
+        for (const char* layout : {"pushed", "built"}) {
+            for (const Case& c : cases) {
+                Object o =
+                    std::string(layout) == "built" ? from(env, a, nums({0, 1, 2})) : array_of(env, a, ctor, layout, 3);
+                c.setup(o);
+                auto r = arr::pop(a, o, {});
+                ASSERT_TRUE(r) << c.name;
+                EXPECT_EQ(r->is_undefined() ? std::string("u") : utf8(*r->coerce_to_string(a)), c.popped)
+                    << layout << ": " << c.name;
+                EXPECT_EQ(dump(env, a, o), c.after) << layout << ": " << c.name;
+                EXPECT_FALSE(o.get_data(w("called"), 8).has_value()) << layout << ": " << c.name;
+                proto.delete_property(a, w("2"));
+            }
+        }
+        // Array.prototype.pop.call on objects that are no arrays: the last
+        // element goes, "length" stays.
+        Object like = env.plain();
+        like.define_value(env.mc, env.str("0"), env.s("a"), 0);
+        like.define_value(env.mc, env.str("1"), env.s("b"), 0);
+        like.define_value(env.mc, env.str("length"), Value::number(2), 0);
+        EXPECT_EQ(utf8(arr::pop(a, like, {})->get_string()), "b");
+        EXPECT_EQ(dump(env, a, like), "[a,] 2");
+        EXPECT_TRUE(arr::pop(a, like, {})->is_undefined());
+        EXPECT_EQ(dump(env, a, like), "[a,] 2");
+    });
+}
+
 }  // namespace
 
 }  // namespace array_test

@@ -55,7 +55,7 @@ UpdateContext& PlayerMachine::update_context() const {
     return *ctx_;
 }
 
-avm2::Domain PlayerMachine::domain_of_movie(pennon_gc::GcErased movie) {
+avm2::Domain PlayerMachine::domain_of_movie(pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData> movie) {
     for (const auto& [m, d] : domains_)
         if (m == movie) return d;
     const avm2::Domain d = avm2::movie_domain(*mc_, cx_->builtin_domain);
@@ -63,7 +63,8 @@ avm2::Domain PlayerMachine::domain_of_movie(pennon_gc::GcErased movie) {
     return d;
 }
 
-std::optional<pennon_gc::GcErased> PlayerMachine::movie_of_domain(avm2::Domain domain) const {
+std::optional<pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData>> PlayerMachine::movie_of_domain(
+    avm2::Domain domain) const {
     for (const auto& [m, d] : domains_)
         if (d == domain) return m;
     return std::nullopt;

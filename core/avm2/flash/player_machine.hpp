@@ -69,10 +69,10 @@ public:
 
     // The domain a movie's scripts load into: the root movie's under the
     // builtin domain, made on first use.
-    avm2::Domain domain_of_movie(pennon_gc::GcErased movie);
+    avm2::Domain domain_of_movie(pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData> movie);
     // The movie whose scripts load into the domain; none for the builtin
     // domain and for domains scripts made.
-    std::optional<pennon_gc::GcErased> movie_of_domain(avm2::Domain domain) const;
+    std::optional<pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData>> movie_of_domain(avm2::Domain domain) const;
 
     // A display allocation (of a timeline's object, through the class's
     // allocator) links the new script object to this display object.
@@ -130,7 +130,7 @@ private:
     std::unique_ptr<pennon_common::avm_string::StringContext> strings_;
     std::unique_ptr<avm2::Context> cx_;
     std::unique_ptr<avm2::Avm2> m_;
-    std::vector<std::pair<pennon_gc::GcErased, avm2::Domain>> domains_;
+    std::vector<std::pair<pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData>, avm2::Domain>> domains_;
     UpdateContext* ctx_ = nullptr;
 };
 

@@ -28,7 +28,7 @@ using pennon_core::ClassRequirement;
 avm2::Result<avm2::ClassObject> timeline_class(PlayerMachine& pm, const DisplayObject& clip,
                                                const std::optional<std::string>& class_name) {
     avm2::Context& cx = pm.cx();
-    const avm2::Domain domain = pm.domain_of_movie(clip.base().movie.gc().erase());
+    const avm2::Domain domain = pm.domain_of_movie(clip.base().movie.gc());
     avm2::Class cls;
     if (class_name) cls = find_class(cx, domain, *class_name);
     if (!cls) cls = builtin_class(cx, "flash.display.MovieClip");
@@ -109,7 +109,7 @@ public:
         const auto& movie = clip.base().movie;
         std::optional<std::uint8_t> version;
         if (movie.gc()) version = movie->version();
-        auto r = avm2::do_abc(pm->machine(), abc, block_name, flags, pm->domain_of_movie(movie.gc().erase()), version);
+        auto r = avm2::do_abc(pm->machine(), abc, block_name, flags, pm->domain_of_movie(movie.gc()), version);
         if (!r) return std::unexpected(As3Error{avm2::describe_error(pm->machine(), r.error())});
         if (!*r) return std::optional<std::uint32_t>();
         pm->eager_scripts.push_back(**r);
@@ -122,7 +122,7 @@ public:
         if (!pm) return As3Defaults::check_class(ctx, clip, class_name, required);
         PlayerMachine::Entered entered(*pm, ctx);
         avm2::Context& cx = pm->cx();
-        const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
+        const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc()), class_name);
         if (!cls)
             return std::unexpected(
                 As3Error{"ReferenceError: Error #1065: Variable " + std::string(class_name) + " is not defined."});
@@ -145,7 +145,7 @@ public:
         PlayerMachine* pm = machine_of(ctx);
         if (!pm) return;
         PlayerMachine::Entered entered(*pm, ctx);
-        const avm2::Class cls = find_class(pm->cx(), pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
+        const avm2::Class cls = find_class(pm->cx(), pm->domain_of_movie(clip.base().movie.gc()), class_name);
         if (cls) pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
     }
 
@@ -155,7 +155,7 @@ public:
         if (!pm) return;
         PlayerMachine::Entered entered(*pm, ctx);
         avm2::Context& cx = pm->cx();
-        const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
+        const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc()), class_name);
         if (!cls) {
             uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class",
                            "ReferenceError: Error #1065: Variable " + std::string(class_name) + " is not defined.");

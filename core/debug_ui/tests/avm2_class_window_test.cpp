@@ -85,9 +85,7 @@ TEST_F(DebugClassWindow, TheMovieButtonOpensTheMovieTheClassCameFrom) {
         root_movie = ctx.root.root_movie.gc();
         const auto loaded = live_child_domains(ctx.mc, system_domain(ctx)).back();
         child_only = classes_named(loaded, "", "ChildOnly").at(0);
-        loaded_movie = pennon_avm2_flash::machine_of(ctx)
-                           ->movie_of_domain(loaded)
-                           ->downcast_unchecked<pennon_common::tag_utils::SwfMovieData>();
+        loaded_movie = *pennon_avm2_flash::machine_of(ctx)->movie_of_domain(loaded);
     });
     ASSERT_NE(root_movie, loaded_movie);
     EXPECT_TRUE(loaded_movie->url.ends_with("/ClassChild.swf")) << loaded_movie->url;

@@ -44,7 +44,7 @@ protected:
         Font f;
         f.id = id;
         f.descriptor = FontDescriptor::from_parts(name, bold, italic);
-        return ch::Font{ctx.mc.alloc<Font>(std::move(f)).erase()};
+        return ch::Font{ctx.mc.alloc<Font>(std::move(f))};
     }
 
     std::shared_ptr<pennon_core::SharedPlayer> shared_;

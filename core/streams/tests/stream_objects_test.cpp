@@ -64,7 +64,7 @@ TEST(NetStreamObjects, AnAttachedClipsSoundIsTheManagersAndDetachingDropsIt) {
     p.update([&](UpdateContext& ctx) {
         auto c = pennon_display::make_object(ctx.mc, pennon_display::Kind::Video, ctx.root.root_movie);
         clip = ctx.root.dynamic_roots.stash(ctx.mc, c.gc());
-        attach_audio(ctx, s, c.erase());
+        attach_audio(ctx, s, c);
     });
     play_fixture(p, s, "flv1_mp3.flv");
     p.tick(100);
@@ -91,7 +91,7 @@ TEST(NetStreamObjects, ThirtyTwoSoundsPlayingRefuseTheClipsSoundWithItsLine) {
     const auto s = p.avm1_stream();
     p.update([&](UpdateContext& ctx) {
         auto c = pennon_display::make_object(ctx.mc, pennon_display::Kind::Video, ctx.root.root_movie);
-        attach_audio(ctx, s, c.erase());
+        attach_audio(ctx, s, c);
         ctx.root.audio_manager.sounds.resize(32);
     });
     play_fixture(p, s, "flv1_adpcm.flv");

@@ -33,7 +33,7 @@ bool make_in_background(std::shared_ptr<Descriptors> descriptors, pennon_webgpu:
             sender.send(std::move(objects));
             // The device set goes before the job ends (captures go in no set
             // order): shutdown waits for the job, and the process may end then.
-            d.reset();
+            gpu_jobs::release(std::move(d));
         }).detach();
     } catch (const std::system_error&) {
         return false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace pennon_render_gpu {
 
@@ -20,6 +21,9 @@ std::condition_variable& changed() {
     return c;
 }
 unsigned count = 0;
+// Set when the exit stops waiting; releases under way at that moment.
+bool abandoned = false;
+unsigned releasing = 0;
 constexpr const char* kGpuJobsTarget = "pennon_render_gpu::jobs";
 }  // namespace
 
@@ -67,11 +71,35 @@ void wait_at_exit() {
     }
     const auto t0 = pennon_platform::now();
     auto [at_start, left] = wait(std::chrono::milliseconds(500));
-    if (left != 0)
+    if (left != 0) {
+        {
+            // A release that began before this point finishes first; later ones keep what they hold.
+            std::unique_lock guard(lock());
+            abandoned = true;
+            changed().wait_for(guard, std::chrono::seconds(2), [] { return releasing == 0; });
+        }
         PENNON_WARN(kGpuJobsTarget, "GPU: {} background jobs still run at exit after {} ms; exiting anyway", left,
                     ms_since(t0));
-    else if (at_start != 0)
+    } else if (at_start != 0)
         PENNON_INFO(kGpuJobsTarget, "GPU: {} background jobs finished at exit ({} ms)", at_start, ms_since(t0));
+}
+void release(std::shared_ptr<void> held) {
+    {
+        std::lock_guard guard(lock());
+        if (abandoned) {
+            // Reachable for good, so a leak check does not count it.
+            static auto* kept = new std::vector<std::shared_ptr<void>>;
+            kept->push_back(std::move(held));
+            return;
+        }
+        ++releasing;
+    }
+    held.reset();
+    {
+        std::lock_guard guard(lock());
+        --releasing;
+    }
+    changed().notify_all();
 }
 }  // namespace gpu_jobs
 

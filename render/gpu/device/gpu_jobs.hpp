@@ -4,6 +4,7 @@
 // wait for them, each for a bounded time.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <utility>
 
 namespace pennon_render_gpu {
@@ -18,7 +19,12 @@ std::pair<unsigned, unsigned> wait(std::chrono::milliseconds timeout);
 // Before a lost device is replaced: waits up to `limit` and says how it went; false when some still run.
 bool wait_for_finish(std::chrono::milliseconds limit = std::chrono::seconds(2));
 // At exit: sets ENDING and waits up to half a second; a second call only looks.
+// When it gives up, it still waits for releases already under way.
 void wait_at_exit();
+// Drops what a job held (its device set) while the job still counts. Once the
+// exit has given up waiting it is kept for good instead: the driver and the
+// libraries its destructors would call into may be torn down by then.
+void release(std::shared_ptr<void> held);
 }  // namespace gpu_jobs
 
 // One counted job, from its start to its drop.

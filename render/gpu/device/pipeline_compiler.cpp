@@ -68,7 +68,8 @@ bool PipelineCompiler::send(std::function<void()> job) {
     shared_->jobs.push_back([job = std::move(job), counted]() mutable {
         // A process on its way out compiles nothing more; the guard still counts the job done.
         if (!gpu_jobs::ENDING.load()) job();
-        job = nullptr;
+        // What it captured (the device set) goes while the job still counts.
+        gpu_jobs::release(std::make_shared<std::function<void()>>(std::move(job)));
         counted.reset();
     });
     shared_->changed.notify_all();

@@ -71,7 +71,7 @@ void run_task(Task& task);
 // Releases the device set, then ends the job: waiters for background jobs find the device let go of.
 void run_and_end(Task task) {
     run_task(task);
-    task.descriptors.reset();
+    gpu_jobs::release(std::move(task.descriptors));
     GpuJob ended = std::move(task.job);
 }
 

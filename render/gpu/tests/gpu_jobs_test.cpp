@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -92,6 +94,37 @@ std::string joined(pennon::testing::LogLines& lines) {
     finish(waited < 400 && log.empty(), "waited " + std::to_string(waited) + " ms; log: " + log);
 }
 
+struct Counted {
+    std::atomic<int>* destroyed;
+    ~Counted() { destroyed->fetch_add(1); }
+};
+
+// A job that ends after the exit stopped waiting keeps what it held: its
+// destructors would call into a driver the exit may have torn down.
+[[noreturn]] void release_after_the_exit_gave_up() {
+    std::atomic<int> destroyed{0};
+    std::mutex m;
+    std::condition_variable cv;
+    bool go = false;
+    std::thread worker([&, job = GpuJob::start()]() mutable {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return go; });
+    });
+    gpu_jobs::release(std::make_shared<Counted>(&destroyed));
+    const int before_exit = destroyed.load();
+    gpu_jobs::wait_at_exit();
+    gpu_jobs::release(std::make_shared<Counted>(&destroyed));
+    const int after_exit = destroyed.load();
+    {
+        std::lock_guard lock(m);
+        go = true;
+    }
+    cv.notify_all();
+    worker.join();
+    finish(before_exit == 1 && after_exit == 1,
+           "destroyed before the exit " + std::to_string(before_exit) + ", after " + std::to_string(after_exit));
+}
+
 TEST(GpuJobsDeathTest, ExitWaitsHalfASecondAtMostForAStuckJob) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(stuck_job(), ::testing::ExitedWithCode(0), "ok: ");
@@ -105,6 +138,11 @@ TEST(GpuJobsDeathTest, ExitWaitEndsWhenTheLastJobStops) {
 TEST(GpuJobsDeathTest, ExitWithNoJobsSaysNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(no_jobs(), ::testing::ExitedWithCode(0), "ok: ");
+}
+
+TEST(GpuJobsDeathTest, WhatAJobHoldsIsDroppedUntilTheExitGivesUpThenKept) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(release_after_the_exit_gave_up(), ::testing::ExitedWithCode(0), "ok: ");
 }
 
 }  // namespace

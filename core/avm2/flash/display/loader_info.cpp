@@ -211,7 +211,7 @@ Result<Value> get_application_domain(Context& cx, Value self, Args) {
     if (d->stream != LoaderStream::Loaded) return Value::null();
     const avm2::ClassObject cls = cx.system_classes.get(avm2::SystemClass::flash_system_ApplicationDomain);
     const auto o = pennon_gc::Gc<avm2::PayloadObjectData<avm2::DomainPayload>>::make(
-        cx.mc(), avm2::base_parts(cls), avm2::DomainPayload{player_machine(cx).domain_of_movie(d->movie.gc().erase())});
+        cx.mc(), avm2::base_parts(cls), avm2::DomainPayload{player_machine(cx).domain_of_movie(d->movie.gc())});
     return Value::object(avm2::Object{avm2::ObjectKind::DomainObject, o});
 }
 

@@ -194,7 +194,7 @@ void loader_info_unload_and_stop(pennon_core::UpdateContext& ctx, avm2::Context&
         stop_content(ctx, cx, *content);
         stop_sounds_inside(ctx, *content);
         if (data->content_type == LoadedContent::Swf) {
-            const avm2::Domain domain = player_machine(cx).domain_of_movie(data->movie.gc().erase());
+            const avm2::Domain domain = player_machine(cx).domain_of_movie(data->movie.gc());
             stop_timers_of(ctx, cx, domain);
             remove_stage_listeners_of(cx, loader, domain);
         }

@@ -24,7 +24,7 @@ std::optional<pennon_streams::NetStream> stream_of(Value self) {
     if (!self.is_object() || self.as_object().kind != avm2::ObjectKind::NetStreamObject) return std::nullopt;
     const auto& s = avm2::payload_of<avm2::NetStreamPayload>(self.as_object()).stream;
     if (!s) return std::nullopt;
-    return s->downcast_unchecked<pennon_streams::NetStreamData>();
+    return *s;
 }
 
 Value count_value(std::uint64_t n) {
@@ -37,7 +37,7 @@ avm2::Result<avm2::Object> net_stream_allocator(Context& cx, avm2::ClassObject c
     pennon_core::UpdateContext& ctx = update_context(cx);
     const auto stream = pennon_streams::new_net_stream(ctx, std::nullopt);
     pennon_streams::set_as3_object(ctx, stream, o->ptr.erase());
-    static_cast<NsData&>(o->ptr.write(cx.mc())).payload.stream = stream.erase();
+    static_cast<NsData&>(o->ptr.write(cx.mc())).payload.stream = stream;
     return o;
 }
 

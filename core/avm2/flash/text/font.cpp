@@ -41,7 +41,7 @@ std::optional<FontHandle> font_of_class(pennon_core::UpdateContext& ctx, avm2::C
     if (!character) return std::nullopt;
     const auto* font = std::get_if<pennon_display::character::Font>(character);
     if (!font) return std::nullopt;
-    return font->font.downcast_unchecked<Font>();
+    return font->font;
 }
 
 avm2::Result<avm2::Object> font_object_allocator(Context& cx, avm2::ClassObject cls) {
