@@ -128,11 +128,12 @@ Result<std::optional<Value>> get_dynamic_property(Context& cx, const Multiname& 
 
 Result<Value> script_get_property_local(Context& cx, Object o, const Multiname& name) {
     const ScriptObjectData& d = *o.ptr;
-    const std::optional<Value> found = PENNON_TRY([&] {
+    Result<std::optional<Value>> found = [&] {
         const auto values = d.values.borrow();
         return get_dynamic_property(cx, name, &*values, d.proto, d.instance_class);
-    }());
-    if (found) return *found;
+    }();
+    PENNON_TRY_VOID(found);
+    if (*found) return **found;
     if (d.instance_class->is_sealed()) return fail(make_reference_error(cx, 1069, name, d.instance_class));
     return Value::undefined();
 }

@@ -50,7 +50,9 @@ Object vector_from_storage(Context& cx, ClassObject cls, VectorStorage storage) 
 
 Result<void> vector_set_element(Context& cx, Object o, uint64_t index, Value v) {
     const Class type = vector_data(o).vector.borrow()->value_type;
-    Value stored = PENNON_TRY(coerce_to_type(cx, v, type ? type : cx.object_class));
+    Result<Value> coerced = coerce_to_type(cx, v, type ? type : cx.object_class);
+    PENNON_TRY_VOID(coerced);
+    Value stored = *coerced;
     if (stored.is_nullish()) {
         const auto bt = type ? type->builtin_type : std::nullopt;
         const bool numeric = bt == BuiltinType::Int || bt == BuiltinType::Uint || bt == BuiltinType::Number;
@@ -91,9 +93,9 @@ Result<Value> vector_get_property_local(Context& cx, Object o, const Multiname& 
         }
         if (auto e = vector_fail_read_error(cx, o, name, n->number)) return fail(std::move(*e));
     }
-    const std::optional<Value> found =
-        PENNON_TRY(get_dynamic_property(cx, name, nullptr, o.ptr->proto, o.ptr->instance_class));
-    if (found) return *found;
+    Result<std::optional<Value>> found = get_dynamic_property(cx, name, nullptr, o.ptr->proto, o.ptr->instance_class);
+    PENNON_TRY_VOID(found);
+    if (*found) return **found;
     return fail(make_reference_error(cx, 1069, name, o.ptr->instance_class));
 }
 

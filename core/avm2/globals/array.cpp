@@ -230,11 +230,12 @@ Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
             PENNON_TRY_VOID(array_data_mut(cx.mc(), o).array.borrow_mut()->set(i, v));
         }
     }
-    ArrayStorage taken = PENNON_TRY([&] {
+    Result<ArrayStorage> taken = [&] {
         auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
         return storage->splice(std::min(start, storage->length()), count, items);
-    }());
-    return Value::object(array_over(m, std::move(taken)));
+    }();
+    PENNON_TRY_VOID(taken);
+    return Value::object(array_over(m, std::move(*taken)));
 }
 
 Result<Value> reverse(Context& cx, Value self, std::span<const Value>) {
