@@ -136,9 +136,8 @@ std::expected<double, pennon::Error> parse_number(std::string_view text) {
 }
 
 std::expected<Duration, pennon::Error> parse_duration_seconds(std::string_view text) {
-    auto seconds = parse_number(text);
-    PENNON_TRY_VOID(seconds);
-    double s = *seconds;
+    auto seconds = PENNON_TRY(parse_number(text));
+    double s = seconds;
     if (std::isnan(s)) return std::unexpected(pennon::Error("a duration can't be NaN"));
     if (s < 0) return std::unexpected(pennon::Error("a duration can't be negative"));
     // The largest nanosecond count that fits, in seconds.

@@ -158,12 +158,10 @@ std::expected<GlobalPreferences, pennon::Error> GlobalPreferences::load(Opt opt)
         }
         return shared;
     };
-    auto bookmarks = list("bookmarks.toml", "bookmark", "Failed to read saved bookmarks");
-    PENNON_TRY_VOID(bookmarks);
-    auto recents = list("recents.toml", "recent", "Failed to read saved recents");
-    PENNON_TRY_VOID(recents);
-    g.bookmarks_ = *bookmarks;
-    g.recents_ = *recents;
+    auto bookmarks = PENNON_TRY(list("bookmarks.toml", "bookmark", "Failed to read saved bookmarks"));
+    auto recents = PENNON_TRY(list("recents.toml", "recent", "Failed to read saved recents"));
+    g.bookmarks_ = bookmarks;
+    g.recents_ = recents;
     g.theme_ = std::make_shared<ThemeSender>();
     g.opt_ = std::move(opt);
     return g;

@@ -74,9 +74,8 @@ std::expected<int, pennon::Error> run(Opt opt, const App& app) {
     if (opt.cookie) pennon::log::add_secret(*opt.cookie);
     if (opt.referer) pennon::log::add_secret(opt.referer->href());
 
-    auto loaded = GlobalPreferences::load(opt);
-    PENNON_TRY_VOID(loaded);
-    GlobalPreferences prefs = std::move(*loaded);
+    auto loaded = PENNON_TRY(GlobalPreferences::load(opt));
+    GlobalPreferences prefs = std::move(loaded);
 
     auto wiped = check_engine_cache(opt.cache_directory, crash::version());
 

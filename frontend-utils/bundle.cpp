@@ -171,9 +171,8 @@ std::expected<Bundle, BundleError> Bundle::from_path(const fs::path& path) {
     std::error_code ec;
     (void)fs::status(path, ec);
     if (ec) return std::unexpected(BundleError{BundleError::Kind::DoesNotExist, {}});
-    auto source = find_source(path);
-    PENNON_TRY_VOID(source);
-    auto bytes = source->read_file(manifest_name);
+    auto source = PENNON_TRY(find_source(path));
+    auto bytes = source.read_file(manifest_name);
     if (!bytes) return std::unexpected(BundleError{BundleError::Kind::ManifestUnreadable, {}});
     std::string text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     if (!valid_utf8(text)) return std::unexpected(BundleError{BundleError::Kind::ManifestUnreadable, {}});
@@ -204,7 +203,7 @@ std::expected<Bundle, BundleError> Bundle::from_path(const fs::path& path) {
         else cx.unexpected_type("table", toml_type_name(*p));
         cx.pop_key();
     }
-    return Bundle{std::move(*source), BundleInformation{std::move(*name), std::move(*url), std::move(player)},
+    return Bundle{std::move(source), BundleInformation{std::move(*name), std::move(*url), std::move(player)},
                   std::move(cx.warnings)};
 }
 

@@ -158,16 +158,14 @@ std::expected<std::vector<std::uint8_t>, Error> inflate(Bytes zlib, std::size_t 
     auto buf = zeroed(size);
     if (!buf) return std::unexpected(Error::of(ErrorKind::NoMemory));
     std::vector<std::uint8_t> out = std::move(*buf);
-    auto n = inflate_raw(zlib, out.data(), size, false);
-    PENNON_TRY_VOID(n);
-    out.resize(*n);
+    auto n = PENNON_TRY(inflate_raw(zlib, out.data(), size, false));
+    out.resize(n);
     return out;
 }
 
 std::expected<void, Error> inflate_into(Bytes zlib, std::span<std::uint8_t> out) {
     if (out.empty()) return {};
-    auto n = inflate_raw(zlib, out.data(), out.size(), true);
-    PENNON_TRY_VOID(n);
+    PENNON_TRY_VOID(inflate_raw(zlib, out.data(), out.size(), true));
     return {};
 }
 
@@ -181,9 +179,8 @@ std::expected<std::vector<std::uint8_t>, Error> inflate_unweighed(Bytes zlib, st
     auto buf = zeroed(expected + 1);
     if (!buf) return std::unexpected(Error::of(ErrorKind::NoMemory));
     std::vector<std::uint8_t> out = std::move(*buf);
-    auto n = inflate_raw(zlib, out.data(), out.size(), false);
-    PENNON_TRY_VOID(n);
-    out.resize(*n);
+    auto n = PENNON_TRY(inflate_raw(zlib, out.data(), out.size(), false));
+    out.resize(n);
     return out;
 }
 
@@ -296,9 +293,8 @@ std::expected<Bitmap, Error> decode_jpeg(Bytes data, std::optional<Bytes> alpha)
     Bitmap bmp = Bitmap::make(w, h, BitmapFormat::Rgb, std::move(rgb));
     if (!alpha) return bmp;
     std::size_t pixels = std::size_t{w} * h;
-    auto a = inflate_unweighed(*alpha, pixels);
-    PENNON_TRY_VOID(a);
-    if (a->size() != pixels) {
+    auto a = PENNON_TRY(inflate_unweighed(*alpha, pixels));
+    if (a.size() != pixels) {
         PENNON_ERROR(kBitmapDecodeTarget, "Size mismatch in DefineBitsJPEG3 alpha data");
         return bmp;
     }
@@ -306,7 +302,7 @@ std::expected<Bitmap, Error> decode_jpeg(Bytes data, std::optional<Bytes> alpha)
     if (!rgba_buf) return std::unexpected(Error::of(ErrorKind::NoMemory));
     std::vector<std::uint8_t> rgba = std::move(*rgba_buf);
     for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint8_t av = (*a)[i];
+        std::uint8_t av = a[i];
         rgba[i * 4] = std::min(bmp.data[i * 3], av);
         rgba[i * 4 + 1] = std::min(bmp.data[i * 3 + 1], av);
         rgba[i * 4 + 2] = std::min(bmp.data[i * 3 + 2], av);
@@ -437,32 +433,31 @@ std::expected<Bitmap, Error> decode_png(Bytes data) {
     auto r = std::make_unique<PngRead>();
     r->data = data;
     PngHandles hs;
-    auto h = png_header_only(hs, *r);
-    PENNON_TRY_VOID(h);
-    std::uint64_t pixels = std::uint64_t{h->width} * h->height;
+    auto h = PENNON_TRY(png_header_only(hs, *r));
+    std::uint64_t pixels = std::uint64_t{h.width} * h.height;
     if (pixels >= kMaxPixels) return std::unexpected(Error::of(ErrorKind::TooLarge));
     std::size_t stride = png_get_rowbytes(hs.png, hs.info);
-    if (stride != std::size_t{h->width} * static_cast<std::size_t>(h->channels))
+    if (stride != std::size_t{h.width} * static_cast<std::size_t>(h.channels))
         return std::unexpected(Error::of(ErrorKind::InvalidPng, "unexpected row size"));
-    std::size_t total = stride * h->height;
+    std::size_t total = stride * h.height;
     auto zbuf = admit_bytes(total) ? zeroed(total) : std::nullopt;
     if (!zbuf) return std::unexpected(Error::of(ErrorKind::NoMemory));
     std::vector<std::uint8_t> buf = std::move(*zbuf);
-    std::vector<png_bytep> rows(h->height);
-    for (std::uint32_t y = 0; y < h->height; ++y) rows[y] = buf.data() + std::size_t{y} * stride;
+    std::vector<png_bytep> rows(h.height);
+    for (std::uint32_t y = 0; y < h.height; ++y) rows[y] = buf.data() + std::size_t{y} * stride;
     if (!png_pixels(hs.png, hs.info, *r, rows)) {
         PENNON_WARN(kBitmapDecodeTarget, "Malformed PNG: {}", r->text);
         auto blank = admit_bytes(pixels * 4) ? zeroed(pixels * 4) : std::nullopt;
         if (!blank) return std::unexpected(Error::of(ErrorKind::NoMemory));
-        return Bitmap{std::move(*blank), h->width, h->height, BitmapFormat::Rgba};
+        return Bitmap{std::move(*blank), h.width, h.height, BitmapFormat::Rgba};
     }
-    switch (h->channels) {
-        case 3: return Bitmap{std::move(buf), h->width, h->height, BitmapFormat::Rgb};
-        case 4: premultiply_alpha_rgba(buf); return Bitmap{std::move(buf), h->width, h->height, BitmapFormat::Rgba};
+    switch (h.channels) {
+        case 3: return Bitmap{std::move(buf), h.width, h.height, BitmapFormat::Rgb};
+        case 4: premultiply_alpha_rgba(buf); return Bitmap{std::move(buf), h.width, h.height, BitmapFormat::Rgba};
         case 1: {
             std::vector<std::uint8_t> rgb(pixels * 3);
             for (std::size_t i = 0; i < pixels; ++i) rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = buf[i];
-            return Bitmap{std::move(rgb), h->width, h->height, BitmapFormat::Rgb};
+            return Bitmap{std::move(rgb), h.width, h.height, BitmapFormat::Rgb};
         }
         case 2: {
             std::vector<std::uint8_t> rgba(pixels * 4);
@@ -472,7 +467,7 @@ std::expected<Bitmap, Error> decode_png(Bytes data) {
                 rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = v;
                 rgba[i * 4 + 3] = a;
             }
-            return Bitmap{std::move(rgba), h->width, h->height, BitmapFormat::Rgba};
+            return Bitmap{std::move(rgba), h.width, h.height, BitmapFormat::Rgba};
         }
         default: return std::unexpected(Error::of(ErrorKind::InvalidPng, "unexpected channel count"));
     }
@@ -546,15 +541,14 @@ constexpr std::uint64_t kGifMemoryLimit = 50000000;
 std::expected<Bitmap, Error> decode_gif(Bytes data) {
     GifSource src{data};
     GifHandle g;
-    auto f = gif_first_frame(g, src);
-    PENNON_TRY_VOID(f);
-    std::uint64_t pixels = std::uint64_t{f->width} * f->height;
+    auto f = PENNON_TRY(gif_first_frame(g, src));
+    std::uint64_t pixels = std::uint64_t{f.width} * f.height;
     if (pixels >= kMaxPixels) return std::unexpected(Error::of(ErrorKind::TooLarge));
     if (pixels * 4 > kGifMemoryLimit) return std::unexpected(Error::of(ErrorKind::InvalidGif, "image too large"));
     if (!admit_bytes(static_cast<std::size_t>(pixels * 4))) return std::unexpected(Error::of(ErrorKind::NoMemory));
     std::vector<GifPixelType> idx(static_cast<std::size_t>(pixels));
     const ColorMapObject* map = g.gif->Image.ColorMap ? g.gif->Image.ColorMap : g.gif->SColorMap;
-    std::uint32_t w = f->width, h = f->height;
+    std::uint32_t w = f.width, h = f.height;
     auto read_row = [&](std::uint32_t y) {
         return DGifGetLine(g.gif, idx.data() + std::size_t{y} * w, static_cast<int>(w));
     };
@@ -572,7 +566,7 @@ std::expected<Bitmap, Error> decode_gif(Bytes data) {
     std::vector<std::uint8_t> rgba = std::move(*zrgba);
     for (std::size_t i = 0; i < pixels; ++i) {
         int c = idx[i];
-        if (c == f->transparent || map == nullptr || c >= map->ColorCount) continue;  // transparent
+        if (c == f.transparent || map == nullptr || c >= map->ColorCount) continue;  // transparent
         rgba[i * 4] = map->Colors[c].Red;
         rgba[i * 4 + 1] = map->Colors[c].Green;
         rgba[i * 4 + 2] = map->Colors[c].Blue;
@@ -591,16 +585,14 @@ std::expected<std::pair<std::uint32_t, std::uint32_t>, Error> decode_define_bits
             auto r = std::make_unique<PngRead>();
             r->data = data;
             PngHandles hs;
-            auto h = png_header_only(hs, *r);
-            PENNON_TRY_VOID(h);
-            return std::pair{h->width, h->height};
+            auto h = PENNON_TRY(png_header_only(hs, *r));
+            return std::pair{h.width, h.height};
         }
         case TagImageFormat::Gif: {
             GifSource src{data};
             GifHandle g;
-            auto f = gif_first_frame(g, src);
-            PENNON_TRY_VOID(f);
-            return std::pair{f->width, f->height};
+            auto f = PENNON_TRY(gif_first_frame(g, src));
+            return std::pair{f.width, f.height};
         }
         case TagImageFormat::JpegXr:
             return std::unexpected(Error::of(ErrorKind::Unimplemented, "JPEG-XR decoding not compiled"));

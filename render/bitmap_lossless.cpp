@@ -114,19 +114,17 @@ constexpr std::uint8_t widen5(unsigned c) { return static_cast<std::uint8_t>((c 
 // reads as zeros, so rows can be read in full.
 std::expected<std::vector<std::uint8_t>, Error> inflate_exact(const swf::types::DefineBitsLossless& tag,
                                                               std::size_t size) {
-    auto data = inflate(tag.data, size);
-    PENNON_TRY_VOID(data);
-    data->resize(size, 0);  // within the capacity inflate allocated: no copy
+    auto data = PENNON_TRY(inflate(tag.data, size));
+    data.resize(size, 0);  // within the capacity inflate allocated: no copy
     return data;
 }
 
 std::expected<void, Error> decode_rgb15(const swf::types::DefineBitsLossless& tag, std::span<std::uint8_t> out) {
     std::size_t w = tag.width, h = tag.height;
     std::size_t stride = ((w + 1) & ~std::size_t{1}) * 2;  // rows of an even pixel count
-    auto data = inflate_exact(tag, h * stride);
-    PENNON_TRY_VOID(data);
+    auto data = PENNON_TRY(inflate_exact(tag, h * stride));
     for (std::size_t y = 0; y < h; ++y) {
-        const std::uint8_t* s = data->data() + y * stride;
+        const std::uint8_t* s = data.data() + y * stride;
         std::uint8_t* d = out.data() + y * w * 4;
         for (std::size_t x = 0; x < w; ++x) {
             unsigned word = (unsigned{s[x * 2]} << 8) | s[x * 2 + 1];
@@ -145,9 +143,8 @@ std::expected<void, Error> decode_colormap8(const swf::types::DefineBitsLossless
     std::size_t entries = std::size_t{tag.format.num_colors} + 1;
     std::size_t palette = entries * entry;
     std::size_t stride = (w + 3) & ~std::size_t{3};  // rows padded to 32 bits
-    auto data = inflate_exact(tag, palette + h * stride);
-    PENNON_TRY_VOID(data);
-    const std::uint8_t* in = data->data();
+    auto data = PENNON_TRY(inflate_exact(tag, palette + h * stride));
+    const std::uint8_t* in = data.data();
 
     // Indices past the palette give the default.
     std::uint32_t table[256];
@@ -181,9 +178,8 @@ std::expected<void, Error> decode_define_bits_lossless_into(const swf::types::De
     switch (tag.format.kind) {
         case Kind::Rgb32: {
             // Straight into the output, converted in place.
-            auto got = inflate_into_prefix(tag.data, out);
-            PENNON_TRY_VOID(got);
-            convert_rgb32(out, *got, tag.version);
+            auto got = PENNON_TRY(inflate_into_prefix(tag.data, out));
+            convert_rgb32(out, got, tag.version);
             return {};
         }
         case Kind::Rgb15: return decode_rgb15(tag, out);
@@ -200,8 +196,7 @@ std::expected<Bitmap, Error> decode_define_bits_lossless(const swf::types::Defin
     if (!admit_pixels(bytes)) return std::unexpected(Error::of(ErrorKind::NoMemory));
     auto buf = zeroed_pixels(bytes);
     if (!buf) return std::unexpected(Error::of(ErrorKind::NoMemory));
-    auto done = decode_define_bits_lossless_into(tag, *buf);
-    PENNON_TRY_VOID(done);
+    PENNON_TRY_VOID(decode_define_bits_lossless_into(tag, *buf));
     return Bitmap{std::move(*buf), tag.width, tag.height, BitmapFormat::Rgba};
 }
 

@@ -142,9 +142,8 @@ Result<std::size_t> SliceSource::read(std::span<std::uint8_t> out) {
 }
 
 Result<std::span<const std::uint8_t>> ByteSource::read_view(std::span<std::uint8_t> scratch) {
-    auto n = read(scratch);
-    PENNON_TRY_VOID(n);
-    return std::span<const std::uint8_t>(scratch.first(*n));
+    auto n = PENNON_TRY(read(scratch));
+    return std::span<const std::uint8_t>(scratch.first(n));
 }
 
 Result<std::span<const std::uint8_t>> SliceSource::read_view(std::span<std::uint8_t>) {

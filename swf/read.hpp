@@ -48,17 +48,15 @@ public:
 
     // The next n bits as a two's complement number of n bits.
     Result<std::int32_t> read_sbits(std::uint32_t n) {
-        auto raw = read_ubits(n);
-        PENNON_TRY_VOID(raw);
+        auto raw = PENNON_TRY(read_ubits(n));
         if (n == 0) return 0;
         std::uint32_t m = 1u << (n - 1);
-        return static_cast<std::int32_t>((*raw ^ m) - m);
+        return static_cast<std::int32_t>((raw ^ m) - m);
     }
 
     Result<types::Twips> read_sbits_twips(std::uint32_t n) {
-        auto v = read_sbits(n);
-        PENNON_TRY_VOID(v);
-        return types::Twips{*v};
+        auto v = PENNON_TRY(read_sbits(n));
+        return types::Twips{v};
     }
 
     template <std::uint32_t N>

@@ -623,8 +623,7 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
         url.host_ = std::string();
         if (!body.empty() && (body[0] == '/' || body[0] == '\\')) {
             if (body.size() >= 2 && (body[1] == '/' || body[1] == '\\')) {
-                auto r = p.file_host_then_path(body.substr(2));
-                PENNON_TRY_VOID(r);
+                PENNON_TRY_VOID(p.file_host_then_path(body.substr(2)));
                 return finish(url);
             }
             if (base && base->scheme_ == "file") {
@@ -659,8 +658,7 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
             if (starts_sep2(body)) {
                 std::string_view s = body.substr(2);
                 while (special && !s.empty() && p.sep(s[0])) s.remove_prefix(1);
-                auto r = p.authority_then_path(s);
-                PENNON_TRY_VOID(r);
+                PENNON_TRY_VOID(p.authority_then_path(s));
                 return finish(url);
             }
             url.username_ = base->username_;
@@ -688,13 +686,11 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
         // Any run of slashes (either kind) before the authority.
         std::string_view s = body;
         while (!s.empty() && p.sep(s[0])) s.remove_prefix(1);
-        auto r = p.authority_then_path(s);
-        PENNON_TRY_VOID(r);
+        PENNON_TRY_VOID(p.authority_then_path(s));
         return finish(url);
     }
     if (body.size() >= 2 && body[0] == '/' && body[1] == '/') {
-        auto r = p.authority_then_path(body.substr(2));
-        PENNON_TRY_VOID(r);
+        PENNON_TRY_VOID(p.authority_then_path(body.substr(2)));
         return finish(url);
     }
     if (!body.empty() && body[0] == '/') {

@@ -26,10 +26,9 @@ public:
         pennon_loading::testing::HeadlessOptions options;
         options.movie = movie;
         options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
-        auto opened = pennon_loading::testing::Headless::open(options);
-        PENNON_TRY_VOID(opened);
+        auto opened = PENNON_TRY(pennon_loading::testing::Headless::open(options));
         BenchPlayer out;
-        out.headless_ = std::move(*opened);
+        out.headless_ = std::move(opened);
         out.headless_->step();
         out.player().set_debug_windows(pennon_debug_ui::make_debug_windows());
         out.gui_ = ImGui::CreateContext();

@@ -276,10 +276,9 @@ std::expected<std::unique_ptr<AdpcmBlockDecoder>, adpcm::Error> AdpcmBlockDecode
     std::unique_ptr<BlockSource> blocks, bool is_stereo, std::uint16_t sample_rate) {
     std::unique_ptr<ByteSource> first = blocks->next_block();
     if (!first) first = std::make_unique<Cursor>(std::shared_ptr<const void>(), std::span<const std::uint8_t>());
-    auto decoder = AdpcmDecoder::make(std::move(first), is_stereo, sample_rate);
-    PENNON_TRY_VOID(decoder);
+    auto decoder = PENNON_TRY(AdpcmDecoder::make(std::move(first), is_stereo, sample_rate));
     return std::unique_ptr<AdpcmBlockDecoder>(
-        new AdpcmBlockDecoder(std::move(blocks), std::move(*decoder), is_stereo, sample_rate));
+        new AdpcmBlockDecoder(std::move(blocks), std::move(decoder), is_stereo, sample_rate));
 }
 
 std::optional<Frame> AdpcmBlockDecoder::next() {

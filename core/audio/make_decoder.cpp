@@ -50,9 +50,8 @@ std::expected<std::unique_ptr<SeekableDecoder>, decoders::Error> make_any(const 
 
 std::expected<std::unique_ptr<Decoder>, decoders::Error> make_decoder(const swf::types::SoundFormat& format,
                                                                       std::unique_ptr<ByteSource> source) {
-    auto d = make_any(format, std::move(source));
-    PENNON_TRY_VOID(d);
-    return std::unique_ptr<Decoder>(std::move(*d));
+    auto d = PENNON_TRY(make_any(format, std::move(source)));
+    return std::unique_ptr<Decoder>(std::move(d));
 }
 
 std::expected<std::unique_ptr<SeekableDecoder>, decoders::Error> make_seekable_decoder(

@@ -119,15 +119,12 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_sound_tran
         sound->skip_sample_frames == 0 && !info.in_sample && !info.out_sample && !info.envelope && info.num_loops <= 1;
     std::unique_ptr<Stream> stream;
     if (plain) {
-        auto decoder = make_decoder(sound->format, std::move(cursor));
-        PENNON_TRY_VOID(decoder);
-        auto s = wrap_plain(std::move(*decoder), sound->format.compression);
-        PENNON_TRY_VOID(s);
-        stream = std::move(*s);
+        auto decoder = PENNON_TRY(make_decoder(sound->format, std::move(cursor)));
+        auto s = PENNON_TRY(wrap_plain(std::move(decoder), sound->format.compression));
+        stream = std::move(s);
     } else {
-        auto decoder = make_seekable_decoder(sound->format, std::move(cursor));
-        PENNON_TRY_VOID(decoder);
-        std::uint16_t rate = (*decoder)->sample_rate();
+        auto decoder = PENNON_TRY(make_seekable_decoder(sound->format, std::move(cursor)));
+        std::uint16_t rate = decoder->sample_rate();
         if (rate == 0 || output_sample_rate_ == 0) return std::unexpected(zero_rate_error(sound->format.compression));
         double r = 44100.0 / rate;
         EventSoundStream::Settings settings;
@@ -139,7 +136,7 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_sound_tran
         settings.num_loops = info.num_loops;
         double ratio = static_cast<double>(rate) / output_sample_rate_;
         auto converter =
-            std::make_unique<ConverterStream>(std::make_unique<EventSoundStream>(std::move(*decoder), settings), ratio);
+            std::make_unique<ConverterStream>(std::make_unique<EventSoundStream>(std::move(decoder), settings), ratio);
         if (info.envelope) {
             std::vector<EnvelopePoint> points;
             points.reserve(info.envelope->size());
@@ -165,13 +162,11 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_stream_tra
         if (!d) return std::unexpected(decoders::Error{decoders::InvalidAdpcm{d.error()}});
         decoder = std::move(*d);
     } else {
-        auto d = make_decoder(format, std::move(reader));
-        PENNON_TRY_VOID(d);
-        decoder = std::move(*d);
+        auto d = PENNON_TRY(make_decoder(format, std::move(reader)));
+        decoder = std::move(d);
     }
-    auto s = wrap_plain(std::move(decoder), format.compression);
-    PENNON_TRY_VOID(s);
-    return insert(std::move(*s), std::nullopt, transform);
+    auto s = PENNON_TRY(wrap_plain(std::move(decoder), format.compression));
+    return insert(std::move(s), std::nullopt, transform);
 }
 
 std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_substream(const Substream& substream,
@@ -189,14 +184,12 @@ std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::start_substream(
         if (!d) return std::unexpected(decoders::Error{decoders::InvalidAac{fmt::format("{}", d.error())}});
         decoder = std::move(*d);
     } else {
-        auto d = make_decoder(format,
-                              std::make_unique<SubstreamTagReader>(substream, format.compression, info.headerless_mp3));
-        PENNON_TRY_VOID(d);
-        decoder = std::move(*d);
+        auto d = PENNON_TRY(make_decoder(
+            format, std::make_unique<SubstreamTagReader>(substream, format.compression, info.headerless_mp3)));
+        decoder = std::move(d);
     }
-    auto s = wrap_plain(std::move(decoder), format.compression);
-    PENNON_TRY_VOID(s);
-    return insert(std::move(*s), std::nullopt, std::nullopt);
+    auto s = PENNON_TRY(wrap_plain(std::move(decoder), format.compression));
+    return insert(std::move(s), std::nullopt, std::nullopt);
 }
 
 std::expected<SoundInstanceHandle, decoders::Error> AudioMixer::insert(std::unique_ptr<Stream> stream,

@@ -308,8 +308,7 @@ Result<ActionOutcome> action_call(Activation& a) {
         return continue_if_base_exists(a);
     }
     for (const auto& body : pennon_timeline::actions_on_frame(*clip, *frame)) {
-        const auto r = run_frame_call(a, *clip, body);
-        PENNON_TRY_VOID(r);
+        PENNON_TRY_VOID(run_frame_call(a, *clip, body));
     }
     return continue_if_base_exists(a);
 }

@@ -137,8 +137,7 @@ Result<void> FunctionObject::construct_on_existing(Object callee, Activation& ac
     this_obj.define_value(activation.gc(), c.str___constructor__, Value::object(callee), attr::DONT_ENUM);
     if (activation.swf_version() <= 6)
         this_obj.define_value(activation.gc(), c.str_constructor, Value::object(callee), attr::DONT_ENUM);
-    auto r = exec_constructor(callee, activation, Value::object(this_obj), 1, {});
-    PENNON_TRY_VOID(r);
+    PENNON_TRY_VOID(exec_constructor(callee, activation, Value::object(this_obj), 1, {}));
     return {};
 }
 

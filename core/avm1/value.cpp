@@ -56,11 +56,10 @@ Result<double> Value::coerce_to_f64(Activation& activation) const {
         return primitive_to_f64(*this, version);
     }
     if (obj.is_display_object()) return version < 5 ? 0.0 : std::nan("");
-    auto r = obj.call_method(activation.common().str_valueOf, {}, activation, CallReason::Special);
-    PENNON_TRY_VOID(r);
-    if (r->is_object()) return version < 5 ? 0.0 : std::nan("");
-    if (r->is_movie_clip()) return std::nan("");
-    return primitive_to_f64(*r, version);
+    auto r = PENNON_TRY(obj.call_method(activation.common().str_valueOf, {}, activation, CallReason::Special));
+    if (r.is_object()) return version < 5 ? 0.0 : std::nan("");
+    if (r.is_movie_clip()) return std::nan("");
+    return primitive_to_f64(r, version);
 }
 
 Result<int32_t> Value::coerce_to_i32(Activation& activation) const {
@@ -93,9 +92,8 @@ Result<AvmString> Value::coerce_to_string(Activation& activation) const {
                 auto path = activation.host().display_path(activation, obj);
                 return path ? *path : AvmString(common.empty());
             }
-            auto r = obj.call_method(common.str_toString, {}, activation, CallReason::Special);
-            PENNON_TRY_VOID(r);
-            if (r->is_string()) return r->get_string();
+            auto r = PENNON_TRY(obj.call_method(common.str_toString, {}, activation, CallReason::Special));
+            if (r.is_string()) return r.get_string();
             return obj.is_function() ? AvmString(common.str_type_function) : AvmString(common.str_type_object);
         }
         case Kind::MovieClip: {
@@ -206,14 +204,14 @@ Result<bool> Value::abstract_eq(const Value& other_in, Activation& activation) c
     for (;;) {
         if (version <= 5) {
             if (other.is_object() && !other.get_object().is_display_object()) {
-                auto r = other.get_object().call_method(common.str_valueOf, {}, activation, CallReason::Special);
-                PENNON_TRY_VOID(r);
-                other = *r;
+                auto r =
+                    PENNON_TRY(other.get_object().call_method(common.str_valueOf, {}, activation, CallReason::Special));
+                other = r;
             }
             if (self.is_object() && !self.get_object().is_display_object()) {
-                auto r = self.get_object().call_method(common.str_valueOf, {}, activation, CallReason::Special);
-                PENNON_TRY_VOID(r);
-                self = *r;
+                auto r =
+                    PENNON_TRY(self.get_object().call_method(common.str_valueOf, {}, activation, CallReason::Special));
+                self = r;
             }
         }
         const Kind a = self.kind();
@@ -239,10 +237,9 @@ Result<bool> Value::abstract_eq(const Value& other_in, Activation& activation) c
             const bool self_is_obj = a == Kind::Object;
             const Object obj = self_is_obj ? self.get_object() : other.get_object();
             if (obj.is_display_object()) return false;
-            auto r = obj.call_method(common.str_valueOf, {}, activation, CallReason::Special);
-            PENNON_TRY_VOID(r);
-            if (r->is_object() || r->is_movie_clip()) return false;
-            (self_is_obj ? self : other) = *r;
+            auto r = PENNON_TRY(obj.call_method(common.str_valueOf, {}, activation, CallReason::Special));
+            if (r.is_object() || r.is_movie_clip()) return false;
+            (self_is_obj ? self : other) = r;
             continue;
         }
         if (a == Kind::MovieClip && b == Kind::MovieClip) {

@@ -25,9 +25,8 @@ Result<uint8_t> byte_of_value(Context& cx, Value v) {
 }
 
 Result<void> byte_array_set_element(Context& cx, Object o, uint32_t index, Value v) {
-    Result<uint8_t> b = byte_of_value(cx, v);
-    PENNON_TRY_VOID(b);
-    return byte_array_data_mut(cx.mc(), o).storage.borrow_mut()->set(index, *b);
+    const uint8_t b = PENNON_TRY(byte_of_value(cx, v));
+    return byte_array_data_mut(cx.mc(), o).storage.borrow_mut()->set(index, b);
 }
 
 Result<Value> byte_array_get_property_local(Context& cx, Object o, const Multiname& name) {

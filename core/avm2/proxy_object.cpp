@@ -23,24 +23,21 @@ Result<Value> proxy_get_property_local(Context& cx, const ProxyCalls& calls, Obj
 
 Result<void> proxy_set_property_local(Context& cx, const ProxyCalls& calls, Object o, const Multiname& name, Value v) {
     const Value args[] = {calls.qname_of(cx, name), v};
-    Result<Value> r = calls.call_method(cx, o, proxy_disp::setProperty, std::span<const Value>(args));
-    PENNON_TRY_VOID(r);
+    PENNON_TRY_VOID(calls.call_method(cx, o, proxy_disp::setProperty, std::span<const Value>(args)));
     return {};
 }
 
 Result<bool> proxy_has_property_via_in(Context& cx, const ProxyCalls& calls, Object o, const Multiname& name) {
     const AvmString local = name.name ? name.name.as_string() : AvmString::new_ascii_static(cx.mc(), "*");
     const Value args[] = {Value::string(local)};
-    Result<Value> r = calls.call_method(cx, o, proxy_disp::hasProperty, std::span<const Value>(args));
-    PENNON_TRY_VOID(r);
-    return coerce_to_boolean(*r);
+    const Value r = PENNON_TRY(calls.call_method(cx, o, proxy_disp::hasProperty, std::span<const Value>(args)));
+    return coerce_to_boolean(r);
 }
 
 Result<uint32_t> proxy_get_next_enumerant(Context& cx, const ProxyCalls& calls, Object o, uint32_t last) {
     const Value args[] = {index_value(last)};
-    Result<Value> r = calls.call_method(cx, o, proxy_disp::nextNameIndex, std::span<const Value>(args));
-    PENNON_TRY_VOID(r);
-    return coerce_to_u32(*r, ConvertContext{cx.strings, cx.swf_version});
+    const Value r = PENNON_TRY(calls.call_method(cx, o, proxy_disp::nextNameIndex, std::span<const Value>(args)));
+    return coerce_to_u32(r, ConvertContext{cx.strings, cx.swf_version});
 }
 
 Result<Value> proxy_get_enumerant_name(Context& cx, const ProxyCalls& calls, Object o, uint32_t index) {

@@ -28,10 +28,9 @@ struct RunningShare {
 swf::Result<std::size_t> read_full(swf::read::ByteSource& source, std::span<std::uint8_t> out) {
     std::size_t got = 0;
     while (got < out.size()) {
-        auto n = source.read(out.subspan(got));
-        PENNON_TRY_VOID(n);
-        if (*n == 0) break;
-        got += *n;
+        auto n = PENNON_TRY(source.read(out.subspan(got)));
+        if (n == 0) break;
+        got += n;
     }
     return got;
 }
@@ -100,11 +99,9 @@ swf::Result<std::span<const std::uint8_t>> ChunkReader::read_view(std::span<std:
 swf::Result<swf::SwfBuf> decompress_swf_stream(std::unique_ptr<swf::read::ByteSource> source,
                                                const swf::read::AdmitFn& admit) {
     std::uint8_t head[8];
-    auto got = read_full(*source, std::span<std::uint8_t>(head, 8));
-    PENNON_TRY_VOID(got);
-    auto prefix = swf::read::read_swf_prefix(std::span<const std::uint8_t>(head, *got));
-    PENNON_TRY_VOID(prefix);
-    return swf::read::read_swf_rest(*source, *prefix, admit);
+    auto got = PENNON_TRY(read_full(*source, std::span<std::uint8_t>(head, 8)));
+    auto prefix = PENNON_TRY(swf::read::read_swf_prefix(std::span<const std::uint8_t>(head, got)));
+    return swf::read::read_swf_rest(*source, prefix, admit);
 }
 
 BackgroundDecompress::BackgroundDecompress(std::shared_ptr<ChunkChannel> chunks,

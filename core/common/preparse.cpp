@@ -96,12 +96,11 @@ struct Worker {
 std::expected<CompactFont, swf::Error> CompactFont::read(std::span<const std::uint8_t> body, std::uint8_t swf_version,
                                                          std::uint8_t font_version) {
     swf::read::Reader full(body, swf_version);
-    auto parsed = full.read_define_font_2_inner(font_version, true);
-    PENNON_TRY_VOID(parsed);
+    auto parsed = PENNON_TRY(full.read_define_font_2_inner(font_version, true));
     swf::read::Reader raw(body, swf_version);
     auto compact = raw.read_define_font_2_inner(font_version, false);
     if (compact) return CompactFont{std::move(*compact), true};
-    return CompactFont{std::move(*parsed), false};
+    return CompactFont{std::move(parsed), false};
 }
 
 CompactFont OffsetFont::with_body(std::span<const std::uint8_t> body) const {

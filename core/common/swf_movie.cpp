@@ -23,9 +23,9 @@ const SharedBytes& empty_bytes() {
 std::expected<SwfMovieData, swf::Error> SwfMovieData::from_data(std::span<const std::uint8_t> bytes, std::string url,
                                                                 std::optional<std::string> loader_url,
                                                                 std::optional<SandboxType> sandbox) {
-    auto buf = phase_timer::timed(phase_timer::Phase::SwfDecompress, [&] { return swf::read::decompress_swf(bytes); });
-    PENNON_TRY_VOID(buf);
-    return from_swf_buf(std::move(*buf), bytes.size(), std::move(url), std::move(loader_url), sandbox);
+    auto buf = PENNON_TRY(
+        phase_timer::timed(phase_timer::Phase::SwfDecompress, [&] { return swf::read::decompress_swf(bytes); }));
+    return from_swf_buf(std::move(buf), bytes.size(), std::move(url), std::move(loader_url), sandbox);
 }
 
 SwfMovieData SwfMovieData::from_swf_buf(swf::SwfBuf buf, std::size_t compressed_len, std::string url,

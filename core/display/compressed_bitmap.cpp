@@ -30,9 +30,8 @@ CompressedBitmap CompressedBitmap::from_lossless(const swf::types::DefineBitsLos
 }
 
 std::expected<CompressedBitmap, Error> CompressedBitmap::from_jpeg(SwfSlice data, std::optional<SwfSlice> alpha) {
-    auto size = pennon_render::utils::decode_define_bits_jpeg_dimensions(bytes_of(data));
-    PENNON_TRY_VOID(size);
-    return CompressedBitmap(Jpeg{std::move(data), std::move(alpha), size->first, size->second});
+    auto size = PENNON_TRY(pennon_render::utils::decode_define_bits_jpeg_dimensions(bytes_of(data)));
+    return CompressedBitmap(Jpeg{std::move(data), std::move(alpha), size.first, size.second});
 }
 
 std::uint32_t CompressedBitmap::width() const {
@@ -55,20 +54,19 @@ std::expected<pennon_render::Bitmap, Error> CompressedBitmap::decode() const {
 
 std::expected<DecodedPixels, Error> CompressedBitmap::decode_pixels() const {
     if (jpeg()) {
-        auto bitmap = decode();
-        PENNON_TRY_VOID(bitmap);
-        const std::size_t n = std::size_t{bitmap->width} * bitmap->height;
+        auto bitmap = PENNON_TRY(decode());
+        const std::size_t n = std::size_t{bitmap.width} * bitmap.height;
         auto pixels = pennon_memory::admission::try_with_capacity_working(n, std::uint64_t{n} * 4);
         if (!pixels) return std::unexpected(Error::of(ErrorKind::NoMemory));
-        const bool rgba = bitmap->format == pennon_render::BitmapFormat::Rgba;
-        const std::uint8_t* s = bitmap->data.data();
+        const bool rgba = bitmap.format == pennon_render::BitmapFormat::Rgba;
+        const std::uint8_t* s = bitmap.data.data();
         if (rgba) {
             pixels->resize(n);
             std::memcpy(pixels->data(), s, n * 4);
         } else {
             for (std::size_t i = 0; i < n; ++i) pixels->push_back(Color{s[i * 3], s[i * 3 + 1], s[i * 3 + 2], 255});
         }
-        return DecodedPixels{bitmap->width, bitmap->height, rgba, std::move(*pixels)};
+        return DecodedPixels{bitmap.width, bitmap.height, rgba, std::move(*pixels)};
     }
 
     // The steps of the render core's decode, into the pixel list itself.
@@ -81,8 +79,7 @@ std::expected<DecodedPixels, Error> CompressedBitmap::decode_pixels() const {
     if (!pixels) return std::unexpected(Error::of(ErrorKind::NoMemory));
     pixels->resize(static_cast<std::size_t>(n), Color{0, 0, 0, 0});
     std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(pixels->data()), static_cast<std::size_t>(n) * 4);
-    auto done = pennon_render::utils::decode_define_bits_lossless_into(tag_of(l), bytes);
-    PENNON_TRY_VOID(done);
+    PENNON_TRY_VOID(pennon_render::utils::decode_define_bits_lossless_into(tag_of(l), bytes));
     out.pixels = std::move(*pixels);
     return out;
 }

@@ -6,10 +6,8 @@
 namespace pennon_display {
 
 std::expected<pennon_bitmap::DecodedImage, pennon_render::Error> MovieBitmapSource::decode_pixels() const {
-    auto decoded = bitmap_->decode_pixels();
-    PENNON_TRY_VOID(decoded);
-    return pennon_bitmap::DecodedImage{decoded->width, decoded->height, decoded->transparent,
-                                       std::move(decoded->pixels)};
+    auto decoded = PENNON_TRY(bitmap_->decode_pixels());
+    return pennon_bitmap::DecodedImage{decoded.width, decoded.height, decoded.transparent, std::move(decoded.pixels)};
 }
 
 bool MovieBitmapSource::transparency_without_decode() const {

@@ -54,17 +54,14 @@ std::expected<std::shared_ptr<GraphicShared>, swf::Error> GraphicShared::from_de
     pennon_common::tag_utils::SwfSlice body, std::uint8_t shape_version) {
     swf::read::Reader reader(body.data(), body.swf_version);
     auto shared = std::make_shared<GraphicShared>();
-    auto id = reader.read_u16();
-    PENNON_TRY_VOID(id);
-    auto bounds = reader.read_rectangle();
-    PENNON_TRY_VOID(bounds);
-    shared->id = *id;
-    shared->bounds = *bounds;
-    shared->edge_bounds = *bounds;
+    auto id = PENNON_TRY(reader.read_u16());
+    auto bounds = PENNON_TRY(reader.read_rectangle());
+    shared->id = id;
+    shared->bounds = bounds;
+    shared->edge_bounds = bounds;
     if (shape_version >= 4) {
-        auto edges = reader.read_rectangle();
-        PENNON_TRY_VOID(edges);
-        shared->edge_bounds = *edges;
+        auto edges = PENNON_TRY(reader.read_rectangle());
+        shared->edge_bounds = edges;
     }
     shared->shape = CompactShape::from_tag(std::move(body), shape_version);
     return shared;

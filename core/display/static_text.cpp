@@ -35,13 +35,12 @@ std::int32_t advanced(std::int32_t x, std::int32_t advance) {
 
 std::expected<std::shared_ptr<TextShared>, swf::Error> TextShared::from_define_text(swf::read::Reader& body,
                                                                                     std::uint8_t version) {
-    auto text = body.read_define_text(version);
-    PENNON_TRY_VOID(text);
+    auto text = PENNON_TRY(body.read_define_text(version));
     auto shared = std::make_shared<TextShared>();
-    shared->id = text->id;
-    shared->bounds = text->bounds;
-    shared->text_matrix = pennon_render::Matrix::from_swf(text->matrix);
-    shared->records = std::move(text->records);
+    shared->id = text.id;
+    shared->bounds = text.bounds;
+    shared->text_matrix = pennon_render::Matrix::from_swf(text.matrix);
+    shared->records = std::move(text.records);
     return shared;
 }
 

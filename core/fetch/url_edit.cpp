@@ -43,12 +43,11 @@ std::expected<Url, HostError> with_host(const Url& url, std::string_view host) {
     if (url.has_opaque_path() || !url.host()) return std::unexpected(HostError{HostError::Kind::CannotBeABase});
     if (host.empty() && special(url.scheme())) return std::unexpected(HostError{HostError::Kind::EmptyHost});
     // The host alone first, so that a "/", "?" or ":" in it can't move the rest.
-    auto alone = reparse(url.scheme() + "://" + std::string(host) + "/");
-    PENNON_TRY_VOID(alone);
-    if (alone->path() != "/" || alone->port() || alone->query() || alone->fragment() || !alone->username().empty() ||
-        !alone->password().empty() || !alone->host() || host.find_first_of("/?#:@\\") != std::string_view::npos)
+    auto alone = PENNON_TRY(reparse(url.scheme() + "://" + std::string(host) + "/"));
+    if (alone.path() != "/" || alone.port() || alone.query() || alone.fragment() || !alone.username().empty() ||
+        !alone.password().empty() || !alone.host() || host.find_first_of("/?#:@\\") != std::string_view::npos)
         return std::unexpected(HostError{HostError::Kind::InvalidDomainCharacter});
-    return reparse(url.scheme() + "://" + userinfo(url) + *alone->host() + tail(url));
+    return reparse(url.scheme() + "://" + userinfo(url) + *alone.host() + tail(url));
 }
 
 std::optional<Url> with_scheme(const Url& url, std::string_view scheme) {

@@ -89,16 +89,15 @@ Font Font::from_swf_tag_compact(const swf::types::SwfFont& font, const SwfSlice&
 
 std::expected<Font, FaceError> Font::from_font_file(FontDescriptor descriptor, FontFileData bytes,
                                                     std::uint32_t face_index, FontType type) {
-    auto face = FontFace::open(std::move(bytes), face_index);
-    PENNON_TRY_VOID(face);
+    auto face = PENNON_TRY(FontFace::open(std::move(bytes), face_index));
     Font f;
     f.type = type;
     f.version = type == FontType::EmbeddedCFF ? 4 : 0;
     f.descriptor = std::move(descriptor);
     f.has_layout = true;
     f.source_ = GlyphSource::FontFace;
-    f.metrics_ = FontMetrics{(*face)->scale, (*face)->ascender, (*face)->descender, (*face)->leading};
-    f.face_ = std::move(*face);
+    f.metrics_ = FontMetrics{face->scale, face->ascender, face->descender, face->leading};
+    f.face_ = std::move(face);
     return f;
 }
 

@@ -145,16 +145,15 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
         if (auto sent = movie_loader_progress(ctx, handle, 0, bytes.size()); !sent) return sent;
 
     if (image) {
-        auto bitmap = make_bitmap(ctx, bytes, movie);
-        PENNON_TRY_VOID(bitmap);
-        if (!*bitmap) {
+        auto bitmap = PENNON_TRY(make_bitmap(ctx, bytes, movie));
+        if (!bitmap) {
             PENNON_WARN("pennon_core::loader", "Image {} not loaded: no memory for its pixels now", url_for_log(url));
             return movie_loader_error(ctx, handle, "Movie loader error", status, redirected, url, true);
         }
         if (auto sent = movie_loader_progress(ctx, handle, bytes.size(), bytes.size()); !sent) return sent;
-        if (!bytes_sandbox) return movie_loader_complete(ctx, handle, **bitmap, status);
+        if (!bytes_sandbox) return movie_loader_complete(ctx, handle, *bitmap, status);
         // loadBytes: complete a frame after this one ends.
-        load_manager(ctx).write(ctx.mc).finish_after_frame(BytesFinish{handle, **bitmap, status, true, false});
+        load_manager(ctx).write(ctx.mc).finish_after_frame(BytesFinish{handle, *bitmap, status, true, false});
         return {};
     }
 
@@ -198,8 +197,7 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
         return {};
     }
     auto limit = pennon_core::ExecutionLimit::bounded(10000, std::chrono::milliseconds(1));
-    auto done = movie_preload_tick(ctx, handle, limit, status);
-    PENNON_TRY_VOID(done);
+    PENNON_TRY_VOID(movie_preload_tick(ctx, handle, limit, status));
     return {};
 }
 

@@ -85,15 +85,14 @@ std::expected<AudioManager::SoundInstanceHandle, backend::audio::decoders::Error
     const backend::audio::SoundStreamInfo& info, std::optional<pennon_gc::GcErased> owner) {
     if (sounds.size() >= kMaxSounds)
         return std::unexpected(backend::audio::decoders::Error{backend::audio::decoders::TooManySounds{}});
-    auto started = audio.start_substream(substream, info);
-    PENNON_TRY_VOID(started);
+    auto started = PENNON_TRY(audio.start_substream(substream, info));
     SoundInstance record;
     record.display_object = owner;
-    record.instance = *started;
+    record.instance = started;
     // Substreams start untransformed.
-    audio.set_sound_transform(*started, transform_for_sound(record, owners));
+    audio.set_sound_transform(started, transform_for_sound(record, owners));
     sounds.push_back(std::move(record));
-    return *started;
+    return started;
 }
 
 void AudioManager::stop_sound(AudioBackend& audio, SoundInstanceHandle instance) {

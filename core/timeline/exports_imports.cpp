@@ -88,9 +88,8 @@ void register_export(pennon_gc::Mutation& mc, pennon_gc::Gc<pennon_library::Movi
 
 std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const PreloadEnv& env, DefineTarget* define,
                                               swf::read::Reader& body, std::uint8_t version) {
-    auto tag = body.read_import_assets(version);
-    PENNON_TRY_VOID(tag);
-    auto url_w = decode(tag->url.bytes(), pennon_common::tag_utils::Encoding::Utf8);
+    auto tag = PENNON_TRY(body.read_import_assets(version));
+    auto url_w = decode(tag.url.bytes(), pennon_common::tag_utils::Encoding::Utf8);
     if (url_w.as_wstr().is_empty()) return {};
     const std::string url = utf8(url_w);
     if (env.ctx && env.ctx->settings.networking_access == kNetworkingNone) {
@@ -117,7 +116,7 @@ std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const Pre
 
     const auto enc = body.version() >= 6 ? pennon_common::tag_utils::Encoding::Utf8
                                          : pennon_common::tag_utils::Encoding::Windows1252;
-    for (const auto& asset : tag->imports) {
+    for (const auto& asset : tag.imports) {
         auto name = decode(asset.name.bytes(), enc);
         PENNON_DEBUG(kExportsImportsTarget, "Importing asset: {} (ID: {})", utf8(name), asset.id);
         if (define) define->library.write(define->ctx.mc).set_imported_name(name, asset.id);

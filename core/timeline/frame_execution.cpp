@@ -51,10 +51,9 @@ void drain_queued_removals(UpdateContext& ctx, const DisplayObject& clip) {
 
 // The first colour set stays: later tags, and those of loaded movies, change nothing.
 TagResult set_background_color(UpdateContext& ctx, swf::read::Reader& body) {
-    auto c = body.read_rgb();
-    PENNON_TRY_VOID(c);
+    auto c = PENNON_TRY(body.read_rgb());
     auto stage = pennon_display::stage_record(ctx);
-    if (stage && !stage->background_color) stage.write(ctx.mc).background_color = swf::Color::rgb(c->r, c->g, c->b);
+    if (stage && !stage->background_color) stage.write(ctx.mc).background_color = swf::Color::rgb(c.r, c.g, c.b);
     return {};
 }
 

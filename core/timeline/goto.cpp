@@ -270,9 +270,8 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
         auto place = [&](swf::read::Reader& body, std::uint8_t version) -> swf::tag_utils::HandlerResult {
             ++sequence;
             std::uint64_t tag_start = offset_of(body);
-            auto rec = read_place(body, version);
-            PENNON_TRY_VOID(rec);
-            GotoPlaceObject cmd{std::move(*rec), walked, sequence, tag_start, version};
+            auto rec = PENNON_TRY(read_place(body, version));
+            GotoPlaceObject cmd{std::move(rec), walked, sequence, tag_start, version};
             if (!forward && cmd.place_object.action.kind == PlaceKind::Place) fill_rewind_defaults(cmd.place_object);
             auto it = std::find_if(commands.begin(), commands.end(), [&](const GotoPlaceObject& c) {
                 return c.place_object.depth == cmd.place_object.depth;
@@ -282,10 +281,9 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
             return swf::tag_utils::ControlFlow::Continue;
         };
         auto remove = [&](swf::read::Reader& body, std::uint8_t version) -> swf::tag_utils::HandlerResult {
-            auto rec = body.read_remove_object(version);
-            PENNON_TRY_VOID(rec);
+            auto rec = PENNON_TRY(body.read_remove_object(version));
             auto it = std::find_if(commands.begin(), commands.end(),
-                                   [&](const GotoPlaceObject& c) { return c.place_object.depth == rec->depth; });
+                                   [&](const GotoPlaceObject& c) { return c.place_object.depth == rec.depth; });
             if (it != commands.end()) {
                 *it = std::move(commands.back());
                 commands.pop_back();
@@ -293,7 +291,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
             if (forward) {
                 // The child leaves while the clip still reads its starting frame.
                 clip_data_mut(clip).current_frame = start;
-                if (auto gone = remove_at_depth(ctx, clip, static_cast<std::int32_t>(rec->depth)))
+                if (auto gone = remove_at_depth(ctx, clip, static_cast<std::int32_t>(rec.depth)))
                     removed.push_back(*gone);
                 clip_data_mut(clip).current_frame = walked;
             }

@@ -46,9 +46,8 @@ struct Nest {
 TagError invalid_place() { return TagError::invalid_swf(swf::Error::invalid_data("Invalid PlaceObject type")); }
 
 std::expected<std::int32_t, TagError> read_remove_depth(swf::read::Reader& r, std::uint8_t version) {
-    auto rec = r.read_remove_object(version);
-    PENNON_TRY_VOID(rec);
-    return static_cast<std::int32_t>(rec->depth);
+    auto rec = PENNON_TRY(r.read_remove_object(version));
+    return static_cast<std::int32_t>(rec.depth);
 }
 
 QueuedTagMap& queue_of(const DisplayObject& clip) {
@@ -79,34 +78,30 @@ bool repeats_an_ancestor(const void* movie, std::uint16_t id) {
 std::uint32_t first_frame_nesting() noexcept { return nesting; }
 
 std::expected<swf::types::PlaceObject, TagError> read_place(swf::read::Reader& r, std::uint8_t version) {
-    auto rec = version == 1 ? r.read_place_object() : r.read_place_object_2_or_3(version);
-    PENNON_TRY_VOID(rec);
-    if (rec->action.kind == swf::types::PlaceObjectAction::Kind::None) return std::unexpected(invalid_place());
-    return std::move(*rec);
+    auto rec = PENNON_TRY(version == 1 ? r.read_place_object() : r.read_place_object_2_or_3(version));
+    if (rec.action.kind == swf::types::PlaceObjectAction::Kind::None) return std::unexpected(invalid_place());
+    return rec;
 }
 
 TagResult queue_place_object(const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version,
                              std::uint64_t tag_start) {
-    auto rec = read_place(r, version);
-    PENNON_TRY_VOID(rec);
+    auto rec = PENNON_TRY(read_place(r, version));
     QueuedTag tag{{QueuedTagAction::Kind::Place, version}, tag_start};
-    queue_of(clip)[static_cast<std::int32_t>(rec->depth)].queue_add(tag);
+    queue_of(clip)[static_cast<std::int32_t>(rec.depth)].queue_add(tag);
     return {};
 }
 
 TagResult queue_remove_object(const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version,
                               std::uint64_t tag_start) {
-    auto depth = read_remove_depth(r, version);
-    PENNON_TRY_VOID(depth);
+    auto depth = PENNON_TRY(read_remove_depth(r, version));
     QueuedTag tag{{QueuedTagAction::Kind::Remove, version}, tag_start};
-    queue_of(clip)[*depth].queue_remove(tag);
+    queue_of(clip)[depth].queue_remove(tag);
     return {};
 }
 
 TagResult place_object(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version) {
-    auto rec = read_place(r, version);
-    PENNON_TRY_VOID(rec);
-    const auto& place = *rec;
+    auto rec = PENNON_TRY(read_place(r, version));
+    const auto& place = rec;
     auto depth = static_cast<std::int32_t>(place.depth);
     using K = swf::types::PlaceObjectAction::Kind;
     switch (place.action.kind) {
@@ -145,9 +140,8 @@ std::optional<DisplayObject> remove_at_depth(UpdateContext& ctx, const DisplayOb
 }
 
 TagResult remove_object(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version) {
-    auto depth = read_remove_depth(r, version);
-    PENNON_TRY_VOID(depth);
-    remove_at_depth(ctx, clip, *depth);
+    auto depth = PENNON_TRY(read_remove_depth(r, version));
+    remove_at_depth(ctx, clip, depth);
     return {};
 }
 

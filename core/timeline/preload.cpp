@@ -89,10 +89,9 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
         PreloadStep step{shared, budget, nesting, env, define};
         walked = swf::tag_utils::decode_tags(
             r, [&](swf::read::Reader& body, swf::TagCode code, std::uint32_t len) -> swf::tag_utils::HandlerResult {
-                auto flow = dispatch_preload_tag(step, body, code);
-                PENNON_TRY_VOID(flow);
-                if (*flow == TagFlow::Stop) return swf::tag_utils::ControlFlow::Exit;
-                if (*flow == TagFlow::Charge && budget.charge(len)) return swf::tag_utils::ControlFlow::Exit;
+                auto flow = PENNON_TRY(dispatch_preload_tag(step, body, code));
+                if (flow == TagFlow::Stop) return swf::tag_utils::ControlFlow::Exit;
+                if (flow == TagFlow::Charge && budget.charge(len)) return swf::tag_utils::ControlFlow::Exit;
                 return swf::tag_utils::ControlFlow::Continue;
             });
     }

@@ -67,9 +67,8 @@ void add_label(MovieClipShared& shared, WString label, std::uint16_t frame) {
 PreloadTagResult frame_label(PreloadStep& step, swf::read::Reader& body) {
     auto& shared = step.shared;
     if (!shared.scenes.empty()) return TagFlow::Charge;
-    auto label = body.read_frame_label();
-    PENNON_TRY_VOID(label);
-    auto name = decode(label->label.bytes(), movie_encoding(body));
+    auto label = PENNON_TRY(body.read_frame_label());
+    auto name = decode(label.label.bytes(), movie_encoding(body));
     if (!runs_as3(step)) pennon_wstr::ops::str_make_ascii_lowercase(name);
     add_label(shared, std::move(name), shared.preloading_frame);
     return TagFlow::Charge;
@@ -77,10 +76,9 @@ PreloadTagResult frame_label(PreloadStep& step, swf::read::Reader& body) {
 
 PreloadTagResult scene_and_frame_labels(PreloadStep& step, swf::read::Reader& body) {
     auto& shared = step.shared;
-    auto rec = body.read_define_scene_and_frame_label_data();
-    PENNON_TRY_VOID(rec);
+    auto rec = PENNON_TRY(body.read_define_scene_and_frame_label_data());
     const auto enc = movie_encoding(body);
-    auto list = std::move(rec->scenes);
+    auto list = std::move(rec.scenes);
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.frame_num < b.frame_num; });
     // Offsets past the 16-bit frame counter clamp; lengths stop at zero.
     auto clamp = [](std::uint64_t f) { return static_cast<std::uint16_t>(std::min<std::uint64_t>(f, 0xFFFF)); };
@@ -92,7 +90,7 @@ PreloadTagResult scene_and_frame_labels(PreloadStep& step, swf::read::Reader& bo
             PENNON_WARN(kPreloadTagsTarget, "Movie clip {}: Duplicated scene label", shared.id);
         shared.scenes.push_back(std::move(s));
     }
-    for (const auto& l : rec->frame_labels)
+    for (const auto& l : rec.frame_labels)
         add_label(shared, decode(l.label.bytes(), enc), clamp(std::uint64_t{l.frame_num} + 1));
     return TagFlow::Charge;
 }
@@ -116,14 +114,11 @@ PreloadTagResult do_abc(PreloadStep& step, swf::read::Reader& body, TagCode code
 // Symbols read before a shortfall stay filed.
 PreloadTagResult symbol_class(PreloadStep& step, swf::read::Reader& body) {
     auto& symbols = step.shared.abc_by_frame[frame_index(step.shared)].symbols;
-    auto count = body.read_u16();
-    PENNON_TRY_VOID(count);
-    for (std::uint32_t i = 0; i < *count; ++i) {
-        auto id = body.read_u16();
-        PENNON_TRY_VOID(id);
-        auto name = body.read_string();
-        PENNON_TRY_VOID(name);
-        symbols.emplace_back(utf8(decode(name->bytes(), Encoding::Utf8)), *id);
+    auto count = PENNON_TRY(body.read_u16());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto id = PENNON_TRY(body.read_u16());
+        auto name = PENNON_TRY(body.read_string());
+        symbols.emplace_back(utf8(decode(name.bytes(), Encoding::Utf8)), id);
     }
     return TagFlow::Charge;
 }
@@ -141,8 +136,7 @@ PreloadTagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
         PENNON_WARN(kPreloadTagsTarget, "DoInitAction tag in AVM2 movie");
         return TagFlow::Charge;
     }
-    auto sprite_id = body.read_u16();
-    PENNON_TRY_VOID(sprite_id);
+    PENNON_TRY_VOID(body.read_u16());
     auto actions = step.shared.swf.to_subslice(body.as_slice());
     if (actions.is_empty() || !env || !env->ctx) return TagFlow::Charge;
     auto& ctx = *env->ctx;
@@ -159,8 +153,7 @@ PreloadTagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
 }
 
 PreloadTagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
-    auto assets = body.read_export_assets();
-    PENNON_TRY_VOID(assets);
+    auto assets = PENNON_TRY(body.read_export_assets());
     const auto enc = movie_encoding(body);
     auto importer = importer_of(step);
     auto importer_root = importer ? importer->root.lock() : nullptr;
@@ -168,7 +161,7 @@ PreloadTagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
     std::optional<pennon_gc::Gc<pennon_library::MovieLibrary>> importer_library;
     if (t && importer_root)
         importer_library = pennon_library::Library(t->ctx).library_for_data(importer_root->swf.entire_data);
-    for (const auto& a : *assets) {
+    for (const auto& a : assets) {
         auto name = decode(a.name.bytes(), enc);
         const auto* c = t ? t->library->character_by_id(a.id) : nullptr;
         if (!c) {
@@ -191,15 +184,13 @@ PreloadTagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
 
 PreloadTagResult import(PreloadStep& step, swf::read::Reader& body, std::uint8_t version) {
     static const PreloadEnv kBare;
-    auto r = import_assets(step.shared, step.env ? *step.env : kBare, step.define, body, version);
-    PENNON_TRY_VOID(r);
+    PENNON_TRY_VOID(import_assets(step.shared, step.env ? *step.env : kBare, step.define, body, version));
     return TagFlow::Stop;
 }
 
 PreloadTagResult stream_head(PreloadStep& step, swf::read::Reader& body) {
-    auto head = body.read_sound_stream_head();
-    PENNON_TRY_VOID(head);
-    step.shared.stream_head = *head;
+    auto head = PENNON_TRY(body.read_sound_stream_head());
+    step.shared.stream_head = head;
     return TagFlow::Charge;
 }
 

@@ -23,27 +23,25 @@ using swf::tag_utils::Error;
 }  // namespace
 
 PreloadTagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body) {
-    auto id = body.read_u16();
-    PENNON_TRY_VOID(id);
-    auto frames = body.read_u16();
-    PENNON_TRY_VOID(frames);
+    auto id = PENNON_TRY(body.read_u16());
+    auto frames = PENNON_TRY(body.read_u16());
     // Unbounded nesting would recurse once per level on the native stack.
     if (step.nesting + 1 > kMaxSpriteNesting)
         return std::unexpected(Error::invalid_swf(swf::Error::invalid_data("DefineSprite nested deeper than 32")));
 
     auto child = std::make_shared<MovieClipShared>();
     child->swf = step.shared.swf.to_subslice(body.as_slice());
-    child->id = *id;
-    child->total_frames = *frames;
+    child->id = id;
+    child->total_frames = frames;
     // Without a library the sprite could not be found again to resume it.
     if (!step.define) return TagFlow::Charge;
     auto& t = *step.define;
     auto tmpl = movie_clip_with_shared(t.ctx.mc, t.movie, child, true);
-    tmpl.base_mut().character_id = *id;
-    if (!t.library.write(t.ctx.mc).register_character(*id, pennon_display::character::MovieClip{tmpl}))
+    tmpl.base_mut().character_id = id;
+    if (!t.library.write(t.ctx.mc).register_character(id, pennon_display::character::MovieClip{tmpl}))
         return TagFlow::Stop;
 
-    step.shared.preload_pending_sprite = *id;
+    step.shared.preload_pending_sprite = id;
     if (step.budget.charge(4)) return TagFlow::Stop;
     if (!preload_timeline(*child, step.budget, step.nesting + 1, step.env)) return TagFlow::Stop;
     step.shared.preload_pending_sprite.reset();
@@ -61,9 +59,8 @@ PreloadTagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body
             return TagFlow::Charge;
         case TagCode::DefineSprite: return preload_define_sprite(step, body);
         case TagCode::FreeCharacter: {
-            auto id = body.read_u16();
-            PENNON_TRY_VOID(id);
-            if (step.define) step.define->library.write(step.define->ctx.mc).free_character(*id);
+            auto id = PENNON_TRY(body.read_u16());
+            if (step.define) step.define->library.write(step.define->ctx.mc).free_character(id);
             return TagFlow::Charge;
         }
         default: return dispatch_frame_tag(step, body, code);

@@ -96,18 +96,16 @@ PreloadTagResult define_shape(PreloadStep& step, DefineTarget& t, swf::read::Rea
     // and the records are read again on first use.
     swf::read::Reader check(body.as_slice(), body.version());
     PENNON_TRY_VOID(check.read_define_shape(version));
-    auto g = pennon_display::GraphicShared::from_define_shape(slice, version);
-    PENNON_TRY_VOID(g);
-    auto id = (*g)->id;
-    register_character(t, id, ch::Graphic{with_id(pennon_display::make_graphic(t.ctx.mc, t.movie, *g), id)});
+    auto g = PENNON_TRY(pennon_display::GraphicShared::from_define_shape(slice, version));
+    auto id = g->id;
+    register_character(t, id, ch::Graphic{with_id(pennon_display::make_graphic(t.ctx.mc, t.movie, g), id)});
     return TagFlow::Charge;
 }
 
 PreloadTagResult define_morph_shape(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
-    auto tag = body.read_define_morph_shape(version);
-    PENNON_TRY_VOID(tag);
-    auto id = tag->id;
-    auto shared = MorphShapeShared::from_tag(std::move(*tag));
+    auto tag = PENNON_TRY(body.read_define_morph_shape(version));
+    auto id = tag.id;
+    auto shared = MorphShapeShared::from_tag(std::move(tag));
     register_character(t, id, ch::MorphShape{with_id(make_morph_shape(t.ctx.mc, t.movie, std::move(shared)), id)});
     return TagFlow::Charge;
 }
@@ -122,9 +120,8 @@ PreloadTagResult jpeg_tables(DefineTarget& t, swf::read::Reader& body) {
 // DefineBits: the movie's tables before the image, without the tables' end
 // marker and the image's start marker.
 PreloadTagResult define_bits(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_bits();
-    PENNON_TRY_VOID(tag);
-    auto data = tag->jpeg_data;
+    auto tag = PENNON_TRY(body.read_define_bits());
+    auto data = tag.jpeg_data;
     SwfSlice image;
     const auto& tables = t.library->jpeg_tables();
     if (tables && tables->size() >= 2) {
@@ -137,33 +134,29 @@ PreloadTagResult define_bits(PreloadStep& step, DefineTarget& t, swf::read::Read
     }
     auto bitmap = pennon_display::CompressedBitmap::from_jpeg(std::move(image), std::nullopt);
     if (!bitmap) return std::unexpected(bitmap_error(bitmap.error()));
-    return register_bitmap(t, tag->id, std::move(*bitmap));
+    return register_bitmap(t, tag.id, std::move(*bitmap));
 }
 
 PreloadTagResult define_bits_jpeg_2(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_bits_jpeg_2();
-    PENNON_TRY_VOID(tag);
-    auto bitmap =
-        pennon_display::CompressedBitmap::from_jpeg(step.shared.swf.to_subslice(tag->jpeg_data), std::nullopt);
+    auto tag = PENNON_TRY(body.read_define_bits_jpeg_2());
+    auto bitmap = pennon_display::CompressedBitmap::from_jpeg(step.shared.swf.to_subslice(tag.jpeg_data), std::nullopt);
     if (!bitmap) return std::unexpected(bitmap_error(bitmap.error()));
-    return register_bitmap(t, tag->id, std::move(*bitmap));
+    return register_bitmap(t, tag.id, std::move(*bitmap));
 }
 
 PreloadTagResult define_bits_jpeg_3_or_4(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
-    auto tag = body.read_define_bits_jpeg_3(version);
-    PENNON_TRY_VOID(tag);
+    auto tag = PENNON_TRY(body.read_define_bits_jpeg_3(version));
     std::optional<SwfSlice> alpha;
-    if (!tag->alpha_data.empty()) alpha = own_copy(tag->alpha_data, body.version());
-    auto bitmap = pennon_display::CompressedBitmap::from_jpeg(own_copy(tag->data, body.version()), std::move(alpha));
+    if (!tag.alpha_data.empty()) alpha = own_copy(tag.alpha_data, body.version());
+    auto bitmap = pennon_display::CompressedBitmap::from_jpeg(own_copy(tag.data, body.version()), std::move(alpha));
     if (!bitmap) return std::unexpected(bitmap_error(bitmap.error()));
-    return register_bitmap(t, tag->id, std::move(*bitmap));
+    return register_bitmap(t, tag.id, std::move(*bitmap));
 }
 
 PreloadTagResult define_bits_lossless(PreloadStep& step, DefineTarget& t, swf::read::Reader& body,
                                       std::uint8_t version) {
-    auto tag = body.read_define_bits_lossless(version);
-    PENNON_TRY_VOID(tag);
-    return register_bitmap(t, tag->id, pennon_display::CompressedBitmap::from_lossless(*tag, step.shared.swf));
+    auto tag = PENNON_TRY(body.read_define_bits_lossless(version));
+    return register_bitmap(t, tag.id, pennon_display::CompressedBitmap::from_lossless(tag, step.shared.swf));
 }
 
 // --- fonts and text ---
@@ -173,23 +166,21 @@ pennon_display::Character font_character(DefineTarget& t, pennon_library::Font f
 }
 
 PreloadTagResult define_font_1(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_font_1();
-    PENNON_TRY_VOID(tag);
+    auto tag = PENNON_TRY(body.read_define_font_1());
     swf::types::SwfFont record;
-    record.id = tag->id;
-    record.glyphs.reserve(tag->glyphs.size());
-    for (auto& records : tag->glyphs) record.glyphs.push_back(swf::types::Glyph{std::move(records), 0, 0, {}});
+    record.id = tag.id;
+    record.glyphs.reserve(tag.glyphs.size());
+    for (auto& records : tag.glyphs) record.glyphs.push_back(swf::types::Glyph{std::move(records), 0, 0, {}});
     auto font = pennon_library::Font::from_swf_tag_compact(record, step.shared.swf, encoding_of(t),
                                                            pennon_library::FontType::Embedded);
-    register_character(t, tag->id, font_character(t, std::move(font)));
+    register_character(t, tag.id, font_character(t, std::move(font)));
     return TagFlow::Charge;
 }
 
 PreloadTagResult define_compact_font(PreloadStep& step, DefineTarget& t, swf::read::Reader& body,
                                      std::uint8_t version) {
-    auto read = pennon_common::preparse::CompactFont::read(body.as_slice(), t.movie->version(), version);
-    PENNON_TRY_VOID(read);
-    auto& record = read->font;
+    auto read = PENNON_TRY(pennon_common::preparse::CompactFont::read(body.as_slice(), t.movie->version(), version));
+    auto& record = read.font;
     if (t.movie->version() < 7) record.flags &= static_cast<std::uint8_t>(~swf::types::FontFlag::IS_SMALL_TEXT);
     auto font = pennon_library::Font::from_swf_tag_compact(record, step.shared.swf, encoding_of(t),
                                                            pennon_library::FontType::Embedded);
@@ -200,71 +191,67 @@ PreloadTagResult define_compact_font(PreloadStep& step, DefineTarget& t, swf::re
 // A font file becomes a font of its face; without one the tag declares a
 // font by name only. A file that does not read registers nothing.
 PreloadTagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_font_4();
-    PENNON_TRY_VOID(tag);
-    auto descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(tag->name.bytes(), encoding_of(t)),
-                                                                 tag->is_bold, tag->is_italic);
+    auto tag = PENNON_TRY(body.read_define_font_4());
+    auto descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(tag.name.bytes(), encoding_of(t)),
+                                                                 tag.is_bold, tag.is_italic);
     pennon_library::Font font;
-    if (tag->data && !tag->data->empty()) {
-        auto file = std::make_shared<const std::vector<std::uint8_t>>(tag->data->begin(), tag->data->end());
+    if (tag.data && !tag.data->empty()) {
+        auto file = std::make_shared<const std::vector<std::uint8_t>>(tag.data->begin(), tag.data->end());
         auto read = pennon_library::Font::from_font_file(std::move(descriptor), std::move(file), 0,
                                                          pennon_library::FontType::EmbeddedCFF);
         if (!read) {
-            PENNON_WARN(kTagDispatchDefineTarget, "DefineFont4 font {} does not read: {}", tag->id, read.error());
+            PENNON_WARN(kTagDispatchDefineTarget, "DefineFont4 font {} does not read: {}", tag.id, read.error());
             return TagFlow::Charge;
         }
         font = std::move(*read);
     } else {
         font = pennon_library::Font::without_glyphs(std::move(descriptor), pennon_library::FontType::EmbeddedCFF);
     }
-    font.id = tag->id;
+    font.id = tag.id;
     font.version = 4;
-    register_character(t, tag->id, font_character(t, std::move(font)));
+    register_character(t, tag.id, font_character(t, std::move(font)));
     return TagFlow::Charge;
 }
 
 // A second name for a font already defined, with that font's own style.
 PreloadTagResult define_font_info(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
-    auto info = body.read_define_font_info(version);
-    PENNON_TRY_VOID(info);
-    const auto* c = t.library->character_by_id(info->id);
+    auto info = PENNON_TRY(body.read_define_font_info(version));
+    const auto* c = t.library->character_by_id(info.id);
     const auto* f = c ? std::get_if<ch::Font>(c) : nullptr;
     if (!f) return TagFlow::Charge;
     auto font = f->font;
-    auto descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(info->name, encoding_of(t)),
+    auto descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(info.name, encoding_of(t)),
                                                                  font->descriptor.is_bold, font->descriptor.is_italic);
     t.library.write(t.ctx.mc).fonts_mut().register_with_descriptor(font, descriptor);
     return TagFlow::Charge;
 }
 
 PreloadTagResult define_text(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
-    auto text = pennon_display::TextShared::from_define_text(body, version);
-    PENNON_TRY_VOID(text);
-    auto id = (*text)->id;
-    register_character(t, id, ch::Text{with_id(pennon_display::make_static_text(t.ctx.mc, t.movie, *text), id)});
+    auto text = PENNON_TRY(pennon_display::TextShared::from_define_text(body, version));
+    auto id = text->id;
+    register_character(t, id, ch::Text{with_id(pennon_display::make_static_text(t.ctx.mc, t.movie, text), id)});
     return TagFlow::Charge;
 }
 
 // The field's template holds its text laid out; instances copy it.
 PreloadTagResult define_edit_text(DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_edit_text();
-    PENNON_TRY_VOID(tag);
+    auto tag = PENNON_TRY(body.read_define_edit_text());
     auto o = pennon_display::make_object(t.ctx.mc, pennon_display::Kind::EditText, t.movie);
     pennon_text::EditTextMovie movie;
     movie.swf_version = t.movie->version();
     movie.encoding = encoding_of(t);
     movie.is_avm2 = t.movie->is_action_script_3();
-    if (const auto* c = t.library->character_by_id(tag->font_id))
+    if (const auto* c = t.library->character_by_id(tag.font_id))
         if (const auto* f = std::get_if<ch::Font>(c)) movie.font = f->font.get();
     pennon_library::Library library(t.ctx);
     pennon_library::LibraryLayoutContext fonts(library, t.library.get(), t.ctx);
     auto field =
-        std::make_shared<pennon_text::EditTextData>(pennon_text::EditTextData::from_swf_tag(fonts, *tag, movie));
+        std::make_shared<pennon_text::EditTextData>(pennon_text::EditTextData::from_swf_tag(fonts, tag, movie));
     auto& leaf = o.as<pennon_display::LeafRecord>().write(t.ctx.mc);
     const auto& b = field->bounds();
     leaf.bounds = {swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
     leaf.edit_text = std::move(field);
-    register_character(t, tag->id, ch::EditText{with_id(o, tag->id)});
+    register_character(t, tag.id, ch::EditText{with_id(o, tag.id)});
     return TagFlow::Charge;
 }
 
@@ -287,17 +274,16 @@ private:
 };
 
 PreloadTagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
-    auto tag = version == 1 ? body.read_define_button_1() : body.read_define_button_2();
-    PENNON_TRY_VOID(tag);
-    auto id = tag->id;
+    auto tag = PENNON_TRY(version == 1 ? body.read_define_button_1() : body.read_define_button_2());
+    auto id = tag.id;
     if (t.movie->is_action_script_3()) {
-        auto o = avm2_button_from_swf_tag(t.ctx.mc, t.movie, &*tag, true);
+        auto o = avm2_button_from_swf_tag(t.ctx.mc, t.movie, &tag, true);
         o.as<pennon_display::Avm2ButtonRecord>().write(t.ctx.mc).sounds = new_avm2_button_sounds();
         register_character(t, id, ch::Avm2Button{with_id(o, id)});
         return TagFlow::Charge;
     }
     auto shared =
-        pennon_display::ButtonShared::from_tag(*tag, step.shared.swf, std::make_shared<LibrarySource>(t.movie));
+        pennon_display::ButtonShared::from_tag(tag, step.shared.swf, std::make_shared<LibrarySource>(t.movie));
     register_character(t, id, ch::Avm1Button{make_avm1_button(t.ctx, t.movie, std::move(shared))});
     return TagFlow::Charge;
 }
@@ -305,35 +291,32 @@ PreloadTagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Re
 // --- sounds, videos, binary data ---
 
 PreloadTagResult define_sound(DefineTarget& t, swf::read::Reader& body) {
-    auto sound = body.read_define_sound();
-    PENNON_TRY_VOID(sound);
-    auto handle = t.ctx.audio.register_sound(*sound);
+    auto sound = PENNON_TRY(body.read_define_sound());
+    auto handle = t.ctx.audio.register_sound(sound);
     if (!handle) {
-        PENNON_ERROR(kTagDispatchDefineTarget, "MovieClip::define_sound: Unable to register sound ID {}", sound->id);
+        PENNON_ERROR(kTagDispatchDefineTarget, "MovieClip::define_sound: Unable to register sound ID {}", sound.id);
         return TagFlow::Charge;
     }
-    register_character(t, sound->id, ch::Sound{*handle});
+    register_character(t, sound.id, ch::Sound{*handle});
     return TagFlow::Charge;
 }
 
 // The video's template has the declared size and the stream's frame table,
 // which later VideoFrame tags fill.
 PreloadTagResult define_video_stream(DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_video_stream();
-    PENNON_TRY_VOID(tag);
+    auto tag = PENNON_TRY(body.read_define_video_stream());
     auto source = std::make_shared<pennon_display::SwfVideoSource>();
-    source->definition = *tag;
+    source->definition = tag;
     auto o = pennon_display::make_swf_video(t.ctx.mc, t.movie, std::move(source));
-    register_character(t, tag->id, ch::Video{with_id(o, tag->id)});
+    register_character(t, tag.id, ch::Video{with_id(o, tag.id)});
     return TagFlow::Charge;
 }
 
 PreloadTagResult define_binary_data(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_binary_data();
-    PENNON_TRY_VOID(tag);
+    auto tag = PENNON_TRY(body.read_define_binary_data());
     auto data =
-        t.ctx.mc.alloc<pennon_display::BinaryData>(pennon_display::BinaryData{step.shared.swf.to_subslice(tag->data)});
-    register_character(t, tag->id, data);
+        t.ctx.mc.alloc<pennon_display::BinaryData>(pennon_display::BinaryData{step.shared.swf.to_subslice(tag.data)});
+    register_character(t, tag.id, data);
     return TagFlow::Charge;
 }
 

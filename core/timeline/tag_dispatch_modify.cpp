@@ -36,40 +36,38 @@ const pennon_display::Character* lookup(const DefineTarget& t, std::uint16_t id)
 }
 
 PreloadTagResult button_cxform(DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_button_cxform();
-    PENNON_TRY_VOID(tag);
-    const auto* c = lookup(t, tag->id);
+    auto tag = PENNON_TRY(body.read_define_button_cxform());
+    const auto* c = lookup(t, tag.id);
     if (!c) {
-        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonCxform: Character ID {} doesn't exist", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonCxform: Character ID {} doesn't exist", tag.id);
         return TagFlow::Charge;
     }
     const auto* b = std::get_if<ch::Avm1Button>(c);
     if (!b) {
-        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonCxform: Tried to apply on non-button ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonCxform: Tried to apply on non-button ID {}", tag.id);
         return TagFlow::Charge;
     }
     if (auto& shared = b->object.as<pennon_display::Avm1ButtonRecord>()->shared) {
         auto& records = shared->records;
-        const auto n = std::min(records.size(), tag->color_transforms.size());
-        for (std::size_t i = 0; i < n; ++i) records[i].color_transform = tag->color_transforms[i];
+        const auto n = std::min(records.size(), tag.color_transforms.size());
+        for (std::size_t i = 0; i < n; ++i) records[i].color_transform = tag.color_transforms[i];
     }
     return TagFlow::Charge;
 }
 
 PreloadTagResult button_sound(DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_button_sound();
-    PENNON_TRY_VOID(tag);
-    const auto* c = lookup(t, tag->id);
+    auto tag = PENNON_TRY(body.read_define_button_sound());
+    const auto* c = lookup(t, tag.id);
     if (!c) {
-        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonSound: Character ID {} doesn't exist", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonSound: Character ID {} doesn't exist", tag.id);
         return TagFlow::Charge;
     }
     if (const auto* b = std::get_if<ch::Avm1Button>(c)) {
-        set_sounds(b->object, *tag);
+        set_sounds(b->object, tag);
     } else if (const auto* b2 = std::get_if<ch::Avm2Button>(c)) {
-        set_avm2_button_sounds(t.ctx.mc, b2->object, *tag);
+        set_avm2_button_sounds(t.ctx.mc, b2->object, tag);
     } else {
-        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonSound: Tried to apply on non-button ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonSound: Tried to apply on non-button ID {}", tag.id);
     }
     return TagFlow::Charge;
 }
@@ -81,35 +79,32 @@ std::int32_t snap_down(std::int64_t v) {
 }
 
 PreloadTagResult scaling_grid(DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_define_scaling_grid();
-    PENNON_TRY_VOID(tag);
-    const auto* c = lookup(t, tag->id);
+    auto tag = PENNON_TRY(body.read_define_scaling_grid());
+    const auto* c = lookup(t, tag.id);
     if (!c) return TagFlow::Charge;  // an unknown id is ignored without a word
     std::optional<pennon_display::DisplayObject> target;
     if (const auto* m = std::get_if<ch::MovieClip>(c)) target = m->object;
     if (const auto* b = std::get_if<ch::Avm1Button>(c)) target = b->object;
     if (const auto* b = std::get_if<ch::Avm2Button>(c)) target = b->object;
     if (!target) {
-        PENNON_WARN(kTagDispatchModifyTarget, "DefineScalingGrid for invalid ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineScalingGrid for invalid ID {}", tag.id);
         return TagFlow::Charge;
     }
-    target->base_mut().rare_mut().scaling_grid = snap_scaling_grid(tag->splitter_rect);
+    target->base_mut().rare_mut().scaling_grid = snap_scaling_grid(tag.splitter_rect);
     return TagFlow::Charge;
 }
 
 PreloadTagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_csm_text_settings();
-    PENNON_TRY_VOID(tag);
-    auto settings = *tag;
+    auto tag = PENNON_TRY(body.read_csm_text_settings());
+    auto settings = tag;
     if (!settings.use_advanced_rendering) {
         settings.grid_fit = swf::types::TextGridFit::Pixel;
         settings.thickness = 0;
         settings.sharpness = 0;
     }
-    const auto* c = lookup(t, tag->id);
+    const auto* c = lookup(t, tag.id);
     if (!c) {
-        PENNON_WARN(kTagDispatchModifyTarget, "Tried to apply CSMTextSettings to unregistered character ID {}",
-                    tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "Tried to apply CSMTextSettings to unregistered character ID {}", tag.id);
         return TagFlow::Charge;
     }
     if (const auto* text = std::get_if<ch::Text>(c)) {
@@ -130,18 +125,17 @@ PreloadTagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
             leaf.bounds = {swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
         }
     } else {
-        PENNON_WARN(kTagDispatchModifyTarget, "Tried to apply CSMTextSettings to non-text character ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "Tried to apply CSMTextSettings to non-text character ID {}", tag.id);
     }
     return TagFlow::Charge;
 }
 
 PreloadTagResult video_frame(DefineTarget& t, swf::read::Reader& body) {
-    auto tag = body.read_video_frame();
-    PENNON_TRY_VOID(tag);
-    const auto* c = lookup(t, tag->stream_id);
+    auto tag = PENNON_TRY(body.read_video_frame());
+    const auto* c = lookup(t, tag.stream_id);
     const auto* v = c ? std::get_if<ch::Video>(c) : nullptr;
-    if (!v) return std::unexpected(Error::preload_video_into_invalid_character(tag->stream_id));
-    pennon_display::preload_swf_frame(v->object, *tag);
+    if (!v) return std::unexpected(Error::preload_video_into_invalid_character(tag.stream_id));
+    pennon_display::preload_swf_frame(v->object, tag);
     return TagFlow::Charge;
 }
 

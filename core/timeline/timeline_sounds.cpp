@@ -21,14 +21,13 @@ bool listed(const pennon_core::AudioManager& m, pennon_core::backend::audio::Sou
 }  // namespace
 
 TagResult start_sound(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& body) {
-    auto tag = body.read_start_sound();
-    PENNON_TRY_VOID(tag);
+    auto tag = PENNON_TRY(body.read_start_sound());
     auto library = movie_library(ctx, clip);
-    const auto* c = library ? (*library)->character_by_id(tag->id) : nullptr;
+    const auto* c = library ? (*library)->character_by_id(tag.id) : nullptr;
     const auto* sound = c ? std::get_if<pennon_display::character::Sound>(c) : nullptr;
     if (!sound) return {};
     ctx.root.audio_manager.perform_sound_event(ctx.audio, ctx.sound_owners(), clip.erase(), sound->handle,
-                                               tag->sound_info);
+                                               tag.sound_info);
     return {};
 }
 

@@ -93,9 +93,8 @@ std::string Scan::to_bytes() const {
 }
 
 std::expected<Scan, pennon::Error> scan_from_json(std::string_view bytes) {
-    auto parsed = parse_strict(bytes);
-    PENNON_TRY_VOID(parsed);
-    const json& v = *parsed;
+    auto parsed = PENNON_TRY(parse_strict(bytes));
+    const json& v = parsed;
     Scan s;
     if (v.is_array()) {
         if (v.size() < 6)

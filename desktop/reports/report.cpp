@@ -438,15 +438,13 @@ std::expected<std::optional<Crash>, pennon::Error> crash_of_value(const json& v)
 }
 
 std::expected<Report, pennon::Error> report_from_json(std::string_view text) {
-    auto v = parse_strict(text);
-    PENNON_TRY_VOID(v);
-    return report_of_value(*v);
+    auto v = PENNON_TRY(parse_strict(text));
+    return report_of_value(v);
 }
 
 std::expected<Crash, pennon::Error> crash_from_json(std::string_view text) {
-    auto v = parse_strict(text);
-    PENNON_TRY_VOID(v);
-    return guarded<Crash>([&] { return read_crash(*v); });
+    auto v = PENNON_TRY(parse_strict(text));
+    return guarded<Crash>([&] { return read_crash(v); });
 }
 
 }  // namespace pennon_reports

@@ -149,9 +149,8 @@ std::string to_json(const Record& r) {
 }
 
 std::expected<Record, pennon::Error> record_from_json(std::string_view text) {
-    auto v = parse_strict(text);
-    PENNON_TRY_VOID(v);
-    const json& j = *v;
+    auto v = PENNON_TRY(parse_strict(text));
+    const json& j = v;
     const json* report = nullptr;
     const json* log = nullptr;
     const json* started = nullptr;
@@ -178,9 +177,8 @@ std::expected<Record, pennon::Error> record_from_json(std::string_view text) {
     if (!report) return std::unexpected(pennon::Error("missing field `report`"));
     if (!started) return std::unexpected(pennon::Error("missing field `started`"));
     Record r;
-    auto rep = report_of_value(*report);
-    PENNON_TRY_VOID(rep);
-    r.report = std::move(*rep);
+    auto rep = PENNON_TRY(report_of_value(*report));
+    r.report = std::move(rep);
     if (log && !log->is_null()) {
         if (!log->is_string()) return std::unexpected(pennon::Error("invalid type: expected a path"));
         r.log = log->get<std::string>();
@@ -201,9 +199,8 @@ std::string to_json(const Crashed& c) {
 }
 
 std::expected<Crashed, pennon::Error> crashed_from_json(std::string_view text) {
-    auto v = parse_strict(text);
-    PENNON_TRY_VOID(v);
-    const json& j = *v;
+    auto v = PENNON_TRY(parse_strict(text));
+    const json& j = v;
     const json* crash = nullptr;
     const json* crash_text = nullptr;
     const json* kept = nullptr;
@@ -221,9 +218,8 @@ std::expected<Crashed, pennon::Error> crashed_from_json(std::string_view text) {
     if (!kept) return std::unexpected(pennon::Error("missing field `kept`"));
     Crashed c;
     if (crash) {
-        auto cr = crash_of_value(*crash);
-        PENNON_TRY_VOID(cr);
-        c.crash = *cr;
+        auto cr = PENNON_TRY(crash_of_value(*crash));
+        c.crash = cr;
     }
     if (crash_text && !crash_text->is_null()) {
         if (!crash_text->is_string()) return std::unexpected(pennon::Error("invalid type: expected a string"));

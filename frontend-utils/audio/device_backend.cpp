@@ -49,9 +49,9 @@ std::expected<std::unique_ptr<DeviceAudioBackend>, DeviceAudioError> DeviceAudio
                 shown_name(name), b->config_.channels, b->config_.sample_rate, follows_default);
 
     b->stream_failed_ = std::make_shared<std::atomic<bool>>(false);
-    auto stream = build_stream(*platform, *device, b->config_, b->sample_format_, b->mixer_, b->stream_failed_);
-    PENNON_TRY_VOID(stream);
-    b->stream_ = std::move(*stream);
+    auto stream =
+        PENNON_TRY(build_stream(*platform, *device, b->config_, b->sample_format_, b->mixer_, b->stream_failed_));
+    b->stream_ = std::move(stream);
     if (auto started = b->stream_->play(); !started)
         return std::unexpected(DeviceAudioError{Kind::PlayStream, {}, started.error()});
 

@@ -161,14 +161,13 @@ pennon::Future<std::expected<Sent, ErrorResponse>> send(Clients clients, pennon_
     const std::string url_text = url.href();
     const std::string shown(fetch::logged(url_text));
     const std::string host = url.host().value_or("");
-    auto built = build_request(request, url, entry ? &*entry : nullptr);
-    PENNON_CO_TRY_VOID(built);
+    auto built = PENNON_CO_TRY(build_request(request, url, entry ? &*entry : nullptr));
     std::optional<HttpRequest> copy;
-    if (request.method == pennon_core::NavigationMethod::Get && clients.fresh) copy = *built;
+    if (request.method == pennon_core::NavigationMethod::Get && clients.fresh) copy = built;
     const Instant start = pennon_platform::now();
     const bool listed = is_listed_kind(url);
 
-    Attempt first{clients.client->execute(std::move(*built)), std::nullopt, start};
+    Attempt first{clients.client->execute(std::move(built)), std::nullopt, start};
     bool in_time = true;
     if (copy && listed) {
         Sleep deadline(start + first_answer_deadline);
@@ -182,9 +181,8 @@ pennon::Future<std::expected<Sent, ErrorResponse>> send(Clients clients, pennon_
         if (r) {
             std::optional<Retry> retry;
             if (copy && listed) {
-                auto again = build_request(request, url, nullptr);
-                PENNON_CO_TRY_VOID(again);
-                retry = Retry{std::move(*again), clients.fresh};
+                auto again = PENNON_CO_TRY(build_request(request, url, nullptr));
+                retry = Retry{std::move(again), clients.fresh};
             }
             co_return Sent{std::move(*r), std::move(retry), pennon_platform::now() - start};
         }

@@ -119,14 +119,12 @@ private:
                     return unimplemented(fmt::format("Constant register {} past the {} registers", n, constants_));
                 return Expr{fmt::format("constant_registers[{}]", n), 4};
             case RegisterType::Temporary: {
-                auto name = temporary(unsigned(n));
-                PENNON_TRY_VOID(name);
-                return Expr{*name, 4};
+                auto name = PENNON_TRY(temporary(unsigned(n)));
+                return Expr{name, 4};
             }
             case RegisterType::Varying: {
-                auto name = varying(unsigned(n));
-                PENNON_TRY_VOID(name);
-                return Expr{*name, 4};
+                auto name = PENNON_TRY(varying(unsigned(n)));
+                return Expr{name, 4};
             }
             default: return unimplemented(fmt::format("Unimplemented source reg type {}", debug_text(type)));
         }
@@ -170,9 +168,8 @@ private:
         std::string target;
         switch (d.register_type) {
             case RegisterType::Temporary: {
-                auto name = temporary(d.reg_num);
-                PENNON_TRY_VOID(name);
-                target = *name;
+                auto name = PENNON_TRY(temporary(d.reg_num));
+                target = name;
                 break;
             }
             case RegisterType::Output: target = "dest_temp"; break;
@@ -216,34 +213,29 @@ private:
     std::expected<void, Error> token(const Token& t) {
         using O = Opcode;
         auto unary = [&](const char* fn) -> std::expected<void, Error> {
-            auto a = load(t.source1, true, 4);
-            PENNON_TRY_VOID(a);
-            return store(t.dest, evaluate_expr(fmt::format("{}({})", fn, a->text), 4), false);
+            auto a = PENNON_TRY(load(t.source1, true, 4));
+            return store(t.dest, evaluate_expr(fmt::format("{}({})", fn, a.text), 4), false);
         };
         auto binary = [&](const char* op, bool function, bool boolean = false) -> std::expected<void, Error> {
-            auto a = load(t.source1, true, 4);
-            PENNON_TRY_VOID(a);
-            auto b = load2(t, true, 4);
-            PENNON_TRY_VOID(b);
-            std::string text = function ? fmt::format("{}({}, {})", op, a->text, b->text)
-                                        : fmt::format("{} {} {}", a->text, op, b->text);
+            auto a = PENNON_TRY(load(t.source1, true, 4));
+            auto b = PENNON_TRY(load2(t, true, 4));
+            std::string text =
+                function ? fmt::format("{}({}, {})", op, a.text, b.text) : fmt::format("{} {} {}", a.text, op, b.text);
             if (boolean) text = "vec4(" + text + ")";
             return store(t.dest, evaluate_expr(std::move(text), 4), false);
         };
         switch (t.opcode) {
             case O::Mov: {
-                auto a = load(t.source1, true, 4);
-                PENNON_TRY_VOID(a);
-                return store(t.dest, *a, false);
+                auto a = PENNON_TRY(load(t.source1, true, 4));
+                return store(t.dest, a, false);
             }
             case O::Add: return binary("+", false);
             case O::Sub: return binary("-", false);
             case O::Mul: return binary("*", false);
             case O::Div: return binary("/", false);
             case O::Rcp: {
-                auto a = load(t.source1, true, 4);
-                PENNON_TRY_VOID(a);
-                return store(t.dest, evaluate_expr("vec4(1.0) / " + a->text, 4), false);
+                auto a = PENNON_TRY(load(t.source1, true, 4));
+                return store(t.dest, evaluate_expr("vec4(1.0) / " + a.text, 4), false);
             }
             case O::Min: return binary("min", true);
             case O::Max: return binary("max", true);
@@ -257,33 +249,26 @@ private:
             case O::Abs: return unary("abs");
             case O::Neg: return unary("-");
             case O::Sat: {
-                auto a = load(t.source1, true, 4);
-                PENNON_TRY_VOID(a);
-                return store(t.dest, evaluate_expr(fmt::format("clamp({}, 0.0, 1.0)", a->text), 4), false);
+                auto a = PENNON_TRY(load(t.source1, true, 4));
+                return store(t.dest, evaluate_expr(fmt::format("clamp({}, 0.0, 1.0)", a.text), 4), false);
             }
             case O::Pow: return binary("pow", true);
             case O::Nrm: {
-                auto a = load(t.source1, true, 3);
-                PENNON_TRY_VOID(a);
-                return store(t.dest, evaluate_expr(fmt::format("normalize({})", a->text), 3), false);
+                auto a = PENNON_TRY(load(t.source1, true, 3));
+                return store(t.dest, evaluate_expr(fmt::format("normalize({})", a.text), 3), false);
             }
             case O::Crs: {
-                auto a = load(t.source1, true, 3);
-                PENNON_TRY_VOID(a);
-                auto b = load2(t, true, 3);
-                PENNON_TRY_VOID(b);
-                return store(t.dest, evaluate_expr(fmt::format("vec4(cross({}, {}), 1.0)", a->text, b->text), 4),
-                             false);
+                auto a = PENNON_TRY(load(t.source1, true, 3));
+                auto b = PENNON_TRY(load2(t, true, 3));
+                return store(t.dest, evaluate_expr(fmt::format("vec4(cross({}, {}), 1.0)", a.text, b.text), 4), false);
             }
             case O::Dp3:
             case O::Dp4: {
                 int n = t.opcode == O::Dp3 ? 3 : 4;
                 bool widen = t.opcode == O::Dp4;
-                auto a = load(t.source1, widen, n);
-                PENNON_TRY_VOID(a);
-                auto b = load2(t, widen, n);
-                PENNON_TRY_VOID(b);
-                return store(t.dest, evaluate_expr(fmt::format("dot({}, {})", a->text, b->text), 1), true);
+                auto a = PENNON_TRY(load(t.source1, widen, n));
+                auto b = PENNON_TRY(load2(t, widen, n));
+                return store(t.dest, evaluate_expr(fmt::format("dot({}, {})", a.text, b.text), 1), true);
             }
             case O::M33:
             case O::M44:
@@ -292,13 +277,11 @@ private:
                 const SourceField& first = std::get<SourceField>(t.source2);
                 std::string matrix = t.opcode == O::M33 ? "mat3(" : t.opcode == O::M44 ? "mat4(" : "mat3x4(";
                 for (int i = 0; i < rows; ++i) {
-                    auto r = load(first, false, length, i);
-                    PENNON_TRY_VOID(r);
-                    matrix += (i ? ", " : "") + r->text;
+                    auto r = PENNON_TRY(load(first, false, length, i));
+                    matrix += (i ? ", " : "") + r.text;
                 }
-                auto v = load(t.source1, true, length);
-                PENNON_TRY_VOID(v);
-                std::string product = fmt::format("{} * {})", v->text, matrix);
+                auto v = PENNON_TRY(load(t.source1, true, length));
+                std::string product = fmt::format("{} * {})", v.text, matrix);
                 if (rows == 3) product = "vec4(" + product + ", 1.0)";
                 return store(t.dest, evaluate_expr(product, 4), false);
             }
@@ -311,12 +294,10 @@ private:
             case O::Ifg:
             case O::Ifl: {
                 static const char* const TESTS[] = {"equal", "notEqual", "greaterThan", "lessThan"};
-                auto a = load(t.source1, true, 4);
-                PENNON_TRY_VOID(a);
-                auto b = load2(t, true, 4);
-                PENNON_TRY_VOID(b);
+                auto a = PENNON_TRY(load(t.source1, true, 4));
+                auto b = PENNON_TRY(load2(t, true, 4));
                 const char* test = TESTS[unsigned(t.opcode) - unsigned(O::Ife)];
-                Expr c = evaluate_expr(fmt::format("all({}({}, {}))", test, a->text, b->text), 1, "bool");
+                Expr c = evaluate_expr(fmt::format("all({}({}, {}))", test, a.text, b.text), 1, "bool");
                 Entry e;
                 e.normal = false;
                 e.condition = c.text;
@@ -344,11 +325,10 @@ private:
                     return unimplemented(
                         fmt::format("Kil op with source swizzle involving multiple distinct components: {}", s));
                 if (vertex_) return unimplemented("Kil op in a vertex program");
-                auto a = load(t.source1, false, 4);
-                PENNON_TRY_VOID(a);
+                auto a = PENNON_TRY(load(t.source1, false, 4));
                 Block kill;
                 kill.stmts.push_back(discard_stmt());
-                current().stmts.push_back(if_stmt(a->text + ".x < 0.0", std::move(kill)));
+                current().stmts.push_back(if_stmt(a.text + ".x < 0.0", std::move(kill)));
                 return {};
             }
             case O::Tex: return sample(t);
@@ -378,11 +358,10 @@ private:
             globals_.push_back(
                 fmt::format("layout(set = 0, binding = {}) uniform sampler sampler{};", f.reg_num + 2, f.reg_num));
         }
-        auto a = load(t.source1, false, 4);
-        PENNON_TRY_VOID(a);
+        auto a = PENNON_TRY(load(t.source1, false, 4));
         bool cube = dimension == Dimension::Cube;
         std::string text = fmt::format("texture({}(texture{}, sampler{}), {}.{})", cube ? "samplerCube" : "sampler2D",
-                                       f.reg_num, f.reg_num, a->text, cube ? "xyz" : "xy");
+                                       f.reg_num, f.reg_num, a.text, cube ? "xyz" : "xy");
         return store(t.dest, evaluate_expr(std::move(text), 4), false);
     }
 

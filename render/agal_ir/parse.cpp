@@ -125,21 +125,17 @@ std::expected<AgalProgram, AgalError> parse_bytecode(std::span<const std::uint8_
         }
         Token t;
         t.opcode = Opcode(op);
-        auto dest = r.dest(u32_at(bytes, at + 4));
-        PENNON_TRY_VOID(dest);
-        auto s1 = r.source(u64_at(bytes, at + 8));
-        PENNON_TRY_VOID(s1);
-        t.dest = *dest;
-        t.source1 = *s1;
+        auto dest = PENNON_TRY(r.dest(u32_at(bytes, at + 4)));
+        auto s1 = PENNON_TRY(r.source(u64_at(bytes, at + 8)));
+        t.dest = dest;
+        t.source1 = s1;
         std::uint64_t second = u64_at(bytes, at + 16);
         if (t.opcode == Opcode::Tex) {
-            auto s = r.sampler(second);
-            PENNON_TRY_VOID(s);
-            t.source2 = *s;
+            auto s = PENNON_TRY(r.sampler(second));
+            t.source2 = s;
         } else {
-            auto s = r.source(second);
-            PENNON_TRY_VOID(s);
-            t.source2 = *s;
+            auto s = PENNON_TRY(r.source(second));
+            t.source2 = s;
         }
         std::optional<AgalError> bad;
         switch (t.opcode) {

@@ -180,10 +180,9 @@ void H263State::cleanup_buffers() {
 parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) {
     const DecodedPicture* previous = get_last_picture();
     auto fail = [](Error e) -> parser::Result<void> { return std::unexpected(e); };
-    auto parsed = parser::decode_picture(reader, decoder_modes_, previous ? &previous->header : nullptr);
-    PENNON_TRY_VOID(parsed);
-    if (!*parsed) return std::unexpected(Error::of(Kind::MiddleOfBitstream));
-    types::Picture picture = std::move(**parsed);
+    auto parsed = PENNON_TRY(parser::decode_picture(reader, decoder_modes_, previous ? &previous->header : nullptr));
+    if (!parsed) return std::unexpected(Error::of(Kind::MiddleOfBitstream));
+    types::Picture picture = std::move(*parsed);
     const std::uint32_t options = picture.options;
 
     types::SourceFormat format;
@@ -291,52 +290,49 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
     while (mb < total) {
         partial_blocks = 0;
         auto step = [&]() -> parser::Result<bool> {  // false: stuffing
-            auto header = parser::decode_macroblock(reader, picture, options);
-            PENNON_TRY_VOID(header);
-            if (header->kind == parser::MacroblockHeader::Kind::Stuffing) return false;
-            if (header->kind == parser::MacroblockHeader::Kind::Uncoded) {
+            auto header = PENNON_TRY(parser::decode_macroblock(reader, picture, options));
+            if (header.kind == parser::MacroblockHeader::Kind::Stuffing) return false;
+            if (header.kind == parser::MacroblockHeader::Kind::Uncoded) {
                 mvs.push_back(Vectors{});
                 predict(mb, mvs.back());
                 return true;
             }
-            if (header->d_quantizer) quantizer = std::clamp(quantizer + *header->d_quantizer, 1, 31);
+            if (header.d_quantizer) quantizer = std::clamp(quantizer + *header.d_quantizer, 1, 31);
             const std::size_t col = mb % mb_width;
             const std::size_t row = mb / mb_width;
             Vectors cur{};
-            for (int k = 0; k < header->num_mvd; ++k) {
+            for (int k = 0; k < header.num_mvd; ++k) {
                 MotionVector p = predictor(mvs, cur, col, row, mb_width, k);
-                MotionVector d = header->mvd[k];
+                MotionVector d = header.mvd[k];
                 cur[k] = MotionVector{mv_decode_component(options, picture.has_plusptype, picture.motion_vector_range,
                                                           width, true, p.x, d.x),
                                       mv_decode_component(options, picture.has_plusptype, picture.motion_vector_range,
                                                           height, false, p.y, d.y)};
             }
-            if (header->num_mvd == 1) cur[1] = cur[2] = cur[3] = cur[0];
+            if (header.num_mvd == 1) cur[1] = cur[2] = cur[3] = cur[0];
             const auto q = static_cast<std::uint8_t>(quantizer);
-            const bool intra = types::is_intra(header->mb_type);
+            const bool intra = types::is_intra(header.mb_type);
             for (int b = 0; b < 6; ++b) {
-                bool coded = b < 4 ? header->coded_luma[b] : (b == 4 ? header->coded_cb : header->coded_cr);
+                bool coded = b < 4 ? header.coded_luma[b] : (b == 4 ? header.coded_cb : header.coded_cr);
                 // Most blocks of predicted macroblocks are uncoded: no call.
                 if (!coded && !intra) {
                     mb_kinds_[b] = DctBlock::Kind::Zero;
                 } else {
-                    auto kind = decode_dequantised_block(reader, decoder_modes_, picture, header->mb_type, coded, q,
-                                                         mb_blocks_[b]);
-                    PENNON_TRY_VOID(kind);
-                    mb_kinds_[b] = *kind;
+                    auto kind = PENNON_TRY(decode_dequantised_block(reader, decoder_modes_, picture, header.mb_type,
+                                                                    coded, q, mb_blocks_[b]));
+                    mb_kinds_[b] = kind;
                 }
                 partial_blocks = b + 1;
             }
             mvs.push_back(cur);
-            if (types::is_intra(header->mb_type)) clear(mb);
+            if (types::is_intra(header.mb_type)) clear(mb);
             else predict(mb, cur);
             add_residual(mb, 6);
             return true;
         };
         auto r = step();
         if (!r) {
-            auto ended = end_of_picture(reader, r.error(), decoder_modes_);
-            if (!ended) return fail(ended.error());
+            PENNON_TRY_VOID(end_of_picture(reader, r.error(), decoder_modes_));
             break;
         }
         if (*r) ++mb;

@@ -24,17 +24,14 @@ Result<std::uint32_t> H263Reader::peek_bits_slow(unsigned n) const {
 }
 
 Result<std::int16_t> H263Reader::read_umv() {
-    auto first = read_bit();
-    PENNON_TRY_VOID(first);
-    if (*first) return std::int16_t{0};
+    auto first = PENNON_TRY(read_bit());
+    if (first) return std::int16_t{0};
     std::int32_t m = 1;
     for (int pair = 0; pair < 12; ++pair) {
-        auto a = read_bit();
-        PENNON_TRY_VOID(a);
-        auto b = read_bit();
-        PENNON_TRY_VOID(b);
-        if (!*b) return static_cast<std::int16_t>(*a ? -m : m);
-        m = 2 * m + (*a ? 1 : 0);
+        auto a = PENNON_TRY(read_bit());
+        auto b = PENNON_TRY(read_bit());
+        if (!b) return static_cast<std::int16_t>(a ? -m : m);
+        m = 2 * m + (a ? 1 : 0);
     }
     return std::unexpected(error::Error::of(error::Kind::InvalidMvd));
 }
@@ -44,9 +41,8 @@ Result<std::optional<unsigned>> H263Reader::recognize_start_code() const {
     H263Reader probe = *this;
     for (unsigned offset = 0; offset <= k + 1; ++offset) {
         probe.pos_ = pos_ + offset;
-        auto bits = probe.peek_bits(17);
-        PENNON_TRY_VOID(bits);
-        if (*bits == 1) return std::optional<unsigned>(offset);
+        auto bits = PENNON_TRY(probe.peek_bits(17));
+        if (bits == 1) return std::optional<unsigned>(offset);
     }
     return std::optional<unsigned>();
 }

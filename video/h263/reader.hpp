@@ -94,9 +94,8 @@ public:
             if (i >= table.size()) return std::unexpected(error::Error::of(error::Kind::InternalDecoderError));
             const auto& e = table[i];
             if (!e.is_fork) return e.value;
-            auto bit = read_bit();
-            PENNON_TRY_VOID(bit);
-            i = *bit ? e.one : e.zero;
+            auto bit = PENNON_TRY(read_bit());
+            i = bit ? e.one : e.zero;
         }
     }
 

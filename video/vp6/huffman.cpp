@@ -66,8 +66,7 @@ std::expected<int, DecoderError> read_huff_long(BitReader& br, const VP6Huff& tr
     for (int s = 0; s < tree.symbols; ++s) {
         const int len = tree.lengths[s];
         if ((peek >> (16 - len)) == tree.codes[s]) {
-            auto r = br.skip(len);
-            PENNON_TRY_VOID(r);
+            PENNON_TRY_VOID(br.skip(len));
             return s;
         }
     }

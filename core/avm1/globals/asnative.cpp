@@ -190,11 +190,10 @@ Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const 
         return Value();
     }
     auto list = PENNON_TRY(args[1].coerce_to_string(activation));
-    auto r = for_each_piece(list, [&](WStr piece) -> Result<void> {
+    PENNON_TRY_VOID(for_each_piece(list, [&](WStr piece) -> Result<void> {
         obj.set_attributes(activation.gc(), piece, set_bits, clear_bits);
         return {};
-    });
-    PENNON_TRY_VOID(r);
+    }));
     return Value();
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/try.hpp"
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/filters.hpp"
@@ -38,7 +39,7 @@ template <class T, Set<T> S>
 Result<Value> set(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto record = record_of<T>(this_obj);
     if (!record || args.empty()) return Value();
-    if (auto r = S(a, *record, args[0]); !r) return std::unexpected(std::move(r).error());
+    PENNON_TRY_VOID(S(a, *record, args[0]));
     return Value();
 }
 
@@ -47,8 +48,7 @@ Result<Value> set(Activation& a, Object this_obj, std::span<const Value> args) {
 template <class T, NativeObject::Kind K, const auto& Order>
 Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> args) {
     auto record = a.gc().template alloc<T>();
-    for (size_t i = 0; i < args.size() && i < std::size(Order); ++i)
-        if (auto r = Order[i](a, record, args[i]); !r) return std::unexpected(std::move(r).error());
+    for (size_t i = 0; i < args.size() && i < std::size(Order); ++i) PENNON_TRY_VOID(Order[i](a, record, args[i]));
     this_obj.set_native(a.gc(), NativeObject::with_handle(K, record.erase()));
     return Value::object(this_obj);
 }
@@ -57,9 +57,8 @@ Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> a
 namespace in {
 inline Result<double> number(Activation& a, Value v) { return v.coerce_to_f64(a); }
 inline Result<float> single(Activation& a, Value v) {
-    auto x = v.coerce_to_f64(a);
-    PENNON_TRY_VOID(x);
-    return static_cast<float>(*x);
+    auto x = PENNON_TRY(v.coerce_to_f64(a));
+    return static_cast<float>(x);
 }
 inline Result<bool> boolean(Activation& a, Value v) { return v.as_bool(a.swf_version()); }
 }  // namespace in
@@ -78,9 +77,8 @@ Result<Value> get_field(Activation& a, const T& d) {
 }
 template <class T, auto Field, auto In, auto Out>
 Result<void> set_field(Activation& a, pennon_gc::Gc<T> record, Value v) {
-    auto x = In(a, v);
-    PENNON_TRY_VOID(x);
-    record.write(a.gc()).*Field = *x;
+    auto x = PENNON_TRY(In(a, v));
+    record.write(a.gc()).*Field = x;
     return {};
 }
 
@@ -102,9 +100,8 @@ Result<Value> get_alpha(Activation&, const T& d) {
 }
 template <class T, swf::Color T::*Field>
 Result<void> set_alpha(Activation& a, pennon_gc::Gc<T> record, Value v) {
-    auto x = filter_values::alpha(a, v);
-    PENNON_TRY_VOID(x);
-    (record.write(a.gc()).*Field).a = *x;
+    auto x = PENNON_TRY(filter_values::alpha(a, v));
+    (record.write(a.gc()).*Field).a = x;
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/panic.hpp"
+#include "base/try.hpp"
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/native_binding.hpp"
 #include "core/avm2/run/natives.hpp"
@@ -111,10 +112,9 @@ constexpr avm2::ClassBindings kPlayerNatives[] = {
 
 std::expected<avm2::NativeTables, avm2::NativeBindingFault> bind_player_natives(const avm2::NativeTables& machine) {
     avm2::NativeTables t = machine;
-    if (auto hooks = avm2::bind_class_hooks(t, natives::kPlayerClassHooks); !hooks)
-        return std::unexpected(std::move(hooks.error()));
-    if (auto bound = avm2::bind_natives(t, kPlayerNatives); !bound) return std::unexpected(std::move(bound.error()));
-    if (auto all = avm2::check_every_native_bound(t); !all) return std::unexpected(std::move(all.error()));
+    PENNON_TRY_VOID(avm2::bind_class_hooks(t, natives::kPlayerClassHooks));
+    PENNON_TRY_VOID(avm2::bind_natives(t, kPlayerNatives));
+    PENNON_TRY_VOID(avm2::check_every_native_bound(t));
     return t;
 }
 

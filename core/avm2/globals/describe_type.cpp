@@ -220,9 +220,8 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
                         PENNON_TRY_VOID(b.set(e, "uri", uri_value(ns)));
                         Value md = Value::null();
                         if (with_metadata) {
-                            auto a = metadata_array(b, {metadata_at(shape->slot_metadata, prop.id)});
-                            PENNON_TRY_VOID(a);
-                            md = *a;
+                            auto a = PENNON_TRY(metadata_array(b, {metadata_at(shape->slot_metadata, prop.id)}));
+                            md = a;
                         }
                         PENNON_TRY_VOID(b.set(e, "metadata", md));
                         variables.push_back(Value::object(e));
@@ -244,9 +243,8 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
                         PENNON_TRY_VOID(b.set(e, "parameters", params));
                         Value md = Value::null();
                         if (with_metadata) {
-                            auto a = metadata_array(b, {metadata_at(shape->disp_metadata, prop.id)});
-                            PENNON_TRY_VOID(a);
-                            md = *a;
+                            auto a = PENNON_TRY(metadata_array(b, {metadata_at(shape->disp_metadata, prop.id)}));
+                            md = a;
                         }
                         PENNON_TRY_VOID(b.set(e, "metadata", md));
                         methods.push_back(Value::object(e));

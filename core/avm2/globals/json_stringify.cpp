@@ -303,9 +303,8 @@ private:
                         collected.emplace_back(p.name, o.ptr->slots[p.prop.id]);
                 for (const PublicProperty& p : props)
                     if (p.prop.kind == Property::Kind::Virtual && p.prop.get) {
-                        auto v = call_method_disp(m_, self, *p.prop.get, {});
-                        PENNON_TRY_VOID(v);
-                        collected.emplace_back(p.name, *v);
+                        auto v = PENNON_TRY(call_method_disp(m_, self, *p.prop.get, {}));
+                        collected.emplace_back(p.name, v);
                     }
             }
             for (const auto& [name, v] : collected)

@@ -113,6 +113,25 @@ TEST(Units, Fixed8BitsSaturate) {
     for (const auto& c : cases) EXPECT_EQ(fixed8_bits(c.v), c.bits) << c.v;
 }
 
+// A colour transform a script reads and sets back unchanged keeps every
+// multiplier's bits; between the steps of 1/256 a multiplier is cut toward
+// zero, so small negative fractions give 0, not −1.
+TEST(DisplayNumbers, MultipliersReadAndSetBackKeepTheirBits) {
+    for (int b = -32768; b <= 32767; ++b) {
+        const auto bits = static_cast<std::int16_t>(b);
+        EXPECT_EQ(multiplier_fraction(bits), b / 256.0) << b;
+        EXPECT_EQ(fixed8_bits(multiplier_fraction(bits)), bits) << b;
+    }
+    struct Case {
+        double fraction;
+        std::int16_t bits;
+    };
+    const Case cases[] = {{1.0 / 512, 0},    {-1.0 / 512, 0},       {-0.0039, 0},           {-0.0040, -1},
+                          {1.00390625, 257}, {127.99609375, 32767}, {127.999, 32767},       {128, 32767},
+                          {-128, -32768},    {-128.004, -32768},    {-127.99609375, -32767}};
+    for (const auto& c : cases) EXPECT_EQ(fixed8_bits(c.fraction), c.bits) << c.fraction;
+}
+
 TEST(DisplayNumbers, SizesRefuseNegativeAndNaN) {
     struct Case {
         double size;

@@ -245,16 +245,15 @@ std::expected<void, FilesystemHelperError> perform_export(const fs::path& output
                                                           const pennon_url::Url& movie,
                                                           const pennon_frontend::PlayerOptions& options,
                                                           const std::vector<fs::path>& selected) {
-    auto common = common_folder(selected);
-    PENNON_TRY_VOID(common);
+    auto common = PENNON_TRY(common_folder(selected));
 
     PartialArchive archive(temporary_beside(output));
     if (auto made = archive.create(); !made) return made;
 
     pennon_url::Url bundle_url = movie;
     if (auto movie_path = local_movie_path(movie)) {
-        if (!*common) return std::unexpected(FilesystemHelperError(Kind::NoFilesToExport));
-        auto inside = relative_inside(*movie_path, **common);
+        if (!common) return std::unexpected(FilesystemHelperError(Kind::NoFilesToExport));
+        auto inside = relative_inside(*movie_path, *common);
         if (!inside)
             return std::unexpected(FilesystemHelperError(Kind::OutsideCommonDirectory, path_text(*movie_path)));
         auto local = pennon_frontend::ContentDescriptor::new_local(fs::path("/") / *inside, std::nullopt);
@@ -263,7 +262,7 @@ std::expected<void, FilesystemHelperError> perform_export(const fs::path& output
     }
 
     for (const auto& path : selected) {
-        auto inside = relative_inside(path, **common);
+        auto inside = relative_inside(path, *common);
         if (!inside) return std::unexpected(FilesystemHelperError(Kind::OutsideCommonDirectory, path_text(path)));
         if (auto added = archive.add_file("content/" + entry_text(*inside), path); !added) return added;
     }

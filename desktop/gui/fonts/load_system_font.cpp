@@ -8,13 +8,12 @@ std::expected<LoadedSystemFont, pennon::Error> load_system_font(const GuiFontDat
     auto i = db.query(query);
     if (!i) return std::unexpected(pennon::Error("no unicode fonts found!"));
     const auto& face = db.face(*i);
-    auto bytes = mmap_system_font(face.file);
-    PENNON_TRY_VOID(bytes);
+    auto bytes = PENNON_TRY(mmap_system_font(face.file));
     LoadedSystemFont font;
     font.name = !face.postscript_name.empty() ? face.postscript_name
                 : !face.families.empty()      ? face.families.front()
                                               : face.file;
-    font.bytes = std::move(*bytes);
+    font.bytes = std::move(bytes);
     font.index = face.index;
     return font;
 }

@@ -60,9 +60,8 @@ public:
             if (!run.empty()) pattern.elements.emplace_back(std::move(run));
             run.clear();
             ++pos_;
-            auto placeable = read_placeable();
-            PENNON_TRY_VOID(placeable);
-            pattern.elements.emplace_back(std::move(*placeable));
+            auto placeable = PENNON_TRY(read_placeable());
+            pattern.elements.emplace_back(std::move(placeable));
         }
         if (!run.empty()) pattern.elements.emplace_back(std::move(run));
         return pattern;
@@ -91,9 +90,8 @@ private:
             result = FtlVariable{std::string(s_.substr(start, pos_ - start))};
         } else if (c == '"') {
             ++pos_;
-            auto literal = read_string_literal();
-            PENNON_TRY_VOID(literal);
-            result = FtlStringLiteral{std::move(*literal)};
+            auto literal = PENNON_TRY(read_string_literal());
+            result = FtlStringLiteral{std::move(literal)};
         } else if (c == '-' && pos_ + 1 < s_.size() && ftl_id_start(s_[pos_ + 1])) {
             return fail("Terms are not supported");
         } else if (c == '-' || (c >= '0' && c <= '9')) {
@@ -177,9 +175,8 @@ public:
             if (t[0] == '-') return std::unexpected(FtlError{line.number, "Terms are not supported"});
             if (!ftl_id_start(t[0]))
                 return std::unexpected(FtlError{line.number, "Expected a message, a comment or a blank line"});
-            auto message = read_message();
-            PENNON_TRY_VOID(message);
-            resource.messages.push_back(std::move(*message));
+            auto message = PENNON_TRY(read_message());
+            resource.messages.push_back(std::move(message));
         }
         return resource;
     }
@@ -192,17 +189,14 @@ private:
         std::string_view t = line.text;
         while (i < t.size() && ftl_id_char(t[i])) ++i;
         message.id = std::string(t.substr(0, i));
-        auto rest = after_equals(t.substr(i), line.number, "message id");
-        PENNON_TRY_VOID(rest);
+        auto rest = PENNON_TRY(after_equals(t.substr(i), line.number, "message id"));
         ++at_;
-        auto value = read_pattern(*rest, line.number);
-        PENNON_TRY_VOID(value);
-        message.value = std::move(*value);
+        auto value = PENNON_TRY(read_pattern(rest, line.number));
+        message.value = std::move(value);
         while (at_ < lines_.size() && !ftl_blank_line(lines_[at_].text) && lines_[at_].text[0] == ' ' &&
                lines_[at_].text[ftl_indent_of(lines_[at_].text)] == '.') {
-            auto attribute = read_attribute();
-            PENNON_TRY_VOID(attribute);
-            message.attributes.push_back(std::move(*attribute));
+            auto attribute = PENNON_TRY(read_attribute());
+            message.attributes.push_back(std::move(attribute));
         }
         if (!message.value && message.attributes.empty())
             return std::unexpected(FtlError{line.number, "Expected a value or attributes for the message"});
@@ -217,13 +211,11 @@ private:
         std::size_t i = 0;
         while (i < t.size() && ftl_id_char(t[i])) ++i;
         FtlAttribute attribute{std::string(t.substr(0, i)), {}};
-        auto rest = after_equals(t.substr(i), line.number, "attribute name");
-        PENNON_TRY_VOID(rest);
+        auto rest = PENNON_TRY(after_equals(t.substr(i), line.number, "attribute name"));
         ++at_;
-        auto value = read_pattern(*rest, line.number);
-        PENNON_TRY_VOID(value);
-        if (!*value) return std::unexpected(FtlError{line.number, "Expected a value for the attribute"});
-        attribute.value = std::move(**value);
+        auto value = PENNON_TRY(read_pattern(rest, line.number));
+        if (!value) return std::unexpected(FtlError{line.number, "Expected a value for the attribute"});
+        attribute.value = std::move(*value);
         return attribute;
     }
 
@@ -278,15 +270,14 @@ private:
             started = true;
             if (!ftl_blank_line(t)) joined.append(t.substr(common));
         }
-        auto pattern = FtlPatternReader(joined, first_line).read();
-        PENNON_TRY_VOID(pattern);
-        if (!pattern->elements.empty()) {
-            if (auto* last = std::get_if<std::string>(&pattern->elements.back())) {
+        auto pattern = PENNON_TRY(FtlPatternReader(joined, first_line).read());
+        if (!pattern.elements.empty()) {
+            if (auto* last = std::get_if<std::string>(&pattern.elements.back())) {
                 while (!last->empty() && (last->back() == ' ' || last->back() == '\n')) last->pop_back();
-                if (last->empty()) pattern->elements.pop_back();
+                if (last->empty()) pattern.elements.pop_back();
             }
         }
-        return std::optional<FtlPattern>(std::move(*pattern));
+        return std::optional<FtlPattern>(std::move(pattern));
     }
 
     const std::vector<FtlLine>& lines_;

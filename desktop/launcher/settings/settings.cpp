@@ -63,9 +63,8 @@ bool read_switch(std::string_view key) {
 Saved save_switch(std::string_view key, bool on) {
     auto path = player_preferences();
     if (!path) return std::unexpected(pennon::Error("No home folder was found"));
-    auto file = read_settings_file(*path);
-    PENNON_TRY_VOID(file);
-    auto document = pennon_frontend::toml_edit::Document::parse(file->text);
+    auto file = PENNON_TRY(read_settings_file(*path));
+    auto document = pennon_frontend::toml_edit::Document::parse(file.text);
     // Starting afresh would replace what the user has with this one key.
     if (!document)
         return std::unexpected(pennon::Error(

@@ -81,10 +81,9 @@ std::expected<std::unique_ptr<SignIn>, pennon::Error> open_sign_in(const Game& g
                      }),
                      close);
     auto sign_in = std::make_unique<SignInWindow>(window, game);
-    auto web = build_webview(WebViewAttributes{address, std::nullopt, sign_in_handlers(proxy, host)}, window,
-                             launcher->web_context());
-    PENNON_TRY_VOID(web);
-    sign_in->set_web_view(*web);
+    auto web = PENNON_TRY(build_webview(WebViewAttributes{address, std::nullopt, sign_in_handlers(proxy, host)}, window,
+                                        launcher->web_context()));
+    sign_in->set_web_view(web);
     return sign_in;
 }
 

@@ -88,8 +88,7 @@ Result<Value> new_array(Context& cx, std::span<const Value> items) {
     auto made = construct_system(cx, SystemClass::Array, {});
     if (!made) return made;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        auto r = avm2::array_set_index_property(cx.mc(), made->as_object(), static_cast<uint32_t>(i), items[i]);
-        PENNON_TRY_VOID(r);
+        PENNON_TRY_VOID(avm2::array_set_index_property(cx.mc(), made->as_object(), static_cast<uint32_t>(i), items[i]));
     }
     return made;
 }

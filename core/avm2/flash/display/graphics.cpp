@@ -99,24 +99,21 @@ Result<Value> begin_gradient_fill(Context& cx, Value self, Args args) {
 // has no BitmapData objects holding pixels yet, so no bitmap has a render
 // handle and the bitmap members stop after their checks.
 Result<bool> bitmap_argument(const ParametersExt& p) {
-    auto bitmap = p.get_object(0, "bitmap");
-    PENNON_TRY_VOID(bitmap);
+    PENNON_TRY_VOID(p.get_object(0, "bitmap"));
     return false;
 }
 
 Result<Value> begin_bitmap_fill(Context&, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
-    auto has_handle = bitmap_argument(ParametersExt(args));
-    PENNON_TRY_VOID(has_handle);
+    PENNON_TRY_VOID(bitmap_argument(ParametersExt(args)));
     return Value::undefined();
 }
 
 Result<Value> line_bitmap_style(Context&, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
-    auto has_handle = bitmap_argument(ParametersExt(args));
-    PENNON_TRY_VOID(has_handle);
+    PENNON_TRY_VOID(bitmap_argument(ParametersExt(args)));
     return Value::undefined();
 }
 

@@ -368,12 +368,11 @@ Result<Value> draw_graphics_data(Context& cx, Value self, Args args) {
 Result<Value> read_graphics_data(Context& cx, Value, Args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_method(kGraphicsDataClass, "readGraphicsData"));
     auto element = PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, class_index::flash_display_IGraphicsData));
-    auto cls = avm2::vector_application(*cx.machine,
-                                        avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, element);
-    PENNON_TRY_VOID(cls);
+    auto cls = PENNON_TRY(avm2::vector_application(
+        *cx.machine, avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, element));
     avm2::VectorStorage storage;
     storage.value_type = element;
-    return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
+    return Value::object(avm2::vector_from_storage(cx, cls, std::move(storage)));
 }
 
 }  // namespace

@@ -165,9 +165,8 @@ Result<Value> get_parameters(Context& cx, Value self, Args) {
                                                             avm2::ApiVersion::AllVersions);
     for (const auto& [name, value] : d->movie->parameters) {
         const auto key = cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(name));
-        auto r = avm2::set_property_value(*cx.machine, *made, avm2::Multiname::plain(ns, key),
-                                          string_value(cx, std::string_view(value)));
-        PENNON_TRY_VOID(r);
+        PENNON_TRY_VOID(avm2::set_property_value(*cx.machine, *made, avm2::Multiname::plain(ns, key),
+                                                 string_value(cx, std::string_view(value))));
     }
     return made;
 }
@@ -256,11 +255,9 @@ avm2::Result<avm2::Object> loader_info_not_yet_loaded(avm2::Context& cx, pennon_
                                                       bool root_movie) {
     avm2::Avm2& m = *cx.machine;
     auto cls = PENNON_TRY(avm2::class_object_of(m, builtin_class(cx, "flash.display.LoaderInfo")));
-    auto shared = construct_system(cx, avm2::SystemClass::flash_events_EventDispatcher, {});
-    PENNON_TRY_VOID(shared);
-    auto uncaught = construct_system(cx, avm2::SystemClass::flash_events_UncaughtErrorEvents, {});
-    PENNON_TRY_VOID(uncaught);
-    const auto data = pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(cls), movie, *uncaught, *shared);
+    auto shared = PENNON_TRY(construct_system(cx, avm2::SystemClass::flash_events_EventDispatcher, {}));
+    auto uncaught = PENNON_TRY(construct_system(cx, avm2::SystemClass::flash_events_UncaughtErrorEvents, {}));
+    const auto data = pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(cls), movie, uncaught, shared);
     auto& w = data.write(cx.mc());
     w.loader = loader;
     w.root = root;

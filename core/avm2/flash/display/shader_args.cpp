@@ -86,10 +86,9 @@ Result<pr::ImageInput> sj_image_argument(Context& cx, Object data, const pb::Tex
         return arg;
     }
     if (o.kind == avm2::ObjectKind::ByteArrayObject || o.kind == avm2::ObjectKind::VectorObject) {
-        auto floats =
-            sj_float_input(o, sj_slot_u32(in, kSjInputWidth), sj_slot_u32(in, kSjInputHeight), t.channels, t.name);
-        PENNON_TRY_VOID(floats);
-        arg.texture = std::move(*floats);
+        auto floats = PENNON_TRY(
+            sj_float_input(o, sj_slot_u32(in, kSjInputWidth), sj_slot_u32(in, kSjInputHeight), t.channels, t.name));
+        arg.texture = std::move(floats);
     }
     return arg;
 }

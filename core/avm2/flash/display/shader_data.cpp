@@ -32,9 +32,8 @@ constexpr std::uint32_t kParameterIndex = 0, kParameterType = 1, kParameterValue
 Result<Object> new_builtin(Context& cx, std::uint32_t class_index) {
     auto cls = PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, class_index));
     auto class_object = PENNON_TRY(class_object_in(*cx.machine, cx.builtin_domain, cls));
-    auto made = avm2::construct_class(*cx.machine, class_object, {});
-    PENNON_TRY_VOID(made);
-    return made->as_object();
+    auto made = PENNON_TRY(avm2::construct_class(*cx.machine, class_object, {}));
+    return made.as_object();
 }
 
 avm2::AvmString utf8_name(Context& cx, std::string_view text) { return avm2::AvmString::new_utf8(cx.mc(), text); }

@@ -37,11 +37,10 @@ avm2::Result<avm2::Object> simple_button_allocator(Context& cx, avm2::ClassObjec
     PlayerMachine& pm = player_machine(cx);
     if (pm.pending_display_object) return display_object_allocator(cx, cls);
     auto& ctx = pm.update_context();
-    auto simple =
-        avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_SimpleButton);
-    PENNON_TRY_VOID(simple);
+    auto simple = PENNON_TRY(
+        avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_SimpleButton));
     for (avm2::Class c = cls->i_class; c; c = c->super_class) {
-        if (c == *simple) break;
+        if (c == simple) break;
         pennon_library::Library library(ctx);
         const auto symbol = library.class_symbol(c.erase());
         if (!symbol) continue;

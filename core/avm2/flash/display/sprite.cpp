@@ -109,9 +109,8 @@ Result<Value> get_sound_transform(Context& cx, Value self, Args) {
     if (!made) return made;
     const std::int32_t values[] = {st.volume, st.left_to_left, st.left_to_right, st.right_to_left, st.right_to_right};
     for (std::size_t i = 0; i < 5; ++i) {
-        auto r = avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kSoundFields[i]),
-                                          Value::number(values[i] / 100.0));
-        PENNON_TRY_VOID(r);
+        PENNON_TRY_VOID(avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kSoundFields[i]),
+                                                 Value::number(values[i] / 100.0)));
     }
     return made;
 }

@@ -106,8 +106,7 @@ Result<Value> c3d_draw_triangles(Context& cx, Value self, Args args) {
 
 Result<Value> c3d_present(Context& cx, Value self, Args) {
     C3D_RECEIVER(c);
-    auto r = with_backend(cx, *c, [](pr::Context3D& b) { b.present(); });
-    PENNON_TRY_VOID(r);
+    PENNON_TRY_VOID(with_backend(cx, *c, [](pr::Context3D& b) { b.present(); }));
     return Value::undefined();
 }
 
@@ -121,10 +120,9 @@ Result<Value> c3d_set_culling(Context& cx, Value self, Args args) {
 Result<Value> send_constants(Context& cx, Object c, pr::ProgramType type, std::uint32_t first,
                              std::vector<float> values) {
     const std::uint64_t registers = (values.size() + 3) / 4;
-    auto fits = with_backend(
-        cx, c, [&](pr::Context3D& b) { return std::uint64_t{first} + registers <= b.constant_registers(type); });
-    PENNON_TRY_VOID(fits);
-    if (!*fits) return avm2::fail(bad_input_size());
+    auto fits = PENNON_TRY(with_backend(
+        cx, c, [&](pr::Context3D& b) { return std::uint64_t{first} + registers <= b.constant_registers(type); }));
+    if (!fits) return avm2::fail(bad_input_size());
     return send(cx, c, c3d::SetProgramConstantsFromVector{type, first, std::move(values)});
 }
 
@@ -331,18 +329,17 @@ Result<Value> c3d_draw_to_bitmap_data(Context& cx, Value self, Args args) {
         std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
         bool cleared = false;
     };
-    auto state = with_backend(cx, *c, [](pr::Context3D& b) {
+    const BackState state = PENNON_TRY(with_backend(cx, *c, [](pr::Context3D& b) {
         return BackState{b.back_buffer_handle(), b.back_buffer_size(), b.buffers_cleared()};
-    });
-    PENNON_TRY_VOID(state);
-    if (!state->back || !state->size) return Value::undefined();
-    if (!state->cleared) return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 3692, {}));
+    }));
+    if (!state.back || !state.size) return Value::undefined();
+    if (!state.cleared) return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 3692, {}));
     auto& renderer = update_context(cx).renderer;
     pr::CommandList commands;
     const std::uint32_t w = (*dest)->width(), h = (*dest)->height();
     // The back buffer at its own size: past it the destination keeps its pixels.
-    commands.render_bitmap(*state->back, pr::Transform{}, false, pr::PixelSnapping::Never,
-                           pr::PixelRegion::for_whole_size(state->size->first, state->size->second));
+    commands.render_bitmap(*state.back, pr::Transform{}, false, pr::PixelSnapping::Never,
+                           pr::PixelRegion::for_whole_size(state.size->first, state.size->second));
     const pr::BitmapHandle target = (*dest)->bitmap_handle(renderer);
     if (!target) return avm2::fail(avm2::Error::host("Context3D.drawToBitmapData destination has no GPU texture"));
     (*dest)->cancel_gpu_sync();
@@ -368,9 +365,8 @@ Result<Value> c3d_dispose(Context& cx, Value self, Args) {
 
 Result<Value> c3d_get_profile(Context& cx, Value self, Args) {
     C3D_RECEIVER(c);
-    auto profile = with_backend(cx, *c, [](pr::Context3D& b) { return b.profile(); });
-    PENNON_TRY_VOID(profile);
-    return string_value(cx, std::string_view(profile_name(*profile)));
+    auto profile = PENNON_TRY(with_backend(cx, *c, [](pr::Context3D& b) { return b.profile(); }));
+    return string_value(cx, std::string_view(profile_name(profile)));
 }
 
 }  // namespace

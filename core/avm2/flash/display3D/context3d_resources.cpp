@@ -18,16 +18,14 @@ Result<Value> c3d_create_index_buffer(Context& cx, Value self, Args args) {
     const Object c = self.as_object();
     const std::uint32_t n = ParametersExt(args).get_u32(0);
     if (n == 0) return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 3671, {}));
-    auto buffer = with_backend(cx, c, [&](pr::Context3D& b) { return b.create_index_buffer(1, n); });
-    PENNON_TRY_VOID(buffer);
+    auto buffer = PENNON_TRY(with_backend(cx, c, [&](pr::Context3D& b) { return b.create_index_buffer(1, n); }));
     IndexBufferRecord rec;
-    rec.buffer = std::move(*buffer);
+    rec.buffer = std::move(buffer);
     rec.size = n;
     rec.context = c;
-    auto made =
-        make_object(cx, cls::flash_display3D_IndexBuffer3D, avm2::ObjectKind::IndexBuffer3DObject, std::move(rec));
-    PENNON_TRY_VOID(made);
-    return Value::object(*made);
+    auto made = PENNON_TRY(
+        make_object(cx, cls::flash_display3D_IndexBuffer3D, avm2::ObjectKind::IndexBuffer3DObject, std::move(rec)));
+    return Value::object(made);
 }
 
 Result<Value> c3d_create_vertex_buffer(Context& cx, Value self, Args args) {
@@ -38,17 +36,15 @@ Result<Value> c3d_create_vertex_buffer(Context& cx, Value self, Args args) {
     if (per_vertex > 64) return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 3670, {}));
     if (per_vertex == 0) return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 3671, {}));
     const auto d32 = static_cast<std::uint8_t>(per_vertex);
-    auto buffer = with_backend(cx, c, [&](pr::Context3D& b) { return b.create_vertex_buffer(0, n, d32); });
-    PENNON_TRY_VOID(buffer);
+    auto buffer = PENNON_TRY(with_backend(cx, c, [&](pr::Context3D& b) { return b.create_vertex_buffer(0, n, d32); }));
     VertexBufferRecord rec;
-    rec.buffer = std::move(*buffer);
+    rec.buffer = std::move(buffer);
     rec.data32_per_vertex = d32;
     rec.num_vertices = n;
     rec.context = c;
-    auto made =
-        make_object(cx, cls::flash_display3D_VertexBuffer3D, avm2::ObjectKind::VertexBuffer3DObject, std::move(rec));
-    PENNON_TRY_VOID(made);
-    return Value::object(*made);
+    auto made = PENNON_TRY(
+        make_object(cx, cls::flash_display3D_VertexBuffer3D, avm2::ObjectKind::VertexBuffer3DObject, std::move(rec)));
+    return Value::object(made);
 }
 
 Result<Value> c3d_create_program(Context& cx, Value self, Args) {
@@ -81,14 +77,13 @@ Result<Value> create_any_texture(Context& cx, Value self, Args args, TextureClas
         stub(cx, "flash.display3D.Context3D", "createTexture", "with BgrPacked");
     if (format == pr::Context3DTextureFormat::Compressed)
         stub(cx, "flash.display3D.Context3D", "createTexture", "with Compressed");
-    auto texture = with_backend(cx, c, [&](pr::Context3D& b) {
+    auto texture = PENNON_TRY(with_backend(cx, c, [&](pr::Context3D& b) {
         return cube ? b.create_cube_texture(width, format, optimise, streaming)
                     : b.create_texture(width, height, format, optimise, streaming);
-    });
-    PENNON_TRY_VOID(texture);
-    if (!*texture) return avm2::fail(texture_refused(texture->error()));
+    }));
+    if (!texture) return avm2::fail(texture_refused(texture.error()));
     TextureRecord rec;
-    rec.texture = std::move(**texture);
+    rec.texture = std::move(*texture);
     rec.format = format;
     rec.cls = kind;
     rec.width = width;

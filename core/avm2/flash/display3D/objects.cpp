@@ -38,8 +38,7 @@ Result<Object> stage3d_allocator(Context& cx, avm2::ClassObject cls) {
 }
 
 Result<Value> send(Context& cx, Object context, pr::Context3DCommand command) {
-    auto r = with_backend(cx, context, [&](pr::Context3D& c) { c.process_command(command); });
-    PENNON_TRY_VOID(r);
+    PENNON_TRY_VOID(with_backend(cx, context, [&](pr::Context3D& c) { c.process_command(command); }));
     return Value::undefined();
 }
 

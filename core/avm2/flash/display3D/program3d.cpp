@@ -66,9 +66,9 @@ Result<Value> program_upload(Context& cx, Value self, Args args) {
         return Value::undefined();
     const std::vector<std::uint8_t> v = whole_bytes(*vertex), f = whole_bytes(*fragment);
     pr::Program3D module = rec->module;
-    auto uploaded = with_backend(cx, *rec->context, [&](pr::Context3D& b) { return b.upload_shaders(module, v, f); });
-    PENNON_TRY_VOID(uploaded);
-    if (!*uploaded) return avm2::fail(agal_error(uploaded->error()));
+    auto uploaded =
+        PENNON_TRY(with_backend(cx, *rec->context, [&](pr::Context3D& b) { return b.upload_shaders(module, v, f); }));
+    if (!uploaded) return avm2::fail(agal_error(uploaded.error()));
     record_mut<ProgramRecord>(cx, self.as_object()).module = std::move(module);
     return Value::undefined();
 }

@@ -90,15 +90,14 @@ Result<Value> s3d_request(Context& cx, Value self, Args args) {
 Result<Value> stage_get_stage3ds(Context& cx, Value, Args) {
     auto stage3d =
         PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Stage3D));
-    auto cls = avm2::vector_application(*cx.machine,
-                                        avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, stage3d);
-    PENNON_TRY_VOID(cls);
+    auto cls = PENNON_TRY(avm2::vector_application(
+        *cx.machine, avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, stage3d));
     avm2::VectorStorage storage;
     storage.value_type = stage3d;
     if (auto record = pennon_display::stage_record(update_context(cx)))
         for (const auto& e : record->stage3ds)
             storage.storage.push_back(Value::object(Object{kStage3D, e.downcast_unchecked<avm2::ScriptObjectData>()}));
-    return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
+    return Value::object(avm2::vector_from_storage(cx, cls, std::move(storage)));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "core/avm2/script_object.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
+#include "core/rules/display_numbers.hpp"
+#include "core/rules/units.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/timeline/clip_unload.hpp"
 #include "swf/value_types.hpp"
@@ -30,10 +32,6 @@ Value tf_slot(avm2::Object o, std::size_t i) {
 }
 double tf_number(Value v) { return v.is_numeric() ? v.numeric() : std::numeric_limits<double>::quiet_NaN(); }
 int32_t tf_twips(double pixels) { return swf::Twips::from_pixels(pixels).get(); }
-int16_t tf_i16(double d) {
-    if (std::isnan(d)) return 0;
-    return static_cast<int16_t>(std::clamp(std::trunc(d), -32768.0, 32767.0));
-}
 
 avm2::Error tf_null(const char* name) {
     return avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1(name)});
@@ -74,10 +72,10 @@ void tf_invalidate_parent(const DisplayObject& d) {
 Result<Value> get_color_transform(Context& cx, Value self, Args) {
     auto d = PENNON_TRY(tf_target(self));
     const auto ct = d.base().color_transform;
-    const Value args[] = {Value::number(ct.r_multiply.get() / 256.0),
-                          Value::number(ct.g_multiply.get() / 256.0),
-                          Value::number(ct.b_multiply.get() / 256.0),
-                          Value::number(ct.a_multiply.get() / 256.0),
+    const Value args[] = {Value::number(pennon_rules::multiplier_fraction(ct.r_multiply.get())),
+                          Value::number(pennon_rules::multiplier_fraction(ct.g_multiply.get())),
+                          Value::number(pennon_rules::multiplier_fraction(ct.b_multiply.get())),
+                          Value::number(pennon_rules::multiplier_fraction(ct.a_multiply.get())),
                           Value::integer(ct.r_add),
                           Value::integer(ct.g_add),
                           Value::integer(ct.b_add),
@@ -89,14 +87,14 @@ Result<Value> set_color_transform(Context&, Value self, Args args) {
     auto d = PENNON_TRY(tf_target(self));
     auto o = PENNON_TRY(ParametersExt(args).get_object(0, "colorTransform"));
     swf::ColorTransform ct;
-    ct.r_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(o, 0)) * 256.0));
-    ct.g_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(o, 1)) * 256.0));
-    ct.b_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(o, 2)) * 256.0));
-    ct.a_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(o, 3)) * 256.0));
-    ct.r_add = tf_i16(tf_number(tf_slot(o, 4)));
-    ct.g_add = tf_i16(tf_number(tf_slot(o, 5)));
-    ct.b_add = tf_i16(tf_number(tf_slot(o, 6)));
-    ct.a_add = tf_i16(tf_number(tf_slot(o, 7)));
+    ct.r_multiply = swf::Fixed8::from_bits(pennon_rules::fixed8_bits(tf_number(tf_slot(o, 0))));
+    ct.g_multiply = swf::Fixed8::from_bits(pennon_rules::fixed8_bits(tf_number(tf_slot(o, 1))));
+    ct.b_multiply = swf::Fixed8::from_bits(pennon_rules::fixed8_bits(tf_number(tf_slot(o, 2))));
+    ct.a_multiply = swf::Fixed8::from_bits(pennon_rules::fixed8_bits(tf_number(tf_slot(o, 3))));
+    ct.r_add = pennon_rules::saturating_i16(tf_number(tf_slot(o, 4)));
+    ct.g_add = pennon_rules::saturating_i16(tf_number(tf_slot(o, 5)));
+    ct.b_add = pennon_rules::saturating_i16(tf_number(tf_slot(o, 6)));
+    ct.a_add = pennon_rules::saturating_i16(tf_number(tf_slot(o, 7)));
     pennon_display::set_color_transform_by_script(d, ct);
     d.base_mut().set(pennon_display::flag::TRANSFORMED_BY_SCRIPT, true);
     tf_invalidate_parent(d);

@@ -61,10 +61,9 @@ SoundInstanceHandle channel_instance(avm2::Object channel) {
 Result<SoundPercents> percents_of_transform(Context& cx, avm2::Object transform) {
     SoundPercents out{};
     for (std::size_t i = 0; i < out.size(); ++i) {
-        auto v =
-            avm2::get_property_value(*cx.machine, Value::object(transform), dotted_name(cx, kTransformFieldNames[i]));
-        PENNON_TRY_VOID(v);
-        auto n = PENNON_TRY(avm2::to_number_full(*cx.machine, *v));
+        auto v = PENNON_TRY(
+            avm2::get_property_value(*cx.machine, Value::object(transform), dotted_name(cx, kTransformFieldNames[i])));
+        auto n = PENNON_TRY(avm2::to_number_full(*cx.machine, v));
         out[i] = api::sound_percent(n);
     }
     return out;
@@ -74,9 +73,8 @@ Result<Value> transform_of_percents(Context& cx, const SoundPercents& p) {
     auto made = construct_system(cx, avm2::SystemClass::flash_media_SoundTransform, {});
     if (!made) return made;
     for (std::size_t i = 0; i < p.size(); ++i) {
-        auto r = avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kTransformFieldNames[i]),
-                                          Value::number(p[i] / 100.0));
-        PENNON_TRY_VOID(r);
+        PENNON_TRY_VOID(avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kTransformFieldNames[i]),
+                                                 Value::number(p[i] / 100.0)));
     }
     return made;
 }
@@ -133,18 +131,16 @@ void set_sound(Context& cx, avm2::Object sound, SoundHandle handle) {
 }
 
 Result<void> set_id3(Context& cx, avm2::Object sound, const pennon_core::backend::audio::Id3Tag* tag) {
-    auto made = construct_system(cx, avm2::SystemClass::flash_media_ID3Info, {});
-    PENNON_TRY_VOID(made);
+    auto made = PENNON_TRY(construct_system(cx, avm2::SystemClass::flash_media_ID3Info, {}));
     if (tag) {
         const auto slots = id3_slots(*tag);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             if (!slots[i]) continue;
-            auto r = avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kId3SlotNames[i]),
-                                              string_value(cx, std::string_view(*slots[i])));
-            PENNON_TRY_VOID(r);
+            PENNON_TRY_VOID(avm2::set_property_value(*cx.machine, made, dotted_name(cx, kId3SlotNames[i]),
+                                                     string_value(cx, std::string_view(*slots[i]))));
         }
     }
-    sound_payload_mut(cx, sound).id3 = made->as_object();
+    sound_payload_mut(cx, sound).id3 = made.as_object();
     if (!tag) return {};
     const avm2::Object e = avm2::bare_event_of_type(*cx.machine, avm2::AvmString::new_utf8(cx.mc(), "id3"), false);
     avm2::dispatch_event(*cx.machine, sound, e, false);

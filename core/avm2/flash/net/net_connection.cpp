@@ -67,13 +67,12 @@ Result<Value> nc_add_header(Context& cx, Value self, Args args) {
     if (!is_net_connection(self)) return Value::undefined();
     const ParametersExt p(args);
     const Value param = p.get_value(2);
-    auto encoded = amf0_arguments(cx, {&param, 1}, true, "NetConnection.addHeader");
-    PENNON_TRY_VOID(encoded);
+    auto encoded = PENNON_TRY(amf0_arguments(cx, {&param, 1}, true, "NetConnection.addHeader"));
     const auto key = nc_key(self);
     if (!key) return Value::undefined();
     update_context(cx).root.net_connections.set_header(
         *key, lso_codec::packet::PacketHeader{lso_codec::SharedStr(utf8_or_null(p.get_value(0))), p.get_bool(1),
-                                              std::move(encoded->front())});
+                                              std::move(encoded.front())});
     return Value::undefined();
 }
 

@@ -146,15 +146,14 @@ Result<Value> so_get_local(Context& cx, Value, Args args) {
     const avm2::Class c = builtin_class(cx, "flash.net.SharedObject");
     auto cls =
         PENNON_TRY(c ? avm2::class_object_of(*cx.machine, c) : avm2::fail(avm2::Error::host("missing SharedObject")));
-    auto made = avm2::construct_class(*cx.machine, cls, {});
-    PENNON_TRY_VOID(made);
-    if (!is_shared_object(*made)) return avm2::fail(avm2::Error::host("SharedObject made no shared object"));
-    const avm2::Object so = made->as_object();
+    auto made = PENNON_TRY(avm2::construct_class(*cx.machine, cls, {}));
+    if (!is_shared_object(made)) return avm2::fail(avm2::Error::host("SharedObject made no shared object"));
+    const avm2::Object so = made.as_object();
     auto& payload = so_write(cx, so);
     payload.data = data;
     payload.key = *key;
     pm.shared_objects.emplace_back(*key, so);
-    return *made;
+    return made;
 }
 
 Result<Value> so_get_data(Context& cx, Value self, Args) {

@@ -378,11 +378,10 @@ Result<Value> sock_write_object(Context& cx, Value self, Args args) {
     auto key = PENNON_TRY(sock_connected_key(cx, self));
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
-    auto bytes =
-        avm2::amf_write_value_bytes(*cx.machine, ParametersExt(args).get_value(0), encoding, "Socket.writeObject");
-    PENNON_TRY_VOID(bytes);
+    auto bytes = PENNON_TRY(
+        avm2::amf_write_value_bytes(*cx.machine, ParametersExt(args).get_value(0), encoding, "Socket.writeObject"));
     if (std::vector<std::uint8_t>* sb = sock_table(cx).write_buffer(key))
-        sb->insert(sb->end(), bytes->begin(), bytes->end());
+        sb->insert(sb->end(), bytes.begin(), bytes.end());
     return Value::undefined();
 }
 

@@ -63,16 +63,14 @@ Value element_text(Context& cx, avm2::Object element) {
 }
 
 Result<Value> new_element_vector(Context& cx, std::span<const avm2::Object> items) {
-    auto element =
-        avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_text_engine_ContentElement);
-    PENNON_TRY_VOID(element);
-    auto cls = avm2::vector_application(*cx.machine,
-                                        avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, *element);
-    PENNON_TRY_VOID(cls);
+    auto element = PENNON_TRY(
+        avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_text_engine_ContentElement));
+    auto cls = PENNON_TRY(avm2::vector_application(
+        *cx.machine, avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, element));
     avm2::VectorStorage storage;
-    storage.value_type = *element;
+    storage.value_type = element;
     for (const auto& o : items) storage.storage.push_back(Value::object(o));
-    return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
+    return Value::object(avm2::vector_from_storage(cx, cls, std::move(storage)));
 }
 
 namespace {

@@ -123,10 +123,9 @@ Result<Value> tb_set_rotation(Context& cx, Value self, Args args) {
 // A new Vector of the same element type and fixedness with the same elements.
 Result<Value> copy_vector(Context& cx, avm2::Object v) {
     avm2::VectorStorage storage = *avm2::vector_data(v).vector.borrow();
-    auto cls = avm2::vector_application(
-        *cx.machine, avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, storage.value_type);
-    PENNON_TRY_VOID(cls);
-    return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
+    auto cls = PENNON_TRY(avm2::vector_application(
+        *cx.machine, avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, storage.value_type));
+    return Value::object(avm2::vector_from_storage(cx, cls, std::move(storage)));
 }
 
 Result<Value> tb_get_tab_stops(Context& cx, Value self, Args) {
