@@ -98,7 +98,6 @@ Result<Value> FunctionObject::exec(Object callee, Activation& activation, Value 
     // without a bytecode call in between: they meet the stack guard here.
     if (native_stack_low()) return std::unexpected(Error::native_stack_low());
     auto this_obj = PENNON_TRY(this_value.coerce_to_object_or_bare(activation));
-    if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, this_obj, args, d.index);
     return d.native(activation, this_obj, args);
 }
 
@@ -115,7 +114,6 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
                                                0);
     if (native_stack_low()) return std::unexpected(Error::native_stack_low());
     auto this_obj = PENNON_TRY(this_value.coerce_to_object_or_bare(activation));
-    if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, this_obj, args, d.index);
     return d.native(activation, this_obj, args);
 }
 

@@ -19,15 +19,11 @@ struct Avm1Function;
 enum class CallReason : uint8_t { Call = 0, Construct = 1, Accessor = 2, Special = 3 };
 
 using NativeFunction = Result<Value> (*)(Activation& activation, Object this_obj, std::span<const Value> args);
-using TableNativeFunction = Result<Value> (*)(Activation& activation, Object this_obj, std::span<const Value> args,
-                                              uint16_t index);
 
 struct FunctionData {
-    enum class BodyKind : uint8_t { Native, TableNative, Bytecode };
+    enum class BodyKind : uint8_t { Native, Bytecode };
     BodyKind body_kind = BodyKind::Native;
-    uint16_t index = 0;
     NativeFunction native = nullptr;
-    TableNativeFunction table_native = nullptr;
     // The run-time's bytecode function record (bytecode_function.hpp).
     pennon_gc::Gc<Avm1Function> bytecode;
     // Run instead of the body by new, when set.
@@ -37,13 +33,6 @@ struct FunctionData {
         FunctionData d;
         d.native = f;
         d.constructor = ctor;
-        return d;
-    }
-    static FunctionData of_table(TableNativeFunction f, uint16_t index) noexcept {
-        FunctionData d;
-        d.body_kind = BodyKind::TableNative;
-        d.table_native = f;
-        d.index = index;
         return d;
     }
     static FunctionData of_bytecode(pennon_gc::Gc<Avm1Function> f) noexcept {
