@@ -1,11 +1,12 @@
 class BenchAppend {
     static function main() {
+        var t0 = flash.Lib.getTimer();
         var s = "";
         var i = 0;
         while (i < 200000) {
             s += "x";
             i++;
         }
-        flash.Lib.trace("append " + s.length);
+        Clock.report("append", s.length, t0);
     }
 }

@@ -1,5 +1,6 @@
 class BenchBytes {
     static function main() {
+        var t0 = flash.Lib.getTimer();
         var ba = new flash.utils.ByteArray();
         ba.length = 65536;
         var sum = 0;
@@ -9,6 +10,6 @@ class BenchBytes {
             for (i in 0...65536)
                 sum = (sum + ba[i]) | 0;
         }
-        flash.Lib.trace("bytes " + sum);
+        Clock.report("bytes", sum, t0);
     }
 }
