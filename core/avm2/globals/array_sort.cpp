@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "core/avm2/array_object.hpp"
@@ -11,6 +12,7 @@
 #include "core/avm2/run/activation.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/repeated_call.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/avm2/verify/op.hpp"
 #include "memory/alloc_admission.hpp"
@@ -161,61 +163,42 @@ Result<int8_t> user_answer(Avm2& m, Value r, bool as_number) {
     return sign(f64_to_i32(d));
 }
 
-// The user comparator of one sort. A bytecode function is entered
-// directly, its receiver found once; an int passed to a Number parameter is
-// widened ahead, as the entry's conversion would, so that the entry takes
-// its plain copy. Other callables take the general call.
+// The user comparator of one sort: a bytecode function through a repeated
+// call, its receiver found once; other callables take the general call.
 class UserCompare {
 public:
     UserCompare(Avm2& m, const Value& f, const Value& receiver, bool as_number)
         : m_(m), f_(f), receiver_(receiver), as_number_(as_number) {
         if (!f.is_object() || f.as_object().kind != ObjectKind::FunctionObject) return;
-        fn_ = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(f.as_object().ptr.get()));
-        method_ = fn_->method;
-        if (method_->is_native) return;
-        receiver_ = fn_->bound_receiver ? Value::object(*fn_->bound_receiver) : receiver;
-        if (receiver_.is_nullish() && fn_->scope.scopes && !fn_->scope.scopes->empty())
-            receiver_ = Value::object(fn_->scope.scopes->front().object);
-        direct_ = true;
+        const auto fn = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(f.as_object().ptr.get()));
+        if (fn->method->is_native) return;
+        Value r = fn->bound_receiver ? Value::object(*fn->bound_receiver) : receiver;
+        if (r.is_nullish() && fn->scope.scopes && !fn->scope.scopes->empty())
+            r = Value::object(fn->scope.scopes->front().object);
+        // The function object is an argument of the sort: its scope outlives it.
+        direct_.emplace(m, fn->method, fn->scope, r, fn->bound_superclass_object, fn);
     }
 
     // By reference: copies of values passed in memory would be read whole
     // just after being written in parts, which stalls.
     Result<int8_t> operator()(const Value& a, const Value& b) {
-        Value pair[] = {a, b};
+        const Value pair[] = {a, b};
         if (!direct_) {
             auto r = PENNON_TRY(call_value(m_, f_, receiver_, pair));
             return user_answer(m_, r, as_number_);
         }
-        if (!shaped_ && method_->verified) [[unlikely]]
-            shape();
-        for (int i = 0; i < 2; ++i)
-            if (widen_[i] && pair[i].kind() == Value::Kind::Integer) pair[i] = Value::number(pair[i].as_integer());
-        // The function object is an argument of the sort: its scope outlives it.
-        auto r = PENNON_TRY(exec_bytecode(m_, method_, fn_->scope, receiver_, fn_->bound_superclass_object, pair, fn_));
+        auto r = PENNON_TRY((*direct_)(pair));
         // The usual answers without the general conversion.
         if (r.kind() == Value::Kind::Integer) return sign(r.as_integer());
         return user_answer(m_, r, as_number_);
     }
 
 private:
-    // Once verified: which parameters are Numbers that an int enters as.
-    void shape() {
-        shaped_ = true;
-        const auto& info = *method_->verified.downcast_unchecked<verify::VerifiedInfo>();
-        if (!info.plain_entry || info.param_kinds.size() != 2) return;
-        for (int i = 0; i < 2; ++i) widen_[i] = info.param_kinds[i] == static_cast<uint8_t>(Value::Kind::Number);
-    }
-
     Avm2& m_;
     Value f_;
     Value receiver_;
-    FunctionObject fn_;
-    Method method_;
     bool as_number_;
-    bool direct_ = false;
-    bool shaped_ = false;
-    bool widen_[2] = {false, false};
+    std::optional<RepeatedCall> direct_;
 };
 
 // Write-back of a sort: 0 for a failed UNIQUESORT, a new array of the
