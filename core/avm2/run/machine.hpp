@@ -29,7 +29,10 @@ struct ClassObjectData;
 using ClassObject = pennon_gc::Gc<ClassObjectData>;
 
 // What the native stack guard answers; the guard lives with the player, so
-// whoever owns the machine passes it in. Without one no check fires.
+// whoever owns the machine passes it in. Without one no check fires. Both
+// lines are answered by how deep the native stack is where they are asked,
+// nothing else: a caller may take a pass as holding for its calls from no
+// deeper.
 class NativeStackCheck {
 public:
     virtual ~NativeStackCheck() = default;
