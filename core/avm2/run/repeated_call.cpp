@@ -42,7 +42,10 @@ namespace {
 
 Result<Value> RepeatedCall::full(FunctionArgs args) {
     auto r = exec_bytecode(m_, method_, outer_, receiver_, bound_super_, args, callee_);
-    if (method_->verified) info_ = method_->verified.downcast_unchecked<verify::VerifiedInfo>().get();
+    if (!info_ && method_->verified) {
+        info_ = method_->verified.downcast_unchecked<verify::VerifiedInfo>().get();
+        decision_ = Decision::of(m_, *info_);
+    }
     return r;
 }
 
@@ -65,6 +68,13 @@ Result<Value> RepeatedCall::operator()(FunctionArgs args) {
     if (!plain_arguments(*info, args, regs + 1)) [[unlikely]] {
         m_.stack.release(frame);
         return full(args);
+    }
+    // Nothing of a decision's run could be seen but its time check, counted
+    // here; the one that reads the clock, or that begins a run, takes the loop.
+    if (decision_ && !m_.calls.empty() && m_.count_check_fast()) {
+        const Value answer = decision_->answer(regs);
+        m_.stack.release(frame);
+        return answer;
     }
     regs[0] = receiver_;
     for (uint32_t i = static_cast<uint32_t>(args.size()) + 1; i < info->local_count; ++i) regs[i] = Value::undefined();

@@ -3,11 +3,13 @@
 // comparator. What every call shares (the verified ops, the scope, the
 // receiver) is taken once; a call whose arguments enter as they are then
 // only places the frame, writes the registers and runs. Any other call takes
-// exec_bytecode, so both give the same outcome.
+// exec_bytecode, so both give the same outcome. A method that makes no more
+// than a decision on its numbers gives its answer without entering the loop.
 #include <cstdint>
 #include <limits>
 
 #include "core/avm2/run/activation.hpp"
+#include "core/avm2/run/decision.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -30,6 +32,7 @@ private:
     ClassObject bound_super_;
     FunctionObject callee_;
     const verify::VerifiedInfo* info_ = nullptr;  // once the method is verified
+    std::optional<Decision> decision_;
     // The deepest native stack address at which the stack check passed: it
     // answers by depth alone, so a call from no deeper passes too.
     std::uintptr_t checked_at_ = std::numeric_limits<std::uintptr_t>::max();

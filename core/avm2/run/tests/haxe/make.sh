@@ -73,6 +73,11 @@ done
 # The byte array's compare-and-swap members need a later player version.
 haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main DomainApi -swf "$out/DomainApi.swf"
 haxe -cp $here -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main ByteArrays -swf "$out/ByteArrays.swf"
+# Sorts by comparators of every shape, direct and wrapped; haxe's catch of
+# a thrown value reads a stack trace, which movies get after version 17.
+haxe -cp $here -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main SortComparators -swf "$out/SortComparators.swf"
+haxe -cp "$here" -main SortComparators -js "$out/SortComparators.js"
+node "$out/SortComparators.js" > "$out/SortComparators.expected"
 # Stack traces are given to movies after version 17.
 haxe -cp $here -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main StackTrace -swf "$out/StackTrace.swf"
 # A node shared by two parents, by SWF version (haxe's 11.7 writes SWF 20).
