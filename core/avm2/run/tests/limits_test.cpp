@@ -90,6 +90,20 @@ TEST(Limits, TimeLimitInNestedCallsIsCaughtOnceThenEndsTheRun) {
     EXPECT_EQ(out.uncaught, "A script in this movie has taken too long to execute and has been terminated.");
 }
 
+// The same in a sort whose comparator answers without entering the loop:
+// its calls count as full calls do.
+TEST(Limits, TimeLimitInASortByADecisionIsCaughtOnceThenEndsTheRun) {
+    avm2_run::Options options;
+    options.time_limit = std::chrono::seconds(1);
+    options.now = &fake_now;
+    const auto start = g_fake;
+    const avm2_run::Outcome out = avm2_run::run_swf(movie("TimeoutSort"), options);
+    ASSERT_EQ(out.lines.size(), 1u);
+    EXPECT_EQ(out.lines[0], "caught 1502");
+    EXPECT_EQ(out.uncaught, "A script in this movie has taken too long to execute and has been terminated.");
+    EXPECT_LE(g_fake - start, std::chrono::milliseconds(2300 + 1000));
+}
+
 // A string doubled from 16 units: the 27th doubling would pass the longest
 // string and is Error #1000 for the script (it ended the process); 1 GiB of
 // text is made on the way.
