@@ -9,12 +9,10 @@
 #include "core/avm2/class.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/globals/quicksort.hpp"
-#include "core/avm2/run/activation.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/repeated_call.hpp"
 #include "core/avm2/vector_object.hpp"
-#include "core/avm2/verify/op.hpp"
 #include "memory/alloc_admission.hpp"
 #include "wstr/ops.hpp"
 
