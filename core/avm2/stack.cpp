@@ -17,6 +17,7 @@ std::optional<FrameWindow> Stack::place_below(uint32_t slots, uint32_t limit) no
     if (end > initialised_) {
         for (uint32_t i = initialised_; i < end; ++i) std::construct_at(values_.get() + i);
         initialised_ = end;
+        movie_fast_end_ = initialised_ < kMovieFrameLimit ? initialised_ : kMovieFrameLimit;
     }
     const FrameWindow frame{length_, slots};
     length_ = end;

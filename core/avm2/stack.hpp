@@ -45,7 +45,7 @@ public:
     // reads the frame.
     [[gnu::always_inline]] Value* place_frame_unwritten(uint32_t slots, FrameWindow& frame) noexcept {
         const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
-        if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
+        if (end > movie_fast_end_) [[unlikely]]
             return nullptr;
         frame = FrameWindow{length_, slots};
         Value* const first = values_.get() + length_;
@@ -105,6 +105,9 @@ private:
     std::unique_ptr<Value, Free> values_;
     uint32_t length_ = 0;
     uint32_t initialised_ = 0;
+    // The lower of kMovieFrameLimit and initialised_: where a frame placed
+    // without writing its slots must end.
+    uint32_t movie_fast_end_ = 0;
     uint32_t last_room_ = 0;
     OverflowLog log_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "core/avm2/run/activation.hpp"
 
+#include <algorithm>
+
 #include "base/panic.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
@@ -163,6 +165,10 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
         for (size_t i = 0; i < method->params.size(); ++i)
             info->param_kinds.push_back(
                 exact_param_kind(i < method->param_classes.size() ? method->param_classes[i] : Class()));
+        if (info->plain_entry) info->plain_argc = static_cast<uint32_t>(info->param_kinds.size());
+        info->pushes_scopes = std::any_of(info->code.begin(), info->code.end(), [](const verify::Op& op) {
+            return op.code == verify::OpCode::PushScope || op.code == verify::OpCode::PushWith;
+        });
         const auto stored = pennon_gc::Gc<verify::VerifiedInfo>::make(cx.mc(), std::move(*info));
         method.write(cx.mc()).verified = stored.erase();
     }

@@ -61,7 +61,7 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
 [[gnu::always_inline]] inline bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args,
                                                         Value* out) noexcept {
     const size_t n = args.size();
-    if (!info.plain_entry || n != info.param_kinds.size()) return false;
+    if (n != info.plain_argc) return false;
     const uint8_t* const kinds = info.param_kinds.data();
     for (size_t i = 0; i < n; ++i) {
         const uint8_t k = kinds[i];

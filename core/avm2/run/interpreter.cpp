@@ -82,6 +82,11 @@ struct InlineCall : Activation {
     const Op* caller_code;
     const Op* caller_ip;  // the call op
     Value* caller_sp;     // the operand stack without the call's receiver and arguments
+    Value* caller_regs;   // kept here, so that the return loads it without going through the caller
+    // The method and the machine's run whose fields the record holds (see
+    // InlineCalls).
+    const BoundMethod* bound;
+    uint64_t run;
 };
 static_assert(std::is_trivially_destructible_v<InlineCall>);
 
@@ -93,9 +98,19 @@ InlineCall& record_of(Activation* a) noexcept { return *static_cast<InlineCall*>
 // it runs inside. Records sit in chunks, so a record stays in place while
 // others come and go, and a call allocates only when the stack passes into
 // a chunk it does not hold.
+//
+// A record left behind keeps the fields that a call of the same method
+// writes alike (the machine, the scopes, the method, the super class, the
+// frame's shape), so that the next call at its place writes only what
+// differs. They hold for the machine's run that wrote them: nothing is
+// collected during a run, and run numbers are unique in the process.
 class InlineCalls {
 public:
-    static constexpr size_t kChunk = 256;
+    // A chunk's bytes stay 28 KiB as records change size: the first chunk
+    // shifts every later allocation, and the loops over Vectors measured
+    // slower with some of those shifts.
+    static constexpr size_t kChunkBytes = 28 * 1024;
+    static constexpr size_t kChunk = kChunkBytes / sizeof(InlineCall);
 
     // Room for a record, to be made by the caller.
     [[gnu::always_inline]] InlineCall* push() {
@@ -114,7 +129,7 @@ public:
 
 private:
     struct Chunk {
-        alignas(InlineCall) unsigned char bytes[kChunk * sizeof(InlineCall)];
+        alignas(InlineCall) unsigned char bytes[kChunkBytes];
     };
     void next_chunk() {
         if (++index_ == chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
@@ -146,8 +161,25 @@ InlineCalls& inline_calls() {
 // What the end of a call undoes: its scopes, its frame and its call stack entry.
 [[gnu::always_inline]] inline void leave_inline_call(Avm2& m, const InlineCall& c) {
     m.calls.pop();
-    if (m.scopes.size() > c.scope_depth) m.scopes.resize(c.scope_depth);
+    if (c.info->pushes_scopes && m.scopes.size() > c.scope_depth) m.scopes.resize(c.scope_depth);
     m.stack.release(c.frame);
+}
+
+// Writes a record whole for calls of `b` in this run; the fields each call
+// writes are left for it. Out of line: it runs only when a record's place
+// first serves a method in a run.
+[[gnu::noinline]] void write_inline_call(InlineCall* c, Avm2& m, const BoundMethod& b,
+                                         const verify::VerifiedInfo* info) {
+    new (c) InlineCall{
+        Activation{m, *b.scope, b.method, {}, nullptr, info->local_count, b.super_object, 0, info->initializer},
+        info,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        &b,
+        m.call_sites.run};
 }
 
 // A call of the verified bytecode method `b` (receiver and arguments from
@@ -171,13 +203,17 @@ InlineCalls& inline_calls() {
     regs[0] = args[-1];
     for (uint32_t i = argc + 1; i < info->local_count; ++i) regs[i] = Value::undefined();
     InlineCall* const c = frames.push();
-    new (c) InlineCall{Activation{m, *b.scope, b.method, frame, regs, info->local_count, b.super_object,
-                                  static_cast<uint32_t>(m.scopes.size()), info->initializer},
-                       info,
-                       caller,
-                       code,
-                       ip,
-                       args - 1};
+    // Records in new chunks are zero: of no method and no run.
+    if (c->bound != &b || c->run != m.call_sites.run) [[unlikely]]
+        write_inline_call(c, m, b, info);
+    c->frame = frame;
+    c->regs = regs;
+    c->scope_depth = static_cast<uint32_t>(m.scopes.size());
+    c->caller = caller;
+    c->caller_code = code;
+    c->caller_ip = ip;
+    c->caller_sp = args - 1;
+    c->caller_regs = caller->regs;
     m.calls.push(b.method);
     return c;
 }
@@ -252,11 +288,11 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 // op, with the caller's operand stack as the call left it in `record_sp`.
 #define PENNON_BACK_TO_CALLER()                 \
     InlineCall& record_ = record_of(cur);       \
-    leave_inline_call(cur->m, record_);         \
+    leave_inline_call(entry.m, record_);        \
     cur = record_.caller;                       \
     code = record_.caller_code;                 \
     ip = record_.caller_ip;                     \
-    regs = cur->regs;                           \
+    regs = record_.caller_regs;                 \
     Value* const record_sp = record_.caller_sp; \
     frames.pop(&record_)
 
@@ -689,10 +725,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             goto on_return;                                                             \
         }                                                                               \
         if (cur == &entry) return word_copy(v);                                         \
-        const Value out = word_copy(v);                                                 \
+        /* Into the call's receiver slot at once, so the value waits in no */          \
+        /* spill slot; it stays below the operand stack if unused. */                  \
+        *record_of(cur).caller_sp = word_copy(v);                                       \
         PENNON_BACK_TO_CALLER();                                                        \
         sp = record_sp;                                                                 \
-        if (ip->f0) *sp++ = out;                                                        \
+        if (ip->f0) ++sp;                                                               \
         PENNON_NEXT;                                                                    \
     } while (0)
             PENNON_CASE(ReturnValue): {
@@ -814,13 +852,13 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     const VTableData* const vt = recv.as_object().ptr->vtable.get();
                     // The method this op called last on this vtable: found
                     // without the lookup's chain of loads.
-                    CallSites::Entry& site = cur->m.call_sites.at(ip);
-                    if (site.op == ip && site.vtable == vt && site.run == cur->m.call_sites.run) [[likely]] {
-                        if (InlineCall* const c = enter_inline_call(cur->m, frames, *site.bound, site.info, cur, code, ip, args)) {
+                    CallSites::Entry& site = entry.m.call_sites.at(ip);
+                    if (site.op == ip && site.vtable == vt && site.run == entry.m.call_sites.run) [[likely]] {
+                        if (InlineCall* const c = enter_inline_call(entry.m, frames, *site.bound, site.info, cur, code, ip, args)) {
                             cur = c;
-                            code = site.info->code.data();
+                            code = c->info->code.data();
                             regs = c->regs;
-                            sp = regs + site.info->local_count;
+                            sp = regs + c->register_count;
                             ip = code;
                             goto* kHandlers[size_t(ip->code)];
                         }

@@ -81,7 +81,10 @@ std::size_t arena_bytes(const pennon_gc::Mutation& mc) noexcept {
 }  // namespace
 
 void Avm2::begin_run() noexcept {
-    ++call_sites.run;
+    // Numbers unique in the process: what names a run of one machine never
+    // names a run of another made later at the same address.
+    static std::atomic<uint64_t> runs{0};
+    call_sites.run = runs.fetch_add(1, std::memory_order_relaxed) + 1;
     run_start = now();
     overrun = false;
     check_count = 0;

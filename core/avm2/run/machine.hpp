@@ -72,7 +72,7 @@ struct CallSites {
     static constexpr std::size_t kEntries = 256;  // a power of two
     Entry& at(const void* op) noexcept { return entries[(reinterpret_cast<std::uintptr_t>(op) >> 4) & (kEntries - 1)]; }
     std::array<Entry, kEntries> entries{};
-    uint64_t run = 1;  // the run that entries must name to hold
+    uint64_t run = 0;  // the run that entries must name to hold: unique in the process
 };
 
 // The clock of the time limit; tests replace it.
@@ -138,7 +138,7 @@ struct Avm2 {
     // Counts a check that does not read the clock; false, counting nothing,
     // when this one would: time_check must take it.
     bool count_check_fast() noexcept {
-        if (check_count + 1 >= 10'000) [[unlikely]]
+        if (check_count >= 10'000 - 1) [[unlikely]]
             return false;
         ++check_count;
         return true;

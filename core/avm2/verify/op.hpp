@@ -196,6 +196,12 @@ struct VerifiedInfo {
     static constexpr uint8_t kSlowKind = 0xFE;
     bool plain_entry = false;
     std::vector<uint8_t> param_kinds;
+    // The argument count of a plain entry (param_kinds' size), else one no
+    // call passes: one compare tells a call whether the plain entry fits.
+    uint32_t plain_argc = UINT32_MAX;
+    // Whether the ops push scopes: a call of a method that pushes none ends
+    // with the scope stack as it began.
+    bool pushes_scopes = true;
     void trace(pennon_gc::Tracer& t) const;
 };
 

@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
                                                               "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
                                                               "Bytes", "Memory", "Methods", "Library", "Reflection",
                                                               "Jsons", "Uris", "DatesUtc", "CallSites", "Compares",
-                                                              "LocalOps", "SortComparators"),
+                                                              "LocalOps", "SortComparators", "InlineRecords"),
                                             ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118
