@@ -4,10 +4,12 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/number_digits.hpp"
+#include "core/avm2/globals/number_fixed.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -37,10 +39,22 @@ std::string exponential(double n, int p) {
 }
 
 std::string fixed(double n, int p, uint8_t version) {
+    char text[kFixedProductMax];
+    if (const auto length = fixed_by_product(n, p, text)) return std::string(text, *length);
+    return fixed_by_digits(n, p, version);
+}
+
+}  // namespace
+
+std::string fixed_by_digits(double n, int32_t p, uint8_t version) {
     if (n == 0) return p > 0 ? "0." + zeros(p) : (version <= 14 ? "0." : "0");
     std::string out = std::signbit(n) ? "-" : "";
     const double m = std::fabs(n);
-    if (is_edge_power(m)) return out + zeros(307) + (p > 0 ? "." + zeros(p) : "");
+    if (is_edge_power(m)) {
+        out.append(307, '0');
+        if (p > 0) out.append(1, '.').append(static_cast<size_t>(p), '0');
+        return out;
+    }
     Digits d = Digits::generate(m, p);
     if (p + d.exponent < 1) {
         if (version > 14) return out + (p == 0 ? "0" : "0." + zeros(p));
@@ -51,6 +65,8 @@ std::string fixed(double n, int p, uint8_t version) {
     d.write_fixed(out, p);
     return out;
 }
+
+namespace {
 
 std::string precision(double n, int p) {
     if (n == 0) return "0." + zeros(p);
@@ -101,6 +117,11 @@ Result<Value> convert_native(Context& cx, Value self, std::span<const Value> arg
     if (Mode == ConvertMode::Precision && (args.empty() || args[0].is_nullish()))
         return Value::string(number_to_string(n, cx.strings));
     auto p = PENNON_TRY(int_arg(cx, args, 0));
+    if (Mode == ConvertMode::Fixed) {
+        char text[kFixedProductMax];
+        if (const auto length = fixed_by_product(n, p, text))
+            return Value::string(AvmString::make(cx.mc(), WStr::from_latin1(std::string_view(text, *length))));
+    }
     auto text = convert_number(n, p, Mode, cx.swf_version);
     if (!text) return fail(range_1002());
     return Value::string(ascii(cx, *text));
