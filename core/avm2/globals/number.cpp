@@ -38,36 +38,6 @@ std::string exponential(double n, int p) {
     return out;
 }
 
-std::string fixed(double n, int p, uint8_t version) {
-    char text[kFixedProductMax];
-    if (const auto length = fixed_by_product(n, p, text)) return std::string(text, *length);
-    return fixed_by_digits(n, p, version);
-}
-
-}  // namespace
-
-std::string fixed_by_digits(double n, int32_t p, uint8_t version) {
-    if (n == 0) return p > 0 ? "0." + zeros(p) : (version <= 14 ? "0." : "0");
-    std::string out = std::signbit(n) ? "-" : "";
-    const double m = std::fabs(n);
-    if (is_edge_power(m)) {
-        out.append(307, '0');
-        if (p > 0) out.append(1, '.').append(static_cast<size_t>(p), '0');
-        return out;
-    }
-    Digits d = Digits::generate(m, p);
-    if (p + d.exponent < 1) {
-        if (version > 14) return out + (p == 0 ? "0" : "0." + zeros(p));
-        const char* w = d.digits[0] >= 5 ? "1" : "0";
-        return out + (p == 0 ? std::string(w) + "." : "0." + zeros(p - 1) + w);
-    }
-    d.round_at(p + d.exponent);
-    d.write_fixed(out, p);
-    return out;
-}
-
-namespace {
-
 std::string precision(double n, int p) {
     if (n == 0) return "0." + zeros(p);
     std::string out = std::signbit(n) ? "-" : "";
@@ -154,7 +124,7 @@ std::optional<std::string> convert_number(double n, int32_t p, ConvertMode mode,
     if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
     switch (mode) {
         case ConvertMode::Exponential: return exponential(n, p);
-        case ConvertMode::Fixed: return fixed(n, p, swf_version);
+        case ConvertMode::Fixed: return fixed_text(n, p, swf_version);
         case ConvertMode::Precision: return precision(n, p);
     }
     return std::nullopt;

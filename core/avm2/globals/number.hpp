@@ -15,9 +15,6 @@ enum class ConvertMode : uint8_t { Exponential = 0, Fixed = 1, Precision = 2 };
 // The text of n in the mode, or nothing when the precision is out of range
 // (the caller raises #1002). `swf_version` decides toFixed's older forms.
 std::optional<std::string> convert_number(double n, int32_t precision, ConvertMode mode, uint8_t swf_version);
-// toFixed's text from the shortest digits alone (n finite, places 0..20):
-// what the product path of number_fixed.hpp must agree with.
-std::string fixed_by_digits(double n, int32_t places, uint8_t swf_version);
 // The integer part of |n| in the radix (2..36, not 10), "-" before it.
 std::string radix_text(double n, uint32_t radix);
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/avm2/globals/number_digits.hpp"
+
 namespace pennon_core::avm2::globals {
 
 namespace {
@@ -112,6 +114,34 @@ std::optional<size_t> fixed_by_product(double n, int places, char* out) noexcept
         }
     }
     return static_cast<size_t>(p - out);
+}
+
+std::string fixed_text(double n, int places, uint8_t swf_version) {
+    char text[kFixedProductMax];
+    if (const auto length = fixed_by_product(n, places, text)) return std::string(text, *length);
+    return fixed_by_digits(n, places, swf_version);
+}
+
+std::string fixed_by_digits(double n, int places, uint8_t swf_version) {
+    const auto zeros = [](int count) { return std::string(static_cast<size_t>(count > 0 ? count : 0), '0'); };
+    const int p = places;
+    if (n == 0) return p > 0 ? "0." + zeros(p) : (swf_version <= 14 ? "0." : "0");
+    std::string out = std::signbit(n) ? "-" : "";
+    const double m = std::fabs(n);
+    if (m == 0x1p1022 || m == 0x1p1023) {
+        out.append(307, '0');
+        if (p > 0) out.append(1, '.').append(static_cast<size_t>(p), '0');
+        return out;
+    }
+    Digits d = Digits::generate(m, p);
+    if (p + d.exponent < 1) {
+        if (swf_version > 14) return out + (p == 0 ? "0" : "0." + zeros(p));
+        const char* w = d.digits[0] >= 5 ? "1" : "0";
+        return out + (p == 0 ? std::string(w) + "." : "0." + zeros(p - 1) + w);
+    }
+    d.round_at(p + d.exponent);
+    d.write_fixed(out, p);
+    return out;
 }
 
 }  // namespace pennon_core::avm2::globals

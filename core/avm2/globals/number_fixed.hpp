@@ -5,7 +5,9 @@
 // value's own, and the text is the exact value rounded half up, which one
 // 128-bit product gives.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace pennon_core::avm2::globals {
 
@@ -18,5 +20,11 @@ inline constexpr size_t kFixedProductMax = 48;
 // up, below 10^-places, subnormals, and values within the narrowed margins
 // of the first dropped place that do not end there).
 std::optional<size_t> fixed_by_product(double n, int places, char* out) noexcept;
+
+// toFixed's text of a finite n at `places` (0..20): the product's where it
+// decides, else the digits'. `swf_version` decides the older forms.
+std::string fixed_text(double n, int places, uint8_t swf_version);
+// The text from the shortest digits alone: what the product must agree with.
+std::string fixed_by_digits(double n, int places, uint8_t swf_version);
 
 }  // namespace pennon_core::avm2::globals
