@@ -1,6 +1,9 @@
 #include "core/avm2/date_object.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/date_zone.hpp"
@@ -30,18 +33,22 @@ int64_t truncate_saturating(double x) noexcept {
     return static_cast<int64_t>(x);
 }
 
+// Whether ms / 1000 (toward zero) is within the duration bound, without a
+// 128-bit division.
+bool within_duration(i128 ms) noexcept {
+    constexpr i128 kLimit = (kMaxDurationSeconds + 1) * 1000;
+    return ms > -kLimit && ms < kLimit;
+}
+
 std::optional<DateTime> from_total_ms(i128 ms) noexcept {
-    const i128 per_day = static_cast<i128>(kSecondsPerDay) * 1000;
-    i128 days = ms / per_day;
-    i128 rest = ms % per_day;
-    if (rest < 0) {
-        rest += per_day;
-        --days;
-    }
+    constexpr int64_t kPerDay = kSecondsPerDay * 1000;
+    // Dates in range fit 64 bits, where the division is the processor's.
+    if (ms < INT64_MIN / 2 || ms > INT64_MAX / 2) return std::nullopt;
+    const auto narrow = static_cast<int64_t>(ms);
+    const int64_t days = floor_div(narrow, kPerDay);
+    const int64_t rest = narrow - days * kPerDay;
     if (days < min_day() || days > max_day()) return std::nullopt;
-    const auto r = static_cast<int64_t>(rest);
-    return DateTime{static_cast<int64_t>(days), static_cast<uint32_t>(r / 1000),
-                    static_cast<uint32_t>(r % 1000) * 1'000'000u};
+    return DateTime{days, static_cast<uint32_t>(rest / 1000), static_cast<uint32_t>(rest % 1000) * 1'000'000u};
 }
 
 i128 total_ms(const DateTime& dt) noexcept {
@@ -60,7 +67,13 @@ int64_t days_from_civil(int64_t y, unsigned m, unsigned d) noexcept {
     return era * 146'097 + static_cast<int64_t>(doe) - 719'468;
 }
 
-double time_value(const DateTime& dt) noexcept { return static_cast<double>(total_ms(dt)); }
+double time_value(const DateTime& dt) noexcept {
+    // A date in range has its milliseconds within 64 bits, converted without
+    // the 128-bit routine.
+    const i128 ms = total_ms(dt);
+    if (ms >= INT64_MIN && ms <= INT64_MAX) return static_cast<double>(static_cast<int64_t>(ms));
+    return static_cast<double>(ms);
+}
 
 std::optional<DateTime> date_time_from_time_value(double t) noexcept {
     if (!std::isfinite(t)) return std::nullopt;
@@ -99,15 +112,26 @@ int32_t zone_offset_at(const DateZone& zone, const DateTime& dt) noexcept {
 }
 
 std::optional<DateTime> DateAdjustment::calculate(const DateTime& current) const noexcept {
-    const DateParts now = break_down(current, zone_offset_at(zone, current));
-    int64_t c[7] = {now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond};
     const std::optional<double>* given[7] = {&year, &month, &day, &hour, &minute, &second, &millisecond};
+    int64_t c[7] = {};
+    // With every field given the current instant is not read: its zone
+    // offset is a host lookup.
+    if (!std::all_of(std::begin(given), std::end(given),
+                     [](const std::optional<double>* g) { return g->has_value(); })) {
+        const DateParts now = break_down(current, zone_offset_at(zone, current));
+        const int64_t parts[7] = {now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond};
+        std::copy(std::begin(parts), std::end(parts), std::begin(c));
+    }
     for (int i = 0; i < 7; ++i) {
         if (!*given[i]) continue;
         const double x = **given[i];
         if (!std::isfinite(x)) return std::nullopt;
         c[i] = truncate_saturating(x);
     }
+    return date_from_fields(c, zone);
+}
+
+std::optional<DateTime> date_from_fields(const int64_t (&c)[7], const DateZone& zone) noexcept {
     // Month carry, without wrap-around.
     const i128 y = static_cast<i128>(c[0]) + floor_div(c[1], 12);
     const int64_t m = c[1] - floor_div(c[1], 12) * 12;
@@ -121,18 +145,17 @@ std::optional<DateTime> DateAdjustment::calculate(const DateTime& current) const
     for (const i128 t : terms_seconds) {
         if (t > kMaxDurationSeconds || t < -kMaxDurationSeconds) return std::nullopt;
         sum_ms += t * 1000;
-        if (sum_ms / 1000 > kMaxDurationSeconds || sum_ms / 1000 < -kMaxDurationSeconds) return std::nullopt;
+        if (!within_duration(sum_ms)) return std::nullopt;
     }
     sum_ms += c[6];
-    if (sum_ms / 1000 > kMaxDurationSeconds || sum_ms / 1000 < -kMaxDurationSeconds) return std::nullopt;
+    if (!within_duration(sum_ms)) return std::nullopt;
     const int64_t first = days_from_civil(static_cast<int64_t>(y), static_cast<unsigned>(m + 1), 1);
     const i128 local_ms = static_cast<i128>(first) * kSecondsPerDay * 1000 + sum_ms;
     // The local date-time must be in range, then the instant after the offset.
     if (!from_total_ms(local_ms)) return std::nullopt;
-    const i128 per_second = 1000;
-    const i128 local_seconds = local_ms >= 0 ? local_ms / per_second : (local_ms - 999) / per_second;
-    const int32_t offset =
-        zone.rules ? zone.rules->offset_at_local(static_cast<int64_t>(local_seconds)) : zone.offset_seconds;
+    // In range, so within 64 bits.
+    const int64_t local_seconds = floor_div(static_cast<int64_t>(local_ms), 1000);
+    const int32_t offset = zone.rules ? zone.rules->offset_at_local(local_seconds) : zone.offset_seconds;
     return from_total_ms(local_ms - static_cast<i128>(offset) * 1000);
 }
 

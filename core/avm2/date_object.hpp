@@ -63,6 +63,11 @@ struct DateAdjustment {
     std::optional<DateTime> calculate(const DateTime& current) const noexcept;
 };
 
+// The instant of local fields (year, month from 0, day, hour, minute,
+// second, millisecond; each carried into the next larger), or nothing
+// (invalid): calculate with every field given.
+std::optional<DateTime> date_from_fields(const int64_t (&fields)[7], const DateZone& zone) noexcept;
+
 // Date.UTC: the seven components (the two-digit-year rule applied) from the
 // epoch; NaN when invalid.
 double date_utc(double year, double month, double day, double hour, double minute, double second,

@@ -1,6 +1,8 @@
 #include "core/avm2/date_parse.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@ bool is_word(Word w, std::string_view s) {
 
 bool starts_with(Word w, std::string_view s) { return w.size() >= s.size() && is_word(w.substr(0, s.size()), s); }
 
-std::optional<uint32_t> digits(Word w) {
+// The word readers are inlined: returned from a call, an optional or Parts
+// goes through memory in narrow stores and a wide load, a stall a word.
+[[gnu::always_inline]] inline std::optional<uint32_t> digits(Word w) {
     if (w.empty()) return std::nullopt;
     uint64_t v = 0;
     for (char16_t c : w) {
@@ -31,7 +35,7 @@ std::optional<uint32_t> digits(Word w) {
     return static_cast<uint32_t>(v);
 }
 
-std::optional<int> month_of(Word w) {
+[[gnu::always_inline]] inline std::optional<int> month_of(Word w) {
     static constexpr std::array<std::string_view, 12> kNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (size_t i = 0; i < kNames.size(); ++i)
@@ -49,7 +53,7 @@ struct Parts {
     const Word* end() const noexcept { return at.data() + std::min<size_t>(count, at.size()); }
 };
 
-Parts split(Word w, char16_t sep) {
+[[gnu::always_inline]] inline Parts split(Word w, char16_t sep) {
     Parts p;
     size_t start = 0;
     for (size_t i = 0; i <= w.size(); ++i) {
@@ -228,7 +232,11 @@ std::optional<double> parse_date_text(WStr text, const DateZone& local) noexcept
         large.resize(text.len());
         units = large.data();
     }
-    for (uint32_t i = 0; i < text.len(); ++i) units[i] = static_cast<char16_t>(text.at(i));
+    if (text.is_wide()) {
+        std::copy(text.wide().begin(), text.wide().end(), units);
+    } else {
+        std::copy(text.bytes().begin(), text.bytes().end(), units);
+    }
     uint32_t start = 0;
     for (uint32_t i = 0; i <= text.len(); ++i) {
         if (i < text.len() && !is_separator(units[i])) continue;
@@ -236,17 +244,16 @@ std::optional<double> parse_date_text(WStr text, const DateZone& local) noexcept
         start = i + 1;
     }
     if (!p.year || !p.month || !p.day) return std::nullopt;
-    DateAdjustment adj{p.year,
-                       p.month,
-                       p.day,
-                       p.hour.value_or(0),
-                       p.minute.value_or(0),
-                       p.second.value_or(0),
-                       0,
-                       p.zone ? DateZone{*p.zone, nullptr} : local};
-    const auto base = DateAdjustment{0, 0, 1, 0, 0, 0, 0, adj.zone}.calculate(DateTime{});
-    if (!base) return std::nullopt;
-    const auto dt = adj.calculate(*base);
+    // Whole and below 2^34 each, so exact as 64-bit integers.
+    const auto whole = [](double v) { return static_cast<int64_t>(v); };
+    const int64_t fields[7] = {whole(*p.year),
+                               whole(*p.month),
+                               whole(*p.day),
+                               whole(p.hour.value_or(0)),
+                               whole(p.minute.value_or(0)),
+                               whole(p.second.value_or(0)),
+                               0};
+    const auto dt = date_from_fields(fields, p.zone ? DateZone{*p.zone, nullptr} : local);
     if (!dt) return std::nullopt;
     return time_value(*dt);
 }

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/number_digits.hpp"
+#include "core/avm2/globals/number_fixed.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -33,22 +35,6 @@ std::string exponential(double n, int p) {
     Digits d = Digits::generate(m, p);
     if (static_cast<int>(d.digits.size()) > p + 1) d.digits.resize(p + 1);
     d.write_exponential(out, p + 1);
-    return out;
-}
-
-std::string fixed(double n, int p, uint8_t version) {
-    if (n == 0) return p > 0 ? "0." + zeros(p) : (version <= 14 ? "0." : "0");
-    std::string out = std::signbit(n) ? "-" : "";
-    const double m = std::fabs(n);
-    if (is_edge_power(m)) return out + zeros(307) + (p > 0 ? "." + zeros(p) : "");
-    Digits d = Digits::generate(m, p);
-    if (p + d.exponent < 1) {
-        if (version > 14) return out + (p == 0 ? "0" : "0." + zeros(p));
-        const char* w = d.digits[0] >= 5 ? "1" : "0";
-        return out + (p == 0 ? std::string(w) + "." : "0." + zeros(p - 1) + w);
-    }
-    d.round_at(p + d.exponent);
-    d.write_fixed(out, p);
     return out;
 }
 
@@ -101,6 +87,11 @@ Result<Value> convert_native(Context& cx, Value self, std::span<const Value> arg
     if (Mode == ConvertMode::Precision && (args.empty() || args[0].is_nullish()))
         return Value::string(number_to_string(n, cx.strings));
     auto p = PENNON_TRY(int_arg(cx, args, 0));
+    if (Mode == ConvertMode::Fixed) {
+        char text[kFixedProductMax];
+        if (const auto length = fixed_by_product(n, p, text))
+            return Value::string(AvmString::make(cx.mc(), WStr::from_latin1(std::string_view(text, *length))));
+    }
     auto text = convert_number(n, p, Mode, cx.swf_version);
     if (!text) return fail(range_1002());
     return Value::string(ascii(cx, *text));
@@ -133,7 +124,7 @@ std::optional<std::string> convert_number(double n, int32_t p, ConvertMode mode,
     if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
     switch (mode) {
         case ConvertMode::Exponential: return exponential(n, p);
-        case ConvertMode::Fixed: return fixed(n, p, swf_version);
+        case ConvertMode::Fixed: return fixed_text(n, p, swf_version);
         case ConvertMode::Precision: return precision(n, p);
     }
     return std::nullopt;
