@@ -134,7 +134,9 @@ std::optional<DateTime> DateAdjustment::calculate(const DateTime& current) const
 std::optional<DateTime> date_from_fields(const int64_t (&c)[7], const DateZone& zone) noexcept {
     // Month carry, without wrap-around.
     const i128 y = static_cast<i128>(c[0]) + floor_div(c[1], 12);
-    const int64_t m = c[1] - floor_div(c[1], 12) * 12;
+    // The remainder taken apart from the quotient: a saturated month times
+    // 12 would overflow.
+    const int64_t m = (c[1] % 12 + 12) % 12;
     if (y < kMinDateYear || y > kMaxDateYear) return std::nullopt;
     // The offset within the month: each term and each partial sum within the
     // duration bound.

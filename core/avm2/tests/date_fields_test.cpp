@@ -66,7 +66,10 @@ int64_t draw(std::mt19937_64& rng) {
         case 0: return static_cast<int64_t>(rng() % 120) - 20;
         case 1: return static_cast<int64_t>(rng() % 600'000) - 300'000;
         case 2: return static_cast<int64_t>(rng() >> (rng() % 64)) * (rng() & 1 ? 1 : -1);
-        case 3: return (rng() & 1 ? INT64_MAX : INT64_MIN + 1) - static_cast<int64_t>(rng() % 3);
+        case 3: {
+            const auto k = static_cast<int64_t>(rng() % 3);
+            return rng() & 1 ? INT64_MAX - k : INT64_MIN + 1 + k;
+        }
         case 4: return INT64_MIN;
         default: return static_cast<int64_t>(rng());
     }
