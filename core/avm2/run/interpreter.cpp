@@ -941,11 +941,11 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(Call):
             PENNON_CASE(CallNative):
             PENNON_CASE(CallNativeWithDefaults):
-            PENNON_CASE(CallStatic):
-            PENNON_CASE(CallSuper): PENNON_OUT(ops::call(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(CallProperty):
             PENNON_CASE(CallPropLex):
-            PENNON_CASE(CallPropVoid): PENNON_OUT(ops::call_property(*cur, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(CallPropVoid):
+            PENNON_CASE(CallStatic):
+            PENNON_CASE(CallSuper): PENNON_OUT(ops::call(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(Construct):
             PENNON_CASE(ConstructProp):
             PENNON_CASE(ConstructSlot):

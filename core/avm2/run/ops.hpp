@@ -70,8 +70,6 @@ Status misc(Activation& a, Value*& sp, const Op& op);
 
 // --- calls and object creation (ops_call.cpp) ---
 Status call(Activation& a, Value*& sp, const Op& op);
-// CallProperty, CallPropLex and CallPropVoid.
-Status call_property(Activation& a, Value*& sp, const Op& op);
 Status construct(Activation& a, Value*& sp, const Op& op);
 Status create(Activation& a, Value*& sp, const Op& op);
 

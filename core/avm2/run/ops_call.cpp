@@ -42,8 +42,7 @@ const BoundMethod* property_call_method(Avm2& m, const Op& op, const Multiname& 
     return bound;
 }
 
-}  // namespace
-
+// CallProperty, CallPropLex and CallPropVoid.
 Status call_property(Activation& a, Value*& sp, const Op& op) {
     Avm2& m = a.m;
     const uint32_t n = op.a;
@@ -80,6 +79,8 @@ Status call_property(Activation& a, Value*& sp, const Op& op) {
     if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(r);
     return {};
 }
+
+}  // namespace
 
 Status call(Activation& a, Value*& sp, const Op& op) {
     Avm2& m = a.m;
