@@ -85,6 +85,7 @@ void Avm2::begin_run() noexcept {
     // names a run of another made later at the same address.
     static std::atomic<uint64_t> runs{0};
     call_sites.run = runs.fetch_add(1, std::memory_order_relaxed) + 1;
+    property_sites.run = call_sites.run;
     run_start = now();
     overrun = false;
     check_count = 0;

@@ -147,6 +147,10 @@ struct Avm2 {
 
     // Last, so that the members above share their cache lines.
     CallSites call_sites;
+    // The late-bound calls' sites (ops::call): the method trait the name
+    // found on the receiver's vtable, or none (bound null). Its run is
+    // call_sites' run.
+    CallSites property_sites;
 };
 
 }  // namespace pennon_core::avm2

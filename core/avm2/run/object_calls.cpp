@@ -394,6 +394,9 @@ Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
 }
 
 Result<AvmString> to_string_full(Avm2& m, Value v) {
+    // Most arguments of the library's text natives are strings already.
+    if (v.is_string()) [[likely]]
+        return v.as_string();
     const ConvertContext conv{m.cx.strings, m.cx.swf_version};
     if (!v.is_object()) return coerce_to_string(v, conv);
     auto p = PENNON_TRY(to_primitive(m, v, true));

@@ -25,6 +25,61 @@ ClassObject as_class_object(Value v) {
     return ClassObject::from_ptr(static_cast<const ClassObjectData*>(v.as_object().ptr.get()));
 }
 
+// The method trait a static name finds on an object's vtable, by the op's
+// site: a trait map holds the same traits for a vtable's life, and a method
+// trait is called before anything the object itself holds (dynamic
+// properties, prototypes, proxies, XML children). Null when the name finds
+// no method there: the full call path decides.
+const BoundMethod* property_call_method(Avm2& m, const Op& op, const Multiname& name, const VTableData* vt) {
+    CallSites::Entry& site = m.property_sites.at(&op);
+    if (site.op == &op && site.vtable == vt && site.run == m.property_sites.run) [[likely]]
+        return site.bound;
+    const BoundMethod* bound = nullptr;
+    if (const auto p = get_trait_static(m.cx.mc(), VTable::from_ptr(vt), name, pooled(op));
+        p && p->kind == Property::Kind::Method)
+        bound = vt->find_method(p->id);
+    site = CallSites::Entry{&op, vt, bound, nullptr, m.property_sites.run};
+    return bound;
+}
+
+// CallProperty, CallPropLex and CallPropVoid.
+Status call_property(Activation& a, Value*& sp, const Op& op) {
+    Avm2& m = a.m;
+    const uint32_t n = op.a;
+    // A name complete in the pool, called on an object: its method
+    // trait straight, as call_property_value would call it.
+    const Multiname& pool_name = *op.ref<Multiname>();
+    constexpr uint8_t kNotStatic =
+        MultinameFlags::HAS_LAZY_NAME | MultinameFlags::HAS_LAZY_NS | MultinameFlags::ATTRIBUTE;
+    if (op.code != OpCode::CallPropLex && !(pool_name.flags.bits & kNotStatic) && sp[-int(n) - 1].is_object()) {
+        const Value recv = sp[-int(n) - 1];
+        const VTableData* const vt = recv.as_object().ptr->vtable.get();
+        if (const BoundMethod* const b = vt ? property_call_method(m, op, pool_name, vt) : nullptr) {
+            sp -= n + 1;
+            const FunctionArgs args(sp + 1, n);
+            const Method method = b->method;
+            // Natives ignore the scope chain.
+            auto r = PENNON_TRY(method->is_native && method->native
+                                    ? exec_native(m, method, method->native, a.outer, recv, b->super_object, args)
+                                    : exec_method(m, method, b->scope ? *b->scope : ScopeChain{m.cx.builtin_domain, {}},
+                                                  recv, b->super_object, args, FunctionObject()));
+            if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(r);
+            return {};
+        }
+    }
+    sp -= n;
+    const FunctionArgs args(sp, n);
+    Value* top = sp;
+    auto name = PENNON_TRY(complete_name(a, top, *op.ref<Multiname>()));
+    const Value recv = top[-1];
+    sp = top - 1;
+    auto r = PENNON_TRY(call_property_value(
+        m, recv, name, args, op.code == OpCode::CallPropLex,
+        name.flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op) : pennon_gc::Gc<Multiname>()));
+    if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(r);
+    return {};
+}
+
 }  // namespace
 
 Status call(Activation& a, Value*& sp, const Op& op) {
@@ -72,19 +127,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
         }
         case OpCode::CallProperty:
         case OpCode::CallPropLex:
-        case OpCode::CallPropVoid: {
-            sp -= n;
-            const FunctionArgs args(sp, n);
-            Value* top = sp;
-            auto name = PENNON_TRY(complete_name(a, top, *op.ref<Multiname>()));
-            const Value recv = top[-1];
-            sp = top - 1;
-            auto r = PENNON_TRY(call_property_value(
-                m, recv, name, args, op.code == OpCode::CallPropLex,
-                name.flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op) : pennon_gc::Gc<Multiname>()));
-            if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(r);
-            return {};
-        }
+        case OpCode::CallPropVoid: return call_property(a, sp, op);
         case OpCode::CallStatic: {
             const Method method = Method::from_ptr(op.ref<MethodData>());
             sp -= n;

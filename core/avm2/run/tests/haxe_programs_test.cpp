@@ -295,13 +295,13 @@ TEST(RegExpPrograms, AgreeWithNodeBesideTheTableOfDifferences) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
-                         ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics",
-                                                              "Floats", "Strings", "Arrays", "Vectors", "Maps", "E4x",
-                                                              "Bytes", "Memory", "Methods", "Library", "Reflection",
-                                                              "Jsons", "Uris", "DatesUtc", "CallSites", "Compares",
-                                                              "LocalOps", "SortComparators", "InlineRecords"),
-                                            ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    Haxe, Programs,
+    ::testing::Combine(::testing::Values("Ints", "Classes", "Closures", "Exceptions", "Generics", "Floats", "Strings",
+                                         "Arrays", "Vectors", "Maps", "E4x", "Bytes", "Memory", "Methods", "Library",
+                                         "Reflection", "Jsons", "Uris", "DatesUtc", "CallSites", "Compares", "LocalOps",
+                                         "SortComparators", "InlineRecords", "DynamicCalls"),
+                       ::testing::Bool()));
 
 // Nodes and lists holding the target or an ancestor are refused with #1118
 // before anything changes, the parent chain stays finite, and a list of a
