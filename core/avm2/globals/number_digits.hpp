@@ -7,6 +7,28 @@
 
 namespace pennon_core::avm2::globals {
 
+// 10^0 to 10^19: every power of ten that fits 64 bits.
+inline constexpr uint64_t kPow10[20] = {1ull,
+                                        10ull,
+                                        100ull,
+                                        1000ull,
+                                        10000ull,
+                                        100000ull,
+                                        1000000ull,
+                                        10000000ull,
+                                        100000000ull,
+                                        1000000000ull,
+                                        10000000000ull,
+                                        100000000000ull,
+                                        1000000000000ull,
+                                        10000000000000ull,
+                                        100000000000000ull,
+                                        1000000000000000ull,
+                                        10000000000000000ull,
+                                        100000000000000000ull,
+                                        1000000000000000000ull,
+                                        10000000000000000000ull};
+
 struct Digits {
     // Most significant first, each 0..9; the value is 0.d1d2... * 10^exponent.
     std::vector<uint8_t> digits;

@@ -111,17 +111,6 @@ Value varargs_object(Avm2& mach, Method m, const Value* params, FunctionArgs arg
     return Value::object(array);
 }
 
-// Releases the frame, the call stack entry and the activation's scopes.
-struct FrameGuard {
-    Avm2& m;
-    FrameWindow frame;
-    uint32_t scope_depth;
-    ~FrameGuard() {
-        if (m.scopes.size() > scope_depth) m.scopes.resize(scope_depth);
-        m.stack.release(frame);
-    }
-};
-
 Error stack_overflow() { return Error::make(ErrorClass::StackOverflowError, 1023, {}); }
 
 }  // namespace

@@ -33,6 +33,17 @@ struct Activation {
     Value global() const;
 };
 
+// Undone on every way out of a call: the activation's scopes and its frame.
+struct FrameGuard {
+    Avm2& m;
+    FrameWindow frame;
+    uint32_t scope_depth;
+    ~FrameGuard() {
+        if (m.scopes.size() > scope_depth) m.scopes.resize(scope_depth);
+        m.stack.release(frame);
+    }
+};
+
 // A bytecode method run with its scope, receiver and arguments.
 // The receiver is read in place (a slot of the caller's frame, most often).
 Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, const Value& receiver,

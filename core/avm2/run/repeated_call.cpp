@@ -79,16 +79,7 @@ Result<Value> RepeatedCall::operator()(FunctionArgs args) {
     regs[0] = receiver_;
     for (uint32_t i = static_cast<uint32_t>(args.size()) + 1; i < info->local_count; ++i) regs[i] = Value::undefined();
     const auto scope_depth = static_cast<uint32_t>(m_.scopes.size());
-    // Undone on every way out: the call's scopes and its frame.
-    struct Leave {
-        Avm2& m;
-        FrameWindow frame;
-        uint32_t scope_depth;
-        ~Leave() {
-            if (m.scopes.size() > scope_depth) m.scopes.resize(scope_depth);
-            m.stack.release(frame);
-        }
-    } leave{m_, frame, scope_depth};
+    const FrameGuard guard{m_, frame, scope_depth};
     Activation act{m_, outer_, method_, frame, regs, info->local_count, bound_super_, scope_depth, info->initializer};
     CallStackEntry entry(m_.calls, method_);
     if (entry.starts_run()) m_.begin_run();
