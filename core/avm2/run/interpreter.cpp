@@ -284,6 +284,23 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         goto* kHandlers[size_t(ip->code)];                   \
     } while (0)
 
+// Pushes an int local plus or minus a constant, and goes on: inline for an
+// int, else through the arithmetic of the unfused pair.
+#define PENNON_PUSH_LOCAL_ADD_INT(v, k, subtract)                                           \
+    do {                                                                                    \
+        if ((v).kind() == Value::Kind::Integer) {                                           \
+            const uint32_t x_ = static_cast<uint32_t>((v).as_integer());                    \
+            *sp++ = Value::integer(static_cast<int32_t>((subtract) ? x_ - (k) : x_ + (k))); \
+            PENNON_NEXT;                                                                    \
+        }                                                                                   \
+        sp[0] = (v);                                                                        \
+        sp[1] = Value::integer(static_cast<int32_t>(k));                                    \
+        sp += 2;                                                                            \
+        const Op pair_ = Op::make((subtract) ? OpCode::SubtractI : OpCode::AddI);           \
+        PENNON_OUT(ops::arith(*cur, tsp, pair_));                                           \
+        PENNON_NEXT;                                                                        \
+    } while (0)
+
 // Ends the running call made in the loop: back to its caller at the call
 // op, with the caller's operand stack as the call left it in `record_sp`.
 #define PENNON_BACK_TO_CALLER()                 \
@@ -430,17 +447,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(LocalAddIntI): {
                 const uint32_t k = ip->b_lo();
                 const Value& v = regs[ip->a];
-                if (v.kind() == Value::Kind::Integer) {
-                    const uint32_t x = static_cast<uint32_t>(v.as_integer());
-                    *sp++ = Value::integer(static_cast<int32_t>(ip->f0 ? x - k : x + k));
-                    PENNON_NEXT;
-                }
-                sp[0] = v;
-                sp[1] = Value::integer(static_cast<int32_t>(k));
-                sp += 2;
-                const Op pair = Op::make(ip->f0 ? OpCode::SubtractI : OpCode::AddI);
-                PENNON_OUT(ops::arith(*cur, tsp, pair));
-                PENNON_NEXT;
+                PENNON_PUSH_LOCAL_ADD_INT(v, k, ip->f0);
             }
             PENNON_CASE(Multiply): {
                 const Value a = sp[-2], b = sp[-1];
@@ -926,17 +933,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 }
                 const uint32_t k = ip->f1;
                 const Value& v = regs[ip->f0];
-                if (v.kind() == Value::Kind::Integer) {
-                    const uint32_t x = static_cast<uint32_t>(v.as_integer());
-                    *sp++ = Value::integer(static_cast<int32_t>(ip->f2 ? x - k : x + k));
-                    PENNON_NEXT;
-                }
-                sp[0] = v;
-                sp[1] = Value::integer(static_cast<int32_t>(k));
-                sp += 2;
-                const Op pair = Op::make(ip->f2 ? OpCode::SubtractI : OpCode::AddI);
-                PENNON_OUT(ops::arith(*cur, tsp, pair));
-                PENNON_NEXT;
+                PENNON_PUSH_LOCAL_ADD_INT(v, k, ip->f2);
             }
             PENNON_CASE(Call):
             PENNON_CASE(CallNative):
@@ -1010,6 +1007,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 #undef PENNON_CASE
 #undef PENNON_NEXT
 #undef PENNON_BRANCH
+#undef PENNON_PUSH_LOCAL_ADD_INT
 #undef PENNON_BACK_TO_CALLER
 #undef PENNON_HOT
 }
