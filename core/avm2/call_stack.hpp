@@ -32,6 +32,8 @@ public:
             popped_when_empty();
         --size_;
     }
+    // The pop of a caller that holds its own push.
+    void pop_pushed() noexcept { --size_; }
 
     bool empty() const noexcept { return size_ == 0; }
     uint32_t depth() const noexcept { return static_cast<uint32_t>(size_); }

@@ -26,6 +26,7 @@ struct Activation {
     ClassObject bound_super;
     uint32_t scope_depth = 0;
     bool initializer = false;
+    const verify::Op* code = nullptr;  // the method's ops, set by the loop that runs them
 
     Context& cx() const noexcept { return m.cx; }
     ConvertContext convert() const noexcept { return ConvertContext{m.cx.strings, m.cx.swf_version}; }

@@ -79,7 +79,6 @@ Value normalised(double d) noexcept {
 struct InlineCall : Activation {
     const verify::VerifiedInfo* info;  // the callee's ops
     Activation* caller;
-    const Op* caller_code;
     const Op* caller_ip;  // the call op
     Value* caller_sp;     // the operand stack without the call's receiver and arguments
     Value* caller_regs;   // kept here, so that the return loads it without going through the caller
@@ -160,7 +159,7 @@ InlineCalls& inline_calls() {
 
 // What the end of a call undoes: its scopes, its frame and its call stack entry.
 [[gnu::always_inline]] inline void leave_inline_call(Avm2& m, const InlineCall& c) {
-    m.calls.pop();
+    m.calls.pop_pushed();
     if (c.info->pushes_scopes && m.scopes.size() > c.scope_depth) m.scopes.resize(c.scope_depth);
     m.stack.release(c.frame);
 }
@@ -170,16 +169,15 @@ InlineCalls& inline_calls() {
 // first serves a method in a run.
 [[gnu::noinline]] void write_inline_call(InlineCall* c, Avm2& m, const BoundMethod& b,
                                          const verify::VerifiedInfo* info) {
-    new (c) InlineCall{
-        Activation{m, *b.scope, b.method, {}, nullptr, info->local_count, b.super_object, 0, info->initializer},
-        info,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        &b,
-        m.call_sites.run};
+    new (c) InlineCall{Activation{m, *b.scope, b.method, FrameWindow{0, info->frame_slots}, nullptr, info->local_count,
+                                  b.super_object, 0, info->initializer, info->code.data()},
+                       info,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       &b,
+                       m.call_sites.run};
 }
 
 // A call of the verified bytecode method `b` (receiver and arguments from
@@ -189,7 +187,7 @@ InlineCalls& inline_calls() {
 // which the time limit reads the clock.
 [[gnu::always_inline]] inline InlineCall* enter_inline_call(Avm2& m, InlineCalls& frames, const BoundMethod& b,
                                                             const verify::VerifiedInfo* info, Activation* caller,
-                                                            const Op* code, const Op* ip, Value* args) {
+                                                            const Op* ip, Value* args) {
     const uint32_t argc = ip->a;
     FrameWindow frame;
     Value* const regs = m.stack.place_frame_unwritten(info->frame_slots, frame);
@@ -206,11 +204,10 @@ InlineCalls& inline_calls() {
     // Records in new chunks are zero: of no method and no run.
     if (c->bound != &b || c->run != m.call_sites.run) [[unlikely]]
         write_inline_call(c, m, b, info);
-    c->frame = frame;
+    c->frame.first = frame.first;  // the count is the method's, written with the record
     c->regs = regs;
     c->scope_depth = static_cast<uint32_t>(m.scopes.size());
     c->caller = caller;
-    c->caller_code = code;
     c->caller_ip = ip;
     c->caller_sp = args - 1;
     c->caller_regs = caller->regs;
@@ -233,10 +230,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
     // The running activation: the entry's, or that of a call the loop made
     // (calls of bytecode methods run in this loop: see CallMethod).
     Activation* cur = &entry;
-    const Op* code = entry_info.code.data();
+    // The running method's ops are cur->code, read where a branch needs
+    // them: kept in the loop, they would be saved and restored by each call.
+    entry.code = entry_info.code.data();
     PENNON_HOT(Value * regs, "r14") = entry.regs;
     PENNON_HOT(Value * sp, "r12") = regs + entry.register_count;
-    PENNON_HOT(const Op* ip, "rbx") = code;
+    PENNON_HOT(const Op* ip, "rbx") = entry.code;
     std::optional<Error> err;
     Value result;
     InlineCalls& frames = inline_calls();
@@ -276,29 +275,30 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         ++ip;                              \
         goto* kHandlers[size_t(ip->code)]; \
     } while (0)
-#define PENNON_BRANCH(target)                                \
-    do {                                                     \
-        const Op* t_ = code + static_cast<uint32_t>(target); \
-        if (t_ <= ip) PENNON_CHECK(cur->m.time_check());     \
-        ip = t_;                                             \
-        goto* kHandlers[size_t(ip->code)];                   \
+#define PENNON_BRANCH(target)                                     \
+    do {                                                          \
+        const Op* t_ = cur->code + static_cast<uint32_t>(target); \
+        if (t_ <= ip) PENNON_CHECK(cur->m.time_check());          \
+        ip = t_;                                                  \
+        goto* kHandlers[size_t(ip->code)];                        \
     } while (0)
 
 // Pushes an int local plus or minus a constant, and goes on: inline for an
-// int, else through the arithmetic of the unfused pair.
-#define PENNON_PUSH_LOCAL_ADD_INT(v, k, subtract)                                           \
-    do {                                                                                    \
-        if ((v).kind() == Value::Kind::Integer) {                                           \
-            const uint32_t x_ = static_cast<uint32_t>((v).as_integer());                    \
-            *sp++ = Value::integer(static_cast<int32_t>((subtract) ? x_ - (k) : x_ + (k))); \
-            PENNON_NEXT;                                                                    \
-        }                                                                                   \
-        sp[0] = (v);                                                                        \
-        sp[1] = Value::integer(static_cast<int32_t>(k));                                    \
-        sp += 2;                                                                            \
-        const Op pair_ = Op::make((subtract) ? OpCode::SubtractI : OpCode::AddI);           \
-        PENNON_OUT(ops::arith(*cur, tsp, pair_));                                           \
-        PENNON_NEXT;                                                                        \
+// int (adding `addend`, the constant or its negation, as the int sum wraps
+// alike), else through the arithmetic of the unfused pair.
+#define PENNON_PUSH_LOCAL_ADD_INT(v, addend, k, subtract)                         \
+    do {                                                                          \
+        if ((v).kind() == Value::Kind::Integer) {                                 \
+            const uint32_t x_ = static_cast<uint32_t>((v).as_integer());          \
+            *sp++ = Value::integer(static_cast<int32_t>(x_ + (addend)));          \
+            PENNON_NEXT;                                                          \
+        }                                                                         \
+        sp[0] = (v);                                                              \
+        sp[1] = Value::integer(static_cast<int32_t>(k));                          \
+        sp += 2;                                                                  \
+        const Op pair_ = Op::make((subtract) ? OpCode::SubtractI : OpCode::AddI); \
+        PENNON_OUT(ops::arith(*cur, tsp, pair_));                                 \
+        PENNON_NEXT;                                                              \
     } while (0)
 
 // Ends the running call made in the loop: back to its caller at the call
@@ -307,7 +307,6 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
     InlineCall& record_ = record_of(cur);       \
     leave_inline_call(entry.m, record_);        \
     cur = record_.caller;                       \
-    code = record_.caller_code;                 \
     ip = record_.caller_ip;                     \
     regs = record_.caller_regs;                 \
     Value* const record_sp = record_.caller_sp; \
@@ -447,7 +446,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(LocalAddIntI): {
                 const uint32_t k = ip->b_lo();
                 const Value& v = regs[ip->a];
-                PENNON_PUSH_LOCAL_ADD_INT(v, k, ip->f0);
+                PENNON_PUSH_LOCAL_ADD_INT(v, ip->b_hi(), k, ip->f0);
             }
             PENNON_CASE(Multiply): {
                 const Value a = sp[-2], b = sp[-1];
@@ -672,7 +671,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             PENNON_CASE(IfOrPop):
                 if (truthy(sp[-1]) == (ip->f2 != 0)) {
-                    ip = code + static_cast<uint32_t>(ip->b);
+                    ip = cur->code + static_cast<uint32_t>(ip->b);
                     goto next_op;
                 }
                 --sp;
@@ -687,15 +686,9 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(IfCompareLocalInt): {
                 if (const Value& v = regs[ip->a]; v.kind() == Value::Kind::Integer) {
                     const int32_t l = v.as_integer(), k = static_cast<int32_t>(ip->b_lo());
-                    bool t;
-                    switch (static_cast<CompareKind>(ip->f0)) {
-                        case CompareKind::LessThan: t = l < k; break;
-                        case CompareKind::LessEquals: t = l <= k; break;
-                        case CompareKind::GreaterThan: t = l > k; break;
-                        case CompareKind::GreaterEquals: t = l >= k; break;
-                        default: t = l == k; break;
-                    }
-                    if (t == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
+                    // f1 has a bit for each outcome that jumps: below, equal, above.
+                    const unsigned outcome = 1u + (l > k) - (l < k);
+                    if ((ip->f1 >> outcome) & 1u) PENNON_BRANCH(ip->b_hi());
                     PENNON_NEXT;
                 }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), true, regs[ip->a],
@@ -850,61 +843,26 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(GetDescendants): PENNON_OUT(ops::misc(*cur, tsp, *ip)); PENNON_NEXT;
 
             PENNON_CASE(CallMethod): {
-                // A bytecode method of an object's vtable, called straight.
-                Value* const args = sp - ip->a;
-                // Read in place: a copy would load the kind half whole just after
-                // its narrower store, which stalls.
-                const Value& recv = args[-1];
-                if (recv.is_object()) {
-                    const VTableData* const vt = recv.as_object().ptr->vtable.get();
-                    // The method this op called last on this vtable: found
-                    // without the lookup's chain of loads.
-                    CallSites::Entry& site = entry.m.call_sites.at(ip);
-                    if (site.op == ip && site.vtable == vt && site.run == entry.m.call_sites.run) [[likely]] {
-                        if (InlineCall* const c = enter_inline_call(entry.m, frames, *site.bound, site.info, cur, code, ip, args)) {
+                // The method this op called last on the receiver's vtable,
+                // entered without the lookup's chain of loads. Nothing here
+                // is kept for the lookup, which starts over from the op.
+                const Value& recv = sp[-static_cast<ptrdiff_t>(ip->a) - 1];
+                if (recv.is_object()) [[likely]] {
+                    Avm2& m = entry.m;
+                    const CallSites::Entry& site = m.call_sites.at(ip);
+                    if (site.op == ip && site.vtable == recv.as_object().ptr->vtable.get() &&
+                        site.run == m.call_sites.run) [[likely]] {
+                        if (InlineCall* const c =
+                                enter_inline_call(m, frames, *site.bound, site.info, cur, ip, sp - ip->a)) {
                             cur = c;
-                            code = c->info->code.data();
                             regs = c->regs;
                             sp = regs + c->register_count;
-                            ip = code;
+                            ip = c->code;
                             goto* kHandlers[size_t(ip->code)];
                         }
                     }
-                    if (const BoundMethod* const bm = vt ? vt->find_method(static_cast<uint32_t>(ip->b)) : nullptr) {
-                        const BoundMethod& b = *bm;
-                        if (!b.method->is_native && b.scope) {
-                            if (b.method->verified) [[likely]] {
-                                const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-                                if (InlineCall* const c = enter_inline_call(cur->m, frames, b, info, cur, code, ip, args)) {
-                                    site = CallSites::Entry{ip, vt, bm, info, cur->m.call_sites.run};
-                                    cur = c;
-                                    code = info->code.data();
-                                    regs = c->regs;
-                                    sp = regs + info->local_count;
-                                    ip = code;
-                                    goto* kHandlers[size_t(ip->code)];
-                                }
-                            }
-                            auto r = exec_bytecode(cur->m, b.method, *b.scope, recv, b.super_object,
-                                                   FunctionArgs(args, ip->a), FunctionObject());
-                            sp = args - 1;
-                            PENNON_CHECK(r);
-                            if (ip->f0) *sp++ = word_copy(*r);
-                            PENNON_NEXT;
-                        }
-                        if (b.method->is_native && b.method->native) {
-                            // Natives ignore the scope chain.
-                            auto r = exec_native(cur->m, b.method, b.method->native, cur->outer, recv, b.super_object,
-                                                 FunctionArgs(args, ip->a));
-                            sp = args - 1;
-                            PENNON_CHECK(r);
-                            if (ip->f0) *sp++ = word_copy(*r);
-                            PENNON_NEXT;
-                        }
-                    }
                 }
-                PENNON_OUT(ops::call(*cur, tsp, *ip));
-                PENNON_NEXT;
+                goto call_method_lookup;
             }
             PENNON_CASE(GetScriptGlobal): {
                 const Script s = Script::from_ptr(ip->ref<ScriptData>());
@@ -931,9 +889,10 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
                     sp[-1] = ip->ref<ScriptData>()->global.ptr->slots[ip->a];
                 }
-                const uint32_t k = ip->f1;
+                const auto addend = static_cast<int32_t>(static_cast<int8_t>(ip->f1));
+                const auto k = static_cast<uint32_t>(ip->f2 ? -addend : addend);
                 const Value& v = regs[ip->f0];
-                PENNON_PUSH_LOCAL_ADD_INT(v, k, ip->f2);
+                PENNON_PUSH_LOCAL_ADD_INT(v, static_cast<uint32_t>(addend), k, ip->f2);
             }
             PENNON_CASE(Call):
             PENNON_CASE(CallNative):
@@ -958,6 +917,50 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         ++ip;
         continue;
     }
+    call_method_lookup : {
+        // A bytecode method of an object's vtable, called straight.
+        Value* const args = sp - ip->a;
+        // Read in place: a copy would load the kind half whole just after
+        // its narrower store, which stalls.
+        const Value& recv = args[-1];
+        if (recv.is_object()) {
+            const VTableData* const vt = recv.as_object().ptr->vtable.get();
+            CallSites::Entry& site = entry.m.call_sites.at(ip);
+            if (const BoundMethod* const bm = vt ? vt->find_method(static_cast<uint32_t>(ip->b)) : nullptr) {
+                const BoundMethod& b = *bm;
+                if (!b.method->is_native && b.scope) {
+                    if (b.method->verified) [[likely]] {
+                        const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
+                        if (InlineCall* const c = enter_inline_call(cur->m, frames, b, info, cur, ip, args)) {
+                            site = CallSites::Entry{ip, vt, bm, info, cur->m.call_sites.run};
+                            cur = c;
+                            regs = c->regs;
+                            sp = regs + info->local_count;
+                            ip = c->code;
+                            goto* kHandlers[size_t(ip->code)];
+                        }
+                    }
+                    auto r = exec_bytecode(cur->m, b.method, *b.scope, recv, b.super_object, FunctionArgs(args, ip->a),
+                                           FunctionObject());
+                    sp = args - 1;
+                    PENNON_CHECK(r);
+                    if (ip->f0) *sp++ = word_copy(*r);
+                    PENNON_NEXT;
+                }
+                if (b.method->is_native && b.method->native) {
+                    // Natives ignore the scope chain.
+                    auto r = exec_native(cur->m, b.method, b.method->native, cur->outer, recv, b.super_object,
+                                         FunctionArgs(args, ip->a));
+                    sp = args - 1;
+                    PENNON_CHECK(r);
+                    if (ip->f0) *sp++ = word_copy(*r);
+                    PENNON_NEXT;
+                }
+            }
+        }
+        PENNON_OUT(ops::call(*cur, tsp, *ip));
+        PENNON_NEXT;
+    }
     on_return : {
         if (cur == &entry) return result;
         PENNON_BACK_TO_CALLER();
@@ -979,7 +982,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         // The handlers of the running method, then of each caller outward.
         for (;;) {
             const Value thrown = error_to_value(cur->m, *err);
-            const auto pc = static_cast<uint32_t>(ip - code);
+            const auto pc = static_cast<uint32_t>(ip - cur->code);
             const verify::Exception* found = nullptr;
             const verify::VerifiedInfo& info = cur == &entry ? entry_info : *record_of(cur).info;
             for (const verify::Exception& e : info.exceptions) {
@@ -992,7 +995,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 sp = regs + cur->register_count;
                 *sp++ = thrown;
                 if (cur->m.scopes.size() > cur->scope_depth) cur->m.scopes.resize(cur->scope_depth);
-                ip = code + found->target;
+                ip = cur->code + found->target;
                 break;
             }
             if (cur == &entry) return fail(std::move(*err));

@@ -80,7 +80,9 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 // - flag f0: int hint of Add/Subtract, removable of PushScope, result used of
 //   the Call* ops with a result flag, register number of Debug;
 // - f0 comparison kind, f1 both-int, f2 jump-if-true for the fused compares
-//   (IfOrPop uses f2 alone); f1 is the local-register flag of Debug;
+//   (IfOrPop uses f2 alone; IfCompareLocalInt's f1 has the outcomes of an
+//   int compare that jump, bit 0 below, 1 equal, 2 above); f1 is the
+//   local-register flag of Debug;
 // - a: register, count, argument count, line, i32/u32 constant;
 // - b: reference (see op_ref), target, index, f64 bits, disp id, native
 //   function; b_lo/b_hi for the second register, constant and 32-bit target.
@@ -89,10 +91,12 @@ enum class CompareKind : uint8_t { LessThan, LessEquals, GreaterThan, GreaterEqu
 // constant in a as its right operand; ModuloIntI is Modulo by the int
 // constant in a followed by CoerceI; GetScriptGlobalSlot reads slot a of
 // the script global in b. LocalAddIntI is GetLocal a then AddIntI of the
-// constant b_lo (f0: subtracts it); ReturnLocal is GetLocal a then
+// constant b_lo (f0: subtracts it; b_hi: the constant or its negation, as
+// the int sum adds it); ReturnLocal is GetLocal a then
 // ReturnValue and ReturnAddI is AddI then ReturnValue (b: the return class);
 // GlobalSlotLocalAddIntI is GetScriptGlobalSlot (a, b) then LocalAddIntI of
-// register f0 and the constant f1 (f2: subtracts it).
+// register f0 and a constant up to 127 (f2: subtracts it; f1: the signed
+// 8-bit addend, the constant or its negation).
 struct Op {
     OpCode code = OpCode::Nop;
     uint8_t f0 = 0, f1 = 0, f2 = 0;

@@ -144,6 +144,24 @@ void pair_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& ta
     }
 }
 
+namespace {
+
+// The outcomes of comparing two ints (bit 0 below, 1 equal, 2 above) at
+// which a fused compare of that kind jumps.
+uint8_t jump_outcomes(CompareKind kind, bool jump_if_true) {
+    uint8_t when_true;
+    switch (kind) {
+        case CompareKind::LessThan: when_true = 0b001; break;
+        case CompareKind::LessEquals: when_true = 0b011; break;
+        case CompareKind::GreaterThan: when_true = 0b100; break;
+        case CompareKind::GreaterEquals: when_true = 0b110; break;
+        default: when_true = 0b010; break;
+    }
+    return jump_if_true ? when_true : static_cast<uint8_t>(~when_true & 0b111);
+}
+
+}  // namespace
+
 void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& targets, bool optimize) {
     std::optional<size_t> p2, p1;
     for (size_t i = 0; i < code.size(); ++i) {
@@ -185,7 +203,7 @@ void window_peephole(std::vector<Op>& code, const std::unordered_set<uint32_t>& 
                 } else if (a.code == OpCode::GetLocal && b.code == OpCode::PushInt && c.code == OpCode::IfCompare &&
                            c.f1 && c.b < (uint64_t{1} << 32)) {
                     Op f = Op::make(OpCode::IfCompareLocalInt, a.a);
-                    f.f0 = c.f0, f.f2 = c.f2;
+                    f.f0 = c.f0, f.f1 = jump_outcomes(static_cast<CompareKind>(c.f0), c.f2 != 0), f.f2 = c.f2;
                     f.set_b_pair(b.a, static_cast<uint32_t>(c.b));
                     a = nop(), b = nop(), c = f;
                     fired = true;
@@ -270,7 +288,8 @@ void fuse_local_reads(std::vector<Op>& code, const std::unordered_set<uint32_t>&
         if (local && c.code == OpCode::AddIntI) {
             Op f = Op::make(OpCode::LocalAddIntI, code[*local].a);
             f.f0 = c.f0;
-            f.set_b_pair(c.a, 0);
+            // b_hi: what the int sum adds, the constant or its negation.
+            f.set_b_pair(c.a, c.f0 ? 0u - c.a : c.a);
             code[*local] = nop();
             c = f;
             local.reset(), sum.reset();
@@ -304,12 +323,14 @@ void fuse_global_slot_reads(std::vector<Op>& code, const std::unordered_set<uint
         if (targets.count(static_cast<uint32_t>(i))) global.reset();
         Op& c = code[i];
         if (transparent(c.code)) continue;
-        if (global && c.code == OpCode::LocalAddIntI && c.a <= 0xFF && c.b_lo() <= 0xFF &&
+        if (global && c.code == OpCode::LocalAddIntI && c.a <= 0xFF && c.b_lo() <= 0x7F &&
             same_handlers(exceptions, *global, i)) {
             const Op g = code[*global];
             Op f = Op::make(OpCode::GlobalSlotLocalAddIntI, g.a, g.b);
             f.f0 = static_cast<uint8_t>(c.a);
-            f.f1 = static_cast<uint8_t>(c.b_lo());
+            // The constant as an 8-bit addend: negated for a subtraction.
+            const auto k = static_cast<int8_t>(c.b_lo());
+            f.f1 = static_cast<uint8_t>(c.f0 ? -k : k);
             f.f2 = c.f0;
             code[*global] = nop();
             c = f;

@@ -40,6 +40,31 @@ class Compares {
         return s;
     }
 
+    // An int local against constants: each comparison jumping when true and
+    // when false, small and large constants, and the bounds of int.
+    static function constants(a:Int):String {
+        var s = "";
+        if (a < 3) s += "<";
+        if (a <= 3) s += "l";
+        if (a > 3) s += ">";
+        if (a >= 3) s += "g";
+        if (a == 3) s += "=";
+        if (a != 3) s += "!";
+        if (!(a < -128)) s += "a";
+        if (!(a <= 127)) s += "b";
+        if (!(a > 100000)) s += "c";
+        if (!(a >= -100000)) s += "d";
+        if (a == -2147483648) s += "e";
+        if (a != 2147483647) s += "f";
+        if (a < -2147483648) s += "h";
+        if (a <= 2147483647) s += "i";
+        if (a > 2147483647) s += "j";
+        if (a >= -2147483648) s += "k";
+        var n = 0;
+        while (a < 5 && n < 3) n++;
+        return s + n;
+    }
+
     static function main() {
         var xs:Array<Float> = [0, 1, -1, 2.5, -2.5, 1e300, -1e300, 1 / 0, -1 / 0, -0.0, Math.NaN, 3];
         for (a in xs) {
@@ -50,6 +75,10 @@ class Compares {
         var ns = [0, 1, -1, 3, -2, 2147483647, -2147483648];
         var line = "";
         for (a in ns) for (b in ns) line += ints(a, b) + " ";
+        Out.line(line);
+        line = "";
+        for (a in [-2147483648, -100001, -100000, -129, -128, -127, 2, 3, 4, 127, 128, 100000, 100001, 2147483647])
+            line += constants(a) + " ";
         Out.line(line);
     }
 }

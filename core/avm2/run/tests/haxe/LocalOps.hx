@@ -84,6 +84,17 @@ class LocalOps {
         }
     }
 
+    static function id(x:Int):Int {
+        return x;
+    }
+
+    // Static calls whose argument is the local plus or minus a constant: the
+    // largest constants read with the receiver, one past them, and zero.
+    static function offsets(n:Int):String {
+        return id(n - 127) + " " + id(n + 127) + " " + id(n - 128) + " " + id(n + 128) + " " + id(n - 255) + " "
+            + id(n + 0) + " " + id(n - 0) + " " + id(n - 1) + " " + id(n + 1);
+    }
+
     static function sum(a:Int, b:Int):Int {
         return a + b;
     }
@@ -108,6 +119,7 @@ class LocalOps {
     static function main() {
         Out.line("fib " + fib(20));
         for (n in [0, 1, -1, 2147483647, -2147483648, 123456789]) Out.line("shifts " + n + ": " + shifts(n));
+        for (n in [0, 2147483647, -2147483648, 2147483520, -2147483521]) Out.line("offsets " + n + ": " + offsets(n));
         Out.line("widen " + widen(-5) + " " + widen(2147483647));
         Out.line("negative zero " + (1 / same(-0.0) < 0) + ", NaN " + Math.isNaN(same(Math.NaN)));
         Out.line("text " + text("abc") + " " + (text(null) == null));
