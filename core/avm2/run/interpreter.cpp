@@ -889,10 +889,10 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
                     sp[-1] = ip->ref<ScriptData>()->global.ptr->slots[ip->a];
                 }
-                const auto addend = static_cast<int32_t>(static_cast<int8_t>(ip->f1));
-                const auto k = static_cast<uint32_t>(ip->f2 ? -addend : addend);
+                const auto addend = static_cast<uint32_t>(static_cast<int8_t>(ip->f1));
                 const Value& v = regs[ip->f0];
-                PENNON_PUSH_LOCAL_ADD_INT(v, static_cast<uint32_t>(addend), k, ip->f2);
+                // The constant is taken back from the addend only where the int path is left.
+                PENNON_PUSH_LOCAL_ADD_INT(v, addend, (ip->f2 ? 0u - addend : addend), ip->f2);
             }
             PENNON_CASE(Call):
             PENNON_CASE(CallNative):
