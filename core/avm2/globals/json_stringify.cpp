@@ -282,6 +282,30 @@ private:
         return unit('"');
     }
 
+    // The objects of a long array lie apart and are each first read when
+    // written: the record two elements ahead and the table of the next one
+    // (whose record was asked for one element ago) are fetched early.
+    static void fetch_ahead(Object array, uint64_t i, uint64_t n) {
+        const auto at = [&](uint64_t k) -> std::optional<Object> {
+            if (k >= n) return std::nullopt;
+            auto e = array_get_index_property(array, static_cast<uint32_t>(k));
+            if (!e || !e->is_object()) return std::nullopt;
+            return e->as_object();
+        };
+        if (auto o = at(i + 2)) {
+            const auto* rec = reinterpret_cast<const char*>(o->ptr.get());
+            __builtin_prefetch(rec);
+            __builtin_prefetch(rec + 64);
+        }
+        if (auto o = at(i + 1)) {
+            const auto values = o->ptr->values.borrow();
+            if (values->length() == 0) return;
+            const auto* table = reinterpret_cast<const char*>(&values->slot(0));
+            const size_t bytes = std::min<size_t>(values->length() * sizeof(DynamicValues::Slot), 1024);
+            for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(table + b);
+        }
+    }
+
     Result<void> array(Object o) {
         if (auto r = unit('['); !r) return r;
         const bool is_vector = o.kind == ObjectKind::VectorObject;
@@ -301,6 +325,7 @@ private:
                 }
                 v = vs.storage[i];
             } else {
+                fetch_ahead(o, i, n);
                 if (auto e = array_get_index_property(o, static_cast<uint32_t>(i))) {
                     v = *e;
                 } else {
