@@ -4,6 +4,7 @@
 #include <double-conversion/double-to-string.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -16,14 +17,22 @@ using double_conversion::DoubleToStringConverter;
 
 constexpr double MIN_NORMAL = 0x1p-1022;
 
-// Shortest digits of a normal double.
+// Shortest digits of a positive double, nearest when several are as short
+// (no two ever tie). The standard library's shortest form is a few times
+// quicker than double-conversion's; its digits are the same.
 void shortest(double v, Digits& d) {
-    bool sign = false;
-    int length = 0, point = 0;
-    DoubleToStringConverter::DoubleToAscii(v, DoubleToStringConverter::SHORTEST, 0, d.digits, sizeof d.digits, &sign,
-                                           &length, &point);
-    d.count = length;
-    d.exponent = point - 1;
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+    // d[.ddd]e±x
+    const char* p = text;
+    int n = 0;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') d.digits[n++] = *p;
+    const bool negative = p[1] == '-';
+    int exponent = 0;
+    for (p += 2; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+    d.count = n;
+    d.exponent = negative ? -exponent : exponent;
 }
 
 // Whether the decimal digits read back as the subnormal v when v's significand
