@@ -4,6 +4,7 @@
 #include <double-conversion/double-to-string.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -16,14 +17,25 @@ using double_conversion::DoubleToStringConverter;
 
 constexpr double MIN_NORMAL = 0x1p-1022;
 
-// Shortest digits of a normal double.
+// Shortest digits of a positive double, nearest when several are as short
+// (no two ever tie). The standard library's shortest form is quicker than
+// double-conversion's, and its digits are the same.
 void shortest(double v, Digits& d) {
-    bool sign = false;
-    int length = 0, point = 0;
-    DoubleToStringConverter::DoubleToAscii(v, DoubleToStringConverter::SHORTEST, 0, d.digits, sizeof d.digits, &sign,
-                                           &length, &point);
-    d.count = length;
-    d.exponent = point - 1;
+    char text[32];
+    const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+    // d[.ddd]e±x, with at most three exponent digits.
+    const char* e = end - 2;
+    while (*e != 'e') --e;
+    d.digits[0] = text[0];
+    int n = 1;
+    if (text[1] == '.') {
+        std::memcpy(d.digits + 1, text + 2, e - (text + 2));
+        n += static_cast<int>(e - (text + 2));
+    }
+    int exponent = 0;
+    for (const char* p = e + 2; p < end; ++p) exponent = exponent * 10 + (*p - '0');
+    d.count = n;
+    d.exponent = e[1] == '-' ? -exponent : exponent;
 }
 
 // Whether the decimal digits read back as the subnormal v when v's significand

@@ -2,7 +2,9 @@
 // every level, and the writer, which appends runs of plain units to one
 // growable string (past the longest string: #1000).
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -29,6 +31,14 @@ Multiname public_name(Context& cx, AvmString s) {
     return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), cx.root_version),
                             cx.strings.intern(s));
 }
+
+// The units of a narrow text that are written escaped.
+constexpr auto kEscaped = [] {
+    std::array<bool, 256> t{};
+    for (int u = 0; u < 0x20; ++u) t[u] = true;
+    t['"'] = t['\\'] = true;
+    return t;
+}();
 
 bool is_function(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::FunctionObject; }
 
@@ -76,6 +86,10 @@ public:
             case Value::Kind::Bool: return add_ascii(coerce_to_boolean(v) ? "true" : "false");
             // Numbers are written in place, with no string made for them.
             case Value::Kind::Integer: {
+                if (uint8_t* at = room(16)) [[likely]] {
+                    wrote(at + number_format::format_int(v.as_integer(), reinterpret_cast<char*>(at)));
+                    return {};
+                }
                 char buf[16];
                 return add_ascii(std::string_view(buf, number_format::format_int(v.as_integer(), buf)));
             }
@@ -83,6 +97,10 @@ public:
                 const double d = v.as_number();
                 if (!std::isfinite(d)) return add_ascii("null");
                 if (d == 0) return add_ascii("0");
+                if (uint8_t* at = room(40)) [[likely]] {
+                    wrote(at + number_format::format_number(d, reinterpret_cast<char*>(at)));
+                    return {};
+                }
                 char buf[40];
                 return add_ascii(std::string_view(buf, number_format::format_number(d, buf)));
             }
@@ -103,31 +121,77 @@ public:
     }
 
 private:
-    // Whether the object or its prototypes have a public toJSON.
+    // Whether the object or its prototypes have a public toJSON. Traits never
+    // change, so their half is looked up once per vtable; the dynamic half is
+    // probed every time, since a toJSON or the replacer may add one.
     bool has_to_json(Value v) {
-        const VTable vt = v.as_object().ptr->vtable;
-        if (vt && get_trait_static(cx_.mc(), vt, to_json_)) return true;
-        for (std::optional<Object> p = v.as_object(); p; p = p->ptr->proto)
+        const Object o = v.as_object();
+        if (const VTable vt = o.ptr->vtable)
+            if (has_to_json_trait(vt)) return true;
+        for (std::optional<Object> p = o; p; p = p->ptr->proto)
             if (p->ptr->values.borrow()->contains_key(to_json_key_)) return true;
         return false;
     }
 
+    // Objects and arrays alternate: a few vtables are remembered, replaced
+    // in turn.
+    bool has_to_json_trait(VTable vt) {
+        for (const TraitMemo& m : trait_memo_)
+            if (m.vtable == vt.get()) return m.has;
+        TraitMemo& m = trait_memo_[trait_cursor_++ % trait_memo_.size()];
+        m = {vt.get(), get_trait_static(cx_.mc(), vt, to_json_).has_value()};
+        return m.has;
+    }
+
+    Result<void> too_long() { return fail(Error::make(ErrorClass::Error, 1000, {})); }
+
+    // Room for `n` more narrow units at the end of the output, or null when
+    // the output is wide or the units would pass the longest string: the
+    // caller then takes the checked path, which fails at the same unit.
+    uint8_t* room(uint32_t n) {
+        const uint32_t len = out.len();
+        if (out.is_wide()) [[unlikely]]
+            return nullptr;
+        if (n > out.capacity() - len) [[unlikely]] {
+            if (uint64_t{len} + n > WStr::MAX_LEN) return nullptr;
+            out.reserve(n);
+        }
+        return out.bytes_mut() + len;
+    }
+    void wrote(uint8_t* end) { out.set_len(static_cast<uint32_t>(end - out.bytes_mut())); }
+
+    // Copies narrow units that need no escape, as far as the first that
+    // does; whether there was none. Names and most values are short: one
+    // pass copies while it checks.
+    static bool copy_plain(uint8_t* to, const uint8_t* from, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t u = from[i];
+            if (kEscaped[u]) return false;
+            to[i] = u;
+        }
+        return true;
+    }
+
     Result<void> add(WStr s) {
-        if (static_cast<uint64_t>(out.len()) + s.len() > WStr::MAX_LEN)
-            return fail(Error::make(ErrorClass::Error, 1000, {}));
+        if (!s.is_wide())
+            if (uint8_t* at = room(s.len())) [[likely]] {
+                std::memcpy(at, s.bytes_ptr(), s.len());
+                wrote(at + s.len());
+                return {};
+            }
+        if (static_cast<uint64_t>(out.len()) + s.len() > WStr::MAX_LEN) return too_long();
         out.push_str(s);
         return {};
     }
     Result<void> add_ascii(std::string_view s) { return add(WStr::from_latin1(s)); }
     Result<void> unit(uint16_t u) {
-        const uint32_t len = out.len();
-        // Most units are punctuation that fits the narrow buffer's room.
-        if (u < 0x100 && !out.is_wide() && len < out.capacity()) [[likely]] {
-            out.bytes_mut()[len] = static_cast<uint8_t>(u);
-            out.set_len(len + 1);
-            return {};
-        }
-        if (len + 1ull > WStr::MAX_LEN) return fail(Error::make(ErrorClass::Error, 1000, {}));
+        if (u < 0x100)
+            if (uint8_t* at = room(1)) [[likely]] {
+                *at = static_cast<uint8_t>(u);
+                wrote(at + 1);
+                return {};
+            }
+        if (out.len() + 1ull > WStr::MAX_LEN) return too_long();
         out.push(u);
         return {};
     }
@@ -161,13 +225,21 @@ private:
     // A narrow text has no surrogates: only the units below 0x20, '"' and
     // '\\' need escapes, and the runs between them go out whole.
     Result<void> narrow_string(WStr s) {
-        if (auto r = unit('"'); !r) return r;
         const uint8_t* p = s.bytes_ptr();
         const uint32_t n = s.len();
+        if (uint8_t* at = room(n + 2)) [[likely]]
+            if (copy_plain(at + 1, p, n)) {
+                at[0] = at[n + 1] = '"';
+                wrote(at + n + 2);
+                return {};
+            }
+        uint32_t first = 0;
+        while (first < n && !kEscaped[p[first]]) ++first;
+        if (auto r = unit('"'); !r) return r;
         uint32_t run = 0;
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = first; i < n; ++i) {
             const uint8_t u = p[i];
-            if (u >= 0x20 && u != '"' && u != '\\') [[likely]]
+            if (!kEscaped[u]) [[likely]]
                 continue;
             if (i > run)
                 if (auto r = add(s.slice(run, i)); !r) return r;
@@ -210,6 +282,30 @@ private:
         return unit('"');
     }
 
+    // The objects of a long array lie apart and are each first read when
+    // written: the record two elements ahead and the table of the next one
+    // (whose record was asked for one element ago) are fetched early.
+    static void fetch_ahead(Object array, uint64_t i, uint64_t n) {
+        const auto at = [&](uint64_t k) -> std::optional<Object> {
+            if (k >= n) return std::nullopt;
+            auto e = array_get_index_property(array, static_cast<uint32_t>(k));
+            if (!e || !e->is_object()) return std::nullopt;
+            return e->as_object();
+        };
+        if (auto o = at(i + 2)) {
+            const auto* rec = reinterpret_cast<const char*>(o->ptr.get());
+            __builtin_prefetch(rec);
+            __builtin_prefetch(rec + 64);
+        }
+        if (auto o = at(i + 1)) {
+            const auto values = o->ptr->values.borrow();
+            if (values->length() == 0) return;
+            const auto* table = reinterpret_cast<const char*>(&values->slot(0));
+            const size_t bytes = std::min<size_t>(values->length() * sizeof(DynamicValues::Slot), 1024);
+            for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(table + b);
+        }
+    }
+
     Result<void> array(Object o) {
         if (auto r = unit('['); !r) return r;
         const bool is_vector = o.kind == ObjectKind::VectorObject;
@@ -229,6 +325,7 @@ private:
                 }
                 v = vs.storage[i];
             } else {
+                fetch_ahead(o, i, n);
                 if (auto e = array_get_index_property(o, static_cast<uint32_t>(i))) {
                     v = *e;
                 } else {
@@ -247,17 +344,44 @@ private:
         return unit(']');
     }
 
+    // A member's name and the colon (and the space of an indent).
+    Result<void> key(WStr name) {
+        const uint32_t n = name.len();
+        if (!name.is_wide()) {
+            if (uint8_t* at = room(n + 4)) [[likely]]
+                if (copy_plain(at + 1, name.bytes_ptr(), n)) {
+                    at[0] = at[n + 1] = '"';
+                    at[n + 2] = ':';
+                    at[n + 3] = ' ';
+                    wrote(at + n + (indent_ ? 4 : 3));
+                    return {};
+                }
+        }
+        if (auto r = string(name); !r) return r;
+        if (auto r = unit(':'); !r) return r;
+        if (indent_)
+            if (auto r = unit(' '); !r) return r;
+        return {};
+    }
+
     Result<void> member(bool& first, size_t depth, AvmString name, Value v) {
         if (v.is_undefined() || is_function(v)) return {};
         if (!first)
             if (auto r = unit(','); !r) return r;
         first = false;
         if (auto r = new_line(depth); !r) return r;
-        if (auto r = string(name.as_wstr()); !r) return r;
-        if (auto r = unit(':'); !r) return r;
-        if (indent_)
-            if (auto r = unit(' '); !r) return r;
+        if (auto r = key(name.as_wstr()); !r) return r;
         return value(v);
+    }
+
+    // The enumerant at `i` by its name, as a for-in loop reads it.
+    template <class One>
+    Result<void> enumerant(Object o, uint32_t i, One& one) {
+        const Value name = get_enumerant_name(o, i);
+        if (name.is_null()) return {};
+        auto s = PENNON_TRY(to_string_full(m_, name));
+        auto v = PENNON_TRY(get_enumerant_value(cx_, o, i));
+        return one(s, v);
     }
 
     Result<void> object(Object o) {
@@ -295,42 +419,58 @@ private:
         } else {
             std::vector<std::pair<AvmString, Value>> collected;
             bool traits = false;
-            if (o.ptr->vtable) {
-                const auto props = public_properties(cx_.mc(), o.ptr->vtable);
-                traits = !props.empty();
-                for (const PublicProperty& p : props)
-                    if (p.prop.kind == Property::Kind::Slot || p.prop.kind == Property::Kind::ConstSlot)
-                        collected.emplace_back(p.name, o.ptr->slots[p.prop.id]);
-                for (const PublicProperty& p : props)
-                    if (p.prop.kind == Property::Kind::Virtual && p.prop.get) {
-                        auto v = PENNON_TRY(call_method_disp(m_, self, *p.prop.get, {}));
-                        collected.emplace_back(p.name, v);
-                    }
+            if (const VTable vt = o.ptr->vtable) {
+                if (vt.get() != props_vtable_) {
+                    props_ = public_properties(cx_.mc(), vt);
+                    props_vtable_ = vt.get();
+                }
+                traits = !props_.empty();
+                // Getters run before any member is written, so no object
+                // written in between replaces the list.
+                if (traits) {
+                    for (const PublicProperty& p : props_)
+                        if (p.prop.kind == Property::Kind::Slot || p.prop.kind == Property::Kind::ConstSlot)
+                            collected.emplace_back(p.name, o.ptr->slots[p.prop.id]);
+                    for (const PublicProperty& p : props_)
+                        if (p.prop.kind == Property::Kind::Virtual && p.prop.get) {
+                            auto v = PENNON_TRY(call_method_disp(m_, self, *p.prop.get, {}));
+                            collected.emplace_back(p.name, v);
+                        }
+                }
             }
             for (const auto& [name, v] : collected)
                 if (auto r = one(name, v); !r) return r;
-            // A plain object without public traits: a property named by a
-            // string reads as its own slot's value, without a lookup by name.
-            const bool plain = o.kind == ObjectKind::ScriptObject && !traits;
-            for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
-                if (auto r = m_.time_check(); !r) return r;
-                if (plain) {
+            if (o.kind == ObjectKind::ScriptObject && !traits) {
+                // A plain object without public traits: its table is walked
+                // in place, in the order of get_next_enumerant, read again
+                // after each member since a toJSON or the replacer may change
+                // it. A property named by a string reads as its own slot's
+                // value, without a lookup by name.
+                for (uint32_t next = 0;;) {
                     std::optional<std::pair<AvmString, Value>> own;
                     {
                         const auto values = o.ptr->values.borrow();
-                        const auto& slot = values->slot(i - 1);
+                        const uint32_t n = static_cast<uint32_t>(values->length());
+                        while (next < n && !(values->slot(next).state == DynamicValues::State::Live &&
+                                             values->slot(next).enumerable))
+                            ++next;
+                        if (next == n) break;
+                        const auto& slot = values->slot(next);
                         if (slot.key.kind() == DynamicKey::Kind::String) own.emplace(slot.key.as_string(), slot.value);
                     }
+                    const uint32_t i = ++next;
+                    if (auto r = m_.time_check(); !r) return r;
                     if (own) {
                         if (auto r = one(own->first, own->second); !r) return r;
                         continue;
                     }
+                    if (auto r = enumerant(o, i, one); !r) return r;
                 }
-                const Value name = get_enumerant_name(o, i);
-                if (name.is_null()) continue;
-                auto s = PENNON_TRY(to_string_full(m_, name));
-                auto v = PENNON_TRY(get_enumerant_value(cx_, o, i));
-                if (auto r = one(s, v); !r) return r;
+            } else {
+                for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
+                    if (auto r = m_.time_check(); !r) return r;
+                    if (auto r = enumerant(o, i, one); !r) return r;
+                }
             }
         }
         if (!first)
@@ -343,6 +483,15 @@ private:
     Value replacer_;
     std::optional<WString> indent_;
     std::vector<Object> open_;
+    struct TraitMemo {
+        const void* vtable = nullptr;
+        bool has = false;
+    };
+    std::array<TraitMemo, 4> trait_memo_{};
+    uint32_t trait_cursor_ = 0;
+    // The public properties of the last vtable an object was written with.
+    const void* props_vtable_ = nullptr;
+    std::vector<PublicProperty> props_;
     Multiname to_json_;
     DynamicKey to_json_key_;
 };

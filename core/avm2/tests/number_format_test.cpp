@@ -1,10 +1,12 @@
 // Number to text against node's String(x), with the machine's own differences
 // taken from an independent model written beside the fixtures.
+#include <double-conversion/double-to-string.h>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "arena_fixture.hpp"
 #include "core/avm2/number_format.hpp"
@@ -76,6 +78,52 @@ TEST_F(ValueArena, CoercionGivesTheTextAndFixedWords) {
         } ints[] = {{10, "10"}, {-1, "-1"}, {INT32_MIN, "-2147483648"}, {INT32_MAX, "2147483647"}};
         for (const auto& c : ints) EXPECT_EQ(text_of(coerce_to_string(Value::integer(c.i), cx).as_wstr()), c.text);
     });
+}
+
+// The shortest digits of normal doubles against double-conversion's, the
+// writer they came from: random bit patterns over every exponent, short
+// decimals, and the neighbours of powers of two and of ten, where the rounding
+// interval is lopsided or a shorter form is near.
+TEST(NumberFormat, ShortestDigitsMatchDoubleConversion) {
+    std::vector<double> values;
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    const auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int i = 0; i < 400000; ++i) {
+        const uint64_t r = next();
+        values.push_back(std::bit_cast<double>(r & 0x7FFF'FFFF'FFFF'FFFFull));
+        values.push_back(static_cast<double>(r % 1000000) / 100);
+        values.push_back(static_cast<double>(r % 100000000) + static_cast<double>((r >> 32) % 100000000) / 1e8);
+    }
+    for (int e = -1022; e <= 1023; ++e) {
+        const double p = std::ldexp(1.0, e);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)});
+    }
+    for (int e = -307; e <= 308; ++e) {
+        const double p = std::stod("1e" + std::to_string(e));
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, INFINITY)});
+    }
+    int checked = 0, failures = 0;
+    for (const double v : values) {
+        if (!std::isfinite(v) || v < 0x1p-1022) continue;
+        ++checked;
+        char want[32];
+        bool sign = false;
+        int length = 0, point = 0;
+        double_conversion::DoubleToStringConverter::DoubleToAscii(
+            v, double_conversion::DoubleToStringConverter::SHORTEST, 0, want, sizeof want, &sign, &length, &point);
+        const auto got = number_format::Digits::generate(v);
+        if ((std::string(got.digits, got.count) != std::string(want, length) || got.exponent != point - 1) &&
+            ++failures <= 10)
+            ADD_FAILURE() << std::bit_cast<uint64_t>(v) << ": got " << std::string(got.digits, got.count) << "e"
+                          << got.exponent << ", want " << std::string(want, length) << "e" << point - 1;
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(checked, 1'100'000);
 }
 
 TEST(NumberFormat, DigitsOfSubnormalsAtFullPrecision) {

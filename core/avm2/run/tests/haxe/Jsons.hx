@@ -156,7 +156,59 @@ class Jsons {
         Out.line("toJSON " + J.stringify({a: {toJSON: function(k:String) return "T" + k}, b: null}.a) + " "
             + J.stringify([{toJSON: function(k:String) return k + "!"}]));
         Out.line("space " + J.stringify({a: [1]}, null, 12) + J.stringify([1], null, "abcdefghijkl") + J.stringify([1], null, 0));
+        // Names plain and escaped, narrow and wide, one to an object and then
+        // together through a list, compact and indented.
+        var names = ["id", "q\"b", "back\\", "tab\t", "\u0001\u001f", "caf\u00e9", "\u00ff", "\u03b1\u03b2", "\u2028",
+            "\u{1F600}", "", "7", "long name " + [for (i in 0...40) "x"].join("")];
+        var all:Dynamic = {};
+        for (n in names) {
+            var one:Dynamic = {};
+            Reflect.setField(one, n, n.length);
+            Reflect.setField(all, n, [n]);
+            Out.line("name " + J.stringify(one) + " " + J.stringify(one, null, 1) + " " + J.stringify([one, {v: n}]));
+        }
+        var sorted = names.copy();
+        sorted.sort(function(a, b) return a < b ? -1 : (a > b ? 1 : 0));
+        Out.line("names " + J.stringify(all, (sorted : Array<Dynamic>)) + " " + J.stringify(all, (sorted : Array<Dynamic>), "  "));
+        // Narrow text, then wide, then narrow again in one output.
+        Out.line("widening " + J.stringify(([{a: "x\n"}, 1.5, "\u03b1", {b: "y\t"}, -2, ["\u{1F600}", "z"]] : Array<Dynamic>)));
+        // toJSON seen as soon as it appears: put on Object.prototype by one
+        // toJSON (arrays inherit it too), and on a later object by the replacer.
+        var proto:Dynamic = #if flash untyped __global__["Object"].prototype #else js.Syntax.code("Object.prototype") #end;
+        var adder:Dynamic = {};
+        adder.toJSON = function(k:String):Dynamic {
+            Reflect.setField(proto, "toJSON", function(kk:String) return "P" + kk);
+            return "adder" + k;
+        };
+        var seen = J.stringify(([{x: 1}, adder, {y: 2}, [3], {z: 4}] : Array<Dynamic>));
+        Reflect.deleteField(proto, "toJSON");
+        Out.line("toJSON added to the prototype " + seen + " then " + J.stringify([{x: 1}]));
+        var later:Dynamic = {q: 1};
+        var early:Dynamic = {p: 2};
+        Out.line("toJSON added by the replacer " + J.stringify(([early, later, later] : Array<Dynamic>), function(k:Dynamic, v:Dynamic):Dynamic {
+            if (k == "0") later.toJSON = function(kk:String) return "L" + kk;
+            return v;
+        }));
+        // More kinds of object than the writer remembers toJSON answers for,
+        // in turn, twice.
+        var kinds:Array<Dynamic> = [];
+        for (round in 0...2)
+            for (k in ([new Stamped(), {w: 1}, [round], new Point(round), new Other(), new Bare(), "s", new Stamped()] : Array<Dynamic>))
+                kinds.push(k);
+        Out.line("kinds " + J.stringify(kinds) + " " + J.stringify({inner: kinds}));
     }
+}
+
+class Other {
+    public function new() {}
+
+    public function toJSON(k:String):Dynamic {
+        return "other" + k;
+    }
+}
+
+class Bare {
+    public function new() {}
 }
 
 class Point {
