@@ -2,6 +2,7 @@
 // The plain settings a host gives a player through its builder; the player
 // keeps them for its life and lends them to every update.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ struct PlayerSettings {
     LoadBehavior load_behavior = LoadBehavior::Streaming;
     // The player keeps its own clock, advanced by its ticks, instead of the wall clock.
     bool simulated_clock = false;
+    // Told of the ActionScript 3 work done as scripts run (units: method
+    // entries and backward branches, about 10,000 at a time); a host on a
+    // test clock moves it by that work, so that getTimer moves within a frame.
+    std::function<void(std::uint32_t units)> script_work;
     bool frame_interpolation = false;
     // An uncaught AS3 error's text also goes to the log backend's trace.
     bool trace_uncaught_errors = false;

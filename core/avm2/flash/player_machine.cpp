@@ -41,6 +41,7 @@ PlayerMachine::PlayerMachine(UpdateContext& ctx)
     m_->events.host = this;
     m_->optimize = ctx.settings.avm2_optimizer_enabled;
     m_->max_duration = ctx.script_time_limit();
+    m_->work_done = ctx.settings.script_work;
 }
 
 PlayerMachine::~PlayerMachine() = default;

@@ -95,6 +95,7 @@ void Avm2::begin_run() noexcept {
 }
 
 Result<void> Avm2::time_check_slow() {
+    if (work_done) work_done(check_count);
     check_count = 0;
     if (auto r = memory_check(); !r) return r;
     const auto t = now();

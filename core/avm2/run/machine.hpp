@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,10 @@ struct Avm2 {
 
     // The time limit: checks are counted and the clock read every 10,000.
     MonotonicNow now;
+    // Told of the work counted (method entries and backward branches) at
+    // each clock reading: a host whose clock stands still while scripts run
+    // moves it by that work, so that time passes within a frame.
+    std::function<void(uint32_t units)> work_done;
     std::chrono::nanoseconds max_duration{std::chrono::seconds(15)};
     std::chrono::nanoseconds run_start{0};
     uint32_t check_count = 0;

@@ -1,10 +1,14 @@
 // pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
 //                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated]
 // pennon_harness --trace MOVIE FRAMES
+// --input=FILE anywhere plays the key and mouse events of FILE (the format
+// of input_script.hpp), each before the frame it names.
 // --script-timeout=SECONDS anywhere sets the time a script may run; --debugger
 // anywhere runs a debugger player; --screen=WIDTHxHEIGHT anywhere is the
 // screen the host reports (its size, and the stage's in full screen).
-// Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
+// Loads the movie, runs FRAMES frames on a fake clock at its rate (which also
+// moves 100 ns for every unit of script work, so that time passes within a
+// frame and a run is reproducible) and writes
 // each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
 // machines (ActionScript 1/2 and 3); each trace line is printed on stdout as
 // it comes, or written to FILE alone. --collect runs a full collection of the
@@ -21,6 +25,7 @@
 // --gpu-as-integrated describes the device to it as an integrated GPU, so that
 // frames may go to its GPU side (a software adapter keeps them on the CPU).
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -37,6 +43,7 @@
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/loading/tests/harness_gpu.hpp"
 #include "core/loading/tests/headless.hpp"
+#include "core/loading/tests/input_script.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
 
@@ -46,6 +53,18 @@ namespace {
 std::optional<double> g_script_timeout;
 bool g_debugger = false;
 std::optional<std::pair<std::uint32_t, std::uint32_t>> g_screen;
+std::vector<pennon_loading::testing::InputStep> g_input;
+
+// About what a desktop machine of the movies' day took for a unit of script
+// work (a method entry or a backward branch).
+constexpr std::chrono::nanoseconds kScriptWorkTime{100};
+
+// Runs frame `frame` (1-based), the input it is given sent first.
+void run_frame(pennon_loading::testing::Headless& h, std::size_t& next_input, long frame) {
+    while (next_input < g_input.size() && g_input[next_input].frame <= static_cast<std::uint64_t>(frame))
+        h.player().handle_event(g_input[next_input++].event);
+    h.step();
+}
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> screen_size(std::string_view text) {
     const auto x = text.find('x');
@@ -65,6 +84,7 @@ void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE*
     options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
     options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
     options.local_loads = true;
+    options.script_work_time = kScriptWorkTime;
     options.trace = [trace_out](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), trace_out);
         std::fputc('\n', trace_out);
@@ -101,8 +121,9 @@ int trace_mode(int argc, char** argv) {
     }
     // Each frame's picture is drawn as a player shows it (scripts hear
     // "render" before it), but not written.
+    std::size_t next_input = 0;
     for (long i = 0; i < frames; ++i) {
-        (*opened)->step();
+        run_frame(**opened, next_input, i + 1);
         (void)(*opened)->render();
     }
     std::fflush(stdout);
@@ -123,8 +144,15 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--debugger") {
             g_debugger = true;
+        } else if (a.starts_with("--input=")) {
+            auto steps = pennon_loading::testing::read_input_script(std::string(a.substr(8)));
+            if (!steps) {
+                std::fprintf(stderr, "%s\n", steps.error().c_str());
+                return 2;
+            }
+            g_input = std::move(*steps);
         }
-        if (a.starts_with("--screen=") || a == "--debugger") {
+        if (a.starts_with("--screen=") || a == "--debugger" || a.starts_with("--input=")) {
             for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
             --argc;
             --i;
@@ -245,8 +273,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "can't write %s\n", path.c_str());
         return false;
     };
+    std::size_t next_input = 0;
     for (long i = 0; i < frames; ++i) {
-        h.step();
+        run_frame(h, next_input, i + 1);
         if (collect) h.player().collect_all();
         if (smooth > 0) {
             const double interval = 1000.0 / h.frame_rate();

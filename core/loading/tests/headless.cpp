@@ -144,6 +144,11 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     if (options.external_interface) builder.with_external_interface_provider(options.external_interface());
     if (options.fs_commands) builder.with_fs_command_provider(options.fs_commands());
     builder.with_video(std::make_unique<pennon_video_software::SoftwareVideoBackend>());
+    if (options.script_work_time.count() > 0)
+        builder.settings().script_work = [clock = h->clock_.get(),
+                                          per = options.script_work_time](std::uint32_t units) {
+            clock->advance(std::chrono::duration_cast<pennon_platform::Duration>(per * units));
+        };
     if (options.configure) options.configure(builder);
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;

@@ -85,6 +85,11 @@ struct HeadlessOptions {
     // is told them, one line each ("cursor hand", "visible false",
     // "clipboard TEXT"); not recorded when absent.
     std::shared_ptr<std::vector<std::string>> ui_calls;
+    // How far the fake clock moves for each unit of ActionScript 3 work
+    // (a method entry or a backward branch): time passes as scripts run, so
+    // that a script spinning on getTimer ends, and a run stays reproducible
+    // because the work is. None: the clock moves by whole frames alone.
+    std::chrono::nanoseconds script_work_time{0};
     // Last changes to the builder (providers, settings) before the player is made.
     std::function<void(pennon_core::PlayerBuilder&)> configure;
 };
