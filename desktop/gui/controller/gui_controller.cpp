@@ -84,6 +84,7 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
       surface_format_(graphics.drew.surface_format),
       asked_present_mode_(graphics.drew.present_mode),
       present_mode_(graphics.drew.present_mode),
+      menu_bar_hidden_(preferences_ && preferences_->cli().no_gui),
       pending_trial_(std::move(graphics.pending_trial)) {
     int w = 0, h = 0;
     if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);

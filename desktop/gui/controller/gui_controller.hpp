@@ -232,8 +232,9 @@ private:
     std::unique_ptr<PennonGui> gui_;
     bool pointer_over_gui_ = false;
     // Linux has no application menu to hold the menus: the in-window bar
-    // stands in for it, with the movie drawn below it.
-    const bool menu_bar_hidden_ = false;
+    // stands in for it, with the movie drawn below it, unless the command
+    // line hides it (--no-gui).
+    const bool menu_bar_hidden_;
     std::shared_ptr<MovieViewRenderer> movie_view_renderer_;
     std::array<float, 4> texture_shares_{1, 1, 1, 1};
     std::uint32_t movie_quad_writes_ = 0;
