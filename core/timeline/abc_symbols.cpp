@@ -98,6 +98,9 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             as3.uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class", ok.error().text);
             continue;
         }
+        // Scripts' `new` of the class finds its symbol here (buttons bind below).
+        if (!character || !std::holds_alternative<pennon_display::character::Avm2Button>(*character))
+            as3.bind_library_class(ctx, clip, name, id);
         if (!character) {
             if (!shared->symbol_class) shared->symbol_class = name;
             // The timeline itself under the id, as a definition of its own.
@@ -111,8 +114,6 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             if (const auto& shared = button->object.as<pennon_display::Avm2ButtonRecord>()->shared)
                 shared->symbol_class = name;
             as3.bind_button_class(ctx, clip, name, id);
-        } else if (std::holds_alternative<pennon_display::character::Video>(*character)) {
-            as3.bind_library_class(ctx, clip, name, id);
         }
         // Shapes keep their class with their AS3 objects.
     }

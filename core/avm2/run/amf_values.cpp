@@ -513,7 +513,7 @@ struct Reader {
             // by that class expects; one that is not ends the read (#1034).
             for (Value& x : items) {
                 if (x.is_undefined()) x = Value::null();
-                auto c = PENNON_TRY(coerce_to_type(m.cx, x, element));
+                auto c = PENNON_TRY(coerce_value_to_type(m, x, element));
                 x = c;
             }
             vector_data_mut(m.cx.mc(), o).vector.borrow_mut()->storage = std::move(items);

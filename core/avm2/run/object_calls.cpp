@@ -15,6 +15,7 @@
 #include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/script_object.hpp"
+#include "core/avm2/vector_object.hpp"
 #include "core/avm2/vtable.hpp"
 #include "wstr/utf8.hpp"
 
@@ -213,9 +214,7 @@ Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Valu
         if (p) return fail(make_reference_error(cx, 1037, name, primitive_class(m, recv)));
         return fail(make_reference_error(cx, 1056, name, primitive_class(m, recv)));
     }
-    if (p && p->kind == Property::Kind::Slot) {
-        return set_slot(cx, recv.as_object(), p->id, v);
-    }
+    if (p && p->kind == Property::Kind::Slot) return set_slot_value(m, recv.as_object(), p->id, v);
     if (is_xml_or_list(recv)) return xml_set_property(m, recv.as_object(), name, v);
     if (!p && is_proxy(recv)) return proxy_set_property_local(cx, machine_proxy_calls(), recv.as_object(), name, v);
     // A byte stored by index name takes an object's valueOf first.
@@ -223,6 +222,9 @@ Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Valu
         auto n = PENNON_TRY(to_number_full(m, v));
         return set_property(cx, recv.as_object(), name, Value::number(n));
     }
+    if (!p && recv.as_object().kind == ObjectKind::VectorObject)
+        if (const auto i = vector_index_name(name); i && i->exact)
+            return set_vector_element(m, recv.as_object(), i->index, v);
     return set_property(cx, recv.as_object(), name, v);
 }
 
@@ -235,6 +237,11 @@ Result<void> init_property_value(Avm2& m, Value recv, const Multiname& name, Val
     if (p && p->kind == Property::Kind::Virtual) return set_property_value(m, recv, name, v);
     if (is_xml_or_list(recv)) return xml_set_property(m, recv.as_object(), name, v);
     if (!p && is_proxy(recv)) return proxy_set_property_local(m.cx, machine_proxy_calls(), recv.as_object(), name, v);
+    if (p && (p->kind == Property::Kind::Slot || p->kind == Property::Kind::ConstSlot))
+        return set_slot_value(m, recv.as_object(), p->id, v);
+    if (!p && recv.as_object().kind == ObjectKind::VectorObject)
+        if (const auto i = vector_index_name(name); i && i->exact)
+            return set_vector_element(m, recv.as_object(), i->index, v);
     return init_property(m.cx, recv.as_object(), name, v);
 }
 
@@ -408,6 +415,42 @@ Result<double> to_number_full(Avm2& m, Value v) {
     if (!v.is_object()) return coerce_to_number(v, conv);
     auto p = PENNON_TRY(to_primitive(m, v, false));
     return coerce_to_number(p, conv);
+}
+
+namespace {
+
+bool converts_objects(Class cls) {
+    if (!cls || !cls->builtin_type) return false;
+    switch (*cls->builtin_type) {
+        case BuiltinType::Int:
+        case BuiltinType::Uint:
+        case BuiltinType::Number:
+        case BuiltinType::String: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+Result<void> set_slot_value(Avm2& m, Object o, uint32_t slot, Value v) {
+    if (v.is_object()) {
+        const SlotTable table = o.ptr->vtable->shape->slots;
+        if (table && slot < table->size()) {
+            // An unresolved type is left to the store, which reports it.
+            bool resolved = false;
+            const auto cls = (*table)[slot].type.get_class(m.cx, &resolved);
+            if (cls && converts_objects(*cls)) v = PENNON_TRY(coerce_value_to_type(m, v, *cls));
+        }
+    }
+    return set_slot(m.cx, o, slot, v);
+}
+
+Result<void> set_vector_element(Avm2& m, Object o, uint64_t index, Value v) {
+    if (v.is_object()) {
+        const Class type = vector_data(o).vector.borrow()->value_type;
+        if (converts_objects(type)) v = PENNON_TRY(coerce_value_to_type(m, v, type));
+    }
+    return vector_set_element(m.cx, o, index, v);
 }
 
 Result<Value> coerce_value_to_type(Avm2& m, Value v, Class cls) {

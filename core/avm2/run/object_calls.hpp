@@ -52,6 +52,11 @@ Result<Value> coerce_value_to_type(Avm2& m, Value v, Class cls);
 Result<Value> to_primitive(Avm2& m, Value v, bool hint_string);
 Result<AvmString> to_string_full(Avm2& m, Value v);
 Result<double> to_number_full(Avm2& m, Value v);
+// Stores whose declared type converts: an object bound for an int, uint,
+// Number or String slot or Vector element goes through its valueOf or
+// toString here, so that the object model's store meets a primitive.
+Result<void> set_slot_value(Avm2& m, Object o, uint32_t slot, Value v);
+Result<void> set_vector_element(Avm2& m, Object o, uint64_t index, Value v);
 
 // #1010 for undefined, #1009 for null, naming the property when given.
 Error null_receiver_error(Avm2& m, Value v, const Multiname* name);

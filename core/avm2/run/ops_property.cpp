@@ -148,7 +148,7 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
         if (o.kind == ObjectKind::ArrayObject || o.kind == ObjectKind::VectorObject) {
             if (auto i = index_of(sp[-1])) {
                 auto r = o.kind == ObjectKind::ArrayObject ? array_set_index_property(a.cx().mc(), o, *i, v)
-                                                           : vector_set_element(a.cx(), o, *i, v);
+                                                           : set_vector_element(a.m, o, *i, v);
                 PENNON_TRY_VOID(r);
                 sp -= 2;
                 return {};
@@ -258,7 +258,7 @@ Status set_super(Activation& a, Value*& sp, const Op& op) {
     if (!p) return fail(make_reference_error(a.cx(), 1056, full, s->i_class));
     switch (p->kind) {
         case Property::Kind::Slot:
-        case Property::Kind::ConstSlot: return set_slot(a.cx(), recv.as_object(), p->id, v);
+        case Property::Kind::ConstSlot: return set_slot_value(a.m, recv.as_object(), p->id, v);
         case Property::Kind::Method: return fail(make_reference_error(a.cx(), 1037, full, s->i_class));
         case Property::Kind::Virtual: {
             if (!p->set) {
@@ -340,16 +340,7 @@ Status slot_op(Activation& a, Value*& sp, const Op& op) {
             o.ptr.write(a.cx().mc()).slots[slot] = i;
             return {};
         }
-        default: {
-            Value c = v;
-            if (v.is_object()) {
-                // Conversions that call into script run here; the slot's own
-                // coercion then sees a primitive.
-                const auto& entry = (*o.ptr->vtable->shape->slots)[slot];
-                (void)entry;
-            }
-            return set_slot(a.cx(), o, slot, c);
-        }
+        default: return set_slot_value(a.m, o, slot, v);
     }
 }
 

@@ -1,10 +1,17 @@
 #include "core/avm2/flash/display/allocation.hpp"
 
+#include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/class.hpp"
 #include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/translation_unit.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
+#include "core/library/library.hpp"
+#include "core/library/movie_library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "core/timeline/library_access.hpp"
 #include "core/timeline/movie_clip.hpp"
 
 namespace pennon_avm2_flash {
@@ -45,8 +52,32 @@ DisplayObject empty_shape(pennon_core::UpdateContext& ctx) {
 
 }  // namespace
 
+// Sprite and MovieClip make an empty clip; a class bound to a library
+// symbol by SymbolClass (itself or through a superclass) gets an instance of
+// that symbol, its first frame placed before the constructor body runs.
 avm2::Result<avm2::Object> sprite_allocator(avm2::Context& cx, avm2::ClassObject cls) {
-    return allocate<&empty_clip>(cx, cls);
+    PlayerMachine& pm = player_machine(cx);
+    if (pm.pending_display_object) return display_object_allocator(cx, cls);
+    auto& ctx = pm.update_context();
+    const avm2::Class sprite =
+        PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Sprite));
+    pennon_library::Library library(ctx);
+    for (avm2::Class c = cls->i_class; c && c != sprite; c = c->super_class) {
+        const auto symbol = library.class_symbol(c.erase());
+        if (!symbol) continue;
+        const auto movie_library = library.library_for_movie(symbol->movie);
+        std::optional<DisplayObject> made;
+        // The timelines make the clip kinds of library characters.
+        pennon_timeline::ensure_timeline_instances(ctx);
+        if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
+        if (!made) {
+            const auto& caller = ctx.root.root_movie;
+            const auto url = pennon_wstr::WString::from_utf8(caller.gc() ? caller->url : std::string());
+            return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 2136, {url.as_wstr()}));
+        }
+        return initialize_for_allocator(ctx, cx, *made, cls);
+    }
+    return initialize_for_allocator(ctx, cx, empty_clip(ctx), cls);
 }
 
 avm2::Result<avm2::Object> shape_allocator(avm2::Context& cx, avm2::ClassObject cls) {

@@ -215,12 +215,14 @@ Result<Value> get_application_domain(Context& cx, Value self, Args) {
     return Value::object(avm2::Object{avm2::ObjectKind::DomainObject, o});
 }
 
-// The LoaderInfo of the object's script root: the stage's or a root-movie
-// clip's; the Loader's for the content of a Loader; null otherwise.
+// The LoaderInfo of the object's script root (the stage's own for the
+// stage): the stage's or a root-movie clip's; the Loader's for the content of
+// a Loader; null otherwise.
 Result<Value> get_loader_info(Context& cx, Value self, Args) {
     auto d = receiver(self);
     if (!d) return Value::undefined();
-    auto root = api::script_root(*d);
+    // The stage is no movie's root clip, yet holds the root movie's LoaderInfo.
+    auto root = d->kind() == pennon_display::Kind::Stage ? std::optional(*d) : api::script_root(*d);
     if (!root) return Value::null();
     auto& ctx = update_context(cx);
     const bool root_movie =

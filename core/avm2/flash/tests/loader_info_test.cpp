@@ -38,7 +38,8 @@ std::vector<std::string> run(const std::vector<std::uint8_t>& bytes) {
 }
 
 const std::vector<std::string> kFields = {
-    "same object true stage's null",    "url true", "swfVersion 10 actionScriptVersion 3", "frameRate 24 size 100x80",
+    "same object true stage's the same true", "url true",
+    "swfVersion 10 actionScriptVersion 3",    "frameRate 24 size 100x80",
     "content is root true loader null",
 };
 

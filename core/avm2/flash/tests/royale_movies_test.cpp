@@ -1,10 +1,12 @@
 // Movies the Apache Royale compiler made against the library's public API
 // (tests/royale/make.sh) load and run through the whole player: a NetStream
 // subclass overriding play2 and publish, a reader of URLStream, the events
-// and devices of the library's newer classes and the stage's full-screen
-// change.
+// and devices of the library's newer classes, the stage's full-screen
+// change, stores into typed places and classes bound to library symbols.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,14 @@ const Case kCases[] = {
       "interactive=true] true false",
       "sampleData 4096 0", "gestureZoom true update 1 1.5 0.5 false", "camera false null microphone null",
       "morph true sound true", "mouseLeave rightClick true 2 0", "accessibility first null"}},
+    // Objects stored where a primitive type is declared convert through
+    // valueOf or toString, and what those throw is caught by the script;
+    // the stage holds the root movie's LoaderInfo.
+    {"TypedStores",
+     2,
+     {"int 7,0,7 uint 7 Number 7.5 String seven", "plain Number NaN String [object Object]",
+      "int caught no number kept 0", "String caught no text", "slots 7 seven", "slot caught no number kept 7",
+      "root.loaderInfo true parameters true", "stage.loaderInfo true same true bytesLoaded true url true"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,
@@ -99,6 +109,92 @@ TEST(RoyaleMovies, TimelineMorphShapesAreMorphShapeObjects) {
               (std::vector<std::string>{"children 1 class flash.display::MorphShape is MorphShape true width 20",
                                         "construct threw 2012"}))
         << run.errors;
+}
+
+// A zlib stream of one stored block, as a lossless bitmap tag holds it.
+swfbuild::Bytes zlib_stored(const swfbuild::Bytes& data) {
+    swfbuild::Bytes out = {0x78, 0x01, 0x01};
+    const auto n = static_cast<std::uint16_t>(data.size());
+    for (std::uint16_t v : {n, static_cast<std::uint16_t>(~n)}) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    out.insert(out.end(), data.begin(), data.end());
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t c : data) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    const std::uint32_t adler = (b << 16) | a;
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));
+    return out;
+}
+
+// The program's classes bound to a sprite of one red 100x50 rectangle, a
+// three-frame sprite of it, a button showing it and a 3x2 bitmap.
+std::filesystem::path linked_symbols_movie(const testlib::TempFolder& dir) {
+    const avm2_run::Movie program = avm2_run::read_movie(movie("LinkedSymbols"));
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(200, 150).frame_rate(24).file_attributes(0x08).background({255, 255, 255, 255});
+    swfbuild::ShapeBuilder rect(1, 1);
+    rect.bounds({0, 2000, 0, 1000});
+    const auto red = rect.fill(swfbuild::Fill::solid({255, 0, 0, 255}));
+    rect.move_to(0, 0).fill1(red).line_to(2000, 0).line_to(0, 1000).line_to(-2000, 0).line_to(0, -1000);
+    mb.define_shape(rect);
+    swfbuild::Place at1;
+    at1.depth = 1;
+    at1.id = 1;
+    swfbuild::TagStream box;
+    box.place(at1).show_frame().end();
+    mb.define_sprite(2, box);
+    swfbuild::TagStream strip;
+    strip.place(at1).show_frame().show_frame().show_frame().end();
+    mb.define_sprite(3, strip);
+    mb.define_button_2(4, {{0x01 | 0x08, 1, 1}});
+    // 3x2 premultiplied ARGB: opaque red, green, blue, then three half-transparent greys.
+    swfbuild::Bytes pixels = {255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255};
+    for (int i = 0; i < 3; ++i) pixels.insert(pixels.end(), {128, 32, 32, 32});
+    swfbuild::Bytes bits = {5, 0, 5, 3, 0, 2, 0};
+    const auto packed = zlib_stored(pixels);
+    bits.insert(bits.end(), packed.begin(), packed.end());
+    mb.raw(36, bits, true);
+    for (std::size_t i = 0; i < program.abc.size(); ++i) mb.do_abc2(program.abc_flags[i], "", program.abc[i]);
+    mb.symbol_class({{0, program.document_class},
+                     {2, "linked.Box"},
+                     {3, "linked.Strip"},
+                     {4, "linked.Knob"},
+                     {5, "linked.Pic"},
+                     {5, "linked.PicView"}});
+    mb.show_frame().show_frame().end();
+    const auto path = dir.path / "linked.swf";
+    flash_test::write_movie(mb, path);
+    return path;
+}
+
+// `new` of a class bound to a library symbol holds the symbol's content as
+// soon as the constructor's super() returned: a sprite's first frame with
+// its bounds (which engines size bitmaps by), a subclass's through its bound
+// superclass, several frames with a frame script the constructor
+// registered, a button's states, a bitmap's pixels at its size.
+TEST(RoyaleMovies, ClassesBoundToSymbolsMakeTheSymbolsContent) {
+    testlib::TempFolder dir("royale-linked");
+    const auto path = linked_symbols_movie(dir);
+    const flash_test::HarnessRun run = flash_test::run_harness(path.string(), 3);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.traces, (std::vector<std::string>{
+                              "box 1 100x50 Box true",
+                              "bounds 0 0 100 50",
+                              "drawn 100x50 ffff0000",
+                              "subbox 1 100x50 SubBox true",
+                              "strip in constructor: frames 3 children 1 frame 1",
+                              "strip 3 1 1",
+                              "knob true 100x50 Knob true",
+                              "pic 3x2 ffff0000 80404040",
+                              "picview 3x2 true",
+                              "strip frame script 2 children 1",
+                          }))
+        << run.errors;
+    EXPECT_EQ(run.errors.find(" error "), std::string::npos) << run.errors;
 }
 
 }  // namespace

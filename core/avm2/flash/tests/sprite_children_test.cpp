@@ -1,7 +1,7 @@
 // A linked Sprite symbol's constructor constructs its timeline children: the
 // Inner child placed on the Outer symbol's first frame is built inside
-// Outer's super(), so Outer's constructor already sees it; a Sprite made by
-// script has none.
+// Outer's super(), so Outer's constructor already sees it, as it does when a
+// script makes Outer.
 #include <gtest/gtest.h>
 
 #include "built_movie.hpp"
@@ -37,12 +37,13 @@ TEST(FlashSpriteChildren, TheSpriteConstructorConstructsTimelineChildren) {
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::vector<std::string> want = {
         "Outer before super",
-        "Inner constructed, parent outer",
+        "Inner constructed, parent an Outer",
         "Outer after super: 1 child, an Inner true",
         "frame 2: outer is an Outer true",
         "Outer before super",
-        "Outer after super: 0 child, an Inner false",
-        "made 0",
+        "Inner constructed, parent an Outer",
+        "Outer after super: 1 child, an Inner true",
+        "made 1",
     };
     EXPECT_EQ(run.traces, want) << run.errors;
 }

@@ -12,7 +12,7 @@ class LoaderInfoEvents {
     static function main() {
         var root = flash.Lib.current;
         var info:LoaderInfo = root.loaderInfo;
-        out("same object " + (info == root.loaderInfo) + " stage's " + root.stage.loaderInfo);
+        out("same object " + (info == root.loaderInfo) + " stage's the same " + (root.stage.loaderInfo == info));
         out("url " + (info.url.indexOf("streamed.swf") >= 0));
         out("swfVersion " + info.swfVersion + " actionScriptVersion " + info.actionScriptVersion);
         out("frameRate " + info.frameRate + " size " + info.width + "x" + info.height);

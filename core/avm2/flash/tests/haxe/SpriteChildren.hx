@@ -1,14 +1,14 @@
 // Linked Sprite classes of a movie whose frames the test builds: an Outer
 // symbol whose first frame holds an Inner child. The Sprite constructor
 // constructs the timeline children, so Outer sees its Inner object right
-// after super().
+// after super(), whether the timeline places Outer or a script makes it.
 import flash.display.Sprite;
 
 @:keep
 class Inner extends Sprite {
     public function new() {
         super();
-        SpriteChildren.out("Inner constructed, parent " + (parent == null ? "none" : parent.name));
+        SpriteChildren.out("Inner constructed, parent " + (parent == null ? "none" : Std.isOfType(parent, Outer) ? "an Outer" : parent.name));
     }
 }
 
@@ -30,7 +30,8 @@ class SpriteChildren {
         root.addFrameScript(1, function() {
             var outer = root.getChildByName("outer");
             out("frame 2: outer is an Outer " + Std.isOfType(outer, Outer));
-            // Made by script: a Sprite of no symbol has no children to construct.
+            // Made by script: the bound symbol's first frame, its child
+            // constructed inside super() too.
             var made = new Outer();
             out("made " + made.numChildren);
         });

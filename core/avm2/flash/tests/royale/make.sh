@@ -20,7 +20,8 @@ cd "$scratch"
 java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
     -compiler.source-path="$scratch/as3lib" -include-sources="$scratch/as3lib" -output="$scratch/as3lib.swc" \
     >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
-for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes; do
+for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes \
+    LinkedSymbols TypedStores; do
     java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
         -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
         -output="$out/$movie.swf" "$here/$movie.as" >"$scratch/$movie.log" 2>&1 ||
