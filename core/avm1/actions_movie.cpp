@@ -170,6 +170,8 @@ Result<ActionOutcome> action_get_url2(Activation& a, const types::GetUrl2& g) {
                 return ActionOutcome::cont();
             }
         }
+        // A level no movie occupies is made for the variables, as for a movie.
+        if (!dest && level && u.len() > 0) dest = get_or_create_level(a, *level);
         if (dest) load_variables(a, *dest, object_into_request(a, current_scope_object(a), u, method));
         return ActionOutcome::cont();
     }

@@ -418,66 +418,99 @@ Object amf_plain(Activation& a) {
     return Object::new_plain(a.gc(), proto);
 }
 
-void amf_register(ReadReferences& refs, const lso_codec::Shared& v, Object o) {
-    if (!refs.table) return;
-    if (auto r = lso_codec::amf0::AMF0Decoder::as_reference(*refs.table, v)) refs.objects[r->value] = o;
+// Notes the object made for a node before its members are read (a member may
+// name it).
+void amf_register(ReadReferences& refs, const lso_codec::Value& node, lso_codec::ObjectId id, Object o) {
+    refs.by_node.emplace(&node, o);
+    if (id != lso_codec::ObjectId::INVALID) refs.by_id.emplace(id.value, o);
+}
+
+Value amf_array(Activation& a, const lso_codec::Value& node, lso_codec::ObjectId id, ReadReferences& refs,
+                double length) {
+    const Value len = Value::number(length);
+    const Value made = amf_construct(a, "Array", std::span<const Value>(&len, 1));
+    if (made.is_object()) amf_register(refs, node, id, made.get_object());
+    return made;
+}
+
+Value deserialize_node(Activation& a, const lso_codec::Value& node, ReadReferences& refs);
+
+Value deserialize_shared(Activation& a, const lso_codec::Shared& value, ReadReferences& refs) {
+    if (!value) return Value();
+    if (auto it = refs.by_node.find(value.get()); it != refs.by_node.end()) return Value::object(it->second);
+    return deserialize_node(a, *value, refs);
+}
+
+Value deserialize_node(Activation& a, const lso_codec::Value& node, ReadReferences& refs) {
+    auto& mc = a.gc();
+    auto str = [&](std::string_view s) { return AvmString::new_utf8(mc, s); };
+    const auto& k = node.kind;
+    if (const auto* n = std::get_if<av::Number>(&k)) return Value::number(n->value == 0 ? 0.0 : n->value);
+    if (const auto* n = std::get_if<av::Integer>(&k)) return Value::number(n->value);
+    if (const auto* b = std::get_if<av::Bool>(&k)) return Value::boolean(b->value);
+    if (const auto* s = std::get_if<av::String>(&k)) return Value::string(str(s->value.view()));
+    if (std::holds_alternative<av::Null>(k)) return Value::null();
+    if (const auto* w = std::get_if<av::AMF3>(&k)) return deserialize_shared(a, w->value, refs);
+    if (const auto* o = std::get_if<av::Object>(&k)) {
+        const Object obj = amf_plain(a);
+        amf_register(refs, node, o->id, obj);
+        for (const auto& e : o->elements)
+            obj.define_value(mc, str(e.name.view()), deserialize_shared(a, e.value, refs), 0);
+        return Value::object(obj);
+    }
+    if (const auto* arr = std::get_if<av::ECMAArray>(&k)) {
+        // An AMF3 array counts its dense part; index keys past it extend it.
+        const double length = arr->dense.empty() ? arr->length : static_cast<double>(arr->dense.size());
+        const Value made = amf_array(a, node, arr->id, refs, length);
+        if (!made.is_object()) return Value();
+        const Object obj = made.get_object();
+        for (const auto& e : arr->associative) {
+            const AvmString name = str(e.name.view());
+            const Value v = deserialize_shared(a, e.value, refs);
+            if (auto i = amf_index_key(name.as_wstr())) (void)obj.set_element(a, static_cast<int32_t>(*i), v);
+            else obj.define_value(mc, name, v, 0);
+        }
+        for (size_t i = 0; i < arr->dense.size() && i < 0x7FFFFFFF; ++i)
+            (void)obj.set_element(a, static_cast<int32_t>(i), deserialize_shared(a, arr->dense[i], refs));
+        return made;
+    }
+    if (const auto* arr = std::get_if<av::StrictArray>(&k)) {
+        const Value made = amf_array(a, node, arr->id, refs, static_cast<double>(arr->values.size()));
+        if (!made.is_object()) return Value();
+        const Object obj = made.get_object();
+        for (size_t i = 0; i < arr->values.size() && i < 0x7FFFFFFF; ++i)
+            (void)obj.set_element(a, static_cast<int32_t>(i), deserialize_shared(a, arr->values[i], refs));
+        return made;
+    }
+    if (const auto* d = std::get_if<av::Date>(&k)) {
+        const Value t = Value::number(d->time == 0 ? 0.0 : d->time);
+        const Value made = amf_construct(a, "Date", std::span<const Value>(&t, 1));
+        if (made.is_object()) amf_register(refs, node, lso_codec::ObjectId::INVALID, made.get_object());
+        return made;
+    }
+    if (const auto* x = std::get_if<av::XML>(&k)) {
+        const Value t = Value::string(str(x->content.view()));
+        const Value made = amf_construct(a, "XML", std::span<const Value>(&t, 1));
+        if (made.is_object()) amf_register(refs, node, lso_codec::ObjectId::INVALID, made.get_object());
+        return made;
+    }
+    if (const auto* r = std::get_if<av::Reference>(&k)) {
+        if (refs.table && r->value.value < refs.table->size())
+            if (auto it = refs.by_node.find((*refs.table)[r->value.value].get()); it != refs.by_node.end())
+                return Value::object(it->second);
+        return Value();
+    }
+    if (const auto* r = std::get_if<av::Amf3ObjectReference>(&k)) {
+        if (auto it = refs.by_id.find(r->id.value); it != refs.by_id.end()) return Value::object(it->second);
+        return Value();
+    }
+    return Value();
 }
 
 }  // namespace
 
 Value deserialize_value(Activation& a, const lso_codec::Shared& value, ReadReferences& refs) {
-    if (!value) return Value();
-    auto& mc = a.gc();
-    auto str = [&](std::string_view s) { return AvmString::new_utf8(mc, s); };
-    const auto& k = value->kind;
-    if (const auto* n = std::get_if<av::Number>(&k)) return Value::number(n->value == 0 ? 0.0 : n->value);
-    if (const auto* b = std::get_if<av::Bool>(&k)) return Value::boolean(b->value);
-    if (const auto* s = std::get_if<av::String>(&k)) return Value::string(str(s->value.view()));
-    if (std::holds_alternative<av::Null>(k)) return Value::null();
-    if (const auto* o = std::get_if<av::Object>(&k)) {
-        const Object obj = amf_plain(a);
-        amf_register(refs, value, obj);
-        for (const auto& e : o->elements)
-            obj.define_value(mc, str(e.name.view()), deserialize_value(a, e.value, refs), 0);
-        return Value::object(obj);
-    }
-    if (const auto* arr = std::get_if<av::ECMAArray>(&k)) {
-        const Value len = Value::number(arr->length);
-        const Value made = amf_construct(a, "Array", std::span<const Value>(&len, 1));
-        if (!made.is_object()) return Value();
-        const Object obj = made.get_object();
-        amf_register(refs, value, obj);
-        for (const auto& e : arr->associative) {
-            const AvmString name = str(e.name.view());
-            const Value v = deserialize_value(a, e.value, refs);
-            if (auto i = amf_index_key(name.as_wstr())) (void)obj.set_element(a, static_cast<int32_t>(*i), v);
-            else obj.define_value(mc, name, v, 0);
-        }
-        return made;
-    }
-    if (const auto* arr = std::get_if<av::StrictArray>(&k)) {
-        const Value len = Value::number(static_cast<double>(arr->values.size()));
-        const Value made = amf_construct(a, "Array", std::span<const Value>(&len, 1));
-        if (!made.is_object()) return Value();
-        const Object obj = made.get_object();
-        amf_register(refs, value, obj);
-        for (size_t i = 0; i < arr->values.size() && i < 0x7FFFFFFF; ++i)
-            (void)obj.set_element(a, static_cast<int32_t>(i), deserialize_value(a, arr->values[i], refs));
-        return made;
-    }
-    if (const auto* d = std::get_if<av::Date>(&k)) {
-        const Value t = Value::number(d->time == 0 ? 0.0 : d->time);
-        return amf_construct(a, "Date", std::span<const Value>(&t, 1));
-    }
-    if (const auto* x = std::get_if<av::XML>(&k)) {
-        const Value t = Value::string(str(x->content.view()));
-        return amf_construct(a, "XML", std::span<const Value>(&t, 1));
-    }
-    if (const auto* r = std::get_if<av::Reference>(&k)) {
-        if (auto it = refs.objects.find(r->value.value); it != refs.objects.end()) return Value::object(it->second);
-        return Value();
-    }
-    return Value();
+    return deserialize_shared(a, value, refs);
 }
 
 }  // namespace pennon_core::avm1::amf

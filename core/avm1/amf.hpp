@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/avm1/error.hpp"
@@ -60,11 +61,15 @@ Result<std::optional<lso_codec::Shared>> serialize_with_context(Activation& acti
 void recursive_serialize(Activation& activation, Object object, lso_codec::amf0::ObjWriter& writer, Purpose purpose,
                          AmfWrite& state);
 
-// Per read: the objects made for the AMF objects a reference can name.
+// Per read: the objects made for the AMF objects a reference can name. An
+// AMF0 reference names an entry of the decoder's table; an AMF3 reference is
+// the node read before (arrays, dates, XML) or an object's id. Each names the
+// object already made, so identity holds and shared nodes are made once.
 struct ReadReferences {
     // The decoder's reference table, when the value came from one.
     const std::vector<lso_codec::Shared>* table = nullptr;
-    std::map<uint16_t, Object> objects;
+    std::unordered_map<const lso_codec::Value*, Object> by_node;
+    std::unordered_map<std::int64_t, Object> by_id;
 };
 
 Value deserialize_value(Activation& activation, const lso_codec::Shared& value, ReadReferences& refs);

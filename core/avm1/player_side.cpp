@@ -431,6 +431,63 @@ void PlayerAvm1Side::construct_on(UpdateContext& ctx, pennon_gc::GcErased constr
     halted_ = s.rt.halted;
 }
 
+pennon_gc::GcErased PlayerAvm1Side::construct_clip_object(UpdateContext& ctx, pennon_gc::GcErased clip,
+                                                          std::optional<pennon_gc::GcErased> constructor) {
+    if (!constructor) return construct_script_object(ctx, clip);
+    // The class's own "prototype" as stored (no getter runs); a value that
+    // is no object leaves the clip's object without a prototype.
+    std::optional<Value> proto;
+    const auto stored = object_of(*constructor)
+                            .get_data(pennon_wstr::WStr::from_latin1("prototype"),
+                                      pennon_display::DisplayObject::from_erased(clip).base().swf_version());
+    if (stored && stored->is_object()) proto = *stored;
+    return Object::new_impl(ctx.mc, proto, NativeObject::with_handle(NativeObject::Kind::MovieClip, clip))
+        .ptr()
+        .erase();
+}
+
+void PlayerAvm1Side::construct_script_made_clip(UpdateContext& ctx, pennon_gc::GcErased clip,
+                                                std::optional<pennon_gc::GcErased> init,
+                                                std::optional<pennon_gc::GcErased> constructor,
+                                                std::span<const pennon_common::tag_utils::SwfSlice> events) {
+    const auto d = pennon_display::DisplayObject::from_erased(clip);
+    const auto erased = pennon_display::avm1_object(d);
+    if (!erased) return;
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    if (s.rt.halted) return;
+    const Object obj = object_of(erased);
+    const uint8_t version = d.base().swf_version();
+    for (const auto& code : events) {
+        s.rt.run_frame_script(s.context, code.swf_version, code.entire_data, code.start, code.end, obj, "[Construct]");
+        if (s.rt.halted) break;
+    }
+    Activation act = s.activation(version, "[Construct]");
+    act.this_value = Value::object(obj);
+    act.base_object = obj;
+    auto run = [&]() -> Result<void> {
+        if (s.rt.halted) return {};
+        if (init) {
+            const Object from = object_of(*init);
+            const std::vector<AvmString> keys = from.get_keys(act, false);
+            for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+                const Value v = PENNON_TRY(from.get(*key, act));
+                PENNON_TRY_VOID(obj.set_internal(*key, v, act));
+            }
+        }
+        if (!constructor) return {};
+        const Object ctor = object_of(*constructor);
+        if (!ctor.is_function()) return {};
+        const Value c = Value::object(ctor);
+        obj.define_value(ctx.mc, AvmString::new_ascii_static(ctx.mc, "__constructor__"), c, attr::DONT_ENUM);
+        if (version <= 6)
+            obj.define_value(ctx.mc, AvmString::new_ascii_static(ctx.mc, "constructor"), c, attr::DONT_ENUM);
+        PENNON_TRY(FunctionObject::exec_constructor(ctor, act, Value::object(obj), 1, {}));
+        return {};
+    };
+    if (auto r = run(); !r) s.rt.handle_error(act, r.error());
+    halted_ = s.rt.halted;
+}
+
 bool PlayerAvm1Side::run_timer(UpdateContext& ctx, const Avm1FunctionCallback* function,
                                const Avm1MethodCallback* method) {
     Session s(ctx, record(ctx), max_recursion_depth_);

@@ -42,6 +42,12 @@ public:
     void define_with_attributes(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                 ScriptValue value, std::uint8_t attributes) override;
     void construct_on(UpdateContext& ctx, pennon_gc::GcErased constructor, pennon_gc::GcErased object) override;
+    pennon_gc::GcErased construct_clip_object(UpdateContext& ctx, pennon_gc::GcErased clip,
+                                              std::optional<pennon_gc::GcErased> constructor) override;
+    void construct_script_made_clip(UpdateContext& ctx, pennon_gc::GcErased clip,
+                                    std::optional<pennon_gc::GcErased> init,
+                                    std::optional<pennon_gc::GcErased> constructor,
+                                    std::span<const pennon_common::tag_utils::SwfSlice> events) override;
     void clear_properties(UpdateContext& ctx, pennon_gc::GcErased object, std::uint8_t swf_version) override;
     std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& ctx, const ScriptValue& value) override;
     bool is_function(UpdateContext& ctx, pennon_gc::GcErased object) override;

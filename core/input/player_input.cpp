@@ -87,18 +87,24 @@ bool Player::handle_input_event(PlayerEvent event) {
     const bool left = is_left(*input);
     const std::uint64_t listeners_before = left ? input_service_->listeners_added() : 0;
 
-    bool handled = false;
-    mutate_with_update_context([&](UpdateContext& ctx) { handled = input_service_->dispatch_input(ctx, *input); });
-
-    if (auto at = pointer_at(*input)) {
-        bool moved = false;
+    // The event's position is stored before its listeners run: a script's
+    // mouse reads (a custom cursor's onMouseMove) see where the pointer is now.
+    const auto at = pointer_at(*input);
+    bool moved = false;
+    if (at) {
         const PointerFacts before = pointer_facts();
         mutate_with_update_context([&](UpdateContext& ctx) {
             const TwipsPoint p = input_service_->to_stage(ctx, at->first, at->second);
             moved = p != before.position;
             in.mouse_position = p;
-            input_service_->update_drag(ctx, pointer_facts());
         });
+    }
+
+    bool handled = false;
+    mutate_with_update_context([&](UpdateContext& ctx) { handled = input_service_->dispatch_input(ctx, *input); });
+
+    if (at) {
+        mutate_with_update_context([&](UpdateContext& ctx) { input_service_->update_drag(ctx, pointer_facts()); });
         update_mouse_state(changed, moved, handled);
     } else if (std::holds_alternative<input_event::MouseLeave>(*input)) {
         update_mouse_state(changed, true, handled);

@@ -151,6 +151,19 @@ public:
     }
     virtual void construct_on(UpdateContext& /*ctx*/, pennon_gc::GcErased /*constructor*/,
                               pennon_gc::GcErased /*object*/) {}
+    // A movie clip's script object: the prototype is that of the class
+    // registered for its symbol, when there is one, else MovieClip's.
+    virtual pennon_gc::GcErased construct_clip_object(UpdateContext& ctx, pennon_gc::GcErased clip,
+                                                      std::optional<pennon_gc::GcErased> /*constructor*/) {
+        return construct_script_object(ctx, clip);
+    }
+    // A clip a script made is readied at once, in one activation on it: its
+    // construct events, then the init object's enumerable properties (last
+    // key first, by assignment), then the registered class's constructor.
+    virtual void construct_script_made_clip(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/,
+                                            std::optional<pennon_gc::GcErased> /*init*/,
+                                            std::optional<pennon_gc::GcErased> /*constructor*/,
+                                            std::span<const pennon_common::tag_utils::SwfSlice> /*events*/) {}
     // The display object whose native part a script value is (a clip
     // reference resolved); nothing for any other value.
     virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {

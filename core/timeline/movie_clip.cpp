@@ -155,7 +155,8 @@ void ClipData::post_instantiation(UpdateContext& ctx, const DisplayObject& clip,
     pennon_timeline::post_instantiation(ctx, clip, by_script, false);
 }
 
-void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool created_by_script, bool run_frame) {
+void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool created_by_script, bool run_frame,
+                        std::optional<pennon_gc::GcErased> init) {
     auto& d = clip_data_mut(clip);
     if (d.has(clip_flag::POST_INSTANTIATED)) return;
     d.set(clip_flag::POST_INSTANTIATED, true);
@@ -170,24 +171,27 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool crea
         if (run_frame) run_frame_avm1(ctx, clip);
         return;
     }
-    // A class registered for the symbol (Object.registerClass) is run on the
-    // clip's object by the construct action below.
+    // The class registered for the symbol (Object.registerClass) gives the
+    // object its prototype at once; its constructor runs at once on a clip a
+    // script made, else by the construct action below.
     std::optional<pennon_gc::GcErased> constructor;
     if (const auto& name = d.shared->export_name)
         constructor = ctx.avm1.registered_constructor(ctx, *name, d.shared->swf.swf_version);
-    pennon_display::set_avm1_object(ctx, clip, ctx.avm1.construct_script_object(ctx, clip.erase()));
+    pennon_display::set_avm1_object(ctx, clip, ctx.avm1.construct_clip_object(ctx, clip.erase(), constructor));
     ctx.avm1.clip_placed(ctx);
     if (run_frame) run_frame_avm1(ctx, clip);
     std::vector<pennon_core::ActionCode> construct;
+    for (const auto& h : clip_event_handlers(clip))
+        if (h.events & swf::types::ClipEventFlag::CONSTRUCT) construct.push_back(h.action_bytes);
+    if (created_by_script && (constructor || init || !construct.empty()))
+        ctx.avm1.construct_script_made_clip(ctx, clip.erase(), init, constructor, construct);
     for (const auto& h : clip_event_handlers(clip)) {
         if (h.events & swf::types::ClipEventFlag::INITIALIZE)
             ctx.root.actions.queue(
                 0, pennon_core::QueuedAction{pennon_core::InitializeAction{h.action_bytes, "[MovieClip initialize]"},
                                              clip.erase()});
-        if (h.events & swf::types::ClipEventFlag::CONSTRUCT) construct.push_back(h.action_bytes);
     }
-    // A script-made clip runs its construct handlers inside its creating
-    // script; a timeline clip gets them (and its class) as one action.
+    // A timeline clip gets its construct handlers (and its class) as one action.
     if (!created_by_script)
         ctx.root.actions.queue(1, pennon_core::QueuedAction{
                                       pennon_core::ConstructAction{constructor, std::move(construct)}, clip.erase()});

@@ -179,7 +179,9 @@ void build_clip_event_handlers(const DisplayObject& clip, const swf::types::Clip
 const std::vector<ClipEventHandler>& clip_event_handlers(const DisplayObject& clip);
 
 // The step every creator runs once after placing or creating the clip.
-void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool created_by_script, bool run_frame);
+// `init` (a script object) is copied onto the object of a clip a script made.
+void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool created_by_script, bool run_frame,
+                        std::optional<pennon_gc::GcErased> init = std::nullopt);
 
 // --- accessors ---
 

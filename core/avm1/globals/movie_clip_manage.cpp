@@ -76,21 +76,31 @@ DisplayObject new_text_field(UpdateContext& ctx, const pennon_common::tag_utils:
     return o;
 }
 
-// Assigns the init object's properties, then reports the new object.
+// Assigns the init object's properties (last key first) onto an object that
+// is no movie clip; a clip takes them in its post-instantiation.
 Result<void> apply_init_object(Activation& a, const DisplayObject& d, std::optional<Object> init) {
     if (!init) return {};
     const auto target = script_object_of(d);
     if (!target) return {};
-    for (const AvmString& key : init->get_keys(a, false)) {
-        const Value v = PENNON_TRY(init->get(key, a));
-        PENNON_TRY_VOID(target->set_internal(key, v, a));
+    const std::vector<AvmString> keys = init->get_keys(a, false);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        const Value v = PENNON_TRY(init->get(*key, a));
+        PENNON_TRY_VOID(target->set_internal(*key, v, a));
     }
     return {};
 }
 
-void post_instantiate(UpdateContext& ctx, const DisplayObject& d, bool run_frame) {
-    if (d.kind() == Kind::MovieClip) pennon_timeline::post_instantiation(ctx, d, true, run_frame);
-    else dops::post_instantiation(ctx, d, dops::Instantiator::Avm1);
+// A movie clip is constructed (init object, registered class) in its
+// post-instantiation; other kinds take the init object after it.
+Result<void> post_instantiate(Activation& a, UpdateContext& ctx, const DisplayObject& d, std::optional<Object> init) {
+    if (d.kind() == Kind::MovieClip) {
+        std::optional<pennon_gc::GcErased> erased;
+        if (init) erased = init->ptr().erase();
+        pennon_timeline::post_instantiation(ctx, d, true, true, erased);
+        return {};
+    }
+    dops::post_instantiation(ctx, d, dops::Instantiator::Avm1);
+    return apply_init_object(a, d, init);
 }
 
 Value pixels(int32_t twips) { return num(swf::Twips{twips}.to_pixels()); }
@@ -131,8 +141,7 @@ std::optional<DisplayObject> clone_sprite(Activation& a, const DisplayObject& so
             rec.drawing = dops::DrawingCell(new dops::Drawing(*src_rec.drawing));
         }
     }
-    post_instantiate(*ctx, o, true);
-    (void)apply_init_object(a, o, init);
+    (void)post_instantiate(a, *ctx, o, init);
     return o;
 }
 
@@ -185,9 +194,9 @@ Result<Value> attach_movie(Activation& activation, Object this_obj, std::span<co
     made->base_mut().set(dops::flag::AVM1_SCRIPT_CREATED, true);
     made->base_write(ctx->mc).name = new_name;
     dops::replace_at_depth(*ctx, *c, *made, depth);
-    post_instantiate(*ctx, *made, true);
-    if (args.size() > 3 && args[3].is_object())
-        PENNON_TRY_VOID(apply_init_object(activation, *made, args[3].get_object()));
+    std::optional<Object> init;
+    if (args.size() > 3 && args[3].is_object()) init = args[3].get_object();
+    PENNON_TRY_VOID(post_instantiate(activation, *ctx, *made, init));
     return object_or_undef(*made);
 }
 

@@ -102,7 +102,8 @@ FileData data_from_file(Activation& a, std::span<const std::uint8_t> bytes) {
     std::optional<Value> proto;
     if (a.avm1) proto = Value::object(a.avm1->env_for(a.swf_version()).object_proto);
     const Object d = Object::new_plain(mc, proto);
-    amf::ReadReferences refs{&reader.amf0.cache, {}};
+    amf::ReadReferences refs;
+    refs.table = &reader.amf0.cache;
     for (const auto& e : file->body)
         d.define_value(mc, AvmString::new_utf8(mc, e.name.view()), amf::deserialize_value(a, e.value, refs), 0);
     out.data = d;

@@ -625,6 +625,37 @@ TEST(Avm1Clips, StartDragFollowsTheMouseWithinItsConstraint) {
     EXPECT_EQ(stopped.take(), "10 40\n");
 }
 
+TEST(Avm1Clips, MouseMoveHandlersSeeThePositionOfTheirMove) {
+    // A custom cursor: a Mouse listener puts c under the pointer and says
+    // where the pointer is; c's own mouseMove event says it too.
+    for (const std::uint8_t version : {6, 8}) {
+        SCOPED_TRACE(int(version));
+        auto m = square_movie(version);
+        m.do_action(block(asm_of(R"(
+            var cursor = new Object();
+            cursor.onMouseMove = function () {
+                c._x = _root._xmouse;
+                c._y = _root._ymouse;
+                trace("listener " + _root._xmouse + " " + _root._ymouse + " " + c._x + " " + c._y);
+            };
+            Mouse.addListener(cursor);
+            c.onMouseMove = function () { trace("clip " + _root._xmouse + " " + _root._ymouse); };
+            stop();
+        )")));
+        m.show_frame().end();
+        ClipPlayer p(m.build());
+        ASSERT_TRUE(p.ok());
+        p.step();
+        p.take();
+        for (int i = 0; i < 32; ++i) {
+            const int x = 3 + 3 * i, y = 90 - 2 * i;
+            p.move(x, y);
+            const std::string at = std::to_string(x) + " " + std::to_string(y);
+            EXPECT_EQ(p.take(), "clip " + at + "\nlistener " + at + " " + at + "\n") << "move " << i;
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace clip_test

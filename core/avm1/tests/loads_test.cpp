@@ -239,6 +239,32 @@ TEST(Avm1Loads, VariablesAndMoviesIntoClipsAndLevelsFromLocalFiles) {
     EXPECT_GE(firsts, 2u) << out;
 }
 
+// A quiz's loading screen: settings loaded into a level no movie occupies,
+// waited for frame by frame.
+std::vector<std::uint8_t> level_settings_movie(const std::string& url) {
+    swfbuild::MovieBuilder m(6);
+    m.stage(40, 40).frame_rate(24);
+    m.do_action(block_of("Push \"" + url + "\", \"_level69\"\nGetUrl2 LoadVariables\n"));
+    m.show_frame();
+    m.do_action(avm1_clips::script(R"(
+        if (_level69.ready == "1") {
+            stop();
+            trace("settings " + _level69.lang + " " + _level69.ready + " " + (_level69 == _root));
+        }
+    )"));
+    m.show_frame();
+    m.do_action(avm1_clips::script("gotoAndPlay(2);"));
+    m.show_frame().end();
+    return m.build();
+}
+
+TEST(Avm1Loads, VariablesIntoALevelNoMovieOccupies) {
+    auto l = local(level_settings_movie("settings.txt"), {{"settings.txt", bytes_of("lang=en&ready=1")}});
+    ASSERT_TRUE(l.player->ok());
+    l.step(6);
+    EXPECT_EQ(l.player->take(), "settings en 1 false\n");
+}
+
 TEST(Avm1Loads, ALoadedMoviesScriptsRunFirstInTheNextFrame) {
     // "holder" is placed before "b", so b's frames run before holder's
     // until the loaded movie moves holder to the front.

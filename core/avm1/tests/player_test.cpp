@@ -87,6 +87,38 @@ TEST(Avm1Player, ARegisteredClassIsConstructedForAPlacedSymbol) {
               "frame 3\n");
 }
 
+std::string js(const std::string& source) { return avm1_twin::compile(source); }
+
+TEST(Avm1Player, ALinkageClassReachesAttachedAndDuplicatedClips) {
+    // The symbol's init block registers Box; frame 1 places p1, duplicates it
+    // and attaches the symbol, each with an init object the constructor reads.
+    const std::string init = js(R"(
+        _global.Box = function () { trace("ctor " + this._name + " " + this.k + " " + this.j); };
+        Box.prototype = new MovieClip();
+        Box.prototype.onLoad = function () { trace("load " + this._name); };
+        Object.registerClass("box", Box);
+    )");
+    const std::string frame = js(R"(
+        var d = p1.duplicateMovieClip("d1", 5, {k: 3, j: "x"});
+        var b = _root.attachMovie("box", "b1", 6, {k: 7});
+        trace("made " + d._name + " " + b._name);
+        trace("dup " + (d1 instanceof Box) + " " + d1.k + " " + (d1.__constructor__ == Box));
+        trace("attach " + (b1 instanceof Box) + " " + b1.k + " " + (b1.__proto__ == Box.prototype));
+        trace("placed " + (p1 instanceof Box));
+        stop();
+    )");
+    for (const int version : {6, 7, 8}) {
+        SCOPED_TRACE(version);
+        const std::string movie = ".version " + std::to_string(version) + "\n" + frame + ".init 5\n" + init +
+                                  ".export 5 box\n.place 5 1 p1\n";
+        // Before SWF 7 undefined turns into the empty text.
+        const std::string u = version < 7 ? "" : "undefined";
+        EXPECT_EQ(run_movie(movie, 3), "ctor p1 " + u + " " + u + "\nctor d1 3 x\nctor b1 7 " + u +
+                                           "\nmade d1 b1\ndup true 3 true\nattach true 7 true\nplaced true\n"
+                                           "load p1\nload d1\nload b1\n");
+    }
+}
+
 }  // namespace
 
 }  // namespace player_test

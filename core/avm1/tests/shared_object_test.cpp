@@ -128,6 +128,65 @@ TEST(Avm1SharedObject, DeepAndOversizedDataAreRefusedWithTheirLogLines) {
     EXPECT_EQ(files->size(), 1u);
 }
 
+// A ".sol" file of AMF3 members, as an ActionScript 3 movie writes one.
+std::vector<std::uint8_t> amf3_sol(const std::string& name,
+                                   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& members) {
+    std::vector<std::uint8_t> rest = {'T', 'C', 'S', 'O', 0, 4, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(name.size())};
+    rest.insert(rest.end(), name.begin(), name.end());
+    rest.insert(rest.end(), {0, 0, 0, 3});
+    for (const auto& [key, value] : members) {
+        rest.push_back(static_cast<std::uint8_t>(key.size() << 1 | 1));
+        rest.insert(rest.end(), key.begin(), key.end());
+        rest.insert(rest.end(), value.begin(), value.end());
+        rest.push_back(0);
+    }
+    const auto n = static_cast<std::uint32_t>(rest.size());
+    std::vector<std::uint8_t> out = {0x00,
+                                     0xBF,
+                                     static_cast<std::uint8_t>(n >> 24),
+                                     static_cast<std::uint8_t>(n >> 16),
+                                     static_cast<std::uint8_t>(n >> 8),
+                                     static_cast<std::uint8_t>(n)};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// `levels` arrays each holding the next one twice, inline and by reference;
+// the first is object `first` of the file (one reference table serves all
+// its members).
+std::vector<std::uint8_t> arrays_held_twice(int levels, int first) {
+    std::vector<std::uint8_t> v;
+    for (int k = 0; k < levels; ++k) v.insert(v.end(), {0x09, 0x05, 0x01});
+    v.insert(v.end(), {0x09, 0x01, 0x01});
+    for (int k = 0; k < levels; ++k) v.insert(v.end(), {0x09, static_cast<std::uint8_t>((first + levels - k) << 1)});
+    return v;
+}
+
+TEST(Avm1SharedObject, AnAmf3FileKeepsTheIdentityOfWhatItReferences) {
+    auto files = std::make_shared<Files>();
+    (*files)["pennon.test/movie.swf/graph"] = amf3_sol(
+        "graph",
+        {// Objects 0 to 4: [[], ref, [date 0], ref, date 5, ref].
+         {"refs", {0x09, 0x0D, 0x01, 0x09, 0x01, 0x01, 0x09, 0x02, 0x09, 0x03, 0x01, 0x08, 0x01, 0, 0, 0,    0,   0,
+                   0,    0,    0,    0x09, 0x04, 0x08, 0x01, 0x40, 0x14, 0,    0,    0,    0,    0, 0, 0x08, 0x08}},
+         // Objects 5 and 6: {self: itself, n: 7, list: [1, "two"] with k: true}.
+         {"ring", {0x0A, 0x0B, 0x01, 0x09, 's',  'e', 'l',  'f',  0x0A, 0x0A, 0x03, 'n',  0x04, 0x07, 0x09, 'l', 'i',
+                   's',  't',  0x09, 0x05, 0x03, 'k', 0x03, 0x01, 0x04, 0x01, 0x06, 0x07, 't',  'w',  'o',  0x01}},
+         // Objects 7 on: copied out, 23 levels would be 2^23 arrays.
+         {"deep", arrays_held_twice(23, 7)}});
+    NetPlayer p(
+        "var d = SharedObject.getLocal('graph').data; var a = d.deep; var levels = 0;"
+        "while (a.length == 2 && a[0] === a[1]) { a = a[0]; levels++; }"
+        "trace(levels + ' ' + a.length);"
+        "var r = d.refs; trace(r.length + ' ' + (r[0] === r[1]) + ' ' + (r[2] === r[3]) + ' ' + (r[4] === r[5]) + ' ' +"
+        " r[2][0].getTime() + ' ' + r[5].getTime() + ' ' + (r[0] === r[2]));"
+        "var o = d.ring; trace((o.self === o) + ' ' + o.n + ' ' + o.list.length + ' ' + o.list[1] + ' ' + o.list.k);",
+        with_storage(files));
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.out(), "23 0\n6 true true true 0 5 false\ntrue 7 2 two true\n");
+}
+
 }  // namespace
 
 namespace {
