@@ -13,7 +13,8 @@ std::optional<PendingBitmapFill> pending_bitmap_fill(pennon_core::avm2::Context&
     if (!store || (*store)->disposed()) return std::nullopt;
     auto handle = (*store)->bitmap_handle(bitmap_renderer(cx));
     if (!handle) return std::nullopt;
-    return PendingBitmapFill{{std::move(handle), (*store)->width(), (*store)->height()}, matrix, repeat, smooth};
+    return PendingBitmapFill{
+        {std::move(handle), (*store)->width(), (*store)->height(), store->weak()}, matrix, repeat, smooth};
 }
 
 std::optional<swf::types::FillStyle> place_bitmap_fill(pennon_display::Drawing& drawing,
