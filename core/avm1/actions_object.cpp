@@ -362,7 +362,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
         }
         default:
-            // Timeline, movie and clip control need the display list; they do nothing here yet.
+            // Timeline, movie and control actions are dispatched before this switch.
             break;
     }
     return ActionOutcome::cont();

@@ -5,10 +5,12 @@
 // until the next change.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "core/bitmap/bitmap_data.hpp"
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
 #include "render/matrix.hpp"
@@ -39,6 +41,9 @@ struct BitmapInfo {
     pennon_render::BitmapHandle handle;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // The BitmapData the texture belongs to: changes to its pixels after the
+    // fill was set are brought into the texture before each draw.
+    std::weak_ptr<pennon_bitmap::BitmapRawData> pixels;
 };
 
 // The cut shape of the last nine-slice draw and what it was cut for.
@@ -114,6 +119,9 @@ public:
 
 private:
     void changed();
+    // Brings changed pixels of the listed BitmapData into their textures; a
+    // bitmap given a new texture since is drawn with that one.
+    void refresh_bitmaps(pennon_render::BitmapBackend& backend);
     void grow_bounds(const pennon_render::DrawCommand& command, std::int32_t stroke_width);
     // The stroke path of an open or pending line as it draws now.
     pennon_render::DistilledPath open_line_path(const DrawingLine& line) const;

@@ -123,8 +123,25 @@ std::optional<pennon_render::ShapeHandle> Drawing::register_or_replace(pennon_re
     return *render_handle_;
 }
 
+void Drawing::refresh_bitmaps(pennon_render::BitmapBackend& backend) {
+    const pennon_bitmap::BitmapRawData* last = nullptr;
+    for (BitmapInfo& b : bitmaps_) {
+        const auto raw = b.pixels.lock();
+        if (!raw) continue;
+        // One bitmap filled again and again is brought up to date once.
+        if (raw.get() != last) raw->update_dirty_texture(backend);
+        last = raw.get();
+        if (raw->texture() && raw->texture() != b.handle) {
+            b.handle = raw->texture();
+            render_handle_.reset();
+            sliced_handle_.reset();
+        }
+    }
+}
+
 void Drawing::render(pennon_render::RenderBackend& backend, pennon_render::CommandList& commands,
                      const pennon_render::TransformStack& transforms) {
+    refresh_bitmaps(backend);
     auto handle =
         register_or_replace(backend, [](pennon_render::RenderBackend& b, const DistilledShape& s,
                                         pennon_render::BitmapSource& bitmaps) { return b.register_shape(s, bitmaps); });
@@ -137,6 +154,7 @@ void Drawing::render_sliced(pennon_render::RenderBackend& backend, pennon_render
                             const pennon_render::TransformStack& transforms, const pennon_render::NineSlice& grid,
                             const pennon_render::Matrix& matrix) {
     if (is_empty_) return;
+    refresh_bitmaps(backend);
     const auto& m = transforms.transform().matrix;
     float sx = m.a + m.c, sy = m.b + m.d;
     float scale = std::sqrt((sx * sx + sy * sy) * 0.5f);

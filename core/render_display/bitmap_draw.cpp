@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "core/bitmap/bitmap_render.hpp"
 #include "core/bitmap/pixel_ops.hpp"
+#include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/library.hpp"
 #include "core/render_display/filtered_draw.hpp"
@@ -96,6 +97,29 @@ void replace_bitmap(pr::CommandList& list, const pr::BitmapHandle& from, const p
     }
 }
 
+// Whether the draw can leave pixels less than opaque where they were
+// opaque: its own mode or, for an object, a mode below it that cuts by alpha.
+bool may_lower_alpha(const DrawSource& source, std::uint8_t blend_mode) {
+    const auto mode = render_blend(blend_mode);
+    if (mode == pr::BlendMode::Alpha || mode == pr::BlendMode::Erase) return true;
+    const auto* o = std::get_if<pennon_display::DisplayObject>(&source);
+    if (!o || !o->is_container()) return false;
+    const auto* children = pennon_display::container_of(*o);
+    return children && cut_by_alpha(*children->render_list());
+}
+
+// An opaque bitmap's texture stays opaque: opaque black is screened over
+// `region` (alpha to one, the colours kept, as the read-back keeps them).
+void keep_opaque(pr::CommandList& commands, const pr::PixelRegion& region) {
+    const auto twips = [](std::uint32_t px) { return swf::Twips{saturate(double(px) * swf::Twips::kTwipsPerPixel)}; };
+    const Rect r{twips(region.x_min), twips(region.x_max), twips(region.y_min), twips(region.y_max)};
+    pr::CommandList black;
+    black.draw_rect(swf::Color{0, 0, 0, 255}, covering(r));
+    pr::RenderBlendMode screen;
+    screen.builtin = pr::BlendMode::Screen;
+    commands.blend(std::move(black), std::move(screen), r);
+}
+
 }  // namespace
 
 const char* draw_error_text(DrawError) { return "Render backend does not support BitmapData.draw"; }
@@ -171,6 +195,7 @@ std::expected<void, DrawError> draw(pr::RenderBackend& renderer, pennon_bitmap::
         wrapped.blend(std::move(commands), std::move(mode), bounds);
         commands = std::move(wrapped);
     }
+    if (!target->transparency() && may_lower_alpha(source, options.blend_mode)) keep_opaque(commands, region);
     // Drawn into itself: the renderer reads a copy taken now, never the
     // pixels it is writing.
     std::optional<BitmapData> snapshot;

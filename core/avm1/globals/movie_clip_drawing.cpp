@@ -267,7 +267,8 @@ Result<Value> begin_bitmap_fill(Activation& a, Object this_obj, std::span<const 
     }
     std::optional<uint16_t> id;
     change_drawing(*clip, [&](Drawing& d) {
-        id = d.add_bitmap(pennon_display::BitmapInfo{std::move(handle), (*bitmap)->width(), (*bitmap)->height()});
+        id = d.add_bitmap(
+            pennon_display::BitmapInfo{std::move(handle), (*bitmap)->width(), (*bitmap)->height(), bitmap->weak()});
     });
     if (!id) {
         no_fill();

@@ -16,6 +16,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "avm2", "flash", "tests", "drawing"))
+import bitmap_scenes  # noqa: E402  (the bitmaps and their cairo patterns)
 import scenes as ref  # noqa: E402  (the cairo reference drawer)
 
 import cairo  # noqa: E402
@@ -155,7 +156,39 @@ SCENES = {
 }
 
 
+# Bitmap fills, drawn with the bitmaps of the Graphics bitmap scenes: by name,
+# "opaque" or "clear"; the matrices are flash.geom.Matrix objects.
+BM = ref.M
+BITMAP_SCENES = {
+    "Avm1Bitmaps": [
+        # No matrix: one bitmap pixel on one stage pixel, tiled.
+        ("beginBitmapFill", "opaque"),
+        *rect(10, 10, 60, 50),
+        ("beginBitmapFill", "opaque", BM(10, 0, 0, 10, 80, 10), True, False),
+        *rect(80, 10, 130, 80),
+        # Not repeating: past the bitmap its edge pixels go on.
+        ("beginBitmapFill", "opaque", BM(6, 0, 0, 6, 240, 20), False),
+        *rect(220, 10, 170, 80),
+        ("beginBitmapFill", "opaque", bitmap_scenes.rotation(0.5, 12, 60, 100), True, True),
+        *rect(10, 100, 180, 90),
+        ("beginBitmapFill", "opaque", bitmap_scenes.rotation(-0.4, 9, 210, 120), True, False),
+        *rect(210, 100, 180, 90),
+        ("endFill",),
+        # A transparent bitmap over a stripe.
+        ("beginFill", 0x101010),
+        *rect(10, 220, 380, 12),
+        ("beginBitmapFill", "clear", BM(7, 0, 0, 7, 10, 200), True, False),
+        *rect(10, 200, 180, 50),
+        ("beginBitmapFill", "opaque", BM(5, 0, 0, 5, 210, 200), False, True),
+        *rect(210, 200, 80, 50),
+        ("endFill",),
+    ],
+}
+
+
 def js_value(v):
+    if isinstance(v, ref.M):
+        return "new flash.geom.Matrix(%s)" % ", ".join(repr(float(x)) for x in v.v)
     if isinstance(v, bool):
         return "true" if v else "false"
     if isinstance(v, str):
@@ -170,8 +203,18 @@ def js_value(v):
 def write_js(calls, path):
     lines = ["// Made by drawing_scenes.py; the reference picture is drawn from the same list.",
              "this.__proto__ = MovieClip.prototype;"]
+    kinds = sorted({c[1] for c in calls if c[0] == "beginBitmapFill"})
+    for kind in kinds:
+        lines.append("var bitmap_%s = new flash.display.BitmapData(%d, %d, %s, 0);" % (
+            kind, bitmap_scenes.BW, bitmap_scenes.BH, "false" if kind == "opaque" else "true"))
+        for i, argb in enumerate(bitmap_scenes.pixels(kind)):
+            lines.append("bitmap_%s.setPixel32(%d, %d, 0x%08X);" % (kind, i % bitmap_scenes.BW, i // bitmap_scenes.BW, argb))
     for call in calls:
-        lines.append("this.%s(%s);" % (call[0], ", ".join(js_value(a) for a in call[1:])))
+        if call[0] == "beginBitmapFill":
+            args = ["bitmap_" + call[1]] + [js_value(a) for a in call[2:]]
+        else:
+            args = [js_value(a) for a in call[1:]]
+        lines.append("this.%s(%s);" % (call[0], ", ".join(args)))
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -203,6 +246,11 @@ def draw(r, call):
         r.lineStyle(width, args[1] if len(args) > 1 else 0, (args[2] if len(args) > 2 else 100) / 100,
                     args[3] if len(args) > 3 else False, args[4] if len(args) > 4 else "normal",
                     args[5] if len(args) > 5 else None, args[6] if len(args) > 6 else None, miter)
+    elif name == "beginBitmapFill":
+        kind = args[0]
+        matrix = args[1] if len(args) > 1 else None
+        r.new_fill(bitmap_scenes.bitmap_pattern(kind, matrix, args[2] if len(args) > 2 else True,
+                                                args[3] if len(args) > 3 else False))
     elif name in ("beginGradientFill", "lineGradientStyle"):
         getattr(r, name)(*gradient_args(args))
     else:
@@ -229,6 +277,11 @@ def main():
         write_reference(calls, os.path.join(out, name + ".png"))
     with open(os.path.join(out, "scenes.txt"), "w") as f:
         f.write("\n".join(SCENES) + "\n")
+    for name, calls in BITMAP_SCENES.items():
+        write_js(calls, os.path.join(out, name + ".js"))
+        write_reference(calls, os.path.join(out, name + ".png"))
+    with open(os.path.join(out, "bitmap_scenes.txt"), "w") as f:
+        f.write("\n".join(BITMAP_SCENES) + "\n")
 
 
 if __name__ == "__main__":

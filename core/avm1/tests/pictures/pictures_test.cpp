@@ -81,6 +81,49 @@ TEST(Avm1Pictures, DrawingMethodsMatchCairo) {
     EXPECT_EQ(scenes, 3);
 }
 
+// beginBitmapFill through the CPU, GPU and hybrid renderers (the hybrid once
+// as it chooses and once held on its GPU side) against cairo.
+TEST(Avm1Pictures, BitmapFillsMatchCairoOnEveryRenderer) {
+    struct Renderer {
+        const char* name;
+        const char* env;
+        const char* flags;
+    };
+    constexpr Renderer renderers[] = {
+        {"cpu", "", " --renderer cpu"},
+        {"gpu", "", " --renderer gpu"},
+        {"hybrid", "", " --renderer hybrid"},
+        {"hybrid-gpu", "PENNON_ROUTE=gpu ", " --renderer hybrid --gpu-as-integrated"},
+    };
+    const testlib::TempFolder tmp("avm1-bitmap-fills");
+    std::ifstream list(kScenes / "bitmap_scenes.txt");
+    int scenes = 0;
+    for (std::string name; std::getline(list, name);) {
+        if (name.empty()) continue;
+        ++scenes;
+        std::ifstream js_file(kScenes / (name + ".js"));
+        const std::string js((std::istreambuf_iterator<char>(js_file)), std::istreambuf_iterator<char>());
+        auto movie = stage_movie();
+        movie.do_action(script_block(js)).show_frame().end();
+        const auto bytes = movie.build();
+        const fs::path file = tmp.path / (name + ".swf");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const Picture ref = read_picture(kScenes / (name + ".png"));
+        ASSERT_FALSE(ref.rgba.empty());
+        const auto regions = regions_of(ref);
+        for (const Renderer& r : renderers) {
+            SCOPED_TRACE(fmt::format("{} on {}", name, r.name));
+            const fs::path dir = tmp.path / r.name / name;
+            const std::string said = run_harness(file, dir, 1, r.env, r.flags);
+            if (said.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+            ASSERT_EQ(said, "");
+            EXPECT_EQ(judge(read_picture(dir / "frame_0001.png"), ref, regions), "");
+        }
+    }
+    EXPECT_EQ(scenes, 1);
+}
+
 // A red 100 x 100 square at (0, 0) drawn on the root, then `js`.
 Picture square_with(const testlib::TempFolder& tmp, const std::string& name, const std::string& js) {
     auto movie = stage_movie();

@@ -12,6 +12,7 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
+#include "core/avm2/flash/display/graphics_bitmaps.hpp"
 #include "core/avm2/flash/display/graphics_paths.hpp"
 #include "core/avm2/flash/display/graphics_styles.hpp"
 #include "core/avm2/flash/display/graphics_values.hpp"
@@ -95,25 +96,39 @@ Result<Value> begin_gradient_fill(Context& cx, Value self, Args args) {
     return Value::undefined();
 }
 
-// The BitmapData of a fill's first argument, checked for null. The machine
-// has no BitmapData objects holding pixels yet, so no bitmap has a render
-// handle and the bitmap members stop after their checks.
-Result<bool> bitmap_argument(const ParametersExt& p) {
-    PENNON_TRY_VOID(p.get_object(0, "bitmap"));
-    return false;
+// A bitmap fill's four arguments: the bitmap (null is refused), matrix,
+// repeat and smooth; none when the bitmap has no render handle.
+Result<std::optional<PendingBitmapFill>> bitmap_argument(Context& cx, const ParametersExt& p) {
+    auto bitmap = PENNON_TRY(p.get_object(0, "bitmap"));
+    const auto matrix = matrix_argument(p, 1);
+    return pending_bitmap_fill(cx, bitmap, matrix, p.get_bool(2), p.get_bool(3));
 }
 
-Result<Value> begin_bitmap_fill(Context&, Value self, Args args) {
+Result<Value> begin_bitmap_fill(Context& cx, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
-    PENNON_TRY_VOID(bitmap_argument(ParametersExt(args)));
+    const auto pending = PENNON_TRY(bitmap_argument(cx, ParametersExt(args)));
+    if (!pending) return Value::undefined();
+    change_drawing(*owner, [&](Drawing& d) {
+        // With every bitmap id taken the fill ends, as no fill.
+        d.new_fill(place_bitmap_fill(d, *pending), std::nullopt);
+        return true;
+    });
     return Value::undefined();
 }
 
-Result<Value> line_bitmap_style(Context&, Value self, Args args) {
+Result<Value> line_bitmap_style(Context& cx, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
-    PENNON_TRY_VOID(bitmap_argument(ParametersExt(args)));
+    const auto pending = PENNON_TRY(bitmap_argument(cx, ParametersExt(args)));
+    if (!pending) return Value::undefined();
+    change_drawing(*owner, [&](Drawing& d) {
+        // The bitmap is listed even when there is no line to take it.
+        auto fill = place_bitmap_fill(d, *pending);
+        if (!fill || !d.current_line()) return false;
+        d.set_line_fill_style(std::move(*fill));
+        return true;
+    });
     return Value::undefined();
 }
 

@@ -13,6 +13,7 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class.hpp"
 #include "core/avm2/flash/display/glue.hpp"
+#include "core/avm2/flash/display/graphics_bitmaps.hpp"
 #include "core/avm2/flash/display/graphics_commands.hpp"
 #include "core/avm2/flash/display/graphics_styles.hpp"
 #include "core/avm2/flash/display/graphics_values.hpp"
@@ -171,41 +172,77 @@ Result<FillStyle> handle_gradient_fill(Context& cx, Object fill) {
     return gradient_fill(std::move(g));
 }
 
-// As beginBitmapFill: the machine's BitmapData objects carry no render
-// handle yet, so after the check there is no fill.
-Result<std::optional<FillStyle>> handle_bitmap_fill(Object fill) {
+// A fill as read: a bitmap fill gets its id only from the drawing it lands in.
+using Paint = std::variant<FillStyle, PendingBitmapFill>;
+
+std::optional<FillStyle> place_paint(Drawing& d, const std::optional<Paint>& paint) {
+    if (!paint) return std::nullopt;
+    if (const auto* bitmap = std::get_if<PendingBitmapFill>(&*paint)) return place_bitmap_fill(d, *bitmap);
+    return std::get<FillStyle>(*paint);
+}
+
+bool bool_field(Object o, std::size_t slot) {
+    const Value v = field(o, slot);
+    return v.kind() == Value::Kind::Bool && v.as_bool();
+}
+
+// As beginBitmapFill: none when the bitmap has no render handle.
+Result<std::optional<Paint>> handle_bitmap_fill(Context& cx, Object fill) {
     // Fields: bitmapData, matrix, repeat, smooth.
-    if (!object_field(fill, 0)) return avm2::fail(data_null_argument("bitmap"));
-    return std::optional<FillStyle>{};
+    const auto bitmap = object_field(fill, 0);
+    if (!bitmap) return avm2::fail(data_null_argument("bitmap"));
+    std::optional<pennon_render::Matrix> matrix;
+    if (const auto m = object_field(fill, 1)) matrix = matrix_of_object(*m);
+    auto pending = pending_bitmap_fill(cx, *bitmap, matrix, bool_field(fill, 2), bool_field(fill, 3));
+    if (!pending) return std::optional<Paint>{};
+    return std::optional<Paint>(std::move(*pending));
 }
 
 // A stroke's fill.
-Result<std::optional<FillStyle>> handle_igraphics_fill(Context& cx, Object fill) {
+Result<std::optional<Paint>> handle_igraphics_fill(Context& cx, Object fill) {
     const auto kind = data_kind(cx, fill);
     switch (kind.value_or(DataKind::Path)) {
-        case DataKind::BitmapFill: return handle_bitmap_fill(fill);
-        case DataKind::EndFill: return std::optional<FillStyle>{};
+        case DataKind::BitmapFill: return handle_bitmap_fill(cx, fill);
+        case DataKind::EndFill: return std::optional<Paint>{};
         case DataKind::GradientFill: {
             auto g = PENNON_TRY(handle_gradient_fill(cx, fill));
-            return std::optional<FillStyle>(std::move(g));
+            return std::optional<Paint>(std::move(g));
         }
-        case DataKind::SolidFill: return std::optional<FillStyle>(handle_solid_fill(fill));
+        case DataKind::SolidFill: return std::optional<Paint>(handle_solid_fill(fill));
         case DataKind::ShaderFill:
             PENNON_WARN(kGraphicsDataTarget, "Graphics shader fill unimplemented {}", class_of_debug(fill));
-            return std::optional<FillStyle>{};
+            return std::optional<Paint>{};
         default:
             PENNON_WARN(kGraphicsDataTarget, "Unknown graphics fill class {}", class_of_debug(fill));
-            return std::optional<FillStyle>{};
+            return std::optional<Paint>{};
     }
 }
 
+// A stroke as read; its bitmap paint, if any, is placed with the line.
+struct StrokeStyle {
+    LineStyle style;
+    std::optional<PendingBitmapFill> bitmap;
+};
+
+// The style of a read stroke in `d`; a bitmap paint with no id left keeps
+// the plain colour.
+LineStyle place_stroke(Drawing& d, const StrokeStyle& stroke) {
+    LineStyle style = stroke.style;
+    if (!stroke.bitmap) return style;
+    if (auto fill = place_bitmap_fill(d, *stroke.bitmap)) {
+        style.fill_style = std::move(*fill);
+        style.flags.bits |= LineStyleFlag::HAS_FILL;
+    }
+    return style;
+}
+
 // The line a GraphicsStroke sets; none for a NaN thickness.
-Result<std::optional<LineStyle>> handle_stroke(Context& cx, Object stroke) {
+Result<std::optional<StrokeStyle>> handle_stroke(Context& cx, Object stroke) {
     // Fields: _caps, fill, _joints, miterLimit, pixelHinting, _scaleMode, thickness.
     auto thickness = PENNON_TRY(number_field(cx, stroke, 6));
-    if (std::isnan(thickness)) return std::optional<LineStyle>{};
+    if (std::isnan(thickness)) return std::optional<StrokeStyle>{};
     auto caps = PENNON_TRY(string_field(cx, stroke, 0));
-    std::optional<FillStyle> paint;
+    std::optional<Paint> paint;
     if (const auto fill = object_field(stroke, 1)) {
         auto f = PENNON_TRY(handle_igraphics_fill(cx, *fill));
         paint = std::move(f);
@@ -221,20 +258,22 @@ Result<std::optional<LineStyle>> handle_stroke(Context& cx, Object stroke) {
     a.caps = caps_from_name(caps.as_wstr());
     a.join = joints_to_join_style(joints.as_wstr(), miter);
     // Opaque black unless the stroke has a fill; a colour is painted plainly.
-    LineStyle style = pennon_avm2_flash::line_style(a);
-    if (paint) {
-        style.fill_style = std::move(*paint);
-        if (!style.fill_style.is<swf::Color>()) style.flags.bits |= LineStyleFlag::HAS_FILL;
+    StrokeStyle out{pennon_avm2_flash::line_style(a), std::nullopt};
+    if (auto* bitmap = paint ? std::get_if<PendingBitmapFill>(&*paint) : nullptr) {
+        out.bitmap = std::move(*bitmap);
+    } else if (paint) {
+        out.style.fill_style = std::get<FillStyle>(std::move(*paint));
+        if (!out.style.fill_style.is<swf::Color>()) out.style.flags.bits |= LineStyleFlag::HAS_FILL;
     }
-    return std::optional<LineStyle>(std::move(style));
+    return std::optional<StrokeStyle>(std::move(out));
 }
 
 // A graphics data element, converted and ready to apply.
 struct SetFill {
-    std::optional<FillStyle> style;
+    std::optional<Paint> paint;
 };
 struct SetLine {
-    std::optional<LineStyle> style;
+    std::optional<StrokeStyle> stroke;
 };
 struct RunPath {
     std::vector<std::int32_t> commands;
@@ -256,13 +295,13 @@ Result<DataStep> data_step(Context& cx, Value element) {
     // A script's own IGraphicsData class is skipped like a null.
     if (!kind) return DataStep{SkipElement{}};
     switch (*kind) {
-        case DataKind::SolidFill: return DataStep{SetFill{handle_solid_fill(o)}};
+        case DataKind::SolidFill: return DataStep{SetFill{Paint(handle_solid_fill(o))}};
         case DataKind::GradientFill: {
             auto g = PENNON_TRY(handle_gradient_fill(cx, o));
-            return DataStep{SetFill{std::move(g)}};
+            return DataStep{SetFill{Paint(std::move(g))}};
         }
         case DataKind::BitmapFill: {
-            auto b = PENNON_TRY(handle_bitmap_fill(o));
+            auto b = PENNON_TRY(handle_bitmap_fill(cx, o));
             return DataStep{SetFill{std::move(b)}};
         }
         case DataKind::EndFill: return DataStep{SetFill{}};
@@ -353,8 +392,9 @@ Result<Value> draw_graphics_data(Context& cx, Value self, Args args) {
         if (std::holds_alternative<SkipElement>(step)) continue;
         bool invalid = false;
         with_owner_drawing(*owner, [&](Drawing& d) {
-            if (auto* f = std::get_if<SetFill>(&step)) d.new_fill(std::move(f->style), std::nullopt);
-            else if (auto* l = std::get_if<SetLine>(&step)) d.set_line_style(std::move(l->style));
+            if (auto* f = std::get_if<SetFill>(&step)) d.new_fill(place_paint(d, f->paint), std::nullopt);
+            else if (auto* l = std::get_if<SetLine>(&step))
+                d.set_line_style(l->stroke ? std::optional<LineStyle>(place_stroke(d, *l->stroke)) : std::nullopt);
             else if (auto* path = std::get_if<RunPath>(&step))
                 invalid = !process_commands(d, path->commands, path->data, path->rule);
             else if (auto* t = std::get_if<RunTriangles>(&step))

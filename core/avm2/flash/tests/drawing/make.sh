@@ -21,3 +21,9 @@ while read -r scene; do
     haxe -cp "$out" -main "$scene" -swf-version 10 -D dontWaitStage -swf-header 400:300:30:FFFFFF \
         -D no-swf-compress -swf "$out/$scene.swf"
 done < "$out/data_scenes.txt"
+# The scenes of bitmap fills.
+/usr/bin/python3 "$here/bitmap_scenes.py" "$out"
+while read -r scene; do
+    haxe -cp "$out" -main "$scene" -swf-version 10 -D dontWaitStage -swf-header 400:300:30:FFFFFF \
+        -D no-swf-compress -swf "$out/$scene.swf"
+done < "$out/bitmap_scenes.txt"

@@ -114,9 +114,10 @@ std::vector<std::string> scene_names(const std::filesystem::path& dir) {
     return names;
 }
 
-std::string run_harness(const std::filesystem::path& movie, const std::filesystem::path& out, int frames) {
-    const std::string cmd =
-        fmt::format("{} '{}' {} '{}' 2>&1 >/dev/null", HARNESS_EXE, movie.string(), frames, out.string());
+std::string run_harness(const std::filesystem::path& movie, const std::filesystem::path& out, int frames,
+                        const std::string& env, const std::string& flags) {
+    const std::string cmd = fmt::format("{}{} '{}' {} '{}'{} 2>&1 >/dev/null", env, HARNESS_EXE, movie.string(), frames,
+                                        out.string(), flags);
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string said;
     char buf[512];

@@ -32,8 +32,11 @@ Regions regions_of(const Picture& reference);
 std::string judge(const Picture& got, const Picture& reference, const Regions& regions);
 
 // Runs pennon_harness over `movie` for `frames` frames into `out`: what it
-// said on stderr, with its status when not 0.
-std::string run_harness(const std::filesystem::path& movie, const std::filesystem::path& out, int frames);
+// said on stderr, with its status when not 0. `env` goes before the command
+// (assignments ending in a space), `flags` after the frame folder (each
+// starting with a space).
+std::string run_harness(const std::filesystem::path& movie, const std::filesystem::path& out, int frames,
+                        const std::string& env = "", const std::string& flags = "");
 
 // The scenes scenes.py wrote, in order.
 std::vector<std::string> scene_names(const std::filesystem::path& dir);

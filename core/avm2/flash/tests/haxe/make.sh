@@ -59,6 +59,8 @@ haxe $common -main ConstantClasses -swf "$out/ConstantClasses.swf"
 haxe $common -swf-header 40:40:30:404040 -main StageConstants -swf "$out/StageConstants.swf"
 # Bitmaps drawn on white at known places.
 haxe $common -swf-header 100:40:30:FFFFFF -main BitmapShows -swf "$out/BitmapShows.swf"
+haxe $common -swf-header 300:100:30:FFFFFF -main OpaqueErase -swf "$out/OpaqueErase.swf"
+haxe $common -swf-header 200:100:30:FFFFFF -main LiveBitmapFill -swf "$out/LiveBitmapFill.swf"
 # Glyphs drawn on white at a known place, for their boxes.
 haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 400:300:30:FFFFFF -main TextInk -swf "$out/TextInk.swf"
 # The text engine's line members came with Flash Player 10.1.
