@@ -1,8 +1,9 @@
 // Movies the Apache Royale compiler made against the library's public API
 // (tests/royale/make.sh) load and run through the whole player: a NetStream
 // subclass overriding play2 and publish, a reader of URLStream, the events
-// and devices of the library's newer classes and the stage's full-screen
-// change.
+// and devices of the library's newer classes, the stage's full-screen
+// change, E4X feed reading and a shell loading its level into application
+// domains.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +40,15 @@ const Case kCases[] = {
       "interactive=true] true false",
       "sampleData 4096 0", "gestureZoom true update 1 1.5 0.5 false", "camera false null microphone null",
       "morph true sound true", "mouseLeave rightClick true 2 0", "accessibility first null"}},
+    // Children named like XML methods read as children (the methods are
+    // AS3's), in filters too; a default xml namespace holds for plain names
+    // until the function that set it returns.
+    {"E4xFeeds",
+     2,
+     {"children name apple, text red, length 3, typeof xml", "filter price 7, count 1, list names 2",
+      "methods localName item, children 4, list length 2",
+      "default namespace b 1 k, descendants 1, filter 1, plain child 0, first text k", "after return plain b 1",
+      "after throw thrown plain b 1"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,
@@ -54,6 +64,28 @@ TEST(RoyaleMovies, LoadVerifyAndTraceThroughThePlayer) {
         EXPECT_EQ(run.traces, c.traces) << run.errors;
         EXPECT_EQ(run.errors.find("VerifyError"), std::string::npos) << run.errors;
     }
+}
+
+// A shell loads a level compiled against one of the shell's classes (an
+// external library): without a context, into a child of its domain (by URL
+// and from bytes) the level sees the shell's classes and keeps its own; into
+// the shell's own domain its classes land there.
+TEST(RoyaleMovies, LoadedLevelsRunInTheDomainTheirLoaderGives) {
+    const flash_test::HarnessRun run = flash_test::run_harness(movie("DomainsShell"), 40);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string child_level = "level: has parent true, sees ShellShared true, greet shell says hi, made 1";
+    const std::string apart =
+        ": content has LevelThing true, shell getDefinitionByName #1065, shell has LevelThing false, content parent "
+        "is shell true";
+    EXPECT_EQ(run.traces,
+              (std::vector<std::string>{
+                  "shell: parent null true, greet shell says hi", child_level, "url none" + apart, child_level,
+                  "url child" + apart, child_level, "bytes none" + apart, child_level, "bytes child" + apart,
+                  "level: has parent false, sees ShellShared true, greet shell says hi, made 1",
+                  "url current: content has LevelThing true, shell getDefinitionByName true, shell has LevelThing "
+                  "true, content parent is shell false",
+                  "done"}))
+        << run.errors;
 }
 
 // The members that are not implemented say so, once each, by their names.
