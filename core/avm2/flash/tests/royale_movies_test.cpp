@@ -69,7 +69,8 @@ TEST(RoyaleMovies, LoadVerifyAndTraceThroughThePlayer) {
 // A shell loads a level compiled against one of the shell's classes (an
 // external library): without a context, into a child of its domain (by URL
 // and from bytes) the level sees the shell's classes and keeps its own; into
-// the shell's own domain its classes land there.
+// the shell's own domain its classes land there, and unloadAndStop of that
+// level leaves the shell's timer running.
 TEST(RoyaleMovies, LoadedLevelsRunInTheDomainTheirLoaderGives) {
     const flash_test::HarnessRun run = flash_test::run_harness(movie("DomainsShell"), 40);
     EXPECT_EQ(run.status, 0) << run.errors;
@@ -84,7 +85,7 @@ TEST(RoyaleMovies, LoadedLevelsRunInTheDomainTheirLoaderGives) {
                   "level: has parent false, sees ShellShared true, greet shell says hi, made 1",
                   "url current: content has LevelThing true, shell getDefinitionByName true, shell has LevelThing "
                   "true, content parent is shell false",
-                  "done"}))
+                  "shell timer fired", "done"}))
         << run.errors;
 }
 
