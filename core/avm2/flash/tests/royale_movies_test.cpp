@@ -134,5 +134,65 @@ TEST(RoyaleMovies, TimelineMorphShapesAreMorphShapeObjects) {
         << run.errors;
 }
 
+// The ABC as a later SDK writes it: version 47.16, with a float pool of
+// `floats` four-byte entries after the doubles.
+std::vector<std::uint8_t> as_abc_47_16(const std::vector<std::uint8_t>& abc, std::uint32_t floats) {
+    std::size_t at = 4;
+    const auto u30 = [&] {
+        std::uint32_t v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            const std::uint8_t b = abc.at(at++);
+            v |= std::uint32_t{b & 0x7Fu} << shift;
+            if (!(b & 0x80)) break;
+        }
+        return v;
+    };
+    for (int pool = 0; pool < 2; ++pool)  // ints, uints
+        for (std::uint32_t n = u30(), i = 1; i < n; ++i) u30();
+    const std::uint32_t doubles = u30();
+    at += 8 * std::size_t{doubles > 0 ? doubles - 1 : 0};
+    std::vector<std::uint8_t> out(abc.begin(), abc.begin() + static_cast<std::ptrdiff_t>(at));
+    out[0] = 16;
+    out[1] = 0;
+    out[2] = 47;
+    out[3] = 0;
+    out.push_back(static_cast<std::uint8_t>(floats == 0 ? 0 : floats + 1));
+    for (std::uint32_t i = 0; i < floats; ++i) out.insert(out.end(), {0, 0, 0x80, 0x3F});
+    out.insert(out.end(), abc.begin() + static_cast<std::ptrdiff_t>(at), abc.end());
+    return out;
+}
+
+// A movie of SWF 51 whose ABC is 47.16 runs as the same code of 46.16 does;
+// one that does hold float constants is refused as corrupt, saying why.
+TEST(RoyaleMovies, Abc47_16MoviesRunAndFloatConstantsAreRefused) {
+    const avm2_run::Movie program = avm2_run::read_movie(movie("E4xFeeds"));
+    ASSERT_FALSE(program.abc.empty());
+    testlib::TempFolder dir("royale-abc47");
+    for (const std::uint32_t floats : {0u, 1u}) {
+        SCOPED_TRACE(floats);
+        swfbuild::MovieBuilder mb(51);
+        mb.stage(100, 80).frame_rate(24).file_attributes(0x08);
+        for (std::size_t i = 0; i < program.abc.size(); ++i)
+            mb.do_abc2(program.abc_flags[i], "", as_abc_47_16(program.abc[i], floats));
+        mb.symbol_class({{0, program.document_class}});
+        mb.show_frame();
+        const auto path = dir.path / ("abc47_" + std::to_string(floats) + ".swf");
+        flash_test::write_movie(mb, path);
+        const flash_test::HarnessRun run = flash_test::run_harness(path.string(), 2);
+        if (floats == 0) {
+            ASSERT_FALSE(run.traces.empty()) << run.errors;
+            EXPECT_EQ(run.traces.front(), "children name apple, text red, length 3, typeof xml") << run.errors;
+            EXPECT_EQ(run.errors.find("VerifyError"), std::string::npos) << run.errors;
+        } else {
+            EXPECT_TRUE(run.traces.empty() || run.traces == std::vector<std::string>{""}) << run.traces.front();
+            EXPECT_NE(run.errors.find("ABC block refused: The float constant pool holds 1 entries; float constants "
+                                      "are not supported"),
+                      std::string::npos)
+                << run.errors;
+            EXPECT_NE(run.errors.find("Error #1107"), std::string::npos) << run.errors;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace royale_movies_test
