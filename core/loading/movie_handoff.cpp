@@ -14,6 +14,7 @@
 #include "core/loading/movie_preload.hpp"
 #include "core/loading/player_loads.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/script_seams.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/replace_movie.hpp"
@@ -135,6 +136,8 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
             break;
     }
     const SwfMovie movie = SwfMovie::make(ctx.mc, std::move(*data));
+    if (const auto* a = std::get_if<Avm2LoaderData>(&l->vm_data))
+        ctx.avm2.choose_content_domain(ctx, movie, a->context, a->default_domain);
     l = manager.get(handle);
     if (!l) pennon::panic("The loader went away during its hand-off");
     l->state = LoaderState::Parsing;

@@ -20,7 +20,8 @@
 
 namespace pennon_common::tag_utils {
 struct SwfSlice;
-}
+class SwfMovie;
+}  // namespace pennon_common::tag_utils
 namespace lso_codec {
 struct Value;
 }
@@ -358,6 +359,12 @@ public:
     virtual bool fire_init_and_complete_events(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/) {
         return false;
     }
+    // The application domain a movie loaded by a Loader runs its scripts in:
+    // the one its LoaderContext names, else a new child of `default_domain`
+    // (the loading code's domain). Chosen before any of its scripts load.
+    virtual void choose_content_domain(UpdateContext& /*ctx*/, const pennon_common::tag_utils::SwfMovie& /*movie*/,
+                                       std::optional<pennon_gc::GcErased> /*loader_context*/,
+                                       pennon_gc::GcErased /*default_domain*/) {}
     // A Loader's content (a display object of the loaded movie; none for
     // unusable content) has arrived, with the body's type (Swf 0, Jpeg 1,
     // JpegXr 2, Png 3, Gif 4, Unknown 5) and the HTTP status.

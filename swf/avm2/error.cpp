@@ -35,6 +35,10 @@ std::string AbcParseError::to_string() const {
             [](const InvalidDefaultValue& e) { return fmt::format("Invalid default value kind {:#x}", e.kind); },
             [](const InvalidTraitKind& e) { return fmt::format("Invalid trait kind {:#x}", e.kind); },
             [](const IllegalOpcode& e) { return fmt::format("Illegal opcode {:#x}", e.opcode); },
+            [](const FloatPoolNotEmpty& e) {
+                return fmt::format("The float constant pool holds {} entries; float constants are not supported",
+                                   e.count);
+            },
             [](const UnexpectedEof&) { return std::string("Unexpected end of bytecode"); },
         },
         value);
@@ -59,6 +63,7 @@ std::string AbcParseError::debug_string() const {
             [](const InvalidDefaultValue& e) { return fmt::format("InvalidDefaultValue {{ kind: {} }}", e.kind); },
             [](const InvalidTraitKind& e) { return fmt::format("InvalidTraitKind {{ kind: {} }}", e.kind); },
             [](const IllegalOpcode& e) { return fmt::format("IllegalOpcode {{ opcode: {} }}", e.opcode); },
+            [](const FloatPoolNotEmpty& e) { return fmt::format("FloatPoolNotEmpty {{ count: {} }}", e.count); },
             [](const UnexpectedEof&) { return std::string("UnexpectedEof(UnexpectedEof)"); },
         },
         value);

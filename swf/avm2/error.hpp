@@ -46,10 +46,16 @@ struct AbcParseError {
         std::uint8_t opcode;
         friend bool operator==(const IllegalOpcode&, const IllegalOpcode&) = default;
     };
+    // Float constants (ABC 47.16) are not supported.
+    struct FloatPoolNotEmpty {
+        std::uint32_t count;
+        friend bool operator==(const FloatPoolNotEmpty&, const FloatPoolNotEmpty&) = default;
+    };
     using UnexpectedEof = error::UnexpectedEof;
 
     using Variant = std::variant<MethodInfoOutOfBounds, DuplicateMethodBody, TooManyOptionalParams, InvalidNamespace,
-                                 InvalidMultiname, InvalidDefaultValue, InvalidTraitKind, IllegalOpcode, UnexpectedEof>;
+                                 InvalidMultiname, InvalidDefaultValue, InvalidTraitKind, IllegalOpcode,
+                                 FloatPoolNotEmpty, UnexpectedEof>;
     Variant value;
 
     AbcParseError() : value(UnexpectedEof{}) {}

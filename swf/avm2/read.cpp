@@ -261,11 +261,16 @@ Result<Trait> Reader::read_trait() {
     return t;
 }
 
-Result<ConstantPool> Reader::read_constant_pool() {
+Result<ConstantPool> Reader::read_constant_pool(bool has_float_pool) {
     ConstantPool pool;
     pool.ints = PENNON_TRY(read_pool(&Reader::read_i32));
     pool.uints = PENNON_TRY(read_pool(&Reader::read_u30));
     pool.doubles = PENNON_TRY(read_pool(&Reader::read_d64));
+    if (has_float_pool) {
+        // Compilers write it empty; no code of ours reads a float constant.
+        const std::uint32_t count = PENNON_TRY(read_u30());
+        if (count > 1) return std::unexpected(AbcParseError(AbcParseError::FloatPoolNotEmpty{count - 1}));
+    }
     pool.strings = PENNON_TRY(read_pool(&Reader::read_string));
     pool.namespaces = PENNON_TRY(read_pool(&Reader::read_namespace));
     pool.namespace_sets = PENNON_TRY(read_pool(&Reader::read_namespace_set));
@@ -277,7 +282,8 @@ Result<AbcFile> Reader::read() {
     AbcFile file;
     file.minor_version = PENNON_TRY(read_u16());
     file.major_version = PENNON_TRY(read_u16());
-    file.constant_pool = PENNON_TRY(read_constant_pool());
+    const std::uint32_t version = std::uint32_t{file.major_version} << 16 | file.minor_version;
+    file.constant_pool = PENNON_TRY(read_constant_pool(version >= (47u << 16 | 16u)));
     const std::uint32_t num_methods = PENNON_TRY(read_u30());
     file.methods = PENNON_TRY(read_vec(num_methods, &Reader::read_method));
     const std::uint32_t num_metadata = PENNON_TRY(read_u30());

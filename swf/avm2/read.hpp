@@ -115,7 +115,8 @@ public:
 
 private:
     Result<types::Script> read_script();
-    Result<types::ConstantPool> read_constant_pool();
+    // ABC 47.16 and later hold a float pool after the doubles.
+    Result<types::ConstantPool> read_constant_pool(bool has_float_pool);
     template <class T>
     Result<std::vector<T>> read_pool(Result<T> (Reader::*read_one)()) {
         const std::uint32_t count = PENNON_TRY(read_u30());

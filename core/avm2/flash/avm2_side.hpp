@@ -55,6 +55,10 @@ public:
                   pennon_core::ScriptValue value) override;
     std::optional<pennon_gc::GcErased> make_byte_array(pennon_core::UpdateContext& ctx,
                                                        pennon_core::Body bytes) override;
+    // display/content_domain.cpp
+    void choose_content_domain(pennon_core::UpdateContext& ctx, const pennon_common::tag_utils::SwfMovie& movie,
+                               std::optional<pennon_gc::GcErased> loader_context,
+                               pennon_gc::GcErased default_domain) override;
     void loader_content_arrived(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info,
                                 std::optional<pennon_gc::GcErased> content, std::uint8_t content_type,
                                 std::uint16_t status) override;

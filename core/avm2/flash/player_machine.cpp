@@ -64,6 +64,23 @@ avm2::Domain PlayerMachine::domain_of_movie(pennon_gc::Gc<pennon_common::tag_uti
     return d;
 }
 
+void PlayerMachine::set_domain_of_movie(pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData> movie,
+                                        avm2::Domain domain) {
+    for (auto& [m, d] : domains_)
+        if (m == movie) {
+            d = domain;
+            return;
+        }
+    domains_.emplace_back(movie, domain);
+}
+
+bool PlayerMachine::domain_shared(avm2::Domain domain,
+                                  pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData> movie) const {
+    for (const auto& [m, d] : domains_)
+        if (d == domain && m != movie) return true;
+    return false;
+}
+
 std::optional<pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData>> PlayerMachine::movie_of_domain(
     avm2::Domain domain) const {
     for (const auto& [m, d] : domains_)

@@ -67,9 +67,13 @@ public:
         UpdateContext* saved_;
     };
 
-    // The domain a movie's scripts load into: the root movie's under the
-    // builtin domain, made on first use.
+    // The domain a movie's scripts load into: the one its Loader chose, else
+    // (the root movie's) a new child of the builtin domain, made on first use.
     avm2::Domain domain_of_movie(pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData> movie);
+    // A Loader's choice for the movie it loads, before the movie's scripts.
+    void set_domain_of_movie(pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData> movie, avm2::Domain domain);
+    // Whether a movie other than `movie` runs its scripts in `domain` too.
+    bool domain_shared(avm2::Domain domain, pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData> movie) const;
     // The movie whose scripts load into the domain; none for the builtin
     // domain and for domains scripts made.
     std::optional<pennon_gc::Gc<pennon_common::tag_utils::SwfMovieData>> movie_of_domain(avm2::Domain domain) const;

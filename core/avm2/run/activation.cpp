@@ -6,6 +6,7 @@
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/verify/op.hpp"
 #include "core/common/phase_timer.hpp"
 #include "wstr/utf8.hpp"
@@ -15,6 +16,7 @@ namespace pennon_core::avm2 {
 namespace {
 
 constexpr uint8_t kNeedArguments = 0x01;
+constexpr uint8_t kSetDxns = 0x40;
 constexpr uint8_t kNeedRest = 0x04;
 
 bool is_builtin(Method m) noexcept { return m->unit && m->unit->builtin; }
@@ -200,6 +202,17 @@ namespace {
     }
     CallStackEntry entry(m.calls, method);
     if (entry.starts_run()) m.begin_run();
+    if (method->abc_flags & kSetDxns) [[unlikely]] {
+        // A method that sets a default XML namespace starts without one, and
+        // its caller's comes back however it ends.
+        XmlState& xml = xml_state(m);
+        struct Restore {
+            XmlState& xml;
+            std::optional<e4x::Text> saved;
+            ~Restore() { xml.default_namespace = std::move(saved); }
+        } restore{xml, std::exchange(xml.default_namespace, std::nullopt)};
+        return run_actions(act, info);
+    }
     return run_actions(act, info);
 }
 

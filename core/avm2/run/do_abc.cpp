@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/log.hpp"
 #include "core/avm2/error_makers.hpp"
 #include "core/common/phase_timer.hpp"
 #include "swf/avm2/read.hpp"
@@ -20,6 +21,9 @@ Result<std::optional<Script>> load_abc(Avm2& m, std::span<const uint8_t> bytes, 
     if (!parsed) {
         if (const auto* oob = parsed.error().get<swf::error::AbcParseError::MethodInfoOutOfBounds>())
             return fail(make_error_1027(oob->method_index.value, oob->method_count));
+        // The script sees the corrupt-data error; the log says why.
+        if (parsed.error().is<swf::error::AbcParseError::FloatPoolNotEmpty>())
+            PENNON_WARN("pennon_core::avm2", "ABC block refused: {}", parsed.error().to_string());
         return fail(make_error_no_args(1107, ErrorClass::VerifyError));
     }
     if (parsed->scripts.empty()) return fail(make_error_no_args(1047, ErrorClass::VerifyError));

@@ -172,7 +172,11 @@ Result<Value> get_property_value(Avm2& m, Value recv, const Multiname& name, pen
             case Property::Kind::ConstSlot:
                 if (recv.is_object()) return recv.as_object().ptr->slots[p->id];
                 break;
-            case Property::Kind::Method: return bound_method_closure(m, recv, p->id);
+            case Property::Kind::Method:
+                // `x.name` of XML reads the child: the methods live in the AS3
+                // namespace, a public name reaches the children first.
+                if (is_xml_or_list(recv) && name.includes_public()) return xml_get_property(m, recv.as_object(), name);
+                return bound_method_closure(m, recv, p->id);
             case Property::Kind::Virtual:
                 if (p->get) return call_method_disp(m, recv, *p->get, {});
                 return fail(make_reference_error(

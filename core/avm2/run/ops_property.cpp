@@ -49,8 +49,11 @@ Result<AvmString> class_name_of(Avm2& m, Value v) {
     return AvmString::new_ascii_static(m.cx.mc(), n);
 }
 
-// Whether a scope entry answers the name.
+// Whether a scope entry answers the name: a trait first, then a with
+// scope's own properties (so a filter's `localName()` is the XML method).
 bool scope_has(Avm2& m, const Scope& s, const Multiname& name) {
+    const VTable vt = s.object.ptr->vtable;
+    if (s.with && vt && !name.is_attribute() && get_trait_static(m.cx.mc(), vt, name)) return true;
     if (s.with && s.object.kind == ObjectKind::XmlObject) return xml_has_property(m, s.object, name);
     if (s.with && s.object.kind == ObjectKind::XmlListObject) return xml_has_property(m, s.object, name);
     if (s.with && s.object.kind == ObjectKind::ProxyObject) {
@@ -58,7 +61,6 @@ bool scope_has(Avm2& m, const Scope& s, const Multiname& name) {
         return r && *r;
     }
     if (s.with) return has_property_via_in(s.object, name);
-    const VTable vt = s.object.ptr->vtable;
     return vt && get_trait_static(m.cx.mc(), vt, name).has_value();
 }
 

@@ -9,6 +9,8 @@ namespace pennon_core::avm2 {
 
 namespace {
 
+constexpr uint8_t kSetDxns = 0x40;
+
 // An int or a Number as a Number, without a branch: elements of a sort mix
 // the two at random, and a branch on which would mispredict half the time.
 [[gnu::always_inline]] inline Value widened(const Value& v) noexcept {
@@ -42,7 +44,9 @@ namespace {
 
 Result<Value> RepeatedCall::full(FunctionArgs args) {
     auto r = exec_bytecode(m_, method_, outer_, receiver_, bound_super_, args, callee_);
-    if (!info_ && method_->verified) {
+    // A method setting a default XML namespace always takes the full entry,
+    // which puts the caller's back.
+    if (!info_ && method_->verified && !(method_->abc_flags & kSetDxns)) {
         info_ = method_->verified.downcast_unchecked<verify::VerifiedInfo>().get();
         decision_ = Decision::of(m_, *info_);
     }

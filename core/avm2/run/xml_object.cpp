@@ -501,7 +501,28 @@ Error e4x_error(const e4x::Failure& f) {
     return Error::make(cls, static_cast<uint32_t>(f.code), std::span<const WStr>(args));
 }
 
-Result<Value> xml_get_property(Avm2& m, Object o, const Multiname& name) {
+namespace {
+
+// Code with a default XML namespace reads a plain name (not an attribute, the
+// any-name, a position or a name qualified in the source) in that namespace
+// only: `default xml namespace = atom; feed.entry` finds atom's entries.
+std::optional<Multiname> in_default_namespace(Avm2& m, const Multiname& name) {
+    if (!m.xml || !m.xml->default_namespace) return std::nullopt;
+    if (name.is_attribute() || !name.name || qualified_uri(name)) return std::nullopt;
+    if (name.ns.size() == 1 && name.ns.at(0).is_any()) return std::nullopt;
+    const Text local = to_text(name.name.as_string());
+    if (local == u"*" || index_of_text(local)) return std::nullopt;
+    Context& cx = m.cx;
+    const Namespace ns =
+        Namespace::make_public(cx.mc(), cx.strings.intern(from_text(m, *m.xml->default_namespace)), cx.root_version);
+    return Multiname::plain(ns, name.name);
+}
+
+}  // namespace
+
+Result<Value> xml_get_property(Avm2& m, Object o, const Multiname& given) {
+    const auto in_default = in_default_namespace(m, given);
+    const Multiname& name = in_default ? *in_default : given;
     if (o.kind == ObjectKind::XmlObject) {
         if (auto i = index_name(name)) return *i == 0 ? Value::object(o) : Value::undefined();
         return Value::object(child_list(m, o, name));
@@ -520,12 +541,16 @@ Result<Value> xml_get_property(Avm2& m, Object o, const Multiname& name) {
     return Value::object(out);
 }
 
-Result<void> xml_set_property(Avm2& m, Object o, const Multiname& name, Value v) {
+Result<void> xml_set_property(Avm2& m, Object o, const Multiname& given, Value v) {
+    const auto in_default = in_default_namespace(m, given);
+    const Multiname& name = in_default ? *in_default : given;
     if (o.kind == ObjectKind::XmlObject) return xml_put(m, o, name, v);
     return list_put(m, o, name, v);
 }
 
-bool xml_has_property(Avm2&, Object o, const Multiname& name) {
+bool xml_has_property(Avm2& m, Object o, const Multiname& given) {
+    const auto in_default = in_default_namespace(m, given);
+    const Multiname& name = in_default ? *in_default : given;
     const e4x::Name n = e4x_name(name);
     if (o.kind == ObjectKind::XmlObject) {
         if (auto i = index_name(name)) return *i == 0;
@@ -559,7 +584,9 @@ std::optional<uint64_t> delete_index(const e4x::Name& n) {
 
 }  // namespace
 
-bool xml_delete_property(Avm2& m, Object o, const Multiname& name) {
+bool xml_delete_property(Avm2& m, Object o, const Multiname& given) {
+    const auto in_default = in_default_namespace(m, given);
+    const Multiname& name = in_default ? *in_default : given;
     const e4x::Name n = e4x_name(name);
     if (o.kind == ObjectKind::XmlObject) {
         if (delete_index(n)) return true;
@@ -599,8 +626,9 @@ bool xml_delete_property(Avm2& m, Object o, const Multiname& name) {
     return true;
 }
 
-Result<Value> xml_descendants(Avm2& m, Object o, const Multiname& name) {
-    const e4x::Name n = e4x_name(name);
+Result<Value> xml_descendants(Avm2& m, Object o, const Multiname& given) {
+    const auto in_default = in_default_namespace(m, given);
+    const e4x::Name n = e4x_name(in_default ? *in_default : given);
     e4x::ListItems out;
     if (o.kind == ObjectKind::XmlObject) {
         if (e4x::descendants(xml_node(o), n, out)) return fail(stack_overflow());

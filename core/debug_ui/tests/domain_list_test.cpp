@@ -33,8 +33,8 @@ protected:
         with_ctx([&](UpdateContext& ctx) {
             system = system_domain(ctx);
             const auto children = live_child_domains(ctx.mc, system);
-            // In the order they were made: the movie's domain, the one the
-            // movie made for its loader, then the loaded movie's.
+            // In the order they were made: the movie's domain, an empty one
+            // the movie keeps, then the one it loaded the second movie into.
             ASSERT_EQ(children.size(), 3u);
             movie_domain = children[0];
             fresh_domain = children[1];

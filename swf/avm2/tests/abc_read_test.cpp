@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "swf/avm2/read.hpp"
 #include "swf/avm2/tests/abc_bytes.hpp"
 
@@ -104,6 +106,50 @@ TEST(AbcFileReader, PoolCountsIncludeTheImplicitEntry) {
     ASSERT_EQ(p.namespace_sets.size(), 1u);
     EXPECT_EQ(p.namespace_sets[0].namespaces.size(), 2u);
     EXPECT_TRUE(p.multinames.empty());
+}
+
+// From 47.16 on a float pool count follows the doubles; before, that byte
+// is already the string pool's count.
+TEST(AbcFileReader, LaterVersionsCarryAFloatPoolThatMustBeEmpty) {
+    struct Case {
+        std::uint16_t minor, major;
+        std::vector<std::uint8_t> float_pool;  // bytes between doubles and strings
+        bool reads;
+        std::uint32_t refused_count;
+    };
+    const Case cases[] = {
+        {16, 47, {0}, true, 0},
+        {16, 47, {1}, true, 0},
+        {17, 47, {0}, true, 0},
+        {0, 48, {1}, true, 0},
+        {16, 47, {2, 0, 0, 0x80, 0x3F}, false, 1},
+        {16, 47, {0x83, 0x01}, false, 130},
+        {16, 46, {}, true, 0},
+        {15, 47, {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << " pool bytes " << c.float_pool.size());
+        AbcBytes b;
+        b.raw({static_cast<std::uint8_t>(c.minor), static_cast<std::uint8_t>(c.minor >> 8),
+               static_cast<std::uint8_t>(c.major), static_cast<std::uint8_t>(c.major >> 8)});
+        b.zeros(2);
+        b.u30(2).raw({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});  // doubles: 1.5
+        b.bytes.insert(b.bytes.end(), c.float_pool.begin(), c.float_pool.end());
+        b.u30(2).str("after");  // strings
+        b.zeros(8);
+        auto f = read(b);
+        if (c.reads) {
+            ASSERT_TRUE(f) << f.error().to_string();
+            EXPECT_EQ(f->constant_pool.doubles, std::vector<double>{1.5});
+            EXPECT_EQ(f->constant_pool.strings, std::vector<std::string>{"after"});
+        } else {
+            ASSERT_FALSE(f);
+            EXPECT_EQ(f.error(), AbcParseError(AbcParseError::FloatPoolNotEmpty{c.refused_count}));
+            EXPECT_EQ(f.error().to_string(),
+                      fmt::format("The float constant pool holds {} entries; float constants are not supported",
+                                  c.refused_count));
+        }
+    }
 }
 
 // A file with one string pool entry and the given multinames, then `rest`.

@@ -194,9 +194,14 @@ void loader_info_unload_and_stop(pennon_core::UpdateContext& ctx, avm2::Context&
         stop_content(ctx, cx, *content);
         stop_sounds_inside(ctx, *content);
         if (data->content_type == LoadedContent::Swf) {
-            const avm2::Domain domain = player_machine(cx).domain_of_movie(data->movie.gc());
-            stop_timers_of(ctx, cx, domain);
-            remove_stage_listeners_of(cx, loader, domain);
+            PlayerMachine& pm = player_machine(cx);
+            const avm2::Domain domain = pm.domain_of_movie(data->movie.gc());
+            // Content loaded into another movie's domain: its code cannot be
+            // told from that movie's, whose timers and listeners must live on.
+            if (!pm.domain_shared(domain, data->movie.gc())) {
+                stop_timers_of(ctx, cx, domain);
+                remove_stage_listeners_of(cx, loader, domain);
+            }
         }
     }
     loader_info_unload(ctx, cx, loader_info);

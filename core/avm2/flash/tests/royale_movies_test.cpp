@@ -2,7 +2,9 @@
 // (tests/royale/make.sh) load and run through the whole player: a NetStream
 // subclass overriding play2 and publish, a reader of URLStream, the events
 // and devices of the library's newer classes, the stage's full-screen
-// change, stores into typed places and classes bound to library symbols.
+// change, stores into typed places, classes bound to library symbols,
+// E4X feed reading and a shell loading its level into application
+// domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,6 +51,15 @@ const Case kCases[] = {
      {"int 7,0,7 uint 7 Number 7.5 String seven", "plain Number NaN String [object Object]",
       "int caught no number kept 0", "String caught no text", "slots 7 seven", "slot caught no number kept 7",
       "root.loaderInfo true parameters true", "stage.loaderInfo true same true bytesLoaded true url true"}},
+    // Children named like XML methods read as children (the methods are
+    // AS3's), in filters too; a default xml namespace holds for plain names
+    // until the function that set it returns.
+    {"E4xFeeds",
+     2,
+     {"children name apple, text red, length 3, typeof xml", "filter price 7, count 1, list names 2",
+      "methods localName item, children 4, list length 2",
+      "default namespace b 1 k, descendants 1, filter 1, plain child 0, first text k", "after return plain b 1",
+      "after throw thrown plain b 1"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,
@@ -64,6 +75,29 @@ TEST(RoyaleMovies, LoadVerifyAndTraceThroughThePlayer) {
         EXPECT_EQ(run.traces, c.traces) << run.errors;
         EXPECT_EQ(run.errors.find("VerifyError"), std::string::npos) << run.errors;
     }
+}
+
+// A shell loads a level compiled against one of the shell's classes (an
+// external library): without a context, into a child of its domain (by URL
+// and from bytes) the level sees the shell's classes and keeps its own; into
+// the shell's own domain its classes land there, and unloadAndStop of that
+// level leaves the shell's timer running.
+TEST(RoyaleMovies, LoadedLevelsRunInTheDomainTheirLoaderGives) {
+    const flash_test::HarnessRun run = flash_test::run_harness(movie("DomainsShell"), 40);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string child_level = "level: has parent true, sees ShellShared true, greet shell says hi, made 1";
+    const std::string apart =
+        ": content has LevelThing true, shell getDefinitionByName #1065, shell has LevelThing false, content parent "
+        "is shell true";
+    EXPECT_EQ(run.traces,
+              (std::vector<std::string>{
+                  "shell: parent null true, greet shell says hi", child_level, "url none" + apart, child_level,
+                  "url child" + apart, child_level, "bytes none" + apart, child_level, "bytes child" + apart,
+                  "level: has parent false, sees ShellShared true, greet shell says hi, made 1",
+                  "url current: content has LevelThing true, shell getDefinitionByName true, shell has LevelThing "
+                  "true, content parent is shell false",
+                  "shell timer fired", "done"}))
+        << run.errors;
 }
 
 // The members that are not implemented say so, once each, by their names.
@@ -195,6 +229,65 @@ TEST(RoyaleMovies, ClassesBoundToSymbolsMakeTheSymbolsContent) {
                           }))
         << run.errors;
     EXPECT_EQ(run.errors.find(" error "), std::string::npos) << run.errors;
+
+// The ABC as a later SDK writes it: version 47.16, with a float pool of
+// `floats` four-byte entries after the doubles.
+std::vector<std::uint8_t> as_abc_47_16(const std::vector<std::uint8_t>& abc, std::uint32_t floats) {
+    std::size_t at = 4;
+    const auto u30 = [&] {
+        std::uint32_t v = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            const std::uint8_t b = abc.at(at++);
+            v |= std::uint32_t{b & 0x7Fu} << shift;
+            if (!(b & 0x80)) break;
+        }
+        return v;
+    };
+    for (int pool = 0; pool < 2; ++pool)  // ints, uints
+        for (std::uint32_t n = u30(), i = 1; i < n; ++i) u30();
+    const std::uint32_t doubles = u30();
+    at += 8 * std::size_t{doubles > 0 ? doubles - 1 : 0};
+    std::vector<std::uint8_t> out(abc.begin(), abc.begin() + static_cast<std::ptrdiff_t>(at));
+    out[0] = 16;
+    out[1] = 0;
+    out[2] = 47;
+    out[3] = 0;
+    out.push_back(static_cast<std::uint8_t>(floats == 0 ? 0 : floats + 1));
+    for (std::uint32_t i = 0; i < floats; ++i) out.insert(out.end(), {0, 0, 0x80, 0x3F});
+    out.insert(out.end(), abc.begin() + static_cast<std::ptrdiff_t>(at), abc.end());
+    return out;
+}
+
+// A movie of SWF 51 whose ABC is 47.16 runs as the same code of 46.16 does;
+// one that does hold float constants is refused as corrupt, saying why.
+TEST(RoyaleMovies, Abc47_16MoviesRunAndFloatConstantsAreRefused) {
+    const avm2_run::Movie program = avm2_run::read_movie(movie("E4xFeeds"));
+    ASSERT_FALSE(program.abc.empty());
+    testlib::TempFolder dir("royale-abc47");
+    for (const std::uint32_t floats : {0u, 1u}) {
+        SCOPED_TRACE(floats);
+        swfbuild::MovieBuilder mb(51);
+        mb.stage(100, 80).frame_rate(24).file_attributes(0x08);
+        for (std::size_t i = 0; i < program.abc.size(); ++i)
+            mb.do_abc2(program.abc_flags[i], "", as_abc_47_16(program.abc[i], floats));
+        mb.symbol_class({{0, program.document_class}});
+        mb.show_frame();
+        const auto path = dir.path / ("abc47_" + std::to_string(floats) + ".swf");
+        flash_test::write_movie(mb, path);
+        const flash_test::HarnessRun run = flash_test::run_harness(path.string(), 2);
+        if (floats == 0) {
+            ASSERT_FALSE(run.traces.empty()) << run.errors;
+            EXPECT_EQ(run.traces.front(), "children name apple, text red, length 3, typeof xml") << run.errors;
+            EXPECT_EQ(run.errors.find("VerifyError"), std::string::npos) << run.errors;
+        } else {
+            EXPECT_TRUE(run.traces.empty() || run.traces == std::vector<std::string>{""}) << run.traces.front();
+            EXPECT_NE(run.errors.find("ABC block refused: The float constant pool holds 1 entries; float constants "
+                                      "are not supported"),
+                      std::string::npos)
+                << run.errors;
+            EXPECT_NE(run.errors.find("Error #1107"), std::string::npos) << run.errors;
+        }
+    }
 }
 
 }  // namespace

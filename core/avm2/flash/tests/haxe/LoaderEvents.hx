@@ -97,7 +97,7 @@ class LoaderEvents {
             l.unloadAndStop();
             nextPictureBytes();
         });
-        l.loadBytes(swfBytes("child", child.contentLoaderInfo));
+        l.loadBytes(swfBytes("child", child.contentLoaderInfo), apart());
     }
 
     static function childStop() {
@@ -107,6 +107,12 @@ class LoaderEvents {
         child.unloadAndStop();
         flash.Lib.trace("child timer running " + childTimer.running);
         flash.Lib.trace("child after " + child.numChildren + " " + child.content + " " + child.contentLoaderInfo.contentType);
+    }
+
+    // A haxe movie carries its own runtime classes (flash.Boot, flash.Lib):
+    // loaded under this movie's domain it would take this movie's instead.
+    static function apart() {
+        return new flash.system.LoaderContext(false, new flash.system.ApplicationDomain());
     }
 
     static function main() {
@@ -130,14 +136,14 @@ class LoaderEvents {
         // Closed before anything came: it hears nothing; unloaded empty: no "unload".
         var closed = new Loader();
         listen("closed", closed, function(i) {});
-        closed.load(new URLRequest("LoaderChild.swf"));
+        closed.load(new URLRequest("LoaderChild.swf"), apart());
         closed.close();
         var empty = new Loader();
         listen("empty", empty, function(i) {});
         empty.unload();
         empty.unloadAndStop();
         root.addChild(child);
-        child.load(new URLRequest("LoaderChild.swf"));
+        child.load(new URLRequest("LoaderChild.swf"), apart());
         flash.Lib.trace("load returned");
     }
 }

@@ -20,7 +20,8 @@ class LoaderPicks {
         var movie = new Loader();
         movie.name = "movie";
         movie.x = 200;
-        movie.load(new URLRequest("LoaderPicksChild.swf"));
+        // A haxe movie carries its own runtime classes: apart from this one's.
+        movie.load(new URLRequest("LoaderPicksChild.swf"), new flash.system.LoaderContext(false, new flash.system.ApplicationDomain()));
         root.addChild(movie);
         root.stage.addEventListener(MouseEvent.MOUSE_DOWN, function(e:MouseEvent) {
             var t:DisplayObject = cast e.target;

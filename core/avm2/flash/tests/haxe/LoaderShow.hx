@@ -7,6 +7,8 @@ class LoaderShow {
     static function main() {
         var l = new Loader();
         flash.Lib.current.addChild(l);
-        l.load(new URLRequest("LoaderChild.swf"));
+        // A haxe movie carries its own runtime classes (flash.Boot, flash.Lib):
+        // loaded under this movie's domain it would take this movie's instead.
+        l.load(new URLRequest("LoaderChild.swf"), new flash.system.LoaderContext(false, new flash.system.ApplicationDomain()));
     }
 }

@@ -8,7 +8,10 @@ class StackTraceLoads {
         final child = haxe.macro.Compiler.getDefine("child");
         if (child != null) {
             final l = new flash.display.Loader();
-            l.load(new flash.net.URLRequest(child));
+            // The child is this same program: in a domain of its own, so
+            // that its classes are its own.
+            l.load(new flash.net.URLRequest(child),
+                new flash.system.LoaderContext(false, new flash.system.ApplicationDomain()));
             flash.Lib.current.addChild(l);
         }
         final name = haxe.macro.Compiler.getDefine("me");

@@ -21,12 +21,27 @@ java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="
     -compiler.source-path="$scratch/as3lib" -include-sources="$scratch/as3lib" -output="$scratch/as3lib.swc" \
     >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
 for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes \
-    LinkedSymbols TypedStores; do
+    LinkedSymbols TypedStores E4xFeeds; do
     java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
         -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
         -output="$out/$movie.swf" "$here/$movie.as" >"$scratch/$movie.log" 2>&1 ||
         { cat "$scratch/$movie.log" >&2; exit 1; }
 done
+# A shell and its level: the level is compiled against the shell's class as
+# an external library, so only the shell holds it.
+domains="$here/domains"
+java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
+    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.source-path="$domains/shell" \
+    -include-classes=ShellShared -output="$scratch/shell-shared.swc" >"$scratch/shared.log" 2>&1 ||
+    { cat "$scratch/shared.log" >&2; exit 1; }
+java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
+    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
+    -output="$out/DomainsShell.swf" "$domains/shell/DomainsShell.as" >"$scratch/DomainsShell.log" 2>&1 ||
+    { cat "$scratch/DomainsShell.log" >&2; exit 1; }
+java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
+    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.external-library-path+="$scratch/shell-shared.swc" \
+    -compiler.compress=false -default-size 200 200 -output="$out/DomainsLevel.swf" "$domains/level/DomainsLevel.as" \
+    >"$scratch/DomainsLevel.log" 2>&1 || { cat "$scratch/DomainsLevel.log" >&2; exit 1; }
 # What UrlStreamRead reads: a magic, a little-endian int and short, 50 bytes.
 python3 -c "
 import struct, sys
