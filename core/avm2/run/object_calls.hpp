@@ -55,6 +55,9 @@ Result<double> to_number_full(Avm2& m, Value v);
 
 // #1010 for undefined, #1009 for null, naming the property when given.
 Error null_receiver_error(Avm2& m, Value v, const Multiname* name);
+// The class a primitive's lookups use (Number for every number); none for
+// objects, null and undefined.
+Class primitive_class(Avm2& m, Value v);
 Error corrupt_error();
 inline Error make_corrupt_error() { return corrupt_error(); }
 Error type_error(uint32_t code, std::initializer_list<WStr> args);
