@@ -2,7 +2,6 @@ package {
 public final class String {
     public function String(value:* = "") {}
     public native function get length():int;
-    public static native function fromCharCode(...codes):String;
     AS3 static native function fromCharCode(...codes):String;
     public static const length:int = 1;
     AS3 native function charAt(i:Number = 0):String;
@@ -39,6 +38,15 @@ public final class String {
     private static function _isString(o:*):Boolean {
         return o is String;
     }
+
+    // Untyped code reads the public name: the class object holds it.
+    String.public::fromCharCode = function(...codes):String {
+        return _fromCharCodes(codes);
+    };
+    private static function _fromCharCodes(codes:Array):String {
+        return String.AS3::fromCharCode.apply(null, codes);
+    }
+    Object(String).setPropertyIsEnumerable("fromCharCode", false);
 
     // Prototype functions for receivers found through the prototype chain:
     // each makes its receiver a String and calls the AS3 method.

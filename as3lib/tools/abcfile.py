@@ -123,14 +123,17 @@ class Abc:
             params = [r.u30() for _ in range(count)]
             name = r.u30()
             flags = r.u8()
+            optional = 0
             if flags & 0x08:
-                for _ in range(r.u30()):
+                optional = r.u30()
+                for _ in range(optional):
                     r.u30()
                     r.u8()
             if flags & 0x80:
                 for _ in range(count):
                     r.u30()
-            self.methods.append({"params": params, "return": ret, "name": name, "flags": flags})
+            self.methods.append({"params": params, "return": ret, "name": name, "flags": flags,
+                                 "optional": optional})
         self.metadata = []
         for _ in range(r.u30()):
             name = r.u30()

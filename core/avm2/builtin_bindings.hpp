@@ -2222,7 +2222,6 @@ struct RegExp {
 // String
 struct String {
     static const NativeMethod get_length;             // String/get length
-    static const NativeMethod fromCharCode;           // String$/fromCharCode
     static const NativeMethod AS3_fromCharCode;       // String$/AS3::fromCharCode
     static const NativeMethod AS3_charAt;             // String/AS3::charAt
     static const NativeMethod AS3_charCodeAt;         // String/AS3::charCodeAt
@@ -2247,27 +2246,26 @@ struct String {
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {3425, &get_length},
-        {3426, &fromCharCode},
-        {3427, &AS3_fromCharCode},
-        {3428, &AS3_charAt},
-        {3429, &AS3_charCodeAt},
-        {3430, &AS3_concat},
-        {3431, &AS3_indexOf},
-        {3432, &AS3_lastIndexOf},
-        {3433, &AS3_localeCompare},
-        {3434, &AS3_match},
-        {3435, &AS3_replace},
-        {3436, &AS3_search},
-        {3437, &AS3_slice},
-        {3438, &AS3_split},
-        {3439, &AS3_substr},
-        {3440, &AS3_substring},
-        {3441, &AS3_toLowerCase},
-        {3442, &AS3_toUpperCase},
-        {3443, &AS3_toLocaleLowerCase},
-        {3444, &AS3_toLocaleUpperCase},
-        {3445, &AS3_toString},
-        {3446, &AS3_valueOf},
+        {3426, &AS3_fromCharCode},
+        {3427, &AS3_charAt},
+        {3428, &AS3_charCodeAt},
+        {3429, &AS3_concat},
+        {3430, &AS3_indexOf},
+        {3431, &AS3_lastIndexOf},
+        {3432, &AS3_localeCompare},
+        {3433, &AS3_match},
+        {3434, &AS3_replace},
+        {3435, &AS3_search},
+        {3436, &AS3_slice},
+        {3437, &AS3_split},
+        {3438, &AS3_substr},
+        {3439, &AS3_substring},
+        {3440, &AS3_toLowerCase},
+        {3441, &AS3_toUpperCase},
+        {3442, &AS3_toLocaleLowerCase},
+        {3443, &AS3_toLocaleUpperCase},
+        {3444, &AS3_toString},
+        {3445, &AS3_valueOf},
     };
 };
 
@@ -2275,7 +2273,7 @@ struct String {
 struct flash_text_StaticText {
     static const NativeMethod get_text;  // flash.text::StaticText/get text
     static constexpr NativeBinding kBindings[] = {
-        {3472, &get_text},
+        {3473, &get_text},
     };
 };
 
@@ -2288,7 +2286,7 @@ struct flash_display_Loader {
     static const NativeMethod close;          // flash.display::Loader/close
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3482, &load}, {3483, &loadBytes}, {3484, &unload}, {3485, &unloadAndStop}, {3486, &close},
+        {3483, &load}, {3484, &loadBytes}, {3485, &unload}, {3486, &unloadAndStop}, {3487, &close},
     };
 };
 
@@ -2304,8 +2302,8 @@ struct flash_display_Stage3D {
     static const NativeMethod requestContext3D_internal;  // flash.display::Stage3D/private::requestContext3D_internal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3533, &get_context3D}, {3534, &get_x},       {3535, &set_x},       {3536, &get_y},
-        {3537, &set_y},         {3538, &get_visible}, {3539, &set_visible}, {3543, &requestContext3D_internal},
+        {3534, &get_context3D}, {3535, &get_x},       {3536, &set_x},       {3537, &get_y},
+        {3538, &set_y},         {3539, &get_visible}, {3540, &set_visible}, {3544, &requestContext3D_internal},
     };
 };
 
@@ -2314,7 +2312,7 @@ struct flash_display3D_Program3D {
     static const NativeMethod upload;  // flash.display3D::Program3D/upload
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3550, &upload},
+        {3551, &upload},
     };
 };
 
@@ -2322,7 +2320,7 @@ struct flash_display3D_Program3D {
 struct flash_utils_unescapeMultiByte {
     static const NativeMethod call;  // flash.utils::unescapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {3573, &call},
+        {3574, &call},
     };
 };
 
@@ -2330,7 +2328,7 @@ struct flash_utils_unescapeMultiByte {
 struct avmplus_describeTypeJSON {
     static const NativeMethod call;  // avmplus::describeTypeJSON
     static constexpr NativeBinding kBindings[] = {
-        {3599, &call},
+        {3600, &call},
     };
 };
 
@@ -2346,9 +2344,9 @@ struct flash_system_ApplicationDomain {
     static const NativeMethod definitionNames;   // flash.system::ApplicationDomain/private::definitionNames
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3623, &init},          {3624, &current},          {3625, &parent},
-        {3626, &memory},        {3630, &set_domainMemory}, {3631, &getDefinition},
-        {3632, &hasDefinition}, {3633, &definitionNames},
+        {3624, &init},          {3625, &current},          {3626, &parent},
+        {3627, &memory},        {3631, &set_domainMemory}, {3632, &getDefinition},
+        {3633, &hasDefinition}, {3634, &definitionNames},
     };
 };
 
@@ -2361,8 +2359,8 @@ struct flash_text_StyleSheet {
     static const NativeMethod clearInternal;         // flash.text::StyleSheet/private::clearInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3672, &innerParseCss},    {3673, &innerParseColor}, {3674, &innerParseFontFamily},
-        {3675, &setStyleInternal}, {3676, &clearInternal},
+        {3673, &innerParseCss},    {3674, &innerParseColor}, {3675, &innerParseFontFamily},
+        {3676, &setStyleInternal}, {3677, &clearInternal},
     };
 };
 
@@ -2374,9 +2372,9 @@ struct flash_display3D_textures_CubeTexture {
         uploadCompressedTextureFromByteArray;  // flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3702, &uploadFromBitmapData},
-        {3703, &uploadFromByteArray},
-        {3704, &uploadCompressedTextureFromByteArray},
+        {3703, &uploadFromBitmapData},
+        {3704, &uploadFromByteArray},
+        {3705, &uploadCompressedTextureFromByteArray},
     };
 };
 
@@ -2385,8 +2383,8 @@ struct flash_system_Security {
     static const NativeMethod get_pageDomain;   // flash.system::Security$/get pageDomain
     static const NativeMethod get_sandboxType;  // flash.system::Security$/get sandboxType
     static constexpr NativeBinding kBindings[] = {
-        {3718, &get_pageDomain},
-        {3719, &get_sandboxType},
+        {3719, &get_pageDomain},
+        {3720, &get_sandboxType},
     };
 };
 
@@ -2400,9 +2398,9 @@ struct flash_geom_PerspectiveProjection {
     static const NativeMethod set_projectionCenter;  // flash.geom::PerspectiveProjection/set projectionCenter
     static const NativeMethod toMatrix3D;            // flash.geom::PerspectiveProjection/toMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {3750, &get_fieldOfView}, {3751, &set_fieldOfView},      {3752, &get_focalLength},
-        {3753, &set_focalLength}, {3754, &get_projectionCenter}, {3755, &set_projectionCenter},
-        {3756, &toMatrix3D},
+        {3751, &get_fieldOfView}, {3752, &set_fieldOfView},      {3753, &get_focalLength},
+        {3754, &set_focalLength}, {3755, &get_projectionCenter}, {3756, &set_projectionCenter},
+        {3757, &toMatrix3D},
     };
 };
 
@@ -2410,7 +2408,7 @@ struct flash_geom_PerspectiveProjection {
 struct flash_utils_getTimer {
     static const NativeMethod call;  // flash.utils::getTimer
     static constexpr NativeBinding kBindings[] = {
-        {3761, &call},
+        {3762, &call},
     };
 };
 
@@ -2420,9 +2418,9 @@ struct flash_events_TouchEvent {
     static const NativeMethod get_stageY;        // flash.events::TouchEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::TouchEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {3874, &get_stageX},
-        {3875, &get_stageY},
-        {3876, &updateAfterEvent},
+        {3875, &get_stageX},
+        {3876, &get_stageY},
+        {3877, &updateAfterEvent},
     };
 };
 
@@ -2430,7 +2428,7 @@ struct flash_events_TouchEvent {
 struct escape {
     static const NativeMethod call;  // escape
     static constexpr NativeBinding kBindings[] = {
-        {3891, &call},
+        {3892, &call},
     };
 };
 
@@ -2438,7 +2436,7 @@ struct escape {
 struct pennon_stub_constructor {
     static const NativeMethod call;  // __pennon__::stub_constructor
     static constexpr NativeBinding kBindings[] = {
-        {3922, &call},
+        {3923, &call},
     };
 };
 
@@ -2485,43 +2483,43 @@ struct XMLList {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3924, &AS3_addNamespace},
-        {3925, &AS3_appendChild},
-        {3926, &AS3_childIndex},
-        {3927, &AS3_comments},
-        {3928, &AS3_contains},
-        {3929, &AS3_inScopeNamespaces},
-        {3930, &AS3_insertChildAfter},
-        {3931, &AS3_insertChildBefore},
-        {3932, &AS3_localName},
-        {3933, &AS3_name},
-        {3935, &AS3_namespace_internal_impl},
-        {3936, &AS3_namespaceDeclarations},
-        {3937, &AS3_nodeKind},
-        {3938, &AS3_normalize},
-        {3939, &AS3_prependChild},
-        {3940, &AS3_processingInstructions},
-        {3941, &AS3_removeNamespace},
-        {3942, &AS3_replace},
-        {3943, &AS3_setChildren},
-        {3944, &AS3_setLocalName},
-        {3945, &AS3_setName},
-        {3946, &AS3_setNamespace},
-        {3947, &AS3_attribute},
-        {3948, &AS3_attributes},
-        {3949, &AS3_child},
-        {3950, &AS3_children},
-        {3951, &AS3_copy},
-        {3952, &AS3_descendants},
-        {3953, &AS3_elements},
-        {3954, &AS3_hasComplexContent},
-        {3955, &AS3_hasSimpleContent},
-        {3956, &AS3_length},
-        {3957, &AS3_parent},
-        {3958, &AS3_text},
-        {3959, &AS3_toXMLString},
-        {3960, &AS3_toString},
-        {3961, &AS3_valueOf},
+        {3925, &AS3_addNamespace},
+        {3926, &AS3_appendChild},
+        {3927, &AS3_childIndex},
+        {3928, &AS3_comments},
+        {3929, &AS3_contains},
+        {3930, &AS3_inScopeNamespaces},
+        {3931, &AS3_insertChildAfter},
+        {3932, &AS3_insertChildBefore},
+        {3933, &AS3_localName},
+        {3934, &AS3_name},
+        {3936, &AS3_namespace_internal_impl},
+        {3937, &AS3_namespaceDeclarations},
+        {3938, &AS3_nodeKind},
+        {3939, &AS3_normalize},
+        {3940, &AS3_prependChild},
+        {3941, &AS3_processingInstructions},
+        {3942, &AS3_removeNamespace},
+        {3943, &AS3_replace},
+        {3944, &AS3_setChildren},
+        {3945, &AS3_setLocalName},
+        {3946, &AS3_setName},
+        {3947, &AS3_setNamespace},
+        {3948, &AS3_attribute},
+        {3949, &AS3_attributes},
+        {3950, &AS3_child},
+        {3951, &AS3_children},
+        {3952, &AS3_copy},
+        {3953, &AS3_descendants},
+        {3954, &AS3_elements},
+        {3955, &AS3_hasComplexContent},
+        {3956, &AS3_hasSimpleContent},
+        {3957, &AS3_length},
+        {3958, &AS3_parent},
+        {3959, &AS3_text},
+        {3960, &AS3_toXMLString},
+        {3961, &AS3_toString},
+        {3962, &AS3_valueOf},
     };
 };
 
@@ -2561,35 +2559,35 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4004, &get_profile},
-        {4005, &clear},
-        {4006, &configureBackBuffer},
-        {4007, &createIndexBuffer},
-        {4008, &createVertexBuffer},
-        {4009, &createProgram},
-        {4010, &createTexture},
-        {4011, &createCubeTexture},
-        {4012, &createRectangleTexture},
-        {4013, &setVertexBufferAt},
-        {4014, &setProgram},
-        {4015, &drawTriangles},
-        {4016, &present},
-        {4017, &setCulling},
-        {4018, &setProgramConstantsFromMatrix},
-        {4019, &setProgramConstantsFromVector},
-        {4020, &setProgramConstantsFromByteArray},
-        {4021, &setColorMask},
-        {4022, &setDepthTest},
-        {4023, &setScissorRectangle},
-        {4024, &setRenderToBackBuffer},
-        {4025, &setRenderToTexture},
-        {4026, &setBlendFactors},
-        {4027, &setTextureAt},
-        {4028, &setSamplerStateAt},
-        {4029, &setStencilActions},
-        {4030, &setStencilReferenceValue},
-        {4031, &drawToBitmapData},
-        {4032, &dispose},
+        {4005, &get_profile},
+        {4006, &clear},
+        {4007, &configureBackBuffer},
+        {4008, &createIndexBuffer},
+        {4009, &createVertexBuffer},
+        {4010, &createProgram},
+        {4011, &createTexture},
+        {4012, &createCubeTexture},
+        {4013, &createRectangleTexture},
+        {4014, &setVertexBufferAt},
+        {4015, &setProgram},
+        {4016, &drawTriangles},
+        {4017, &present},
+        {4018, &setCulling},
+        {4019, &setProgramConstantsFromMatrix},
+        {4020, &setProgramConstantsFromVector},
+        {4021, &setProgramConstantsFromByteArray},
+        {4022, &setColorMask},
+        {4023, &setDepthTest},
+        {4024, &setScissorRectangle},
+        {4025, &setRenderToBackBuffer},
+        {4026, &setRenderToTexture},
+        {4027, &setBlendFactors},
+        {4028, &setTextureAt},
+        {4029, &setSamplerStateAt},
+        {4030, &setStencilActions},
+        {4031, &setStencilReferenceValue},
+        {4032, &drawToBitmapData},
+        {4033, &dispose},
     };
 };
 
@@ -2597,7 +2595,7 @@ struct flash_display3D_Context3D {
 struct flash_net_getClassByAlias {
     static const NativeMethod call;  // flash.net::getClassByAlias
     static constexpr NativeBinding kBindings[] = {
-        {4041, &call},
+        {4042, &call},
     };
 };
 
@@ -2605,7 +2603,7 @@ struct flash_net_getClassByAlias {
 struct flash_net_sendToURL {
     static const NativeMethod call;  // flash.net::sendToURL
     static constexpr NativeBinding kBindings[] = {
-        {4071, &call},
+        {4072, &call},
     };
 };
 
@@ -2613,7 +2611,7 @@ struct flash_net_sendToURL {
 struct flash_text_engine_GraphicElement {
     static const NativeMethod init;  // flash.text.engine::GraphicElement/private::init
     static constexpr NativeBinding kBindings[] = {
-        {4090, &init},
+        {4091, &init},
     };
 };
 
@@ -2622,7 +2620,7 @@ struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4094, &init},
+        {4095, &init},
     };
 };
 
@@ -2656,13 +2654,13 @@ struct AS3_vec_Vector_double {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4098, &init},         {4099, &get_length},      {4100, &set_length}, {4101, &get_fixed},
-        {4102, &set_fixed},    {4103, &AS3_push},        {4104, &AS3_pop},    {4105, &AS3_indexOf},
-        {4106, &AS3_join},     {4107, &AS3_lastIndexOf}, {4108, &AS3_shift},  {4109, &AS3_unshift},
-        {4110, &AS3_concat},   {4111, &AS3_reverse},     {4112, &AS3_slice},  {4113, &AS3_sort},
-        {4114, &AS3_splice},   {4115, &AS3_toString},    {4116, &AS3_every},  {4117, &AS3_forEach},
-        {4119, &_some},        {4120, &AS3_filter},      {4121, &AS3_map},    {4122, &AS3_insertAt},
-        {4123, &AS3_removeAt},
+        {4099, &init},         {4100, &get_length},      {4101, &set_length}, {4102, &get_fixed},
+        {4103, &set_fixed},    {4104, &AS3_push},        {4105, &AS3_pop},    {4106, &AS3_indexOf},
+        {4107, &AS3_join},     {4108, &AS3_lastIndexOf}, {4109, &AS3_shift},  {4110, &AS3_unshift},
+        {4111, &AS3_concat},   {4112, &AS3_reverse},     {4113, &AS3_slice},  {4114, &AS3_sort},
+        {4115, &AS3_splice},   {4116, &AS3_toString},    {4117, &AS3_every},  {4118, &AS3_forEach},
+        {4120, &_some},        {4121, &AS3_filter},      {4122, &AS3_map},    {4123, &AS3_insertAt},
+        {4124, &AS3_removeAt},
     };
 };
 
@@ -2684,20 +2682,20 @@ struct flash_media_Sound {
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4160, &init},
-        {4161, &get_bytesLoaded},
-        {4162, &get_bytesTotal},
-        {4163, &get_isBuffering},
-        {4164, &get_isURLInaccessible},
-        {4165, &get_url},
-        {4166, &get_length},
-        {4167, &get_id3},
-        {4168, &play},
-        {4169, &extract},
-        {4170, &close},
-        {4171, &load},
-        {4172, &loadCompressedDataFromByteArray},
-        {4173, &loadPCMFromByteArray},
+        {4161, &init},
+        {4162, &get_bytesLoaded},
+        {4163, &get_bytesTotal},
+        {4164, &get_isBuffering},
+        {4165, &get_isURLInaccessible},
+        {4166, &get_url},
+        {4167, &get_length},
+        {4168, &get_id3},
+        {4169, &play},
+        {4170, &extract},
+        {4171, &close},
+        {4172, &load},
+        {4173, &loadCompressedDataFromByteArray},
+        {4174, &loadPCMFromByteArray},
     };
 };
 
@@ -2710,10 +2708,10 @@ struct Namespace {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {4177, &get_prefix},
-        {4178, &get_uri},
-        {4179, &toString},
-        {4180, &valueOf},
+        {4178, &get_prefix},
+        {4179, &get_uri},
+        {4180, &toString},
+        {4181, &valueOf},
     };
 };
 
@@ -2723,8 +2721,8 @@ struct flash_media_Video {
     static const NativeMethod attachNetStream;  // flash.media::Video/attachNetStream
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4188, &init},
-        {4189, &attachNetStream},
+        {4189, &init},
+        {4190, &attachNetStream},
     };
 };
 
@@ -2758,30 +2756,30 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4206, &get_applyNonLinearFontScaling},
-        {4207, &set_applyNonLinearFontScaling},
-        {4208, &get_baselineFontDescription},
-        {4209, &set_baselineFontDescription},
-        {4210, &get_baselineFontSize},
-        {4211, &set_baselineFontSize},
-        {4212, &get_baselineZero},
-        {4213, &set_baselineZero},
-        {4214, &get_bidiLevel},
-        {4215, &set_bidiLevel},
-        {4216, &get_lineRotation},
-        {4217, &set_lineRotation},
-        {4218, &get_tabStops},
-        {4219, &set_tabStops},
-        {4220, &getTextJustifier},
-        {4221, &setTextJustifier},
-        {4222, &get_content},
-        {4223, &set_content},
-        {4224, &get_textLineCreationResult},
-        {4225, &get_firstInvalidLine},
-        {4226, &get_firstLine},
-        {4227, &get_lastLine},
-        {4228, &releaseLines},
-        {4229, &DoCreateTextLine},
+        {4207, &get_applyNonLinearFontScaling},
+        {4208, &set_applyNonLinearFontScaling},
+        {4209, &get_baselineFontDescription},
+        {4210, &set_baselineFontDescription},
+        {4211, &get_baselineFontSize},
+        {4212, &set_baselineFontSize},
+        {4213, &get_baselineZero},
+        {4214, &set_baselineZero},
+        {4215, &get_bidiLevel},
+        {4216, &set_bidiLevel},
+        {4217, &get_lineRotation},
+        {4218, &set_lineRotation},
+        {4219, &get_tabStops},
+        {4220, &set_tabStops},
+        {4221, &getTextJustifier},
+        {4222, &setTextJustifier},
+        {4223, &get_content},
+        {4224, &set_content},
+        {4225, &get_textLineCreationResult},
+        {4226, &get_firstInvalidLine},
+        {4227, &get_firstLine},
+        {4228, &get_lastLine},
+        {4229, &releaseLines},
+        {4230, &DoCreateTextLine},
     };
 };
 
@@ -2789,7 +2787,7 @@ struct flash_text_engine_TextBlock {
 struct flash_utils_escapeMultiByte {
     static const NativeMethod call;  // flash.utils::escapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {4243, &call},
+        {4244, &call},
     };
 };
 
@@ -2805,8 +2803,8 @@ struct flash_net_SharedObject {
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4260, &getLocal}, {4263, &get_data}, {4264, &get_size},           {4265, &flush},
-        {4266, &clear},    {4267, &close},    {4268, &get_objectEncoding}, {4269, &set_objectEncoding},
+        {4261, &getLocal}, {4264, &get_data}, {4265, &get_size},           {4266, &flush},
+        {4267, &clear},    {4268, &close},    {4269, &get_objectEncoding}, {4270, &set_objectEncoding},
     };
 };
 
@@ -2814,7 +2812,7 @@ struct flash_net_SharedObject {
 struct parseFloat {
     static const NativeMethod call;  // parseFloat
     static constexpr NativeBinding kBindings[] = {
-        {4277, &call},
+        {4278, &call},
     };
 };
 
@@ -2826,7 +2824,7 @@ struct flash_text_engine_GroupElement {
     static const NativeMethod setElements;       // flash.text.engine::GroupElement/setElements
     static const NativeMethod replaceElements;   // flash.text.engine::GroupElement/replaceElements
     static constexpr NativeBinding kBindings[] = {
-        {4304, &init}, {4305, &get_elementCount}, {4306, &getElementAt}, {4307, &setElements}, {4308, &replaceElements},
+        {4305, &init}, {4306, &get_elementCount}, {4307, &getElementAt}, {4308, &setElements}, {4309, &replaceElements},
     };
 };
 
@@ -2834,7 +2832,7 @@ struct flash_text_engine_GroupElement {
 struct pennon_stub_getter {
     static const NativeMethod call;  // __pennon__::stub_getter
     static constexpr NativeBinding kBindings[] = {
-        {4317, &call},
+        {4318, &call},
     };
 };
 
@@ -2861,26 +2859,26 @@ struct flash_display_MovieClip {
     static const NativeMethod prevScene;              // flash.display::MovieClip/prevScene
     static const NativeMethod nextScene;              // flash.display::MovieClip/nextScene
     static constexpr NativeBinding kBindings[] = {
-        {4322, &get_currentFrame},
-        {4323, &get_currentFrameLabel},
-        {4324, &get_currentLabel},
-        {4325, &get_currentLabels},
-        {4326, &get_currentScene},
-        {4327, &get_enabled},
-        {4328, &set_enabled},
-        {4329, &get_framesLoaded},
-        {4330, &get_isPlaying},
-        {4331, &get_scenes},
-        {4332, &get_totalFrames},
-        {4335, &addFrameScript},
-        {4336, &gotoAndPlay},
-        {4337, &gotoAndStop},
-        {4338, &stop},
-        {4339, &play},
-        {4340, &prevFrame},
-        {4341, &nextFrame},
-        {4342, &prevScene},
-        {4343, &nextScene},
+        {4323, &get_currentFrame},
+        {4324, &get_currentFrameLabel},
+        {4325, &get_currentLabel},
+        {4326, &get_currentLabels},
+        {4327, &get_currentScene},
+        {4328, &get_enabled},
+        {4329, &set_enabled},
+        {4330, &get_framesLoaded},
+        {4331, &get_isPlaying},
+        {4332, &get_scenes},
+        {4333, &get_totalFrames},
+        {4336, &addFrameScript},
+        {4337, &gotoAndPlay},
+        {4338, &gotoAndStop},
+        {4339, &stop},
+        {4340, &play},
+        {4341, &prevFrame},
+        {4342, &nextFrame},
+        {4343, &prevScene},
+        {4344, &nextScene},
     };
 };
 
@@ -2888,7 +2886,7 @@ struct flash_display_MovieClip {
 struct encodeURIComponent {
     static const NativeMethod call;  // encodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {4373, &call},
+        {4374, &call},
     };
 };
 
@@ -2922,13 +2920,13 @@ struct AS3_vec_Vector_uint {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4409, &init},         {4410, &get_length},      {4411, &set_length}, {4412, &get_fixed},
-        {4413, &set_fixed},    {4414, &AS3_push},        {4415, &AS3_pop},    {4416, &AS3_indexOf},
-        {4417, &AS3_join},     {4418, &AS3_lastIndexOf}, {4419, &AS3_shift},  {4420, &AS3_unshift},
-        {4421, &AS3_concat},   {4422, &AS3_reverse},     {4423, &AS3_slice},  {4424, &AS3_sort},
-        {4425, &AS3_splice},   {4426, &AS3_toString},    {4427, &AS3_every},  {4428, &AS3_forEach},
-        {4430, &_some},        {4431, &AS3_filter},      {4432, &AS3_map},    {4433, &AS3_insertAt},
-        {4434, &AS3_removeAt},
+        {4410, &init},         {4411, &get_length},      {4412, &set_length}, {4413, &get_fixed},
+        {4414, &set_fixed},    {4415, &AS3_push},        {4416, &AS3_pop},    {4417, &AS3_indexOf},
+        {4418, &AS3_join},     {4419, &AS3_lastIndexOf}, {4420, &AS3_shift},  {4421, &AS3_unshift},
+        {4422, &AS3_concat},   {4423, &AS3_reverse},     {4424, &AS3_slice},  {4425, &AS3_sort},
+        {4426, &AS3_splice},   {4427, &AS3_toString},    {4428, &AS3_every},  {4429, &AS3_forEach},
+        {4431, &_some},        {4432, &AS3_filter},      {4433, &AS3_map},    {4434, &AS3_insertAt},
+        {4435, &AS3_removeAt},
     };
 };
 
@@ -2941,8 +2939,8 @@ struct flash_ui_Mouse {
     static const NativeMethod registerCursor;    // flash.ui::Mouse$/registerCursor
     static const NativeMethod unregisterCursor;  // flash.ui::Mouse$/unregisterCursor
     static constexpr NativeBinding kBindings[] = {
-        {4458, &hide},       {4459, &show},           {4460, &get_cursor},
-        {4461, &set_cursor}, {4462, &registerCursor}, {4463, &unregisterCursor},
+        {4459, &hide},       {4460, &show},           {4461, &get_cursor},
+        {4462, &set_cursor}, {4463, &registerCursor}, {4464, &unregisterCursor},
     };
 };
 
@@ -2950,7 +2948,7 @@ struct flash_ui_Mouse {
 struct pennon_stub_method {
     static const NativeMethod call;  // __pennon__::stub_method
     static constexpr NativeBinding kBindings[] = {
-        {4472, &call},
+        {4473, &call},
     };
 };
 
@@ -2984,13 +2982,13 @@ struct AS3_vec_Vector_object {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4500, &init},         {4501, &get_length},      {4502, &set_length}, {4503, &get_fixed},
-        {4504, &set_fixed},    {4505, &AS3_push},        {4506, &AS3_pop},    {4507, &AS3_indexOf},
-        {4508, &AS3_join},     {4509, &AS3_lastIndexOf}, {4510, &AS3_shift},  {4511, &AS3_unshift},
-        {4512, &AS3_concat},   {4513, &AS3_reverse},     {4514, &AS3_slice},  {4515, &AS3_sort},
-        {4516, &AS3_splice},   {4517, &AS3_toString},    {4518, &AS3_every},  {4519, &AS3_forEach},
-        {4521, &_some},        {4522, &AS3_filter},      {4523, &AS3_map},    {4524, &AS3_insertAt},
-        {4525, &AS3_removeAt},
+        {4501, &init},         {4502, &get_length},      {4503, &set_length}, {4504, &get_fixed},
+        {4505, &set_fixed},    {4506, &AS3_push},        {4507, &AS3_pop},    {4508, &AS3_indexOf},
+        {4509, &AS3_join},     {4510, &AS3_lastIndexOf}, {4511, &AS3_shift},  {4512, &AS3_unshift},
+        {4513, &AS3_concat},   {4514, &AS3_reverse},     {4515, &AS3_slice},  {4516, &AS3_sort},
+        {4517, &AS3_splice},   {4518, &AS3_toString},    {4519, &AS3_every},  {4520, &AS3_forEach},
+        {4522, &_some},        {4523, &AS3_filter},      {4524, &AS3_map},    {4525, &AS3_insertAt},
+        {4526, &AS3_removeAt},
     };
 };
 
@@ -2998,7 +2996,7 @@ struct AS3_vec_Vector_object {
 struct flash_xml_XMLNode {
     static const NativeMethod _escapeXML;  // flash.xml::XMLNode$/_escapeXML
     static constexpr NativeBinding kBindings[] = {
-        {4549, &_escapeXML},
+        {4550, &_escapeXML},
     };
 };
 
@@ -3008,8 +3006,8 @@ struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4571, &uploadFromBitmapData},
-        {4572, &uploadFromByteArray},
+        {4572, &uploadFromBitmapData},
+        {4573, &uploadFromByteArray},
     };
 };
 
@@ -3017,7 +3015,7 @@ struct flash_display3D_textures_RectangleTexture {
 struct flash_net_registerClassAlias {
     static const NativeMethod call;  // flash.net::registerClassAlias
     static constexpr NativeBinding kBindings[] = {
-        {4590, &call},
+        {4591, &call},
     };
 };
 
@@ -3025,7 +3023,7 @@ struct flash_net_registerClassAlias {
 struct pennon_stub_setter {
     static const NativeMethod call;  // __pennon__::stub_setter
     static constexpr NativeBinding kBindings[] = {
-        {4600, &call},
+        {4601, &call},
     };
 };
 
@@ -3033,7 +3031,7 @@ struct pennon_stub_setter {
 struct isFinite {
     static const NativeMethod call;  // isFinite
     static constexpr NativeBinding kBindings[] = {
-        {4619, &call},
+        {4620, &call},
     };
 };
 
@@ -3047,8 +3045,8 @@ struct flash_media_SoundChannel {
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4638, &get_leftPeak},       {4639, &get_rightPeak},      {4640, &get_position},
-        {4641, &get_soundTransform}, {4642, &set_soundTransform}, {4643, &stop},
+        {4639, &get_leftPeak},       {4640, &get_rightPeak},      {4641, &get_position},
+        {4642, &get_soundTransform}, {4643, &set_soundTransform}, {4644, &stop},
     };
 };
 
@@ -3066,17 +3064,17 @@ struct flash_geom_Transform {
     static const NativeMethod set_perspectiveProjection;  // flash.geom::Transform/set perspectiveProjection
     static const NativeMethod getRelativeMatrix3D;        // flash.geom::Transform/getRelativeMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {4647, &get_colorTransform},
-        {4648, &set_colorTransform},
-        {4649, &get_matrix},
-        {4650, &set_matrix},
-        {4651, &get_concatenatedMatrix},
-        {4652, &get_pixelBounds},
-        {4653, &get_matrix3D},
-        {4654, &set_matrix3D},
-        {4655, &get_perspectiveProjection},
-        {4656, &set_perspectiveProjection},
-        {4657, &getRelativeMatrix3D},
+        {4648, &get_colorTransform},
+        {4649, &set_colorTransform},
+        {4650, &get_matrix},
+        {4651, &set_matrix},
+        {4652, &get_concatenatedMatrix},
+        {4653, &get_pixelBounds},
+        {4654, &get_matrix3D},
+        {4655, &set_matrix3D},
+        {4656, &get_perspectiveProjection},
+        {4657, &set_perspectiveProjection},
+        {4658, &getRelativeMatrix3D},
     };
 };
 
@@ -3084,7 +3082,7 @@ struct flash_geom_Transform {
 struct flash_net_navigateToURL {
     static const NativeMethod call;  // flash.net::navigateToURL
     static constexpr NativeBinding kBindings[] = {
-        {4665, &call},
+        {4666, &call},
     };
 };
 
@@ -3092,7 +3090,7 @@ struct flash_net_navigateToURL {
 struct unescape {
     static const NativeMethod call;  // unescape
     static constexpr NativeBinding kBindings[] = {
-        {4790, &call},
+        {4791, &call},
     };
 };
 
@@ -3138,16 +3136,16 @@ struct flash_text_TextFormat {
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4894, &get_align},         {4895, &set_align},         {4896, &get_blockIndent}, {4897, &set_blockIndent},
-        {4898, &get_bold},          {4899, &set_bold},          {4900, &get_bullet},      {4901, &set_bullet},
-        {4902, &get_color},         {4903, &set_color},         {4904, &get_display},     {4905, &set_display},
-        {4906, &get_font},          {4907, &set_font},          {4908, &get_indent},      {4909, &set_indent},
-        {4910, &get_italic},        {4911, &set_italic},        {4912, &get_kerning},     {4913, &set_kerning},
-        {4914, &get_leading},       {4915, &set_leading},       {4916, &get_leftMargin},  {4917, &set_leftMargin},
-        {4918, &get_letterSpacing}, {4919, &set_letterSpacing}, {4920, &get_rightMargin}, {4921, &set_rightMargin},
-        {4922, &get_size},          {4923, &set_size},          {4924, &get_tabStops},    {4925, &set_tabStops},
-        {4926, &get_target},        {4927, &set_target},        {4928, &get_underline},   {4929, &set_underline},
-        {4930, &get_url},           {4931, &set_url},
+        {4895, &get_align},         {4896, &set_align},         {4897, &get_blockIndent}, {4898, &set_blockIndent},
+        {4899, &get_bold},          {4900, &set_bold},          {4901, &get_bullet},      {4902, &set_bullet},
+        {4903, &get_color},         {4904, &set_color},         {4905, &get_display},     {4906, &set_display},
+        {4907, &get_font},          {4908, &set_font},          {4909, &get_indent},      {4910, &set_indent},
+        {4911, &get_italic},        {4912, &set_italic},        {4913, &get_kerning},     {4914, &set_kerning},
+        {4915, &get_leading},       {4916, &set_leading},       {4917, &get_leftMargin},  {4918, &set_leftMargin},
+        {4919, &get_letterSpacing}, {4920, &set_letterSpacing}, {4921, &get_rightMargin}, {4922, &set_rightMargin},
+        {4923, &get_size},          {4924, &set_size},          {4925, &get_tabStops},    {4926, &set_tabStops},
+        {4927, &get_target},        {4928, &set_target},        {4929, &get_underline},   {4930, &set_underline},
+        {4931, &get_url},           {4932, &set_url},
     };
 };
 
@@ -3155,7 +3153,7 @@ struct flash_text_TextFormat {
 struct pennon_log_warn {
     static const NativeMethod call;  // __pennon__::log_warn
     static constexpr NativeBinding kBindings[] = {
-        {4941, &call},
+        {4942, &call},
     };
 };
 
@@ -3176,13 +3174,13 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4969, &get_rawTextLength},  {4970, &get_textBlockBeginIndex},
-        {4971, &get_specifiedWidth}, {4972, &get_textBlock},
-        {4973, &get_ascent},         {4974, &get_descent},
-        {4975, &get_textWidth},      {4976, &get_textHeight},
-        {4977, &get_validity},       {4978, &set_validity},
-        {4979, &get_previousLine},   {4980, &get_nextLine},
-        {4981, &get_hasTabs},
+        {4970, &get_rawTextLength},  {4971, &get_textBlockBeginIndex},
+        {4972, &get_specifiedWidth}, {4973, &get_textBlock},
+        {4974, &get_ascent},         {4975, &get_descent},
+        {4976, &get_textWidth},      {4977, &get_textHeight},
+        {4978, &get_validity},       {4979, &set_validity},
+        {4980, &get_previousLine},   {4981, &get_nextLine},
+        {4982, &get_hasTabs},
     };
 };
 
@@ -3192,9 +3190,9 @@ struct flash_ui_GameInput {
     static const NativeMethod get_numDevices;  // flash.ui::GameInput$/get numDevices
     static const NativeMethod getDeviceAt;     // flash.ui::GameInput$/getDeviceAt
     static constexpr NativeBinding kBindings[] = {
-        {5038, &register_},
-        {5039, &get_numDevices},
-        {5040, &getDeviceAt},
+        {5039, &register_},
+        {5040, &get_numDevices},
+        {5041, &getDeviceAt},
     };
 };
 

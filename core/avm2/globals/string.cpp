@@ -231,6 +231,5 @@ const NativeMethod String::AS3_toLowerCase = &to_case<false>;
 const NativeMethod String::AS3_toUpperCase = &to_case<true>;
 const NativeMethod String::AS3_toLocaleLowerCase = &to_case<false>;
 const NativeMethod String::AS3_toLocaleUpperCase = &to_case<true>;
-const NativeMethod String::fromCharCode = &from_char_code;
 const NativeMethod String::AS3_fromCharCode = &from_char_code;
 }  // namespace pennon_core::avm2::natives
