@@ -22,36 +22,6 @@ public dynamic class Array {
     }
     public native function get length():uint;
     public native function set length(n:uint):void;
-    public native function concat(...args):Array;
-    public native function every(callback:Function, thisObject:* = null):Boolean;
-    public native function filter(callback:Function, thisObject:* = null):Array;
-    public native function forEach(callback:Function, thisObject:* = null):void;
-    public native function indexOf(searchElement:* = void 0, fromIndex:* = 0):int;
-    public native function join(sep:* = void 0):String;
-    public native function lastIndexOf(searchElement:* = void 0, fromIndex:* = 2147483647):int;
-    public native function map(callback:Function, thisObject:* = null):Array;
-    public native function pop():*;
-    public native function push(...args):uint;
-    public native function reverse():Array;
-    public native function shift():*;
-    public native function slice(start:* = 0, end:* = 4294967295):Array;
-    public native function some(callback:Function, thisObject:* = null):Boolean;
-    public native function sort(...args):*;
-    public native function sortOn(names:* = void 0, options:* = 0, ...rest):*;
-    public native function splice(...args):*;
-    public function toLocaleString():String {
-        var a:Array = this;
-        var out:String = "";
-        var n:uint = a.length;
-        for (var i:uint = 0; i < n; i++) {
-            var v:* = a[i];
-            if (v !== undefined && v !== null) out += v.toLocaleString();
-            if (i + 1 < n) out += ",";
-        }
-        return out;
-    }
-    public native function toString():String;
-    public native function unshift(...args):uint;
     AS3 native function concat(...args):Array;
     AS3 native function every(callback:Function, thisObject:* = null):Boolean;
     AS3 native function filter(callback:Function, thisObject:* = null):Array;
@@ -151,7 +121,14 @@ public dynamic class Array {
     };
     Array.prototype.toLocaleString = function():String {
         var a:Array = _asArray(this);
-        return a.toLocaleString();
+        var out:String = "";
+        var n:uint = a.length;
+        for (var i:uint = 0; i < n; i++) {
+            var v:* = a[i];
+            if (v !== undefined && v !== null) out += v.toLocaleString();
+            if (i + 1 < n) out += ",";
+        }
+        return out;
     };
     Array.prototype.toString = function():String {
         var a:Array = _asArray(this);

@@ -26,12 +26,11 @@ public final class Number {
     public static native function max(x:Number = -1 / 0, y:Number = -1 / 0, ...rest):Number;
     public static native function min(x:Number = 1 / 0, y:Number = 1 / 0, ...rest):Number;
     public static native function random():Number;
-    public native function toString(radix:* = 10):String;
-    public native function toLocaleString():String;
-    public native function valueOf():*;
-    public native function toFixed(digits:* = 0):String;
-    public native function toExponential(digits:* = 0):String;
-    public native function toPrecision(digits:* = 0):String;
+    AS3 native function toString(radix:* = 10):String;
+    AS3 native function valueOf():*;
+    AS3 native function toFixed(digits:* = 0):String;
+    AS3 native function toExponential(digits:* = 0):String;
+    AS3 native function toPrecision(digits:* = 0):String;
     public static const length:int = 1;
 
     // The compiler reads the class's own name inside the initializer's

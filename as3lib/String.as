@@ -2,26 +2,7 @@ package {
 public final class String {
     public function String(value:* = "") {}
     public native function get length():int;
-    public native function charAt(i:Number = 0):String;
-    public native function charCodeAt(i:Number = 0):Number;
-    public native function concat(...args):String;
-    public native function indexOf(s:String = "undefined", i:Number = 0):int;
-    public native function lastIndexOf(s:String = "undefined", i:Number = 2147483647):int;
-    public native function localeCompare(other:* = void 0):int;
-    public native function match(pattern:* = void 0):Array;
-    public native function replace(pattern:* = void 0, repl:* = void 0):String;
-    public native function search(pattern:* = void 0):int;
-    public native function slice(start:Number = 0, end:Number = 2147483647):String;
-    public native function split(delim:* = void 0, limit:* = 4294967295):Array;
-    public native function substr(start:Number = 0, len:Number = 2147483647):String;
-    public native function substring(start:Number = 0, end:Number = 2147483647):String;
-    public native function toLowerCase():String;
-    public native function toUpperCase():String;
-    public native function toLocaleLowerCase():String;
-    public native function toLocaleUpperCase():String;
-    public native function toString():String;
-    public native function valueOf():String;
-    public static native function fromCharCode(...codes):String;
+    AS3 static native function fromCharCode(...codes):String;
     public static const length:int = 1;
     AS3 native function charAt(i:Number = 0):String;
     AS3 native function charCodeAt(i:Number = 0):Number;
@@ -40,6 +21,8 @@ public final class String {
     AS3 native function toUpperCase():String;
     AS3 native function toLocaleLowerCase():String;
     AS3 native function toLocaleUpperCase():String;
+    AS3 native function toString():String;
+    AS3 native function valueOf():String;
 
     // The receiver as a String: undefined and null fail as a call on null.
     private static function _asString(o:*):String {
@@ -55,6 +38,15 @@ public final class String {
     private static function _isString(o:*):Boolean {
         return o is String;
     }
+
+    // Untyped code reads the public name: the class object holds it.
+    String.public::fromCharCode = function(...codes):String {
+        return _fromCharCodes(codes);
+    };
+    private static function _fromCharCodes(codes:Array):String {
+        return String.AS3::fromCharCode.apply(null, codes);
+    }
+    Object(String).setPropertyIsEnumerable("fromCharCode", false);
 
     // Prototype functions for receivers found through the prototype chain:
     // each makes its receiver a String and calls the AS3 method.

@@ -3,12 +3,11 @@ public final class int {
     public function int(value:* = 0) {}
     public static const MIN_VALUE:int = -2147483648;
     public static const MAX_VALUE:int = 2147483647;
-    public native function toString(radix:* = 10):String;
-    public native function toLocaleString():String;
-    public native function valueOf():*;
-    public native function toFixed(digits:* = 0):String;
-    public native function toExponential(digits:* = 0):String;
-    public native function toPrecision(digits:* = 0):String;
+    AS3 native function toString(radix:* = 10):String;
+    AS3 native function valueOf():*;
+    AS3 native function toFixed(digits:* = 0):String;
+    AS3 native function toExponential(digits:* = 0):String;
+    AS3 native function toPrecision(digits:* = 0):String;
     public static const length:int = 1;
 
     // The compiler reads the class's own name inside the initializer's

@@ -95,8 +95,11 @@ class Abc:
         for _ in range(max(r.u30() - 1, 0)):
             self.ns_sets.append([r.u30() for _ in range(r.u30())])
         self.multinames = [None]
+        # Whether each multiname names an attribute (the *A kinds).
+        self.multiname_attribute = [False]
         for _ in range(max(r.u30() - 1, 0)):
             kind = r.u8()
+            self.multiname_attribute.append(kind in (0x0D, 0x10, 0x12, 0x0E, 0x1C))
             if kind in (0x07, 0x0D):
                 self.multinames.append(("QName", r.u30(), r.u30()))
             elif kind in (0x0F, 0x10):
@@ -120,14 +123,17 @@ class Abc:
             params = [r.u30() for _ in range(count)]
             name = r.u30()
             flags = r.u8()
+            optional = 0
             if flags & 0x08:
-                for _ in range(r.u30()):
+                optional = r.u30()
+                for _ in range(optional):
                     r.u30()
                     r.u8()
             if flags & 0x80:
                 for _ in range(count):
                     r.u30()
-            self.methods.append({"params": params, "return": ret, "name": name, "flags": flags})
+            self.methods.append({"params": params, "return": ret, "name": name, "flags": flags,
+                                 "optional": optional})
         self.metadata = []
         for _ in range(r.u30()):
             name = r.u30()

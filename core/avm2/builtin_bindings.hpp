@@ -142,17 +142,16 @@ struct XML {
 
 // int
 struct int_ {
-    static const NativeMethod toString;        // int/toString
-    static const NativeMethod toLocaleString;  // int/toLocaleString
-    static const NativeMethod valueOf;         // int/valueOf
-    static const NativeMethod toFixed;         // int/toFixed
-    static const NativeMethod toExponential;   // int/toExponential
-    static const NativeMethod toPrecision;     // int/toPrecision
+    static const NativeMethod AS3_toString;       // int/AS3::toString
+    static const NativeMethod AS3_valueOf;        // int/AS3::valueOf
+    static const NativeMethod AS3_toFixed;        // int/AS3::toFixed
+    static const NativeMethod AS3_toExponential;  // int/AS3::toExponential
+    static const NativeMethod AS3_toPrecision;    // int/AS3::toPrecision
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {112, &toString}, {113, &toLocaleString}, {114, &valueOf},
-        {115, &toFixed},  {116, &toExponential},  {117, &toPrecision},
+        {112, &AS3_toString},      {113, &AS3_valueOf},     {114, &AS3_toFixed},
+        {115, &AS3_toExponential}, {116, &AS3_toPrecision},
     };
 };
 
@@ -203,48 +202,48 @@ struct Date {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {130, &init},
-        {131, &parse},
-        {132, &UTC},
-        {133, &AS3_getTime},
-        {134, &AS3_getFullYear},
-        {135, &AS3_getMonth},
-        {136, &AS3_getDate},
-        {137, &AS3_getDay},
-        {138, &AS3_getHours},
-        {139, &AS3_getMinutes},
-        {140, &AS3_getSeconds},
-        {141, &AS3_getMilliseconds},
-        {142, &AS3_getUTCFullYear},
-        {143, &AS3_getUTCMonth},
-        {144, &AS3_getUTCDate},
-        {145, &AS3_getUTCDay},
-        {146, &AS3_getUTCHours},
-        {147, &AS3_getUTCMinutes},
-        {148, &AS3_getUTCSeconds},
-        {149, &AS3_getUTCMilliseconds},
-        {150, &AS3_getTimezoneOffset},
-        {153, &AS3_setFullYear},
-        {154, &AS3_setMonth},
-        {155, &AS3_setDate},
-        {156, &AS3_setHours},
-        {157, &AS3_setMinutes},
-        {158, &AS3_setSeconds},
-        {159, &AS3_setMilliseconds},
-        {160, &AS3_setUTCFullYear},
-        {161, &AS3_setUTCMonth},
-        {162, &AS3_setUTCDate},
-        {163, &AS3_setUTCHours},
-        {164, &AS3_setUTCMinutes},
-        {165, &AS3_setUTCSeconds},
-        {166, &AS3_setUTCMilliseconds},
-        {167, &AS3_toString},
-        {168, &AS3_toDateString},
-        {169, &AS3_toTimeString},
-        {170, &AS3_toLocaleString},
-        {171, &AS3_toLocaleTimeString},
-        {172, &AS3_toUTCString},
-        {174, &_setTime},
+        {129, &init},
+        {130, &parse},
+        {131, &UTC},
+        {132, &AS3_getTime},
+        {133, &AS3_getFullYear},
+        {134, &AS3_getMonth},
+        {135, &AS3_getDate},
+        {136, &AS3_getDay},
+        {137, &AS3_getHours},
+        {138, &AS3_getMinutes},
+        {139, &AS3_getSeconds},
+        {140, &AS3_getMilliseconds},
+        {141, &AS3_getUTCFullYear},
+        {142, &AS3_getUTCMonth},
+        {143, &AS3_getUTCDate},
+        {144, &AS3_getUTCDay},
+        {145, &AS3_getUTCHours},
+        {146, &AS3_getUTCMinutes},
+        {147, &AS3_getUTCSeconds},
+        {148, &AS3_getUTCMilliseconds},
+        {149, &AS3_getTimezoneOffset},
+        {152, &AS3_setFullYear},
+        {153, &AS3_setMonth},
+        {154, &AS3_setDate},
+        {155, &AS3_setHours},
+        {156, &AS3_setMinutes},
+        {157, &AS3_setSeconds},
+        {158, &AS3_setMilliseconds},
+        {159, &AS3_setUTCFullYear},
+        {160, &AS3_setUTCMonth},
+        {161, &AS3_setUTCDate},
+        {162, &AS3_setUTCHours},
+        {163, &AS3_setUTCMinutes},
+        {164, &AS3_setUTCSeconds},
+        {165, &AS3_setUTCMilliseconds},
+        {166, &AS3_toString},
+        {167, &AS3_toDateString},
+        {168, &AS3_toTimeString},
+        {169, &AS3_toLocaleString},
+        {170, &AS3_toLocaleTimeString},
+        {171, &AS3_toUTCString},
+        {173, &_setTime},
     };
 };
 
@@ -254,8 +253,8 @@ struct JSON {
     static const NativeMethod stringify;  // JSON$/stringify
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {254, &parseCore},
-        {255, &stringify},
+        {253, &parseCore},
+        {254, &stringify},
     };
 };
 
@@ -282,25 +281,24 @@ struct Math {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {259, &abs}, {260, &acos},  {261, &asin}, {262, &atan},  {263, &ceil}, {264, &cos},
-        {265, &exp}, {266, &floor}, {267, &log},  {268, &round}, {269, &sin},  {270, &sqrt},
-        {271, &tan}, {272, &atan2}, {273, &pow},  {274, &max},   {275, &min},  {276, &random},
+        {258, &abs}, {259, &acos},  {260, &asin}, {261, &atan},  {262, &ceil}, {263, &cos},
+        {264, &exp}, {265, &floor}, {266, &log},  {267, &round}, {268, &sin},  {269, &sqrt},
+        {270, &tan}, {271, &atan2}, {272, &pow},  {273, &max},   {274, &min},  {275, &random},
     };
 };
 
 // uint
 struct uint_ {
-    static const NativeMethod toString;        // uint/toString
-    static const NativeMethod toLocaleString;  // uint/toLocaleString
-    static const NativeMethod valueOf;         // uint/valueOf
-    static const NativeMethod toFixed;         // uint/toFixed
-    static const NativeMethod toExponential;   // uint/toExponential
-    static const NativeMethod toPrecision;     // uint/toPrecision
+    static const NativeMethod AS3_toString;       // uint/AS3::toString
+    static const NativeMethod AS3_valueOf;        // uint/AS3::valueOf
+    static const NativeMethod AS3_toFixed;        // uint/AS3::toFixed
+    static const NativeMethod AS3_toExponential;  // uint/AS3::toExponential
+    static const NativeMethod AS3_toPrecision;    // uint/AS3::toPrecision
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {280, &toString}, {281, &toLocaleString}, {282, &valueOf},
-        {283, &toFixed},  {284, &toExponential},  {285, &toPrecision},
+        {279, &AS3_toString},      {280, &AS3_valueOf},     {281, &AS3_toFixed},
+        {282, &AS3_toExponential}, {283, &AS3_toPrecision},
     };
 };
 
@@ -313,8 +311,8 @@ struct flash_events_EventDispatcher {
     static const NativeMethod willTrigger;            // flash.events::EventDispatcher/willTrigger
     static const NativeMethod toString;               // flash.events::EventDispatcher/toString
     static constexpr NativeBinding kBindings[] = {
-        {306, &addEventListener}, {307, &removeEventListener}, {309, &dispatchEventFunction},
-        {310, &hasEventListener}, {311, &willTrigger},         {312, &toString},
+        {304, &addEventListener}, {305, &removeEventListener}, {307, &dispatchEventFunction},
+        {308, &hasEventListener}, {309, &willTrigger},         {310, &toString},
     };
 };
 
@@ -331,15 +329,15 @@ struct flash_net_FileReference {
     static const NativeMethod get_data;              // flash.net::FileReference/get data
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {323, &browse},
-        {324, &saveInternal},
-        {326, &load},
-        {327, &get_creationDate},
-        {328, &get_modificationDate},
-        {329, &get_name},
-        {330, &get_size},
-        {331, &get_type},
-        {332, &get_data},
+        {321, &browse},
+        {322, &saveInternal},
+        {324, &load},
+        {325, &get_creationDate},
+        {326, &get_modificationDate},
+        {327, &get_name},
+        {328, &get_size},
+        {329, &get_type},
+        {330, &get_data},
     };
 };
 
@@ -384,43 +382,43 @@ struct flash_net_Socket {
     static const NativeMethod writeObject;         // flash.net::Socket/writeObject
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {477, &connect},
-        {478, &close},
-        {479, &flush},
-        {480, &get_connected},
-        {481, &get_bytesAvailable},
-        {483, &get_timeout},
-        {484, &set_timeout},
-        {485, &get_endian},
-        {486, &set_endian},
-        {487, &get_objectEncoding},
-        {488, &set_objectEncoding},
-        {489, &readBoolean},
-        {490, &readByte},
-        {491, &readUnsignedByte},
-        {492, &readShort},
-        {493, &readUnsignedShort},
-        {494, &readInt},
-        {495, &readUnsignedInt},
-        {496, &readFloat},
-        {497, &readDouble},
-        {498, &readUTF},
-        {499, &readUTFBytes},
-        {500, &readMultiByte},
-        {501, &readBytes},
-        {502, &readObject},
-        {503, &writeBoolean},
-        {504, &writeByte},
-        {505, &writeShort},
-        {506, &writeInt},
-        {507, &writeUnsignedInt},
-        {508, &writeFloat},
-        {509, &writeDouble},
-        {510, &writeUTF},
-        {511, &writeUTFBytes},
-        {512, &writeMultiByte},
-        {513, &writeBytes},
-        {514, &writeObject},
+        {475, &connect},
+        {476, &close},
+        {477, &flush},
+        {478, &get_connected},
+        {479, &get_bytesAvailable},
+        {481, &get_timeout},
+        {482, &set_timeout},
+        {483, &get_endian},
+        {484, &set_endian},
+        {485, &get_objectEncoding},
+        {486, &set_objectEncoding},
+        {487, &readBoolean},
+        {488, &readByte},
+        {489, &readUnsignedByte},
+        {490, &readShort},
+        {491, &readUnsignedShort},
+        {492, &readInt},
+        {493, &readUnsignedInt},
+        {494, &readFloat},
+        {495, &readDouble},
+        {496, &readUTF},
+        {497, &readUTFBytes},
+        {498, &readMultiByte},
+        {499, &readBytes},
+        {500, &readObject},
+        {501, &writeBoolean},
+        {502, &writeByte},
+        {503, &writeShort},
+        {504, &writeInt},
+        {505, &writeUnsignedInt},
+        {506, &writeFloat},
+        {507, &writeDouble},
+        {508, &writeUTF},
+        {509, &writeUTFBytes},
+        {510, &writeMultiByte},
+        {511, &writeBytes},
+        {512, &writeObject},
     };
 };
 
@@ -450,28 +448,28 @@ struct flash_display_Graphics {
     static const NativeMethod graphicsData;          // flash.display::Graphics/private::graphicsData
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {518, &beginFill},
-        {519, &beginGradientFill},
-        {520, &beginBitmapFill},
-        {521, &endFill},
-        {522, &lineStyle},
-        {523, &lineGradientStyle},
-        {524, &lineBitmapStyle},
-        {525, &moveTo},
-        {526, &lineTo},
-        {527, &curveTo},
-        {528, &cubicCurveTo},
-        {529, &drawRect},
-        {530, &drawRoundRect},
-        {531, &drawRoundRectComplex},
-        {532, &drawCircle},
-        {533, &drawEllipse},
-        {534, &clear},
-        {535, &copyFrom},
-        {536, &drawPath},
-        {537, &drawTriangles},
-        {538, &drawGraphicsData},
-        {539, &graphicsData},
+        {516, &beginFill},
+        {517, &beginGradientFill},
+        {518, &beginBitmapFill},
+        {519, &endFill},
+        {520, &lineStyle},
+        {521, &lineGradientStyle},
+        {522, &lineBitmapStyle},
+        {523, &moveTo},
+        {524, &lineTo},
+        {525, &curveTo},
+        {526, &cubicCurveTo},
+        {527, &drawRect},
+        {528, &drawRoundRect},
+        {529, &drawRoundRectComplex},
+        {530, &drawCircle},
+        {531, &drawEllipse},
+        {532, &clear},
+        {533, &copyFrom},
+        {534, &drawPath},
+        {535, &drawTriangles},
+        {536, &drawGraphicsData},
+        {537, &graphicsData},
     };
 };
 
@@ -479,25 +477,6 @@ struct flash_display_Graphics {
 struct Array {
     static const NativeMethod get_length;       // Array/get length
     static const NativeMethod set_length;       // Array/set length
-    static const NativeMethod concat;           // Array/concat
-    static const NativeMethod every;            // Array/every
-    static const NativeMethod filter;           // Array/filter
-    static const NativeMethod forEach;          // Array/forEach
-    static const NativeMethod indexOf;          // Array/indexOf
-    static const NativeMethod join;             // Array/join
-    static const NativeMethod lastIndexOf;      // Array/lastIndexOf
-    static const NativeMethod map;              // Array/map
-    static const NativeMethod pop;              // Array/pop
-    static const NativeMethod push;             // Array/push
-    static const NativeMethod reverse;          // Array/reverse
-    static const NativeMethod shift;            // Array/shift
-    static const NativeMethod slice;            // Array/slice
-    static const NativeMethod some;             // Array/some
-    static const NativeMethod sort;             // Array/sort
-    static const NativeMethod sortOn;           // Array/sortOn
-    static const NativeMethod splice;           // Array/splice
-    static const NativeMethod toString;         // Array/toString
-    static const NativeMethod unshift;          // Array/unshift
     static const NativeMethod AS3_concat;       // Array/AS3::concat
     static const NativeMethod AS3_every;        // Array/AS3::every
     static const NativeMethod AS3_filter;       // Array/AS3::filter
@@ -521,17 +500,11 @@ struct Array {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {571, &get_length},   {572, &set_length},  {573, &concat},      {574, &every},
-        {575, &filter},       {576, &forEach},     {577, &indexOf},     {578, &join},
-        {579, &lastIndexOf},  {580, &map},         {581, &pop},         {582, &push},
-        {583, &reverse},      {584, &shift},       {585, &slice},       {586, &some},
-        {587, &sort},         {588, &sortOn},      {589, &splice},      {591, &toString},
-        {592, &unshift},      {593, &AS3_concat},  {594, &AS3_every},   {595, &AS3_filter},
-        {596, &AS3_forEach},  {597, &AS3_indexOf}, {598, &AS3_join},    {599, &AS3_lastIndexOf},
-        {600, &AS3_map},      {601, &AS3_pop},     {602, &AS3_push},    {603, &AS3_reverse},
-        {604, &AS3_shift},    {605, &AS3_slice},   {606, &AS3_some},    {607, &AS3_sort},
-        {608, &AS3_sortOn},   {609, &AS3_splice},  {610, &AS3_unshift}, {611, &AS3_insertAt},
-        {612, &AS3_removeAt},
+        {569, &get_length},   {570, &set_length},   {571, &AS3_concat},  {572, &AS3_every},       {573, &AS3_filter},
+        {574, &AS3_forEach},  {575, &AS3_indexOf},  {576, &AS3_join},    {577, &AS3_lastIndexOf}, {578, &AS3_map},
+        {579, &AS3_pop},      {580, &AS3_push},     {581, &AS3_reverse}, {582, &AS3_shift},       {583, &AS3_slice},
+        {584, &AS3_some},     {585, &AS3_sort},     {586, &AS3_sortOn},  {587, &AS3_splice},      {588, &AS3_unshift},
+        {589, &AS3_insertAt}, {590, &AS3_removeAt},
     };
 };
 
@@ -540,7 +513,7 @@ struct Class {
     static const NativeMethod get_prototype;  // Class/get prototype
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {637, &get_prototype},
+        {615, &get_prototype},
     };
 };
 
@@ -552,9 +525,9 @@ struct Error {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {642, &getStackTrace},
-        {643, &getErrorMessage},
-        {645, &initCustomPrototype},
+        {620, &getStackTrace},
+        {621, &getErrorMessage},
+        {623, &initCustomPrototype},
     };
 };
 
@@ -567,10 +540,10 @@ struct QName {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {653, &get_localName},
-        {654, &get_uri},
-        {655, &toString},
-        {656, &valueOf},
+        {631, &get_localName},
+        {632, &get_uri},
+        {633, &toString},
+        {634, &valueOf},
     };
 };
 
@@ -615,43 +588,43 @@ struct flash_display_BitmapData {
     static const NativeMethod hitTest;                // flash.display::BitmapData/hitTest
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {663, &init},
-        {664, &get_width},
-        {665, &get_height},
-        {666, &get_transparent},
-        {667, &get_rect},
-        {668, &getPixel},
-        {669, &getPixel32},
-        {670, &setPixel},
-        {671, &setPixel32},
-        {672, &getPixels},
-        {673, &copyPixelsToByteArray},
-        {674, &setPixels},
-        {676, &readVector},
-        {677, &setVector},
-        {678, &dispose},
-        {679, &clone},
-        {680, &lock},
-        {681, &unlock},
-        {683, &draw},
-        {684, &drawWithQuality},
-        {685, &applyFilter},
-        {687, &copyPixels},
-        {688, &copyChannel},
-        {689, &merge},
-        {690, &paletteMap},
-        {691, &threshold},
-        {692, &pixelDissolve},
-        {693, &compare},
-        {694, &encode},
-        {695, &fillRect},
-        {696, &floodFill},
-        {697, &colorTransform},
-        {698, &scroll},
-        {699, &noise},
-        {700, &perlinNoise},
-        {701, &getColorBoundsRect},
-        {702, &hitTest},
+        {641, &init},
+        {642, &get_width},
+        {643, &get_height},
+        {644, &get_transparent},
+        {645, &get_rect},
+        {646, &getPixel},
+        {647, &getPixel32},
+        {648, &setPixel},
+        {649, &setPixel32},
+        {650, &getPixels},
+        {651, &copyPixelsToByteArray},
+        {652, &setPixels},
+        {654, &readVector},
+        {655, &setVector},
+        {656, &dispose},
+        {657, &clone},
+        {658, &lock},
+        {659, &unlock},
+        {661, &draw},
+        {662, &drawWithQuality},
+        {663, &applyFilter},
+        {665, &copyPixels},
+        {666, &copyChannel},
+        {667, &merge},
+        {668, &paletteMap},
+        {669, &threshold},
+        {670, &pixelDissolve},
+        {671, &compare},
+        {672, &encode},
+        {673, &fillRect},
+        {674, &floodFill},
+        {675, &colorTransform},
+        {676, &scroll},
+        {677, &noise},
+        {678, &perlinNoise},
+        {679, &getColorBoundsRect},
+        {680, &hitTest},
     };
 };
 
@@ -665,13 +638,13 @@ struct flash_media_SoundMixer {
     static const NativeMethod areSoundsInaccessible;  // flash.media::SoundMixer$/areSoundsInaccessible
     static const NativeMethod computeSpectrum;        // flash.media::SoundMixer$/computeSpectrum
     static constexpr NativeBinding kBindings[] = {
-        {722, &get_soundTransform},
-        {723, &set_soundTransform},
-        {724, &get_bufferTime},
-        {725, &set_bufferTime},
-        {726, &stopAll},
-        {727, &areSoundsInaccessible},
-        {728, &computeSpectrum},
+        {700, &get_soundTransform},
+        {701, &set_soundTransform},
+        {702, &get_bufferTime},
+        {703, &set_bufferTime},
+        {704, &stopAll},
+        {705, &areSoundsInaccessible},
+        {706, &computeSpectrum},
     };
 };
 
@@ -679,7 +652,7 @@ struct flash_media_SoundMixer {
 struct isNaN {
     static const NativeMethod call;  // isNaN
     static constexpr NativeBinding kBindings[] = {
-        {736, &call},
+        {714, &call},
     };
 };
 
@@ -687,7 +660,7 @@ struct isNaN {
 struct trace {
     static const NativeMethod call;  // trace
     static constexpr NativeBinding kBindings[] = {
-        {743, &call},
+        {721, &call},
     };
 };
 
@@ -697,9 +670,9 @@ struct flash_system_System {
     static const NativeMethod setClipboard;  // flash.system::System$/setClipboard
     static const NativeMethod exit;          // flash.system::System$/exit
     static constexpr NativeBinding kBindings[] = {
-        {745, &gc},
-        {746, &setClipboard},
-        {747, &exit},
+        {723, &gc},
+        {724, &setClipboard},
+        {725, &exit},
     };
 };
 
@@ -707,7 +680,7 @@ struct flash_system_System {
 struct flash_display_ShaderJob {
     static const NativeMethod start;  // flash.display::ShaderJob/start
     static constexpr NativeBinding kBindings[] = {
-        {798, &start},
+        {776, &start},
     };
 };
 
@@ -717,8 +690,8 @@ struct flash_net_ObjectEncoding {
     static const NativeMethod set_dynamicPropertyWriter;  // flash.net::ObjectEncoding$/set dynamicPropertyWriter
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {809, &get_dynamicPropertyWriter},
-        {810, &set_dynamicPropertyWriter},
+        {787, &get_dynamicPropertyWriter},
+        {788, &set_dynamicPropertyWriter},
     };
 };
 
@@ -726,7 +699,7 @@ struct flash_net_ObjectEncoding {
 struct flash_system_fscommand {
     static const NativeMethod call;  // flash.system::fscommand
     static constexpr NativeBinding kBindings[] = {
-        {829, &call},
+        {807, &call},
     };
 };
 
@@ -740,8 +713,8 @@ struct flash_text_Font {
     static const NativeMethod hasGlyphs;       // flash.text::Font/hasGlyphs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {834, &enumerateFonts}, {835, &registerFont}, {836, &get_fontName},
-        {837, &get_fontStyle},  {838, &get_fontType}, {839, &hasGlyphs},
+        {812, &enumerateFonts}, {813, &registerFont}, {814, &get_fontName},
+        {815, &get_fontStyle},  {816, &get_fontType}, {817, &hasGlyphs},
     };
 };
 
@@ -760,17 +733,17 @@ struct flash_events_Event {
     static const NativeMethod stopPropagation;           // flash.events::Event/stopPropagation
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {843, &init},
-        {844, &get_bubbles},
-        {845, &get_cancelable},
-        {846, &get_currentTarget},
-        {847, &get_eventPhase},
-        {848, &get_target},
-        {849, &get_type},
-        {851, &isDefaultPrevented},
-        {852, &preventDefault},
-        {853, &stopImmediatePropagation},
-        {854, &stopPropagation},
+        {821, &init},
+        {822, &get_bubbles},
+        {823, &get_cancelable},
+        {824, &get_currentTarget},
+        {825, &get_eventPhase},
+        {826, &get_target},
+        {827, &get_type},
+        {829, &isDefaultPrevented},
+        {830, &preventDefault},
+        {831, &stopImmediatePropagation},
+        {832, &stopPropagation},
     };
 };
 
@@ -779,8 +752,8 @@ struct flash_system_Worker {
     static const NativeMethod instantiateInternal;  // flash.system::Worker$/private::instantiateInternal
     static const NativeMethod newChannel;           // flash.system::Worker/private::newChannel
     static constexpr NativeBinding kBindings[] = {
-        {895, &instantiateInternal},
-        {898, &newChannel},
+        {873, &instantiateInternal},
+        {876, &newChannel},
     };
 };
 
@@ -799,9 +772,9 @@ struct flash_text_engine_ContentElement {
     static const NativeMethod set_textRotation;         // flash.text.engine::ContentElement/set textRotation
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {961, &get_text},         {962, &get_rawText},       {963, &get_textBlock},     {964, &get_textBlockBeginIndex},
-        {965, &get_groupElement}, {966, &get_elementFormat}, {967, &set_elementFormat}, {968, &get_eventMirror},
-        {969, &set_eventMirror},  {970, &get_textRotation},  {971, &set_textRotation},
+        {939, &get_text},         {940, &get_rawText},       {941, &get_textBlock},     {942, &get_textBlockBeginIndex},
+        {943, &get_groupElement}, {944, &get_elementFormat}, {945, &set_elementFormat}, {946, &get_eventMirror},
+        {947, &set_eventMirror},  {948, &get_textRotation},  {949, &set_textRotation},
     };
 };
 
@@ -809,7 +782,7 @@ struct flash_text_engine_ContentElement {
 struct flash_utils_setTimeout {
     static const NativeMethod call;  // flash.utils::setTimeout
     static constexpr NativeBinding kBindings[] = {
-        {1008, &call},
+        {986, &call},
     };
 };
 
@@ -878,67 +851,67 @@ struct flash_display_DisplayObject {
     static const NativeMethod set_blendShader;       // flash.display::DisplayObject/set blendShader
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1010, &get_alpha},
-        {1011, &set_alpha},
-        {1012, &get_blendMode},
-        {1013, &set_blendMode},
-        {1014, &get_width},
-        {1015, &set_width},
-        {1016, &get_height},
-        {1017, &set_height},
-        {1018, &get_scaleX},
-        {1019, &set_scaleX},
-        {1020, &get_scaleY},
-        {1021, &set_scaleY},
-        {1022, &get_scaleZ},
-        {1023, &set_scaleZ},
-        {1024, &get_x},
-        {1025, &set_x},
-        {1026, &get_y},
-        {1027, &set_y},
-        {1028, &get_z},
-        {1029, &set_z},
-        {1030, &get_rotation},
-        {1031, &set_rotation},
-        {1032, &get_rotationX},
-        {1033, &set_rotationX},
-        {1034, &get_rotationY},
-        {1035, &set_rotationY},
-        {1036, &get_rotationZ},
-        {1037, &set_rotationZ},
-        {1038, &get_scale9Grid},
-        {1039, &set_scale9Grid},
-        {1040, &get_name},
-        {1041, &set_name},
-        {1042, &get_parent},
-        {1043, &get_root},
-        {1044, &get_stage},
-        {1045, &get_visible},
-        {1046, &set_visible},
-        {1047, &get_metaData},
-        {1048, &set_metaData},
-        {1049, &get_mouseX},
-        {1050, &get_mouseY},
-        {1051, &get_loaderInfo},
-        {1052, &get_filters},
-        {1053, &set_filters},
-        {1054, &get_transform},
-        {1055, &set_transform},
-        {1056, &get_scrollRect},
-        {1057, &set_scrollRect},
-        {1058, &get_mask},
-        {1059, &set_mask},
-        {1060, &get_opaqueBackground},
-        {1061, &set_opaqueBackground},
-        {1062, &get_cacheAsBitmap},
-        {1063, &set_cacheAsBitmap},
-        {1064, &hitTestPoint},
-        {1065, &hitTestObject},
-        {1066, &localToGlobal},
-        {1067, &globalToLocal},
-        {1068, &getBounds},
-        {1069, &getRect},
-        {1072, &set_blendShader},
+        {988, &get_alpha},
+        {989, &set_alpha},
+        {990, &get_blendMode},
+        {991, &set_blendMode},
+        {992, &get_width},
+        {993, &set_width},
+        {994, &get_height},
+        {995, &set_height},
+        {996, &get_scaleX},
+        {997, &set_scaleX},
+        {998, &get_scaleY},
+        {999, &set_scaleY},
+        {1000, &get_scaleZ},
+        {1001, &set_scaleZ},
+        {1002, &get_x},
+        {1003, &set_x},
+        {1004, &get_y},
+        {1005, &set_y},
+        {1006, &get_z},
+        {1007, &set_z},
+        {1008, &get_rotation},
+        {1009, &set_rotation},
+        {1010, &get_rotationX},
+        {1011, &set_rotationX},
+        {1012, &get_rotationY},
+        {1013, &set_rotationY},
+        {1014, &get_rotationZ},
+        {1015, &set_rotationZ},
+        {1016, &get_scale9Grid},
+        {1017, &set_scale9Grid},
+        {1018, &get_name},
+        {1019, &set_name},
+        {1020, &get_parent},
+        {1021, &get_root},
+        {1022, &get_stage},
+        {1023, &get_visible},
+        {1024, &set_visible},
+        {1025, &get_metaData},
+        {1026, &set_metaData},
+        {1027, &get_mouseX},
+        {1028, &get_mouseY},
+        {1029, &get_loaderInfo},
+        {1030, &get_filters},
+        {1031, &set_filters},
+        {1032, &get_transform},
+        {1033, &set_transform},
+        {1034, &get_scrollRect},
+        {1035, &set_scrollRect},
+        {1036, &get_mask},
+        {1037, &set_mask},
+        {1038, &get_opaqueBackground},
+        {1039, &set_opaqueBackground},
+        {1040, &get_cacheAsBitmap},
+        {1041, &set_cacheAsBitmap},
+        {1042, &hitTestPoint},
+        {1043, &hitTestObject},
+        {1044, &localToGlobal},
+        {1045, &globalToLocal},
+        {1046, &getBounds},
+        {1047, &getRect},
+        {1050, &set_blendShader},
     };
 };
 
@@ -957,10 +930,10 @@ struct flash_display_InteractiveObject {
     static const NativeMethod get_focusRect;           // flash.display::InteractiveObject/get focusRect
     static const NativeMethod set_focusRect;           // flash.display::InteractiveObject/set focusRect
     static constexpr NativeBinding kBindings[] = {
-        {1078, &get_mouseEnabled},       {1079, &set_mouseEnabled}, {1080, &get_doubleClickEnabled},
-        {1081, &set_doubleClickEnabled}, {1082, &get_contextMenu},  {1083, &set_contextMenu},
-        {1084, &get_tabEnabled},         {1085, &set_tabEnabled},   {1086, &get_tabIndex},
-        {1087, &set_tabIndex},           {1088, &get_focusRect},    {1089, &set_focusRect},
+        {1056, &get_mouseEnabled},       {1057, &set_mouseEnabled}, {1058, &get_doubleClickEnabled},
+        {1059, &set_doubleClickEnabled}, {1060, &get_contextMenu},  {1061, &set_contextMenu},
+        {1062, &get_tabEnabled},         {1063, &set_tabEnabled},   {1064, &get_tabIndex},
+        {1065, &set_tabIndex},           {1066, &get_focusRect},    {1067, &set_focusRect},
     };
 };
 
@@ -983,21 +956,21 @@ struct flash_display_SimpleButton {
     static const NativeMethod set_trackAsMenu;    // flash.display::SimpleButton/set trackAsMenu
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1100, &init},
-        {1101, &get_upState},
-        {1102, &set_upState},
-        {1103, &get_overState},
-        {1104, &set_overState},
-        {1105, &get_downState},
-        {1106, &set_downState},
-        {1107, &get_hitTestState},
-        {1108, &set_hitTestState},
-        {1109, &get_enabled},
-        {1110, &set_enabled},
-        {1111, &get_useHandCursor},
-        {1112, &set_useHandCursor},
-        {1113, &get_trackAsMenu},
-        {1114, &set_trackAsMenu},
+        {1078, &init},
+        {1079, &get_upState},
+        {1080, &set_upState},
+        {1081, &get_overState},
+        {1082, &set_overState},
+        {1083, &get_downState},
+        {1084, &set_downState},
+        {1085, &get_hitTestState},
+        {1086, &set_hitTestState},
+        {1087, &get_enabled},
+        {1088, &set_enabled},
+        {1089, &get_useHandCursor},
+        {1090, &set_useHandCursor},
+        {1091, &get_trackAsMenu},
+        {1092, &set_trackAsMenu},
     };
 };
 
@@ -1011,12 +984,12 @@ struct flash_text_engine_TabStop {
     static const NativeMethod set_decimalAlignmentToken;  // flash.text.engine::TabStop/set decimalAlignmentToken
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1141, &get_alignment},
-        {1142, &set_alignment},
-        {1143, &get_position},
-        {1144, &set_position},
-        {1145, &get_decimalAlignmentToken},
-        {1146, &set_decimalAlignmentToken},
+        {1119, &get_alignment},
+        {1120, &set_alignment},
+        {1121, &get_position},
+        {1122, &set_position},
+        {1123, &get_decimalAlignmentToken},
+        {1124, &set_decimalAlignmentToken},
     };
 };
 
@@ -1024,7 +997,7 @@ struct flash_text_engine_TabStop {
 struct flash_crypto_generateRandomBytes {
     static const NativeMethod call;  // flash.crypto::generateRandomBytes
     static constexpr NativeBinding kBindings[] = {
-        {1175, &call},
+        {1153, &call},
     };
 };
 
@@ -1034,8 +1007,8 @@ struct flash_display3D_VertexBuffer3D {
     static const NativeMethod uploadFromByteArray;  // flash.display3D::VertexBuffer3D/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1247, &uploadFromVector},
-        {1248, &uploadFromByteArray},
+        {1225, &uploadFromVector},
+        {1226, &uploadFromByteArray},
     };
 };
 
@@ -1044,7 +1017,7 @@ struct flash_display_ShaderData {
     static const NativeMethod _setByteCode;  // flash.display::ShaderData/private::_setByteCode
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1261, &_setByteCode},
+        {1239, &_setByteCode},
     };
 };
 
@@ -1052,7 +1025,7 @@ struct flash_display_ShaderData {
 struct decodeURI {
     static const NativeMethod call;  // decodeURI
     static constexpr NativeBinding kBindings[] = {
-        {1269, &call},
+        {1247, &call},
     };
 };
 
@@ -1066,7 +1039,7 @@ struct flash_net_LocalConnection {
     static const NativeMethod set_client;  // flash.net::LocalConnection/set client
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1289, &connect}, {1290, &close}, {1291, &send}, {1292, &get_domain}, {1293, &get_client}, {1294, &set_client},
+        {1267, &connect}, {1268, &close}, {1269, &send}, {1270, &get_domain}, {1271, &get_client}, {1272, &set_client},
     };
 };
 
@@ -1074,7 +1047,7 @@ struct flash_net_LocalConnection {
 struct avm2_intrinsics_memory_casi32 {
     static const NativeMethod call;  // avm2.intrinsics.memory::casi32
     static constexpr NativeBinding kBindings[] = {
-        {1372, &call},
+        {1350, &call},
     };
 };
 
@@ -1111,35 +1084,35 @@ struct flash_geom_Matrix3D {
     static const NativeMethod clone;                 // flash.geom::Matrix3D/clone
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1389, &rawDataVector},
-        {1390, &decomposeVector},
-        {1392, &set_rawData},
-        {1393, &get_position},
-        {1394, &set_position},
-        {1395, &get_determinant},
-        {1396, &identity},
-        {1397, &transpose},
-        {1398, &invert},
-        {1399, &append},
-        {1400, &appendTranslation},
-        {1401, &appendScale},
-        {1402, &appendRotation},
-        {1403, &prepend},
-        {1404, &prependTranslation},
-        {1405, &prependScale},
-        {1407, &deltaTransformVector},
-        {1408, &transformVector},
-        {1409, &transformVectors},
-        {1411, &recompose},
-        {1412, &copyRowFrom},
-        {1413, &copyRowTo},
-        {1414, &copyColumnFrom},
-        {1415, &copyColumnTo},
-        {1416, &copyRawDataFrom},
-        {1417, &copyRawDataTo},
-        {1418, &copyFrom},
-        {1419, &copyToMatrix3D},
-        {1420, &clone},
+        {1367, &rawDataVector},
+        {1368, &decomposeVector},
+        {1370, &set_rawData},
+        {1371, &get_position},
+        {1372, &set_position},
+        {1373, &get_determinant},
+        {1374, &identity},
+        {1375, &transpose},
+        {1376, &invert},
+        {1377, &append},
+        {1378, &appendTranslation},
+        {1379, &appendScale},
+        {1380, &appendRotation},
+        {1381, &prepend},
+        {1382, &prependTranslation},
+        {1383, &prependScale},
+        {1385, &deltaTransformVector},
+        {1386, &transformVector},
+        {1387, &transformVectors},
+        {1389, &recompose},
+        {1390, &copyRowFrom},
+        {1391, &copyRowTo},
+        {1392, &copyColumnFrom},
+        {1393, &copyColumnTo},
+        {1394, &copyRawDataFrom},
+        {1395, &copyRawDataTo},
+        {1396, &copyFrom},
+        {1397, &copyToMatrix3D},
+        {1398, &clone},
     };
 };
 
@@ -1183,42 +1156,42 @@ struct flash_text_engine_ElementFormat {
     static const NativeMethod set_locked;             // flash.text.engine::ElementFormat/set locked
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1449, &get_alignmentBaseline},
-        {1450, &set_alignmentBaseline},
-        {1451, &get_alpha},
-        {1452, &set_alpha},
-        {1453, &get_baselineShift},
-        {1454, &set_baselineShift},
-        {1455, &get_breakOpportunity},
-        {1456, &set_breakOpportunity},
-        {1457, &get_color},
-        {1458, &set_color},
-        {1459, &get_digitCase},
-        {1460, &set_digitCase},
-        {1461, &get_digitWidth},
-        {1462, &set_digitWidth},
-        {1463, &get_dominantBaseline},
-        {1464, &set_dominantBaseline},
-        {1465, &get_fontDescription},
-        {1466, &set_fontDescription},
-        {1467, &get_fontSize},
-        {1468, &set_fontSize},
-        {1469, &get_kerning},
-        {1470, &set_kerning},
-        {1471, &get_ligatureLevel},
-        {1472, &set_ligatureLevel},
-        {1473, &get_locale},
-        {1474, &set_locale},
-        {1475, &get_textRotation},
-        {1476, &set_textRotation},
-        {1477, &get_trackingLeft},
-        {1478, &set_trackingLeft},
-        {1479, &get_trackingRight},
-        {1480, &set_trackingRight},
-        {1481, &get_typographicCase},
-        {1482, &set_typographicCase},
-        {1483, &get_locked},
-        {1484, &set_locked},
+        {1427, &get_alignmentBaseline},
+        {1428, &set_alignmentBaseline},
+        {1429, &get_alpha},
+        {1430, &set_alpha},
+        {1431, &get_baselineShift},
+        {1432, &set_baselineShift},
+        {1433, &get_breakOpportunity},
+        {1434, &set_breakOpportunity},
+        {1435, &get_color},
+        {1436, &set_color},
+        {1437, &get_digitCase},
+        {1438, &set_digitCase},
+        {1439, &get_digitWidth},
+        {1440, &set_digitWidth},
+        {1441, &get_dominantBaseline},
+        {1442, &set_dominantBaseline},
+        {1443, &get_fontDescription},
+        {1444, &set_fontDescription},
+        {1445, &get_fontSize},
+        {1446, &set_fontSize},
+        {1447, &get_kerning},
+        {1448, &set_kerning},
+        {1449, &get_ligatureLevel},
+        {1450, &set_ligatureLevel},
+        {1451, &get_locale},
+        {1452, &set_locale},
+        {1453, &get_textRotation},
+        {1454, &set_textRotation},
+        {1455, &get_trackingLeft},
+        {1456, &set_trackingLeft},
+        {1457, &get_trackingRight},
+        {1458, &set_trackingRight},
+        {1459, &get_typographicCase},
+        {1460, &set_typographicCase},
+        {1461, &get_locked},
+        {1462, &set_locked},
     };
 };
 
@@ -1226,7 +1199,7 @@ struct flash_text_engine_ElementFormat {
 struct decodeURIComponent {
     static const NativeMethod call;  // decodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {1557, &call},
+        {1535, &call},
     };
 };
 
@@ -1234,7 +1207,7 @@ struct decodeURIComponent {
 struct flash_utils_getQualifiedSuperclassName {
     static const NativeMethod call;  // flash.utils::getQualifiedSuperclassName
     static constexpr NativeBinding kBindings[] = {
-        {1559, &call},
+        {1537, &call},
     };
 };
 
@@ -1243,7 +1216,7 @@ struct flash_display_Shape {
     static const NativeMethod get_graphics;  // flash.display::Shape/get graphics
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1567, &get_graphics},
+        {1545, &get_graphics},
     };
 };
 
@@ -1271,16 +1244,16 @@ struct flash_display_DisplayObjectContainer {
     static const NativeMethod
         areInaccessibleObjectsUnderPoint;  // flash.display::DisplayObjectContainer/areInaccessibleObjectsUnderPoint
     static constexpr NativeBinding kBindings[] = {
-        {1572, &get_numChildren},      {1573, &get_mouseChildren},
-        {1574, &set_mouseChildren},    {1575, &get_tabChildren},
-        {1576, &set_tabChildren},      {1577, &addChild},
-        {1578, &addChildAt},           {1579, &contains},
-        {1580, &getChildAt},           {1581, &getChildByName},
-        {1582, &getChildIndex},        {1583, &removeChild},
-        {1584, &removeChildAt},        {1585, &removeChildren},
-        {1586, &setChildIndex},        {1587, &swapChildren},
-        {1588, &swapChildrenAt},       {1589, &stopAllMovieClips},
-        {1590, &getObjectsUnderPoint}, {1591, &areInaccessibleObjectsUnderPoint},
+        {1550, &get_numChildren},      {1551, &get_mouseChildren},
+        {1552, &set_mouseChildren},    {1553, &get_tabChildren},
+        {1554, &set_tabChildren},      {1555, &addChild},
+        {1556, &addChildAt},           {1557, &contains},
+        {1558, &getChildAt},           {1559, &getChildByName},
+        {1560, &getChildIndex},        {1561, &removeChild},
+        {1562, &removeChildAt},        {1563, &removeChildren},
+        {1564, &setChildIndex},        {1565, &swapChildren},
+        {1566, &swapChildrenAt},       {1567, &stopAllMovieClips},
+        {1568, &getObjectsUnderPoint}, {1569, &areInaccessibleObjectsUnderPoint},
     };
 };
 
@@ -1319,37 +1292,37 @@ struct flash_display_Stage {
     static const NativeMethod set_tabChildren;                  // flash.display::Stage/set tabChildren
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1595, &get_align},
-        {1596, &set_align},
-        {1597, &get_browserZoomFactor},
-        {1598, &get_color},
-        {1599, &set_color},
-        {1600, &get_contentsScaleFactor},
-        {1601, &get_displayState},
-        {1602, &set_displayState},
-        {1603, &get_focus},
-        {1604, &set_focus},
-        {1605, &get_frameRate},
-        {1606, &set_frameRate},
-        {1607, &get_fullScreenWidth},
-        {1608, &get_fullScreenHeight},
-        {1609, &get_scaleMode},
-        {1610, &set_scaleMode},
-        {1611, &get_showDefaultContextMenu},
-        {1612, &set_showDefaultContextMenu},
-        {1614, &getStage3Ds},
-        {1615, &get_stageWidth},
-        {1616, &set_stageWidth},
-        {1617, &get_stageHeight},
-        {1618, &set_stageHeight},
-        {1619, &get_stageFocusRect},
-        {1620, &set_stageFocusRect},
-        {1621, &get_allowsFullScreen},
-        {1622, &get_allowsFullScreenInteractive},
-        {1623, &get_quality},
-        {1624, &set_quality},
-        {1625, &invalidate},
-        {1627, &set_tabChildren},
+        {1573, &get_align},
+        {1574, &set_align},
+        {1575, &get_browserZoomFactor},
+        {1576, &get_color},
+        {1577, &set_color},
+        {1578, &get_contentsScaleFactor},
+        {1579, &get_displayState},
+        {1580, &set_displayState},
+        {1581, &get_focus},
+        {1582, &set_focus},
+        {1583, &get_frameRate},
+        {1584, &set_frameRate},
+        {1585, &get_fullScreenWidth},
+        {1586, &get_fullScreenHeight},
+        {1587, &get_scaleMode},
+        {1588, &set_scaleMode},
+        {1589, &get_showDefaultContextMenu},
+        {1590, &set_showDefaultContextMenu},
+        {1592, &getStage3Ds},
+        {1593, &get_stageWidth},
+        {1594, &set_stageWidth},
+        {1595, &get_stageHeight},
+        {1596, &set_stageHeight},
+        {1597, &get_stageFocusRect},
+        {1598, &set_stageFocusRect},
+        {1599, &get_allowsFullScreen},
+        {1600, &get_allowsFullScreenInteractive},
+        {1601, &get_quality},
+        {1602, &set_quality},
+        {1603, &invalidate},
+        {1605, &set_tabChildren},
     };
 };
 
@@ -1367,10 +1340,10 @@ struct flash_system_Capabilities {
     static const NativeMethod get_isDebugger;         // flash.system::Capabilities$/get isDebugger
     static const NativeMethod get_pixelAspectRatio;   // flash.system::Capabilities$/get pixelAspectRatio
     static constexpr NativeBinding kBindings[] = {
-        {1684, &get_language},          {1685, &get_manufacturer},      {1686, &get_os},
-        {1687, &get_playerType},        {1688, &get_version},           {1689, &get_screenDPI},
-        {1690, &get_screenResolutionX}, {1691, &get_screenResolutionY}, {1692, &get_touchscreenType},
-        {1693, &get_isDebugger},        {1694, &get_pixelAspectRatio},
+        {1662, &get_language},          {1663, &get_manufacturer},      {1664, &get_os},
+        {1665, &get_playerType},        {1666, &get_version},           {1667, &get_screenDPI},
+        {1668, &get_screenResolutionX}, {1669, &get_screenResolutionY}, {1670, &get_touchscreenType},
+        {1671, &get_isDebugger},        {1672, &get_pixelAspectRatio},
     };
 };
 
@@ -1378,7 +1351,7 @@ struct flash_system_Capabilities {
 struct isXMLName {
     static const NativeMethod call;  // isXMLName
     static constexpr NativeBinding kBindings[] = {
-        {1754, &call},
+        {1732, &call},
     };
 };
 
@@ -1468,88 +1441,88 @@ struct flash_text_TextField {
     static const NativeMethod getParagraphLength;       // flash.text::TextField/getParagraphLength
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1756, &get_alwaysShowSelection},
-        {1757, &set_alwaysShowSelection},
-        {1758, &get_autoSize},
-        {1759, &set_autoSize},
-        {1760, &get_background},
-        {1761, &set_background},
-        {1762, &get_backgroundColor},
-        {1763, &set_backgroundColor},
-        {1764, &get_border},
-        {1765, &set_border},
-        {1766, &get_borderColor},
-        {1767, &set_borderColor},
-        {1768, &get_bottomScrollV},
-        {1769, &get_condenseWhite},
-        {1770, &set_condenseWhite},
-        {1771, &get_defaultTextFormat},
-        {1772, &set_defaultTextFormat},
-        {1773, &get_displayAsPassword},
-        {1774, &set_displayAsPassword},
-        {1775, &get_embedFonts},
-        {1776, &set_embedFonts},
-        {1777, &get_htmlText},
-        {1778, &set_htmlText},
-        {1779, &get_length},
-        {1780, &get_maxChars},
-        {1781, &set_maxChars},
-        {1782, &get_maxScrollH},
-        {1783, &get_maxScrollV},
-        {1784, &get_mouseWheelEnabled},
-        {1785, &set_mouseWheelEnabled},
-        {1786, &get_multiline},
-        {1787, &set_multiline},
-        {1788, &get_restrict},
-        {1789, &set_restrict},
-        {1790, &get_scrollH},
-        {1791, &set_scrollH},
-        {1792, &get_scrollV},
-        {1793, &set_scrollV},
-        {1794, &get_selectable},
-        {1795, &set_selectable},
-        {1796, &get_styleSheet},
-        {1797, &set_styleSheet},
-        {1798, &get_text},
-        {1799, &set_text},
-        {1800, &get_textColor},
-        {1801, &set_textColor},
-        {1802, &get_textHeight},
-        {1803, &get_textWidth},
-        {1804, &get_type},
-        {1805, &set_type},
-        {1806, &get_wordWrap},
-        {1807, &set_wordWrap},
-        {1808, &get_antiAliasType},
-        {1809, &set_antiAliasType},
-        {1810, &get_gridFitType},
-        {1811, &set_gridFitType},
-        {1812, &get_thickness},
-        {1813, &set_thickness},
-        {1814, &get_sharpness},
-        {1815, &set_sharpness},
-        {1816, &get_numLines},
-        {1817, &get_caretIndex},
-        {1818, &get_selectionBeginIndex},
-        {1819, &get_selectionEndIndex},
-        {1820, &get_selectedText},
-        {1826, &appendText},
-        {1827, &replaceText},
-        {1828, &replaceSelectedText},
-        {1829, &setSelection},
-        {1830, &getTextFormat},
-        {1831, &setTextFormat},
-        {1832, &getTextRuns},
-        {1833, &getLineMetrics},
-        {1834, &getLineLength},
-        {1835, &getLineOffset},
-        {1836, &getLineText},
-        {1837, &getLineIndexOfChar},
-        {1838, &getLineIndexAtPoint},
-        {1839, &getCharIndexAtPoint},
-        {1840, &getCharBoundaries},
-        {1841, &getFirstCharInParagraph},
-        {1842, &getParagraphLength},
+        {1734, &get_alwaysShowSelection},
+        {1735, &set_alwaysShowSelection},
+        {1736, &get_autoSize},
+        {1737, &set_autoSize},
+        {1738, &get_background},
+        {1739, &set_background},
+        {1740, &get_backgroundColor},
+        {1741, &set_backgroundColor},
+        {1742, &get_border},
+        {1743, &set_border},
+        {1744, &get_borderColor},
+        {1745, &set_borderColor},
+        {1746, &get_bottomScrollV},
+        {1747, &get_condenseWhite},
+        {1748, &set_condenseWhite},
+        {1749, &get_defaultTextFormat},
+        {1750, &set_defaultTextFormat},
+        {1751, &get_displayAsPassword},
+        {1752, &set_displayAsPassword},
+        {1753, &get_embedFonts},
+        {1754, &set_embedFonts},
+        {1755, &get_htmlText},
+        {1756, &set_htmlText},
+        {1757, &get_length},
+        {1758, &get_maxChars},
+        {1759, &set_maxChars},
+        {1760, &get_maxScrollH},
+        {1761, &get_maxScrollV},
+        {1762, &get_mouseWheelEnabled},
+        {1763, &set_mouseWheelEnabled},
+        {1764, &get_multiline},
+        {1765, &set_multiline},
+        {1766, &get_restrict},
+        {1767, &set_restrict},
+        {1768, &get_scrollH},
+        {1769, &set_scrollH},
+        {1770, &get_scrollV},
+        {1771, &set_scrollV},
+        {1772, &get_selectable},
+        {1773, &set_selectable},
+        {1774, &get_styleSheet},
+        {1775, &set_styleSheet},
+        {1776, &get_text},
+        {1777, &set_text},
+        {1778, &get_textColor},
+        {1779, &set_textColor},
+        {1780, &get_textHeight},
+        {1781, &get_textWidth},
+        {1782, &get_type},
+        {1783, &set_type},
+        {1784, &get_wordWrap},
+        {1785, &set_wordWrap},
+        {1786, &get_antiAliasType},
+        {1787, &set_antiAliasType},
+        {1788, &get_gridFitType},
+        {1789, &set_gridFitType},
+        {1790, &get_thickness},
+        {1791, &set_thickness},
+        {1792, &get_sharpness},
+        {1793, &set_sharpness},
+        {1794, &get_numLines},
+        {1795, &get_caretIndex},
+        {1796, &get_selectionBeginIndex},
+        {1797, &get_selectionEndIndex},
+        {1798, &get_selectedText},
+        {1804, &appendText},
+        {1805, &replaceText},
+        {1806, &replaceSelectedText},
+        {1807, &setSelection},
+        {1808, &getTextFormat},
+        {1809, &setTextFormat},
+        {1810, &getTextRuns},
+        {1811, &getLineMetrics},
+        {1812, &getLineLength},
+        {1813, &getLineOffset},
+        {1814, &getLineText},
+        {1815, &getLineIndexOfChar},
+        {1816, &getLineIndexAtPoint},
+        {1817, &getCharIndexAtPoint},
+        {1818, &getCharBoundaries},
+        {1819, &getFirstCharInParagraph},
+        {1820, &getParagraphLength},
     };
 };
 
@@ -1557,7 +1530,7 @@ struct flash_text_TextField {
 struct avm2_intrinsics_memory_mfence {
     static const NativeMethod call;  // avm2.intrinsics.memory::mfence
     static constexpr NativeBinding kBindings[] = {
-        {1882, &call},
+        {1860, &call},
     };
 };
 
@@ -1565,7 +1538,7 @@ struct avm2_intrinsics_memory_mfence {
 struct flash_utils_clearTimeout {
     static const NativeMethod call;  // flash.utils::clearTimeout
     static constexpr NativeBinding kBindings[] = {
-        {1911, &call},
+        {1889, &call},
     };
 };
 
@@ -1592,25 +1565,25 @@ struct flash_globalization_Collator {
     static const NativeMethod equals;                     // flash.globalization::Collator/equals
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1973, &ctor},
-        {1974, &localeNames},
-        {1976, &get_actualLocaleIDName},
-        {1977, &get_requestedLocaleIDName},
-        {1978, &get_lastOperationStatus},
-        {1979, &get_ignoreCase},
-        {1980, &set_ignoreCase},
-        {1981, &get_ignoreCharacterWidth},
-        {1982, &set_ignoreCharacterWidth},
-        {1983, &get_ignoreDiacritics},
-        {1984, &set_ignoreDiacritics},
-        {1985, &get_ignoreKanaType},
-        {1986, &set_ignoreKanaType},
-        {1987, &get_ignoreSymbols},
-        {1988, &set_ignoreSymbols},
-        {1989, &get_numericComparison},
-        {1990, &set_numericComparison},
-        {1991, &compare},
-        {1992, &equals},
+        {1951, &ctor},
+        {1952, &localeNames},
+        {1954, &get_actualLocaleIDName},
+        {1955, &get_requestedLocaleIDName},
+        {1956, &get_lastOperationStatus},
+        {1957, &get_ignoreCase},
+        {1958, &set_ignoreCase},
+        {1959, &get_ignoreCharacterWidth},
+        {1960, &set_ignoreCharacterWidth},
+        {1961, &get_ignoreDiacritics},
+        {1962, &set_ignoreDiacritics},
+        {1963, &get_ignoreKanaType},
+        {1964, &set_ignoreKanaType},
+        {1965, &get_ignoreSymbols},
+        {1966, &set_ignoreSymbols},
+        {1967, &get_numericComparison},
+        {1968, &set_numericComparison},
+        {1969, &compare},
+        {1970, &equals},
     };
 };
 
@@ -1619,8 +1592,8 @@ struct flash_net_XMLSocket {
     static const NativeMethod get_domain;  // flash.net::XMLSocket/get domain
     static const NativeMethod zeroAt;      // flash.net::XMLSocket/private::zeroAt
     static constexpr NativeBinding kBindings[] = {
-        {2002, &get_domain},
-        {2003, &zeroAt},
+        {1980, &get_domain},
+        {1981, &zeroAt},
     };
 };
 
@@ -1631,10 +1604,10 @@ struct flash_external_ExternalInterface {
     static const NativeMethod addCallback;    // flash.external::ExternalInterface$/addCallback
     static const NativeMethod call;           // flash.external::ExternalInterface$/call
     static constexpr NativeBinding kBindings[] = {
-        {2018, &get_available},
-        {2019, &get_objectID},
-        {2020, &addCallback},
-        {2021, &call},
+        {1996, &get_available},
+        {1997, &get_objectID},
+        {1998, &addCallback},
+        {1999, &call},
     };
 };
 
@@ -1643,8 +1616,8 @@ struct flash_text_engine_TextElement {
     static const NativeMethod init;      // flash.text.engine::TextElement/private::init
     static const NativeMethod set_text;  // flash.text.engine::TextElement/set text
     static constexpr NativeBinding kBindings[] = {
-        {2108, &init},
-        {2109, &set_text},
+        {2086, &init},
+        {2087, &set_text},
     };
 };
 
@@ -1653,7 +1626,7 @@ struct flash_utils_Dictionary {
     static const NativeMethod init;  // flash.utils::Dictionary/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2124, &init},
+        {2102, &init},
     };
 };
 
@@ -1661,7 +1634,7 @@ struct flash_utils_Dictionary {
 struct parseInt {
     static const NativeMethod call;  // parseInt
     static constexpr NativeBinding kBindings[] = {
-        {2138, &call},
+        {2116, &call},
     };
 };
 
@@ -1669,7 +1642,7 @@ struct parseInt {
 struct flash_utils_getDefinitionByName {
     static const NativeMethod call;  // flash.utils::getDefinitionByName
     static constexpr NativeBinding kBindings[] = {
-        {2143, &call},
+        {2121, &call},
     };
 };
 
@@ -1679,9 +1652,9 @@ struct flash_events_MouseEvent {
     static const NativeMethod get_stageY;        // flash.events::MouseEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::MouseEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2172, &get_stageX},
-        {2173, &get_stageY},
-        {2174, &updateAfterEvent},
+        {2150, &get_stageX},
+        {2151, &get_stageY},
+        {2152, &updateAfterEvent},
     };
 };
 
@@ -1697,8 +1670,8 @@ struct Function {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2272, &get_prototype}, {2273, &set_prototype},      {2274, &get_length},          {2275, &AS3_call},
-        {2276, &AS3_apply},     {2277, &_initFunctionClass}, {2278, &createDummyFunction},
+        {2250, &get_prototype}, {2251, &set_prototype},      {2252, &get_length},          {2253, &AS3_call},
+        {2254, &AS3_apply},     {2255, &_initFunctionClass}, {2256, &createDummyFunction},
     };
 };
 
@@ -1707,7 +1680,7 @@ struct flash_system_SecurityDomain {
     static const NativeMethod instantiateInternal;  // flash.system::SecurityDomain$/private::instantiateInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2286, &instantiateInternal},
+        {2264, &instantiateInternal},
     };
 };
 
@@ -1715,7 +1688,7 @@ struct flash_system_SecurityDomain {
 struct pennon_isDependent {
     static const NativeMethod call;  // __pennon__::isDependent
     static constexpr NativeBinding kBindings[] = {
-        {2300, &call},
+        {2278, &call},
     };
 };
 
@@ -1723,7 +1696,7 @@ struct pennon_isDependent {
 struct encodeURI {
     static const NativeMethod call;  // encodeURI
     static constexpr NativeBinding kBindings[] = {
-        {2311, &call},
+        {2289, &call},
     };
 };
 
@@ -1731,7 +1704,7 @@ struct encodeURI {
 struct flash_utils_setInterval {
     static const NativeMethod call;  // flash.utils::setInterval
     static constexpr NativeBinding kBindings[] = {
-        {2316, &call},
+        {2294, &call},
     };
 };
 
@@ -1753,22 +1726,22 @@ struct flash_text_engine_FontDescription {
     static const NativeMethod set_locked;         // flash.text.engine::FontDescription/set locked
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2426, &get_fontName},      {2427, &set_fontName},      {2428, &get_fontWeight}, {2429, &set_fontWeight},
-        {2430, &get_fontPosture},   {2431, &set_fontPosture},   {2432, &get_fontLookup}, {2433, &set_fontLookup},
-        {2434, &get_renderingMode}, {2435, &set_renderingMode}, {2436, &get_cffHinting}, {2437, &set_cffHinting},
-        {2438, &get_locked},        {2439, &set_locked},
+        {2404, &get_fontName},      {2405, &set_fontName},      {2406, &get_fontWeight}, {2407, &set_fontWeight},
+        {2408, &get_fontPosture},   {2409, &set_fontPosture},   {2410, &get_fontLookup}, {2411, &set_fontLookup},
+        {2412, &get_renderingMode}, {2413, &set_renderingMode}, {2414, &get_cffHinting}, {2415, &set_cffHinting},
+        {2416, &get_locked},        {2417, &set_locked},
     };
 };
 
 // Boolean
 struct Boolean {
-    static const NativeMethod toString;  // Boolean/toString
-    static const NativeMethod valueOf;   // Boolean/valueOf
+    static const NativeMethod AS3_toString;  // Boolean/AS3::toString
+    static const NativeMethod AS3_valueOf;   // Boolean/AS3::valueOf
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2503, &toString},
-        {2504, &valueOf},
+        {2481, &AS3_toString},
+        {2482, &AS3_valueOf},
     };
 };
 
@@ -1789,19 +1762,19 @@ struct flash_net_NetConnection {
     static const NativeMethod get_usingTLS;            // flash.net::NetConnection/get usingTLS
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2585, &connect},
-        {2586, &addHeader},
-        {2587, &call},
-        {2588, &close},
-        {2589, &get_connected},
-        {2590, &get_uri},
-        {2591, &get_connectedProxyType},
-        {2592, &get_farID},
-        {2593, &get_farNonce},
-        {2594, &get_nearID},
-        {2595, &get_nearNonce},
-        {2596, &get_protocol},
-        {2597, &get_usingTLS},
+        {2567, &connect},
+        {2568, &addHeader},
+        {2569, &call},
+        {2570, &close},
+        {2571, &get_connected},
+        {2572, &get_uri},
+        {2573, &get_connectedProxyType},
+        {2574, &get_farID},
+        {2575, &get_farNonce},
+        {2576, &get_nearID},
+        {2577, &get_nearNonce},
+        {2578, &get_protocol},
+        {2579, &get_usingTLS},
     };
 };
 
@@ -1810,8 +1783,8 @@ struct flash_system_WorkerDomain {
     static const NativeMethod instantiateInternal;  // flash.system::WorkerDomain$/private::instantiateInternal
     static const NativeMethod newWorker;            // flash.system::WorkerDomain/private::newWorker
     static constexpr NativeBinding kBindings[] = {
-        {2610, &instantiateInternal},
-        {2613, &newWorker},
+        {2592, &instantiateInternal},
+        {2595, &newWorker},
     };
 };
 
@@ -1845,13 +1818,13 @@ struct AS3_vec_Vector_int {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {2659, &init},         {2660, &get_length},      {2661, &set_length}, {2662, &get_fixed},
-        {2663, &set_fixed},    {2664, &AS3_push},        {2665, &AS3_pop},    {2666, &AS3_indexOf},
-        {2667, &AS3_join},     {2668, &AS3_lastIndexOf}, {2669, &AS3_shift},  {2670, &AS3_unshift},
-        {2671, &AS3_concat},   {2672, &AS3_reverse},     {2673, &AS3_slice},  {2674, &AS3_sort},
-        {2675, &AS3_splice},   {2676, &AS3_toString},    {2677, &AS3_every},  {2678, &AS3_forEach},
-        {2680, &_some},        {2681, &AS3_filter},      {2682, &AS3_map},    {2683, &AS3_insertAt},
-        {2684, &AS3_removeAt},
+        {2641, &init},         {2642, &get_length},      {2643, &set_length}, {2644, &get_fixed},
+        {2645, &set_fixed},    {2646, &AS3_push},        {2647, &AS3_pop},    {2648, &AS3_indexOf},
+        {2649, &AS3_join},     {2650, &AS3_lastIndexOf}, {2651, &AS3_shift},  {2652, &AS3_unshift},
+        {2653, &AS3_concat},   {2654, &AS3_reverse},     {2655, &AS3_slice},  {2656, &AS3_sort},
+        {2657, &AS3_splice},   {2658, &AS3_toString},    {2659, &AS3_every},  {2660, &AS3_forEach},
+        {2662, &_some},        {2663, &AS3_filter},      {2664, &AS3_map},    {2665, &AS3_insertAt},
+        {2666, &AS3_removeAt},
     };
 };
 
@@ -1859,7 +1832,7 @@ struct AS3_vec_Vector_int {
 struct flash_events_TimerEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::TimerEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2708, &updateAfterEvent},
+        {2690, &updateAfterEvent},
     };
 };
 
@@ -1877,9 +1850,9 @@ struct flash_net_NetStream {
     static const NativeMethod set_client;       // flash.net::NetStream/set client
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2721, &play},       {2722, &pause},           {2723, &resume},         {2724, &togglePause},
-        {2725, &seek},       {2726, &get_bytesLoaded}, {2727, &get_bytesTotal}, {2728, &get_time},
-        {2729, &get_client}, {2730, &set_client},
+        {2703, &play},       {2704, &pause},           {2705, &resume},         {2706, &togglePause},
+        {2707, &seek},       {2708, &get_bytesLoaded}, {2709, &get_bytesTotal}, {2710, &get_time},
+        {2711, &get_client}, {2712, &set_client},
     };
 };
 
@@ -1891,9 +1864,9 @@ struct flash_display3D_textures_Texture {
         uploadCompressedTextureFromByteArrayInternal;  // flash.display3D.textures::Texture/private::uploadCompressedTextureFromByteArrayInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2830, &uploadFromBitmapData},
-        {2831, &uploadFromByteArray},
-        {2834, &uploadCompressedTextureFromByteArrayInternal},
+        {2812, &uploadFromBitmapData},
+        {2813, &uploadFromByteArray},
+        {2816, &uploadCompressedTextureFromByteArrayInternal},
     };
 };
 
@@ -1901,7 +1874,7 @@ struct flash_display3D_textures_Texture {
 struct flash_net_URLLoader {
     static const NativeMethod load;  // flash.net::URLLoader/load
     static constexpr NativeBinding kBindings[] = {
-        {2860, &load},
+        {2842, &load},
     };
 };
 
@@ -1909,7 +1882,7 @@ struct flash_net_URLLoader {
 struct flash_events_KeyboardEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::KeyboardEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2871, &updateAfterEvent},
+        {2853, &updateAfterEvent},
     };
 };
 
@@ -1917,7 +1890,7 @@ struct flash_events_KeyboardEvent {
 struct flash_utils_getQualifiedClassName {
     static const NativeMethod call;  // flash.utils::getQualifiedClassName
     static constexpr NativeBinding kBindings[] = {
-        {2889, &call},
+        {2871, &call},
     };
 };
 
@@ -1925,7 +1898,7 @@ struct flash_utils_getQualifiedClassName {
 struct flash_utils_clearInterval {
     static const NativeMethod call;  // flash.utils::clearInterval
     static constexpr NativeBinding kBindings[] = {
-        {2891, &call},
+        {2873, &call},
     };
 };
 
@@ -1954,27 +1927,27 @@ struct flash_display_LoaderInfo {
     static const NativeMethod domainNative;             // flash.display::LoaderInfo/private::domainNative
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2893, &get_url},
-        {2894, &get_width},
-        {2895, &get_height},
-        {2896, &get_frameRate},
-        {2897, &get_bytesLoaded},
-        {2898, &get_bytesTotal},
-        {2899, &get_content},
-        {2900, &get_loader},
-        {2901, &get_parameters},
-        {2902, &get_swfVersion},
-        {2903, &get_actionScriptVersion},
-        {2904, &get_uncaughtErrorEvents},
-        {2905, &get_contentType},
-        {2906, &get_loaderURL},
-        {2907, &get_sharedEvents},
-        {2908, &get_isURLInaccessible},
-        {2909, &get_sameDomain},
-        {2910, &get_parentAllowsChild},
-        {2911, &get_childAllowsParent},
-        {2912, &bytesNative},
-        {2913, &domainNative},
+        {2875, &get_url},
+        {2876, &get_width},
+        {2877, &get_height},
+        {2878, &get_frameRate},
+        {2879, &get_bytesLoaded},
+        {2880, &get_bytesTotal},
+        {2881, &get_content},
+        {2882, &get_loader},
+        {2883, &get_parameters},
+        {2884, &get_swfVersion},
+        {2885, &get_actionScriptVersion},
+        {2886, &get_uncaughtErrorEvents},
+        {2887, &get_contentType},
+        {2888, &get_loaderURL},
+        {2889, &get_sharedEvents},
+        {2890, &get_isURLInaccessible},
+        {2891, &get_sameDomain},
+        {2892, &get_parentAllowsChild},
+        {2893, &get_childAllowsParent},
+        {2894, &bytesNative},
+        {2895, &domainNative},
     };
 };
 
@@ -1995,10 +1968,10 @@ struct flash_display_Sprite {
     static const NativeMethod stopDrag;            // flash.display::Sprite/stopDrag
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2981, &constructChildren}, {2982, &get_graphics},       {2983, &get_dropTarget},     {2984, &get_buttonMode},
-        {2985, &set_buttonMode},    {2986, &get_useHandCursor},  {2987, &set_useHandCursor},  {2988, &get_hitArea},
-        {2989, &set_hitArea},       {2990, &get_soundTransform}, {2991, &set_soundTransform}, {2992, &startDrag},
-        {2993, &stopDrag},
+        {2963, &constructChildren}, {2964, &get_graphics},       {2965, &get_dropTarget},     {2966, &get_buttonMode},
+        {2967, &set_buttonMode},    {2968, &get_useHandCursor},  {2969, &set_useHandCursor},  {2970, &get_hitArea},
+        {2971, &set_hitArea},       {2972, &get_soundTransform}, {2973, &set_soundTransform}, {2974, &startDrag},
+        {2975, &stopDrag},
     };
 };
 
@@ -2013,13 +1986,13 @@ struct flash_display_Bitmap {
     static const NativeMethod set_smoothing;      // flash.display::Bitmap/set smoothing
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3059, &init},
-        {3060, &get_bitmapData},
-        {3061, &set_bitmapData},
-        {3062, &get_pixelSnapping},
-        {3063, &set_pixelSnapping},
-        {3064, &get_smoothing},
-        {3065, &set_smoothing},
+        {3041, &init},
+        {3042, &get_bitmapData},
+        {3043, &set_bitmapData},
+        {3044, &get_pixelSnapping},
+        {3045, &set_pixelSnapping},
+        {3046, &get_smoothing},
+        {3047, &set_smoothing},
     };
 };
 
@@ -2071,49 +2044,49 @@ struct flash_utils_ByteArray {
     static const InstanceAllocator allocator;
     static const InstanceAllocator player_allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3078, &get_defaultObjectEncoding},
-        {3079, &set_defaultObjectEncoding},
-        {3080, &get_length},
-        {3081, &set_length},
-        {3082, &get_position},
-        {3083, &set_position},
-        {3084, &get_bytesAvailable},
-        {3085, &get_endian},
-        {3086, &set_endian},
-        {3087, &get_objectEncoding},
-        {3088, &set_objectEncoding},
-        {3089, &clear},
-        {3090, &readBoolean},
-        {3091, &readByte},
-        {3092, &readUnsignedByte},
-        {3093, &readShort},
-        {3094, &readUnsignedShort},
-        {3095, &readInt},
-        {3096, &readUnsignedInt},
-        {3097, &readFloat},
-        {3098, &readDouble},
-        {3099, &readUTF},
-        {3100, &readUTFBytes},
-        {3101, &readMultiByte},
-        {3102, &readBytes},
-        {3103, &writeBoolean},
-        {3104, &writeByte},
-        {3105, &writeShort},
-        {3106, &writeInt},
-        {3107, &writeUnsignedInt},
-        {3108, &writeFloat},
-        {3109, &writeDouble},
-        {3110, &writeUTF},
-        {3111, &writeUTFBytes},
-        {3112, &writeMultiByte},
-        {3113, &writeBytes},
-        {3114, &compress},
-        {3115, &uncompress},
-        {3118, &toString},
-        {3119, &readObject},
-        {3120, &writeObject},
-        {3121, &atomicCompareAndSwapIntAt},
-        {3122, &atomicCompareAndSwapLength},
+        {3060, &get_defaultObjectEncoding},
+        {3061, &set_defaultObjectEncoding},
+        {3062, &get_length},
+        {3063, &set_length},
+        {3064, &get_position},
+        {3065, &set_position},
+        {3066, &get_bytesAvailable},
+        {3067, &get_endian},
+        {3068, &set_endian},
+        {3069, &get_objectEncoding},
+        {3070, &set_objectEncoding},
+        {3071, &clear},
+        {3072, &readBoolean},
+        {3073, &readByte},
+        {3074, &readUnsignedByte},
+        {3075, &readShort},
+        {3076, &readUnsignedShort},
+        {3077, &readInt},
+        {3078, &readUnsignedInt},
+        {3079, &readFloat},
+        {3080, &readDouble},
+        {3081, &readUTF},
+        {3082, &readUTFBytes},
+        {3083, &readMultiByte},
+        {3084, &readBytes},
+        {3085, &writeBoolean},
+        {3086, &writeByte},
+        {3087, &writeShort},
+        {3088, &writeInt},
+        {3089, &writeUnsignedInt},
+        {3090, &writeFloat},
+        {3091, &writeDouble},
+        {3092, &writeUTF},
+        {3093, &writeUTFBytes},
+        {3094, &writeMultiByte},
+        {3095, &writeBytes},
+        {3096, &compress},
+        {3097, &uncompress},
+        {3100, &toString},
+        {3101, &readObject},
+        {3102, &writeObject},
+        {3103, &atomicCompareAndSwapIntAt},
+        {3104, &atomicCompareAndSwapLength},
     };
 };
 
@@ -2123,8 +2096,8 @@ struct flash_display3D_IndexBuffer3D {
     static const NativeMethod uploadFromByteArray;  // flash.display3D::IndexBuffer3D/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3169, &uploadFromVector},
-        {3170, &uploadFromByteArray},
+        {3151, &uploadFromVector},
+        {3152, &uploadFromByteArray},
     };
 };
 
@@ -2138,50 +2111,67 @@ struct flash_ui_Multitouch {
     static const NativeMethod get_supportsTouchEvents;    // flash.ui::Multitouch$/get supportsTouchEvents
     static const NativeMethod get_supportsGestureEvents;  // flash.ui::Multitouch$/get supportsGestureEvents
     static constexpr NativeBinding kBindings[] = {
-        {3229, &get_inputMode},
-        {3230, &set_inputMode},
-        {3231, &get_mapTouchToMouse},
-        {3232, &set_mapTouchToMouse},
-        {3233, &get_maxTouchPoints},
-        {3234, &get_supportsTouchEvents},
-        {3235, &get_supportsGestureEvents},
+        {3211, &get_inputMode},
+        {3212, &set_inputMode},
+        {3213, &get_mapTouchToMouse},
+        {3214, &set_mapTouchToMouse},
+        {3215, &get_maxTouchPoints},
+        {3216, &get_supportsTouchEvents},
+        {3217, &get_supportsGestureEvents},
     };
 };
 
 // Number
 struct Number {
-    static const NativeMethod abs;             // Number$/abs
-    static const NativeMethod acos;            // Number$/acos
-    static const NativeMethod asin;            // Number$/asin
-    static const NativeMethod atan;            // Number$/atan
-    static const NativeMethod ceil;            // Number$/ceil
-    static const NativeMethod cos;             // Number$/cos
-    static const NativeMethod exp;             // Number$/exp
-    static const NativeMethod floor;           // Number$/floor
-    static const NativeMethod log;             // Number$/log
-    static const NativeMethod round;           // Number$/round
-    static const NativeMethod sin;             // Number$/sin
-    static const NativeMethod sqrt;            // Number$/sqrt
-    static const NativeMethod tan;             // Number$/tan
-    static const NativeMethod atan2;           // Number$/atan2
-    static const NativeMethod pow;             // Number$/pow
-    static const NativeMethod max;             // Number$/max
-    static const NativeMethod min;             // Number$/min
-    static const NativeMethod random;          // Number$/random
-    static const NativeMethod toString;        // Number/toString
-    static const NativeMethod toLocaleString;  // Number/toLocaleString
-    static const NativeMethod valueOf;         // Number/valueOf
-    static const NativeMethod toFixed;         // Number/toFixed
-    static const NativeMethod toExponential;   // Number/toExponential
-    static const NativeMethod toPrecision;     // Number/toPrecision
+    static const NativeMethod abs;                // Number$/abs
+    static const NativeMethod acos;               // Number$/acos
+    static const NativeMethod asin;               // Number$/asin
+    static const NativeMethod atan;               // Number$/atan
+    static const NativeMethod ceil;               // Number$/ceil
+    static const NativeMethod cos;                // Number$/cos
+    static const NativeMethod exp;                // Number$/exp
+    static const NativeMethod floor;              // Number$/floor
+    static const NativeMethod log;                // Number$/log
+    static const NativeMethod round;              // Number$/round
+    static const NativeMethod sin;                // Number$/sin
+    static const NativeMethod sqrt;               // Number$/sqrt
+    static const NativeMethod tan;                // Number$/tan
+    static const NativeMethod atan2;              // Number$/atan2
+    static const NativeMethod pow;                // Number$/pow
+    static const NativeMethod max;                // Number$/max
+    static const NativeMethod min;                // Number$/min
+    static const NativeMethod random;             // Number$/random
+    static const NativeMethod AS3_toString;       // Number/AS3::toString
+    static const NativeMethod AS3_valueOf;        // Number/AS3::valueOf
+    static const NativeMethod AS3_toFixed;        // Number/AS3::toFixed
+    static const NativeMethod AS3_toExponential;  // Number/AS3::toExponential
+    static const NativeMethod AS3_toPrecision;    // Number/AS3::toPrecision
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3292, &abs},     {3293, &acos},    {3294, &asin},          {3295, &atan},        {3296, &ceil},
-        {3297, &cos},     {3298, &exp},     {3299, &floor},         {3300, &log},         {3301, &round},
-        {3302, &sin},     {3303, &sqrt},    {3304, &tan},           {3305, &atan2},       {3306, &pow},
-        {3307, &max},     {3308, &min},     {3309, &random},        {3310, &toString},    {3311, &toLocaleString},
-        {3312, &valueOf}, {3313, &toFixed}, {3314, &toExponential}, {3315, &toPrecision},
+        {3274, &abs},
+        {3275, &acos},
+        {3276, &asin},
+        {3277, &atan},
+        {3278, &ceil},
+        {3279, &cos},
+        {3280, &exp},
+        {3281, &floor},
+        {3282, &log},
+        {3283, &round},
+        {3284, &sin},
+        {3285, &sqrt},
+        {3286, &tan},
+        {3287, &atan2},
+        {3288, &pow},
+        {3289, &max},
+        {3290, &min},
+        {3291, &random},
+        {3292, &AS3_toString},
+        {3293, &AS3_valueOf},
+        {3294, &AS3_toFixed},
+        {3295, &AS3_toExponential},
+        {3296, &AS3_toPrecision},
     };
 };
 
@@ -2191,7 +2181,7 @@ struct flash_utils_Proxy {
         flash_proxy_isAttribute;  // flash.utils::Proxy/http://www.adobe.com/2006/actionscript/flash/proxy::isAttribute
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3385, &flash_proxy_isAttribute},
+        {3366, &flash_proxy_isAttribute},
     };
 };
 
@@ -2201,9 +2191,9 @@ struct flash_utils_Timer {
     static const NativeMethod unschedule;  // flash.utils::Timer/private::unschedule
     static const NativeMethod reschedule;  // flash.utils::Timer/private::reschedule
     static constexpr NativeBinding kBindings[] = {
-        {3400, &schedule},
-        {3401, &unschedule},
-        {3402, &reschedule},
+        {3381, &schedule},
+        {3382, &unschedule},
+        {3383, &reschedule},
     };
 };
 
@@ -2223,35 +2213,16 @@ struct RegExp {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {3425, &init},          {3426, &get_source}, {3427, &get_global},   {3428, &get_ignoreCase},
-        {3429, &get_multiline}, {3430, &get_dotall}, {3431, &get_extended}, {3432, &get_lastIndex},
-        {3433, &set_lastIndex}, {3434, &AS3_exec},   {3435, &AS3_test},
+        {3406, &init},          {3407, &get_source}, {3408, &get_global},   {3409, &get_ignoreCase},
+        {3410, &get_multiline}, {3411, &get_dotall}, {3412, &get_extended}, {3413, &get_lastIndex},
+        {3414, &set_lastIndex}, {3415, &AS3_exec},   {3416, &AS3_test},
     };
 };
 
 // String
 struct String {
     static const NativeMethod get_length;             // String/get length
-    static const NativeMethod charAt;                 // String/charAt
-    static const NativeMethod charCodeAt;             // String/charCodeAt
-    static const NativeMethod concat;                 // String/concat
-    static const NativeMethod indexOf;                // String/indexOf
-    static const NativeMethod lastIndexOf;            // String/lastIndexOf
-    static const NativeMethod localeCompare;          // String/localeCompare
-    static const NativeMethod match;                  // String/match
-    static const NativeMethod replace;                // String/replace
-    static const NativeMethod search;                 // String/search
-    static const NativeMethod slice;                  // String/slice
-    static const NativeMethod split;                  // String/split
-    static const NativeMethod substr;                 // String/substr
-    static const NativeMethod substring;              // String/substring
-    static const NativeMethod toLowerCase;            // String/toLowerCase
-    static const NativeMethod toUpperCase;            // String/toUpperCase
-    static const NativeMethod toLocaleLowerCase;      // String/toLocaleLowerCase
-    static const NativeMethod toLocaleUpperCase;      // String/toLocaleUpperCase
-    static const NativeMethod toString;               // String/toString
-    static const NativeMethod valueOf;                // String/valueOf
-    static const NativeMethod fromCharCode;           // String$/fromCharCode
+    static const NativeMethod AS3_fromCharCode;       // String$/AS3::fromCharCode
     static const NativeMethod AS3_charAt;             // String/AS3::charAt
     static const NativeMethod AS3_charCodeAt;         // String/AS3::charCodeAt
     static const NativeMethod AS3_concat;             // String/AS3::concat
@@ -2269,47 +2240,32 @@ struct String {
     static const NativeMethod AS3_toUpperCase;        // String/AS3::toUpperCase
     static const NativeMethod AS3_toLocaleLowerCase;  // String/AS3::toLocaleLowerCase
     static const NativeMethod AS3_toLocaleUpperCase;  // String/AS3::toLocaleUpperCase
+    static const NativeMethod AS3_toString;           // String/AS3::toString
+    static const NativeMethod AS3_valueOf;            // String/AS3::valueOf
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3444, &get_length},
-        {3445, &charAt},
-        {3446, &charCodeAt},
-        {3447, &concat},
-        {3448, &indexOf},
-        {3449, &lastIndexOf},
-        {3450, &localeCompare},
-        {3451, &match},
-        {3452, &replace},
-        {3453, &search},
-        {3454, &slice},
-        {3455, &split},
-        {3456, &substr},
-        {3457, &substring},
-        {3458, &toLowerCase},
-        {3459, &toUpperCase},
-        {3460, &toLocaleLowerCase},
-        {3461, &toLocaleUpperCase},
-        {3462, &toString},
-        {3463, &valueOf},
-        {3464, &fromCharCode},
-        {3465, &AS3_charAt},
-        {3466, &AS3_charCodeAt},
-        {3467, &AS3_concat},
-        {3468, &AS3_indexOf},
-        {3469, &AS3_lastIndexOf},
-        {3470, &AS3_localeCompare},
-        {3471, &AS3_match},
-        {3472, &AS3_replace},
-        {3473, &AS3_search},
-        {3474, &AS3_slice},
-        {3475, &AS3_split},
-        {3476, &AS3_substr},
-        {3477, &AS3_substring},
-        {3478, &AS3_toLowerCase},
-        {3479, &AS3_toUpperCase},
-        {3480, &AS3_toLocaleLowerCase},
-        {3481, &AS3_toLocaleUpperCase},
+        {3425, &get_length},
+        {3426, &AS3_fromCharCode},
+        {3427, &AS3_charAt},
+        {3428, &AS3_charCodeAt},
+        {3429, &AS3_concat},
+        {3430, &AS3_indexOf},
+        {3431, &AS3_lastIndexOf},
+        {3432, &AS3_localeCompare},
+        {3433, &AS3_match},
+        {3434, &AS3_replace},
+        {3435, &AS3_search},
+        {3436, &AS3_slice},
+        {3437, &AS3_split},
+        {3438, &AS3_substr},
+        {3439, &AS3_substring},
+        {3440, &AS3_toLowerCase},
+        {3441, &AS3_toUpperCase},
+        {3442, &AS3_toLocaleLowerCase},
+        {3443, &AS3_toLocaleUpperCase},
+        {3444, &AS3_toString},
+        {3445, &AS3_valueOf},
     };
 };
 
@@ -2317,7 +2273,7 @@ struct String {
 struct flash_text_StaticText {
     static const NativeMethod get_text;  // flash.text::StaticText/get text
     static constexpr NativeBinding kBindings[] = {
-        {3507, &get_text},
+        {3473, &get_text},
     };
 };
 
@@ -2330,7 +2286,7 @@ struct flash_display_Loader {
     static const NativeMethod close;          // flash.display::Loader/close
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3517, &load}, {3518, &loadBytes}, {3519, &unload}, {3520, &unloadAndStop}, {3521, &close},
+        {3483, &load}, {3484, &loadBytes}, {3485, &unload}, {3486, &unloadAndStop}, {3487, &close},
     };
 };
 
@@ -2346,8 +2302,8 @@ struct flash_display_Stage3D {
     static const NativeMethod requestContext3D_internal;  // flash.display::Stage3D/private::requestContext3D_internal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3568, &get_context3D}, {3569, &get_x},       {3570, &set_x},       {3571, &get_y},
-        {3572, &set_y},         {3573, &get_visible}, {3574, &set_visible}, {3578, &requestContext3D_internal},
+        {3534, &get_context3D}, {3535, &get_x},       {3536, &set_x},       {3537, &get_y},
+        {3538, &set_y},         {3539, &get_visible}, {3540, &set_visible}, {3544, &requestContext3D_internal},
     };
 };
 
@@ -2356,7 +2312,7 @@ struct flash_display3D_Program3D {
     static const NativeMethod upload;  // flash.display3D::Program3D/upload
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3585, &upload},
+        {3551, &upload},
     };
 };
 
@@ -2364,7 +2320,7 @@ struct flash_display3D_Program3D {
 struct flash_utils_unescapeMultiByte {
     static const NativeMethod call;  // flash.utils::unescapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {3608, &call},
+        {3574, &call},
     };
 };
 
@@ -2372,7 +2328,7 @@ struct flash_utils_unescapeMultiByte {
 struct avmplus_describeTypeJSON {
     static const NativeMethod call;  // avmplus::describeTypeJSON
     static constexpr NativeBinding kBindings[] = {
-        {3634, &call},
+        {3600, &call},
     };
 };
 
@@ -2388,9 +2344,9 @@ struct flash_system_ApplicationDomain {
     static const NativeMethod definitionNames;   // flash.system::ApplicationDomain/private::definitionNames
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3658, &init},          {3659, &current},          {3660, &parent},
-        {3661, &memory},        {3665, &set_domainMemory}, {3666, &getDefinition},
-        {3667, &hasDefinition}, {3668, &definitionNames},
+        {3624, &init},          {3625, &current},          {3626, &parent},
+        {3627, &memory},        {3631, &set_domainMemory}, {3632, &getDefinition},
+        {3633, &hasDefinition}, {3634, &definitionNames},
     };
 };
 
@@ -2403,8 +2359,8 @@ struct flash_text_StyleSheet {
     static const NativeMethod clearInternal;         // flash.text::StyleSheet/private::clearInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3707, &innerParseCss},    {3708, &innerParseColor}, {3709, &innerParseFontFamily},
-        {3710, &setStyleInternal}, {3711, &clearInternal},
+        {3673, &innerParseCss},    {3674, &innerParseColor}, {3675, &innerParseFontFamily},
+        {3676, &setStyleInternal}, {3677, &clearInternal},
     };
 };
 
@@ -2416,9 +2372,9 @@ struct flash_display3D_textures_CubeTexture {
         uploadCompressedTextureFromByteArray;  // flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3737, &uploadFromBitmapData},
-        {3738, &uploadFromByteArray},
-        {3739, &uploadCompressedTextureFromByteArray},
+        {3703, &uploadFromBitmapData},
+        {3704, &uploadFromByteArray},
+        {3705, &uploadCompressedTextureFromByteArray},
     };
 };
 
@@ -2427,8 +2383,8 @@ struct flash_system_Security {
     static const NativeMethod get_pageDomain;   // flash.system::Security$/get pageDomain
     static const NativeMethod get_sandboxType;  // flash.system::Security$/get sandboxType
     static constexpr NativeBinding kBindings[] = {
-        {3753, &get_pageDomain},
-        {3754, &get_sandboxType},
+        {3719, &get_pageDomain},
+        {3720, &get_sandboxType},
     };
 };
 
@@ -2442,9 +2398,9 @@ struct flash_geom_PerspectiveProjection {
     static const NativeMethod set_projectionCenter;  // flash.geom::PerspectiveProjection/set projectionCenter
     static const NativeMethod toMatrix3D;            // flash.geom::PerspectiveProjection/toMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {3785, &get_fieldOfView}, {3786, &set_fieldOfView},      {3787, &get_focalLength},
-        {3788, &set_focalLength}, {3789, &get_projectionCenter}, {3790, &set_projectionCenter},
-        {3791, &toMatrix3D},
+        {3751, &get_fieldOfView}, {3752, &set_fieldOfView},      {3753, &get_focalLength},
+        {3754, &set_focalLength}, {3755, &get_projectionCenter}, {3756, &set_projectionCenter},
+        {3757, &toMatrix3D},
     };
 };
 
@@ -2452,7 +2408,7 @@ struct flash_geom_PerspectiveProjection {
 struct flash_utils_getTimer {
     static const NativeMethod call;  // flash.utils::getTimer
     static constexpr NativeBinding kBindings[] = {
-        {3796, &call},
+        {3762, &call},
     };
 };
 
@@ -2462,9 +2418,9 @@ struct flash_events_TouchEvent {
     static const NativeMethod get_stageY;        // flash.events::TouchEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::TouchEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {3909, &get_stageX},
-        {3910, &get_stageY},
-        {3911, &updateAfterEvent},
+        {3875, &get_stageX},
+        {3876, &get_stageY},
+        {3877, &updateAfterEvent},
     };
 };
 
@@ -2472,7 +2428,7 @@ struct flash_events_TouchEvent {
 struct escape {
     static const NativeMethod call;  // escape
     static constexpr NativeBinding kBindings[] = {
-        {3926, &call},
+        {3892, &call},
     };
 };
 
@@ -2480,7 +2436,7 @@ struct escape {
 struct pennon_stub_constructor {
     static const NativeMethod call;  // __pennon__::stub_constructor
     static constexpr NativeBinding kBindings[] = {
-        {3957, &call},
+        {3923, &call},
     };
 };
 
@@ -2527,43 +2483,43 @@ struct XMLList {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3959, &AS3_addNamespace},
-        {3960, &AS3_appendChild},
-        {3961, &AS3_childIndex},
-        {3962, &AS3_comments},
-        {3963, &AS3_contains},
-        {3964, &AS3_inScopeNamespaces},
-        {3965, &AS3_insertChildAfter},
-        {3966, &AS3_insertChildBefore},
-        {3967, &AS3_localName},
-        {3968, &AS3_name},
-        {3970, &AS3_namespace_internal_impl},
-        {3971, &AS3_namespaceDeclarations},
-        {3972, &AS3_nodeKind},
-        {3973, &AS3_normalize},
-        {3974, &AS3_prependChild},
-        {3975, &AS3_processingInstructions},
-        {3976, &AS3_removeNamespace},
-        {3977, &AS3_replace},
-        {3978, &AS3_setChildren},
-        {3979, &AS3_setLocalName},
-        {3980, &AS3_setName},
-        {3981, &AS3_setNamespace},
-        {3982, &AS3_attribute},
-        {3983, &AS3_attributes},
-        {3984, &AS3_child},
-        {3985, &AS3_children},
-        {3986, &AS3_copy},
-        {3987, &AS3_descendants},
-        {3988, &AS3_elements},
-        {3989, &AS3_hasComplexContent},
-        {3990, &AS3_hasSimpleContent},
-        {3991, &AS3_length},
-        {3992, &AS3_parent},
-        {3993, &AS3_text},
-        {3994, &AS3_toXMLString},
-        {3995, &AS3_toString},
-        {3996, &AS3_valueOf},
+        {3925, &AS3_addNamespace},
+        {3926, &AS3_appendChild},
+        {3927, &AS3_childIndex},
+        {3928, &AS3_comments},
+        {3929, &AS3_contains},
+        {3930, &AS3_inScopeNamespaces},
+        {3931, &AS3_insertChildAfter},
+        {3932, &AS3_insertChildBefore},
+        {3933, &AS3_localName},
+        {3934, &AS3_name},
+        {3936, &AS3_namespace_internal_impl},
+        {3937, &AS3_namespaceDeclarations},
+        {3938, &AS3_nodeKind},
+        {3939, &AS3_normalize},
+        {3940, &AS3_prependChild},
+        {3941, &AS3_processingInstructions},
+        {3942, &AS3_removeNamespace},
+        {3943, &AS3_replace},
+        {3944, &AS3_setChildren},
+        {3945, &AS3_setLocalName},
+        {3946, &AS3_setName},
+        {3947, &AS3_setNamespace},
+        {3948, &AS3_attribute},
+        {3949, &AS3_attributes},
+        {3950, &AS3_child},
+        {3951, &AS3_children},
+        {3952, &AS3_copy},
+        {3953, &AS3_descendants},
+        {3954, &AS3_elements},
+        {3955, &AS3_hasComplexContent},
+        {3956, &AS3_hasSimpleContent},
+        {3957, &AS3_length},
+        {3958, &AS3_parent},
+        {3959, &AS3_text},
+        {3960, &AS3_toXMLString},
+        {3961, &AS3_toString},
+        {3962, &AS3_valueOf},
     };
 };
 
@@ -2603,35 +2559,35 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4039, &get_profile},
-        {4040, &clear},
-        {4041, &configureBackBuffer},
-        {4042, &createIndexBuffer},
-        {4043, &createVertexBuffer},
-        {4044, &createProgram},
-        {4045, &createTexture},
-        {4046, &createCubeTexture},
-        {4047, &createRectangleTexture},
-        {4048, &setVertexBufferAt},
-        {4049, &setProgram},
-        {4050, &drawTriangles},
-        {4051, &present},
-        {4052, &setCulling},
-        {4053, &setProgramConstantsFromMatrix},
-        {4054, &setProgramConstantsFromVector},
-        {4055, &setProgramConstantsFromByteArray},
-        {4056, &setColorMask},
-        {4057, &setDepthTest},
-        {4058, &setScissorRectangle},
-        {4059, &setRenderToBackBuffer},
-        {4060, &setRenderToTexture},
-        {4061, &setBlendFactors},
-        {4062, &setTextureAt},
-        {4063, &setSamplerStateAt},
-        {4064, &setStencilActions},
-        {4065, &setStencilReferenceValue},
-        {4066, &drawToBitmapData},
-        {4067, &dispose},
+        {4005, &get_profile},
+        {4006, &clear},
+        {4007, &configureBackBuffer},
+        {4008, &createIndexBuffer},
+        {4009, &createVertexBuffer},
+        {4010, &createProgram},
+        {4011, &createTexture},
+        {4012, &createCubeTexture},
+        {4013, &createRectangleTexture},
+        {4014, &setVertexBufferAt},
+        {4015, &setProgram},
+        {4016, &drawTriangles},
+        {4017, &present},
+        {4018, &setCulling},
+        {4019, &setProgramConstantsFromMatrix},
+        {4020, &setProgramConstantsFromVector},
+        {4021, &setProgramConstantsFromByteArray},
+        {4022, &setColorMask},
+        {4023, &setDepthTest},
+        {4024, &setScissorRectangle},
+        {4025, &setRenderToBackBuffer},
+        {4026, &setRenderToTexture},
+        {4027, &setBlendFactors},
+        {4028, &setTextureAt},
+        {4029, &setSamplerStateAt},
+        {4030, &setStencilActions},
+        {4031, &setStencilReferenceValue},
+        {4032, &drawToBitmapData},
+        {4033, &dispose},
     };
 };
 
@@ -2639,7 +2595,7 @@ struct flash_display3D_Context3D {
 struct flash_net_getClassByAlias {
     static const NativeMethod call;  // flash.net::getClassByAlias
     static constexpr NativeBinding kBindings[] = {
-        {4076, &call},
+        {4042, &call},
     };
 };
 
@@ -2647,7 +2603,7 @@ struct flash_net_getClassByAlias {
 struct flash_net_sendToURL {
     static const NativeMethod call;  // flash.net::sendToURL
     static constexpr NativeBinding kBindings[] = {
-        {4106, &call},
+        {4072, &call},
     };
 };
 
@@ -2655,7 +2611,7 @@ struct flash_net_sendToURL {
 struct flash_text_engine_GraphicElement {
     static const NativeMethod init;  // flash.text.engine::GraphicElement/private::init
     static constexpr NativeBinding kBindings[] = {
-        {4125, &init},
+        {4091, &init},
     };
 };
 
@@ -2664,7 +2620,7 @@ struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4129, &init},
+        {4095, &init},
     };
 };
 
@@ -2698,13 +2654,13 @@ struct AS3_vec_Vector_double {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4133, &init},         {4134, &get_length},      {4135, &set_length}, {4136, &get_fixed},
-        {4137, &set_fixed},    {4138, &AS3_push},        {4139, &AS3_pop},    {4140, &AS3_indexOf},
-        {4141, &AS3_join},     {4142, &AS3_lastIndexOf}, {4143, &AS3_shift},  {4144, &AS3_unshift},
-        {4145, &AS3_concat},   {4146, &AS3_reverse},     {4147, &AS3_slice},  {4148, &AS3_sort},
-        {4149, &AS3_splice},   {4150, &AS3_toString},    {4151, &AS3_every},  {4152, &AS3_forEach},
-        {4154, &_some},        {4155, &AS3_filter},      {4156, &AS3_map},    {4157, &AS3_insertAt},
-        {4158, &AS3_removeAt},
+        {4099, &init},         {4100, &get_length},      {4101, &set_length}, {4102, &get_fixed},
+        {4103, &set_fixed},    {4104, &AS3_push},        {4105, &AS3_pop},    {4106, &AS3_indexOf},
+        {4107, &AS3_join},     {4108, &AS3_lastIndexOf}, {4109, &AS3_shift},  {4110, &AS3_unshift},
+        {4111, &AS3_concat},   {4112, &AS3_reverse},     {4113, &AS3_slice},  {4114, &AS3_sort},
+        {4115, &AS3_splice},   {4116, &AS3_toString},    {4117, &AS3_every},  {4118, &AS3_forEach},
+        {4120, &_some},        {4121, &AS3_filter},      {4122, &AS3_map},    {4123, &AS3_insertAt},
+        {4124, &AS3_removeAt},
     };
 };
 
@@ -2726,20 +2682,20 @@ struct flash_media_Sound {
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4195, &init},
-        {4196, &get_bytesLoaded},
-        {4197, &get_bytesTotal},
-        {4198, &get_isBuffering},
-        {4199, &get_isURLInaccessible},
-        {4200, &get_url},
-        {4201, &get_length},
-        {4202, &get_id3},
-        {4203, &play},
-        {4204, &extract},
-        {4205, &close},
-        {4206, &load},
-        {4207, &loadCompressedDataFromByteArray},
-        {4208, &loadPCMFromByteArray},
+        {4161, &init},
+        {4162, &get_bytesLoaded},
+        {4163, &get_bytesTotal},
+        {4164, &get_isBuffering},
+        {4165, &get_isURLInaccessible},
+        {4166, &get_url},
+        {4167, &get_length},
+        {4168, &get_id3},
+        {4169, &play},
+        {4170, &extract},
+        {4171, &close},
+        {4172, &load},
+        {4173, &loadCompressedDataFromByteArray},
+        {4174, &loadPCMFromByteArray},
     };
 };
 
@@ -2752,10 +2708,10 @@ struct Namespace {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {4212, &get_prefix},
-        {4213, &get_uri},
-        {4214, &toString},
-        {4215, &valueOf},
+        {4178, &get_prefix},
+        {4179, &get_uri},
+        {4180, &toString},
+        {4181, &valueOf},
     };
 };
 
@@ -2765,8 +2721,8 @@ struct flash_media_Video {
     static const NativeMethod attachNetStream;  // flash.media::Video/attachNetStream
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4223, &init},
-        {4224, &attachNetStream},
+        {4189, &init},
+        {4190, &attachNetStream},
     };
 };
 
@@ -2800,30 +2756,30 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4241, &get_applyNonLinearFontScaling},
-        {4242, &set_applyNonLinearFontScaling},
-        {4243, &get_baselineFontDescription},
-        {4244, &set_baselineFontDescription},
-        {4245, &get_baselineFontSize},
-        {4246, &set_baselineFontSize},
-        {4247, &get_baselineZero},
-        {4248, &set_baselineZero},
-        {4249, &get_bidiLevel},
-        {4250, &set_bidiLevel},
-        {4251, &get_lineRotation},
-        {4252, &set_lineRotation},
-        {4253, &get_tabStops},
-        {4254, &set_tabStops},
-        {4255, &getTextJustifier},
-        {4256, &setTextJustifier},
-        {4257, &get_content},
-        {4258, &set_content},
-        {4259, &get_textLineCreationResult},
-        {4260, &get_firstInvalidLine},
-        {4261, &get_firstLine},
-        {4262, &get_lastLine},
-        {4263, &releaseLines},
-        {4264, &DoCreateTextLine},
+        {4207, &get_applyNonLinearFontScaling},
+        {4208, &set_applyNonLinearFontScaling},
+        {4209, &get_baselineFontDescription},
+        {4210, &set_baselineFontDescription},
+        {4211, &get_baselineFontSize},
+        {4212, &set_baselineFontSize},
+        {4213, &get_baselineZero},
+        {4214, &set_baselineZero},
+        {4215, &get_bidiLevel},
+        {4216, &set_bidiLevel},
+        {4217, &get_lineRotation},
+        {4218, &set_lineRotation},
+        {4219, &get_tabStops},
+        {4220, &set_tabStops},
+        {4221, &getTextJustifier},
+        {4222, &setTextJustifier},
+        {4223, &get_content},
+        {4224, &set_content},
+        {4225, &get_textLineCreationResult},
+        {4226, &get_firstInvalidLine},
+        {4227, &get_firstLine},
+        {4228, &get_lastLine},
+        {4229, &releaseLines},
+        {4230, &DoCreateTextLine},
     };
 };
 
@@ -2831,7 +2787,7 @@ struct flash_text_engine_TextBlock {
 struct flash_utils_escapeMultiByte {
     static const NativeMethod call;  // flash.utils::escapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {4278, &call},
+        {4244, &call},
     };
 };
 
@@ -2847,8 +2803,8 @@ struct flash_net_SharedObject {
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4295, &getLocal}, {4298, &get_data}, {4299, &get_size},           {4300, &flush},
-        {4301, &clear},    {4302, &close},    {4303, &get_objectEncoding}, {4304, &set_objectEncoding},
+        {4261, &getLocal}, {4264, &get_data}, {4265, &get_size},           {4266, &flush},
+        {4267, &clear},    {4268, &close},    {4269, &get_objectEncoding}, {4270, &set_objectEncoding},
     };
 };
 
@@ -2856,7 +2812,7 @@ struct flash_net_SharedObject {
 struct parseFloat {
     static const NativeMethod call;  // parseFloat
     static constexpr NativeBinding kBindings[] = {
-        {4312, &call},
+        {4278, &call},
     };
 };
 
@@ -2868,7 +2824,7 @@ struct flash_text_engine_GroupElement {
     static const NativeMethod setElements;       // flash.text.engine::GroupElement/setElements
     static const NativeMethod replaceElements;   // flash.text.engine::GroupElement/replaceElements
     static constexpr NativeBinding kBindings[] = {
-        {4339, &init}, {4340, &get_elementCount}, {4341, &getElementAt}, {4342, &setElements}, {4343, &replaceElements},
+        {4305, &init}, {4306, &get_elementCount}, {4307, &getElementAt}, {4308, &setElements}, {4309, &replaceElements},
     };
 };
 
@@ -2876,7 +2832,7 @@ struct flash_text_engine_GroupElement {
 struct pennon_stub_getter {
     static const NativeMethod call;  // __pennon__::stub_getter
     static constexpr NativeBinding kBindings[] = {
-        {4352, &call},
+        {4318, &call},
     };
 };
 
@@ -2903,26 +2859,26 @@ struct flash_display_MovieClip {
     static const NativeMethod prevScene;              // flash.display::MovieClip/prevScene
     static const NativeMethod nextScene;              // flash.display::MovieClip/nextScene
     static constexpr NativeBinding kBindings[] = {
-        {4357, &get_currentFrame},
-        {4358, &get_currentFrameLabel},
-        {4359, &get_currentLabel},
-        {4360, &get_currentLabels},
-        {4361, &get_currentScene},
-        {4362, &get_enabled},
-        {4363, &set_enabled},
-        {4364, &get_framesLoaded},
-        {4365, &get_isPlaying},
-        {4366, &get_scenes},
-        {4367, &get_totalFrames},
-        {4370, &addFrameScript},
-        {4371, &gotoAndPlay},
-        {4372, &gotoAndStop},
-        {4373, &stop},
-        {4374, &play},
-        {4375, &prevFrame},
-        {4376, &nextFrame},
-        {4377, &prevScene},
-        {4378, &nextScene},
+        {4323, &get_currentFrame},
+        {4324, &get_currentFrameLabel},
+        {4325, &get_currentLabel},
+        {4326, &get_currentLabels},
+        {4327, &get_currentScene},
+        {4328, &get_enabled},
+        {4329, &set_enabled},
+        {4330, &get_framesLoaded},
+        {4331, &get_isPlaying},
+        {4332, &get_scenes},
+        {4333, &get_totalFrames},
+        {4336, &addFrameScript},
+        {4337, &gotoAndPlay},
+        {4338, &gotoAndStop},
+        {4339, &stop},
+        {4340, &play},
+        {4341, &prevFrame},
+        {4342, &nextFrame},
+        {4343, &prevScene},
+        {4344, &nextScene},
     };
 };
 
@@ -2930,7 +2886,7 @@ struct flash_display_MovieClip {
 struct encodeURIComponent {
     static const NativeMethod call;  // encodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {4408, &call},
+        {4374, &call},
     };
 };
 
@@ -2964,13 +2920,13 @@ struct AS3_vec_Vector_uint {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4444, &init},         {4445, &get_length},      {4446, &set_length}, {4447, &get_fixed},
-        {4448, &set_fixed},    {4449, &AS3_push},        {4450, &AS3_pop},    {4451, &AS3_indexOf},
-        {4452, &AS3_join},     {4453, &AS3_lastIndexOf}, {4454, &AS3_shift},  {4455, &AS3_unshift},
-        {4456, &AS3_concat},   {4457, &AS3_reverse},     {4458, &AS3_slice},  {4459, &AS3_sort},
-        {4460, &AS3_splice},   {4461, &AS3_toString},    {4462, &AS3_every},  {4463, &AS3_forEach},
-        {4465, &_some},        {4466, &AS3_filter},      {4467, &AS3_map},    {4468, &AS3_insertAt},
-        {4469, &AS3_removeAt},
+        {4410, &init},         {4411, &get_length},      {4412, &set_length}, {4413, &get_fixed},
+        {4414, &set_fixed},    {4415, &AS3_push},        {4416, &AS3_pop},    {4417, &AS3_indexOf},
+        {4418, &AS3_join},     {4419, &AS3_lastIndexOf}, {4420, &AS3_shift},  {4421, &AS3_unshift},
+        {4422, &AS3_concat},   {4423, &AS3_reverse},     {4424, &AS3_slice},  {4425, &AS3_sort},
+        {4426, &AS3_splice},   {4427, &AS3_toString},    {4428, &AS3_every},  {4429, &AS3_forEach},
+        {4431, &_some},        {4432, &AS3_filter},      {4433, &AS3_map},    {4434, &AS3_insertAt},
+        {4435, &AS3_removeAt},
     };
 };
 
@@ -2983,8 +2939,8 @@ struct flash_ui_Mouse {
     static const NativeMethod registerCursor;    // flash.ui::Mouse$/registerCursor
     static const NativeMethod unregisterCursor;  // flash.ui::Mouse$/unregisterCursor
     static constexpr NativeBinding kBindings[] = {
-        {4493, &hide},       {4494, &show},           {4495, &get_cursor},
-        {4496, &set_cursor}, {4497, &registerCursor}, {4498, &unregisterCursor},
+        {4459, &hide},       {4460, &show},           {4461, &get_cursor},
+        {4462, &set_cursor}, {4463, &registerCursor}, {4464, &unregisterCursor},
     };
 };
 
@@ -2992,7 +2948,7 @@ struct flash_ui_Mouse {
 struct pennon_stub_method {
     static const NativeMethod call;  // __pennon__::stub_method
     static constexpr NativeBinding kBindings[] = {
-        {4507, &call},
+        {4473, &call},
     };
 };
 
@@ -3026,13 +2982,13 @@ struct AS3_vec_Vector_object {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4535, &init},         {4536, &get_length},      {4537, &set_length}, {4538, &get_fixed},
-        {4539, &set_fixed},    {4540, &AS3_push},        {4541, &AS3_pop},    {4542, &AS3_indexOf},
-        {4543, &AS3_join},     {4544, &AS3_lastIndexOf}, {4545, &AS3_shift},  {4546, &AS3_unshift},
-        {4547, &AS3_concat},   {4548, &AS3_reverse},     {4549, &AS3_slice},  {4550, &AS3_sort},
-        {4551, &AS3_splice},   {4552, &AS3_toString},    {4553, &AS3_every},  {4554, &AS3_forEach},
-        {4556, &_some},        {4557, &AS3_filter},      {4558, &AS3_map},    {4559, &AS3_insertAt},
-        {4560, &AS3_removeAt},
+        {4501, &init},         {4502, &get_length},      {4503, &set_length}, {4504, &get_fixed},
+        {4505, &set_fixed},    {4506, &AS3_push},        {4507, &AS3_pop},    {4508, &AS3_indexOf},
+        {4509, &AS3_join},     {4510, &AS3_lastIndexOf}, {4511, &AS3_shift},  {4512, &AS3_unshift},
+        {4513, &AS3_concat},   {4514, &AS3_reverse},     {4515, &AS3_slice},  {4516, &AS3_sort},
+        {4517, &AS3_splice},   {4518, &AS3_toString},    {4519, &AS3_every},  {4520, &AS3_forEach},
+        {4522, &_some},        {4523, &AS3_filter},      {4524, &AS3_map},    {4525, &AS3_insertAt},
+        {4526, &AS3_removeAt},
     };
 };
 
@@ -3040,7 +2996,7 @@ struct AS3_vec_Vector_object {
 struct flash_xml_XMLNode {
     static const NativeMethod _escapeXML;  // flash.xml::XMLNode$/_escapeXML
     static constexpr NativeBinding kBindings[] = {
-        {4584, &_escapeXML},
+        {4550, &_escapeXML},
     };
 };
 
@@ -3050,8 +3006,8 @@ struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4606, &uploadFromBitmapData},
-        {4607, &uploadFromByteArray},
+        {4572, &uploadFromBitmapData},
+        {4573, &uploadFromByteArray},
     };
 };
 
@@ -3059,7 +3015,7 @@ struct flash_display3D_textures_RectangleTexture {
 struct flash_net_registerClassAlias {
     static const NativeMethod call;  // flash.net::registerClassAlias
     static constexpr NativeBinding kBindings[] = {
-        {4625, &call},
+        {4591, &call},
     };
 };
 
@@ -3067,7 +3023,7 @@ struct flash_net_registerClassAlias {
 struct pennon_stub_setter {
     static const NativeMethod call;  // __pennon__::stub_setter
     static constexpr NativeBinding kBindings[] = {
-        {4635, &call},
+        {4601, &call},
     };
 };
 
@@ -3075,7 +3031,7 @@ struct pennon_stub_setter {
 struct isFinite {
     static const NativeMethod call;  // isFinite
     static constexpr NativeBinding kBindings[] = {
-        {4654, &call},
+        {4620, &call},
     };
 };
 
@@ -3089,8 +3045,8 @@ struct flash_media_SoundChannel {
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4673, &get_leftPeak},       {4674, &get_rightPeak},      {4675, &get_position},
-        {4676, &get_soundTransform}, {4677, &set_soundTransform}, {4678, &stop},
+        {4639, &get_leftPeak},       {4640, &get_rightPeak},      {4641, &get_position},
+        {4642, &get_soundTransform}, {4643, &set_soundTransform}, {4644, &stop},
     };
 };
 
@@ -3108,17 +3064,17 @@ struct flash_geom_Transform {
     static const NativeMethod set_perspectiveProjection;  // flash.geom::Transform/set perspectiveProjection
     static const NativeMethod getRelativeMatrix3D;        // flash.geom::Transform/getRelativeMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {4682, &get_colorTransform},
-        {4683, &set_colorTransform},
-        {4684, &get_matrix},
-        {4685, &set_matrix},
-        {4686, &get_concatenatedMatrix},
-        {4687, &get_pixelBounds},
-        {4688, &get_matrix3D},
-        {4689, &set_matrix3D},
-        {4690, &get_perspectiveProjection},
-        {4691, &set_perspectiveProjection},
-        {4692, &getRelativeMatrix3D},
+        {4648, &get_colorTransform},
+        {4649, &set_colorTransform},
+        {4650, &get_matrix},
+        {4651, &set_matrix},
+        {4652, &get_concatenatedMatrix},
+        {4653, &get_pixelBounds},
+        {4654, &get_matrix3D},
+        {4655, &set_matrix3D},
+        {4656, &get_perspectiveProjection},
+        {4657, &set_perspectiveProjection},
+        {4658, &getRelativeMatrix3D},
     };
 };
 
@@ -3126,7 +3082,7 @@ struct flash_geom_Transform {
 struct flash_net_navigateToURL {
     static const NativeMethod call;  // flash.net::navigateToURL
     static constexpr NativeBinding kBindings[] = {
-        {4700, &call},
+        {4666, &call},
     };
 };
 
@@ -3134,7 +3090,7 @@ struct flash_net_navigateToURL {
 struct unescape {
     static const NativeMethod call;  // unescape
     static constexpr NativeBinding kBindings[] = {
-        {4825, &call},
+        {4791, &call},
     };
 };
 
@@ -3180,16 +3136,16 @@ struct flash_text_TextFormat {
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4929, &get_align},         {4930, &set_align},         {4931, &get_blockIndent}, {4932, &set_blockIndent},
-        {4933, &get_bold},          {4934, &set_bold},          {4935, &get_bullet},      {4936, &set_bullet},
-        {4937, &get_color},         {4938, &set_color},         {4939, &get_display},     {4940, &set_display},
-        {4941, &get_font},          {4942, &set_font},          {4943, &get_indent},      {4944, &set_indent},
-        {4945, &get_italic},        {4946, &set_italic},        {4947, &get_kerning},     {4948, &set_kerning},
-        {4949, &get_leading},       {4950, &set_leading},       {4951, &get_leftMargin},  {4952, &set_leftMargin},
-        {4953, &get_letterSpacing}, {4954, &set_letterSpacing}, {4955, &get_rightMargin}, {4956, &set_rightMargin},
-        {4957, &get_size},          {4958, &set_size},          {4959, &get_tabStops},    {4960, &set_tabStops},
-        {4961, &get_target},        {4962, &set_target},        {4963, &get_underline},   {4964, &set_underline},
-        {4965, &get_url},           {4966, &set_url},
+        {4895, &get_align},         {4896, &set_align},         {4897, &get_blockIndent}, {4898, &set_blockIndent},
+        {4899, &get_bold},          {4900, &set_bold},          {4901, &get_bullet},      {4902, &set_bullet},
+        {4903, &get_color},         {4904, &set_color},         {4905, &get_display},     {4906, &set_display},
+        {4907, &get_font},          {4908, &set_font},          {4909, &get_indent},      {4910, &set_indent},
+        {4911, &get_italic},        {4912, &set_italic},        {4913, &get_kerning},     {4914, &set_kerning},
+        {4915, &get_leading},       {4916, &set_leading},       {4917, &get_leftMargin},  {4918, &set_leftMargin},
+        {4919, &get_letterSpacing}, {4920, &set_letterSpacing}, {4921, &get_rightMargin}, {4922, &set_rightMargin},
+        {4923, &get_size},          {4924, &set_size},          {4925, &get_tabStops},    {4926, &set_tabStops},
+        {4927, &get_target},        {4928, &set_target},        {4929, &get_underline},   {4930, &set_underline},
+        {4931, &get_url},           {4932, &set_url},
     };
 };
 
@@ -3197,7 +3153,7 @@ struct flash_text_TextFormat {
 struct pennon_log_warn {
     static const NativeMethod call;  // __pennon__::log_warn
     static constexpr NativeBinding kBindings[] = {
-        {4976, &call},
+        {4942, &call},
     };
 };
 
@@ -3218,13 +3174,13 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {5004, &get_rawTextLength},  {5005, &get_textBlockBeginIndex},
-        {5006, &get_specifiedWidth}, {5007, &get_textBlock},
-        {5008, &get_ascent},         {5009, &get_descent},
-        {5010, &get_textWidth},      {5011, &get_textHeight},
-        {5012, &get_validity},       {5013, &set_validity},
-        {5014, &get_previousLine},   {5015, &get_nextLine},
-        {5016, &get_hasTabs},
+        {4970, &get_rawTextLength},  {4971, &get_textBlockBeginIndex},
+        {4972, &get_specifiedWidth}, {4973, &get_textBlock},
+        {4974, &get_ascent},         {4975, &get_descent},
+        {4976, &get_textWidth},      {4977, &get_textHeight},
+        {4978, &get_validity},       {4979, &set_validity},
+        {4980, &get_previousLine},   {4981, &get_nextLine},
+        {4982, &get_hasTabs},
     };
 };
 
@@ -3234,9 +3190,9 @@ struct flash_ui_GameInput {
     static const NativeMethod get_numDevices;  // flash.ui::GameInput$/get numDevices
     static const NativeMethod getDeviceAt;     // flash.ui::GameInput$/getDeviceAt
     static constexpr NativeBinding kBindings[] = {
-        {5073, &register_},
-        {5074, &get_numDevices},
-        {5075, &getDeviceAt},
+        {5039, &register_},
+        {5040, &get_numDevices},
+        {5041, &getDeviceAt},
     };
 };
 

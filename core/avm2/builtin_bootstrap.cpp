@@ -152,8 +152,8 @@ BuiltinLoad load_builtin_abc(Context& cx, std::span<const uint8_t> bytes) {
 
     // 8. A temporary global object to define the first class objects in.
     const Object global = custom_object(mc, object, std::nullopt, object->vtable);
-    const ScopeChain outer =
-        ScopeChain{domain, pennon_gc::Gc<std::vector<Scope>>::make(mc, std::vector<Scope>{Scope{global, false}})};
+    const ScopeChain outer = ScopeChain{
+        domain, pennon_gc::Gc<std::vector<Scope>>::make(mc, std::vector<Scope>{Scope{Value::object(global), false}})};
 
     // 9, 10. The two class objects and their prototypes, tied in a knot:
     // Object's class object inherits from Class.prototype, which inherits from

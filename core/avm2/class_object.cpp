@@ -32,7 +32,7 @@ ClassObject class_object_minimal(Context& cx, Class i_class, ClassObject supercl
     ClassObjectData& w = c.write(mc);
     w.class_scope = outer;
     w.superclass_object = superclass;
-    w.instance_scope = outer.chain(mc, {Scope{as_object(c), false}});
+    w.instance_scope = outer.chain(mc, {Scope{Value::object(as_object(c)), false}});
     w.instance_vtable = vtable_new_with_interface_properties(cx, i_class, superclass, w.instance_scope,
                                                              superclass ? superclass->instance_vtable : VTable());
     if (!w.instance_vtable) pennon::panic("instance vtable of a loaded class clashed");

@@ -4,16 +4,20 @@
 #include <vector>
 
 #include "core/avm2/object.hpp"
+#include "core/avm2/value.hpp"
 #include "gc/gc.hpp"
 
 namespace pennon_core::avm2 {
 
 struct DomainData;
 
+// An entry is the value pushed: an object, or a primitive (a method of a
+// primitive's prototype pushes its receiver).
 struct Scope {
-    Object object;
+    Value value;
     bool with = false;
-    void trace(pennon_gc::Tracer& t) const { object.trace(t); }
+    Object object() const { return value.as_object(); }
+    void trace(pennon_gc::Tracer& t) const { value.trace(t); }
 };
 
 struct ScopeChain {

@@ -401,45 +401,26 @@ Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) {
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace globals;
-const NativeMethod Array::concat = &guarded<&pennon_core::avm2::globals::concat>;
 const NativeMethod Array::AS3_concat = &guarded<&pennon_core::avm2::globals::concat>;
-const NativeMethod Array::every = &array_every;
 const NativeMethod Array::AS3_every = &array_every;
-const NativeMethod Array::filter = &guarded<&array_filter>;
 const NativeMethod Array::AS3_filter = &guarded<&array_filter>;
-const NativeMethod Array::forEach = &array_for_each;
 const NativeMethod Array::AS3_forEach = &array_for_each;
-const NativeMethod Array::indexOf = &index_of<false>;
 const NativeMethod Array::AS3_indexOf = &index_of<false>;
-const NativeMethod Array::join = &guarded<&pennon_core::avm2::globals::join>;
 const NativeMethod Array::AS3_join = &guarded<&pennon_core::avm2::globals::join>;
-const NativeMethod Array::lastIndexOf = &index_of<true>;
 const NativeMethod Array::AS3_lastIndexOf = &index_of<true>;
-const NativeMethod Array::map = &guarded<&array_map>;
 const NativeMethod Array::AS3_map = &guarded<&array_map>;
-const NativeMethod Array::pop = &guarded<&pennon_core::avm2::globals::pop>;
 const NativeMethod Array::AS3_pop = &guarded<&pennon_core::avm2::globals::pop>;
-const NativeMethod Array::push = &guarded<&pennon_core::avm2::globals::push>;
 const NativeMethod Array::AS3_push = &guarded<&pennon_core::avm2::globals::push>;
-const NativeMethod Array::reverse = &guarded<&pennon_core::avm2::globals::reverse>;
 const NativeMethod Array::AS3_reverse = &guarded<&pennon_core::avm2::globals::reverse>;
-const NativeMethod Array::shift = &guarded<&pennon_core::avm2::globals::shift>;
 const NativeMethod Array::AS3_shift = &guarded<&pennon_core::avm2::globals::shift>;
-const NativeMethod Array::slice = &guarded<&pennon_core::avm2::globals::slice>;
 const NativeMethod Array::AS3_slice = &guarded<&pennon_core::avm2::globals::slice>;
-const NativeMethod Array::some = &array_some;
 const NativeMethod Array::AS3_some = &array_some;
-const NativeMethod Array::sort = &array_sort;
 const NativeMethod Array::AS3_sort = &array_sort;
-const NativeMethod Array::sortOn = &array_sort_on;
 const NativeMethod Array::AS3_sortOn = &array_sort_on;
-const NativeMethod Array::splice = &guarded<&pennon_core::avm2::globals::splice>;
 const NativeMethod Array::AS3_splice = &guarded<&pennon_core::avm2::globals::splice>;
-const NativeMethod Array::unshift = &guarded<&pennon_core::avm2::globals::unshift>;
 const NativeMethod Array::AS3_unshift = &guarded<&pennon_core::avm2::globals::unshift>;
 const NativeMethod Array::AS3_insertAt = &guarded<&insert_at>;
 const NativeMethod Array::AS3_removeAt = &guarded<&remove_at>;
 const NativeMethod Array::get_length = &pennon_core::avm2::globals::get_length;
 const NativeMethod Array::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
-const NativeMethod Array::toString = &guarded<&pennon_core::avm2::globals::join>;
 }  // namespace pennon_core::avm2::natives

@@ -171,8 +171,7 @@ public:
         const auto fn = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(f.as_object().ptr.get()));
         if (fn->method->is_native) return;
         Value r = fn->bound_receiver ? Value::object(*fn->bound_receiver) : receiver;
-        if (r.is_nullish() && fn->scope.scopes && !fn->scope.scopes->empty())
-            r = Value::object(fn->scope.scopes->front().object);
+        if (r.is_nullish() && fn->scope.scopes && !fn->scope.scopes->empty()) r = fn->scope.scopes->front().value;
         // The function object is an argument of the sort: its scope outlives it.
         direct_.emplace(m, fn->method, fn->scope, r, fn->bound_superclass_object, fn);
     }

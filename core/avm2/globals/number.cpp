@@ -169,22 +169,19 @@ std::string radix_text(double n, uint32_t radix) {
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace globals;
-const NativeMethod Number::toString = &to_string_native;
-const NativeMethod Number::toLocaleString = &to_string_native;
-const NativeMethod Number::valueOf = &value_of_native;
-const NativeMethod Number::toExponential = &convert_native<ConvertMode::Exponential>;
-const NativeMethod Number::toFixed = &convert_native<ConvertMode::Fixed>;
-const NativeMethod Number::toPrecision = &convert_native<ConvertMode::Precision>;
-const NativeMethod int_::toString = &to_string_native;
-const NativeMethod int_::toLocaleString = &to_string_native;
-const NativeMethod int_::valueOf = &value_of_native;
-const NativeMethod int_::toExponential = &convert_native<ConvertMode::Exponential>;
-const NativeMethod int_::toFixed = &convert_native<ConvertMode::Fixed>;
-const NativeMethod int_::toPrecision = &convert_native<ConvertMode::Precision>;
-const NativeMethod uint_::toString = &to_string_native;
-const NativeMethod uint_::toLocaleString = &to_string_native;
-const NativeMethod uint_::valueOf = &value_of_native;
-const NativeMethod uint_::toExponential = &convert_native<ConvertMode::Exponential>;
-const NativeMethod uint_::toFixed = &convert_native<ConvertMode::Fixed>;
-const NativeMethod uint_::toPrecision = &convert_native<ConvertMode::Precision>;
+const NativeMethod Number::AS3_toString = &to_string_native;
+const NativeMethod Number::AS3_valueOf = &value_of_native;
+const NativeMethod Number::AS3_toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod Number::AS3_toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod Number::AS3_toPrecision = &convert_native<ConvertMode::Precision>;
+const NativeMethod int_::AS3_toString = &to_string_native;
+const NativeMethod int_::AS3_valueOf = &value_of_native;
+const NativeMethod int_::AS3_toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod int_::AS3_toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod int_::AS3_toPrecision = &convert_native<ConvertMode::Precision>;
+const NativeMethod uint_::AS3_toString = &to_string_native;
+const NativeMethod uint_::AS3_valueOf = &value_of_native;
+const NativeMethod uint_::AS3_toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod uint_::AS3_toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod uint_::AS3_toPrecision = &convert_native<ConvertMode::Precision>;
 }  // namespace pennon_core::avm2::natives

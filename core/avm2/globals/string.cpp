@@ -218,31 +218,18 @@ std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace globals;
-const NativeMethod String::charAt = &char_at;
 const NativeMethod String::AS3_charAt = &char_at;
-const NativeMethod String::charCodeAt = &char_code_at;
 const NativeMethod String::AS3_charCodeAt = &char_code_at;
-const NativeMethod String::concat = &pennon_core::avm2::globals::concat;
 const NativeMethod String::AS3_concat = &pennon_core::avm2::globals::concat;
-const NativeMethod String::indexOf = &index_of;
 const NativeMethod String::AS3_indexOf = &index_of;
-const NativeMethod String::lastIndexOf = &last_index_of;
 const NativeMethod String::AS3_lastIndexOf = &last_index_of;
-const NativeMethod String::localeCompare = &locale_compare;
 const NativeMethod String::AS3_localeCompare = &locale_compare;
-const NativeMethod String::slice = &pennon_core::avm2::globals::slice;
 const NativeMethod String::AS3_slice = &pennon_core::avm2::globals::slice;
-const NativeMethod String::substr = &pennon_core::avm2::globals::substr;
 const NativeMethod String::AS3_substr = &pennon_core::avm2::globals::substr;
-const NativeMethod String::substring = &pennon_core::avm2::globals::substring;
 const NativeMethod String::AS3_substring = &pennon_core::avm2::globals::substring;
-const NativeMethod String::toLowerCase = &to_case<false>;
 const NativeMethod String::AS3_toLowerCase = &to_case<false>;
-const NativeMethod String::toUpperCase = &to_case<true>;
 const NativeMethod String::AS3_toUpperCase = &to_case<true>;
-const NativeMethod String::toLocaleLowerCase = &to_case<false>;
 const NativeMethod String::AS3_toLocaleLowerCase = &to_case<false>;
-const NativeMethod String::toLocaleUpperCase = &to_case<true>;
 const NativeMethod String::AS3_toLocaleUpperCase = &to_case<true>;
-const NativeMethod String::fromCharCode = &from_char_code;
+const NativeMethod String::AS3_fromCharCode = &from_char_code;
 }  // namespace pennon_core::avm2::natives

@@ -339,12 +339,8 @@ Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
 using namespace globals;
-const NativeMethod String::match = &pennon_core::avm2::globals::match;
 const NativeMethod String::AS3_match = &pennon_core::avm2::globals::match;
-const NativeMethod String::replace = &pennon_core::avm2::globals::replace;
 const NativeMethod String::AS3_replace = &pennon_core::avm2::globals::replace;
-const NativeMethod String::search = &pennon_core::avm2::globals::search;
 const NativeMethod String::AS3_search = &pennon_core::avm2::globals::search;
-const NativeMethod String::split = &pennon_core::avm2::globals::split;
 const NativeMethod String::AS3_split = &pennon_core::avm2::globals::split;
 }  // namespace pennon_core::avm2::natives

@@ -124,8 +124,8 @@ bool is_initializer(Method m) noexcept {
 }
 
 Value Activation::global() const {
-    if (outer.scopes && !outer.scopes->empty()) return Value::object(outer.scopes->front().object);
-    if (m.scopes.size() > scope_depth) return Value::object(m.scopes[scope_depth].object);
+    if (outer.scopes && !outer.scopes->empty()) return outer.scopes->front().value;
+    if (m.scopes.size() > scope_depth) return m.scopes[scope_depth].value;
     return Value::undefined();
 }
 
@@ -136,7 +136,9 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
     if (method->verified) return method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
     verify::VerifyEnv env{cx, outer.domain, m.verify_classes, {}, {}};
     if (outer.scopes)
-        for (const Scope& s : *outer.scopes) env.outer.push_back({s.object.ptr->instance_class, s.with});
+        for (const Scope& s : *outer.scopes)
+            env.outer.push_back(
+                {s.value.is_object() ? s.object().ptr->instance_class : primitive_class(m, s.value), s.with});
     env.bound_super = bound_super ? bound_super->i_class : Class();
     env.association_code = is_initializer(method) ? 1 : 0;
     env.optimize = m.optimize;

@@ -792,8 +792,8 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(SetSlotNoCoerce):
             PENNON_CASE(SetGlobalSlot): PENNON_OUT(ops::slot_op(*cur, tsp, *ip)); PENNON_NEXT;
 
-            PENNON_CASE(GetScopeObject): *sp++ = Value::object(cur->m.scopes[cur->scope_depth + ip->b].object); PENNON_NEXT;
-            PENNON_CASE(GetOuterScope): *sp++ = Value::object((*cur->outer.scopes)[ip->b].object); PENNON_NEXT;
+            PENNON_CASE(GetScopeObject): *sp++ = cur->m.scopes[cur->scope_depth + ip->b].value; PENNON_NEXT;
+            PENNON_CASE(GetOuterScope): *sp++ = (*cur->outer.scopes)[ip->b].value; PENNON_NEXT;
             PENNON_CASE(PushScope): PENNON_OUT(ops::push_scope(*cur, tsp, false)); PENNON_NEXT;
             PENNON_CASE(PushWith): PENNON_OUT(ops::push_scope(*cur, tsp, true)); PENNON_NEXT;
             PENNON_CASE(PopScope):

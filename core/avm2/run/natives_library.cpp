@@ -57,9 +57,9 @@ Result<Value> dictionary_init(Context& cx, Value self, std::span<const Value> ar
 
 // The natives this file implements, declared in builtin_bindings.hpp.
 namespace pennon_core::avm2::natives {
-const NativeMethod String::toString = &string_to_string;
-const NativeMethod String::valueOf = &string_to_string;
-const NativeMethod Boolean::toString = &boolean_to_string;
-const NativeMethod Boolean::valueOf = &boolean_value_of;
+const NativeMethod String::AS3_toString = &string_to_string;
+const NativeMethod String::AS3_valueOf = &string_to_string;
+const NativeMethod Boolean::AS3_toString = &boolean_to_string;
+const NativeMethod Boolean::AS3_valueOf = &boolean_value_of;
 const NativeMethod flash_utils_Dictionary::init = &dictionary_init;
 }  // namespace pennon_core::avm2::natives

@@ -31,7 +31,15 @@ Namespace public_ns(Avm2& m) {
     return Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), m.cx.root_version);
 }
 
-// The class a primitive's lookups use.
+const BoundMethod& method_of(VTable vt, uint32_t disp) { return vt->method(disp); }
+
+Result<Value> call_bound(Avm2& m, const BoundMethod& b, Value recv, FunctionArgs args) {
+    const ScopeChain scope = b.scope ? *b.scope : ScopeChain{m.cx.builtin_domain, {}};
+    return exec_method(m, b.method, scope, recv, b.super_object, args, FunctionObject());
+}
+
+}  // namespace
+
 Class primitive_class(Avm2& m, Value v) {
     const ClassDefinitions& d = m.cx.class_defs;
     switch (v.kind()) {
@@ -42,15 +50,6 @@ Class primitive_class(Avm2& m, Value v) {
         default: return Class();
     }
 }
-
-const BoundMethod& method_of(VTable vt, uint32_t disp) { return vt->method(disp); }
-
-Result<Value> call_bound(Avm2& m, const BoundMethod& b, Value recv, FunctionArgs args) {
-    const ScopeChain scope = b.scope ? *b.scope : ScopeChain{m.cx.builtin_domain, {}};
-    return exec_method(m, b.method, scope, recv, b.super_object, args, FunctionObject());
-}
-
-}  // namespace
 
 Error corrupt_error() { return make_error_no_args(1107, ErrorClass::VerifyError); }
 
@@ -297,7 +296,7 @@ Result<Value> call_value(Avm2& m, Value f, Value receiver, FunctionArgs args) {
             const auto fn = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(o.ptr.get()));
             Value recv = fn->bound_receiver ? Value::object(*fn->bound_receiver) : receiver;
             if (recv.is_nullish() && fn->scope.scopes && !fn->scope.scopes->empty())
-                recv = Value::object(fn->scope.scopes->front().object);
+                recv = fn->scope.scopes->front().value;
             return exec_method(m, fn->method, fn->scope, recv, fn->bound_superclass_object, args, fn);
         }
         if (o.kind == ObjectKind::ClassObject) {

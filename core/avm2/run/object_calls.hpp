@@ -60,6 +60,9 @@ Result<void> set_vector_element(Avm2& m, Object o, uint64_t index, Value v);
 
 // #1010 for undefined, #1009 for null, naming the property when given.
 Error null_receiver_error(Avm2& m, Value v, const Multiname* name);
+// The class a primitive's lookups use (Number for every number); none for
+// objects, null and undefined.
+Class primitive_class(Avm2& m, Value v);
 Error corrupt_error();
 inline Error make_corrupt_error() { return corrupt_error(); }
 Error type_error(uint32_t code, std::initializer_list<WStr> args);

@@ -137,8 +137,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const ScopeChain scope = current_scope(a);
             const FunctionObject f = function_from_method(a.cx(), method, scope, std::nullopt, method->bound_super);
             recv = c;
-            if (recv.is_nullish() && scope.scopes && !scope.scopes->empty())
-                recv = Value::object(scope.scopes->front().object);
+            if (recv.is_nullish() && scope.scopes && !scope.scopes->empty()) recv = scope.scopes->front().value;
             auto r = PENNON_TRY(exec_method(m, method, scope, recv, method->bound_super, args, f));
             *sp++ = word_copy(r);
             return {};

@@ -6,6 +6,7 @@
 #include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/namespace_object.hpp"
 #include "core/avm2/qname_object.hpp"
+#include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/ops.hpp"
 #include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
@@ -52,26 +53,32 @@ Result<AvmString> class_name_of(Avm2& m, Value v) {
 // Whether a scope entry answers the name: a trait first, then a with
 // scope's own properties (so a filter's `localName()` is the XML method).
 bool scope_has(Avm2& m, const Scope& s, const Multiname& name) {
-    const VTable vt = s.object.ptr->vtable;
+    if (!s.value.is_object()) {
+        // A primitive answers its class's traits.
+        const Class c = primitive_class(m, s.value);
+        return c && c->vtable && get_trait_static(m.cx.mc(), c->vtable, name).has_value();
+    }
+    const Object o = s.object();
+    const VTable vt = o.ptr->vtable;
     if (s.with && vt && !name.is_attribute() && get_trait_static(m.cx.mc(), vt, name)) return true;
-    if (s.with && s.object.kind == ObjectKind::XmlObject) return xml_has_property(m, s.object, name);
-    if (s.with && s.object.kind == ObjectKind::XmlListObject) return xml_has_property(m, s.object, name);
-    if (s.with && s.object.kind == ObjectKind::ProxyObject) {
-        auto r = proxy_has_property_via_in(m.cx, machine_proxy_calls(), s.object, name);
+    if (s.with && o.kind == ObjectKind::XmlObject) return xml_has_property(m, o, name);
+    if (s.with && o.kind == ObjectKind::XmlListObject) return xml_has_property(m, o, name);
+    if (s.with && o.kind == ObjectKind::ProxyObject) {
+        auto r = proxy_has_property_via_in(m.cx, machine_proxy_calls(), o, name);
         return r && *r;
     }
-    if (s.with) return has_property_via_in(s.object, name);
+    if (s.with) return has_property_via_in(o, name);
     return vt && get_trait_static(m.cx.mc(), vt, name).has_value();
 }
 
 Result<std::optional<Value>> find_definition(Activation& a, const Multiname& name) {
     Avm2& m = a.m;
     for (size_t i = m.scopes.size(); i-- > a.scope_depth;)
-        if (scope_has(m, m.scopes[i], name)) return std::optional<Value>(Value::object(m.scopes[i].object));
+        if (scope_has(m, m.scopes[i], name)) return std::optional<Value>(m.scopes[i].value);
     if (a.outer.scopes) {
         const auto& outer = *a.outer.scopes;
         for (size_t i = outer.size(); i-- > 0;)
-            if (scope_has(m, outer[i], name)) return std::optional<Value>(Value::object(outer[i].object));
+            if (scope_has(m, outer[i], name)) return std::optional<Value>(outer[i].value);
     }
     if (auto def = domain_get_defining_script(a.outer.domain, name)) {
         PENNON_TRY_VOID(ensure_script_initialized(m, def->second));
@@ -580,8 +587,7 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
 Status push_scope(Activation& a, Value*& sp, bool with) {
     const Value v = *--sp;
     if (v.is_nullish()) return fail(null_receiver_error(a.m, v, nullptr));
-    if (!v.is_object()) return fail(Error::host("primitive values as scopes are not supported"));
-    a.m.scopes.push_back(Scope{v.as_object(), with});
+    a.m.scopes.push_back(Scope{v, with});
     return {};
 }
 

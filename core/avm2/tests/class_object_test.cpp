@@ -82,7 +82,7 @@ TEST_F(ClassObjectTest, PrototypesAndInstances) {
         const BoundMethod& f = so->instance_vtable->method(0);
         EXPECT_EQ(f.super_object, m.cx.object_class_object);
         ASSERT_TRUE(f.scope && f.scope->scopes);
-        EXPECT_EQ(f.scope->scopes->back().object, as_object(bo));
+        EXPECT_EQ(f.scope->scopes->back().object(), as_object(bo));
         EXPECT_EQ(base->class_objects.size(), 1u);
 
         // Bound methods: the instance initialiser and f belong to Base.

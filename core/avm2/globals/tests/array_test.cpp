@@ -24,7 +24,10 @@ namespace {
 using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
+// Array's AS3-namespace method of that name, else its public accessor.
 NativeMethod host(const std::string& name) {
+    if (const auto i = builtin::native_method_index("Array/http://adobe.com/AS3/2006/builtin::" + name))
+        return machine_native_tables().methods[*i].host;
     if (const auto i = builtin::native_method_index("Array/" + name)) return machine_native_tables().methods[*i].host;
     ADD_FAILURE() << name;
     return nullptr;

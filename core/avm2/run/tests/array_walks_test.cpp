@@ -24,8 +24,11 @@ namespace {
 using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
+// "Array/join" names Array's AS3-namespace method.
 NativeMethod host(const char* name) {
-    if (const auto i = builtin::native_method_index(name)) return machine_native_tables().methods[*i].host;
+    std::string qualified(name);
+    qualified.insert(qualified.find('/') + 1, "http://adobe.com/AS3/2006/builtin::");
+    if (const auto i = builtin::native_method_index(qualified)) return machine_native_tables().methods[*i].host;
     return nullptr;
 }
 

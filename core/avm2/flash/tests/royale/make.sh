@@ -20,7 +20,17 @@ cd "$scratch"
 java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
     -compiler.source-path="$scratch/as3lib" -include-sources="$scratch/as3lib" -output="$scratch/as3lib.swc" \
     >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
-for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes \
+# A subclass of each non-final library class overriding what it may, from the
+# declarations the compiler sees.
+mkdir -p "$scratch/swc" "$scratch/gen"
+(cd "$scratch/swc" && python3 -c "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extract('library.swf')" "$scratch/as3lib.swc")
+python3 "$here/overrides.py" "$scratch/swc/library.swf" "$scratch/gen"
+cp "$scratch/gen/BuiltinOverrides.expected" "$out/"
+java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
+    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
+    -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as" >"$scratch/overrides.log" 2>&1 ||
+    { cat "$scratch/overrides.log" >&2; exit 1; }
+for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
     LinkedSymbols TypedStores E4xFeeds; do
     java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
         -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
