@@ -75,6 +75,17 @@ SocketKey Sockets::open(UpdateContext& ctx, pennon_gc::GcErased target, socket::
     return key;
 }
 
+SocketKey Sockets::open_refused(pennon_gc::GcErased target, std::optional<SocketKey> earlier) {
+    socket::Socket entry;
+    entry.target = target;
+    entry.kind = socket::SocketKind::Avm2;
+    const SocketKey key = sockets_.insert(std::move(entry));
+    (void)sender_.send(SocketOpened{key, ConnectOutcome::Failed});
+    if (earlier)
+        if (auto old = sockets_.remove(*earlier)) close_internal(*old);
+    return key;
+}
+
 void Sockets::send(SocketKey key, std::vector<std::uint8_t> bytes) {
     socket::Socket* s = sockets_.get(key);
     if (!s || !s->sender) return;

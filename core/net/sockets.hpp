@@ -50,6 +50,10 @@ public:
                           std::string host, std::uint16_t port, std::chrono::milliseconds timeout);
     SocketKey open_xml_socket(UpdateContext& ctx, pennon_gc::GcErased target, std::optional<SocketKey> earlier,
                               std::string host, std::uint16_t port, std::chrono::milliseconds timeout);
+    // A connection the player won't make (a SecureSocket: the player has no
+    // TLS): an entry that never reaches the network and fails, at the next
+    // delivery, as a refused connection does.
+    SocketKey open_refused(pennon_gc::GcErased target, std::optional<SocketKey> earlier);
     void send(SocketKey key, std::vector<std::uint8_t> bytes);
     // XMLSocket.send: the text's UTF-8 bytes and one zero byte.
     void send_xml(SocketKey key, std::string_view text);

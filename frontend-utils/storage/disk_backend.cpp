@@ -1,9 +1,11 @@
 #include "frontend-utils/storage/disk_backend.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "base/log.hpp"
@@ -23,6 +25,31 @@ std::optional<std::string> make_folder(const std::filesystem::path& folder) {
     // create_directories answers success for an existing file of that name.
     if (!std::filesystem::is_directory(folder, ec)) return std::make_error_code(std::errc::not_a_directory).message();
     return std::nullopt;
+}
+
+// Reads the whole file into `out`; 0, or the error number of whatever failed
+// (a folder in the file's place, an I/O error): a stream would throw there.
+// Only a regular file is read (opened without blocking: a pipe there must
+// not hold the player).
+int read_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
+    int error = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) error = errno;
+    else if (S_ISDIR(st.st_mode)) error = EISDIR;
+    else if (!S_ISREG(st.st_mode)) error = EINVAL;
+    else if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t chunk[1 << 16];
+    while (error == 0) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) out.insert(out.end(), chunk, chunk + n);
+        else if (n == 0) break;
+        else if (errno != EINTR) error = errno;
+    }
+    ::close(fd);
+    if (error != 0) out.clear();
+    return error;
 }
 
 }  // namespace
@@ -73,16 +100,8 @@ std::optional<std::vector<std::uint8_t>> DiskStorageBackend::get(const std::stri
         if (!*known) return std::nullopt;
         return **known;
     }
-    std::ifstream in(*path, std::ios::binary);
     std::vector<std::uint8_t> bytes;
-    bool read = false;
-    int error = 0;
-    if (in) {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        read = !in.bad();
-    }
-    if (!read) error = errno;
-    if (!read) {
+    if (const int error = read_file(*path, bytes); error != 0) {
         const auto code = std::error_code(error, std::generic_category());
         PENNON_WARN(kStorageTarget, "Unable to read file \"{}\": Os {{ code: {}, message: \"{}\" }}", name,
                     code.value(), code.message());

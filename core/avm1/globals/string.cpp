@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
@@ -99,15 +100,28 @@ Result<Value> char_code_at(Activation& a, AvmString s, std::span<const Value> ar
 }
 
 Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
+    // Every piece first, then one buffer of the whole result, admitted once:
+    // appending them one by one copies the text so far for each of them.
+    std::vector<WStr> kept{s.as_wstr()};
+    std::vector<AvmString> pieces;
+    pieces.reserve(args.size());
+    uint64_t total = s.len();
     for (const Value& v : args) {
         const AvmString piece = PENNON_TRY(v.coerce_to_string(a));
-        const uint64_t bytes = (uint64_t{s.len()} + piece.len()) * 2;
-        if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
-        // A result past the longest string keeps the left part, as the add actions do.
-        auto joined = AvmString::concat_checked(a.gc(), s, piece);
-        if (joined) s = *joined;
+        // A piece that would pass the longest string is left out, as the add
+        // actions keep their left part.
+        if (total + piece.len() > pennon_wstr::WStr::MAX_LEN) continue;
+        total += piece.len();
+        pieces.push_back(piece);
     }
-    return Value::string(s);
+    if (pieces.empty()) return Value::string(s);
+    if (total * 2 >= kAdmitStorageFrom && !admit_script_storage(total * 2))
+        return std::unexpected(Error::out_of_memory());
+    if (pieces.size() == 1) return Value::string(AvmString::concat(a.gc(), s, pieces[0]));
+    for (const AvmString& p : pieces) kept.push_back(p.as_wstr());
+    auto joined = pennon_wstr::ops::str_join_checked(kept, pennon_wstr::WStr());
+    if (!joined) return std::unexpected(Error::out_of_memory());
+    return Value::string(AvmString::make(a.gc(), std::move(*joined)));
 }
 
 Result<Value> index_of(Activation& a, AvmString s, std::span<const Value> args) {

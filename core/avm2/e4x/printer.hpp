@@ -1,6 +1,7 @@
 // The XML text of a node tree.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "core/avm2/e4x/node.hpp"
@@ -15,6 +16,21 @@ struct PrettyPrint {
 
 Text escape_element_value(const Text& s);
 Text escape_attribute_value(const Text& s);
+
+// Why a write ended.
+enum class Written { Ok, TooDeep, TooLong, Refused };
+
+// Asked before the text's buffer grows to `units` units, and with 0 every few
+// thousand elements (whether the write may go on at all); false stops the
+// write as Refused. Without a check the text grows as it needs.
+struct Growth {
+    bool (*check)(void* state, std::uint64_t units) = nullptr;
+    void* state = nullptr;
+};
+
+// Appends the XML text of the tree to `out` (left partly written when the
+// write stops).
+Written write_xml_string(const Node& node, PrettyPrint settings, Text& out, const Growth& growth);
 
 // The text, or absent when the tree is too deep to write (StackOverflowError)
 // or the text would pass 2^31 - 1 units (`too_long` then says so).

@@ -20,12 +20,15 @@
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/avm2/vtable.hpp"
+#include "memory/alloc_admission.hpp"
 
 namespace pennon_core::avm2::globals {
 
 namespace {
 
 constexpr size_t kMaxOpen = 4'000;
+// Output buffers from this size on ask memory admission before they grow.
+constexpr uint64_t kWeighFrom = uint64_t{1} << 20;
 
 Multiname public_name(Context& cx, AvmString s) {
     return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), cx.root_version),
@@ -145,6 +148,23 @@ private:
 
     Result<void> too_long() { return fail(Error::make(ErrorClass::Error, 1000, {})); }
 
+    // Growth of the output asks memory admission at each doubling from
+    // 1 MiB on: the whole text is built within one call, where nothing is
+    // freed. Once refused, every later growth fails too.
+    bool admits_growth(uint64_t more, bool wide) {
+        if (refused_) [[unlikely]]
+            return false;
+        const uint64_t needed = uint64_t{out.len()} + more;
+        const bool widens = wide && !out.is_wide();
+        if ((needed <= out.capacity() && !widens) || needed > WStr::MAX_LEN) return true;
+        const uint64_t bytes = uint64_t{WString::grown_capacity(out.capacity(), needed)} << (wide ? 1 : 0);
+        if (bytes < kWeighFrom || bytes <= weighed_) return true;
+        weighed_ = bytes;
+        refused_ = !pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
+                                                                   "the text of JSON.stringify");
+        return !refused_;
+    }
+
     // Room for `n` more narrow units at the end of the output, or null when
     // the output is wide or the units would pass the longest string: the
     // caller then takes the checked path, which fails at the same unit.
@@ -153,7 +173,7 @@ private:
         if (out.is_wide()) [[unlikely]]
             return nullptr;
         if (n > out.capacity() - len) [[unlikely]] {
-            if (uint64_t{len} + n > WStr::MAX_LEN) return nullptr;
+            if (uint64_t{len} + n > WStr::MAX_LEN || !admits_growth(n, false)) return nullptr;
             out.reserve(n);
         }
         return out.bytes_mut() + len;
@@ -180,6 +200,7 @@ private:
                 return {};
             }
         if (static_cast<uint64_t>(out.len()) + s.len() > WStr::MAX_LEN) return too_long();
+        if (!admits_growth(s.len(), out.is_wide() || s.is_wide())) return too_long();
         out.push_str(s);
         return {};
     }
@@ -192,6 +213,7 @@ private:
                 return {};
             }
         if (out.len() + 1ull > WStr::MAX_LEN) return too_long();
+        if (!admits_growth(1, out.is_wide() || u >= 0x100)) return too_long();
         out.push(u);
         return {};
     }
@@ -489,6 +511,9 @@ private:
     };
     std::array<TraitMemo, 4> trait_memo_{};
     uint32_t trait_cursor_ = 0;
+    // The output bytes memory admission has allowed so far, and its refusal.
+    uint64_t weighed_ = 0;
+    bool refused_ = false;
     // The public properties of the last vtable an object was written with.
     const void* props_vtable_ = nullptr;
     std::vector<PublicProperty> props_;

@@ -12,11 +12,16 @@
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
+#include "memory/alloc_admission.hpp"
+#include "wstr/edit.hpp"
 #include "wstr/utils.hpp"
 
 namespace pennon_core::avm2::globals {
 
 namespace {
+
+// Texts this large ask memory admission before their buffer is made.
+constexpr uint64_t kAdmitTextFrom = uint64_t{1} << 20;
 
 // A declared Number parameter (its default when the call left it out).
 double number_at(std::span<const Value> args, size_t i, double missing) {
@@ -96,16 +101,40 @@ Result<Value> char_code_at(Context&, Value self, std::span<const Value> args) {
     return Value::integer(s.as_wstr().at(static_cast<uint32_t>(i)));
 }
 
+Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
+
 Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
     auto text = PENNON_TRY(receiver_text(cx, self));
-    AvmString out = text;
+    if (args.size() == 1) {
+        auto t = PENNON_TRY(to_string_full(*cx.machine, args[0]));
+        auto joined = AvmString::concat_checked(cx.mc(), text, t);
+        if (!joined) return fail(out_of_memory());
+        return Value::string(*joined);
+    }
+    // Every text first, then one buffer of their whole length, admitted once:
+    // appending them one by one copies the text so far for each of them.
+    std::vector<AvmString> parts;
+    parts.reserve(args.size() + 1);
+    parts.push_back(text);
+    uint64_t total = text.len();
+    bool wide = text.as_wstr().is_wide();
     for (const Value& v : args) {
         auto t = PENNON_TRY(to_string_full(*cx.machine, v));
-        auto joined = AvmString::concat_checked(cx.mc(), out, t);
-        if (!joined) return fail(Error::make(ErrorClass::Error, 1000, {}));
-        out = *joined;
+        total += t.len();
+        if (total > WStr::MAX_LEN) return fail(out_of_memory());
+        wide = wide || t.as_wstr().is_wide();
+        parts.push_back(t);
     }
-    return Value::string(out);
+    const uint64_t bytes = wide ? 2 * total : total;
+    if (bytes >= kAdmitTextFrom && !pennon_memory::alloc_admission::admits_weighed(
+                                       bytes, pennon_memory::alloc_admission::Kind::Needed, "the text of a concat"))
+        return fail(out_of_memory());
+    std::vector<WStr> views;
+    views.reserve(parts.size());
+    for (const AvmString& p : parts) views.push_back(p.as_wstr());
+    auto joined = pennon_wstr::ops::str_join_checked(views, WStr());
+    if (!joined) return fail(out_of_memory());
+    return Value::string(AvmString::make(cx.mc(), std::move(*joined)));
 }
 
 Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {

@@ -443,6 +443,9 @@ struct Reader {
                 if (auto c = class_by_alias(m, WString::from_utf8(n->class_def->name.view()).as_wstr())) cls = *c;
             auto o = construct_class(m, cls, {});
             PENNON_TRY_VOID(o);
+            // An alias may name a primitive class (int, Number, Boolean,
+            // String): what it makes holds no members, and the data is bad.
+            if (!o->is_object()) return fail(type_error(1034, {}));
             enter(n->id, o->as_object());
             // Sealed members are set in their trait's namespace (see the writer).
             const Object made = o->as_object();

@@ -9,6 +9,7 @@
 #include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/xml_notification.hpp"
+#include "memory/alloc_admission.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -665,21 +666,58 @@ namespace {
 // memory can hold: #1000; a tree too deep to write: #1023.
 Error text_failure(bool too_long) { return too_long ? Error::make(ErrorClass::Error, 1000, {}) : stack_overflow(); }
 
-Result<AvmString> xml_text_of(Avm2& m, Object o, const e4x::PrettyPrint& p) {
-    bool too_long = false;
-    if (o.kind == ObjectKind::XmlObject) {
-        auto t = e4x::try_to_xml_string(*xml_node(o), p, &too_long);
-        if (!t) return fail(text_failure(too_long));
-        return from_text(m, *t);
+// Texts from this size on ask memory admission before their buffer grows.
+constexpr uint64_t kWeighTextFrom = uint64_t{1} << 20;
+
+// The writer's checker: memory admission before each growth (the buffer, and
+// the string made from it at the end), the script's time limit as it goes. The
+// first failure is kept for the script.
+struct TextChecker {
+    Avm2& m;
+    std::optional<Error> error;
+
+    static bool check(void* state, uint64_t units) {
+        auto& c = *static_cast<TextChecker*>(state);
+        if (units == 0) {
+            if (auto r = c.m.time_check_slow(); !r) {
+                c.error = std::move(r.error());
+                return false;
+            }
+            return true;
+        }
+        const uint64_t bytes = 3 * units;
+        if (bytes < kWeighTextFrom ||
+            pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
+                                                           "the text of toXMLString"))
+            return true;
+        c.error = text_failure(true);
+        return false;
     }
+};
+
+Result<AvmString> xml_text_of(Avm2& m, Object o, const e4x::PrettyPrint& p) {
+    TextChecker checker{m, std::nullopt};
+    const e4x::Growth growth{&TextChecker::check, &checker};
+    const auto failed = [&](e4x::Written w) -> Error {
+        if (w == e4x::Written::Refused && checker.error) return std::move(*checker.error);
+        return text_failure(w != e4x::Written::TooDeep);
+    };
     Text out;
+    if (o.kind == ObjectKind::XmlObject) {
+        if (const auto w = e4x::write_xml_string(*xml_node(o), p, out, growth); w != e4x::Written::Ok)
+            return fail(failed(w));
+        return from_text(m, out);
+    }
     const auto& items = xml_list_data(o).items;
     for (size_t i = 0; i < items.size(); ++i) {
-        auto t = e4x::try_to_xml_string(*items[i].node, p, &too_long);
-        if (!t) return fail(text_failure(too_long));
-        if (i && p.on) out += u'\n';
-        out += *t;
-        if (out.size() > 0x7FFF'FFFFu) return fail(text_failure(true));
+        if (i && p.on) {
+            if (out.size() + 1 > 0x7FFF'FFFFu) return fail(text_failure(true));
+            if (out.size() == out.capacity() && !TextChecker::check(&checker, 2 * out.capacity() + 1))
+                return fail(failed(e4x::Written::Refused));
+            out += u'\n';
+        }
+        if (const auto w = e4x::write_xml_string(*items[i].node, p, out, growth); w != e4x::Written::Ok)
+            return fail(failed(w));
     }
     return from_text(m, out);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,45 @@ TEST(DiskStorage, ASecondPlayerReadsWhatTheFirstFlushed) {
     // Once read, a key is served from memory: the file going away is not seen.
     fs::remove(dir.path / "saves/site/game/slot1.sol");
     EXPECT_EQ(b.get("site/game/slot1"), bytes_of("level 3"));
+}
+
+// Whatever fails the read of a file (a folder in its place, an I/O error, a
+// pipe that would block) reads as no data with one line giving the error, and
+// the player goes on; a flush onto the folder reports its failure, one onto
+// the others replaces them.
+TEST(DiskStorage, AFileThatCannotBeReadIsNoDataAndALine) {
+    struct Case {
+        const char* name;
+        int code;
+        bool flush_fails;
+    };
+    const Case cases[] = {{"folder", EISDIR, true}, {"io_error", EIO, false}, {"pipe", EINVAL, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testlib::TempFolder dir("storage");
+        const fs::path saves = dir.path / "saves";
+        const fs::path file = saves / (std::string(c.name) + ".sol");
+        fs::create_directories(saves);
+        if (c.code == EISDIR) fs::create_directories(file / "inside");
+        // Reading the process's memory at address 0 fails with EIO.
+        if (c.code == EIO) fs::create_symlink("/proc/self/mem", file);
+        if (c.code == EINVAL) ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        Writer w;
+        DiskStorageBackend b(saves, &w);
+        {
+            LogLines logs(kDiskStorageTestTarget);
+            EXPECT_FALSE(b.get(c.name));
+            EXPECT_FALSE(b.get_size(c.name));
+            ASSERT_EQ(logs.lines().size(), 2u);
+            const std::string want =
+                "Unable to read file \"" + std::string(c.name) + "\": Os { code: " + std::to_string(c.code) + ",";
+            EXPECT_TRUE(logs.lines()[0].starts_with(want)) << logs.lines()[0];
+        }
+        LogLines logs(kDiskStorageTestTarget);
+        EXPECT_EQ(b.put(c.name, bytes_of("level 2")), !c.flush_fails);
+        EXPECT_EQ(logs.starting("Unable to save the shared object").size(), c.flush_fails ? 1u : 0u);
+        if (!c.flush_fails) EXPECT_EQ(file_bytes(file), bytes_of("level 2"));
+    }
 }
 
 // Names with control characters (the key allows all but NUL) are files of

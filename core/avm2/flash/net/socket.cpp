@@ -14,8 +14,10 @@
 #include "core/avm2/flash/net/socket_reads.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/amf_values.hpp"
+#include "core/avm2/script_object.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/avm2/text_encoding.hpp"
+#include "core/avm2/translation_unit.hpp"
 #include "core/net/sockets.hpp"
 #include "core/player/update_context.hpp"
 
@@ -108,8 +110,17 @@ Result<Value> sock_connect(Context& cx, Value self, Args args) {
     std::string host = host_text.substr(0, host_text.find('\0'));
     pennon_core::UpdateContext& ctx = update_context(cx);
     const std::chrono::milliseconds timeout(sock_read(self).timeout);
-    const SocketKey key = ctx.root.sockets.open_socket(ctx, self.as_object().ptr.erase(), sock_key(self),
-                                                       std::move(host), static_cast<std::uint16_t>(port), timeout);
+    auto secure =
+        PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_net_SecureSocket));
+    // A movie that asks for TLS never gets a plain connection: this player has
+    // none (isSupported is false), so the connection fails and nothing is sent.
+    const bool refused = avm2::is_of_type(self.as_object(), secure);
+    if (refused)
+        PENNON_WARN("avm2", "SecureSocket.connect to {}:{}: TLS is not supported, no connection is made", host, port);
+    const SocketKey key =
+        refused ? ctx.root.sockets.open_refused(self.as_object().ptr.erase(), sock_key(self))
+                : ctx.root.sockets.open_socket(ctx, self.as_object().ptr.erase(), sock_key(self), std::move(host),
+                                               static_cast<std::uint16_t>(port), timeout);
     auto& payload = sock_write(cx, self);
     payload.has_handle = true;
     payload.index = key.index;

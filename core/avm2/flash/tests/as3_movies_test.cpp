@@ -6,6 +6,7 @@
 // one of them.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
+#include "testlib/memory/resident_bound.hpp"
 
 namespace as3_movies_test {
 
@@ -187,6 +189,56 @@ TEST(As3Movies, AScriptPastTheMemoryCeilingEndsAndTheMovieGoesOn) {
     for (std::string line; std::getline(in, line);)
         if (line.find("past the memory ceiling") != std::string::npos) told.push_back(line);
     EXPECT_EQ(told.size(), 1u);
+    std::filesystem::remove(err);
+}
+
+// Inputs that once ended the player or took gigabytes, each in a frame of its
+// own, under a 1 GiB machine's ceiling: an AMF object of an alias naming a
+// primitive class is refused as bad data; a concat of 64 texts of 2^24 units
+// (2^30 in all), the XML text of 64 references to one such node and JSON of
+// 130 such texts are refused when they would pass the ceiling (the same calls
+// on fewer texts still work), and the movie goes on. The harness's peak
+// resident set stays well under what the refused results would take.
+TEST(As3Movies, HostileInputsEndWithCatchableErrorsWithinTheCeiling) {
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("as3_movies_hostile_" + std::to_string(::getpid()) + ".txt");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string bound;
+#else
+    const std::string bound = "ulimit -v 8000000; ";
+#endif
+    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
+                            " --trace --script-timeout=240 " + AS3_MOVIES + "/HostileInputs.swf 6 2>" + err.string();
+    const auto [out, status] = run_reading_stdout(cmd);
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    std::ifstream in(err);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(status, 0) << log;
+    const std::string big = std::to_string(1 << 24);
+    EXPECT_EQ(out,
+              "alias int TypeError 1034\n"
+              "alias Number TypeError 1034\n"
+              "alias Boolean TypeError 1034\n"
+              "alias String TypeError 1034\n"
+              "alias uint TypeError 1034\n"
+              "concat Error 1000\n"
+              "concat small " +
+                  std::to_string((2 << 24) + 2) +
+                  "\n"
+                  "toXMLString 64 Error 1000\n"
+                  "toXMLString one " +
+                  std::to_string((1 << 24) + 7) +
+                  "\n"
+                  "stringify Error 1000\n"
+                  "join Error 1000\n"
+                  "stringify small " +
+                  std::to_string((2 << 24) + 7) + "\ndone " + big + "\n")
+        << log;
+    for (const char* what : {"the text of a concat", "the text of toXMLString", "the text of JSON.stringify"})
+        EXPECT_NE(log.find(what), std::string::npos) << what << "\n" << log;
+    EXPECT_LT(usage.ru_maxrss, testlib::resident_bound_kib(1536L * 1024))
+        << "peak resident set " << usage.ru_maxrss / 1024 << " MiB";
     std::filesystem::remove(err);
 }
 

@@ -238,6 +238,24 @@ TEST(As3Socket, EdgeCasesAgainstAPeerTheTestPlays) {
     EXPECT_EQ(p.take(), (std::vector<std::string>{"s event connect", "s event close"}));
 }
 
+// A SecureSocket asks for TLS, which the player has not: its connect reaches
+// no peer (the navigator is never asked, no byte is sent) and fails with the
+// socket's ioError at the next delivery; a plain socket beside it connects.
+TEST(As3Socket, ASecureSocketNeverGetsAPlainConnection) {
+    pennon::testing::LogLines log("avm2");
+    SocketMovie p("secure", false);
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), (std::vector<std::string>{"isSupported false", "connected false", "flush threw 2002",
+                                                  "secure event ioError", "secure error 2031 false"}));
+    ASSERT_EQ(p.peers().size(), 1u);
+    EXPECT_EQ(p.peers()[0].host, "plain.test");
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "SecureSocket.connect to tls.test:443: TLS is not supported, no connection is made"}));
+    p.step();
+    EXPECT_TRUE(p.take().empty());
+}
+
 bool sock_refuse_past_one_mib(std::uint64_t bytes) { return bytes <= (std::uint64_t{1} << 20); }
 
 TEST(As3Socket, ARefusedReceiveBufferEndsWithASocketError) {

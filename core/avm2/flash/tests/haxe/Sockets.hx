@@ -2,7 +2,8 @@
 // kind of value to a real echo server on 127.0.0.1 (flashvar "port") and
 // reads them back; "edges" runs against a peer the test plays, one stage per
 // delivery; "mend" reports what a socket whose buffer was refused hears;
-// "xml" frames messages through an XMLSocket; "unnetworked" runs where
+// "xml" frames messages through an XMLSocket; "secure" asks for a TLS
+// connection, which the player has not; "unnetworked" runs where
 // allowNetworking is "none".
 import flash.events.DataEvent;
 import flash.events.Event;
@@ -39,6 +40,7 @@ class Sockets {
             case "edges": edges();
             case "mend": mend();
             case "xml": xml();
+            case "secure": secure();
             default: unnetworked();
         }
     }
@@ -215,6 +217,23 @@ class Sockets {
         s.addEventListener("ioError", function(e:IOErrorEvent) out("after error " + s.connected + " " + s.bytesAvailable));
         s.addEventListener("socketData", function(e:ProgressEvent) out("socketData " + e.bytesLoaded + " " + s.bytesAvailable));
         s.connect("example.test", 843);
+    }
+
+    static function secure() {
+        // Looked up by name: haxe declares the class from SWF version 11 on.
+        var cls:Dynamic = Type.resolveClass("flash.net.SecureSocket");
+        out("isSupported " + Reflect.field(cls, "isSupported"));
+        var s:Socket = Type.createInstance(cls, []);
+        keep.push(s);
+        listen("secure", s);
+        s.addEventListener("ioError", function(e:IOErrorEvent) out("secure error " + (e:Dynamic).errorID + " " + s.connected));
+        s.connect("tls.test", 443);
+        attempt("connected", function() return s.connected);
+        attempt("flush", function() { s.writeInt(1); s.flush(); return "ok"; });
+        // A plain socket beside it still connects.
+        var plain = new Socket();
+        keep.push(plain);
+        plain.connect("plain.test", 80);
     }
 
     static function xml() {
