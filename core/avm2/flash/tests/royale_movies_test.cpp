@@ -229,6 +229,7 @@ TEST(RoyaleMovies, ClassesBoundToSymbolsMakeTheSymbolsContent) {
                           }))
         << run.errors;
     EXPECT_EQ(run.errors.find(" error "), std::string::npos) << run.errors;
+}
 
 // The ABC as a later SDK writes it: version 47.16, with a float pool of
 // `floats` four-byte entries after the doubles.
