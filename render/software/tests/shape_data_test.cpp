@@ -164,6 +164,7 @@ TEST(ShapeData, StrokeSettingsFromTheLineStyle) {
         ASSERT_TRUE(s);
         EXPECT_EQ(s->width, 2.0f);
         EXPECT_EQ(s->bounds, (raster::Rect{-c.reach, -c.reach, 10 + c.reach, 10 + c.reach}));
+        EXPECT_EQ(s->reach, c.reach);
         EXPECT_EQ(s->scale_mode, c.scale);
         EXPECT_EQ(s->join, c.join);
         EXPECT_EQ(s->cap, c.cap);
