@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <bit>
+
 #include <fmt/format.h>
 
 #include "core/backend/log.hpp"
@@ -218,6 +220,13 @@ std::vector<std::uint8_t> Headless::render(double ahead_ms) {
     std::vector<std::uint8_t> out;
     const auto& fb = backend_->framebuffer();
     std::lock_guard guard(fb->lock);
+    // Each pixel's bytes r, g, b, a from its low byte up: on a little-endian
+    // machine the frame buffer's own bytes.
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(fb->pixels.data());
+        out.assign(bytes, bytes + fb->pixels.size() * 4);
+        return out;
+    }
     out.reserve(fb->pixels.size() * 4);
     for (const std::uint32_t v : fb->pixels)
         for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
