@@ -54,7 +54,7 @@ std::int32_t to_twips(float pixels) { return swf::Twips::from_pixels(pixels).get
 ShapeSummary summary_of(const std::vector<Item>& items) {
     constexpr std::int32_t kInvalid = 0x7FFFFFF;
     if (items.empty()) {
-        return {{swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}}, false};
+        return {{swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}}, false, {}};
     }
     // fmin/fmax pass over NaN; a side that is NaN throughout stays NaN.
     const float nan = std::numeric_limits<float>::quiet_NaN();
