@@ -1,9 +1,11 @@
 // Seam codes: for each edge a fill shares with a later opaque fill of the same
 // shape, the later fill's thickness, so the drawing can push the edge under it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "render/lines.hpp"
@@ -78,108 +80,133 @@ FillFacts facts_of(const DistilledPath& path) {
     return f;
 }
 
-// Every fill's edges, each with the last path that has it: open addressing
-// over a table kept by the thread, as shapes redrawn every frame find seams
-// every frame.
-class EdgeTable {
-public:
-    void reset(std::size_t edges) {
-        std::size_t n = 16;
-        while (n < 2 * edges) n *= 2;
-        // A table far larger than this call needs goes, so that one huge
-        // shape does not keep its memory for the thread's life.
-        if (slots_.size() < n || slots_.size() > 8 * n) std::vector<Slot>(n).swap(slots_);
-        else std::fill(slots_.begin(), slots_.end(), Slot{});
-        mask_ = slots_.size() - 1;
-    }
-    void note(const EdgeKey& key, std::uint32_t path) {
-        for (std::size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.path == kEmpty) {
-                s = Slot{key, path};
-                return;
-            }
-            if (s.key == key) {
-                s.path = path;
-                return;
-            }
-        }
-    }
-    // The last path with the edge, or kEmpty.
-    std::uint32_t find(const EdgeKey& key) const {
-        for (std::size_t i = hash(key) & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.path == kEmpty) return kEmpty;
-            if (s.key == key) return s.path;
-        }
-    }
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-
-private:
-    struct Slot {
-        EdgeKey key{};
-        std::uint32_t path = kEmpty;
-    };
-    static std::size_t hash(const EdgeKey& k) {
-        auto mix = [](std::uint64_t h, std::int32_t v) {
-            return (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
-        };
-        std::uint64_t h = mix(mix(mix(0, k.start_x), k.start_y), k.end_x);
-        h = mix(mix(mix(mix(h, k.end_y), k.control_x), k.control_y), k.quadratic ? 1 : 0);
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
+// An edge of a fill: its key, its fill and its command there.
+struct EdgeAt {
+    EdgeKey key;
+    std::uint32_t path = 0;
+    std::uint32_t command = 0;
 };
 
-thread_local EdgeTable EDGES;
+// The same for an edge and for it walked the other way.
+std::uint32_t undirected_hash(const EdgeKey& k) {
+    auto point = [](std::int32_t x, std::int32_t y) {
+        return std::uint64_t{static_cast<std::uint32_t>(x)} << 32 | static_cast<std::uint32_t>(y);
+    };
+    const std::uint64_t a = point(k.start_x, k.start_y), b = point(k.end_x, k.end_y);
+    auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        return h * 0xBF58476D1CE4E5B9ull;
+    };
+    std::uint64_t h = mix(mix(0, std::min(a, b)), std::max(a, b));
+    h = mix(h, point(k.control_x, k.control_y) ^ (k.quadratic ? 1 : 0));
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
+// Every fill's edges, sorted by their undirected hash so that an edge and its
+// way back lie side by side: a radix sort over buffers the thread keeps, as
+// shapes redrawn every frame find seams every frame, in place of a lookup
+// that misses the cache on nearly every edge of a large shape.
+struct Edges {
+    std::vector<EdgeAt> edges;
+    std::vector<std::uint64_t> order, spare;  // hash << 32 | edge index
+    // Edges whose way back a later fill has: (edge index, that fill).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shared;
+
+    void sort() {
+        order.resize(edges.size());
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            order[i] = std::uint64_t{undirected_hash(edges[i].key)} << 32 | static_cast<std::uint32_t>(i);
+        spare.resize(order.size());
+        // Three passes of 11, 11 and 10 bits over the hash.
+        for (const int shift : {32, 43, 54}) {
+            std::array<std::uint32_t, 2049> at{};
+            for (const std::uint64_t v : order) ++at[((v >> shift) & 2047) + 1];
+            for (std::size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
+            for (const std::uint64_t v : order) spare[at[(v >> shift) & 2047]++] = v;
+            order.swap(spare);
+        }
+    }
+
+    // For each edge, the last fill with its way back, when that is a later
+    // fill than the edge's own: into `shared`, by edge index.
+    void find_shared() {
+        shared.clear();
+        for (std::size_t i = 0; i < order.size();) {
+            std::size_t j = i + 1;
+            while (j < order.size() && order[j] >> 32 == order[i] >> 32) ++j;
+            for (std::size_t a = i; j - i > 1 && a < j; ++a) {
+                const EdgeAt& e = edges[static_cast<std::uint32_t>(order[a])];
+                const EdgeKey back{e.key.end_x,     e.key.end_y,     e.key.start_x,  e.key.start_y,
+                                   e.key.control_x, e.key.control_y, e.key.quadratic};
+                std::uint32_t last = 0;
+                bool any = false;
+                for (std::size_t b = i; b < j; ++b) {
+                    const EdgeAt& o = edges[static_cast<std::uint32_t>(order[b])];
+                    if (o.key == back && (!any || o.path > last)) last = o.path, any = true;
+                }
+                if (any && last > e.path) shared.emplace_back(static_cast<std::uint32_t>(order[a]), last);
+            }
+            i = j;
+        }
+        std::sort(shared.begin(), shared.end());
+    }
+
+    // Lets go of a huge shape's buffers.
+    void trim() {
+        if (edges.capacity() > (1u << 20)) {
+            std::vector<EdgeAt>().swap(edges);
+            std::vector<std::uint64_t>().swap(order);
+            std::vector<std::uint64_t>().swap(spare);
+        }
+    }
+};
+
+thread_local Edges EDGES;
 
 }  // namespace
 
 std::vector<SeamCodes> find(std::span<const DistilledPath> paths) {
     std::vector<SeamCodes> out(paths.size());
-    std::size_t edges = 0;
-    for (const DistilledPath& path : paths)
-        if (measured(path)) edges += path.commands.size();
-    if (edges == 0 || paths.size() >= EdgeTable::kEmpty) return out;
-    EdgeTable& table = EDGES;
-    table.reset(edges);
+    if (paths.size() >= 0xFFFFFFFFu) return out;
+    Edges& all = EDGES;
+    all.edges.clear();
     for (std::size_t p = 0; p < paths.size(); ++p)
         if (measured(paths[p]))
-            each_edge(paths[p], [&](std::size_t, const EdgeKey& key, const auto&) {
-                table.note(key, static_cast<std::uint32_t>(p));
+            each_edge(paths[p], [&](std::size_t command, const EdgeKey& key, const auto&) {
+                all.edges.push_back(EdgeAt{key, static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(command)});
             });
+    if (all.edges.size() < 2 || all.edges.size() >= 0xFFFFFFFFu) {
+        all.trim();
+        return out;
+    }
+    all.sort();
+    all.find_shared();
 
     // Facts only of the fills that share an edge with a later one: most
     // shapes share none, and measuring is most of the cost.
-    std::vector<std::optional<FillFacts>> facts(paths.size());
+    std::vector<std::optional<FillFacts>> facts(all.shared.empty() ? 0 : paths.size());
     auto facts_at = [&](std::size_t p) -> const FillFacts& {
         if (!facts[p]) facts[p] = facts_of(paths[p]);
         return *facts[p];
     };
-    for (std::size_t p = 0; p < paths.size(); ++p) {
-        if (!measured(paths[p])) continue;
-        const auto& commands = paths[p].commands;
-        std::vector<std::uint8_t> codes;
-        bool thin = false;
-        each_edge(paths[p], [&](std::size_t at, const EdgeKey& key, const auto&) {
-            if (thin) return;
-            // The same edge walked the other way.
-            const EdgeKey back{key.end_x,     key.end_y,     key.start_x,  key.start_y,
-                               key.control_x, key.control_y, key.quadratic};
-            const std::uint32_t found = table.find(back);
-            if (found == EdgeTable::kEmpty || found <= p) return;
-            if (!(facts_at(p).thickness > 0)) {
-                thin = true;
-                return;
+    for (std::size_t k = 0; k < all.shared.size();) {
+        // The shared edges of one fill, in its commands' order.
+        const std::uint32_t p = all.edges[all.shared[k].first].path;
+        std::size_t end = k;
+        while (end < all.shared.size() && all.edges[all.shared[end].first].path == p) ++end;
+        if (facts_at(p).thickness > 0) {
+            std::vector<std::uint8_t> codes;
+            for (std::size_t s = k; s < end; ++s) {
+                const FillFacts& other = facts_at(all.shared[s].second);
+                if (!other.opaque || !(other.thickness > 0)) continue;
+                if (codes.empty()) codes.assign(paths[p].commands.size(), 0);
+                codes[all.edges[all.shared[s].first].command] = code_of(other.thickness);
             }
-            const FillFacts& other = facts_at(found);
-            if (!other.opaque || !(other.thickness > 0)) return;
-            if (codes.empty()) codes.assign(commands.size(), 0);
-            codes[at] = code_of(other.thickness);
-        });
-        if (!codes.empty()) out[p] = std::make_shared<const std::vector<std::uint8_t>>(std::move(codes));
+            if (!codes.empty()) out[p] = std::make_shared<const std::vector<std::uint8_t>>(std::move(codes));
+        }
+        k = end;
     }
+    all.trim();
     return out;
 }
 
