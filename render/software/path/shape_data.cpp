@@ -125,6 +125,7 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
                                           pennon_render::BitmapSource& bitmaps, pennon_render::RenderBackend& backend) {
     auto data = std::make_shared<ShapeData>();
     const std::vector<SeamCodes> codes = seam_push::find(shape.paths);
+    data->items.reserve(shape.paths.size());
     for (std::size_t p = 0; p < shape.paths.size(); ++p) {
         const DistilledPath& path = shape.paths[p];
         const bool fill = path.kind == DistilledPath::Kind::Fill;
