@@ -263,6 +263,7 @@ int main(int argc, char** argv) {
     };
     using Clock = std::chrono::steady_clock;
     std::vector<double> run_ms, draw_ms;
+    std::vector<std::uint8_t> px;
     auto ms_since = [](Clock::time_point t) {
         return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
     };
@@ -274,13 +275,13 @@ int main(int argc, char** argv) {
         if (smooth > 0) {
             const double interval = 1000.0 / h.frame_rate();
             for (long k = 0; k < smooth; ++k) {
-                const auto px = h.render(interval * static_cast<double>(k) / static_cast<double>(smooth));
+                h.render_into(px, interval * static_cast<double>(k) / static_cast<double>(smooth));
                 if (!write(px, out / fmt::format("frame_{:04}_{}.png", i + 1, k))) return 1;
             }
             continue;
         }
         const auto t1 = Clock::now();
-        const auto px = h.render();
+        h.render_into(px);
         draw_ms.push_back(ms_since(t1));
         const bool wanted = pictures == "all" || (pictures == "last" && i + 1 == frames);
         if (wanted && !write(px, out / fmt::format("frame_{:04}.png", i + 1))) return 1;
