@@ -42,27 +42,33 @@ void emulate_line_as_rect(CommandHandler& handler, swf::Color color, Twips x0, T
 
 namespace seam_push {
 
-void measure_edge(MeasureState& state, const Edge& edge) {
+EdgeMeasure measure_of(const Edge& edge) {
     const double x0 = edge.start.x.to_pixels();
     const double y0 = edge.start.y.to_pixels();
     const double x1 = edge.end.x.to_pixels();
     const double y1 = edge.end.y.to_pixels();
-    EdgeKey key{edge.start.x.get(), edge.start.y.get(), edge.end.x.get(), edge.end.y.get(), 0, 0, false};
     if (edge.control) {
         const double cx = edge.control->x.to_pixels();
         const double cy = edge.control->y.to_pixels();
         // Exact signed area under the quadratic.
-        state.area += ((2.0 / 3.0) * (x0 * cy - y0 * cx) + (2.0 / 3.0) * (cx * y1 - cy * x1) +
-                       (1.0 / 3.0) * (x0 * y1 - y0 * x1)) /
-                      2.0;
+        const double area = ((2.0 / 3.0) * (x0 * cy - y0 * cx) + (2.0 / 3.0) * (cx * y1 - cy * x1) +
+                             (1.0 / 3.0) * (x0 * y1 - y0 * x1)) /
+                            2.0;
         const double polygon = std::hypot(cx - x0, cy - y0) + std::hypot(x1 - cx, y1 - cy);
-        state.length += (polygon + std::hypot(x1 - x0, y1 - y0)) / 2.0;
+        return {area, (polygon + std::hypot(x1 - x0, y1 - y0)) / 2.0};
+    }
+    return {(x0 * y1 - y0 * x1) / 2.0, std::hypot(x1 - x0, y1 - y0)};
+}
+
+void measure_edge(MeasureState& state, const Edge& edge) {
+    const EdgeMeasure m = measure_of(edge);
+    state.area += m.area;
+    state.length += m.length;
+    EdgeKey key{edge.start.x.get(), edge.start.y.get(), edge.end.x.get(), edge.end.y.get(), 0, 0, false};
+    if (edge.control) {
         key.control_x = edge.control->x.get();
         key.control_y = edge.control->y.get();
         key.quadratic = true;
-    } else {
-        state.area += (x0 * y1 - y0 * x1) / 2.0;
-        state.length += std::hypot(x1 - x0, y1 - y0);
     }
     state.edge_paths.insert_or_assign(key, state.path_index);
 }

@@ -45,6 +45,14 @@ struct MeasureState {
     std::size_t path_index = 0;
 };
 
+// The signed area under an edge and its approximate length, in pixels.
+struct EdgeMeasure {
+    double area = 0.0;
+    double length = 0.0;
+};
+EdgeMeasure measure_of(const Edge& edge);
+
+// Adds the edge's measure to the state's and notes its path under the edge's key.
 void measure_edge(MeasureState& state, const Edge& edge);
 
 }  // namespace seam_push

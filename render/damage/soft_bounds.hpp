@@ -24,6 +24,8 @@ public:
     virtual std::optional<SoftBitmapFacts> bitmap(const BitmapHandle& bitmap) const = 0;
     // Bounds in twips, possibly invalid; none for a shape of another renderer.
     virtual std::optional<TwipsRect> shape_bounds(const ShapeHandle& shape) const = 0;
+    // Pixels the shape's strokes may reach beyond its bounds under the matrix.
+    virtual double shape_grow(const ShapeHandle&, const Matrix&) const { return 0.0; }
     // The bitmaps of the shape's bitmap fills (none for another renderer's shape).
     virtual std::size_t fill_bitmap_count(const ShapeHandle& shape) const = 0;
     virtual const BitmapHandle& fill_bitmap(const ShapeHandle& shape, std::size_t index) const = 0;
@@ -34,7 +36,7 @@ public:
     explicit Bounds(const SoftDrawables& soft) : soft_(soft) {}
 
     std::optional<TwipsRect> shape_bounds(const ShapeHandle& shape) const override;
-    double shape_grow(const ShapeHandle&, const Matrix&) const override { return 0.0; }
+    double shape_grow(const ShapeHandle& shape, const Matrix& m) const override { return soft_.shape_grow(shape, m); }
     std::uint64_t shape_version(const ShapeHandle& shape) const override;
     Work shape_work(const ShapeHandle&) const override { return {1, 6, false}; }
     std::uint64_t bitmap_version(const BitmapHandle& bitmap) const override;

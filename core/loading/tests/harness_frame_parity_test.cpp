@@ -692,6 +692,46 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
     std::printf("%zu frames compared, %zu within, %zu pixels over 2 in all\n", compared, within, differing);
 }
 
+// A frame does not depend on how many raster threads draw it: every movie on the CPU at 1, 2, 3, 4
+// and 8 threads, each frame byte for byte against the single thread's.
+TEST(HarnessFrameParity, RasterThreadCountsDrawTheSameFrames) {
+    ParityTempDir t;
+    constexpr int kCounts[] = {1, 2, 3, 4, 8};
+    for (const MovieCase& mc : kMovies) {
+        SCOPED_TRACE(mc.name);
+        fs::path movie = fs::path(LOADING_FIXTURES) / (std::string(mc.name) + ".swf");
+        if (mc.make) {
+            movie = t.dir / (std::string(mc.name) + ".swf");
+            const Bytes b = mc.make();
+            std::ofstream(movie, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        }
+        auto out_of = [&](int threads) { return t.dir / (std::string(mc.name) + "_" + std::to_string(threads)); };
+        for (const int threads : kCounts)
+            ASSERT_EQ(run_parity_harness(movie, out_of(threads), mc.frames, "--renderer cpu",
+                                         "PENNON_RASTER_THREADS=" + std::to_string(threads)),
+                      0);
+        for (int f = 1; f <= mc.frames; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%04d.png", f);
+            std::uint32_t w = 0, h = 0;
+            const auto one = read_png(out_of(1) / name, w, h);
+            ASSERT_TRUE(one) << name;
+            for (const int threads : kCounts) {
+                if (threads == 1) continue;
+                std::uint32_t tw = 0, th = 0;
+                const auto many = read_png(out_of(threads) / name, tw, th);
+                ASSERT_TRUE(many) << threads << " threads " << name;
+                ASSERT_EQ(std::pair(tw, th), std::pair(w, h));
+                std::size_t unlike = 0;
+                for (std::size_t i = 0; i < one->size(); i += 4)
+                    unlike += !std::equal(one->begin() + i, one->begin() + i + 4, many->begin() + i);
+                EXPECT_EQ(unlike, 0u) << threads << " threads, " << name << ": pixels unlike the single thread's";
+            }
+        }
+    }
+}
+
 // Frames with caches on equal those with them off: a clip with a scaling grid cached as a bitmap
 // keeps its corners as the one drawn directly does (the cached half equals the uncached half
 // below it), and filtered clips are filtered without caches too; the GPU's frames equal the CPU's.

@@ -1,5 +1,5 @@
 // pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
-//                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated]
+//                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated] [--pictures=all|last|none] [--timing]
 // pennon_harness --trace MOVIE FRAMES
 // --input=FILE anywhere plays the key and mouse events of FILE (the format
 // of input_script.hpp), each before the frame it names.
@@ -24,6 +24,10 @@
 // with the hybrid renderer over that device (PENNON_ROUTE pins a side), and
 // --gpu-as-integrated describes the device to it as an integrated GPU, so that
 // frames may go to its GPU side (a software adapter keeps them on the CPU).
+// --pictures=last writes the last frame's picture alone and --pictures=none
+// none (each frame is still drawn and read back); --timing prints the median
+// and best time of a frame's run and of its drawing and read-back.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -174,6 +178,8 @@ int main(int argc, char** argv) {
     std::FILE* trace_out = stdout;
     bool collect = false;
     long smooth = 0;
+    std::string_view pictures = "all";
+    bool timing = false;
     // "--renderer NAME" (or "--renderer=NAME") anywhere after the arguments.
     std::string renderer = "cpu";
     bool as_integrated = false;
@@ -209,6 +215,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--smooth needs a count of pictures a frame\n");
                 return 2;
             }
+        } else if (flag.starts_with("--pictures=")) {
+            pictures = flag.substr(11);
+            if (pictures != "all" && pictures != "last" && pictures != "none") {
+                std::fprintf(stderr, "--pictures needs all, last or none\n");
+                return 2;
+            }
+        } else if (flag == "--timing") {
+            timing = true;
         } else if (flag.starts_with("--trace=")) {
             trace_out = std::fopen(argv[argc - 1] + 8, "w");
             if (!trace_out) {
@@ -223,7 +237,7 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
                      "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] "
-                     "[--smooth=N]\n",
+                     "[--smooth=N] [--pictures=all|last|none] [--timing]\n",
                      argv[0]);
         return 2;
     }
@@ -273,21 +287,44 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "can't write %s\n", path.c_str());
         return false;
     };
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> run_ms, draw_ms;
+    std::vector<std::uint8_t> px;
+    auto ms_since = [](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    };
     std::size_t next_input = 0;
     for (long i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
         run_frame(h, next_input, i + 1);
+        run_ms.push_back(ms_since(t0));
         if (collect) h.player().collect_all();
         if (smooth > 0) {
             const double interval = 1000.0 / h.frame_rate();
             for (long k = 0; k < smooth; ++k) {
-                const auto px = h.render(interval * static_cast<double>(k) / static_cast<double>(smooth));
+                h.render_into(px, interval * static_cast<double>(k) / static_cast<double>(smooth));
                 if (!write(px, out / fmt::format("frame_{:04}_{}.png", i + 1, k))) return 1;
             }
             continue;
         }
-        if (!write(h.render(), out / fmt::format("frame_{:04}.png", i + 1))) return 1;
+        const auto t1 = Clock::now();
+        h.render_into(px);
+        draw_ms.push_back(ms_since(t1));
+        const bool wanted = pictures == "all" || (pictures == "last" && i + 1 == frames);
+        if (wanted && !write(px, out / fmt::format("frame_{:04}.png", i + 1))) return 1;
     }
     if (refused) return 1;
+    if (timing && !run_ms.empty() && run_ms.size() == draw_ms.size()) {
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        std::vector<double> total(run_ms.size());
+        for (std::size_t k = 0; k < total.size(); ++k) total[k] = run_ms[k] + draw_ms[k];
+        std::printf("frame times: median %.2f ms (run %.2f, drawing and read-back %.2f), best %.2f, over %zu frames\n",
+                    median(total), median(run_ms), median(draw_ms), *std::min_element(total.begin(), total.end()),
+                    total.size());
+    }
     std::printf("%ld frames at %g fps, %ux%u\n", frames, h.frame_rate(), h.width(), h.height());
     return 0;
 }

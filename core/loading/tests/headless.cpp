@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <bit>
+
 #include <fmt/format.h>
 
 #include "core/backend/log.hpp"
@@ -216,17 +218,32 @@ std::uint16_t Headless::current_frame() {
 std::uint64_t Headless::frames_run() { return shared_->player->frame_run_state().frames_run; }
 
 std::vector<std::uint8_t> Headless::render(double ahead_ms) {
+    std::vector<std::uint8_t> out;
+    render_into(out, ahead_ms);
+    return out;
+}
+
+void Headless::render_into(std::vector<std::uint8_t>& out, double ahead_ms) {
     shared_->player->ask_render();
     shared_->player->render_at(ahead_ms);
-    if (other_) return read_other_(*other_);
+    if (other_) {
+        out = read_other_(*other_);
+        return;
+    }
     backend_->wait();
-    std::vector<std::uint8_t> out;
+    out.clear();
     const auto& fb = backend_->framebuffer();
     std::lock_guard guard(fb->lock);
+    // Each pixel's bytes r, g, b, a from its low byte up: on a little-endian
+    // machine the frame buffer's own bytes.
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(fb->pixels.data());
+        out.assign(bytes, bytes + fb->pixels.size() * 4);
+        return;
+    }
     out.reserve(fb->pixels.size() * 4);
     for (const std::uint32_t v : fb->pixels)
         for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-    return out;
 }
 
 FrameTimes Headless::timed_frame(std::vector<std::uint8_t>* pixels) {

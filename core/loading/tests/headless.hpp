@@ -124,6 +124,8 @@ public:
     // than width() * height() pixels (none) when memory refused the frame buffer.
     // `ahead_ms` past the frame loop's time: with Smooth Motion, a picture that far towards the next frame.
     std::vector<std::uint8_t> render(double ahead_ms = 0);
+    // The same into `out`, whose memory is used again from frame to frame.
+    void render_into(std::vector<std::uint8_t>& out, double ahead_ms = 0);
     // step() and render(), timed.
     FrameTimes timed_frame(std::vector<std::uint8_t>* pixels);
 

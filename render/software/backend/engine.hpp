@@ -112,6 +112,10 @@ struct Job {
     std::uint32_t height = 0;
     std::uint32_t background = 0;  // straight RGBA, red in the low byte
     std::uint8_t quality = kQualityHigh;
+    // What the last frame's record alone still held (its shapes, when the
+    // movie replaced them): let go of by the raster thread once it has
+    // answered, while the main thread goes on with the next frame.
+    std::shared_ptr<void> retired;
 };
 
 // The raster thread's answer to one job.

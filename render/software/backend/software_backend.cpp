@@ -196,6 +196,7 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
     }
 
     engine::Plan plan;
+    std::shared_ptr<void> retired;
     if (!strip_rasterizer_) {
         ++redraw_stats_.other_whole_frames;
         last_drawn_.reset();
@@ -250,13 +251,14 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
         in.memory_short = memory_short();
         plan = choice_.decide(in, std::move(commands), redraw_stats_);
         last_drawn_ = LastDrawn{std::move(*record), w, h, background, quality};
+        if (last && worker_) retired = std::make_shared<LastDrawn>(std::move(*last));
     }
     damage_stage.reset();
     frame_context.reset();
 
     bool in_flight = false;
     if (!entries.empty() || !std::holds_alternative<engine::Plan::Nothing>(plan.kind)) {
-        engine::Job job{std::move(entries), std::move(plan), w, h, background, quality};
+        engine::Job job{std::move(entries), std::move(plan), w, h, background, quality, std::move(retired)};
         if (worker_) {
             dispatch(std::move(job));
             in_flight = worker_ && worker_->in_flight();

@@ -52,6 +52,7 @@ public:
         const pennon_render::BitmapHandle& bitmap) const override;
     std::optional<pennon_render::damage::TwipsRect> shape_bounds(
         const pennon_render::ShapeHandle& shape) const override;
+    double shape_grow(const pennon_render::ShapeHandle& shape, const pennon_render::Matrix& m) const override;
     std::size_t fill_bitmap_count(const pennon_render::ShapeHandle& shape) const override;
     const pennon_render::BitmapHandle& fill_bitmap(const pennon_render::ShapeHandle& shape,
                                                    std::size_t index) const override;

@@ -36,6 +36,7 @@ void raster_loop(std::unique_ptr<FrameRaster> raster, pennon::ChannelReceiver<Se
     RASTER_THREAD = true;
     RECOVERABLE = true;
     while (auto box = jobs.recv()) {
+        std::shared_ptr<void> retired = std::exchange(box->job.retired, nullptr);
         Done done;
         try {
             // The raster thread always draws; only band threads wait for tokens.
@@ -53,6 +54,7 @@ void raster_loop(std::unique_ptr<FrameRaster> raster, pennon::ChannelReceiver<Se
         }
         box.reset();                               // ends the frame's transient memory before answering
         if (answers.send(std::move(done))) break;  // nobody listens any more
+        retired.reset();
         raster->after_answer();
     }
 }

@@ -55,6 +55,11 @@ std::optional<pennon_render::damage::TwipsRect> SoftDrawables::shape_bounds(
     return s->summary.bounds;
 }
 
+double SoftDrawables::shape_grow(const pennon_render::ShapeHandle& shape, const pennon_render::Matrix& m) const {
+    const ShapeData* s = shape_data_of(shape);
+    return s == nullptr ? 0.0 : s->summary.strokes.pixels(m.a, m.b, m.c, m.d);
+}
+
 std::size_t SoftDrawables::fill_bitmap_count(const pennon_render::ShapeHandle& shape) const {
     const ShapeData* s = shape_data_of(shape);
     if (s == nullptr || !s->summary.bitmap_fills) return 0;  // most shapes: no walk over the items

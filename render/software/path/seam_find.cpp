@@ -1,7 +1,12 @@
 // Seam codes: for each edge a fill shares with a later opaque fill of the same
 // shape, the later fill's thickness, so the drawing can push the edge under it.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "render/lines.hpp"
 #include "render/software/path/shape_data.hpp"
@@ -41,67 +46,167 @@ std::uint8_t code_of(float thickness) {
     return static_cast<std::uint8_t>(k);
 }
 
+using pennon_render::seam_push::EdgeKey;
+
+bool measured(const DistilledPath& path) { return path.kind == DistilledPath::Kind::Fill && path.fill_style; }
+
+// Calls f(command index, key, edge) for each straight and quadratic edge of a path.
+template <class F>
+void each_edge(const DistilledPath& path, F&& f) {
+    swf::Point<std::int32_t> at{};
+    for (std::size_t i = 0; i < path.commands.size(); ++i) {
+        const auto& c = path.commands[i];
+        const swf::Point<std::int32_t> end = c.end();
+        if (c.tag == Tag::LineTo) {
+            f(i, EdgeKey{at.x, at.y, end.x, end.y, 0, 0, false},
+              pennon_render::seam_push::Edge{twips(at), std::nullopt, twips(end)});
+        } else if (c.tag == Tag::QuadraticCurveTo) {
+            f(i, EdgeKey{at.x, at.y, end.x, end.y, c.p[0].x, c.p[0].y, true},
+              pennon_render::seam_push::Edge{twips(at), twips(c.p[0]), twips(end)});
+        }
+        at = end;
+    }
+}
+
+FillFacts facts_of(const DistilledPath& path) {
+    double area = 0, length = 0;
+    each_edge(path, [&](std::size_t, const EdgeKey&, const pennon_render::seam_push::Edge& e) {
+        const auto m = pennon_render::seam_push::measure_of(e);
+        area += m.area;
+        length += m.length;
+    });
+    FillFacts f{is_opaque(*path.fill_style), 0.0f};
+    if (area > 0 && length > 0) f.thickness = static_cast<float>(area / length);
+    return f;
+}
+
+// An edge of a fill: its key, its fill and its command there.
+struct EdgeAt {
+    EdgeKey key;
+    std::uint32_t path = 0;
+    std::uint32_t command = 0;
+};
+
+// The same for an edge and for it walked the other way.
+std::uint32_t undirected_hash(const EdgeKey& k) {
+    auto point = [](std::int32_t x, std::int32_t y) {
+        return std::uint64_t{static_cast<std::uint32_t>(x)} << 32 | static_cast<std::uint32_t>(y);
+    };
+    const std::uint64_t a = point(k.start_x, k.start_y), b = point(k.end_x, k.end_y);
+    auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        return h * 0xBF58476D1CE4E5B9ull;
+    };
+    std::uint64_t h = mix(mix(0, std::min(a, b)), std::max(a, b));
+    h = mix(h, point(k.control_x, k.control_y) ^ (k.quadratic ? 1 : 0));
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
+// Every fill's edges, sorted by their undirected hash so that an edge and its
+// way back lie side by side: a radix sort over buffers the thread keeps, as
+// shapes redrawn every frame find seams every frame, in place of a lookup
+// that misses the cache on nearly every edge of a large shape.
+struct Edges {
+    std::vector<EdgeAt> edges;
+    std::vector<std::uint64_t> order, spare;  // hash << 32 | edge index
+    // Edges whose way back a later fill has: (edge index, that fill).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> shared;
+
+    void sort() {
+        order.resize(edges.size());
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            order[i] = std::uint64_t{undirected_hash(edges[i].key)} << 32 | static_cast<std::uint32_t>(i);
+        spare.resize(order.size());
+        // Three passes of 11, 11 and 10 bits over the hash.
+        for (const int shift : {32, 43, 54}) {
+            std::array<std::uint32_t, 2049> at{};
+            for (const std::uint64_t v : order) ++at[((v >> shift) & 2047) + 1];
+            for (std::size_t d = 1; d < at.size(); ++d) at[d] += at[d - 1];
+            for (const std::uint64_t v : order) spare[at[(v >> shift) & 2047]++] = v;
+            order.swap(spare);
+        }
+    }
+
+    // For each edge, the last fill with its way back, when that is a later
+    // fill than the edge's own: into `shared`, by edge index.
+    void find_shared() {
+        shared.clear();
+        for (std::size_t i = 0; i < order.size();) {
+            std::size_t j = i + 1;
+            while (j < order.size() && order[j] >> 32 == order[i] >> 32) ++j;
+            for (std::size_t a = i; j - i > 1 && a < j; ++a) {
+                const EdgeAt& e = edges[static_cast<std::uint32_t>(order[a])];
+                const EdgeKey back{e.key.end_x,     e.key.end_y,     e.key.start_x,  e.key.start_y,
+                                   e.key.control_x, e.key.control_y, e.key.quadratic};
+                std::uint32_t last = 0;
+                bool any = false;
+                for (std::size_t b = i; b < j; ++b) {
+                    const EdgeAt& o = edges[static_cast<std::uint32_t>(order[b])];
+                    if (o.key == back && (!any || o.path > last)) last = o.path, any = true;
+                }
+                if (any && last > e.path) shared.emplace_back(static_cast<std::uint32_t>(order[a]), last);
+            }
+            i = j;
+        }
+        std::sort(shared.begin(), shared.end());
+    }
+
+    // Lets go of a huge shape's buffers.
+    void trim() {
+        if (edges.capacity() > (1u << 20)) {
+            std::vector<EdgeAt>().swap(edges);
+            std::vector<std::uint64_t>().swap(order);
+            std::vector<std::uint64_t>().swap(spare);
+        }
+    }
+};
+
+thread_local Edges EDGES;
+
 }  // namespace
 
 std::vector<SeamCodes> find(std::span<const DistilledPath> paths) {
     std::vector<SeamCodes> out(paths.size());
-    std::vector<std::optional<FillFacts>> facts(paths.size());
-    pennon_render::seam_push::MeasureState state;
-    bool any_thick = false;
-    for (std::size_t p = 0; p < paths.size(); ++p) {
-        const DistilledPath& path = paths[p];
-        if (path.kind != DistilledPath::Kind::Fill || !path.fill_style) continue;
-        state.area = 0;
-        state.length = 0;
-        state.path_index = p;
-        swf::Point<std::int32_t> at{};
-        for (const auto& c : path.commands) {
-            switch (c.tag) {
-                case Tag::MoveTo: break;
-                case Tag::LineTo:
-                    pennon_render::seam_push::measure_edge(state, {twips(at), std::nullopt, twips(c.p[0])});
-                    break;
-                case Tag::QuadraticCurveTo:
-                    pennon_render::seam_push::measure_edge(state, {twips(at), twips(c.p[0]), twips(c.p[1])});
-                    break;
-                case Tag::CubicCurveTo: break;
-            }
-            at = c.end();
-        }
-        FillFacts f{is_opaque(*path.fill_style), 0.0f};
-        if (state.area > 0 && state.length > 0) f.thickness = static_cast<float>(state.area / state.length);
-        any_thick = any_thick || f.thickness > 0;
-        facts[p] = f;
+    if (paths.size() >= 0xFFFFFFFFu) return out;
+    Edges& all = EDGES;
+    all.edges.clear();
+    for (std::size_t p = 0; p < paths.size(); ++p)
+        if (measured(paths[p]))
+            each_edge(paths[p], [&](std::size_t command, const EdgeKey& key, const auto&) {
+                all.edges.push_back(EdgeAt{key, static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(command)});
+            });
+    if (all.edges.size() < 2 || all.edges.size() >= 0xFFFFFFFFu) {
+        all.trim();
+        return out;
     }
-    if (!any_thick) return out;
+    all.sort();
+    all.find_shared();
 
-    for (std::size_t p = 0; p < paths.size(); ++p) {
-        if (!facts[p] || !(facts[p]->thickness > 0)) continue;
-        const auto& commands = paths[p].commands;
-        std::vector<std::uint8_t> codes(commands.size(), 0);
-        bool any = false;
-        swf::Point<std::int32_t> at{};
-        for (std::size_t i = 0; i < commands.size(); ++i) {
-            const auto& c = commands[i];
-            const swf::Point<std::int32_t> end = c.end();
-            if (c.tag == Tag::LineTo || c.tag == Tag::QuadraticCurveTo) {
-                const bool curve = c.tag == Tag::QuadraticCurveTo;
-                // The same edge walked the other way.
-                const pennon_render::seam_push::EdgeKey back{
-                    end.x, end.y, at.x, at.y, curve ? c.p[0].x : 0, curve ? c.p[0].y : 0, curve};
-                const auto found = state.edge_paths.find(back);
-                if (found != state.edge_paths.end() && found->second > p) {
-                    const auto& other = facts[found->second];
-                    if (other && other->opaque && other->thickness > 0) {
-                        codes[i] = code_of(other->thickness);
-                        any = true;
-                    }
-                }
+    // Facts only of the fills that share an edge with a later one: most
+    // shapes share none, and measuring is most of the cost.
+    std::vector<std::optional<FillFacts>> facts(all.shared.empty() ? 0 : paths.size());
+    auto facts_at = [&](std::size_t p) -> const FillFacts& {
+        if (!facts[p]) facts[p] = facts_of(paths[p]);
+        return *facts[p];
+    };
+    for (std::size_t k = 0; k < all.shared.size();) {
+        // The shared edges of one fill, in its commands' order.
+        const std::uint32_t p = all.edges[all.shared[k].first].path;
+        std::size_t end = k;
+        while (end < all.shared.size() && all.edges[all.shared[end].first].path == p) ++end;
+        if (facts_at(p).thickness > 0) {
+            std::vector<std::uint8_t> codes;
+            for (std::size_t s = k; s < end; ++s) {
+                const FillFacts& other = facts_at(all.shared[s].second);
+                if (!other.opaque || !(other.thickness > 0)) continue;
+                if (codes.empty()) codes.assign(paths[p].commands.size(), 0);
+                codes[all.edges[all.shared[s].first].command] = code_of(other.thickness);
             }
-            at = end;
+            if (!codes.empty()) out[p] = std::make_shared<const std::vector<std::uint8_t>>(std::move(codes));
         }
-        if (any) out[p] = std::make_shared<const std::vector<std::uint8_t>>(std::move(codes));
+        k = end;
     }
+    all.trim();
     return out;
 }
 

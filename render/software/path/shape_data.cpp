@@ -1,5 +1,6 @@
 #include "render/software/path/shape_data.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -53,13 +54,15 @@ std::int32_t to_twips(float pixels) { return swf::Twips::from_pixels(pixels).get
 ShapeSummary summary_of(const std::vector<Item>& items) {
     constexpr std::int32_t kInvalid = 0x7FFFFFF;
     if (items.empty()) {
-        return {{swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}}, false};
+        return {{swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}, swf::Twips{kInvalid}}, false, {}};
     }
     // fmin/fmax pass over NaN; a side that is NaN throughout stays NaN.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     raster::Rect b{nan, nan, nan, nan};
     bool bitmaps = false;
+    StrokeExtent strokes;
     for (const Item& item : items) {
+        if (const Item::Stroke* s = item.stroke()) strokes.note(s->scale_mode, s->width, s->reach);
         const raster::Rect& r = item.bounds();
         b.left = std::fmin(b.left, r.left);
         b.top = std::fmin(b.top, r.top);
@@ -69,10 +72,39 @@ ShapeSummary summary_of(const std::vector<Item>& items) {
     }
     return {{swf::Twips{to_twips(b.left)}, swf::Twips{to_twips(b.right)}, swf::Twips{to_twips(b.top)},
              swf::Twips{to_twips(b.bottom)}},
-            bitmaps};
+            bitmaps,
+            strokes};
 }
 
 }  // namespace
+
+void StrokeExtent::note(pennon_render::LineScaleMode mode, float width, float r) {
+    const auto m = static_cast<std::size_t>(mode);
+    widest[m] = std::fmax(widest[m], width * r);
+    reach[m] = std::fmax(reach[m], r);
+}
+
+double stroke_reach_pixels(float w, float reach) {
+    // Half the width out at each join or cap, a pixel more where a snapped
+    // line moved and one of anti-aliasing.
+    return w / 2.0 * reach + 2.0;
+}
+
+double StrokeExtent::pixels(float a, float b, float c, float d) const {
+    // The scale modes' factors as the drawing takes them.
+    const float ac = a + c, bd = b + d;
+    const float factors[4] = {1.0f, std::fabs(ac), std::fabs(bd), std::sqrt((ac * ac + bd * bd) / 2.0f)};
+    double out = 0;
+    for (std::size_t m = 0; m < 4; ++m) {
+        if (reach[m] < 0) continue;
+        if (!std::isfinite(factors[m])) return std::numeric_limits<double>::infinity();
+        // A drawn width is the scaled one, at least 1 px, rounded up by at
+        // most a pixel by its quality tier.
+        const double w = std::fmax(double{widest[m]} * factors[m], double{reach[m]}) + reach[m];
+        out = std::max(out, stroke_reach_pixels(static_cast<float>(w), 1.0f));
+    }
+    return out;
+}
 
 const raster::Path& Item::path() const {
     return std::visit([](const auto& v) -> const raster::Path& { return v.path; }, value);
@@ -93,6 +125,7 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
                                           pennon_render::BitmapSource& bitmaps, pennon_render::RenderBackend& backend) {
     auto data = std::make_shared<ShapeData>();
     const std::vector<SeamCodes> codes = seam_push::find(shape.paths);
+    data->items.reserve(shape.paths.size());
     for (std::size_t p = 0; p < shape.paths.size(); ++p) {
         const DistilledPath& path = shape.paths[p];
         const bool fill = path.kind == DistilledPath::Kind::Fill;
@@ -117,7 +150,8 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
             const swf::types::LineStyle& line = *path.line_style;
             const float width = static_cast<float>(line.width.get()) / swf::Twips::kTwipsPerPixel;
             // Miters reach up to their limit in half widths from the corner, square caps to the corner of
-            // their square: the bands a stroke is drawn in are chosen by these bounds.
+            // their square. Drawn widths are the same every way on the screen whatever the matrix: the
+            // summary's stroke extent grows these bounds there.
             const raster::Join join = join_of(line);
             const unsigned caps = line.flags.bits & (LineStyleFlag::START_CAP_STYLE | LineStyleFlag::END_CAP_STYLE);
             const bool square = (caps >> 6 & 3) == 2 || (caps >> 8 & 3) == 2;
@@ -136,6 +170,7 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
                 cap_of((line.flags.bits & LineStyleFlag::END_CAP_STYLE) >> 8),
                 join,
                 line.flags.contains(LineStyleFlag::PIXEL_HINTING),
+                reach,
             }});
         }
     }

@@ -2,6 +2,7 @@
 // The CPU renderer's registered shape behind a ShapeHandle: one item per
 // drawable fill and stroke, worked out once at registration and read without
 // locks by every drawing thread afterwards.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,7 @@ struct Item {
         raster::Cap end_cap = raster::Cap::Round;
         raster::Join join;
         bool hinted = false;
+        float reach = 1;  // half widths its joins and caps go out from the centre line
     };
     std::variant<Fill, Stroke> value;
 
@@ -61,10 +63,31 @@ struct Item {
     const PaintSource& source() const;
 };
 
+// How far a shape's strokes may reach past their centre lines once drawn:
+// strokes are as wide in every direction on the screen, by their scale mode,
+// so that no bounds grown in the shape's own space hold them under every
+// matrix.
+struct StrokeExtent {
+    // Per scale mode (indexed as LineScaleMode): the largest width x reach
+    // (px; reach: half widths a join or cap goes out, in half widths) and the
+    // largest reach; -1 when no stroke has the mode.
+    std::array<float, 4> widest{-1, -1, -1, -1};
+    std::array<float, 4> reach{-1, -1, -1, -1};
+    void note(pennon_render::LineScaleMode mode, float width, float reach);
+    // Device pixels beyond the drawn centre lines, anti-aliasing and the moves
+    // of snapped lines included, under the matrix's linear part; 0 without
+    // strokes.
+    double pixels(float a, float b, float c, float d) const;
+};
+
+// Device pixels a stroke of drawn width w and reach goes past its centre line.
+double stroke_reach_pixels(float w, float reach);
+
 struct ShapeSummary {
     // Twips; all four 0x7FFFFFF for a shape without items.
     swf::Rectangle<swf::Twips> bounds;
     bool bitmap_fills = false;
+    StrokeExtent strokes;
 };
 
 // One byte per verb of a fill item's path: 0 for an edge not shared, else the

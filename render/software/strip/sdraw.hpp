@@ -64,6 +64,8 @@ struct Refs {
     strata_cpu::RenderSettings settings;
 };
 
+struct StrokeWidths;
+
 class SDraw final : public pennon_render::CommandHandler {
 public:
     SDraw(strata_cpu::RenderContext context, Refs refs, std::int32_t origin_x, std::int32_t origin_y,
@@ -141,8 +143,9 @@ public:
     bool set_bitmap_paint(const pennon_render::BitmapHandle& handle, const Affine& bitmap_transform, bool smooth,
                           bool repeat, const swf::ColorTransform& ct, const std::optional<Affine>& device_map);
 
-    // Whether a draw of `bounds` under `transform` can touch the target or the innermost clip (2 px margin).
-    bool visible(const Affine& transform, std::array<float, 4> bounds) const;
+    // Whether a draw of `bounds` under `transform`, reaching `reach` device
+    // pixels further, can touch the target or the innermost clip (2 px margin).
+    bool visible(const Affine& transform, std::array<float, 4> bounds, double reach = 0) const;
 
     // Logs the unsupported feature once per front.
     void warn(std::string_view feature);
@@ -157,7 +160,7 @@ private:
                    const pennon_render::Matrix& m, const Affine& device, const Affine& paint);
     void draw_stroke(const ShapeData& shape, std::size_t index, const Item::Stroke& stroke,
                      const pennon_render::Matrix& m, const Affine& device, const Affine& paint,
-                     const float (&factors)[4]);
+                     const StrokeWidths& widths);
     void walk(pennon_render::CommandList commands);
     void append_mask_rect(const Affine& t, double x0, double y0, double x1, double y1);
     void blend_layer_group(pennon_render::CommandList commands, pennon_render::BlendMode mode);

@@ -188,7 +188,7 @@ std::optional<Affine> device_paint(const PaintSource& source, const pr::Matrix& 
     return Affine{{d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det}};
 }
 
-bool SDraw::visible(const Affine& t, std::array<float, 4> b) const {
+bool SDraw::visible(const Affine& t, std::array<float, 4> b, double reach) const {
     const sc::curve::Point p[4] = {t.apply({b[0], b[1]}), t.apply({b[2], b[1]}), t.apply({b[0], b[3]}),
                                    t.apply({b[2], b[3]})};
     double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
@@ -206,7 +206,8 @@ bool SDraw::visible(const Affine& t, std::array<float, 4> b) const {
         ux = std::min(c[2], ux);
         uy = std::min(c[3], uy);
     }
-    return x1 >= lx - 2 && x0 <= ux + 2 && y1 >= ly - 2 && y0 <= uy + 2;
+    const double slack = 2 + reach;
+    return x1 >= lx - slack && x0 <= ux + slack && y1 >= ly - slack && y0 <= uy + slack;
 }
 
 std::uint64_t pixels(std::uint32_t width, std::uint32_t height, const Affine& t, std::array<float, 4> r) {

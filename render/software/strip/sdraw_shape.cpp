@@ -364,7 +364,14 @@ void SDraw::draw_shape(const pr::ShapeHandle& handle, const pr::Transform& trans
         const Item& item = shape->items[i];
         const raster::Rect& b = item.bounds();
         const std::array<float, 4> bounds{b.left, b.top, b.right, b.bottom};
-        if (!visible(d, bounds)) continue;
+        // A stroke is as wide every way on the screen: its reach there, not
+        // its bounds' in the shape, tells whether it shows.
+        const Item::Stroke* stroke = item.stroke();
+        const StrokeWidths widths =
+            stroke ? stroke_widths(stroke->width, factors[static_cast<std::size_t>(stroke->scale_mode)], quality,
+                                   stroke->hinted)
+                   : StrokeWidths{};
+        if (!visible(d, bounds, stroke ? stroke_reach_pixels(widths.w, stroke->reach) : 0.0)) continue;
         if (stats) {
             const std::uint64_t n = pixels(size[0], size[1], d, bounds);
             pixel_sum = n > ~std::uint64_t{0} - pixel_sum ? ~std::uint64_t{0} : pixel_sum + n;
@@ -376,7 +383,7 @@ void SDraw::draw_shape(const pr::ShapeHandle& handle, const pr::Transform& trans
             ctx.blend_mode = sc::BlendMode{
                 sc::Mix::Normal, solid_opaque(item.source(), ct) ? sc::Compose::PlusLighter : sc::Compose::SrcOver};
         if (const Item::Fill* f = item.fill()) draw_fill(*shape, i, *f, ct, m, d, *p);
-        else draw_stroke(*shape, i, *item.stroke(), m, d, *p, factors);
+        else draw_stroke(*shape, i, *stroke, m, d, *p, widths);
     }
     ctx.paint_transform = Affine::identity();
     timer.end(pixel_sum);
@@ -415,7 +422,7 @@ void SDraw::draw_fill(const ShapeData& shape, std::size_t i, const Item::Fill& f
 }
 
 void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Stroke& stroke, const pr::Matrix& m,
-                        const Affine& d, const Affine& p, const float (&factors)[4]) {
+                        const Affine& d, const Affine& p, const StrokeWidths& wd) {
     const strip_cache::Ticket ticket = kept(shape.id, static_cast<std::uint32_t>(i), m);
     if (ticket.outcome == strip_cache::Outcome::Found) {
         ctx.transform = Affine::identity();
@@ -423,8 +430,6 @@ void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Strok
         ctx.replay_strips(SCRATCH.strips, SCRATCH.alphas);
         return;
     }
-    const StrokeWidths wd =
-        stroke_widths(stroke.width, factors[static_cast<std::size_t>(stroke.scale_mode)], quality, stroke.hinted);
     const float w = wd.w;
 
     Snapped& sn = SNAPPED;

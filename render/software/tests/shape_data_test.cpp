@@ -2,16 +2,19 @@
 // seam codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <vector>
 
 #include "base/tests/capture.hpp"
 #include "render/backend.hpp"
+#include "render/lines.hpp"
 #include "render/software/path/shape_data.hpp"
 #include "render/software/strip/strata_front.hpp"
 #include "swf/container.hpp"
@@ -164,6 +167,7 @@ TEST(ShapeData, StrokeSettingsFromTheLineStyle) {
         ASSERT_TRUE(s);
         EXPECT_EQ(s->width, 2.0f);
         EXPECT_EQ(s->bounds, (raster::Rect{-c.reach, -c.reach, 10 + c.reach, 10 + c.reach}));
+        EXPECT_EQ(s->reach, c.reach);
         EXPECT_EQ(s->scale_mode, c.scale);
         EXPECT_EQ(s->join, c.join);
         EXPECT_EQ(s->cap, c.cap);
@@ -499,6 +503,125 @@ TEST(Seams, FindOnHandMadePaths) {
         paths[1] = fill_path(&opaque, b);
         EXPECT_EQ(seam_push::find(paths)[0], nullptr);
     }
+}
+
+// The codes as one map of every fill's edges gives them, measuring every fill first.
+std::vector<std::vector<std::uint8_t>> seams_by_map(std::span<const DistilledPath> paths) {
+    using namespace pennon_render::seam_push;
+    MeasureState state;
+    struct Facts {
+        bool opaque;
+        float thickness;
+    };
+    std::vector<std::optional<Facts>> facts(paths.size());
+    auto to_twips = [](swf::Point<std::int32_t> p) { return swf::Point<swf::Twips>{swf::Twips{p.x}, swf::Twips{p.y}}; };
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        if (paths[p].kind != DistilledPath::Kind::Fill || !paths[p].fill_style) continue;
+        state.area = state.length = 0;
+        state.path_index = p;
+        swf::Point<std::int32_t> at{};
+        for (const auto& c : paths[p].commands) {
+            if (c.tag == DrawCommand::Tag::LineTo) measure_edge(state, {to_twips(at), std::nullopt, to_twips(c.p[0])});
+            if (c.tag == DrawCommand::Tag::QuadraticCurveTo)
+                measure_edge(state, {to_twips(at), to_twips(c.p[0]), to_twips(c.p[1])});
+            at = c.end();
+        }
+        const auto* colour = paths[p].fill_style->get_if<swf::Color>();
+        facts[p] = Facts{colour && colour->a == 255,
+                         state.area > 0 && state.length > 0 ? static_cast<float>(state.area / state.length) : 0.0f};
+    }
+    std::vector<std::vector<std::uint8_t>> out(paths.size());
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        if (!facts[p] || !(facts[p]->thickness > 0)) continue;
+        std::vector<std::uint8_t> codes(paths[p].commands.size(), 0);
+        swf::Point<std::int32_t> at{};
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const auto& c = paths[p].commands[i];
+            const bool curve = c.tag == DrawCommand::Tag::QuadraticCurveTo;
+            if (c.tag == DrawCommand::Tag::LineTo || curve) {
+                const auto found = state.edge_paths.find(
+                    EdgeKey{c.end().x, c.end().y, at.x, at.y, curve ? c.p[0].x : 0, curve ? c.p[0].y : 0, curve});
+                if (found != state.edge_paths.end() && found->second > p && facts[found->second]->opaque &&
+                    facts[found->second]->thickness > 0)
+                    codes[i] = static_cast<std::uint8_t>(std::clamp(
+                        std::floor(16.0f * std::log2(facts[found->second]->thickness) + 128.0f), 1.0f, 255.0f));
+            }
+            at = c.end();
+        }
+        if (std::any_of(codes.begin(), codes.end(), [](std::uint8_t v) { return v != 0; })) out[p] = std::move(codes);
+    }
+    return out;
+}
+
+// Grids of cells cut into triangles, some walked backwards, some translucent,
+// some twice, some with curved sides, among strokes: the codes found equal the
+// map's.
+TEST(Seams, GridsOfSharedEdgesAgreeWithOneMapOfEveryEdge) {
+    const swf::types::FillStyle opaque(swf::Color{1, 2, 3, 255});
+    const swf::types::FillStyle clear(swf::Color{1, 2, 3, 100});
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::size_t coded = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<DistilledPath> paths;
+        const int side = 40 + static_cast<int>(next(200));
+        for (int gy = 0; gy < 6; ++gy)
+            for (int gx = 0; gx < 6; ++gx) {
+                const std::int32_t x = gx * side, y = gy * side;
+                // Two triangles per cell sharing its diagonal, which is curved now and then.
+                const bool bulge = next(4) == 0;
+                std::vector<DrawCommand> upper = {DrawCommand::move_to(x, y), DrawCommand::line_to(x + side, y),
+                                                  bulge ? DrawCommand::quad_to(x + side / 3, y + side / 3, x, y + side)
+                                                        : DrawCommand::line_to(x, y + side),
+                                                  DrawCommand::line_to(x, y)};
+                std::vector<DrawCommand> lower = {DrawCommand::move_to(x, y + side),
+                                                  bulge ? DrawCommand::quad_to(x + side / 3, y + side / 3, x + side, y)
+                                                        : DrawCommand::line_to(x + side, y),
+                                                  DrawCommand::line_to(x + side, y + side),
+                                                  DrawCommand::line_to(x, y + side)};
+                for (auto* cell : {&upper, &lower}) {
+                    if (next(5) == 0) {
+                        // Walked the other way round: no positive thickness.
+                        std::vector<DrawCommand> back = {
+                            DrawCommand::move_to(cell->back().end().x, cell->back().end().y)};
+                        for (std::size_t k = cell->size() - 1; k > 0; --k) {
+                            const auto& c = (*cell)[k];
+                            const auto from = (*cell)[k - 1].end();
+                            back.push_back(c.tag == DrawCommand::Tag::QuadraticCurveTo
+                                               ? DrawCommand::quad_to(c.p[0].x, c.p[0].y, from.x, from.y)
+                                               : DrawCommand::line_to(from.x, from.y));
+                        }
+                        *cell = std::move(back);
+                    }
+                    if (next(7) == 0) continue;  // a hole
+                    paths.push_back(fill_path(next(4) == 0 ? &clear : &opaque, *cell));
+                    // The same cell again, the other kind: the last of them entered decides.
+                    if (next(5) == 0)
+                        paths.push_back(fill_path(paths.back().fill_style == &clear ? &opaque : &clear, *cell));
+                    if (next(6) == 0) {
+                        DistilledPath stroke = fill_path(nullptr, *cell);
+                        stroke.kind = DistilledPath::Kind::Stroke;
+                        paths.push_back(std::move(stroke));
+                    }
+                }
+            }
+        // Fills in any order: which later fill shares an edge changes.
+        for (std::size_t k = paths.size(); k > 1; --k)
+            std::swap(paths[k - 1], paths[next(static_cast<std::uint32_t>(k))]);
+        const auto want = seams_by_map(paths);
+        const auto found = seam_push::find(paths);
+        ASSERT_EQ(found.size(), paths.size());
+        for (std::size_t p = 0; p < paths.size(); ++p) {
+            EXPECT_EQ(found[p] ? *found[p] : std::vector<std::uint8_t>{}, want[p]) << "path " << p;
+            coded += !want[p].empty();
+        }
+    }
+    // The grids share edges often enough to be a check at all.
+    EXPECT_GT(coded, 400u);
 }
 
 TEST(Seams, CodesDroppedWhenTheBuiltPathGainsAMove) {
