@@ -20,6 +20,11 @@ using avm2_test::with_machine;
 NativeMethod host(const std::string& name) {
     if (const auto i = builtin::native_method_index("String/http://adobe.com/AS3/2006/builtin::" + name))
         return machine_native_tables().methods[*i].host;
+    // Statics (`String$/name`) are AS3's too.
+    if (name.starts_with("String$/")) {
+        const std::string as3 = "String$/http://adobe.com/AS3/2006/builtin::" + name.substr(8);
+        if (const auto i = builtin::native_method_index(as3)) return machine_native_tables().methods[*i].host;
+    }
     if (const auto i = builtin::native_method_index(name)) return machine_native_tables().methods[*i].host;
     return nullptr;
 }
