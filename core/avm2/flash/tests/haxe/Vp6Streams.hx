@@ -1,5 +1,5 @@
 // A NetStream playing clip.flv into a Video at the stage's top-left corner of
-// the parameters' `width` and `height`; with the parameters `seekAt` and
+// the parameters' `width` and `height` (without them, the whole stage); with the parameters `seekAt` and
 // `seek` the stream seeks to `seek` seconds on the `seekAt`-th frame.
 import flash.events.Event;
 import flash.events.NetStatusEvent;
@@ -18,7 +18,7 @@ class Vp6Streams {
         var ns = new NetStream(nc);
         ns.client = {onMetaData: function(m:Dynamic) {}};
         ns.addEventListener(NetStatusEvent.NET_STATUS, function(e:NetStatusEvent) out("status " + e.info.code));
-        var v = new Video(Std.parseInt(params.width), Std.parseInt(params.height));
+        var v = params.width != null ? new Video(Std.parseInt(params.width), Std.parseInt(params.height)) : new Video(320, 240);
         flash.Lib.current.addChild(v);
         v.attachNetStream(ns);
         ns.play("clip.flv");
