@@ -219,6 +219,11 @@ TEST(Vp6Adapter, CostFollowsTheCodedPicturesNotTheDeclaredSize) {
         EXPECT_FALSE(d.decode_frame_dyn(frame_of(huge[0].data, false), sink));
         EXPECT_EQ(sink.calls, 0);
         EXPECT_FALSE(lines.take().empty()) << "the refusal is logged";
+        const auto small = vp6gen::generate(options(3, 2, false, 1));
+        auto r = d.decode_frame_dyn(frame_of(small[0].data, false), sink);
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_EQ(sink.width, 48u);
+        EXPECT_EQ(sink.height, 32u);
     }
     test::reset_memory_state();
 }
