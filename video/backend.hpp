@@ -28,6 +28,9 @@ struct EncodedFrame {
     VideoCodec codec = VideoCodec::None;
     std::span<const std::uint8_t> data;  // borrowed for the call only
     std::uint32_t frame_id = 0;
+    // FLV's VP6 size adjustment: columns (high nibble) and rows (low nibble)
+    // the coded picture has past the shown one. Zero elsewhere.
+    std::uint8_t size_adjust = 0;
 };
 
 enum class FrameDependency : std::uint8_t { None, Past };

@@ -74,17 +74,15 @@ std::uint8_t saturating_u8(double v) {
     if (!(v > 0)) return 0;
     return v >= 255 ? 255 : static_cast<std::uint8_t>(v);
 }
-std::uint16_t saturating_u16(double v) {
-    if (!(v > 0)) return 0;
-    return v >= 65535 ? 65535 : static_cast<std::uint16_t>(v);
-}
 std::uint32_t saturating_u32(double v) {
     if (!(v > 0)) return 0;
     return v >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(v);
 }
 
+// An FLV stream declares no size of its own: every decoder sizes each picture
+// from the stream's coded pictures (and VP6 from the tag's size adjustment).
 void register_plain_stream(UpdateContext& ctx, FlvStream& flv, std::uint8_t codec_id) {
-    auto handle = ctx.video.register_video_stream(1, 8, 8, static_cast<swf::types::VideoCodec>(codec_id),
+    auto handle = ctx.video.register_video_stream(1, 0, 0, static_cast<swf::types::VideoCodec>(codec_id),
                                                   swf::types::VideoDeblocking::UseVideoPacketValue);
     if (!handle) {
         PENNON_ERROR(kTagTarget, "Got error when registering FLV video stream: {}", handle.error().display());
@@ -147,14 +145,14 @@ void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source
     const std::uint8_t codec = video.codec_id;
     const bool screen = codec == 3 || codec == 6;
     const bool is_new = position_after >= source.scanned_offset;
-    auto encoded = [&](std::span<const std::uint8_t> data) {
+    auto encoded = [&](std::span<const std::uint8_t> data, std::uint8_t size_adjust = 0) {
         if (screen) {
             // Screen Video decoders read the tag's first byte too.
             if (data.data() <= bytes.data() || data.data() > bytes.data() + bytes.size())
                 pennon::panic("screen video data without its header byte");
             data = std::span<const std::uint8_t>(data.data() - 1, data.size() + 1);
         }
-        return pennon_video::EncodedFrame{static_cast<swf::types::VideoCodec>(codec), data, flv.frame_id};
+        return pennon_video::EncodedFrame{static_cast<swf::types::VideoCodec>(codec), data, flv.frame_id, size_adjust};
     };
     auto decode = [&](const pennon_video::EncodedFrame& frame) {
         auto decoded = ctx.video.decode_video_stream_frame(*flv.video_stream, frame, ctx.renderer);
@@ -169,7 +167,7 @@ void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source
         flv.last_error.clear();
         show_decoded(ctx, stream, std::move(*decoded));
     };
-    auto plain = [&](std::span<const std::uint8_t> data) {
+    auto plain = [&](std::span<const std::uint8_t> data, std::uint8_t size_adjust) {
         if (codec < 2 || codec > 7) {
             PENNON_ERROR(kTagTarget, "FLV video tag has invalid codec id {}", codec);
             return true;
@@ -177,7 +175,7 @@ void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source
         if (!flv.video_stream) register_plain_stream(ctx, flv, codec);
         // Without a stream the frame waits for the next plain frame's try.
         if (!flv.video_stream) return false;
-        const auto frame = encoded(data);
+        const auto frame = encoded(data, size_adjust);
         if (is_new) {
             if (auto preloaded = ctx.video.preload_video_stream_frame(*flv.video_stream, frame); !preloaded)
                 PENNON_ERROR(kTagTarget, "Preloading video frame {} failed: {}", flv.frame_id,
@@ -191,8 +189,11 @@ void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source
         [&](const auto& packet) {
             using T = std::decay_t<decltype(packet)>;
             using namespace flv_reader::video;
-            if constexpr (std::is_same_v<T, Data> || std::is_same_v<T, Vp6Data>) {
-                counted = plain(packet.payload);
+            if constexpr (std::is_same_v<T, Data>) {
+                counted = plain(packet.payload, 0);
+            } else if constexpr (std::is_same_v<T, Vp6Data>) {
+                counted = plain(packet.payload, static_cast<std::uint8_t>(packet.horizontal_adjust << 4 |
+                                                                          (packet.vertical_adjust & 0x0F)));
             } else if constexpr (std::is_same_v<T, AvcSequenceHeader>) {
                 if (!flv.video_stream) {
                     PENNON_ERROR(kTagTarget, "No video handle");
@@ -275,8 +276,9 @@ void flv_script_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& sourc
         PENNON_ERROR(kTagTarget, "FLV video stream has invalid codec ID {}", codec);
         return;
     }
-    auto handle = ctx.video.register_video_stream(saturating_u32(*duration * *frame_rate), saturating_u16(*width),
-                                                  saturating_u16(*height), static_cast<swf::types::VideoCodec>(codec),
+    // The metadata's width and height are not the pictures': see register_plain_stream.
+    auto handle = ctx.video.register_video_stream(saturating_u32(*duration * *frame_rate), 0, 0,
+                                                  static_cast<swf::types::VideoCodec>(codec),
                                                   swf::types::VideoDeblocking::UseVideoPacketValue);
     if (!handle) {
         PENNON_ERROR(kTagTarget, "Got error when registering FLV video stream: {}", handle.error().display());

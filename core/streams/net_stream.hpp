@@ -65,6 +65,10 @@ struct NetStreamSource {
     // How far tags were handled at least once; 0: not examined yet.
     std::size_t scanned_offset = 0;
     double stream_time = 0;  // milliseconds
+    // A seek landed at stream_time: the next tick that moves time and reaches
+    // a tag shows the tags of that instant without moving the clock, so the
+    // key frame landed on is drawn before the next picture is due.
+    bool landing = false;
     std::optional<StreamSound> sound_stream;
     std::optional<pennon_core::backend::audio::SoundInstanceHandle> sound_handle;
 };

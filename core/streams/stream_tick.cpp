@@ -135,6 +135,7 @@ void execute_seek(UpdateContext& ctx, NetStream stream, double target) {
             }
         }
         source.read_offset = static_cast<std::size_t>(position);
+        source.landing = true;
     }
     if (stream->script_object && stream->script_object->avm2) {
         const StatusPair pairs[] = {
@@ -157,8 +158,10 @@ void tick(UpdateContext& ctx, NetStream stream, double dt_ms) {
         source.sound_stream.reset();
         source.sound_handle.reset();
     }
-    const double end_time = source.stream_time + dt_ms;
+    const bool landing = source.landing && dt_ms > 0;
+    const double end_time = landing ? source.stream_time : source.stream_time + dt_ms;
     bool reached_end = false;
+    bool any_tag = false;
     bool stop_after = false;
     {
         const auto whole = source.buffer.to_full_slice();
@@ -179,8 +182,9 @@ void tick(UpdateContext& ctx, NetStream stream, double dt_ms) {
                 }
                 break;
             }
+            any_tag = true;
             const double at = static_cast<double>(tag->timestamp);
-            const bool late = at >= end_time;
+            const bool late = landing ? at > end_time : at >= end_time;
             if (late && allowance == 0) {
                 position = before;
                 break;
@@ -203,6 +207,7 @@ void tick(UpdateContext& ctx, NetStream stream, double dt_ms) {
         }
     }
     source.stream_time = end_time;
+    if (landing && any_tag) source.landing = false;
     // The buffer's lock is let go first: starting a sound reads the buffer.
     if ((!source.sound_handle || !ctx.audio.is_sound_playing(*source.sound_handle)) && source.sound_stream)
         start_stream_sound(ctx, stream, source);

@@ -196,9 +196,10 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
             const std::size_t tag = at - size;
             return double((flv[tag + 4] << 16) | (flv[tag + 5] << 8) | flv[tag + 6]);
         }();
-        // Forward past a key, forward onto one, back between keys, back to 0,
+        // Forward past a key (which the clock then stays on for a tick), forward
+        // onto the next one, back between keys, back to 0,
         // forward past every key.
-        const double targets[] = {1.5, double(keys[2]) / 1000, 1.2, 0.0, 3.9};
+        const double targets[] = {1.5, double(keys[3]) / 1000, 1.2, 0.0, 3.9};
         for (const double target : targets) {
             const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
             const double from = now();

@@ -84,6 +84,7 @@ Result<void> Vp6Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& fram
             return std::unexpected(core_error(r.error()));
         started_ = true;
     }
+    adjust_ = frame.size_adjust;
     if (skip) {
         if (!last_) return std::unexpected(fail(Vp6Error::Kind::UnexpectedSkipFrame));
         return output(*last_, sink);
@@ -94,72 +95,73 @@ Result<void> Vp6Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& fram
     return output(*last_, sink);
 }
 
+namespace {
+
+// The shown extent of one dimension: the coded one cut to the stream's bound
+// when it has one, else less FLV's adjustment (a coded picture is whole
+// macroblocks, so at least 16 against an adjustment of at most 15).
+std::uint32_t shown_extent(std::size_t coded, std::uint16_t bound, unsigned adjust) {
+    if (bound != 0) return static_cast<std::uint32_t>(std::min<std::size_t>(coded, bound));
+    return static_cast<std::uint32_t>(coded > adjust ? coded - adjust : coded);
+}
+
+}  // namespace
+
 Result<void> Vp6Decoder::output(const vp6_core::PvVideoBuffer& picture, pennon_video::PictureSink& sink) {
     const std::size_t w = picture.info.width, h = picture.info.height;
-    if ((w < width_ || h < height_) && !warned_small_) {
+    if (((width_ != 0 && w < width_) || (height_ != 0 && h < height_)) && !warned_small_) {
         warned_small_ = true;
         PENNON_WARN("pennon_video_software::decoder::vp6",
                     "A VP6 video frame is smaller than the bounds of the stream it belongs in. This is not supported.");
     }
-    const auto cw = static_cast<std::uint16_t>((width_ + 1) / 2);
-    const auto ch = static_cast<std::uint16_t>((height_ + 1) / 2);
-    const std::size_t luma = std::size_t{width_} * height_;
-    const std::size_t chroma = std::size_t{cw} * ch;
+    // The picture is never larger than what the frames code: a stream's
+    // declared size only cuts it.
+    const std::uint32_t sw = shown_extent(w, width_, adjust_ >> 4);
+    const std::uint32_t sh = shown_extent(h, height_, adjust_ & 0x0F);
+    const std::size_t cw = (std::size_t{sw} + 1) / 2, ch = (std::size_t{sh} + 1) / 2;
+    const std::size_t luma = std::size_t{sw} * sh;
+    const std::size_t chroma = cw * ch;
     const std::size_t length = luma + 2 * chroma + (with_alpha_ ? luma : 0);
     if (output_.size() != length) {
-        if (refused_) return std::unexpected(refusal());
-        // The stream's declared size, not the coded one, sets the picture: the
-        // picture, the renderer's copy and its pixels are weighed before any
-        // is made.
+        if (refused_ == std::pair{sw, sh}) return std::unexpected(refusal(sw, sh));
+        // The picture, the renderer's copy and its pixels are weighed before
+        // any is made.
         const std::uint64_t weighed = 2 * std::uint64_t{length} + 4 * std::uint64_t{luma};
         if (weighed >= (std::uint64_t{1} << 20) &&
             !pennon_memory::alloc_admission::admits_weighed(weighed, pennon_memory::alloc_admission::Kind::Needed,
-                                                            "a video picture padded to its stream's bounds")) {
-            refused_ = true;
-            return std::unexpected(refusal());
+                                                            "a VP6 video picture")) {
+            refused_ = {sw, sh};
+            return std::unexpected(refusal(sw, sh));
         }
-        output_.assign(length, 0);
-        windows_ = {};
+        output_.resize(length);
     }
-    // Each plane's window is written in place; what lies outside it was zeroed
-    // when the window last changed, so the padding is not written again.
     struct Plane {
-        std::size_t index, rows, at;
-        std::uint16_t width, height;
+        std::size_t index, rows, cols, at;
     };
-    const Plane planes[4] = {{0, h, 0, width_, height_},
-                             {1, (h + 1) / 2, luma, cw, ch},
-                             {2, (h + 1) / 2, luma + chroma, cw, ch},
-                             {3, h, luma + 2 * chroma, width_, height_}};
+    const Plane planes[4] = {
+        {0, sh, sw, 0}, {1, ch, cw, luma}, {2, ch, cw, luma + chroma}, {3, sh, sw, luma + 2 * chroma}};
     for (const auto& p : planes) {
         if (p.index == 3 && !with_alpha_) break;
-        const std::size_t off = std::min(picture.offset(p.index), picture.data.size());
+        const std::size_t off = picture.offset(p.index);
         const std::size_t stride = picture.stride(p.index);
-        const std::size_t len = std::min(stride * p.rows, picture.data.size() - off);
-        const auto plane = std::span<const std::uint8_t>(picture.data).subspan(off, len);
-        const std::size_t rows = stride ? std::min<std::size_t>(p.height, plane.size() / stride) : 0;
-        const std::size_t cols = std::min<std::size_t>(p.width, stride);
-        auto& window = windows_[p.index];
-        if (window.first != rows || window.second != cols) {
-            std::fill_n(output_.begin() + static_cast<std::ptrdiff_t>(p.at), std::size_t{p.width} * p.height, 0);
-            window = {rows, cols};
-        }
-        for (std::size_t r = 0; r < rows; ++r)
-            std::copy_n(plane.begin() + static_cast<std::ptrdiff_t>(r * stride), cols,
-                        output_.begin() + static_cast<std::ptrdiff_t>(p.at + r * p.width));
+        // Planes are whole macroblocks, so the shown window always lies inside.
+        if (stride < p.cols || off > picture.data.size() || (picture.data.size() - off) / stride < p.rows)
+            return std::unexpected(core_error(vp6_core::DecoderError::Bug));
+        for (std::size_t r = 0; r < p.rows; ++r)
+            std::copy_n(picture.data.begin() + static_cast<std::ptrdiff_t>(off + r * stride), p.cols,
+                        output_.begin() + static_cast<std::ptrdiff_t>(p.at + r * p.cols));
     }
     pennon_video::BitmapView view;
     view.data = output_;
-    view.width = width_;
-    view.height = height_;
+    view.width = sw;
+    view.height = sh;
     view.format = with_alpha_ ? pennon_render::BitmapFormat::Yuva420p : pennon_render::BitmapFormat::Yuv420p;
     sink.take(view);
     return {};
 }
 
-Error Vp6Decoder::refusal() const {
-    return Error::text(
-        fmt::format("The memory ceiling refused the {}x{} picture of the stream's bounds", width_, height_));
+Error Vp6Decoder::refusal(std::uint32_t width, std::uint32_t height) const {
+    return Error::text(fmt::format("The memory ceiling refused a {}x{} VP6 picture", width, height));
 }
 
 }  // namespace pennon_video_software::decoder::vp6

@@ -1,5 +1,6 @@
 #pragma once
-// VP6 and VP6 with alpha through the VP6 core, cut to the stream's size.
+// VP6 and VP6 with alpha through the VP6 core, each picture its coded size
+// cut to the stream's bounds (or, without bounds, by FLV's size adjustment).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,7 @@ void crop(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> plane, s
 
 class Vp6Decoder final : public pennon_video::VideoDecoder {
 public:
+    // A bound of 0 leaves that dimension as the frames code it.
     Vp6Decoder(bool with_alpha, std::uint16_t width, std::uint16_t height);
     ~Vp6Decoder() override;
     pennon_video::Result<pennon_video::FrameDependency> preload_frame(const pennon_video::EncodedFrame& frame) override;
@@ -49,22 +51,22 @@ public:
                                                 pennon_video::PictureSink& sink) override;
 
 private:
-    // The picture cut or padded to the bounds; refused when memory can't hold
-    // it, and then for every later frame without asking again.
+    // The picture cut to its shown size; refused when memory can't hold it,
+    // and then for every later picture of that size without asking again.
     pennon_video::Result<void> output(const vp6_core::PvVideoBuffer& picture, pennon_video::PictureSink& sink);
-    pennon_video::Error refusal() const;
+    pennon_video::Error refusal(std::uint32_t width, std::uint32_t height) const;
 
     std::unique_ptr<vp6_duck::VP56Decoder> core_;
     std::unique_ptr<vp6_core::PvVideoBufferPool> pool_;
     std::unique_ptr<vp6_duck::VP6BR> parser_;
     std::vector<std::uint8_t> output_;
+    // The stream's declared size (0: none, as for FLV streams).
     std::uint16_t width_, height_;
     bool with_alpha_;
+    std::uint8_t adjust_ = 0;
     bool started_ = false;
     bool warned_small_ = false;
-    bool refused_ = false;
-    // Per plane, the rows and columns of the picture last written into output_.
-    std::array<std::pair<std::size_t, std::size_t>, 4> windows_{};
+    std::pair<std::uint32_t, std::uint32_t> refused_{};
     std::shared_ptr<vp6_core::PvVideoBuffer> last_;
 };
 

@@ -1,11 +1,13 @@
 // The VP6 adapter's rules and the software backend's flow for VP6 streams, on
 // generated streams: cutting to the stream's size, pictures smaller than the
-// stream, skip frames, preload, start-up, and one bitmap per stream.
+// stream, FLV's size adjustment, skip frames, preload, start-up, and one bitmap per stream.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "memory/memory_ceiling.hpp"
+#include "memory/tests/memory_test_support.hpp"
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/vp6gen/vp6_generator.hpp"
 #include "video/software/backend.hpp"
@@ -81,36 +83,35 @@ TEST(Vp6Adapter, CutsCodedPicturesToTheStreamsSize) {
     }
 }
 
-// The padding is written once and each frame only writes its coded window:
-// when key frames change the coded size, what the larger pictures left
-// outside the smaller window is zero again. Each frame is checked against a
-// decoder whose bounds are that frame's coded size.
-TEST(Vp6Adapter, PaddingStaysZeroWhenTheCodedSizeChanges) {
+// Bounds only cut: when key frames change the coded size, each picture is
+// its own coded size cut to the bounds, never padded out to them. Each frame
+// is checked against a decoder whose bounds are that frame's coded size.
+TEST(Vp6Adapter, BoundsCutEachCodedSizeAndNeverPad) {
     auto o = options(8, 4, false, 14);
     o.resize_every = 1;
     const auto frames = vp6gen::generate(o);
-    Vp6Decoder padded(false, 160, 96);
+    Vp6Decoder bounded(false, 160, 56);
     Sink sink;
     Vp6Decoder large(false, 128, 64), small(false, 64, 48);
     Sink large_out, small_out;
     std::vector<int> widths;
     for (const auto& f : frames) {
-        ASSERT_TRUE(padded.decode_frame_dyn(frame_of(f.data, false), sink));
+        ASSERT_TRUE(bounded.decode_frame_dyn(frame_of(f.data, false), sink));
         ASSERT_TRUE(large.decode_frame_dyn(frame_of(f.data, false), large_out));
         ASSERT_TRUE(small.decode_frame_dyn(frame_of(f.data, false), small_out));
-        const std::size_t w = 16u * f.mb_w, h = 16u * f.mb_h;
+        const std::size_t w = 16u * f.mb_w, h = std::min<std::size_t>(16u * f.mb_h, 56);
         widths.push_back(int(w));
-        ASSERT_TRUE((w == 128 && h == 64) || (w == 64 && h == 48)) << w << "x" << h;
+        ASSERT_TRUE(w == 128 || w == 64) << w << "x" << h;
         const auto& coded = w == 128 ? large_out.data : small_out.data;
-        ASSERT_EQ(sink.data.size(), 160u * 96 + 2 * 80 * 48);
-        for (std::size_t r = 0; r < 96; ++r)
-            for (std::size_t c = 0; c < 160; ++c)
-                ASSERT_EQ(sink.data[r * 160 + c], r < h && c < w ? coded[r * w + c] : 0) << w << ": " << r << "," << c;
-        const std::size_t u = 160 * 96, cu = w * h;
-        for (std::size_t r = 0; r < 48; ++r)
-            for (std::size_t c = 0; c < 80; ++c)
-                ASSERT_EQ(sink.data[u + r * 80 + c], r < h / 2 && c < w / 2 ? coded[cu + r * (w / 2) + c] : 0)
-                    << w << ": " << r << "," << c;
+        ASSERT_EQ(sink.width, w);
+        ASSERT_EQ(sink.height, h);
+        ASSERT_EQ(sink.data.size(), w * h + 2 * (w / 2) * (h / 2));
+        for (std::size_t r = 0; r < h; ++r)
+            for (std::size_t c = 0; c < w; ++c) ASSERT_EQ(sink.data[r * w + c], coded[r * w + c]) << w << ": " << r;
+        const std::size_t coded_h = 16u * f.mb_h, u = w * h, cu = w * coded_h;
+        for (std::size_t r = 0; r < h / 2; ++r)
+            for (std::size_t c = 0; c < w / 2; ++c)
+                ASSERT_EQ(sink.data[u + r * (w / 2) + c], coded[cu + r * (w / 2) + c]) << w << ": " << r;
     }
     // Both sizes came, the larger first and again after the smaller.
     ASSERT_EQ(widths.front(), 128);
@@ -118,7 +119,10 @@ TEST(Vp6Adapter, PaddingStaysZeroWhenTheCodedSizeChanges) {
     EXPECT_EQ(widths.back(), 128);
 }
 
-TEST(Vp6Adapter, PicturesSmallerThanTheStreamArePaddedPlaneByPlaneWithOneWarning) {
+// The declared size is only the size the picture is shown at: a smaller
+// coded picture comes out at its own size (the Video stretches it), with one
+// warning per stream.
+TEST(Vp6Adapter, PicturesSmallerThanTheStreamKeepTheirCodedSizeWithOneWarning) {
     pennon::testing::LogLines logs("pennon_video_software::decoder::vp6");
     const auto frames = vp6gen::generate(options(10, 7, false, 3));
     Vp6Decoder d(false, 320, 240);
@@ -128,21 +132,100 @@ TEST(Vp6Adapter, PicturesSmallerThanTheStreamArePaddedPlaneByPlaneWithOneWarning
     for (const auto& f : frames) {
         ASSERT_TRUE(d.decode_frame_dyn(frame_of(f.data, false), sink));
         ASSERT_TRUE(exact.decode_frame_dyn(frame_of(f.data, false), coded));
+        EXPECT_EQ(sink.width, 160u);
+        EXPECT_EQ(sink.height, 112u);
+        EXPECT_EQ(sink.data, coded.data);
     }
-    ASSERT_EQ(sink.data.size(), 320u * 240 + 2 * 160 * 120);
-    // Each plane keeps its rows: the coded rows first, zeros to the right and below.
-    for (std::size_t r = 0; r < 240; ++r)
-        for (std::size_t c = 0; c < 320; ++c) {
-            const std::uint8_t want = r < 112 && c < 160 ? coded.data[r * 160 + c] : 0;
-            ASSERT_EQ(sink.data[r * 320 + c], want) << r << "," << c;
-        }
-    const std::size_t u = 320 * 240, cu = 160 * 112;
-    for (std::size_t r = 0; r < 120; ++r)
-        for (std::size_t c = 0; c < 160; ++c) {
-            const std::uint8_t want = r < 56 && c < 80 ? coded.data[cu + r * 80 + c] : 0;
-            ASSERT_EQ(sink.data[u + r * 160 + c], want) << r << "," << c;
-        }
     EXPECT_EQ(logs.starting("A VP6 video frame is smaller than the bounds").size(), 1u);
+}
+
+// Without bounds (an FLV stream) the picture is the coded one less the tag's
+// size adjustment: columns in its high nibble, rows in its low one.
+TEST(Vp6Adapter, WithoutBoundsTheSizeAdjustmentCutsTheCodedPicture) {
+    struct Case {
+        std::uint8_t mb_w, mb_h, adjust;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {7, 4, 0x00, false}, {7, 4, 0x6A, false}, {1, 1, 0xFF, false}, {5, 3, 0x31, true}, {2, 6, 0x0F, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mb_w) << "x" << int(c.mb_h) << " adjust " << int(c.adjust));
+        const auto frames = vp6gen::generate(options(c.mb_w, c.mb_h, c.alpha, 4));
+        const std::size_t cw = 16u * c.mb_w, ch = 16u * c.mb_h;
+        const std::size_t w = cw - (c.adjust >> 4), h = ch - (c.adjust & 15);
+        Vp6Decoder d(c.alpha, 0, 0);
+        Vp6Decoder whole(c.alpha, 0, 0);
+        Sink sink, full;
+        for (const auto& f : frames) {
+            auto frame = frame_of(f.data, c.alpha);
+            ASSERT_TRUE(whole.decode_frame_dyn(frame, full));
+            frame.size_adjust = c.adjust;
+            ASSERT_TRUE(d.decode_frame_dyn(frame, sink));
+            ASSERT_EQ(full.width, cw);
+            ASSERT_EQ(full.height, ch);
+            ASSERT_EQ(sink.width, w);
+            ASSERT_EQ(sink.height, h);
+            const std::size_t hw = (w + 1) / 2, hh = (h + 1) / 2;
+            ASSERT_EQ(sink.data.size(), 2 * hw * hh + w * h * (c.alpha ? 2 : 1));
+            // Each plane is the top-left window of the whole picture's plane.
+            struct Plane {
+                std::size_t at, full_at, cols, rows, full_cols;
+            };
+            const Plane planes[] = {{0, 0, w, h, cw},
+                                    {w * h, cw * ch, hw, hh, cw / 2},
+                                    {w * h + hw * hh, cw * ch + (cw / 2) * (ch / 2), hw, hh, cw / 2},
+                                    {w * h + 2 * hw * hh, cw * ch * 3 / 2, w, h, cw}};
+            for (const auto& p : planes) {
+                if (&p == &planes[3] && !c.alpha) break;
+                for (std::size_t r = 0; r < p.rows; ++r)
+                    ASSERT_TRUE(
+                        std::equal(sink.data.begin() + static_cast<std::ptrdiff_t>(p.at + r * p.cols),
+                                   sink.data.begin() + static_cast<std::ptrdiff_t>(p.at + (r + 1) * p.cols),
+                                   full.data.begin() + static_cast<std::ptrdiff_t>(p.full_at + r * p.full_cols)))
+                        << "plane at " << p.at << " row " << r;
+            }
+        }
+    }
+}
+
+// What a stream declares costs nothing: small pictures of a stream declaring
+// 16,383 x 16,383 decode at their coded size under a 64 MiB ceiling, while a
+// picture whose coded size is past the ceiling is refused, and a later
+// smaller one still decodes.
+TEST(Vp6Adapter, CostFollowsTheCodedPicturesNotTheDeclaredSize) {
+    using namespace pennon_memory;
+    memory_ceiling::set_limit(64 * test::MiB);
+    memory_ceiling::set_used(8 * test::MiB);
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "alpha" : "plain");
+        Vp6Decoder d(alpha, 16383, 16383);
+        Sink sink;
+        for (const auto& f : vp6gen::generate(options(3, 2, alpha, 6))) {
+            auto r = d.decode_frame_dyn(frame_of(f.data, alpha), sink);
+            ASSERT_TRUE(r) << r.error().display();
+        }
+        EXPECT_EQ(sink.width, 48u);
+        EXPECT_EQ(sink.height, 32u);
+        EXPECT_EQ(sink.data.size(), 48u * 32 * (alpha ? 2 : 1) + 2 * 24 * 16);
+    }
+    // 4,080 x 4,080 coded: its pictures and their copies are past 64 MiB.
+    {
+        test::Lines lines;
+        auto big = options(255, 255, false, 1);
+        big.quant_min = big.quant_max = 63;
+        const auto huge = vp6gen::generate(big);
+        Vp6Decoder d(false, 16383, 16383);
+        Sink sink;
+        EXPECT_FALSE(d.decode_frame_dyn(frame_of(huge[0].data, false), sink));
+        EXPECT_EQ(sink.calls, 0);
+        EXPECT_FALSE(lines.take().empty()) << "the refusal is logged";
+        const auto small = vp6gen::generate(options(3, 2, false, 1));
+        auto r = d.decode_frame_dyn(frame_of(small[0].data, false), sink);
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_EQ(sink.width, 48u);
+        EXPECT_EQ(sink.height, 32u);
+    }
+    test::reset_memory_state();
 }
 
 TEST(Vp6Adapter, SkipFramesRepeatTheLastPicture) {
@@ -243,7 +326,9 @@ TEST(Vp6Adapter, InterlacedStreamsDecodeInStep) {
     EXPECT_GT(frames_decoded, 100);
 }
 
-TEST(Vp6Backend, OneBitmapPerStreamUpdatedInPlaceAcrossCodedSizes) {
+// The stream's bitmap is updated in place while the shown size holds and
+// registered anew when a key frame changes it.
+TEST(Vp6Backend, OneBitmapPerShownSizeUpdatedInPlace) {
     pennon_video_software::SoftwareVideoBackend backend;
     video_test::RecordingRenderer renderer;
     vp6gen::StreamOptions o = options(6, 4, false, 12);
@@ -252,21 +337,30 @@ TEST(Vp6Backend, OneBitmapPerStreamUpdatedInPlaceAcrossCodedSizes) {
     ASSERT_NE(frames[0].mb_w, frames[3].mb_w);
     auto h = backend.register_video_stream(12, 90, 60, VideoCodec::Vp6, pennon_video::VideoDeblocking::None);
     ASSERT_TRUE(h);
-    pennon_render::BitmapHandle first;
+    pennon_render::BitmapHandle current;
+    int sizes = 0;
+    std::uint32_t last_width = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         auto pre = backend.preload_video_stream_frame(*h, frame_of(frames[i].data, false));
         ASSERT_TRUE(pre);
         EXPECT_EQ(*pre, frames[i].key ? FrameDependency::None : FrameDependency::Past);
         auto r = backend.decode_video_stream_frame(*h, frame_of(frames[i].data, false), renderer);
         ASSERT_TRUE(r) << i << ": " << r.error().display();
-        EXPECT_EQ(r->width, 90u);
-        EXPECT_EQ(r->height, 60u);
-        if (i == 0) first = r->handle;
-        EXPECT_EQ(r->handle, first);
+        const std::uint32_t coded_w = 16u * frames[i].mb_w, coded_h = 16u * frames[i].mb_h;
+        EXPECT_EQ(r->width, std::min(coded_w, 90u));
+        EXPECT_EQ(r->height, std::min(coded_h, 60u));
+        if (r->width != last_width) {
+            ++sizes;
+            last_width = r->width;
+        } else {
+            EXPECT_EQ(r->handle, current) << i;
+        }
+        current = r->handle;
     }
-    EXPECT_EQ(renderer.registrations, 1);
-    EXPECT_EQ(renderer.updates, static_cast<int>(frames.size()) - 1);
-    EXPECT_EQ(renderer.last.width, 90u);
+    EXPECT_GE(sizes, 3);
+    EXPECT_EQ(renderer.registrations, sizes);
+    EXPECT_EQ(renderer.updates, static_cast<int>(frames.size()) - sizes);
+    EXPECT_EQ(renderer.last.width, last_width);
 }
 
 TEST(Vp6Backend, AlphaStreamsGiveYuvaBitmaps) {

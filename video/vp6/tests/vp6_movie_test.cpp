@@ -2,7 +2,8 @@
 // player (timeline, display list, the CPU renderer) with the software video
 // backend: every VideoFrame is decoded once, in order, with no error or
 // warning in the log, and each drawn stage shows ffmpeg's decode of the
-// stream's FLV converted as the renderer converts YUV.
+// stream's FLV converted as the renderer converts YUV; and a stream declaring
+// the largest size costs only what its frames code.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/timeline_seams.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/tests/memory_test_support.hpp"
 #include "render/bitmap.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "video/software/backend.hpp"
@@ -40,6 +43,7 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 class Recording final : public pennon_video::VideoBackend {
 public:
     std::vector<std::uint32_t> decoded;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
     std::vector<std::string> failures;
 
     pennon_video::Result<pennon_video::VideoStreamHandle> register_video_stream(
@@ -59,8 +63,12 @@ public:
         pennon_video::VideoStreamHandle s, const pennon_video::EncodedFrame& f,
         pennon_render::RenderBackend& r) override {
         auto out = inner_.decode_video_stream_frame(s, f, r);
-        if (out) decoded.push_back(f.frame_id);
-        else failures.push_back(out.error().display());
+        if (out) {
+            decoded.push_back(f.frame_id);
+            sizes.emplace_back(out->width, out->height);
+        } else {
+            failures.push_back(out.error().display());
+        }
         return out;
     }
 
@@ -167,6 +175,45 @@ TEST_P(Vp6Movie, PlaysEveryFrameAsFfmpegDecodesIt) {
     std::lock_guard lock(complaints->mutex);
     EXPECT_TRUE(complaints->lines.empty()) << complaints->lines.front();
     raster->wait();
+}
+
+// A movie of a few KB whose stream declares 16,383 x 16,383 over 48 x 32 pictures
+// plays every frame under a 128 MiB ceiling: what a picture costs follows
+// what it codes, and the declared size only stretches it.
+TEST(Vp6MovieCost, ADeclaredSizeOfTheLargestCostsWhatTheFramesCode) {
+    const std::string swf = std::string(VP6_FIXTURES) + "/movie_vp6_largest.swf";
+    ASSERT_LT(read_file(swf).size(), 8192u);
+    pennon_memory::memory_ceiling::set_limit(128 * pennon_memory::test::MiB);
+    pennon_memory::memory_ceiling::set_used(16 * pennon_memory::test::MiB);
+    auto renderer = pennon_render_software::SoftwareRenderBackend::with_thread(1, 1);
+    auto* raster = renderer.get();
+    auto video = std::make_unique<Recording>();
+    auto* recording = video.get();
+    pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
+    builder.with_renderer(std::move(renderer));
+    builder.with_video(std::move(video));
+    auto shared = builder.build();
+    auto& player = *shared->player;
+    player.set_display_list(pennon_display::make_display_list_service());
+    player.set_stage_renderer(pennon_render_display::make_stage_renderer());
+    auto url = pennon_core::url_from_file_path(swf);
+    ASSERT_TRUE(url);
+    auto load = pennon_loading::load_root_movie(shared, pennon_core::Request::get(url->href()), {}, {});
+    auto polled = load.poll(pennon::Waker{});
+    ASSERT_TRUE(polled.is_ready());
+    ASSERT_TRUE(polled.take());
+    player.set_viewport_dimensions({48, 32, 1.0});
+    for (int i = 0; i < 12; ++i) {
+        player.tick(1000.0 / 30 + 0.001);
+        player.ask_render();
+        player.render_at(0);
+        raster->wait();
+    }
+    EXPECT_TRUE(recording->failures.empty()) << recording->failures.front();
+    EXPECT_EQ(recording->decoded.size(), 12u);
+    for (const auto& size : recording->sizes) EXPECT_EQ(size, (std::pair<std::uint32_t, std::uint32_t>{48, 32}));
+    pennon_memory::test::reset_memory_state();
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Vp6Movie, testing::Values(Movie{"movie_vp6", false}, Movie{"movie_vp6a", true}),

@@ -99,6 +99,9 @@ haxe -cp "$here" -cp "$out/sounds" -swf-version 11 -D dontWaitStage -D no-swf-co
     -main Sounds -swf "$out/Sounds.swf"
 # The stage is exactly the Video the NetStream draws into.
 haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 64:48:30:000000 -main Videos -swf "$out/Videos.swf"
+# Generated VP6 streams play at 25 frames a second, one picture a frame.
+haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 320:240:25:000000 -main Vp6Streams \
+    -swf "$out/Vp6Streams.swf"
 
 # An ActionScript 1/2 movie of JPEG frames from ffmpeg's SWF muxer, for LoaderFfmpeg.
 ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=5 -t 1 -c:v mjpeg -f swf "$out/ffmpeg.swf"
