@@ -251,10 +251,15 @@ std::optional<Layout> EditTextData::relayout_incremental(LayoutContext& ctx, std
     }
     if (!have) return std::nullopt;
 
-    std::vector<LayoutLine> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(*found));
+    // The kept lines move into the builder: copying them would make every
+    // append cost the whole text.
+    const std::size_t next_index = lines[*found].index;
+    const std::int32_t next_top = lines[*found].top;
+    std::vector<LayoutLine> kept = std::move(layout_.lines);
+    kept.resize(*found);
     LayoutBuilder b(ctx, params, text, width);
-    b.resume(std::move(kept), lines[*found].index, lines[*found].top, spans_.spans()[span_index], at,
-             layout_.uses_windows_metrics, layout_.uses_device_font);
+    b.resume(std::move(kept), next_index, next_top, spans_.spans()[span_index], at, layout_.uses_windows_metrics,
+             layout_.uses_device_font);
     std::size_t start = at;
     for (std::size_t i = span_index; i < spans_.spans().size(); ++i) {
         const auto& span = spans_.spans()[i];
@@ -357,13 +362,7 @@ void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> 
     }
     layout_scale_dependent_ = out->uses_windows_metrics;
     layout_key_ = key;
-    has_small_text_ = false;
-    for (const auto& line : out->lines)
-        for (const auto& b : line.boxes) {
-            const TextRunParams& p = b.text() ? b.text()->params : b.bullet()->params;
-            const FontSet& fs = b.text() ? *b.text()->font_set : *b.bullet()->font_set;
-            if (p.normal_anti_alias && fs.main() && fs.main()->small_text) has_small_text_ = true;
-        }
+    has_small_text_ = out->has_small_text;
     layout_ = std::move(*out);
     ++layout_generation;
     hscroll_ = 0.0;

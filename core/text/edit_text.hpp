@@ -118,7 +118,7 @@ public:
     static swf::types::EditText script_tag(double width, double height);
     static std::pair<std::int32_t, std::int32_t> script_translation(double x, double y);
 
-    WString text() const { return spans_.text(); }
+    const WString& text() const noexcept { return spans_.text(); }
     WString html_text() const;
     void set_text(LayoutContext& ctx, WStr text);
     void set_html_text(LayoutContext& ctx, WStr text);

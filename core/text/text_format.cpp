@@ -219,6 +219,15 @@ TextFormat FormatSpans::get_text_format(std::size_t from, std::size_t to) const 
 
 void FormatSpans::replace_text(std::size_t from, std::size_t to, WStr replacement) {
     if (to < from) return;
+    // A replacement read from this text itself would move under the append.
+    const auto own = reinterpret_cast<std::uintptr_t>(text_.as_wstr().data());
+    const auto rep = reinterpret_cast<std::uintptr_t>(replacement.data());
+    if (!replacement.is_empty() && rep >= own &&
+        rep < own + (std::uintptr_t{text_.capacity()} << (text_.as_wstr().is_wide() ? 1 : 0))) {
+        const WString copy = WString::from_wstr(replacement);
+        replace_text(from, to, copy.as_wstr());
+        return;
+    }
     const std::size_t len = text_.len();
     if (from < len) {
         break_at(from);
