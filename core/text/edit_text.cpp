@@ -140,12 +140,14 @@ void EditTextData::set_text(LayoutContext& ctx, WStr text) {
     const bool changed_format = has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED);
     flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
     if (same_text(text, spans_.text().as_wstr()) && !changed_format) return;
+    FormatSpans old = std::move(spans_);
+    spans_ = FormatSpans::from_text(WString(), old.default_format());
     if (style_sheet_) {
         parse_html(text);
     } else {
         spans_ = FormatSpans::from_text(WString::from_wstr(text), spans_.default_format());
     }
-    relayout_from(ctx, std::nullopt);
+    relayout_changed(ctx, old, changed_format);
 }
 
 void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
@@ -156,8 +158,17 @@ void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
         set_text(ctx, text);
         return;
     }
+    FormatSpans old = std::move(spans_);
+    spans_ = FormatSpans::from_text(WString(), old.default_format());
     parse_html(text);
-    relayout_from(ctx, std::nullopt);
+    relayout_changed(ctx, old, changed_format);
+}
+
+void EditTextData::relayout_changed(LayoutContext& ctx, const FormatSpans& old, bool changed_format) {
+    // A text set whole often only extends the old one (`text +=`): the lines
+    // before the first change are kept.
+    if (changed_format) return relayout_from(ctx, std::nullopt);
+    relayout_from(ctx, FormatSpans::first_difference(old, spans_));
 }
 
 void EditTextData::parse_html(WStr text) {

@@ -139,6 +139,9 @@ public:
     }
 
     void relayout_from(LayoutContext& ctx, std::optional<std::size_t> from);
+    // Relays out after the whole text was replaced, from where it first
+    // differs from `old`.
+    void relayout_changed(LayoutContext& ctx, const FormatSpans& old, bool changed_format);
     // Relays out when the device scale changed under scale-dependent metrics.
     void update_device_scale(LayoutContext& ctx);
     void set_placement(const FieldPlacement& p) { placement_ = p; }
