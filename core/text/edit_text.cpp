@@ -276,7 +276,9 @@ std::optional<Layout> EditTextData::relayout_incremental(LayoutContext& ctx, std
         const auto& span = spans_.spans()[i];
         const std::size_t end = start + span.span_length;
         if (end > text.len()) break;
-        if (end > s) {
+        // The span that ends with the paragraph's break still opens the next
+        // line (with an empty box when lines don't wrap), as in a full layout.
+        if (end > s || (end == s && start < s)) {
             const std::size_t from_here = std::max(start, s);
             b.lay_out_span(from_here,
                            text.slice(static_cast<std::uint32_t>(from_here), static_cast<std::uint32_t>(end)), span,
