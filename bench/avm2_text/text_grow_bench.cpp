@@ -2,8 +2,8 @@
 // its peak RSS is its own:
 // - a TextField grown by 10,000 lines of 65 characters through appendText
 //   (not wrapping, wrapping, and a chat log scrolled to its last line after
-//   each one), replaceText at the end, text += and htmlText += (2,000 lines:
-//   it still costs the whole HTML at every line), beside pango
+//   each one), replaceText at the end, and text += and htmlText += (2,000
+//   lines: they still copy the whole text at every line), beside pango
 //   laying out the final text once (python3 with gi Pango) in the same run;
 // - 120 million characters built by s += piece and by haxe's StringBuf,
 //   beside node --jitless building the same string.
@@ -107,7 +107,6 @@ int main() {
         {"wrap", "appendText, wrapping", true},
         {"chat", "appendText, chat log", true},
         {"replace", "replaceText at the end", false},
-        {"plus", "text +=", false},
     };
     for (const auto& f : fields) {
         const Run r = best_of_three(dir + "/grow_" + f.mode + ".swf");
@@ -115,10 +114,12 @@ int main() {
         const double s = r.seconds - base.seconds;
         std::printf("%-26s %10.3f %10.2f %10.1f\n", f.name, s, s / (f.wraps ? pango_wrap : pango_plain), r.peak_mb);
     }
-    {
-        const Run h = run_movie(dir + "/grow_html_2000.swf"), b = run_movie(dir + "/grow_base_2000.swf");
+    for (const char* m : {"plus", "html"}) {
+        const Run h = run_movie(dir + "/grow_" + m + "_2000.swf"), b = run_movie(dir + "/grow_base_2000.swf");
         if (h.seconds < 0 || b.seconds < 0) return 1;
-        std::printf("%-26s %10.3f %10s %10.1f\n", "htmlText += (2,000 lines)", h.seconds - b.seconds, "-", h.peak_mb);
+        std::printf("%-26s %10.3f %10s %10.1f\n",
+                    std::string(m) == "plus" ? "text += (2,000 lines)" : "htmlText += (2,000 lines)",
+                    h.seconds - b.seconds, "-", h.peak_mb);
     }
     std::printf("base movie %.3f s, %.1f MB\n\n", base.seconds, base.peak_mb);
 
