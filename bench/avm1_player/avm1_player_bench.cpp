@@ -1,6 +1,7 @@
 // AVM1 movies in the shape the Flash compilers give them (programs/movies.py:
 // fib(25) calling itself by name, 10^6 steps on timeline variables, the same
-// loop in registers, a 10^5-element NUMERIC sort, 2x10^5 string appends), each
+// loop in registers, a 10^5-element NUMERIC sort, 2x10^5 string appends,
+// 2^19 appends of a 64-unit piece), each
 // run as the root movie of the headless player, beside the same program under
 // `node --jitless` in the same run. The player's figure is the step that runs
 // the movie's frame less the step of the same frame without the timed work
@@ -46,7 +47,7 @@ double first_step_seconds(const std::string& path, std::string* trace) {
 int main(int argc, char** argv) {
     // The players' start-up lines would bury the table.
     pennon::log::remove_writer(pennon::log::standard_output_writer());
-    const char* programs[] = {"fib", "loop_timeline", "loop_registers", "sort", "append"};
+    const char* programs[] = {"fib", "loop_timeline", "loop_registers", "sort", "append", "append_long"};
     std::printf("%-16s %10s %16s %8s %8s\n", "program", "player s", "node --jitless s", "ratio", "median");
     for (const char* name : programs) {
         if (argc > 1 &&

@@ -77,6 +77,14 @@ uint32_t AvmString::concat_capacity(uint64_t n) {
     return static_cast<uint32_t>(cap > WStr::MAX_LEN ? WStr::MAX_LEN : cap);
 }
 
+uint32_t AvmString::append_capacity(uint64_t n) {
+    // Past a mebibyte the buffer grows eightfold: a script can't free the
+    // buffers it outgrew before its frame ends, so they must add up to a
+    // small part of the text, and pages past the frontier are never touched.
+    const uint64_t cap = n <= 1'048'576 ? concat_capacity(n) : 8 * n;
+    return static_cast<uint32_t>(cap > WStr::MAX_LEN ? WStr::MAX_LEN : cap);
+}
+
 std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, AvmString left, AvmString right) {
     if (left.is_empty()) return right;
     if (right.is_empty()) return left;
@@ -109,7 +117,10 @@ std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, Av
         return AvmString(mc.alloc<AvmStringRepr>(l.data(), meta, owner));
     }
 
-    WString buf = WString::with_capacity(concat_capacity(n), l.is_wide() || r.is_wide());
+    // Left at the end of a full buffer: a string grown by appends outgrew it.
+    const bool outgrown = left.is_dependent() && left_end == frontier;
+    WString buf =
+        WString::with_capacity(outgrown ? append_capacity(n) : concat_capacity(n), l.is_wide() || r.is_wide());
     buf.push_str(l);
     buf.push_str(r);
     return own_buffer(mc, std::move(buf));

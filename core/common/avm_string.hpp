@@ -100,6 +100,9 @@ public:
 
     // The capacity of the new buffer a concatenation of combined length n gets.
     static uint32_t concat_capacity(uint64_t n);
+    // The capacity of the new buffer of an appended string that outgrew its
+    // buffer, for combined length n: geometric at every length.
+    static uint32_t append_capacity(uint64_t n);
 
     WStr as_wstr() const noexcept { return repr_->text(); }
     operator WStr() const noexcept { return as_wstr(); }

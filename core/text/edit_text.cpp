@@ -140,12 +140,14 @@ void EditTextData::set_text(LayoutContext& ctx, WStr text) {
     const bool changed_format = has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED);
     flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
     if (same_text(text, spans_.text().as_wstr()) && !changed_format) return;
+    FormatSpans old = std::move(spans_);
+    spans_ = FormatSpans::from_text(WString(), old.default_format());
     if (style_sheet_) {
         parse_html(text);
     } else {
         spans_ = FormatSpans::from_text(WString::from_wstr(text), spans_.default_format());
     }
-    relayout_from(ctx, std::nullopt);
+    relayout_changed(ctx, old, changed_format);
 }
 
 void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
@@ -156,8 +158,17 @@ void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
         set_text(ctx, text);
         return;
     }
+    FormatSpans old = std::move(spans_);
+    spans_ = FormatSpans::from_text(WString(), old.default_format());
     parse_html(text);
-    relayout_from(ctx, std::nullopt);
+    relayout_changed(ctx, old, changed_format);
+}
+
+void EditTextData::relayout_changed(LayoutContext& ctx, const FormatSpans& old, bool changed_format) {
+    // A text set whole often only extends the old one (`text +=`): the lines
+    // before the first change are kept.
+    if (changed_format) return relayout_from(ctx, std::nullopt);
+    relayout_from(ctx, FormatSpans::first_difference(old, spans_));
 }
 
 void EditTextData::parse_html(WStr text) {
@@ -251,16 +262,23 @@ std::optional<Layout> EditTextData::relayout_incremental(LayoutContext& ctx, std
     }
     if (!have) return std::nullopt;
 
-    std::vector<LayoutLine> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(*found));
+    // The kept lines move into the builder: copying them would make every
+    // append cost the whole text.
+    const std::size_t next_index = lines[*found].index;
+    const std::int32_t next_top = lines[*found].top;
+    std::vector<LayoutLine> kept = std::move(layout_.lines);
+    kept.resize(*found);
     LayoutBuilder b(ctx, params, text, width);
-    b.resume(std::move(kept), lines[*found].index, lines[*found].top, spans_.spans()[span_index], at,
-             layout_.uses_windows_metrics, layout_.uses_device_font);
+    b.resume(std::move(kept), next_index, next_top, spans_.spans()[span_index], at, layout_.uses_windows_metrics,
+             layout_.uses_device_font);
     std::size_t start = at;
     for (std::size_t i = span_index; i < spans_.spans().size(); ++i) {
         const auto& span = spans_.spans()[i];
         const std::size_t end = start + span.span_length;
         if (end > text.len()) break;
-        if (end > s) {
+        // The span that ends with the paragraph's break still opens the next
+        // line (with an empty box when lines don't wrap), as in a full layout.
+        if (end > s || (end == s && start < s)) {
             const std::size_t from_here = std::max(start, s);
             b.lay_out_span(from_here,
                            text.slice(static_cast<std::uint32_t>(from_here), static_cast<std::uint32_t>(end)), span,
@@ -357,13 +375,7 @@ void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> 
     }
     layout_scale_dependent_ = out->uses_windows_metrics;
     layout_key_ = key;
-    has_small_text_ = false;
-    for (const auto& line : out->lines)
-        for (const auto& b : line.boxes) {
-            const TextRunParams& p = b.text() ? b.text()->params : b.bullet()->params;
-            const FontSet& fs = b.text() ? *b.text()->font_set : *b.bullet()->font_set;
-            if (p.normal_anti_alias && fs.main() && fs.main()->small_text) has_small_text_ = true;
-        }
+    has_small_text_ = out->has_small_text;
     layout_ = std::move(*out);
     ++layout_generation;
     hscroll_ = 0.0;

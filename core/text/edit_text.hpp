@@ -118,7 +118,7 @@ public:
     static swf::types::EditText script_tag(double width, double height);
     static std::pair<std::int32_t, std::int32_t> script_translation(double x, double y);
 
-    WString text() const { return spans_.text(); }
+    const WString& text() const noexcept { return spans_.text(); }
     WString html_text() const;
     void set_text(LayoutContext& ctx, WStr text);
     void set_html_text(LayoutContext& ctx, WStr text);
@@ -139,6 +139,9 @@ public:
     }
 
     void relayout_from(LayoutContext& ctx, std::optional<std::size_t> from);
+    // Relays out after the whole text was replaced, from where it first
+    // differs from `old`.
+    void relayout_changed(LayoutContext& ctx, const FormatSpans& old, bool changed_format);
     // Relays out when the device scale changed under scale-dependent metrics.
     void update_device_scale(LayoutContext& ctx);
     void set_placement(const FieldPlacement& p) { placement_ = p; }

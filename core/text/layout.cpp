@@ -560,6 +560,14 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
     line.top = top_;
     if (!lines_.empty()) lines_.back().end = line_start;
     bounds_ = bounds_ ? bounds_->united(line.bounds) : line.bounds;
+    for (const auto& b : line.boxes) {
+        const TextRunParams& p = b.text() ? b.text()->params : b.bullet()->params;
+        const FontSet& fs = b.text() ? *b.text()->font_set : *b.bullet()->font_set;
+        if (p.normal_anti_alias && fs.main() && fs.main()->small_text) small_text_ = true;
+    }
+    line.bounds_so_far = *bounds_;
+    line.text_bounds_so_far = text_bounds_;
+    line.small_text_so_far = small_text_;
     lines_.push_back(std::move(line));
 }
 
@@ -568,9 +576,11 @@ void LayoutBuilder::resume(std::vector<LayoutLine> kept, std::size_t next_index,
     lines_ = std::move(kept);
     bounds_.reset();
     text_bounds_.reset();
-    for (const auto& l : lines_) {
-        bounds_ = bounds_ ? bounds_->united(l.bounds) : l.bounds;
-        if (l.text_bounds) text_bounds_ = text_bounds_ ? text_bounds_->united(*l.text_bounds) : *l.text_bounds;
+    small_text_ = false;
+    if (!lines_.empty()) {
+        bounds_ = lines_.back().bounds_so_far;
+        text_bounds_ = lines_.back().text_bounds_so_far;
+        small_text_ = lines_.back().small_text_so_far;
     }
     next_index_ = next_index;
     top_ = top;
@@ -596,6 +606,7 @@ Layout LayoutBuilder::end_layout(const FormatSpans& spans) {
     }
     out.uses_windows_metrics = flags_.uses_windows_metrics;
     out.uses_device_font = flags_.uses_device_font;
+    out.has_small_text = small_text_;
     return out;
 }
 

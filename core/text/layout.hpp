@@ -72,6 +72,12 @@ struct LayoutLine {
     std::optional<LayoutRect> text_bounds;
     std::int32_t ascent = 0, descent = 0, leading = 0;
     std::int32_t top = 0;
+    // The union of the bounds and text bounds of this line and all before it,
+    // and whether any of them draws small text: a relayout that keeps the
+    // lines before an edit resumes from these instead of walking them.
+    LayoutRect bounds_so_far;
+    std::optional<LayoutRect> text_bounds_so_far;
+    bool small_text_so_far = false;
 
     // The left and right x of the character at `index`, when a text box has it.
     std::optional<std::pair<std::int32_t, std::int32_t>> char_x_bounds(std::size_t index) const;
@@ -83,6 +89,8 @@ struct Layout {
     std::int32_t text_width = 0, text_height = 0;
     bool uses_windows_metrics = false;
     bool uses_device_font = false;
+    // A box of normal anti-aliasing in a font with small-text metrics.
+    bool has_small_text = false;
 };
 
 class LayoutBuilder {
@@ -135,6 +143,7 @@ private:
     Metrics line_;
     double carry_ = 0.0;
     std::optional<LayoutRect> bounds_, text_bounds_;
+    bool small_text_ = false;
     ResolveFlags flags_;
     bool first_of_paragraph_ = true;
 };

@@ -1,5 +1,8 @@
 #include "core/text/text_format.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pennon_text {
 namespace {
 
@@ -219,6 +222,15 @@ TextFormat FormatSpans::get_text_format(std::size_t from, std::size_t to) const 
 
 void FormatSpans::replace_text(std::size_t from, std::size_t to, WStr replacement) {
     if (to < from) return;
+    // A replacement read from this text itself would move under the append.
+    const auto own = reinterpret_cast<std::uintptr_t>(text_.as_wstr().data());
+    const auto rep = reinterpret_cast<std::uintptr_t>(replacement.data());
+    if (!replacement.is_empty() && rep >= own &&
+        rep < own + (std::uintptr_t{text_.capacity()} << (text_.as_wstr().is_wide() ? 1 : 0))) {
+        const WString copy = WString::from_wstr(replacement);
+        replace_text(from, to, copy.as_wstr());
+        return;
+    }
     const std::size_t len = text_.len();
     if (from < len) {
         break_at(from);
@@ -242,6 +254,43 @@ void FormatSpans::replace_text(std::size_t from, std::size_t to, WStr replacemen
         text_.push_str(replacement);
     }
     normalize();
+}
+
+namespace {
+
+std::size_t common_prefix(WStr a, WStr b) noexcept {
+    const std::uint32_t n = std::min(a.len(), b.len());
+    if (a.is_wide() == b.is_wide()) {
+        const unsigned shift = a.is_wide() ? 1 : 0;
+        const auto* pa = static_cast<const unsigned char*>(a.data());
+        const auto* pb = static_cast<const unsigned char*>(b.data());
+        // Whole blocks by memcmp, then the block that differs unit by unit.
+        constexpr std::uint32_t kBlock = 4096;
+        std::uint32_t i = 0;
+        while (i + kBlock <= n && std::memcmp(pa + (std::size_t{i} << shift), pb + (std::size_t{i} << shift),
+                                              std::size_t{kBlock} << shift) == 0)
+            i += kBlock;
+        while (i < n && a.at(i) == b.at(i)) ++i;
+        return i;
+    }
+    std::uint32_t i = 0;
+    while (i < n && a.at(i) == b.at(i)) ++i;
+    return i;
+}
+
+}  // namespace
+
+std::size_t FormatSpans::first_difference(const FormatSpans& a, const FormatSpans& b) noexcept {
+    const std::size_t same_text = common_prefix(a.text_.as_wstr(), b.text_.as_wstr());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < a.spans_.size() && i < b.spans_.size() && at < same_text; ++i) {
+        const TextSpan& x = a.spans_[i];
+        const TextSpan& y = b.spans_[i];
+        if (!x.equal_format(y)) return at;
+        if (x.span_length != y.span_length) return std::min(same_text, at + std::min(x.span_length, y.span_length));
+        at += x.span_length;
+    }
+    return std::min(same_text, at);
 }
 
 void FormatSpans::normalize() {

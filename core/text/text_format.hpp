@@ -120,6 +120,11 @@ public:
     // Test access: spans as given, to check the repairs of normalize.
     std::vector<TextSpan>& spans_mut() noexcept { return spans_; }
 
+    // The first position where the two differ in a unit or a format (the
+    // shorter length when one is a prefix of the other): what lies before it
+    // lays out the same in both.
+    static std::size_t first_difference(const FormatSpans& a, const FormatSpans& b) noexcept;
+
     // Index of the span holding position p and that span's start.
     std::optional<std::pair<std::size_t, std::size_t>> span_at(std::size_t p) const;
 

@@ -19,8 +19,14 @@ function append() {
     for (let i = 0; i < 200000; i++) s += "x";
     return s.length;
 }
+function append_long() {
+    let s = "";
+    const c = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_-";
+    for (let i = 0; i < 524288; i++) s += c;
+    return s.length;
+}
 const which = process.argv[2];
-const f = { fib: () => fib(25), loop_timeline: loop, loop_registers: loop, append }[which];
+const f = { fib: () => fib(25), loop_timeline: loop, loop_registers: loop, append, append_long }[which];
 if (which === "sort") {
     const [r, seconds] = sort();
     console.log(which + " " + r + " " + seconds.toFixed(4));

@@ -223,12 +223,32 @@ def append():
     return a
 
 
+def append_long():
+    # function run() { var s = ""; var c = <64 units>; for (var i = 0; i < 524288; i++) s += c; return s.length; }
+    # 32 Mi units by appends of a 64-unit piece.
+    pool = ["run", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_-", "length", "t0", "r"]
+    a = Actions().constant_pool(pool)
+    body = Actions()
+    body.push("").store_register(1).raw(POP).push(0).store_register(2).raw(POP)
+    body.label("top")
+    body.push(("r", 2), 524288).raw(LESS2).raw(NOT).if_("done")
+    body.push(("r", 1), ("c", 1)).raw(ADD2).store_register(1).raw(POP)
+    body.push(("r", 2)).raw(INCREMENT).store_register(2).raw(POP)
+    body.jump("top")
+    body.label("done")
+    body.push(("r", 1), ("c", 2)).raw(GET_MEMBER).raw(RETURN)
+    a.define_function2("run", [], 3, SUPPRESS, body)
+    timed(a, pool, "append_long", lambda a: a.push(0, ("c", 0)).raw(CALL_FUNCTION))
+    return a
+
+
 PROGRAMS = {
     "fib": fib,
     "loop_timeline": loop_timeline,
     "loop_registers": loop_registers,
     "sort": sort_numeric,
     "append": append,
+    "append_long": append_long,
 }
 
 

@@ -163,6 +163,49 @@ TEST_F(StringsTest, AppendLoopCopiesLinearly) {
     }
 }
 
+// Past a mebibyte an append chain still grows its buffer geometrically: a
+// 24 MiB string built from 4 KiB pieces copies each unit a bounded number of
+// times into a handful of buffers, and every string of the chain keeps the
+// value it had when it was made.
+TEST_F(StringsTest, LongAppendChainCopiesLinearlyAndKeepsEachValue) {
+    constexpr uint32_t kPiece = 4096, kPieces = 6144;
+    with([&](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        std::string piece(kPiece, 'a');
+        AvmString s = ctx.common().empty();
+        uint64_t copied = 0;
+        std::set<const void*> buffers;
+        std::vector<std::pair<AvmString, uint32_t>> samples;  // an early string and its piece count
+        for (uint32_t i = 0; i < kPieces; ++i) {
+            piece[0] = static_cast<char>('a' + i % 26);
+            s = AvmString::concat(mc, s, AvmString::new_utf8(mc, piece));
+            if (!s.is_dependent()) copied += s.len();
+            buffers.insert(s.as_wstr().data());
+            if (i % 1000 == 0) samples.emplace_back(s, i + 1);
+        }
+        EXPECT_EQ(s.len(), uint64_t{kPiece} * kPieces);
+        EXPECT_LE(copied, 2u * s.len());
+        EXPECT_LT(buffers.size(), 20u);
+        for (const auto& [early, count] : samples) {
+            ASSERT_EQ(early.len(), count * kPiece);
+            for (uint32_t k = 0; k < count; ++k) {
+                ASSERT_EQ(early.as_wstr().at(k * kPiece), 'a' + k % 26) << count << " " << k;
+                ASSERT_EQ(early.as_wstr().at(k * kPiece + 1), 'a');
+            }
+        }
+        // The chain's buffer grows eightfold past a mebibyte; a one-off
+        // concatenation of a long string keeps the old slack.
+        EXPECT_EQ(AvmString::append_capacity(4u << 20), 32u << 20);
+        EXPECT_EQ(AvmString::append_capacity(1000), AvmString::concat_capacity(1000));
+        EXPECT_EQ(AvmString::append_capacity(WStr::MAX_LEN), WStr::MAX_LEN);
+        const AvmString fresh = AvmString::new_utf8(mc, std::string(2u << 20, 'z'));
+        const AvmString once = AvmString::concat(mc, fresh, AvmString::new_utf8(mc, "!"));
+        EXPECT_EQ(once.repr()->capacity(), (2u << 20) + 1 + (1u << 20));
+        EXPECT_EQ(once.as_wstr().at(2u << 20), '!');
+        EXPECT_EQ(fresh.len(), 2u << 20);
+    });
+}
+
 // (a + b) + c appends c in place for every mix of widths that a wide buffer
 // can hold; a narrow buffer takes no wide units.
 TEST_F(StringsTest, ConcatInPlaceAcrossWidths) {
