@@ -1,8 +1,8 @@
 // pennon_harness on a movie of a few KB whose DefineVideoStream declares 16383 x
-// 16383 while its VP6 frames code 32 x 32 pixels: the picture padded to the
-// declared bounds would take gigabytes, so on a machine of 1 GiB the memory
-// admission refuses it, the video is not drawn, the refusal is said once, and
-// the run stays small and finishes.
+// 16383 while its VP6 frames code 32 x 32 pixels: a picture of the declared
+// bounds would take gigabytes, so the pictures are the coded size, nothing
+// has to be refused on a machine of 1 GiB, and the run stays small and
+// finishes.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -43,7 +43,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-TEST(HarnessVideoBounds, AHugeDeclaredSizeIsRefusedOnceAndTheRunStaysSmall) {
+TEST(HarnessVideoBounds, AHugeDeclaredSizeCostsOnlyTheCodedPicturesAndTheRunStaysSmall) {
     BoundsTempDir tmp;
     vp6gen::StreamOptions o;
     o.seed = 5;
@@ -85,16 +85,14 @@ TEST(HarnessVideoBounds, AHugeDeclaredSizeIsRefusedOnceAndTheRunStaysSmall) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-    // Every frame is drawn, without the video.
+    // Every frame is drawn, and no picture of the declared bounds is made.
     EXPECT_TRUE(
         fs::exists(out / ("frame_" + std::string(4 - std::to_string(n).size(), '0') + std::to_string(n) + ".png")))
         << text;
-    EXPECT_EQ(count_of(text, "REFUSED"), 1u) << text;
-    EXPECT_EQ(count_of(text, "a video picture padded to its stream's bounds"), 1u) << text;
-    // The video object says the refusal once too, not for every frame.
-    EXPECT_EQ(count_of(text, "refused the 16383x16383 picture of the stream's bounds"), 1u) << text;
-    // The largest child's peak, in KiB: far below the half gigabyte one padded
-    // picture takes.
+    EXPECT_EQ(count_of(text, "REFUSED"), 0u) << text;
+    EXPECT_EQ(count_of(text, "refused the 16383x16383 picture"), 0u) << text;
+    // The largest child's peak, in KiB: far below the half gigabyte one picture
+    // of the declared bounds takes.
     RecordProperty("max_rss_kib", std::to_string(usage.ru_maxrss));
     EXPECT_LT(usage.ru_maxrss, testlib::resident_bound_kib(300L * 1024)) << text;
 }
