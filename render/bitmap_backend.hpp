@@ -3,6 +3,7 @@
 // textures, and replacing a region of one.
 #include <cstdint>
 #include <expected>
+#include <span>
 
 #include "render/bitmap.hpp"
 #include "render/bitmap_handle.hpp"
@@ -33,6 +34,15 @@ public:
     // over); on failure the bitmap keeps its old pixels.
     virtual std::expected<void, Error> update_texture(const BitmapHandle& handle, Bitmap bitmap,
                                                       PixelRegion region) = 0;
+    // The same from straight RGBA rows of `width` x `height` that stay the
+    // caller's. A backend that can read just the region's rows saves a copy
+    // of the whole picture at each small change of a large bitmap.
+    virtual std::expected<void, Error> update_texture_rows(const BitmapHandle& handle,
+                                                           std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                           std::uint32_t height, PixelRegion region) {
+        return update_texture(handle, Bitmap::make(width, height, BitmapFormat::Rgba, {rgba.begin(), rgba.end()}),
+                              region);
+    }
 };
 
 }  // namespace pennon_render

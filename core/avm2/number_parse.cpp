@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace pennon_core::avm2 {
@@ -158,43 +159,114 @@ void skip_spaces(WStr& s) noexcept {
     s = s.slice_from(c.i);
 }
 
-std::optional<double> string_to_f64(WStr s, uint8_t swf_version, bool strict) noexcept {
-    Cursor c{s};
-    c.skip_spaces();
-    if (!c.more()) return strict ? std::optional<double>(0.0) : std::nullopt;
-    const bool negative = c.sign();
-    const uint32_t after_sign = c.i;
+namespace {
 
-    uint64_t count = c.digits();
-    if (c.take('.')) count += c.digits();
+// 10^k for small k: exact, so equal to what pow10 computes for them.
+constexpr double EXACT_POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double pow10_fast(int32_t k) noexcept {
+    return k < static_cast<int32_t>(std::size(EXACT_POW10)) ? EXACT_POW10[k] : pow10(k);
+}
+
+// Integers of up to this many digits fit a 64-bit accumulator.
+constexpr uint32_t WORD_DIGITS = 19;
+
+// string_to_f64 over units of one width. Scripts convert the same texts
+// again and again (a comparator's subtraction), so the usual forms are read
+// in one pass: the digits go to an integer as they are scanned and only the
+// rare forms take the general evaluation.
+template <typename U>
+std::optional<double> parse_decimal(const U* p, uint32_t n, WStr s, uint8_t swf_version, bool strict) noexcept {
+    constexpr bool wide = sizeof(U) == 2;
+    uint32_t i = 0;
+    while (i < n && is_space(p[i], wide)) ++i;
+    if (i == n) return strict ? std::optional<double>(0.0) : std::nullopt;
+    bool negative = false;
+    if (p[i] == '-') {
+        negative = true;
+        ++i;
+    } else if (p[i] == '+') {
+        ++i;
+    }
+    const uint32_t after_sign = i;
+
+    uint64_t mantissa = 0;
+    uint32_t count = 0;
+    for (; i < n && is_digit(p[i]); ++i, ++count)
+        if (count < WORD_DIGITS) mantissa = mantissa * 10 + (p[i] - '0');
+    bool dotted = false;
+    uint32_t frac = 0;
+    if (i < n && p[i] == '.') {
+        dotted = true;
+        for (++i; i < n && is_digit(p[i]); ++i, ++count, ++frac)
+            if (count < WORD_DIGITS) mantissa = mantissa * 10 + (p[i] - '0');
+    }
+    const uint32_t mantissa_end = i;
 
     int32_t exp = 0;
-    if (c.more() && (c.peek() == 'e' || c.peek() == 'E')) {
-        ++c.i;
-        const bool exp_negative = c.sign();
-        if (exp_negative && !c.more()) return std::nullopt;
-        while (c.more() && is_digit(c.peek())) {
-            if (exp < EXPONENT_LIMIT) exp = exp * 10 + (c.peek() - '0');
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        ++i;
+        bool exp_negative = false;
+        if (i < n && p[i] == '-') {
+            exp_negative = true;
+            ++i;
+        } else if (i < n && p[i] == '+') {
+            ++i;
+        }
+        if (exp_negative && i == n) return std::nullopt;
+        for (; i < n && is_digit(p[i]); ++i) {
+            if (exp < EXPONENT_LIMIT) exp = exp * 10 + (p[i] - '0');
             if (exp > EXPONENT_LIMIT) exp = EXPONENT_LIMIT;
-            ++c.i;
         }
         if (exp_negative) exp = -exp;
     }
-    const uint32_t number_end = c.i;
-    c.skip_spaces();
+    const uint32_t number_end = i;
+    while (i < n && is_space(p[i], wide)) ++i;
 
     if (count == 0) {
+        Cursor c{s, i};
         if (!c.starts_with("Infinity")) return std::nullopt;
-        c.i += 8;
-        if (c.more() && !is_space(c.peek(), s.is_wide())) return std::nullopt;
+        i += 8;
+        if (i < n && !is_space(p[i], wide)) return std::nullopt;
         const double inf = std::numeric_limits<double>::infinity();
         return negative ? -inf : inf;
     }
-    if (strict && c.more() && c.peek() != 0) return std::nullopt;
+    if (strict && i < n && p[i] != 0) return std::nullopt;
 
-    const WStr span = swf_version >= 11 ? s.slice(after_sign, number_end) : s.slice_from(after_sign);
-    const double v = evaluate(span, count, exp);
+    // Before version 11 the evaluation reads on past the number: it differs
+    // only where another "." follows the digits.
+    const bool reads_on = swf_version < 11 && mantissa_end < n && p[mantissa_end] == '.';
+    const int32_t e = clamp_scale(int64_t{exp} - (dotted ? frac : 0));
+    double v;
+    if (!reads_on && count <= PLAIN_DIGITS) {
+        // Exact in a double, as the digit-by-digit sum is.
+        v = static_cast<double>(mantissa);
+        if (e > 0 && v != 0) v *= pow10(e);
+    } else if (!reads_on && count <= WORD_DIGITS && e <= 0) {
+        // The integer of the digits rounded once, as reading them does.
+        v = static_cast<double>(mantissa);
+    } else {
+        const WStr span = swf_version >= 11 ? s.slice(after_sign, number_end) : s.slice_from(after_sign);
+        v = evaluate(span, count, exp);
+        return negative ? -v : v;
+    }
+    if (e < 0) {
+        if (e >= -307) {
+            v /= pow10_fast(-e);
+        } else {
+            v /= pow10(-e - 307);
+            v /= pow10(307);
+        }
+    }
     return negative ? -v : v;
+}
+
+}  // namespace
+
+std::optional<double> string_to_f64(WStr s, uint8_t swf_version, bool strict) noexcept {
+    if (s.is_wide()) return parse_decimal(s.wide_ptr(), s.len(), s, swf_version, strict);
+    return parse_decimal(s.bytes_ptr(), s.len(), s, swf_version, strict);
 }
 
 double string_to_int(WStr s, uint32_t radix, bool strict) noexcept {

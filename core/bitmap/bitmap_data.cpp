@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <span>
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -203,7 +204,12 @@ std::expected<BitmapHandle, pennon_render::Error> BitmapRawData::texture_handle(
 void BitmapRawData::update_dirty_texture(BitmapBackend& renderer) {
     auto handle = texture_handle(renderer);
     if (!handle || state_ != SyncState::CpuAhead) return;
-    auto done = renderer.update_texture(*handle, as_bitmap(pixels_, width_, height_), region_);
+    // A small change of a large bitmap sends only its rows: no copy of the whole.
+    auto done = pixels_.size() == std::size_t{width_} * height_
+                    ? renderer.update_texture_rows(
+                          *handle, std::span(reinterpret_cast<const std::uint8_t*>(pixels_.data()), pixels_.size() * 4),
+                          width_, height_, region_)
+                    : renderer.update_texture(*handle, as_bitmap(pixels_, width_, height_), region_);
     if (done) state_ = SyncState::InSync;
     else PENNON_ERROR("bitmap", "Failed to update dirty bitmap {}: {}", (*handle)->id(), done.error().debug());
 }

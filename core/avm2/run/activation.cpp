@@ -153,8 +153,10 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
         info->local_count = body.num_locals;
         info->builtin = is_builtin(method);
         info->initializer = is_initializer(method);
-        info->plain_entry = !(method->abc_flags & (kNeedArguments | kNeedRest)) && !method->unchecked &&
-                            method->params.size() + 1 <= info->local_count;
+        // An unchecked function (untyped closure) given exactly its parameters
+        // takes them as they are, like any other.
+        info->plain_entry =
+            !(method->abc_flags & (kNeedArguments | kNeedRest)) && method->params.size() + 1 <= info->local_count;
         for (size_t i = 0; i < method->params.size(); ++i)
             info->param_kinds.push_back(
                 exact_param_kind(i < method->param_classes.size() ? method->param_classes[i] : Class()));

@@ -2,6 +2,7 @@
 // machine's own grammar where it differs from node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -191,6 +192,42 @@ TEST(NumberParse, SixteenDigitsOrMoreAreRoundedTwice) {
         EXPECT_TRUE(same(got, want)) << c.text << " gave " << got;
         EXPECT_EQ(same(got, std::strtod(c.text, nullptr)), c.as_correctly_rounded) << c.text;
     }
+}
+
+TEST(NumberParse, GeneratedSixteenToNineteenDigitTextsRoundTheIntegerOnce) {
+    // Texts of 16 to 19 digits with a fraction or a negative exponent, in
+    // both widths and versions, with signs and surrounding spaces: each is
+    // its digits read as one correctly rounded integer, then divided by the
+    // power of ten (up to 2^64, past the plain-digit range and past 2^63).
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    int checked = 0;
+    for (int n = 0; n < 4000; ++n) {
+        const int count = 16 + static_cast<int>(next() % 4);
+        std::string digits;
+        for (int k = 0; k < count; ++k) digits.push_back(static_cast<char>('0' + next() % 10));
+        if (n % 5 == 0) digits[0] = '9';
+        const int frac = 1 + static_cast<int>(next() % 12);
+        const int exp = std::min(static_cast<int>(next() % 5) - 2, frac - 1);  // a net scale of 1 or more
+        std::string text = digits.substr(0, count - frac) + "." + digits.substr(count - frac);
+        if (exp != 0) text += "e" + std::to_string(exp);
+        const bool negative = n % 3 == 0;
+        text = (n % 4 == 0 ? "  " : "") + std::string(negative ? "-" : "") + text + (n % 7 == 0 ? " " : "");
+        const double magnitude = std::strtod(digits.c_str(), nullptr) / std::pow(10.0, frac - exp);
+        const double want = negative ? -magnitude : magnitude;
+        const std::u16string units(text.begin(), text.end());
+        for (uint8_t version : {10, 11}) {
+            EXPECT_TRUE(same(to_number(WStr::from_latin1(text), version), want)) << text << " v" << int(version);
+            EXPECT_TRUE(same(to_number(wide(units), version), want)) << text << " wide v" << int(version);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 8000);
 }
 
 TEST(NumberParse, IntegersInARadix) {

@@ -466,6 +466,13 @@ std::expected<void, pennon_render::Error> SoftwareRenderBackend::update_texture(
     return pennon_render_software::update_texture(handle, std::move(bitmap), region);
 }
 
+std::expected<void, pennon_render::Error> SoftwareRenderBackend::update_texture_rows(
+    const pennon_render::BitmapHandle& handle, std::span<const std::uint8_t> rgba, std::uint32_t width,
+    std::uint32_t height, pennon_render::PixelRegion region) {
+    wait();
+    return pennon_render_software::update_texture_rows(handle, rgba, width, height, region);
+}
+
 }  // namespace pennon_render_software
 
 namespace pennon_render_software {

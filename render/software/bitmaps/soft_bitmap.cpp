@@ -534,32 +534,36 @@ Made create_texture_for_draw(std::uint32_t width, std::uint32_t height) {
     return std::make_shared<SoftBitmap>(std::move(*surface), width, height, bitmap_stats::Origin::Cache);
 }
 
+namespace {
+
+// The region's rows of straight RGBA rows of the surface's size into the
+// surface; false (nothing copied) when the surface has another size.
+bool copy_region_rows(SoftBitmap& target, std::span<const std::uint8_t> src, std::uint32_t width, std::uint32_t height,
+                      const pennon_render::PixelRegion& region) {
+    SurfaceGuard g = target.surface();
+    const std::uint32_t w = g->width(), h = g->height();
+    if (width != w || height != h) return false;
+    const std::uint32_t x_max = std::min(region.x_max, w);
+    const std::uint32_t y_max = std::min(region.y_max, h);
+    std::span<std::uint8_t> dst = g->data();
+    if (region.x_min < x_max) {
+        const std::size_t len = std::size_t{x_max - region.x_min} * 4;
+        for (std::uint32_t y = region.y_min; y < y_max; ++y) {
+            const std::size_t off = (std::size_t{y} * w + region.x_min) * 4;
+            if (off + len > src.size() || off + len > dst.size()) continue;
+            std::memcpy(dst.data() + off, src.data() + off, len);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::expected<void, Error> update_texture(const BitmapHandle& handle, pennon_render::Bitmap bitmap,
                                           const pennon_render::PixelRegion& region) {
     bitmap.to_rgba();
     SoftBitmap& target = soft_bitmap(handle);
-    bool replace = false;
-    {
-        SurfaceGuard g = target.surface();
-        const std::uint32_t w = g->width(), h = g->height();
-        if (bitmap.width == w && bitmap.height == h) {
-            const std::uint32_t x_max = std::min(region.x_max, w);
-            const std::uint32_t y_max = std::min(region.y_max, h);
-            std::span<std::uint8_t> dst = g->data();
-            const std::span<const std::uint8_t> src = bitmap.data;
-            if (region.x_min < x_max) {
-                const std::size_t len = std::size_t{x_max - region.x_min} * 4;
-                for (std::uint32_t y = region.y_min; y < y_max; ++y) {
-                    const std::size_t off = (std::size_t{y} * w + region.x_min) * 4;
-                    if (off + len > src.size() || off + len > dst.size()) continue;
-                    std::memcpy(dst.data() + off, src.data() + off, len);
-                }
-            }
-        } else {
-            replace = true;
-        }
-    }
-    if (!replace) {
+    if (copy_region_rows(target, bitmap.data, bitmap.width, bitmap.height, region)) {
         target.note_written();
         return {};
     }
@@ -569,6 +573,20 @@ std::expected<void, Error> update_texture(const BitmapHandle& handle, pennon_ren
     if (!surface) return std::unexpected(out_of_memory());
     target.replace_pixels(std::move(*surface));
     return {};
+}
+
+std::expected<void, Error> update_texture_rows(const BitmapHandle& handle, std::span<const std::uint8_t> rgba,
+                                               std::uint32_t width, std::uint32_t height,
+                                               const pennon_render::PixelRegion& region) {
+    SoftBitmap& target = soft_bitmap(handle);
+    if (copy_region_rows(target, rgba, width, height, region)) {
+        target.note_written();
+        return {};
+    }
+    return update_texture(
+        handle,
+        pennon_render::Bitmap::make(width, height, pennon_render::BitmapFormat::Rgba, {rgba.begin(), rgba.end()}),
+        region);
 }
 
 void SoftBitmap::replace_pixels(raster::Surface surface) {

@@ -270,6 +270,12 @@ Made create_texture_for_draw(std::uint32_t width, std::uint32_t height);
 std::expected<void, pennon_render::Error> update_texture(const pennon_render::BitmapHandle& handle,
                                                          pennon_render::Bitmap bitmap,
                                                          const pennon_render::PixelRegion& region);
+// The same from straight RGBA rows of `width` x `height` that stay the
+// caller's: only the region's rows are read.
+std::expected<void, pennon_render::Error> update_texture_rows(const pennon_render::BitmapHandle& handle,
+                                                              std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                              std::uint32_t height,
+                                                              const pennon_render::PixelRegion& region);
 
 // --- read-back ---
 // What an offscreen operation returns: the target and the region to read back.

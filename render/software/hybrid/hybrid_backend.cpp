@@ -318,6 +318,12 @@ std::expected<void, pennon_render::Error> HybridRenderBackend::update_texture(co
     return cpu_->update_texture(handle, std::move(bitmap), region);
 }
 
+std::expected<void, pennon_render::Error> HybridRenderBackend::update_texture_rows(
+    const pennon_render::BitmapHandle& handle, std::span<const std::uint8_t> rgba, std::uint32_t width,
+    std::uint32_t height, pennon_render::PixelRegion region) {
+    return cpu_->update_texture_rows(handle, rgba, width, height, region);
+}
+
 void HybridRenderBackend::set_quality(pennon_render::StageQuality quality) {
     quality_ = quality;
     cpu_->set_quality(quality);

@@ -176,6 +176,10 @@ public:
     std::expected<void, pennon_render::Error> update_texture(const pennon_render::BitmapHandle& handle,
                                                              pennon_render::Bitmap bitmap,
                                                              pennon_render::PixelRegion region) override;
+    std::expected<void, pennon_render::Error> update_texture_rows(const pennon_render::BitmapHandle& handle,
+                                                                  std::span<const std::uint8_t> rgba,
+                                                                  std::uint32_t width, std::uint32_t height,
+                                                                  pennon_render::PixelRegion region) override;
     std::expected<std::unique_ptr<pennon_render::Context3D>, pennon_render::Error> create_context3d(
         pennon_render::Stage3DProfile profile) override;
     void set_quality(pennon_render::StageQuality quality) override;

@@ -387,28 +387,35 @@ TEST(SoftBitmapUpdate, RegionClippedToTheBitmap) {
     struct Case {
         PixelRegion region;
     };
-    for (Case c :
-         {Case{{0, 0, 4, 3}}, Case{{2, 1, 9, 9}}, Case{{3, 2, 4, 3}}, Case{{4, 0, 8, 3}}, Case{{1, 1, 1, 3}}}) {
-        auto h = *register_bitmap(rgba_counting(4, 3, 0));
-        SoftBitmap& b = soft_bitmap(h);
-        b.lost.store(true);
-        const std::uint64_t v = b.version.load();
-        ASSERT_TRUE(update_texture(h, rgba_counting(4, 3, 100), c.region));
-        std::vector<std::uint8_t> want(48);
-        for (std::uint32_t y = 0; y < 3; ++y)
-            for (std::uint32_t x = 0; x < 4; ++x)
-                for (std::uint32_t k = 0; k < 4; ++k) {
-                    const std::size_t i = (y * 4 + x) * 4 + k;
-                    const bool inside =
-                        x >= c.region.x_min && x < c.region.x_max && y >= c.region.y_min && y < c.region.y_max;
-                    want[i] = static_cast<std::uint8_t>(inside ? 100 + i : i);
-                }
-        SurfaceGuard g = b.surface();
-        EXPECT_EQ(std::vector<std::uint8_t>(g->data().begin(), g->data().end()), want);
-        EXPECT_FALSE(b.lost.load());
-        EXPECT_EQ(b.writes.load(), 1u);
-        EXPECT_GT(b.version.load(), v);
-    }
+    // Both entries: a picture taken over, and rows that stay the caller's.
+    for (bool rows : {false, true})
+        for (Case c :
+             {Case{{0, 0, 4, 3}}, Case{{2, 1, 9, 9}}, Case{{3, 2, 4, 3}}, Case{{4, 0, 8, 3}}, Case{{1, 1, 1, 3}}}) {
+            auto h = *register_bitmap(rgba_counting(4, 3, 0));
+            SoftBitmap& b = soft_bitmap(h);
+            b.lost.store(true);
+            const std::uint64_t v = b.version.load();
+            const Bitmap fresh = rgba_counting(4, 3, 100);
+            if (rows) {
+                ASSERT_TRUE(update_texture_rows(h, fresh.data, 4, 3, c.region));
+            } else {
+                ASSERT_TRUE(update_texture(h, fresh, c.region));
+            }
+            std::vector<std::uint8_t> want(48);
+            for (std::uint32_t y = 0; y < 3; ++y)
+                for (std::uint32_t x = 0; x < 4; ++x)
+                    for (std::uint32_t k = 0; k < 4; ++k) {
+                        const std::size_t i = (y * 4 + x) * 4 + k;
+                        const bool inside =
+                            x >= c.region.x_min && x < c.region.x_max && y >= c.region.y_min && y < c.region.y_max;
+                        want[i] = static_cast<std::uint8_t>(inside ? 100 + i : i);
+                    }
+            SurfaceGuard g = b.surface();
+            EXPECT_EQ(std::vector<std::uint8_t>(g->data().begin(), g->data().end()), want);
+            EXPECT_FALSE(b.lost.load());
+            EXPECT_EQ(b.writes.load(), 1u);
+            EXPECT_GT(b.version.load(), v);
+        }
 }
 
 TEST(SoftBitmapUpdate, OtherSizeReplacesWholeAndKeepsTheCountedBytes) {
@@ -422,6 +429,18 @@ TEST(SoftBitmapUpdate, OtherSizeReplacesWholeAndKeepsTheCountedBytes) {
     EXPECT_EQ(BITMAP_BYTES.load(), counted);
     SurfaceGuard g = b.surface();
     EXPECT_EQ(g->data()[15], 65);
+}
+
+TEST(SoftBitmapUpdate, RowsOfOtherSizeReplaceWholeAndStayTheCallers) {
+    auto h = *register_bitmap(rgba_counting(4, 3, 0));
+    SoftBitmap& b = soft_bitmap(h);
+    const Bitmap rows = rgba_counting(2, 2, 50);
+    ASSERT_TRUE(update_texture_rows(h, rows.data, 2, 2, PixelRegion{0, 0, 1, 1}));
+    EXPECT_EQ(b.width(), 2u);
+    EXPECT_EQ(b.height(), 2u);
+    EXPECT_EQ(rows.data[15], 65);
+    SurfaceGuard g = b.surface();
+    EXPECT_EQ(std::vector<std::uint8_t>(g->data().begin(), g->data().end()), rows.data);
 }
 
 TEST(SoftBitmapHandles, ForeignHandleIsAProgrammingError) {
