@@ -397,6 +397,30 @@ TEST(FlashStage3D, InputsPastTheGpuAreRefusedAndTheMovieGoesOn) {
     EXPECT_NE(log.find("a program that does not translate"), std::string::npos) << log;
 }
 
+// A lit cube textured with nine mip levels, turning, drawn with index and
+// vertex buffers through a Matrix3D perspective with depth into a render
+// target shown on the back buffer: drawToBitmapData's copy against a model
+// of the same scene at sample points (its mip level by the texture
+// coordinates' derivatives), with the validation layer silent.
+TEST(FlashStage3D, AMipmappedLitCubeMatchesItsModel) {
+    testlib::TempFolder dir("stage3d-cube");
+    const auto traces = dir.path / "traces";
+    const std::string cmd =
+        "[ -e /usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json ] && "
+        "export VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation; " +
+        std::string(HARNESS_EXE) + " '" + flash_test::program("Stage3DCube") + "' 6 '" + dir.path.string() +
+        "' '--trace=" + traces.string() + "' --renderer gpu >'" + (dir.path / "log").string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::string log = testlib::read_file(dir.path / "log");
+    if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+    const auto said = dir.path / "model";
+    const int model = std::system(
+        ("/usr/bin/python3 '" STAGE3D_CUBE_PY "' '" + traces.string() + "' >'" + said.string() + "' 2>&1").c_str());
+    EXPECT_EQ(model, 0) << testlib::read_file(said);
+}
+
 // drawToBitmapData copies the back buffer as every operation so far left it:
 // a clear no draw followed, a second clear, a draw, at its own size into
 // destinations of other sizes (past it the destination keeps its pixels),
