@@ -62,6 +62,7 @@ enum class Context3DTextureFilter : std::uint8_t {
     Anisotropic16x
 };
 enum class Context3DWrapMode : std::uint8_t { Clamp, ClampURepeatV, Repeat, RepeatUClampV };
+enum class Context3DMipFilter : std::uint8_t { MipNone, MipNearest, MipLinear };
 
 // Resources a context made; commands hand them back to the context that made them.
 class Context3DResource {
@@ -126,6 +127,7 @@ struct CopyBitmapToTexture {
     std::uint32_t source_width = 0, source_height = 0;
     Texture3D dest;
     std::uint32_t layer = 0;
+    std::uint32_t mip_level = 0;
 };
 struct SetTextureAt {
     std::uint32_t sampler = 0;
@@ -147,6 +149,7 @@ struct SetSamplerStateAt {
     std::uint32_t sampler = 0;
     Context3DTextureFilter filter = Context3DTextureFilter::Nearest;
     Context3DWrapMode wrap = Context3DWrapMode::Clamp;
+    Context3DMipFilter mip_filter = Context3DMipFilter::MipNone;
 };
 // Twips.
 struct ScissorRect {

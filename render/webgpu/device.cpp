@@ -159,7 +159,7 @@ void transition(const Tracked& resource, UseState& s, const Use& use, Barriers& 
         b.newLayout = use.layout;
         b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
         b.image = resource.image;
-        b.subresourceRange = {resource.aspect, 0, 1, 0, VK_REMAINING_ARRAY_LAYERS};
+        b.subresourceRange = {resource.aspect, 0, VK_REMAINING_MIP_LEVELS, 0, VK_REMAINING_ARRAY_LAYERS};
         out.images.push_back(b);
         s.layout = use.layout;
     } else {
@@ -536,7 +536,10 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     else if (desc.size.width > limit || desc.size.height > limit)
         refused = "Texture size " + std::to_string(desc.size.width) + "x" + std::to_string(desc.size.height) +
                   " is over the device's maxTextureDimension2D " + std::to_string(limit);
-    else if (desc.mip_level_count != 1) refused = "Only one mip level is offered";
+    else if (desc.mip_level_count == 0 || desc.mip_level_count > full_mip_chain(desc.size.width, desc.size.height) ||
+             (desc.mip_level_count != 1 && (desc.sample_count != 1 || block_side(desc.format) != 1 ||
+                                            is_depth(desc.format) || (desc.usage & TextureTransientAttachment))))
+        refused = "Mip levels: at most the full chain, of a single-sampled colour texture that is not compressed";
     else if (desc.sample_count != 1 && desc.sample_count != 4) refused = "Sample count must be 1 or 4";
     else if (desc.usage == 0 || (desc.usage & ~0x7Fu)) refused = "Texture usage is empty or unknown";
     else if ((desc.usage & TextureInputAttachment) &&
@@ -559,7 +562,7 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     info.imageType = VK_IMAGE_TYPE_2D;
     info.format = texture->format;
     info.extent = {desc.size.width, desc.size.height, 1};
-    info.mipLevels = 1;
+    info.mipLevels = desc.mip_level_count;
     info.arrayLayers = layers;
     if (cube) info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     info.samples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
@@ -596,21 +599,24 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     view.format = texture->format;
     view.subresourceRange = {texture->aspect, 0, 1, 0, 1};
     bool viewed = desc.usage & (TextureBinding | TextureStorage | TextureRenderAttachment);
-    auto make_view = [&](VkImageViewType type, std::uint32_t first, std::uint32_t count, VkImageView& out) {
+    const std::uint32_t levels = desc.mip_level_count;
+    // Sampled views see every level; attachments draw into level 0 alone.
+    auto make_view = [&](VkImageViewType type, std::uint32_t first, std::uint32_t count, VkImageView& out,
+                         std::uint32_t level_count) {
         view.viewType = type;
-        view.subresourceRange = {texture->aspect, 0, 1, first, count};
+        view.subresourceRange = {texture->aspect, 0, level_count, first, count};
         if (vkCreateImageView(d->device, &view, nullptr, &out) == VK_SUCCESS) return true;
         out = VK_NULL_HANDLE;
         d->raise(ErrorKind::OutOfMemory, "The texture's view could not be made");
         return false;
     };
-    if (viewed && !make_view(VK_IMAGE_VIEW_TYPE_2D, 0, 1, texture->view)) return texture;
-    if (cube && (desc.usage & TextureBinding) && !make_view(VK_IMAGE_VIEW_TYPE_CUBE, 0, 6, texture->cube_view))
+    if (viewed && !make_view(VK_IMAGE_VIEW_TYPE_2D, 0, 1, texture->view, levels)) return texture;
+    if (cube && (desc.usage & TextureBinding) && !make_view(VK_IMAGE_VIEW_TYPE_CUBE, 0, 6, texture->cube_view, levels))
         return texture;
-    if (layers > 1 && (desc.usage & TextureRenderAttachment)) {
+    if ((layers > 1 || levels > 1) && (desc.usage & TextureRenderAttachment)) {
         texture->layer_views.assign(layers, VK_NULL_HANDLE);
         for (std::uint32_t l = 0; l < layers; ++l)
-            if (!make_view(VK_IMAGE_VIEW_TYPE_2D, l, 1, texture->layer_views[l])) return texture;
+            if (!make_view(VK_IMAGE_VIEW_TYPE_2D, l, 1, texture->layer_views[l], 1)) return texture;
     }
     texture->valid = true;
     if (transient) return texture;  // its pixels never outlive a pass
@@ -623,7 +629,7 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     transition(*texture, texture->global,
                Use{zeroing, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true}, barriers);
     record_barriers(d->writes_slot.cb, barriers);
-    VkImageSubresourceRange range{texture->aspect, 0, 1, 0, layers};
+    VkImageSubresourceRange range{texture->aspect, 0, levels, 0, layers};
     if (is_depth(desc.format)) {
         VkClearDepthStencilValue zero{0.0f, 0};
         vkCmdClearDepthStencilImage(d->writes_slot.cb, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1,
@@ -1369,15 +1375,15 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
         refused = "The texture to write was not made as a copy destination";
     else if (texture->desc.sample_count != 1 || is_depth(texture->desc.format))
         refused = "The texture cannot be written";
-    else if (destination.mip_level != 0 || size.depth != 1 || destination.origin.z >= texture->desc.size.depth)
-        refused = "Only mip level 0, one layer of the texture, can be written";
+    else if (destination.mip_level >= texture->desc.mip_level_count || size.depth != 1 ||
+             destination.origin.z >= texture->desc.size.depth)
+        refused = "Only one mip level the texture has, one layer of it, can be written";
     else if (const std::uint32_t side = block_side(texture->desc.format);
              destination.origin.x % side || destination.origin.y % side || size.width % side || size.height % side)
         refused = "A block-compressed write covers whole blocks";
-    else if (destination.origin.x > texture->desc.size.width ||
-             size.width > texture->desc.size.width - destination.origin.x ||
-             destination.origin.y > texture->desc.size.height ||
-             size.height > texture->desc.size.height - destination.origin.y)
+    else if (const Extent3d level = mip_level_size(texture->desc.size, destination.mip_level);
+             destination.origin.x > level.width || size.width > level.width - destination.origin.x ||
+             destination.origin.y > level.height || size.height > level.height - destination.origin.y)
         refused = "The texture write is out of the texture";
     const TextureFormat format = texture ? texture->desc.format : TextureFormat::Rgba8Unorm;
     std::uint64_t row = row_bytes(format, size.width);
@@ -1411,7 +1417,7 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
     record_barriers(d.writes_slot.cb, barriers);
     VkBufferImageCopy region{};
     region.bufferOffset = at;
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, destination.origin.z, 1};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, destination.mip_level, destination.origin.z, 1};
     region.imageOffset = {static_cast<std::int32_t>(destination.origin.x),
                           static_cast<std::int32_t>(destination.origin.y), 0};
     region.imageExtent = {size.width, size.height, 1};

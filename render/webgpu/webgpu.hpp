@@ -233,9 +233,22 @@ struct BufferDescriptor {
     std::uint32_t usage = 0;
     bool mapped_at_creation = false;
 };
+// The levels of a full mip chain down to 1 x 1, and a level's size.
+inline std::uint32_t full_mip_chain(std::uint32_t width, std::uint32_t height) {
+    std::uint32_t levels = 1;
+    for (std::uint32_t side = width > height ? width : height; side > 1; side >>= 1) ++levels;
+    return levels;
+}
+inline Extent3d mip_level_size(Extent3d size, std::uint32_t level) {
+    const auto at = [level](std::uint32_t side) { return level >= 32 || (side >> level) == 0 ? 1u : side >> level; };
+    return {at(size.width), at(size.height), size.depth};
+}
+
 struct TextureDescriptor {
     std::string label;
     Extent3d size;  // depth: array layers, 1, or 6 for a square texture that is also viewed as a cube
+    // Above 1 (single-sampled colour textures, not compressed): sampled views
+    // see every level, attachments draw into level 0.
     std::uint32_t mip_level_count = 1;
     std::uint32_t sample_count = 1;
     TextureFormat format = TextureFormat::Rgba8Unorm;

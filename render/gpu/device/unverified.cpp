@@ -198,7 +198,7 @@ std::optional<std::string_view> gpu_raster_off(const AdapterInfo& info) {
     if (contains(low, "llvmpipe") || contains(low, "lavapipe") || contains(low, "softpipe") ||
         contains(low, "swiftshader") || contains(low, "basic render") ||
         info.device_type == pennon_webgpu::DeviceType::Cpu || vendor == kVendorMicrosoft)
-        return "a software adapter";
+        return kSoftwareAdapter;
     if (info.device_type == pennon_webgpu::DeviceType::VirtualGpu || contains(low, "svga3d") ||
         contains(low, "vmware") || contains(low, "virtualbox") || contains(low, "parallels") ||
         contains(low, "virgl") || contains(low, "virtio") || vendor == 0x15AD || vendor == 0x80EE || vendor == 0x1AB8 ||

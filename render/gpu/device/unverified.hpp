@@ -79,6 +79,9 @@ bool is_intel(const AdapterInfo& info);
 
 // Why every frame stays on the CPU on this adapter, if it must.
 std::optional<std::string_view> gpu_raster_off(const AdapterInfo& info);
+// gpu_raster_off's reason for a software adapter: its frames stay on the CPU,
+// yet it draws Stage3D, which nothing else can.
+inline constexpr std::string_view kSoftwareAdapter = "a software adapter";
 // The family on which coming back to GPU drawing once a frame fits is still open.
 std::optional<std::string_view> router_returns_when_fits(const AdapterInfo& info);
 

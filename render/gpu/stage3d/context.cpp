@@ -321,7 +321,9 @@ std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3
     const std::uint32_t usage =
         compressed ? wgpu::TextureCopyDst | wgpu::TextureBinding
                    : wgpu::TextureCopyDst | wgpu::TextureBinding | wgpu::TextureRenderAttachment | wgpu::TextureCopySrc;
-    auto texture = device.create_texture({"Context3D texture", {width, height, layers}, 1, 1, gpu_format, usage});
+    // Flat textures hold the whole chain of mip levels, each uploaded on its own.
+    const std::uint32_t levels = layers == 1 && !compressed ? wgpu::full_mip_chain(width, height) : 1;
+    auto texture = device.create_texture({"Context3D texture", {width, height, layers}, levels, 1, gpu_format, usage});
     auto memory = device.pop_error_scope();
     if (memory && *memory) {
         descriptors_->out_of_memory = true;
@@ -334,8 +336,8 @@ std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3
     }
     auto w = std::make_shared<TextureWrapper>();
     w->texture = texture;
-    w->memory =
-        pennon_render_gpu::CountedMemory(descriptors_->memory, footprint, pennon_render_gpu::MemoryKind::Stage3d);
+    w->memory = pennon_render_gpu::CountedMemory(descriptors_->memory, levels > 1 ? footprint / 3 * 4 : footprint,
+                                                 pennon_render_gpu::MemoryKind::Stage3d);
     return w;
 }
 
@@ -409,16 +411,19 @@ void GpuContext3D::copy_bitmap(const c3d::CopyBitmapToTexture& c) {
     if (!t) return refuse(Refusal::ForeignHandle, "a texture that is not this context's");
     const auto& desc = wgpu::texture_descriptor(t->texture);
     if (c.layer >= desc.size.depth) return refuse(Refusal::SlotNumber, "a face past the texture's layers: not made");
+    if (c.mip_level >= desc.mip_level_count)
+        return refuse(Refusal::SlotNumber, "a mip level past the texture's levels: not made");
     const std::uint32_t side = wgpu::block_side(desc.format);
-    if (c.source_width == 0 || c.source_height == 0 || c.source_width > desc.size.width ||
-        c.source_height > desc.size.height || c.source_width % side != 0 || c.source_height % side != 0)
+    const wgpu::Extent3d level = wgpu::mip_level_size(desc.size, c.mip_level);
+    if (c.source_width == 0 || c.source_height == 0 || c.source_width > level.width || c.source_height > level.height ||
+        c.source_width % side != 0 || c.source_height % side != 0)
         return refuse(Refusal::ShortTextureSource, "a texture upload of another size than its texture: not made");
     // A compressed source's rows are rows of 4x4 blocks.
     const SourceRows rows =
         source_rows(c.source_width / side, c.source_height / side, wgpu::bytes_per_texel(desc.format));
     if (c.source.size() < std::uint64_t(rows.row_bytes) * rows.rows)
         return refuse(Refusal::ShortTextureSource, "a texture source shorter than its rows: not made");
-    descriptors_->queue.write_texture({t->texture, 0, {0, 0, c.layer}},
+    descriptors_->queue.write_texture({t->texture, c.mip_level, {0, 0, c.layer}},
                                       {c.source.data(), std::size_t(rows.row_bytes) * rows.rows},
                                       {0, rows.row_bytes, rows.rows}, {c.source_width, c.source_height, 1});
 }
@@ -515,7 +520,11 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
                     : c.filter == F::Linear
                         ? agal_ir::Filter::Linear
                         : agal_ir::Filter(int(agal_ir::Filter::Anisotropic2x) + int(c.filter) - int(F::Anisotropic2x));
-                samplers_[c.sampler] = SamplerSetting{agal_ir::Mipmap::Disable, wrap, filter};
+                using M = pennon_render::Context3DMipFilter;
+                const agal_ir::Mipmap mip = c.mip_filter == M::MipNearest  ? agal_ir::Mipmap::Nearest
+                                            : c.mip_filter == M::MipLinear ? agal_ir::Mipmap::Linear
+                                                                           : agal_ir::Mipmap::Disable;
+                samplers_[c.sampler] = SamplerSetting{mip, wrap, filter};
             } else if constexpr (std::is_same_v<C, c3d::SetScissorRectangle>) {
                 scissor_ = c.rect;
             } else if constexpr (std::is_same_v<C, c3d::SetStencilActions>) {
@@ -555,17 +564,25 @@ const GpuContext3D::Pipeline* GpuContext3D::pipeline_for(const PipelineKey& key,
     // A varying the fragment program reads and the vertex program never
     // touches is still an output of the vertex stage (zeros): a stage input
     // nothing writes is no valid pipeline.
+    // A matrix operand reads each of its rows.
     agal_ir::AgalProgram vertex = program.vertex;
-    for (const auto& t : program.fragment.tokens)
-        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)})
-            if (s && s->register_type == agal_ir::RegisterType::Varying && !s->indirect) {
+    using agal_ir::Opcode;
+    for (const auto& t : program.fragment.tokens) {
+        const unsigned rows = t.opcode == Opcode::M44 ? 4 : t.opcode == Opcode::M33 || t.opcode == Opcode::M34 ? 3 : 1;
+        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)}) {
+            if (!s || s->register_type != agal_ir::RegisterType::Varying || s->indirect) continue;
+            const unsigned count = s == &t.source1 ? 1 : rows;
+            for (unsigned n = 0; n < count; ++n) {
                 agal_ir::Token touch;
-                touch.dest = {agal_ir::RegisterType::Varying, agal_ir::Mask{0}, s->reg_num};
+                const auto reg = std::uint16_t(s->reg_num + n);
+                touch.dest = {agal_ir::RegisterType::Varying, agal_ir::Mask{0}, reg};
                 touch.source1.register_type = agal_ir::RegisterType::Varying;
-                touch.source1.reg_num = s->reg_num;
+                touch.source1.reg_num = reg;
                 touch.source2 = touch.source1;
                 vertex.tokens.push_back(touch);
             }
+        }
+    }
     auto vm = agal_ir::IrBuilder::build_module(vertex, formats);
     auto fm = agal_ir::IrBuilder::build_module(program.fragment, formats);
     if (!vm || !fm) {
@@ -743,11 +760,12 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
 
     const wgpu::Device& device = descriptors_->device;
     std::array<const void*, 8> bound{};
-    std::array<std::uint8_t, 8> settings{};
+    std::array<std::uint16_t, 8> settings{};
     for (std::size_t s = 0; s < 8; ++s)
         if (program_->samplers[s]) {
             bound[s] = textures_[s].get();
-            settings[s] = std::uint8_t(int(samplers_[s].filter) * 4 + int(samplers_[s].wrapping) + (cube_[s] ? 64 : 0));
+            settings[s] = std::uint16_t(int(samplers_[s].filter) * 4 + int(samplers_[s].wrapping) +
+                                        (cube_[s] ? 64 : 0) + int(samplers_[s].mipmap) * 128);
         }
     auto& cached = group_cache_[{{layout.get(), bound}, settings}];
     bool stale = !cached.group;
@@ -764,7 +782,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         for (std::uint32_t s = 0; s < 8; ++s) {
             if (!program_->samplers[s]) continue;
             const auto& setting = samplers_[s];
-            auto& sampler = sampler_cache_[{int(setting.filter), int(setting.wrapping)}];
+            auto& sampler = sampler_cache_[{int(setting.filter), int(setting.wrapping), int(setting.mipmap)}];
             if (!sampler) {
                 wgpu::SamplerDescriptor sd;
                 sd.filter =
@@ -778,6 +796,12 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
                 sd.address_v = setting.wrapping == W::Repeat || setting.wrapping == W::ClampURepeatV
                                    ? wgpu::AddressMode::Repeat
                                    : wgpu::AddressMode::ClampToEdge;
+                // Without mip levels only level 0 is read.
+                if (setting.mipmap != agal_ir::Mipmap::Disable) {
+                    sd.mipmap = setting.mipmap == agal_ir::Mipmap::Linear ? wgpu::FilterMode::Linear
+                                                                          : wgpu::FilterMode::Nearest;
+                    sd.lod_max = 1000.0f;
+                }
                 sampler = device.create_sampler(sd);
             }
             wgpu::BindGroupEntry e;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 
 namespace pennon_gpu_stage3d {
 
@@ -203,13 +204,13 @@ private:
     std::uint32_t stencil_reference_ = 0, stencil_read_mask_ = 0xFFFFFFFF, stencil_write_mask_ = 0xFFFFFFFF;
 
     std::map<PipelineKey, Pipeline> pipelines_;
-    // Samplers by (filter, wrapping); bind groups by layout and the textures bound.
-    std::map<std::pair<int, int>, pennon_webgpu::Sampler> sampler_cache_;
+    // Samplers by (filter, wrapping, mip filter); bind groups by layout and the textures bound.
+    std::map<std::tuple<int, int, int>, pennon_webgpu::Sampler> sampler_cache_;
     struct CachedGroup {
         pennon_webgpu::BindGroup group;
         std::array<std::weak_ptr<TextureWrapper>, 8> textures;  // a texture gone makes the entry stale
     };
-    std::map<std::pair<std::pair<const void*, std::array<const void*, 8>>, std::array<std::uint8_t, 8>>, CachedGroup>
+    std::map<std::pair<std::pair<const void*, std::array<const void*, 8>>, std::array<std::uint16_t, 8>>, CachedGroup>
         group_cache_;
     std::array<std::uint32_t, std::size_t(Refusal::Count_)> refusal_counts_{};
 };

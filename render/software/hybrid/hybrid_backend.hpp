@@ -127,6 +127,9 @@ public:
     void set_advanced_rule_for_test(std::optional<std::string> reason) { advanced_rule_for_test_ = std::move(reason); }
     // The side lent to an operation, or why there is none.
     std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> gpu_for(std::string_view what);
+    // The side lent to what only the GPU draws (Stage3D, its pictures drawn
+    // into bitmaps): also where frames stay on the CPU by the device's kind.
+    std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> gpu_for_objects(std::string_view what);
     // Reads a GPU drawing into a bitmap back into its CPU pixels.
     std::expected<void, pennon_render::Error> take_from_gpu(const pennon_render::BitmapHandle& handle,
                                                             std::unique_ptr<pennon_render::SyncHandle> sync);
@@ -251,6 +254,10 @@ private:
     void submit_on_cpu(swf::Color clear, pennon_render::CommandList& commands,
                        std::vector<pennon_render::BitmapCacheEntry>& caches, FrameStart& start,
                        const FrameRoute& route);
+    // A frame the CPU draws shows each Stage3D picture as a CPU copy read back from the GPU side.
+    void stage3d_pictures_to_cpu(pennon_render::CommandList& commands);
+    std::optional<pennon_render::BitmapHandle> stage3d_copy(const pennon_render::BitmapHandle& picture);
+    std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> lend_gpu_side(std::string_view what);
     void decide_after_cpu_frame(const FrameRoute& route, pennon_platform::Instant now);
     void end_frame(pennon_platform::Instant now);
     // Why the GPU may not draw now, none when it may.
@@ -372,6 +379,10 @@ private:
     };
     MachineMemory machine_;
     std::optional<std::string> raster_off_;
+    // The device rule that keeps frames on the CPU but lets the GPU side draw
+    // what only it can (a software adapter), while it is the reason.
+    std::optional<std::string> objects_on_gpu_rule_;
+    bool said_no_stage3d_copy_ = false;
     std::uint64_t loads_in_flight_ = 0;
     std::optional<pennon_platform::Instant> loads_began_;
     std::uint64_t cpu_pixels_peak_ = 0;

@@ -284,20 +284,18 @@ Result<Value> c3d_set_sampler_state_at(Context& cx, Value self, Args args) {
     const auto sampler = static_cast<std::uint32_t>(p.get_i32(0));
     auto wrap = PENNON_TRY(enum_arg(p, 1, "wrap", &parse_wrap));
     auto filter = PENNON_TRY(enum_arg(p, 2, "filter", &parse_filter));
-    const auto mip = p.try_get_string(3);
-    if (!mip) return avm2::fail(null_argument("mipfilter"));
+    auto mip = PENNON_TRY(enum_arg(p, 3, "mipfilter", &parse_mip_filter));
     auto fits = PENNON_TRY(sampler_fits(cx, *c, sampler));
     if (!fits) return avm2::fail(bad_input_size());
     using F = pr::Context3DTextureFilter;
     if (filter == F::Anisotropic2x || filter == F::Anisotropic4x || filter == F::Anisotropic8x ||
         filter == F::Anisotropic16x)
         stub(cx, "flash.display3D.Context3D", "setSamplerStateAt", "filter == 'anisotropic'");
-    if (!(mip->as_wstr() == pennon_wstr::WStr::from_latin1("mipnone")))
-        stub(cx, "flash.display3D.Context3D", "setSamplerStateAt", "mipFilter != 'none'");
     c3d::SetSamplerStateAt op;
     op.sampler = sampler;
     op.wrap = wrap;
     op.filter = filter;
+    op.mip_filter = mip;
     return send(cx, *c, op);
 }
 

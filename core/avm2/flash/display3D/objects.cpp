@@ -143,6 +143,12 @@ std::optional<pr::Context3DTextureFilter> parse_filter(WStr s) {
                                                                      {"nearest", F::Nearest}}};
     return find_name(s, names);
 }
+std::optional<pr::Context3DMipFilter> parse_mip_filter(WStr s) {
+    using M = pr::Context3DMipFilter;
+    static constexpr std::array<std::pair<const char*, M>, 3> names{
+        {{"miplinear", M::MipLinear}, {"mipnearest", M::MipNearest}, {"mipnone", M::MipNone}}};
+    return find_name(s, names);
+}
 std::optional<pr::Context3DTextureFormat> parse_texture_format(WStr s) {
     using T = pr::Context3DTextureFormat;
     static constexpr std::array<std::pair<const char*, T>, 6> names{{{"bgra", T::Bgra},

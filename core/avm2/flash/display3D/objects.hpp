@@ -124,6 +124,7 @@ std::optional<pr::ProgramType> parse_program_type(pennon_wstr::WStr s);
 std::optional<pr::Context3DVertexBufferFormat> parse_vertex_format(pennon_wstr::WStr s);
 std::optional<pr::Context3DWrapMode> parse_wrap(pennon_wstr::WStr s);
 std::optional<pr::Context3DTextureFilter> parse_filter(pennon_wstr::WStr s);
+std::optional<pr::Context3DMipFilter> parse_mip_filter(pennon_wstr::WStr s);
 std::optional<pr::Context3DTextureFormat> parse_texture_format(pennon_wstr::WStr s);
 std::optional<pr::Stage3DProfile> parse_profile(pennon_wstr::WStr s);
 const char* profile_name(pr::Stage3DProfile p);

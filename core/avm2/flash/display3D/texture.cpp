@@ -15,11 +15,7 @@ const TextureRecord* flat_texture(Value self) {
 
 Result<Value> texture_upload_bitmap(Context& cx, Value self, Args args) {
     if (!flat_texture(self)) return Value::undefined();
-    if (ParametersExt(args).try_get_object(0) && ParametersExt(args).get_u32(1) != 0) {
-        stub(cx, "flash.display3D.textures.Texture", "uploadFromBitmapData", "with miplevel != 0");
-        return Value::undefined();
-    }
-    return upload_bitmap_data(cx, self.as_object(), args, 0);
+    return upload_bitmap_data(cx, self.as_object(), args, 0, ParametersExt(args).get_u32(1));
 }
 
 Result<Value> texture_upload_bytes(Context& cx, Value self, Args args) {

@@ -17,15 +17,18 @@ std::optional<avm2::Error> check_side(std::uint32_t side) {
     return std::nullopt;
 }
 
-Result<Value> upload_bitmap_data(Context& cx, Object texture, Args args, std::uint32_t layer) {
+Result<Value> upload_bitmap_data(Context& cx, Object texture, Args args, std::uint32_t layer, std::uint32_t level) {
     const TextureRecord& rec = avm2::payload_of<TextureRecord>(texture);
     if (!rec.context) return Value::undefined();
     const auto source_object = ParametersExt(args).try_get_object(0);
     if (!source_object) return avm2::fail(null_argument("source"));
     const auto source = bitmap_data_of(Value::object(*source_object));
     if (!source) return Value::undefined();
-    // The copy needs the source to fit in the texture.
-    if ((*source)->width() > rec.width || (*source)->height() > rec.height) return avm2::fail(bad_input_size());
+    // The copy needs the source to fit in the texture's level.
+    const auto side = [level](std::uint32_t s) { return level >= 32 || (s >> level) == 0 ? 1u : s >> level; };
+    const bool past_chain = level >= 32 || ((rec.width >> level) == 0 && (rec.height >> level) == 0);
+    if (past_chain || (*source)->width() > side(rec.width) || (*source)->height() > side(rec.height))
+        return avm2::fail(bad_input_size());
     (*source)->sync(update_context(cx).renderer);
     const auto pixels = (*source)->pixels();
     pr::c3d::CopyBitmapToTexture op;
@@ -35,6 +38,7 @@ Result<Value> upload_bitmap_data(Context& cx, Object texture, Args args, std::ui
     op.source_height = (*source)->height();
     op.dest = rec.texture;
     op.layer = layer;
+    op.mip_level = level;
     return send(cx, *rec.context, std::move(op));
 }
 

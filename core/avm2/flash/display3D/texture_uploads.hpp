@@ -4,8 +4,9 @@
 
 namespace pennon_avm2_flash::s3d {
 
-// uploadFromBitmapData of the source at `layer` (the cube side, else 0).
-Result<Value> upload_bitmap_data(Context& cx, Object texture, Args args, std::uint32_t layer);
+// uploadFromBitmapData of the source at `layer` (the cube side, else 0) and
+// mip level `level`, whose sides are the texture's halved that many times.
+Result<Value> upload_bitmap_data(Context& cx, Object texture, Args args, std::uint32_t layer, std::uint32_t level = 0);
 // uploadFromByteArray: data, byteArrayOffset, then `layer` and `miplevel` as read.
 Result<Value> upload_byte_array(Context& cx, Object texture, Args args, std::uint32_t layer, std::uint32_t miplevel);
 // Cube sides are 0 to 5: ArgumentError #2004 for any other.

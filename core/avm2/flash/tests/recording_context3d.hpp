@@ -215,7 +215,9 @@ inline void RecordingContext3D::process_command(const pr::Context3DCommand& comm
                     op.source.size() != std::size_t{op.source_width} * op.source_height * 4 || op.layer > 5)
                     fault("copy outside the texture");
                 line("CopyBitmapToTexture " + std::to_string(op.source_width) + "x" + std::to_string(op.source_height) +
-                     " layer " + std::to_string(op.layer) + ": " + hex_bytes(op.source));
+                     " layer " + std::to_string(op.layer) +
+                     (op.mip_level != 0 ? " level " + std::to_string(op.mip_level) : std::string()) + ": " +
+                     hex_bytes(op.source));
             } else if constexpr (std::is_same_v<T, c::SetTextureAt>) {
                 own(op.texture, "texture");
                 if (op.sampler >= sampler_count()) fault("sampler past the samplers");
@@ -232,7 +234,7 @@ inline void RecordingContext3D::process_command(const pr::Context3DCommand& comm
             } else if constexpr (std::is_same_v<T, c::SetSamplerStateAt>) {
                 if (op.sampler >= sampler_count()) fault("sampler past the samplers");
                 line("SetSamplerStateAt " + std::to_string(op.sampler) + " wrap " + std::to_string(int(op.wrap)) +
-                     " filter " + std::to_string(int(op.filter)));
+                     " filter " + std::to_string(int(op.filter)) + " mip " + std::to_string(int(op.mip_filter)));
             } else if constexpr (std::is_same_v<T, c::SetScissorRectangle>) {
                 if (op.rect)
                     line("SetScissorRectangle " + std::to_string(op.rect->x_min) + " " +

@@ -222,7 +222,7 @@ TEST(FlashStage3D, MembersSendTheirCommandsAndRaiseTheirErrors) {
         "SetBlendFactors 2 4",
         "SetStencilActions 1 1 3 4 6",
         "SetStencilReferenceValue 7 511 4294967295",
-        "SetSamplerStateAt 1 wrap 2 filter 0",
+        "SetSamplerStateAt 1 wrap 2 filter 0 mip 2",
         "SetScissorRectangle 30 230 40 445",
         "SetScissorRectangle none",
         "SetProgramConstants vertex at 3: 0.5 1.5 2.5 3.5 4.5 5.5 6.5",
@@ -244,6 +244,7 @@ TEST(FlashStage3D, MembersSendTheirCommandsAndRaiseTheirErrors) {
         "create_texture 2x1 format 0 0 0",
         "CopyBitmapToTexture 2x1 layer 0: 02 03 04 05 06 07 08 09",
         "CopyBitmapToTexture 1x1 layer 0: 10 20 30 ff",
+        "CopyBitmapToTexture 1x1 layer 0 level 1: ff ff ff ff",
         "create_texture 32768x32768 format 0 0 0",
         "create_texture 65536x65536 format 0 0 0",
         "create_texture 2x2 format 1 0 0",
@@ -394,6 +395,30 @@ TEST(FlashStage3D, InputsPastTheGpuAreRefusedAndTheMovieGoesOn) {
         << log;
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
     EXPECT_NE(log.find("a program that does not translate"), std::string::npos) << log;
+}
+
+// A lit cube textured with nine mip levels, turning, drawn with index and
+// vertex buffers through a Matrix3D perspective with depth into a render
+// target shown on the back buffer: drawToBitmapData's copy against a model
+// of the same scene at sample points (its mip level by the texture
+// coordinates' derivatives), with the validation layer silent.
+TEST(FlashStage3D, AMipmappedLitCubeMatchesItsModel) {
+    testlib::TempFolder dir("stage3d-cube");
+    const auto traces = dir.path / "traces";
+    const std::string cmd =
+        "[ -e /usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json ] && "
+        "export VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation; " +
+        std::string(HARNESS_EXE) + " '" + flash_test::program("Stage3DCube") + "' 6 '" + dir.path.string() +
+        "' '--trace=" + traces.string() + "' --renderer gpu >'" + (dir.path / "log").string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::string log = testlib::read_file(dir.path / "log");
+    if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+    const auto said = dir.path / "model";
+    const int model = std::system(
+        ("/usr/bin/python3 '" STAGE3D_CUBE_PY "' '" + traces.string() + "' >'" + said.string() + "' 2>&1").c_str());
+    EXPECT_EQ(model, 0) << testlib::read_file(said);
 }
 
 // drawToBitmapData copies the back buffer as every operation so far left it:

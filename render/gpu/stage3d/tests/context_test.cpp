@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 
 namespace context_test {
@@ -890,6 +892,122 @@ TEST_F(Stage3DContext, MutatedProgramsDrawOrAreRefusedWithTheValidationLayerSile
     }
     cx_->present();
     EXPECT_GT(drawn, 40);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// A 64 x 64 texture's seven levels, each uploaded a colour of its own, on an
+// 8 x 8 target: the quad's texture coordinates up to `span` set the level
+// of detail (log2 of 64 * span / 8). The sampler's mip filter comes from the
+// program's flag or from SetSamplerStateAt after it.
+TEST_F(Stage3DContext, MipLevelsAreUploadedAndSampledByTheMipFilter) {
+    const std::array<Pixel, 7> colours{Pixel{255, 0, 0, 255},    Pixel{0, 255, 0, 255},   Pixel{0, 0, 255, 255},
+                                       Pixel{255, 255, 0, 255},  Pixel{255, 0, 255, 255}, Pixel{0, 255, 255, 255},
+                                       Pixel{255, 255, 255, 255}};
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto texture = cx_->create_texture(64, 64, pennon_render::Context3DTextureFormat::Bgra, false, 0);
+    ASSERT_TRUE(texture.has_value());
+    for (std::uint32_t level = 0; level < colours.size(); ++level) {
+        const std::uint32_t side = 64u >> level;
+        std::vector<std::uint8_t> pixels;
+        for (std::uint32_t i = 0; i < side * side; ++i)
+            pixels.insert(pixels.end(), colours[level].begin(), colours[level].end());
+        run(c3d::CopyBitmapToTexture{std::move(pixels), side, side, *texture, 0, level});
+    }
+    auto ib = quad_indices();
+    const auto mix = [&](std::size_t a, std::size_t b, double t) {
+        Pixel p;
+        for (std::size_t i = 0; i < 4; ++i)
+            p[i] = std::uint8_t(std::lround(colours[a][i] * (1 - t) + colours[b][i] * t));
+        return p;
+    };
+    using M = pennon_render::Context3DMipFilter;
+    struct Case {
+        const char* name;
+        unsigned flag;              // the program's: 0 none, 1 nearest, 2 linear
+        std::optional<M> override;  // SetSamplerStateAt after SetShaders
+        float span;
+        Pixel want;
+        // Drivers estimate the level of detail a little apart: a blend of two
+        // levels is asked within a sixteenth of the way between them.
+        int tolerance = 3;
+    };
+    const double lod = std::log2(64.0 * 0.75 / 8);  // 2.585: between levels 2 and 3
+    const Case cases[] = {
+        {"mipnone", 0, std::nullopt, 1.0f, colours[0]},
+        {"mipnearest at 3", 1, std::nullopt, 1.0f, colours[3]},
+        {"mipnearest at 2.585", 1, std::nullopt, 0.75f, colours[3]},
+        {"miplinear at 3", 2, std::nullopt, 1.0f, colours[3]},
+        {"miplinear at 2.585", 2, std::nullopt, 0.75f, mix(2, 3, lod - 2), 16},
+        {"mipnone set over mipnearest", 1, M::MipNone, 1.0f, colours[0]},
+        {"mipnearest set over mipnone", 0, M::MipNearest, 0.5f, colours[2]},
+        {"miplinear set over mipnone", 0, M::MipLinear, 0.75f, mix(2, 3, lod - 2), 16},
+    };
+    for (const auto& c : cases) {
+        auto vb = cx_->create_vertex_buffer(4, 4);
+        const float s = c.span;
+        const float v[] = {-1, -1, 0, s, 1, -1, s, s, -1, 1, 0, 0, 1, 1, s, 0};
+        run(c3d::UploadToVertexBuffer{vb, 0, 4, bytes_of(v, sizeof v)});
+        run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+        run(c3d::SetVertexBufferAt{1, vb, 2, pennon_render::Context3DVertexBufferFormat::Float2});
+        Program f(agal_ir::ShaderType::Fragment);
+        f.op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0, 0, 0, c.flag))
+            .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+        run(c3d::SetShaders{program(f)});
+        if (c.override)
+            run(c3d::SetSamplerStateAt{0, pennon_render::Context3DTextureFilter::Nearest,
+                                       pennon_render::Context3DWrapMode::Clamp, *c.override});
+        run(c3d::SetTextureAt{0, *texture, false});
+        run(c3d::Clear{0, 0, 0, 1, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        const auto pixels = read(cx_->bitmap_handle());
+        ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE)) << c.name;
+        for (const Pixel& p : pixels)
+            for (std::size_t i = 0; i < 4; ++i) ASSERT_NEAR(p[i], c.want[i], c.tolerance) << c.name << " channel " << i;
+    }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// Levels past the chain, and sources larger than their level, are refused.
+TEST_F(Stage3DContext, AnUploadMustFitItsMipLevel) {
+    auto texture = cx_->create_texture(16, 8, pennon_render::Context3DTextureFormat::Bgra, false, 0);
+    ASSERT_TRUE(texture.has_value());
+    const struct {
+        std::uint32_t w, h, level;
+        bool made;
+    } cases[] = {{16, 8, 0, true}, {8, 4, 1, true},   {1, 1, 4, true},
+                 {2, 1, 4, false}, {16, 8, 1, false}, {1, 1, 5, false}};
+    for (const auto& c : cases) {
+        const auto before = cx_->refusals(Refusal::ShortTextureSource) + cx_->refusals(Refusal::SlotNumber);
+        run(c3d::CopyBitmapToTexture{std::vector<std::uint8_t>(std::size_t{c.w} * c.h * 4, 0x80), c.w, c.h, *texture, 0,
+                                     c.level});
+        const auto after = cx_->refusals(Refusal::ShortTextureSource) + cx_->refusals(Refusal::SlotNumber);
+        EXPECT_EQ(after == before, c.made) << c.w << "x" << c.h << " at " << c.level;
+    }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// A fragment m33 and m34 read three varying rows and an m44 four; rows the
+// vertex program never writes are zeros, with the validation layer silent.
+TEST_F(Stage3DContext, MatrixRowsFromUnwrittenVaryingsAreZeros) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    run(c3d::SetProgramConstantsFromVector{
+        pennon_render::ProgramType::Fragment, 0, {1, 1, 1, 1, 0.25f, 0.5f, 0.75f, 1}});
+    for (const auto opcode : {O::M33, O::M34, O::M44}) {
+        Program f(agal_ir::ShaderType::Fragment);
+        // ft0 = (0.25, 0.5, 0.75, 1); then ft0.xyz (or all) = rows of v1.. times fc0: zeros.
+        f.op(O::Mov, dest(R::Temporary, 0), src(R::Constant, 1))
+            .op(opcode, dest(R::Temporary, 0, opcode == O::M44 ? XYZW : 0x7), src(R::Constant, 0), src(R::Varying, 1))
+            .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+        run(c3d::SetShaders{program(f)});
+        run(c3d::Clear{1, 0, 0, 1, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        const Pixel want = opcode == O::M44 ? Pixel{0, 0, 0, 0} : Pixel{0, 0, 0, 255};
+        for (const Pixel& p : read(cx_->bitmap_handle())) ASSERT_EQ(p, want) << int(opcode);
+    }
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 

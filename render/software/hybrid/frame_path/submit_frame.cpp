@@ -74,6 +74,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     weigh_memory(start.now);
     start.whole = take_whole_frame();
     start.pinned = router_.pin() != Route::Auto;
+    // The CPU side weighs and draws Stage3D pictures as their CPU copies.
+    if (router_.side() == Side::Cpu && router_.pin() != Route::Gpu) stage3d_pictures_to_cpu(commands);
     start.estimate_ms = estimate_cpu_work(clear, commands, caches);
     start.threaded = cpu_->on_raster_thread();
     show_previous_picture(start);
@@ -288,6 +290,7 @@ void HybridRenderBackend::submit_on_cpu(swf::Color clear, pennon_render::Command
     frame_.drew_on_gpu = false;
     kept_commands_ = std::move(start.unscaled);
     const Instant drawing = pennon_platform::now();
+    stage3d_pictures_to_cpu(commands);
     cpu_->submit_frame(clear, std::move(commands), std::move(caches));
     gpu_.last_cpu_ms = ms_between(drawing, pennon_platform::now());
     // The frame's CPU time as the router weighs it; the drawing time of an

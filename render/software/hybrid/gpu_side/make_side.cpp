@@ -49,6 +49,7 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
     if (!raster_off_) {
         if (auto rule = pennon_render_gpu::unverified::gpu_raster_off(info)) {
             raster_off_ = std::string(*rule);
+            if (*rule == pennon_render_gpu::unverified::kSoftwareAdapter) objects_on_gpu_rule_ = raster_off_;
             PENNON_INFO(kMakeTarget, "Frames stay on the CPU on {} ({}): {}", info.name, wgpu::api_name(info.backend),
                         *rule);
             if (router_.pin() == Route::Gpu)
@@ -168,10 +169,21 @@ std::pair<bool, std::uint64_t> HybridRenderBackend::stop_warm_up() {
 
 std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> HybridRenderBackend::gpu_for(
     std::string_view what) {
-    using pennon_render::Error;
     if (raster_off_)
-        return std::unexpected(Error::of(pennon_render::ErrorKind::Unimplemented,
-                                         fmt::format("{} without the GPU ({})", what, *raster_off_)));
+        return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented,
+                                                        fmt::format("{} without the GPU ({})", what, *raster_off_)));
+    return lend_gpu_side(what);
+}
+
+std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> HybridRenderBackend::gpu_for_objects(
+    std::string_view what) {
+    if (raster_off_ && raster_off_ != objects_on_gpu_rule_) return gpu_for(what);
+    return lend_gpu_side(what);
+}
+
+std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> HybridRenderBackend::lend_gpu_side(
+    std::string_view what) {
+    using pennon_render::Error;
     auto why = make_gpu_side_now();
     note_gpu_count();
     if (why)

@@ -43,7 +43,7 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::render_offscreen
     if (!draws_gpu_textures(commands))
         return cpu_->render_offscreen(std::move(target), std::move(commands), quality, region);
     auto drawn = [&]() -> std::expected<std::unique_ptr<pennon_render::SyncHandle>, Error> {
-        auto side = gpu_for("Drawing the GPU's textures");
+        auto side = gpu_for_objects("Drawing the GPU's textures");
         PENNON_TRY_VOID(side);
         GpuSide& s = side->get();
         auto twin = twin_bitmap(s, target);
@@ -63,7 +63,7 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::render_offscreen
 
 std::expected<std::unique_ptr<pennon_render::Context3D>, pennon_render::Error> HybridRenderBackend::create_context3d(
     pennon_render::Stage3DProfile profile) {
-    auto side = gpu_for("Stage3D");
+    auto side = gpu_for_objects("Stage3D");
     PENNON_TRY_VOID(side);
     return side->get().renderer->create_context3d(profile);
 }

@@ -1,0 +1,102 @@
+// Stage3D pictures in frames the CPU draws. A context's picture is a texture of
+// the GPU side alone; the CPU draws a copy read back from it where the frame
+// had it, pixel for pixel and unsmoothed as the GPU draws it. Each copy is a
+// bitmap of its own, so a partial redraw never takes it for last frame's.
+#include <cstddef>
+#include <variant>
+
+#include "base/try.hpp"
+
+#include "base/log.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/hybrid/twins/twin.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+namespace pennon_render_software::hybrid {
+
+namespace {
+
+namespace cmd = pennon_render::cmd;
+constexpr std::string_view kStage3DTarget = "pennon_render_software::hybrid";
+
+bool holds_stage3d(const pennon_render::CommandList& commands) {
+    for (const auto& c : commands.commands()) {
+        if (std::holds_alternative<cmd::RenderStage3D>(c)) return true;
+        if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
+            if ((m->maskee && holds_stage3d(*m->maskee)) || (m->mask && holds_stage3d(*m->mask))) return true;
+        } else if (const auto* b = std::get_if<cmd::Blend>(&c)) {
+            if (b->commands && holds_stage3d(*b->commands)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void HybridRenderBackend::stage3d_pictures_to_cpu(pennon_render::CommandList& commands) {
+    if (!holds_stage3d(commands)) return;
+    auto& list = commands.commands();
+    for (std::size_t i = 0; i < list.size();) {
+        auto& c = list[i++];
+        if (auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
+            if (m->maskee) stage3d_pictures_to_cpu(*m->maskee);
+            if (m->mask) stage3d_pictures_to_cpu(*m->mask);
+            continue;
+        }
+        if (auto* b = std::get_if<cmd::Blend>(&c)) {
+            if (b->commands) stage3d_pictures_to_cpu(*b->commands);
+            continue;
+        }
+        auto* s = std::get_if<cmd::RenderStage3D>(&c);
+        if (s == nullptr) continue;
+        const pennon_render::Transform transform = s->transform;
+        auto copy = stage3d_copy(s->bitmap);
+        if (!copy) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(--i));
+            continue;
+        }
+        auto* soft = as_soft_bitmap(*copy);
+        const std::uint32_t w = soft->width(), h = soft->height();
+        c = cmd::RenderBitmap{std::move(*copy), transform, false, pennon_render::PixelSnapping::Never,
+                              pennon_render::PixelRegion::for_whole_size(w, h)};
+    }
+}
+
+std::optional<pennon_render::BitmapHandle> HybridRenderBackend::stage3d_copy(
+    const pennon_render::BitmapHandle& picture) {
+    const auto* texture = pennon_render_gpu::gpu_texture_of(picture.get());
+    if (texture == nullptr || texture->needs_remaking()) return std::nullopt;
+    const auto& extent = pennon_webgpu::texture_descriptor(texture->texture).size;
+    const std::uint32_t w = extent.width, h = extent.height;
+    auto copied = [&]() -> std::expected<pennon_render::BitmapHandle, pennon_render::Error> {
+        auto side = gpu_for_objects("Showing Stage3D in a frame the CPU draws");
+        PENNON_TRY_VOID(side);
+        auto copy = cpu_->register_bitmap(pennon_render::Bitmap::make(
+            w, h, pennon_render::BitmapFormat::Rgba, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0)));
+        PENNON_TRY_VOID(copy);
+        auto twin = twin_bitmap(side->get(), *copy);
+        if (!twin)
+            return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented,
+                                                            "no texture on the GPU for the copy"));
+        pennon_render::CommandList draw;
+        draw.render_stage3d(picture, pennon_render::Transform{});
+        auto sync = side->get().renderer->render_offscreen(*twin, std::move(draw), quality_,
+                                                           pennon_render::PixelRegion::for_whole_size(w, h));
+        if (!sync)
+            return std::unexpected(
+                pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, "the copy wasn't drawn"));
+        PENNON_TRY_VOID(take_from_gpu(*copy, std::move(sync)));
+        return *copy;
+    }();
+    if (!copied) {
+        if (!said_no_stage3d_copy_)
+            PENNON_WARN(kStage3DTarget, "A Stage3D picture is missing from frames drawn on the CPU: {}",
+                        copied.error());
+        said_no_stage3d_copy_ = true;
+        return std::nullopt;
+    }
+    return std::move(*copied);
+}
+
+}  // namespace pennon_render_software::hybrid

@@ -1,0 +1,103 @@
+// On a software adapter frames stay on the CPU, yet the GPU side makes
+// Stage3D contexts; a CPU frame shows each context's last presented picture
+// where the frame has it, under what the display list draws after it, and a
+// new present shows in the next frame. A pin of frames to the CPU makes no
+// context.
+#include <gtest/gtest.h>
+
+#include "render/context3d.hpp"
+#include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
+#include "render/software/tests/env_var.hpp"
+#include "render/stage3d_context.hpp"
+
+namespace stage3d_software_test {
+
+namespace {
+
+using namespace pennon_render_software::hybrid::testing;
+using pennon_render_software::testing::EnvVar;
+namespace pr = pennon_render;
+
+// Lavapipe as it is: a software adapter.
+std::shared_ptr<gpu::Descriptors> open_software() {
+    pennon_testlib::use_software_driver();
+    wgpu::InstanceDescriptor desc;
+    desc.backends = wgpu::api_bit(wgpu::Api::Vulkan);
+    auto instance = wgpu::Instance::create(desc);
+    auto made =
+        gpu::request_adapter_and_device_on(desc.backends, instance, nullptr, wgpu::PowerPreference::None, false);
+    if (!made) return nullptr;
+    auto d = gpu::Descriptors::create(instance, made->adapter, made->device, made->queue, {});
+    if (d) d->wait_limit = std::chrono::seconds(120);
+    return d;
+}
+
+void clear_and_present(pr::Context3D& c, double r, double g, double b) {
+    c.process_command(pr::c3d::ConfigureBackBuffer{8, 8, 0, false});
+    c.process_command(pr::c3d::Clear{r, g, b, 1.0});
+    c.present();
+}
+
+// The context's picture at (8, 0) of a 24 x 8 stage, a blue square over its
+// right half's top corner.
+CommandList frame_with(const pr::Context3D& c) {
+    CommandList l;
+    pr::Transform at;
+    at.matrix.tx = swf::Twips::from_pixels(8);
+    l.render_stage3d(c.bitmap_handle(), at);
+    pr::Matrix square;
+    square.a = 4;
+    square.d = 4;
+    square.tx = swf::Twips::from_pixels(12);
+    l.draw_rect(swf::Color{0, 0, 255, 255}, square);
+    return l;
+}
+
+std::array<std::uint8_t, 4> pixel(const std::vector<std::uint8_t>& picture, std::uint32_t w, std::uint32_t x,
+                                  std::uint32_t y) {
+    const std::size_t at = (std::size_t{y} * w + x) * 4;
+    return {picture[at], picture[at + 1], picture[at + 2], picture[at + 3]};
+}
+
+TEST(HybridStage3DOnSoftware, ContextsAreMadeAndCpuFramesShowTheirPictures) {
+    auto d = open_software();
+    if (!d) GTEST_SKIP() << "no Vulkan device";
+    Hybrid hybrid(24, 8, d);
+    auto& b = *hybrid.backend;
+    ASSERT_EQ(b.inspect().raster_off, std::optional<std::string>("a software adapter"));
+    auto context = b.create_context3d(pr::Stage3DProfile::Baseline);
+    ASSERT_TRUE(context.has_value()) << context.error().display();
+    auto& c = **context;
+
+    struct Case {
+        double r, g, b;
+        std::array<std::uint8_t, 4> layer;
+    };
+    // A second present must show: a copy kept from the first would not.
+    const Case cases[] = {{1, 0, 0, {255, 0, 0, 255}}, {0, 1, 0, {0, 255, 0, 255}}};
+    for (const auto& k : cases) {
+        clear_and_present(c, k.r, k.g, k.b);
+        const auto picture = hybrid.frame(frame_with(c));
+        ASSERT_FALSE(b.inspect().drew_on_gpu);
+        ASSERT_EQ(picture.size(), std::size_t{24} * 8 * 4);
+        const std::array<std::uint8_t, 4> white{255, 255, 255, 255}, blue{0, 0, 255, 255};
+        const struct {
+            std::uint32_t x, y;
+            std::array<std::uint8_t, 4> want;
+        } points[] = {{2, 2, white}, {9, 1, k.layer}, {10, 6, k.layer}, {14, 6, k.layer},
+                      {13, 1, blue}, {15, 3, blue},   {17, 2, white},   {22, 7, white}};
+        for (const auto& p : points) EXPECT_EQ(pixel(picture, 24, p.x, p.y), p.want) << p.x << "," << p.y;
+    }
+}
+
+TEST(HybridStage3DOnSoftware, APinToTheCpuMakesNoContext) {
+    EnvVar pin("PENNON_ROUTE", "cpu");
+    auto d = open_software();
+    if (!d) GTEST_SKIP() << "no Vulkan device";
+    Hybrid hybrid(8, 8, d);
+    EXPECT_FALSE(hybrid.backend->create_context3d(pr::Stage3DProfile::Baseline).has_value());
+}
+
+}  // namespace
+
+}  // namespace stage3d_software_test
