@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <span>
 
@@ -62,10 +61,31 @@ std::expected<pennon_core::FontDefinition, FontFileError> load_font_from_file(co
                                                                               const std::string& name,
                                                                               std::uint32_t index, bool bold,
                                                                               bool italic) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(FontFileError{path, errno});
-    auto data = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                            std::istreambuf_iterator<char>());
+    // Read whole in a few calls: a sorted device font list loads a dozen
+    // files of megabytes before the first frame, too many for a read a byte
+    // at a time.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(FontFileError{path, errno});
+    auto data = std::make_shared<std::vector<std::uint8_t>>();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data->resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        // A file that grew since fstat (or that fstat could not size) is read on.
+        if (got == data->size()) data->resize(std::max<std::size_t>(got * 2, 65536));
+        const ssize_t n = ::read(fd, data->data() + got, data->size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return std::unexpected(FontFileError{path, error});
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data->resize(got);
     pennon_core::FontDefinition d;
     d.name = name;
     d.bold = bold;

@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -172,6 +176,32 @@ TEST(LoadFontFromFile, AMissingFileGivesTheOpenError) {
     auto r = load_font_from_file("/nonexistent/font.ttf", "X", 0, false, false);
     ASSERT_FALSE(r);
     EXPECT_EQ(fmt::format("{}", r.error()).rfind("Couldn't open font file at /nonexistent/font.ttf: ", 0), 0u);
+}
+
+TEST(LoadFontFromFile, GivesTheFileWholeWithTheDefinitionsFields) {
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("font_load_{}", ::getpid());
+    std::filesystem::create_directories(dir);
+    // Sizes about the reader's steps: empty, one byte, either side of its
+    // growth step, and a megabyte and a bit.
+    for (std::size_t size : {0u, 1u, 65535u, 65536u, 65537u, 1'048'583u}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+        const auto path = (dir / fmt::format("f{}.ttf", size)).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+        auto r = load_font_from_file(path, "Name", 3, true, false);
+        ASSERT_TRUE(r) << size;
+        EXPECT_EQ(*r->data, bytes) << size;
+        EXPECT_EQ(r->name, "Name");
+        EXPECT_EQ(r->face_index, 3u);
+        EXPECT_TRUE(r->bold);
+        EXPECT_FALSE(r->italic);
+    }
+    // A directory opens but can't be read: the read's error.
+    auto r = load_font_from_file(dir.string(), "X", 0, false, false);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().system_error, EISDIR);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
