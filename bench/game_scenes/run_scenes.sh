@@ -5,7 +5,8 @@
 # pycairo, in the same run. Prints the frames a second the movie saw (from its
 # own traces of the frames made and getTimer(), the first second left out),
 # Texts' time from making its fields to the next frame (the first drawn between), and pycairo's median milliseconds a frame.
-#   run_scenes.sh [BUILD_DIR] [SECONDS] [RASTER_THREADS] [SCENE...]
+# COUNT, when set, is the number of objects of every scene (sprite growth).
+#   [COUNT=N] run_scenes.sh [BUILD_DIR] [SECONDS] [RASTER_THREADS] [SCENE...]
 set -eu
 build=${1:-build/release}
 seconds=${2:-20}
@@ -26,7 +27,7 @@ for scene in $scenes; do
     fi
     log=$out/$scene.log
     PENNON_RASTER_THREADS=$threads PENNON_PERF_LOG=${PENNON_PERF_LOG:-5} timeout -s TERM "$seconds" \
-        xvfb-run -a -s "-screen 0 1600x1000x24" "$player" "$movie" >"$log" 2>&1 || true
+        xvfb-run -a -s "-screen 0 1600x1000x24" "$player" ${COUNT:+-Pcount=$COUNT} "$movie" >"$log" 2>&1 || true
     fps=$(sed -n 's/.*avm_trace.*frames \([0-9]*\) time \([0-9]*\).*/\1 \2/p' "$log" |
         awk 'NR == 1 { f0 = $1; t0 = $2 } { f = $1; t = $2 }
              END { if (NR > 1) printf "%.1f", (f - f0) * 1000 / (t - t0); else printf "none" }')
@@ -35,8 +36,8 @@ for scene in $scenes; do
     # Texts: from the fields' making to the next frame, the first one drawn between.
     [ -n "$made" ] && [ -n "$first" ] && first=$((first - made))
     perf=$(sed -n 's/.*pennon_perf: \(.*\)/\1/p' "$log" | tail -1)
-    cairo=$(/usr/bin/python3 "$here/programs/scenes.py" "$(echo "$scene" | tr A-Z a-z)" 120 |
+    cairo=$(/usr/bin/python3 "$here/programs/scenes.py" "$(echo "$scene" | tr A-Z a-z)" 120 ${COUNT:-} |
         sed -n 's/^cairo: \([0-9.]*\) ms.*/\1/p')
-    echo "$scene: pennon $fps fps${first:+, fields made to next frame $first ms}; pycairo $cairo ms a frame (log $log)"
+    echo "$scene${COUNT:+ x$COUNT}: pennon $fps fps${first:+, fields made to next frame $first ms}; pycairo $cairo ms a frame (log $log)"
     echo "  last perf line: $perf"
 done
