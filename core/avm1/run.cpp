@@ -96,7 +96,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         case PushKind::Int: out = Value::number(static_cast<int32_t>(v.word)); break;
         case PushKind::Float: out = number(std::bit_cast<float>(v.word)); break;
         case PushKind::Double: out = number(std::bit_cast<double>(v.wide)); break;
-        case PushKind::String: out = string_value(a, data.subspan(v.word, v.wide)); break;
+        case PushKind::String:
+        case PushKind::Literal: out = string_value(a, data.subspan(v.word, v.wide)); break;
         case PushKind::Register: out = read_register(a, v.small); break;
         case PushKind::Constant: out = constant(a, v.index); break;
     }
@@ -171,15 +172,27 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
+// A literal's string in this run: made (interned) at its first use.
+[[gnu::always_inline]] inline Value literal(Activation& a, LiteralSlot& slot, const PushValue& v,
+                                            std::span<const uint8_t> data, uint64_t run) {
+    if (slot.run != run) [[unlikely]] {
+        slot.value = string_value(a, data.subspan(v.word, v.wide));
+        slot.run = run;
+    }
+    return slot.value;
+}
+
 // One Push operand: locals, pooled values and integers without the general
 // conversion. `steps` is the action loop's count, written back around
 // anything that may refuse a growth of the stack (which ends the count).
 [[gnu::always_inline]] inline void push_operand(Activation& a, Avm1& rt, const PushValue& v, const Value* regs,
                                                 uint8_t reg_count, const Value* pool, uint32_t pool_len,
-                                                std::span<const uint8_t> data, uint32_t& steps) {
+                                                LiteralSlot* lits, uint64_t run, std::span<const uint8_t> data,
+                                                uint32_t& steps) {
     Value out;
     const bool plain = (v.kind == PushKind::Register && v.small < reg_count && (out = regs[v.small], true)) ||
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
+                       (v.kind == PushKind::Literal && (out = literal(a, lits[v.index], v, data, run), true)) ||
                        (v.kind == PushKind::Int && (out = Value::number(static_cast<int32_t>(v.word)), true));
     if (plain && !rt.stack.full()) [[likely]] {
         rt.stack.push_unchecked(out);
@@ -406,6 +419,17 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         pool_len = a.constant_pool ? static_cast<uint32_t>(a.constant_pool->values.size()) : 0;
     };
     reload_pool();
+    // The block's literal strings, made once in this run.
+    const uint64_t run = context.serial();
+    LiteralSlot* lits = block ? block->literal_slots() : nullptr;
+    // The pooled or literal name a fused op reads (null: past the pool).
+    const Value* name_p = nullptr;
+    auto name_at = [&](const PushValue& v) -> const Value* {
+        if (v.kind == PushKind::Constant) return v.index < pool_len ? pool + v.index : nullptr;
+        LiteralSlot& slot = lits[v.index];
+        (void)literal(a, slot, v, d, run);
+        return &slot.value;
+    };
     // The script clock's action count, held here and written back before
     // anything that may run script or read it (and read again after).
     uint32_t steps = context.action_counter;
@@ -507,6 +531,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             block = decoded_here.get();
             ops = block->ops().data();
             values = block->values().data();
+            lits = block->literal_slots();
         }
         pos = next;
         k = block ? block->op_at(pos) : kNoOp;
@@ -579,7 +604,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push : {
         const PushValue* v = values + op->operand;
         const PushValue* const v_end = v + op->operand2;
-        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
         AVM1_NEXT_OP();
     }
 
@@ -741,14 +766,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // cached answer is pushed in the name's place.
         const PushValue* v = values + op->operand;
         const PushValue& name_v = v[op->operand2 - 1];
-        if (steps < 1998 && name_v.index < pool_len && pool[name_v.index].is_string()) {
-            const AvmString name = pool[name_v.index].get_string();
+        if (steps < 1998 && (name_p = name_at(name_v)) && name_p->is_string()) {
+            const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
             ScopeLookupCache& cache = block->lookup_cache(get_op);
             if (const Value* hit = cached_variable_hit(a, name, cache)) {
                 const Value found = *hit;
                 for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
-                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
                 if (found.is_string()) [[unlikely]]
                     note_bound_text_read(a, cache.holder, name, found);
                 AVM1_PUSH(found);
@@ -765,8 +790,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // name = name + 1 (or - 1) of a number, both the read and the store
         // cached.
         const PushValue& name_v = values[op->operand + 1];
-        if (steps < 1996 && name_v.index < pool_len && pool[name_v.index].is_string()) {
-            const AvmString name = pool[name_v.index].get_string();
+        if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string()) {
+            const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
             const Op& step = (&get_op)[1];
             const Op& set_op = (&step)[1];
@@ -790,9 +815,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // operands of the arithmetic; a SetVariable after it takes the
         // result from its place.
         const PushValue& name_v = values[op->operand];
-        if (steps < 1996 && name_v.index < pool_len && pool[name_v.index].is_string() && !st.empty() &&
-            st.back().is_number()) {
-            const AvmString name = pool[name_v.index].get_string();
+        if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string() && !st.empty() && st.back().is_number()) {
+            const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
             const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
             if (hit && hit->is_number()) {
@@ -834,15 +858,15 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& get_c = (&push_c)[1];
         const Op& arith = (&get_c)[1];
         const Op& set_op = (&arith)[1];
-        const uint16_t ia = v[0].index, ib = v[1].index, ic = values[push_c.operand].index;
-        if (steps < 1994 && ia < pool_len && ib < pool_len && ic < pool_len && pool[ia].is_string() &&
-            pool[ib].is_string() && pool[ic].is_string()) {
-            const Value* b = cached_variable_hit(a, pool[ib].get_string(), block->lookup_cache(get_b));
-            const Value* c = b && b->is_number()
-                                 ? cached_variable_hit(a, pool[ic].get_string(), block->lookup_cache(get_c))
-                                 : nullptr;
+        const Value* na = name_at(v[0]);
+        const Value* nb = name_at(v[1]);
+        const Value* nc = name_at(values[push_c.operand]);
+        if (steps < 1994 && na && nb && nc && na->is_string() && nb->is_string() && nc->is_string()) {
+            const Value* b = cached_variable_hit(a, nb->get_string(), block->lookup_cache(get_b));
+            const Value* c =
+                b && b->is_number() ? cached_variable_hit(a, nc->get_string(), block->lookup_cache(get_c)) : nullptr;
             ScopeLookupCache& store = block->lookup_cache(set_op);
-            if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, pool[ia].get_string(), store)) {
+            if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, na->get_string(), store)) {
                 const double l = b->get_number(), r = c->get_number();
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(arith_number(arith.byte, l, r)));
@@ -864,9 +888,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& cmp = (&push_op)[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         double rn;
-        if (steps < (negated ? 1994u : 1995u) && name_v.index < pool_len && pool[name_v.index].is_string() &&
+        if (steps < (negated ? 1994u : 1995u) && (name_p = name_at(name_v)) && name_p->is_string() &&
             operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
-            const AvmString name = pool[name_v.index].get_string();
+            const AvmString name = name_p->get_string();
             const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
             if (hit && hit->is_number()) {
                 const double ln = hit->get_number();
@@ -923,10 +947,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue* v = values + op->operand;
         const PushValue& name_v = v[op->operand2 - 1];
         const PushValue& count_v = v[op->operand2 - 2];
-        if (steps < 1999 && name_v.index < pool_len && pool[name_v.index].is_string()) {
-            const AvmString name = pool[name_v.index].get_string();
+        if (steps < 1999 && (name_p = name_at(name_v)) && name_p->is_string()) {
+            const AvmString name = name_p->get_string();
             for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
             ++steps;
             const Op& call_op = op[1];
             const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(count_v.word));
@@ -960,7 +984,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (steps < 1998 && operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln) &&
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
             const Op& arith = op[1];
             const Value out = number(arith_number(arith.byte, ln, rn));
             // A StoreRegister and Pop after it put the result in a local
@@ -1002,7 +1026,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             if (left_on_stack) st.pop_back();
             for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
             const bool taken = compare_taken(cmp.byte, negated, ln, rn);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
@@ -1022,7 +1046,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 return returned_in_place(out);
             }
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
             ++steps;
             AVM1_SYNC_STEPS();
             return returned_in_place(pop(a));
