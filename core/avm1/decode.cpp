@@ -184,6 +184,13 @@ OpHandler handler_of(const Op& op) {
         case 0x3D: return OpHandler::CallFunction;
         case 0x1C: return OpHandler::GetVariable;
         case 0x1D: return OpHandler::SetVariable;
+        case 0x3F:
+        case 0x0D:
+        case 0x60:
+        case 0x61:
+        case 0x62:
+        case 0x63:
+        case 0x64: return OpHandler::NumberOp;
         default: return OpHandler::Simple;
     }
 }
@@ -283,6 +290,14 @@ done:
 
 void DecodedBlock::fuse() {
     auto next_handler = [&](const Op& op) { return op.next == kNoOp ? OpHandler::Generic : ops_[op.next].handler; };
+    // The arithmetic the fused ops do on numbers: every two-number operation
+    // whose result is a number (Divide has a text result before SWF 5).
+    auto arith_after = [&](const Op& op) {
+        if (op.next == kNoOp) return false;
+        const Op& n = ops_[op.next];
+        return n.handler == OpHandler::Add2 || n.handler == OpHandler::Subtract || n.handler == OpHandler::Multiply ||
+               (n.handler == OpHandler::NumberOp && n.byte != 0x0D);
+    };
     for (Op& op : ops_) {
         if (op.handler == OpHandler::Less2 || op.handler == OpHandler::Greater) {
             const OpHandler after = next_handler(op);
@@ -321,10 +336,7 @@ void DecodedBlock::fuse() {
         }
         if (after == OpHandler::GetVariable && is_name(last)) {
             op.handler = OpHandler::PushGet;
-            const OpHandler then = next_handler(ops_[op.next]);
-            if (op.operand2 == 1 &&
-                (then == OpHandler::Add2 || then == OpHandler::Subtract || then == OpHandler::Multiply))
-                op.handler = OpHandler::PushGetArith;
+            if (op.operand2 == 1 && arith_after(ops_[op.next])) op.handler = OpHandler::PushGetArith;
             const PushValue& first = values_[op.operand];
             if (op.operand2 == 2 && is_name(first) && first.kind == last.kind && first.index == last.index) {
                 const Op& get = ops_[op.next];
@@ -343,7 +355,7 @@ void DecodedBlock::fuse() {
         const PushValue& before = values_[op.operand + op.operand2 - 2];
         if (after == OpHandler::CallFunction) {
             if (is_name(last) && before.kind == PushKind::Int) op.handler = OpHandler::PushCall;
-        } else if (after == OpHandler::Add2 || after == OpHandler::Subtract || after == OpHandler::Multiply) {
+        } else if (arith_after(op)) {
             if (operand(last) && operand(before)) op.handler = OpHandler::PushArith;
         } else if (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) {
             if (operand(last) && operand(before)) op.handler = OpHandler::PushBranch;

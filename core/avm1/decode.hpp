@@ -79,8 +79,10 @@ enum class OpHandler : std::uint8_t {
     // A Push of two pooled names, GetVariable, then a PushGetArith whose
     // result a SetVariable stores: a = b + c (or -, *) on timeline variables.
     VariableArith,
+    // Modulo, Divide, BitAnd, BitOr, BitXor, BitLShift, BitRShift.
+    NumberOp,
 };
-inline constexpr std::size_t kOpHandlers = 33;
+inline constexpr std::size_t kOpHandlers = 34;
 
 struct Op {
     OpKind kind = OpKind::Generic;

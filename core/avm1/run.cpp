@@ -147,10 +147,29 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
+// A number's 32-bit integer (modulo 2^32, NaN and infinities 0), without a
+// call for those already in range.
+[[gnu::always_inline]] inline int32_t int32_of(double n) {
+    if (n > -2147483649.0 && n < 2147483648.0) return static_cast<int32_t>(n);
+    return f64_to_i32(n);
+}
+
 // Add (0x47), Subtract (0x0B) or Multiply on two numbers, as a fused op
 // takes them.
 [[gnu::always_inline]] inline double arith_number(uint8_t byte, double l, double r) {
-    return byte == 0x47 ? l + r : byte == 0x0B ? l - r : l * r;
+    switch (byte) {
+        case 0x47: return l + r;
+        case 0x0B: return l - r;
+        case 0x0C: return l * r;
+        case 0x3F: return std::fmod(l, r);
+        case 0x60: return int32_of(l) & int32_of(r);
+        case 0x61: return int32_of(l) | int32_of(r);
+        case 0x62: return int32_of(l) ^ int32_of(r);
+        case 0x63:
+            return static_cast<int32_t>(static_cast<uint32_t>(int32_of(l))
+                                        << (static_cast<uint32_t>(int32_of(r)) & 31));
+        default: return int32_of(l) >> (static_cast<uint32_t>(int32_of(r)) & 31);  // BitRShift
+    }
 }
 
 // Whether the If after Less2 (0x48) or Greater is taken, or after Less2 and
@@ -480,7 +499,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                             &&variable_step,
                                             &&push_get_arith,
                                             &&push_get_branch,
-                                            &&variable_arith};
+                                            &&variable_arith,
+                                            &&number_op};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -669,6 +689,33 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 case 0x0C: out = number(l * r); break;                                                     // Multiply
                 case 0x48: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(l < r); break;  // Less2
                 default: out = std::isnan(l) || std::isnan(r) ? Value() : Value::boolean(r < l); break;    // Greater
+            }
+            st[n - 2] = out;
+            st.pop_back();
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+    }
+
+    number_op : {
+        // Modulo, Divide (from SWF 5: no "#ERROR#" text) and the bitwise
+        // operations but the unsigned shift, on two numbers.
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() && (op->byte != 0x0D || a.swf_version() >= 5)) {
+            const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
+            Value out;
+            switch (op->byte) {
+                case 0x3F: out = number(std::fmod(l, r)); break;
+                case 0x0D: out = number(l / r); break;
+                case 0x60: out = Value::number(int32_of(l) & int32_of(r)); break;
+                case 0x61: out = Value::number(int32_of(l) | int32_of(r)); break;
+                case 0x62: out = Value::number(int32_of(l) ^ int32_of(r)); break;
+                case 0x63: {
+                    const uint32_t shift = static_cast<uint32_t>(int32_of(r)) & 31;
+                    out = Value::number(static_cast<int32_t>(static_cast<uint32_t>(int32_of(l)) << shift));
+                    break;
+                }
+                default: out = Value::number(int32_of(l) >> (static_cast<uint32_t>(int32_of(r)) & 31)); break;
             }
             st[n - 2] = out;
             st.pop_back();
