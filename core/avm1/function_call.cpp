@@ -272,14 +272,17 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     if (const auto* d = action.get<types::DefineFunction>()) {
         name = d->name;
         body = d->actions;
-        for (swf::SwfStr p : d->params) f.params.emplace_back(payload_text(a, p), 0);
+        // Interned, as pushed names are: cached lookups of the call's own
+        // variables compare them by identity.
+        for (swf::SwfStr p : d->params) f.params.emplace_back(a.strings().intern(payload_text(a, p)).as_string(), 0);
     } else {
         const auto* d2 = action.get<types::DefineFunction2>();
         name = d2->name;
         body = d2->actions;
         f.register_count = d2->register_count;
         f.flags = d2->flags.bits;
-        for (const auto& p : d2->params) f.params.emplace_back(payload_text(a, p.name), p.register_index);
+        for (const auto& p : d2->params)
+            f.params.emplace_back(a.strings().intern(payload_text(a, p.name)).as_string(), p.register_index);
     }
     for (const auto& p : f.params) f.has_named_param |= p.second == 0;
     {

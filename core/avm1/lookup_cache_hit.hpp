@@ -19,12 +19,31 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
     return !o.proto_value().is_object();
 }
 
+// An `in_local` entry's variable in the running call's local object: the
+// entry's slot, live, of the same (interned) name and plain; the entry
+// then points at it.
+inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
+    const Scope* s = a.scope.get();
+    if (!s || s->kind != ScopeKind::Local) return false;
+    const Object o = s->values;
+    const auto& props = o.ptr()->properties;
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
+        props.name(cache.slot).repr().get() != cache.name)
+        return false;
+    const Property& p = props.value(cache.slot);
+    if (p.getter || is_hidden(p.attributes, cache.version)) return false;
+    cache.holder = o;
+    cache.property = const_cast<Property*>(&p);
+    return true;
+}
+
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
                                                                const ScopeLookupCache& cache) {
     // No entry is filled once a "__resolve" name exists, and its first use
     // started a new epoch.
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return nullptr;
+    if (cache.in_local) return local_slot_hit(a, cache) ? &cache.property->value : nullptr;
     const Scope* s = a.scope.get();
     bool hit = s == cache.scope && !cache.through_local;
     if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
@@ -40,7 +59,8 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
         return false;
     const Scope* s = a.scope.get();
     bool hit = s == cache.scope && !cache.through_local;
-    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+    if (cache.in_local) hit = local_slot_hit(a, cache);
+    else if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
         hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
     if (!hit) return false;
     const Property& p = *cache.property;
