@@ -86,7 +86,8 @@ Object make_super(Activation& act, const PendingSpecials& p) {
 
 // The registers the flags preload and the arguments and super values,
 // in registers or as variables of the local scope.
-// The local ones wait in `pending` when the function lets them.
+// The local ones wait in `pending` when the function lets them (`local`
+// null: the call has no local scope yet).
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
                        Value this_value, uint8_t depth, std::span<const Value> args, PendingSpecials& pending) {
     Avm1& rt = *act.avm1;
@@ -157,6 +158,11 @@ void make_pending_specials(Activation& a) {
     PendingSpecials& p = *a.pending_specials;
     a.pending_specials = nullptr;
     auto& mc = a.gc();
+    if (!p.local && (p.arguments || p.super_object)) {
+        // A body without scopes of its own: the call's scope becomes its local.
+        p.local = Scope::make(mc, a.scope, ScopeKind::Local, Object::new_without_proto(mc));
+        a.scope = p.local;
+    }
     // Defined in the order an eager call defines them.
     if (p.arguments)
         p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"),
@@ -218,8 +224,10 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         const Object target = base ? base : Object::new_without_proto(caller.gc());
         parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
     }
-    // A call allocates a local scope object only when something lands in it.
-    const bool needs_local = caller.swf_version() < 6 || version < 6 || f.needs_locals;
+    // A call allocates a local scope object only when something lands in it;
+    // when only waiting `arguments` or `super` would, they make it.
+    const bool specials_only = f.lazy_specials && !f.body_needs_locals && !f.has_named_param;
+    const bool needs_local = caller.swf_version() < 6 || version < 6 || (f.needs_locals && !specials_only);
     const auto local = needs_local
                            ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
                            : parent;
@@ -243,7 +251,9 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
 
     auto& mc = caller.gc();
     PendingSpecials pending;
-    if (!f.plain_call) preload_registers(act, local, caller.callee, callee, this_value, depth, args, pending);
+    if (!f.plain_call)
+        preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth,
+                          args, pending);
 
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Value v = i < args.size() ? args[i] : Value();

@@ -31,7 +31,7 @@ inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
         props.name(cache.slot).repr().get() != cache.name)
         return false;
     const Property& p = props.value(cache.slot);
-    if (p.getter || is_hidden(p.attributes, cache.version)) return false;
+    if (p.getter || (p.attributes != 0 && is_hidden(p.attributes, cache.version))) return false;
     cache.holder = o;
     cache.property = const_cast<Property*>(&p);
     return true;

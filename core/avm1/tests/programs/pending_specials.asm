@@ -1,5 +1,6 @@
 ; arguments made only when a name may be it: shadowed by var, assigned,
-; read through a dotted path, a computed name and a with body
+; read through a dotted path, a computed name and a with body, and a call
+; whose scope is made only when they are
 DefineFunction2 "shadow" regs=2 flags=0 (r:1 a) {
  Push "arguments"
  DefineLocal2
@@ -80,4 +81,31 @@ DefineFunction2 "none" regs=2 flags=0 (r:1 n) {
 }
 Push 41, 1, "none"
 CallFunction
+Trace
+DefineFunction2 "late" regs=2 flags=0 () {
+ Push "y", 4
+ SetVariable
+ Push "arguments"
+ GetVariable
+ Push "length"
+ GetMember
+ Push "y"
+ GetVariable
+ Add2
+ StoreRegister 1
+ Pop
+ Push "y", 5
+ SetVariable
+ Push r:1, " "
+ Add2
+ Push "y"
+ GetVariable
+ Add2
+ Return
+}
+Push 9, 8, 2, "late"
+CallFunction
+Trace
+Push "y"
+GetVariable
 Trace
