@@ -81,8 +81,12 @@ enum class OpHandler : std::uint8_t {
     VariableArith,
     // Modulo, Divide, BitAnd, BitOr, BitXor, BitLShift, BitRShift.
     NumberOp,
+    // GetMember and SetMember of an own plain property of a plain object,
+    // through the op's entry (the property's slot, checked at each use).
+    GetMember,
+    SetMember,
 };
-inline constexpr std::size_t kOpHandlers = 34;
+inline constexpr std::size_t kOpHandlers = 36;
 
 struct Op {
     OpKind kind = OpKind::Generic;
@@ -136,7 +140,8 @@ public:
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
-    // The lookup cache of a GetVariable, SetVariable or CallFunction op.
+    // The lookup cache of a GetVariable, SetVariable, CallFunction, GetMember
+    // or SetMember op.
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_.data()[op.operand]; }
     LiteralSlot* literal_slots() const { return literals_.data(); }
     std::size_t literal_count() const { return literals_.size(); }

@@ -6,6 +6,7 @@
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
 #include "core/avm1/scope.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::detail {
 
@@ -86,6 +87,37 @@ inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
 
 [[gnu::always_inline]] inline void cached_store(Activation& a, const ScopeLookupCache& cache, Value value) {
     cached_store(a.gc(), cache, value);
+}
+
+// GetMember and SetMember entries: `slot` of the object's own properties
+// holds `name` (SWF 7 and later, where names compare exactly), a plain
+// object's own property without accessors, visible to the version.
+[[gnu::always_inline]] inline Property* member_slot_hit(Object o, AvmString name, const ScopeLookupCache& cache,
+                                                        uint8_t version) {
+    if (cache.name != name.repr().get() || cache.version != version) return nullptr;
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::None) return nullptr;
+    const auto& props = data.properties;
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
+        props.name(cache.slot).repr().get() != cache.name)
+        return nullptr;
+    const Property& p = props.value(cache.slot);
+    if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
+    return const_cast<Property*>(&p);
+}
+
+// Notes where `o` holds `name` as such a property, for the next use.
+inline void fill_member_slot(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version) {
+    if (version < 7 || name.is_empty() || !name.is_interned() || o.ptr()->native.kind != NativeObject::Kind::None)
+        return;
+    const auto& props = o.ptr()->properties;
+    const uint32_t pos = props.find_hashed(name, name_hash(name), true);
+    if (pos == PropertyMap<Property>::NONE || props.name(pos).repr().get() != name.repr().get() ||
+        (name.len() == 9 && pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__"))))
+        return;
+    cache.name = name.repr().get();
+    cache.slot = pos;
+    cache.version = version;
 }
 
 }  // namespace pennon_core::avm1::detail

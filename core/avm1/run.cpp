@@ -500,7 +500,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                             &&push_get_arith,
                                             &&push_get_branch,
                                             &&variable_arith,
-                                            &&number_op};
+                                            &&number_op,
+                                            &&get_member,
+                                            &&set_member};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -720,6 +722,45 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             st[n - 2] = out;
             st.pop_back();
             AVM1_NEXT_OP();
+        }
+        goto simple;
+    }
+
+    get_member : {
+        // An own plain property of a plain object; strings (which bound
+        // text fields note) and everything else take the action.
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_object()) {
+            const AvmString name = st[n - 1].get_string();
+            const Object o = st[n - 2].get_object();
+            ScopeLookupCache& cache = block->lookup_cache(*op);
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
+                st[n - 2] = p->value;
+                st.pop_back();
+                AVM1_NEXT_OP();
+            }
+            fill_member_slot(o, name, cache, a.swf_version());
+        }
+        goto simple;
+    }
+
+    set_member : {
+        // A store into an own plain property of a plain object without
+        // watchers, as the general assignment makes it there.
+        const size_t n = st.size();
+        if (n >= 3 && st[n - 2].is_string() && st[n - 3].is_object()) {
+            const AvmString name = st[n - 2].get_string();
+            const Object o = st[n - 3].get_object();
+            ScopeLookupCache& cache = block->lookup_cache(*op);
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version());
+                p && (p->attributes & attr::READ_ONLY) == 0 && !o.ptr()->has_watchers()) {
+                a.bound_text_reads.clear();
+                auto& props = o.ptr().write(mc).properties;
+                store_value(props, cache.slot, props.value_mut_quiet(cache.slot), st[n - 1]);
+                st.truncate(n - 3);
+                AVM1_NEXT_OP();
+            }
+            fill_member_slot(o, name, cache, a.swf_version());
         }
         goto simple;
     }
