@@ -59,14 +59,15 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
     const Scope* start = s.get();
     if (!through_local && s->kind == ScopeKind::Local && cs) {
         // The call's own variable: found at the same slot in the next call's
-        // local object, made the same way (its map is not observed: each
-        // call's is new, and the entry checks its slot at each use).
+        // local object, made the same way (the entry checks its slot at the
+        // first use in each call).
         const auto& props = s->values.ptr()->properties;
         const uint32_t pos = props.find_hashed(name, hash, cs);
         if (pos == kNone || s->values.ptr()->native.kind != NativeObject::Kind::None) return;
         const Property& p = props.value(pos);
         if (p.getter || is_hidden(p.attributes, version) || props.name(pos).repr().get() != name.repr().get()) return;
-        cache = ScopeLookupCache{name.repr().get(),        nullptr, s->values, epoch, hash, pos, version, false, false,
+        props.observe();
+        cache = ScopeLookupCache{name.repr().get(),        s.get(), s->values, epoch, hash, pos, version, false, false,
                                  const_cast<Property*>(&p)};
         cache.in_local = true;
         return;
@@ -129,7 +130,8 @@ void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
         // The call's own variable, as fill takes it.
         const Property& p = props.value(pos);
         if (props.name(pos).repr().get() != name.repr().get()) return;
-        cache = ScopeLookupCache{name.repr().get(), nullptr, level, lookup_epoch(),           hash, pos,
+        props.observe();
+        cache = ScopeLookupCache{name.repr().get(), s.get(), level, lookup_epoch(),           hash, pos,
                                  a.swf_version(),   false,   false, const_cast<Property*>(&p)};
         cache.in_local = true;
         return;

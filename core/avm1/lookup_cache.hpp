@@ -33,6 +33,7 @@ struct ScopeLookupCache {
     // The chain the answer holds for; with `through_local`, the chain below
     // a call's own local scope, which is checked at each use (it is new for
     // every call).
+    // With `in_local`, the call scope the entry last hit in.
     const Scope* scope = nullptr;
     // With `in_local`, the holder and property of the call the entry last
     // hit (updated at each hit).

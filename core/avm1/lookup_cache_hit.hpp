@@ -22,9 +22,12 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
 
 // An `in_local` entry's variable in the running call's local object: the
 // entry's slot, live, of the same (interned) name and plain; the entry
-// then points at it.
-inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
+// then points at it, and while the epoch holds it holds for this call's
+// scope (its map is observed from then on; no scope of the run is freed
+// before the next epoch).
+[[gnu::always_inline]] inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
     const Scope* s = a.scope.get();
+    if (s == cache.scope) return true;
     if (!s || s->kind != ScopeKind::Local) return false;
     const Object o = s->values;
     const auto& props = o.ptr()->properties;
@@ -33,8 +36,10 @@ inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
         return false;
     const Property& p = props.value(cache.slot);
     if (p.getter || (p.attributes != 0 && is_hidden(p.attributes, cache.version))) return false;
+    props.observe();
     cache.holder = o;
     cache.property = const_cast<Property*>(&p);
+    const_cast<ScopeLookupCache&>(cache).scope = s;
     return true;
 }
 

@@ -201,6 +201,16 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return slot.value;
 }
 
+// The pooled or literal name a fused op reads (null: past the pool).
+[[gnu::always_inline]] inline const Value* name_value(Activation& a, const PushValue& v, const Value* pool,
+                                                      uint32_t pool_len, LiteralSlot* lits,
+                                                      std::span<const uint8_t> data, uint64_t run) {
+    if (v.kind == PushKind::Constant) return v.index < pool_len ? pool + v.index : nullptr;
+    LiteralSlot& slot = lits[v.index];
+    (void)literal(a, slot, v, data, run);
+    return &slot.value;
+}
+
 // One Push operand: locals, pooled values and integers without the general
 // conversion. `steps` is the action loop's count, written back around
 // anything that may refuse a growth of the stack (which ends the count).
@@ -443,12 +453,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     LiteralSlot* lits = block ? block->literal_slots() : nullptr;
     // The pooled or literal name a fused op reads (null: past the pool).
     const Value* name_p = nullptr;
-    auto name_at = [&](const PushValue& v) -> const Value* {
-        if (v.kind == PushKind::Constant) return v.index < pool_len ? pool + v.index : nullptr;
-        LiteralSlot& slot = lits[v.index];
-        (void)literal(a, slot, v, d, run);
-        return &slot.value;
-    };
+#define name_at(v) name_value(a, v, pool, pool_len, lits, d, run)
     // The script clock's action count, held here and written back before
     // anything that may run script or read it (and read again after).
     uint32_t steps = context.action_counter;
@@ -1151,6 +1156,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         AVM1_NEXT_OP();
     }
     }
+#undef name_at
 #undef AVM1_NEXT_OP
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH
