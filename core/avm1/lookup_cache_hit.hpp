@@ -25,9 +25,8 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
 // then points at it, and while the epoch holds it holds for this call's
 // scope (its map is observed from then on; no scope of the run is freed
 // before the next epoch).
-[[gnu::always_inline]] inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
+inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     const Scope* s = a.scope.get();
-    if (s == cache.scope) return true;
     if (!s || s->kind != ScopeKind::Local) return false;
     const Object o = s->values;
     const auto& props = o.ptr()->properties;
@@ -41,6 +40,10 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
     cache.property = const_cast<Property*>(&p);
     const_cast<ScopeLookupCache&>(cache).scope = s;
     return true;
+}
+
+[[gnu::always_inline]] inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
+    return a.scope.get() == cache.scope || local_slot_check(a, cache);
 }
 
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,

@@ -154,13 +154,10 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return f64_to_i32(n);
 }
 
-// Add (0x47), Subtract (0x0B) or Multiply on two numbers, as a fused op
-// takes them.
-[[gnu::always_inline]] inline double arith_number(uint8_t byte, double l, double r) {
+// A two-number operation of a fused op but Add (0x47), Subtract (0x0B) and
+// Multiply: Modulo and the bitwise ones.
+[[gnu::noinline]] double other_arith_number(uint8_t byte, double l, double r) {
     switch (byte) {
-        case 0x47: return l + r;
-        case 0x0B: return l - r;
-        case 0x0C: return l * r;
         case 0x3F: return std::fmod(l, r);
         case 0x60: return int32_of(l) & int32_of(r);
         case 0x61: return int32_of(l) | int32_of(r);
@@ -170,6 +167,12 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                         << (static_cast<uint32_t>(int32_of(r)) & 31));
         default: return int32_of(l) >> (static_cast<uint32_t>(int32_of(r)) & 31);  // BitRShift
     }
+}
+
+// A fused op's two-number operation; the rarer ones out of line, so that
+// the loop's code stays small.
+[[gnu::always_inline]] inline double arith_number(uint8_t byte, double l, double r) {
+    return byte == 0x47 ? l + r : byte == 0x0B ? l - r : byte == 0x0C ? l * r : other_arith_number(byte, l, r);
 }
 
 // Whether the If after Less2 (0x48) or Greater is taken, or after Less2 and
@@ -203,11 +206,11 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 
 // The pooled or literal name a fused op reads (null: past the pool).
 [[gnu::always_inline]] inline const Value* name_value(Activation& a, const PushValue& v, const Value* pool,
-                                                      uint32_t pool_len, LiteralSlot* lits,
-                                                      std::span<const uint8_t> data, uint64_t run) {
+                                                      uint32_t pool_len, const DecodedBlock* block,
+                                                      std::span<const uint8_t> data) {
     if (v.kind == PushKind::Constant) return v.index < pool_len ? pool + v.index : nullptr;
-    LiteralSlot& slot = lits[v.index];
-    (void)literal(a, slot, v, data, run);
+    LiteralSlot& slot = block->literal_slots()[v.index];
+    (void)literal(a, slot, v, data, a.context().serial());
     return &slot.value;
 }
 
@@ -216,12 +219,13 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // anything that may refuse a growth of the stack (which ends the count).
 [[gnu::always_inline]] inline void push_operand(Activation& a, Avm1& rt, const PushValue& v, const Value* regs,
                                                 uint8_t reg_count, const Value* pool, uint32_t pool_len,
-                                                LiteralSlot* lits, uint64_t run, std::span<const uint8_t> data,
+                                                const DecodedBlock* block, std::span<const uint8_t> data,
                                                 uint32_t& steps) {
     Value out;
     const bool plain = (v.kind == PushKind::Register && v.small < reg_count && (out = regs[v.small], true)) ||
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
-                       (v.kind == PushKind::Literal && (out = literal(a, lits[v.index], v, data, run), true)) ||
+                       (v.kind == PushKind::Literal &&
+                        (out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial()), true)) ||
                        (v.kind == PushKind::Int && (out = Value::number(static_cast<int32_t>(v.word)), true));
     if (plain && !rt.stack.full()) [[likely]] {
         rt.stack.push_unchecked(out);
@@ -448,12 +452,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         pool_len = a.constant_pool ? static_cast<uint32_t>(a.constant_pool->values.size()) : 0;
     };
     reload_pool();
-    // The block's literal strings, made once in this run.
-    const uint64_t run = context.serial();
-    LiteralSlot* lits = block ? block->literal_slots() : nullptr;
     // The pooled or literal name a fused op reads (null: past the pool).
     const Value* name_p = nullptr;
-#define name_at(v) name_value(a, v, pool, pool_len, lits, d, run)
+#define name_at(v) name_value(a, v, pool, pool_len, block, d)
     // The script clock's action count, held here and written back before
     // anything that may run script or read it (and read again after).
     uint32_t steps = context.action_counter;
@@ -558,7 +559,6 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             block = decoded_here.get();
             ops = block->ops().data();
             values = block->values().data();
-            lits = block->literal_slots();
         }
         pos = next;
         k = block ? block->op_at(pos) : kNoOp;
@@ -631,7 +631,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push : {
         const PushValue* v = values + op->operand;
         const PushValue* const v_end = v + op->operand2;
-        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
+        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
         AVM1_NEXT_OP();
     }
 
@@ -866,7 +866,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (const Value* hit = cached_variable_hit(a, name, cache)) {
                 const Value found = *hit;
                 for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
-                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
                 if (found.is_string()) [[unlikely]]
                     note_bound_text_read(a, cache.holder, name, found);
                 AVM1_PUSH(found);
@@ -1043,7 +1043,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (steps < 1999 && (name_p = name_at(name_v)) && name_p->is_string()) {
             const AvmString name = name_p->get_string();
             for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             ++steps;
             const Op& call_op = op[1];
             const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(count_v.word));
@@ -1077,7 +1077,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (steps < 1998 && operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln) &&
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             const Op& arith = op[1];
             const Value out = number(arith_number(arith.byte, ln, rn));
             // A StoreRegister and Pop after it put the result in a local
@@ -1119,7 +1119,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             if (left_on_stack) st.pop_back();
             for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             const bool taken = compare_taken(cmp.byte, negated, ln, rn);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
@@ -1139,7 +1139,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 return returned_in_place(out);
             }
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, lits, run, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             ++steps;
             AVM1_SYNC_STEPS();
             return returned_in_place(pop(a));
