@@ -82,6 +82,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
         }
         case K::DefineLocal2: {
             const AvmString name = PENNON_TRY(name_of(a, pop(a)));
+            specials_before_lookup(a, name);
             bool local = false;
             for (auto s = a.scope; s; s = s->parent) {
                 if (s->kind == ScopeKind::Local) {
@@ -170,6 +171,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
         case K::Delete2: {
             const AvmString name = PENNON_TRY(name_of(a, pop(a)));
             const WStr text = name;
+            specials_before_lookup(a, text);
             std::optional<uint32_t> at;
             for (uint32_t i = text.len(); i-- > 0;)
                 if (text.at(i) == u'.' || text.at(i) == u':') {

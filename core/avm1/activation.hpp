@@ -120,6 +120,8 @@ private:
     uint8_t count_ = 0;
 };
 
+struct PendingSpecials;
+
 class Activation {
 public:
     Activation(Context& context, uint8_t swf_version) noexcept : context_(&context), swf_version_(swf_version) {}
@@ -147,6 +149,10 @@ public:
     Object target_object;
     bool target_set = false;
     BoundTextReads bound_text_reads;
+    // The call's `arguments` and `super` variables not made yet (made the
+    // first time a name that may be one of them is looked up; null when
+    // none are pending). Shared by the call's child activations.
+    PendingSpecials* pending_specials = nullptr;
 
     // A child over another scope: everything else copied, the id a child.
     Activation with_new_scope(const char* name, pennon_gc::Gc<Scope> new_scope) const {

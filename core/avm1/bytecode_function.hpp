@@ -2,6 +2,7 @@
 // A function defined by DefineFunction or DefineFunction2: its body in the
 // movie's data, parameters, registers and flags, and what it captured.
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct Avm1Function {
     bool needs_locals = true;
     // The flags preload nothing and suppress arguments and super.
     bool plain_call = false;
+    // The body defines no function, so its local scope ends with the call:
+    // `arguments` and `super` as variables wait until a lookup may name them.
+    bool lazy_specials = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;
@@ -57,6 +61,19 @@ struct Avm1Function {
 };
 
 class Activation;
+
+// What a call's `arguments` and `super` variables are made of, kept in the
+// call's frame while they wait.
+struct PendingSpecials {
+    pennon_gc::Gc<Scope> local;
+    Object caller_callee;
+    Object callee;
+    Value this_value;
+    std::span<const Value> args;
+    uint8_t depth = 0;
+    bool arguments = false;
+    bool super_object = false;
+};
 
 namespace detail {
 // Whether a call from a caller of this SWF version may take call_plain_inline: both

@@ -2,6 +2,7 @@
 // What the activations of one update share (the arena, the strings, the
 // script clock) and what this layer asks of the run-time around it (Host).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -80,12 +81,19 @@ struct IndexNames {
     }
 };
 
+namespace detail {
+inline std::atomic<std::uint64_t> g_context_serial{0};
+}
+
 class Context {
 public:
     // Each run starts a new lookup epoch: objects may have been collected
     // since the last, so no cached lookup may point at them.
     Context(pennon_common::avm_string::StringContext& strings, Host& host, IndexNames* index_names = nullptr) noexcept
-        : strings_(strings), host_(host), index_names_(index_names) {
+        : strings_(strings),
+          host_(host),
+          index_names_(index_names),
+          serial_(detail::g_context_serial.fetch_add(1, std::memory_order_relaxed) + 1) {
         bump_lookup_epoch();
         outer_counter_ = std::exchange(running_action_counter, &action_counter);
         // A refusal left over from an earlier run ends no script of this one.
@@ -98,6 +106,8 @@ public:
     pennon_gc::Mutation& gc() const noexcept { return strings_.gc(); }
     pennon_common::avm_string::StringContext& strings() const noexcept { return strings_; }
     Host& host() const noexcept { return host_; }
+    // Unique to this context (never 0): what a run made may be kept for it.
+    std::uint64_t serial() const noexcept { return serial_; }
 
     // The decimal text of an index (from the cache for 0..1023).
     AvmString index_name(int64_t index);
@@ -138,6 +148,7 @@ private:
     pennon_common::avm_string::StringContext& strings_;
     Host& host_;
     IndexNames* index_names_;
+    std::uint64_t serial_;
 };
 
 }  // namespace pennon_core::avm1

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/log.hpp"
 #include "swf/avm1/read.hpp"
@@ -182,6 +184,15 @@ OpHandler handler_of(const Op& op) {
         case 0x3D: return OpHandler::CallFunction;
         case 0x1C: return OpHandler::GetVariable;
         case 0x1D: return OpHandler::SetVariable;
+        case 0x4E: return OpHandler::GetMember;
+        case 0x4F: return OpHandler::SetMember;
+        case 0x3F:
+        case 0x0D:
+        case 0x60:
+        case 0x61:
+        case 0x62:
+        case 0x63:
+        case 0x64: return OpHandler::NumberOp;
         default: return OpHandler::Simple;
     }
 }
@@ -201,7 +212,8 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         std::size_t op_end = pos + 1;
         if (opcode < 0x80) {
             op.kind = simple[opcode] ? OpKind::Simple : OpKind::Generic;
-            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D)) {
+            if (op.kind == OpKind::Simple &&
+                (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D || opcode == 0x4E || opcode == 0x4F)) {
                 op.operand = static_cast<std::uint32_t>(block.lookups_.size());
                 block.lookups_.emplace_back();
             }
@@ -271,6 +283,7 @@ done:
         op.next = block.op_at(op.end);
         if (op.kind == OpKind::Jump || op.kind == OpKind::If) op.operand2 = block.op_at(op.operand);
     }
+    block.share_literals(d);
     block.fuse();
     block.ops_.shrink_to_fit();
     block.values_.shrink_to_fit();
@@ -280,6 +293,14 @@ done:
 
 void DecodedBlock::fuse() {
     auto next_handler = [&](const Op& op) { return op.next == kNoOp ? OpHandler::Generic : ops_[op.next].handler; };
+    // The arithmetic the fused ops do on numbers: every two-number operation
+    // whose result is a number (Divide has a text result before SWF 5).
+    auto arith_after = [&](const Op& op) {
+        if (op.next == kNoOp) return false;
+        const Op& n = ops_[op.next];
+        return n.handler == OpHandler::Add2 || n.handler == OpHandler::Subtract || n.handler == OpHandler::Multiply ||
+               (n.handler == OpHandler::NumberOp && n.byte != 0x0D);
+    };
     for (Op& op : ops_) {
         if (op.handler == OpHandler::Less2 || op.handler == OpHandler::Greater) {
             const OpHandler after = next_handler(op);
@@ -301,6 +322,8 @@ void DecodedBlock::fuse() {
         if (next_handler(store) == OpHandler::StoreRegisterPop && ops_[store.next].byte == values_[op.operand].small)
             op.handler = OpHandler::RegisterStep;
     }
+    // Names the fused handlers read: pooled or literal strings.
+    auto is_name = [](const PushValue& v) { return v.kind == PushKind::Constant || v.kind == PushKind::Literal; };
     // Operands the fused handlers read without pushing them.
     auto operand = [](const PushValue& v) {
         return v.kind == PushKind::Register || v.kind == PushKind::Int || v.kind == PushKind::Double ||
@@ -314,14 +337,11 @@ void DecodedBlock::fuse() {
             op.handler = OpHandler::PushReturn;
             continue;
         }
-        if (after == OpHandler::GetVariable && last.kind == PushKind::Constant) {
+        if (after == OpHandler::GetVariable && is_name(last)) {
             op.handler = OpHandler::PushGet;
-            const OpHandler then = next_handler(ops_[op.next]);
-            if (op.operand2 == 1 &&
-                (then == OpHandler::Add2 || then == OpHandler::Subtract || then == OpHandler::Multiply))
-                op.handler = OpHandler::PushGetArith;
+            if (op.operand2 == 1 && arith_after(ops_[op.next])) op.handler = OpHandler::PushGetArith;
             const PushValue& first = values_[op.operand];
-            if (op.operand2 == 2 && first.kind == PushKind::Constant && first.index == last.index) {
+            if (op.operand2 == 2 && is_name(first) && first.kind == last.kind && first.index == last.index) {
                 const Op& get = ops_[op.next];
                 const OpHandler step = next_handler(get);
                 if ((step == OpHandler::Increment || step == OpHandler::Decrement) &&
@@ -337,8 +357,8 @@ void DecodedBlock::fuse() {
         if (op.operand2 < 2) continue;
         const PushValue& before = values_[op.operand + op.operand2 - 2];
         if (after == OpHandler::CallFunction) {
-            if (last.kind == PushKind::Constant && before.kind == PushKind::Int) op.handler = OpHandler::PushCall;
-        } else if (after == OpHandler::Add2 || after == OpHandler::Subtract || after == OpHandler::Multiply) {
+            if (is_name(last) && before.kind == PushKind::Int) op.handler = OpHandler::PushCall;
+        } else if (arith_after(op)) {
             if (operand(last) && operand(before)) op.handler = OpHandler::PushArith;
         } else if (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) {
             if (operand(last) && operand(before)) op.handler = OpHandler::PushBranch;
@@ -353,12 +373,32 @@ void DecodedBlock::fuse() {
             op.handler = OpHandler::PushGetBranch;
     }
     for (Op& op : ops_) {
-        if (op.handler != OpHandler::PushGet || op.operand2 != 2 || values_[op.operand].kind != PushKind::Constant)
-            continue;
+        if (op.handler != OpHandler::PushGet || op.operand2 != 2 || !is_name(values_[op.operand])) continue;
         const Op& get = ops_[op.next];
         if (next_handler(get) != OpHandler::PushGetArith) continue;
         const Op& arith = ops_[ops_[ops_[get.next].next].next];
         if (next_handler(arith) == OpHandler::SetVariable) op.handler = OpHandler::VariableArith;
+    }
+}
+
+void DecodedBlock::share_literals(std::span<const std::uint8_t> d) {
+    // As the action loop interns them: ASCII of up to 64 bytes (the same
+    // string in every version).
+    constexpr std::size_t kInterned = 64;
+    std::unordered_map<std::string_view, std::uint16_t> slots;
+    for (PushValue& v : values_) {
+        if (v.kind != PushKind::String || v.wide > kInterned) continue;
+        const std::string_view text(reinterpret_cast<const char*>(d.data()) + v.word, v.wide);
+        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            continue;
+        auto it = slots.find(text);
+        if (it == slots.end()) {
+            if (literals_.size() >= 0xFFFF) continue;
+            it = slots.emplace(text, static_cast<std::uint16_t>(literals_.size())).first;
+            literals_.emplace_back();
+        }
+        v.kind = PushKind::Literal;
+        v.index = it->second;
     }
 }
 

@@ -79,8 +79,14 @@ enum class OpHandler : std::uint8_t {
     // A Push of two pooled names, GetVariable, then a PushGetArith whose
     // result a SetVariable stores: a = b + c (or -, *) on timeline variables.
     VariableArith,
+    // Modulo, Divide, BitAnd, BitOr, BitXor, BitLShift, BitRShift.
+    NumberOp,
+    // GetMember and SetMember of an own plain property of a plain object,
+    // through the op's entry (the property's slot, checked at each use).
+    GetMember,
+    SetMember,
 };
-inline constexpr std::size_t kOpHandlers = 33;
+inline constexpr std::size_t kOpHandlers = 36;
 
 struct Op {
     OpKind kind = OpKind::Generic;
@@ -104,12 +110,22 @@ enum class PushKind : std::uint8_t {
     String = 6,
     Register = 7,
     Constant = 8,
+    // A short ASCII string: one slot of the block's literals, shared by
+    // every Push of the same text in the block.
+    Literal = 9,
+};
+
+// A literal string as one run of scripts made it (interned strings are
+// weakly held: a later run makes it again).
+struct LiteralSlot {
+    Value value;
+    std::uint64_t run = 0;
 };
 
 struct PushValue {
     PushKind kind = PushKind::Undefined;
     std::uint8_t small = 0;   // Register: the number; Bool: 0 or 1
-    std::uint16_t index = 0;  // Constant: the pool index
+    std::uint16_t index = 0;  // Constant: the pool index; Literal: the slot
     std::uint32_t word = 0;   // Int: the integer; Float: its bits; String: offset of the first byte
     std::uint64_t wide = 0;   // Double: its bits; String: its length in bytes
 };
@@ -124,16 +140,22 @@ public:
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
-    // The lookup cache of a GetVariable, SetVariable or CallFunction op.
+    // The lookup cache of a GetVariable, SetVariable, CallFunction, GetMember
+    // or SetMember op.
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_.data()[op.operand]; }
+    LiteralSlot* literal_slots() const { return literals_.data(); }
+    std::size_t literal_count() const { return literals_.size(); }
 
 private:
     // Marks the op sequences the loop runs as one.
     void fuse();
+    // Gives the short ASCII strings their slots.
+    void share_literals(std::span<const std::uint8_t> data);
 
     std::vector<Op> ops_;
     std::vector<PushValue> values_;
     mutable std::vector<ScopeLookupCache> lookups_;
+    mutable std::vector<LiteralSlot> literals_;
 };
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;

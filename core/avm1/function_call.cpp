@@ -45,30 +45,51 @@ Result<void> call_frame_id(const Activation& caller, CallReason reason, uint32_t
     return {};
 }
 
-// Whether a body holds an action that defines in the local scope or
-// captures it.
-bool body_needs_locals(std::span<const uint8_t> body, uint8_t version) {
+struct BodyUse {
+    // An action defines in the local scope or captures it.
+    bool needs_locals = false;
+    // A function is defined (which may keep the local scope past the call).
+    bool defines_functions = false;
+};
+
+BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
     swf::avm1::read::Reader reader(body, version);
+    BodyUse use;
     while (reader.remaining() > 0) {
         auto action = reader.read_action();
-        if (!action) return true;
+        if (!action) return {true, true};
         switch (action->kind) {
+            case types::ActionKind::DefineFunction:
+            case types::ActionKind::DefineFunction2: use.defines_functions = true; [[fallthrough]];
             case types::ActionKind::DefineLocal:
             case types::ActionKind::DefineLocal2:
-            case types::ActionKind::DefineFunction:
-            case types::ActionKind::DefineFunction2:
             case types::ActionKind::With:
-            case types::ActionKind::Try: return true;
+            case types::ActionKind::Try: use.needs_locals = true; break;
             default: break;
         }
     }
-    return false;
+    return use;
+}
+
+Object make_arguments(Activation& act, const PendingSpecials& p) {
+    auto& mc = act.gc();
+    const Object arguments = make_array(act, p.args);
+    arguments.define_value(mc, AvmString::new_ascii_static(mc, "callee"), Value::object(p.callee), attr::DONT_ENUM);
+    arguments.define_value(mc, AvmString::new_ascii_static(mc, "caller"),
+                           p.caller_callee ? Value::object(p.caller_callee) : Value::null(), attr::DONT_ENUM);
+    return arguments;
+}
+
+Object make_super(Activation& act, const PendingSpecials& p) {
+    return Object::new_impl(act.gc(), std::nullopt, NativeObject::super_object(p.this_value.get_object(), p.depth));
 }
 
 // The registers the flags preload and the arguments and super values,
 // in registers or as variables of the local scope.
+// The local ones wait in `pending` when the function lets them (`local`
+// null: the call has no local scope yet).
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
-                       Value this_value, uint8_t depth, std::span<const Value> args) {
+                       Value this_value, uint8_t depth, std::span<const Value> args, PendingSpecials& pending) {
     Avm1& rt = *act.avm1;
     const Avm1Function& f = *callee.native().function()->bytecode;
     const uint16_t flags = f.flags;
@@ -81,19 +102,20 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     };
     if (flags & Avm1Function::PRELOAD_THIS) preload((flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value);
     const bool no_arguments = (flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
+    pending = PendingSpecials{local, caller_callee, callee, this_value, args, depth};
     if (!no_arguments) {
-        const Object arguments = make_array(act, args);
-        arguments.define_value(mc, AvmString::new_ascii_static(mc, "callee"), Value::object(callee), attr::DONT_ENUM);
-        arguments.define_value(mc, AvmString::new_ascii_static(mc, "caller"),
-                               caller_callee ? Value::object(caller_callee) : Value::null(), attr::DONT_ENUM);
-        if (flags & Avm1Function::PRELOAD_ARGUMENTS) preload(Value::object(arguments));
-        else local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"), Value::object(arguments), 0);
+        if (flags & Avm1Function::PRELOAD_ARGUMENTS) preload(Value::object(make_arguments(act, pending)));
+        else if (f.lazy_specials) pending.arguments = true;
+        else
+            local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"),
+                                       Value::object(make_arguments(act, pending)), 0);
     }
     if (!(flags & Avm1Function::SUPPRESS_SUPER) && this_value.is_object()) {
-        const Object super_obj =
-            Object::new_impl(mc, std::nullopt, NativeObject::super_object(this_value.get_object(), depth));
-        if (flags & Avm1Function::PRELOAD_SUPER) preload(Value::object(super_obj));
-        else local->values.define_value(mc, AvmString::new_ascii_static(mc, "super"), Value::object(super_obj), 0);
+        if (flags & Avm1Function::PRELOAD_SUPER) preload(Value::object(make_super(act, pending)));
+        else if (f.lazy_specials) pending.super_object = true;
+        else
+            local->values.define_value(mc, AvmString::new_ascii_static(mc, "super"),
+                                       Value::object(make_super(act, pending)), 0);
     } else if (flags & Avm1Function::PRELOAD_SUPER) {
         preload(Value());
     }
@@ -101,6 +123,7 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     if (flags & Avm1Function::PRELOAD_PARENT)
         if (const auto parent = preload_parent(act)) preload(*parent);
     if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(act.swf_version()).global));
+    if (pending.arguments || pending.super_object) act.pending_specials = &pending;
 }
 
 // Runs the body in the call's activation; its result.
@@ -116,6 +139,38 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
 }  // namespace
 
 namespace detail {
+
+bool may_name_special(WStr name) {
+    // Any name holding either word: paths and dotted names start their walk
+    // with it.
+    constexpr std::u16string_view words[] = {u"arguments", u"super"};
+    for (const std::u16string_view w : words) {
+        for (uint32_t i = 0; i + w.size() <= name.len(); ++i) {
+            uint32_t j = 0;
+            while (j < w.size() && (name.at(i + j) | 0x20) == w[j]) ++j;
+            if (j == w.size()) return true;
+        }
+    }
+    return false;
+}
+
+void make_pending_specials(Activation& a) {
+    PendingSpecials& p = *a.pending_specials;
+    a.pending_specials = nullptr;
+    auto& mc = a.gc();
+    if (!p.local && (p.arguments || p.super_object)) {
+        // A body without scopes of its own: the call's scope becomes its local.
+        p.local = Scope::make(mc, a.scope, ScopeKind::Local, Object::new_without_proto(mc));
+        a.scope = p.local;
+    }
+    // Defined in the order an eager call defines them.
+    if (p.arguments)
+        p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"),
+                                     Value::object(make_arguments(a, p)), 0);
+    if (p.super_object)
+        p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "super"), Value::object(make_super(a, p)), 0);
+    p.arguments = p.super_object = false;
+}
 
 // CallFunction once its name and count are off the stack: the generic
 // action's steps without the action record.
@@ -169,8 +224,10 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         const Object target = base ? base : Object::new_without_proto(caller.gc());
         parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
     }
-    // A call allocates a local scope object only when something lands in it.
-    const bool needs_local = caller.swf_version() < 6 || version < 6 || f.needs_locals;
+    // A call allocates a local scope object only when something lands in it;
+    // when only waiting `arguments` or `super` would, they make it.
+    const bool specials_only = f.lazy_specials && !f.body_needs_locals && !f.has_named_param;
+    const bool needs_local = caller.swf_version() < 6 || version < 6 || (f.needs_locals && !specials_only);
     const auto local = needs_local
                            ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
                            : parent;
@@ -193,7 +250,10 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     act.base_object = base;
 
     auto& mc = caller.gc();
-    if (!f.plain_call) preload_registers(act, local, caller.callee, callee, this_value, depth, args);
+    PendingSpecials pending;
+    if (!f.plain_call)
+        preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth,
+                          args, pending);
 
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Value v = i < args.size() ? args[i] : Value();
@@ -222,14 +282,17 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     if (const auto* d = action.get<types::DefineFunction>()) {
         name = d->name;
         body = d->actions;
-        for (swf::SwfStr p : d->params) f.params.emplace_back(payload_text(a, p), 0);
+        // Interned, as pushed names are: cached lookups of the call's own
+        // variables compare them by identity.
+        for (swf::SwfStr p : d->params) f.params.emplace_back(a.strings().intern(payload_text(a, p)).as_string(), 0);
     } else {
         const auto* d2 = action.get<types::DefineFunction2>();
         name = d2->name;
         body = d2->actions;
         f.register_count = d2->register_count;
         f.flags = d2->flags.bits;
-        for (const auto& p : d2->params) f.params.emplace_back(payload_text(a, p.name), p.register_index);
+        for (const auto& p : d2->params)
+            f.params.emplace_back(a.strings().intern(payload_text(a, p.name)).as_string(), p.register_index);
     }
     for (const auto& p : f.params) f.has_named_param |= p.second == 0;
     {
@@ -250,7 +313,9 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         f.start = f.end = frame.data->size();
     }
     if (!name.empty()) f.name = payload_text(a, name);
-    f.body_needs_locals = body_needs_locals(body, a.swf_version());
+    const BodyUse use = body_use(body, a.swf_version());
+    f.body_needs_locals = use.needs_locals;
+    f.lazy_specials = !use.defines_functions;
     f.needs_locals = f.needs_locals || f.body_needs_locals;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());

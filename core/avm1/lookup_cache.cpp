@@ -57,6 +57,21 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
     const uint64_t hash = name_hash(name);
     auto [s, through_local] = first_level(a, name, hash, cs);
     const Scope* start = s.get();
+    if (!through_local && s->kind == ScopeKind::Local && cs) {
+        // The call's own variable: found at the same slot in the next call's
+        // local object, made the same way (the entry checks its slot at the
+        // first use in each call).
+        const auto& props = s->values.ptr()->properties;
+        const uint32_t pos = props.find_hashed(name, hash, cs);
+        if (pos == kNone || s->values.ptr()->native.kind != NativeObject::Kind::None) return;
+        const Property& p = props.value(pos);
+        if (p.getter || is_hidden(p.attributes, version) || props.name(pos).repr().get() != name.repr().get()) return;
+        props.observe();
+        cache = ScopeLookupCache{name.repr().get(),        s.get(), s->values, epoch, hash, pos, version, false, false,
+                                 const_cast<Property*>(&p)};
+        cache.in_local = true;
+        return;
+    }
     for (; s; s = s->parent) {
         const Object level = s->values;
         // A clip on the display list answers its own plain variables first;
@@ -110,8 +125,18 @@ void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
     if (n.kind != NativeObject::Kind::None && !display) return;
     if (display && a.host().display_removed(level)) return;
     const auto& props = level.ptr()->properties;
-    props.observe();
     const uint32_t pos = props.find_hashed(name, hash, cs);
+    if (pos != kNone && !through_local && s->kind == ScopeKind::Local && cs && !display) {
+        // The call's own variable, as fill takes it.
+        const Property& p = props.value(pos);
+        if (props.name(pos).repr().get() != name.repr().get()) return;
+        props.observe();
+        cache = ScopeLookupCache{name.repr().get(), s.get(), level, lookup_epoch(),           hash, pos,
+                                 a.swf_version(),   false,   false, const_cast<Property*>(&p)};
+        cache.in_local = true;
+        return;
+    }
+    props.observe();
     // A scope takes a name it holds; a missing one is appended (a change of
     // entries, after which the entry would not hold anyway).
     if (pos == kNone) return;

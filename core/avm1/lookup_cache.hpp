@@ -33,8 +33,11 @@ struct ScopeLookupCache {
     // The chain the answer holds for; with `through_local`, the chain below
     // a call's own local scope, which is checked at each use (it is new for
     // every call).
+    // With `in_local`, the call scope the entry last hit in.
     const Scope* scope = nullptr;
-    Object holder;
+    // With `in_local`, the holder and property of the call the entry last
+    // hit (updated at each hit).
+    mutable Object holder;
     std::uint64_t epoch = 0;
     std::uint64_t hash = 0;
     std::uint32_t slot = 0;
@@ -45,12 +48,16 @@ struct ScopeLookupCache {
     bool bound_fields = false;
     // The holder's entry at `slot`: it stays there, live, while the epoch
     // holds (the holder's map is observed, and moving its entries is a change).
-    Property* property = nullptr;
+    mutable Property* property = nullptr;
     // Calls: the function object the entry's value held when a call through
     // it last found a plain bytecode function, and that function (set within
     // the entry's epoch, so never past its run; a refill clears them).
     const void* callee = nullptr;
     const void* function = nullptr;
+    // The name is a variable of the running call's own local scope (a
+    // parameter or a local), at `slot` of each call's local object: checked
+    // at each use (SWF 7 and later, where the names compare exactly).
+    bool in_local = false;
 };
 
 namespace detail {

@@ -6,6 +6,7 @@
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
 #include "core/avm1/scope.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::detail {
 
@@ -19,12 +20,39 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
     return !o.proto_value().is_object();
 }
 
+// An `in_local` entry's variable in the running call's local object: the
+// entry's slot, live, of the same (interned) name and plain; the entry
+// then points at it, and while the epoch holds it holds for this call's
+// scope (its map is observed from then on; no scope of the run is freed
+// before the next epoch).
+inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
+    const Scope* s = a.scope.get();
+    if (!s || s->kind != ScopeKind::Local) return false;
+    const Object o = s->values;
+    const auto& props = o.ptr()->properties;
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
+        props.name(cache.slot).repr().get() != cache.name)
+        return false;
+    const Property& p = props.value(cache.slot);
+    if (p.getter || (p.attributes != 0 && is_hidden(p.attributes, cache.version))) return false;
+    props.observe();
+    cache.holder = o;
+    cache.property = const_cast<Property*>(&p);
+    const_cast<ScopeLookupCache&>(cache).scope = s;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
+    return a.scope.get() == cache.scope || local_slot_check(a, cache);
+}
+
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
                                                                const ScopeLookupCache& cache) {
     // No entry is filled once a "__resolve" name exists, and its first use
     // started a new epoch.
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return nullptr;
+    if (cache.in_local) return local_slot_hit(a, cache) ? &cache.property->value : nullptr;
     const Scope* s = a.scope.get();
     bool hit = s == cache.scope && !cache.through_local;
     if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
@@ -40,7 +68,8 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
         return false;
     const Scope* s = a.scope.get();
     bool hit = s == cache.scope && !cache.through_local;
-    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+    if (cache.in_local) hit = local_slot_hit(a, cache);
+    else if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
         hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
     if (!hit) return false;
     const Property& p = *cache.property;
@@ -66,6 +95,37 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
 
 [[gnu::always_inline]] inline void cached_store(Activation& a, const ScopeLookupCache& cache, Value value) {
     cached_store(a.gc(), cache, value);
+}
+
+// GetMember and SetMember entries: `slot` of the object's own properties
+// holds `name` (SWF 7 and later, where names compare exactly), a plain
+// object's own property without accessors, visible to the version.
+[[gnu::always_inline]] inline Property* member_slot_hit(Object o, AvmString name, const ScopeLookupCache& cache,
+                                                        uint8_t version) {
+    if (cache.name != name.repr().get() || cache.version != version) return nullptr;
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::None) return nullptr;
+    const auto& props = data.properties;
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
+        props.name(cache.slot).repr().get() != cache.name)
+        return nullptr;
+    const Property& p = props.value(cache.slot);
+    if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
+    return const_cast<Property*>(&p);
+}
+
+// Notes where `o` holds `name` as such a property, for the next use.
+inline void fill_member_slot(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version) {
+    if (version < 7 || name.is_empty() || !name.is_interned() || o.ptr()->native.kind != NativeObject::Kind::None)
+        return;
+    const auto& props = o.ptr()->properties;
+    const uint32_t pos = props.find_hashed(name, name_hash(name), true);
+    if (pos == PropertyMap<Property>::NONE || props.name(pos).repr().get() != name.repr().get() ||
+        (name.len() == 9 && pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__"))))
+        return;
+    cache.name = name.repr().get();
+    cache.slot = pos;
+    cache.version = version;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -1,5 +1,6 @@
 #include "core/avm1/requests.hpp"
 
+#include "core/avm1/actions.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/scope.hpp"
@@ -96,6 +97,10 @@ std::optional<pennon_core::NavigationMethod> from_method_str(WStr text) {
     return std::nullopt;
 }
 
-Object current_scope_object(const Activation& a) { return a.scope ? a.scope->values : Object(); }
+Object current_scope_object(Activation& a) {
+    // Its variables are read as a whole.
+    if (a.pending_specials) detail::make_pending_specials(a);
+    return a.scope ? a.scope->values : Object();
+}
 
 }  // namespace pennon_core::avm1

@@ -33,6 +33,6 @@ std::optional<pennon_core::NavigationMethod> from_method_str(WStr text);
 std::string form_urlencode(const FormValues& values);
 
 // The object of the activation's current scope (its local variables).
-Object current_scope_object(const Activation& a);
+Object current_scope_object(Activation& a);
 
 }  // namespace pennon_core::avm1

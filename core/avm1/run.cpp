@@ -96,7 +96,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         case PushKind::Int: out = Value::number(static_cast<int32_t>(v.word)); break;
         case PushKind::Float: out = number(std::bit_cast<float>(v.word)); break;
         case PushKind::Double: out = number(std::bit_cast<double>(v.wide)); break;
-        case PushKind::String: out = string_value(a, data.subspan(v.word, v.wide)); break;
+        case PushKind::String:
+        case PushKind::Literal: out = string_value(a, data.subspan(v.word, v.wide)); break;
         case PushKind::Register: out = read_register(a, v.small); break;
         case PushKind::Constant: out = constant(a, v.index); break;
     }
@@ -146,10 +147,32 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
-// Add (0x47), Subtract (0x0B) or Multiply on two numbers, as a fused op
-// takes them.
+// A number's 32-bit integer (modulo 2^32, NaN and infinities 0), without a
+// call for those already in range.
+[[gnu::always_inline]] inline int32_t int32_of(double n) {
+    if (n > -2147483649.0 && n < 2147483648.0) return static_cast<int32_t>(n);
+    return f64_to_i32(n);
+}
+
+// A two-number operation of a fused op but Add (0x47), Subtract (0x0B) and
+// Multiply: Modulo and the bitwise ones.
+[[gnu::noinline]] double other_arith_number(uint8_t byte, double l, double r) {
+    switch (byte) {
+        case 0x3F: return std::fmod(l, r);
+        case 0x60: return int32_of(l) & int32_of(r);
+        case 0x61: return int32_of(l) | int32_of(r);
+        case 0x62: return int32_of(l) ^ int32_of(r);
+        case 0x63:
+            return static_cast<int32_t>(static_cast<uint32_t>(int32_of(l))
+                                        << (static_cast<uint32_t>(int32_of(r)) & 31));
+        default: return int32_of(l) >> (static_cast<uint32_t>(int32_of(r)) & 31);  // BitRShift
+    }
+}
+
+// A fused op's two-number operation; the rarer ones out of line, so that
+// the loop's code stays small.
 [[gnu::always_inline]] inline double arith_number(uint8_t byte, double l, double r) {
-    return byte == 0x47 ? l + r : byte == 0x0B ? l - r : l * r;
+    return byte == 0x47 ? l + r : byte == 0x0B ? l - r : byte == 0x0C ? l * r : other_arith_number(byte, l, r);
 }
 
 // Whether the If after Less2 (0x48) or Greater is taken, or after Less2 and
@@ -171,15 +194,38 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
+// A literal's string in this run: made (interned) at its first use.
+[[gnu::always_inline]] inline Value literal(Activation& a, LiteralSlot& slot, const PushValue& v,
+                                            std::span<const uint8_t> data, uint64_t run) {
+    if (slot.run != run) [[unlikely]] {
+        slot.value = string_value(a, data.subspan(v.word, v.wide));
+        slot.run = run;
+    }
+    return slot.value;
+}
+
+// The pooled or literal name a fused op reads (null: past the pool).
+[[gnu::always_inline]] inline const Value* name_value(Activation& a, const PushValue& v, const Value* pool,
+                                                      uint32_t pool_len, const DecodedBlock* block,
+                                                      std::span<const uint8_t> data) {
+    if (v.kind == PushKind::Constant) return v.index < pool_len ? pool + v.index : nullptr;
+    LiteralSlot& slot = block->literal_slots()[v.index];
+    (void)literal(a, slot, v, data, a.context().serial());
+    return &slot.value;
+}
+
 // One Push operand: locals, pooled values and integers without the general
 // conversion. `steps` is the action loop's count, written back around
 // anything that may refuse a growth of the stack (which ends the count).
 [[gnu::always_inline]] inline void push_operand(Activation& a, Avm1& rt, const PushValue& v, const Value* regs,
                                                 uint8_t reg_count, const Value* pool, uint32_t pool_len,
-                                                std::span<const uint8_t> data, uint32_t& steps) {
+                                                const DecodedBlock* block, std::span<const uint8_t> data,
+                                                uint32_t& steps) {
     Value out;
     const bool plain = (v.kind == PushKind::Register && v.small < reg_count && (out = regs[v.small], true)) ||
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
+                       (v.kind == PushKind::Literal &&
+                        (out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial()), true)) ||
                        (v.kind == PushKind::Int && (out = Value::number(static_cast<int32_t>(v.word)), true));
     if (plain && !rt.stack.full()) [[likely]] {
         rt.stack.push_unchecked(out);
@@ -406,6 +452,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         pool_len = a.constant_pool ? static_cast<uint32_t>(a.constant_pool->values.size()) : 0;
     };
     reload_pool();
+    // The pooled or literal name a fused op reads (null: past the pool).
+    const Value* name_p = nullptr;
+#define name_at(v) name_value(a, v, pool, pool_len, block, d)
     // The script clock's action count, held here and written back before
     // anything that may run script or read it (and read again after).
     uint32_t steps = context.action_counter;
@@ -456,7 +505,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                             &&variable_step,
                                             &&push_get_arith,
                                             &&push_get_branch,
-                                            &&variable_arith};
+                                            &&variable_arith,
+                                            &&number_op,
+                                            &&get_member,
+                                            &&set_member};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -579,7 +631,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push : {
         const PushValue* v = values + op->operand;
         const PushValue* const v_end = v + op->operand2;
-        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
         AVM1_NEXT_OP();
     }
 
@@ -648,6 +700,72 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             st[n - 2] = out;
             st.pop_back();
             AVM1_NEXT_OP();
+        }
+        goto simple;
+    }
+
+    number_op : {
+        // Modulo, Divide (from SWF 5: no "#ERROR#" text) and the bitwise
+        // operations but the unsigned shift, on two numbers.
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() && (op->byte != 0x0D || a.swf_version() >= 5)) {
+            const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
+            Value out;
+            switch (op->byte) {
+                case 0x3F: out = number(std::fmod(l, r)); break;
+                case 0x0D: out = number(l / r); break;
+                case 0x60: out = Value::number(int32_of(l) & int32_of(r)); break;
+                case 0x61: out = Value::number(int32_of(l) | int32_of(r)); break;
+                case 0x62: out = Value::number(int32_of(l) ^ int32_of(r)); break;
+                case 0x63: {
+                    const uint32_t shift = static_cast<uint32_t>(int32_of(r)) & 31;
+                    out = Value::number(static_cast<int32_t>(static_cast<uint32_t>(int32_of(l)) << shift));
+                    break;
+                }
+                default: out = Value::number(int32_of(l) >> (static_cast<uint32_t>(int32_of(r)) & 31)); break;
+            }
+            st[n - 2] = out;
+            st.pop_back();
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+    }
+
+    get_member : {
+        // An own plain property of a plain object; strings (which bound
+        // text fields note) and everything else take the action.
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_object()) {
+            const AvmString name = st[n - 1].get_string();
+            const Object o = st[n - 2].get_object();
+            ScopeLookupCache& cache = block->lookup_cache(*op);
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
+                st[n - 2] = p->value;
+                st.pop_back();
+                AVM1_NEXT_OP();
+            }
+            fill_member_slot(o, name, cache, a.swf_version());
+        }
+        goto simple;
+    }
+
+    set_member : {
+        // A store into an own plain property of a plain object without
+        // watchers, as the general assignment makes it there.
+        const size_t n = st.size();
+        if (n >= 3 && st[n - 2].is_string() && st[n - 3].is_object()) {
+            const AvmString name = st[n - 2].get_string();
+            const Object o = st[n - 3].get_object();
+            ScopeLookupCache& cache = block->lookup_cache(*op);
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version());
+                p && (p->attributes & attr::READ_ONLY) == 0 && !o.ptr()->has_watchers()) {
+                a.bound_text_reads.clear();
+                auto& props = o.ptr().write(mc).properties;
+                store_value(props, cache.slot, props.value_mut_quiet(cache.slot), st[n - 1]);
+                st.truncate(n - 3);
+                AVM1_NEXT_OP();
+            }
+            fill_member_slot(o, name, cache, a.swf_version());
         }
         goto simple;
     }
@@ -741,14 +859,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // cached answer is pushed in the name's place.
         const PushValue* v = values + op->operand;
         const PushValue& name_v = v[op->operand2 - 1];
-        if (steps < 1998 && name_v.index < pool_len && pool[name_v.index].is_string()) {
-            const AvmString name = pool[name_v.index].get_string();
+        if (steps < 1998 && (name_p = name_at(name_v)) && name_p->is_string()) {
+            const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
             ScopeLookupCache& cache = block->lookup_cache(get_op);
             if (const Value* hit = cached_variable_hit(a, name, cache)) {
                 const Value found = *hit;
                 for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
-                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
                 if (found.is_string()) [[unlikely]]
                     note_bound_text_read(a, cache.holder, name, found);
                 AVM1_PUSH(found);
@@ -765,8 +883,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // name = name + 1 (or - 1) of a number, both the read and the store
         // cached.
         const PushValue& name_v = values[op->operand + 1];
-        if (steps < 1996 && name_v.index < pool_len && pool[name_v.index].is_string()) {
-            const AvmString name = pool[name_v.index].get_string();
+        if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string()) {
+            const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
             const Op& step = (&get_op)[1];
             const Op& set_op = (&step)[1];
@@ -790,9 +908,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // operands of the arithmetic; a SetVariable after it takes the
         // result from its place.
         const PushValue& name_v = values[op->operand];
-        if (steps < 1996 && name_v.index < pool_len && pool[name_v.index].is_string() && !st.empty() &&
-            st.back().is_number()) {
-            const AvmString name = pool[name_v.index].get_string();
+        if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string() && !st.empty() && st.back().is_number()) {
+            const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
             const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
             if (hit && hit->is_number()) {
@@ -834,15 +951,15 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& get_c = (&push_c)[1];
         const Op& arith = (&get_c)[1];
         const Op& set_op = (&arith)[1];
-        const uint16_t ia = v[0].index, ib = v[1].index, ic = values[push_c.operand].index;
-        if (steps < 1994 && ia < pool_len && ib < pool_len && ic < pool_len && pool[ia].is_string() &&
-            pool[ib].is_string() && pool[ic].is_string()) {
-            const Value* b = cached_variable_hit(a, pool[ib].get_string(), block->lookup_cache(get_b));
-            const Value* c = b && b->is_number()
-                                 ? cached_variable_hit(a, pool[ic].get_string(), block->lookup_cache(get_c))
-                                 : nullptr;
+        const Value* na = name_at(v[0]);
+        const Value* nb = name_at(v[1]);
+        const Value* nc = name_at(values[push_c.operand]);
+        if (steps < 1994 && na && nb && nc && na->is_string() && nb->is_string() && nc->is_string()) {
+            const Value* b = cached_variable_hit(a, nb->get_string(), block->lookup_cache(get_b));
+            const Value* c =
+                b && b->is_number() ? cached_variable_hit(a, nc->get_string(), block->lookup_cache(get_c)) : nullptr;
             ScopeLookupCache& store = block->lookup_cache(set_op);
-            if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, pool[ia].get_string(), store)) {
+            if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, na->get_string(), store)) {
                 const double l = b->get_number(), r = c->get_number();
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(arith_number(arith.byte, l, r)));
@@ -864,9 +981,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& cmp = (&push_op)[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         double rn;
-        if (steps < (negated ? 1994u : 1995u) && name_v.index < pool_len && pool[name_v.index].is_string() &&
+        if (steps < (negated ? 1994u : 1995u) && (name_p = name_at(name_v)) && name_p->is_string() &&
             operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
-            const AvmString name = pool[name_v.index].get_string();
+            const AvmString name = name_p->get_string();
             const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
             if (hit && hit->is_number()) {
                 const double ln = hit->get_number();
@@ -923,10 +1040,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue* v = values + op->operand;
         const PushValue& name_v = v[op->operand2 - 1];
         const PushValue& count_v = v[op->operand2 - 2];
-        if (steps < 1999 && name_v.index < pool_len && pool[name_v.index].is_string()) {
-            const AvmString name = pool[name_v.index].get_string();
+        if (steps < 1999 && (name_p = name_at(name_v)) && name_p->is_string()) {
+            const AvmString name = name_p->get_string();
             for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             ++steps;
             const Op& call_op = op[1];
             const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(count_v.word));
@@ -960,7 +1077,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (steps < 1998 && operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln) &&
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             const Op& arith = op[1];
             const Value out = number(arith_number(arith.byte, ln, rn));
             // A StoreRegister and Pop after it put the result in a local
@@ -1002,7 +1119,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             if (left_on_stack) st.pop_back();
             for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             const bool taken = compare_taken(cmp.byte, negated, ln, rn);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
@@ -1022,7 +1139,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 return returned_in_place(out);
             }
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             ++steps;
             AVM1_SYNC_STEPS();
             return returned_in_place(pop(a));
@@ -1039,6 +1156,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         AVM1_NEXT_OP();
     }
     }
+#undef name_at
 #undef AVM1_NEXT_OP
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH

@@ -117,6 +117,7 @@ Result<CallableValue> resolve_this(Activation& a) {
 }  // namespace
 
 Result<CallableValue> resolve(Activation& a, AvmString name) {
+    specials_before_lookup(a, name);
     if (is_this(a, name)) return resolve_this(a);
     return scope_resolve(a.scope, name, a);
 }
@@ -160,6 +161,7 @@ Result<std::optional<Object>> resolve_target_path(Activation& a, Object start, W
 
 Result<CallableValue> get_variable(Activation& a, AvmString name) {
     const WStr text = name;
+    specials_before_lookup(a, text);
     if (!contains_any(text, u"./:")) {
         if (is_this(a, text)) return resolve_this(a);
         return scope_resolve(a.scope, name, a);
@@ -186,6 +188,7 @@ Result<CallableValue> get_variable(Activation& a, AvmString name) {
 
 Result<void> set_variable(Activation& a, AvmString name, Value value) {
     const WStr text = name;
+    specials_before_lookup(a, text);
     if (text.len() == 0) return {};
     if (a.swf_version() >= 5 && pennon_wstr::ops::str_eq(text, WStr::from_latin1("this"))) {
         a.this_value = value;
@@ -223,6 +226,7 @@ Result<void> set_variable(Activation& a, AvmString name, Value value) {
 }
 
 Result<void> define_local(Activation& a, AvmString name, Value value) {
+    specials_before_lookup(a, name);
     for (auto s = a.scope; s; s = s->parent) {
         if (s->kind == ScopeKind::Local) return scope_define_local(a.scope, name, value, a);
         if (s->kind == ScopeKind::Target) break;

@@ -69,7 +69,9 @@ TEST(Avm1Decode, OpsCarryLinksAndPushOperands) {
 
     const auto v = block.values();
     ASSERT_EQ(v.size(), 10u);
-    EXPECT_EQ(v[0].kind, PushKind::String);
+    EXPECT_EQ(v[0].kind, PushKind::Literal);
+    EXPECT_EQ(v[0].index, 0);
+    EXPECT_EQ(block.literal_count(), 1u);
     EXPECT_EQ(std::string(data->begin() + v[0].word, data->begin() + v[0].word + v[0].wide), "hi");
     EXPECT_EQ(v[1].kind, PushKind::Int);
     EXPECT_EQ(v[1].word, 1u);
@@ -87,6 +89,25 @@ TEST(Avm1Decode, OpsCarryLinksAndPushOperands) {
     EXPECT_EQ(std::bit_cast<float>(v[8].word), 1.5f);
     EXPECT_EQ(v[9].kind, PushKind::Double);
     EXPECT_EQ(std::bit_cast<double>(v[9].wide), 2.5);
+}
+
+// Short ASCII texts share one slot per text; others are made at each push.
+TEST(Avm1Decode, ShortAsciiTextsShareALiteralSlot) {
+    const std::string long_text(65, 'x');
+    const SharedBytes data = movie("Push \"i\", \"s\", \"i\", \"\\xC3\\xA9\", \"" + long_text + "\", \"s\"\n");
+    const DecodedBlock block = decode_all(data);
+    const auto v = block.values();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(block.literal_count(), 2u);
+    EXPECT_EQ(v[0].kind, PushKind::Literal);
+    EXPECT_EQ(v[1].kind, PushKind::Literal);
+    EXPECT_NE(v[0].index, v[1].index);
+    EXPECT_EQ(v[2].kind, PushKind::Literal);
+    EXPECT_EQ(v[2].index, v[0].index);
+    EXPECT_EQ(v[3].kind, PushKind::String);
+    EXPECT_EQ(v[4].kind, PushKind::String);
+    EXPECT_EQ(v[5].kind, PushKind::Literal);
+    EXPECT_EQ(v[5].index, v[1].index);
 }
 
 TEST(Avm1Decode, WhatTheOpsCannotHoldFallsBackToTheReader) {

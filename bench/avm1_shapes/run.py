@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Times the programs of shapes.py through the whole headless player beside
+node --jitless, in one run.
+
+    run.py [--before OTHER_BUILD_DIR] BUILD_DIR [NAME_PART...]
+
+assembles each program with pennon_avm1asm, runs it as the root movie of
+`pennon_harness --trace MOVIE 1` and takes off the run of the same movie
+without the timed work (best of five each, taken in turns); node's figure is
+the best of three runs of the twin in one process. The player's result line
+must match node's. Prints a table of both times and their ratio; with
+--before, also the ratio of another build's player (taken in the same turns)."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def timed(cmd):
+    t0 = time.perf_counter()
+    out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
+    return time.perf_counter() - t0, out
+
+
+def player_seconds(harness, movie, base, times):
+    """The movie's time less the base movie's, each the best of `times`
+    (taken in turns); the movie's last trace line."""
+    work, idle, trace = 1e9, 1e9, ""
+    for _ in range(times):
+        t, trace = timed([harness, "--trace", movie, "1"])
+        work = min(work, t)
+        idle = min(idle, timed([harness, "--trace", base, "1"])[0])
+    return max(work - idle, 1e-4), trace
+
+
+def main():
+    args = sys.argv[1:]
+    before = None
+    if args and args[0] == "--before":
+        before = os.path.join(args[1], "core/loading/pennon_harness")
+        args = args[2:]
+    build = args[0]
+    parts = args[1:]
+    asm = os.path.join(build, "testlib/avm1asm/pennon_avm1asm")
+    harness = os.path.join(build, "core/loading/pennon_harness")
+    out = tempfile.mkdtemp(prefix="avm1_shapes_")
+    subprocess.run([sys.executable, os.path.join(HERE, "shapes.py"), out], check=True)
+    node_times = {}
+    print("%-34s %9s %9s %7s%s" % ("program", "player s", "node s", "ratio", "  before" if before else ""))
+    failed = 0
+    for line in open(os.path.join(out, "shapes.txt")):
+        name, twin = line.split()
+        if parts and not any(p in name for p in parts):
+            continue
+        for suffix in ("", "_base"):
+            base = os.path.join(out, name + suffix)
+            subprocess.run([asm, base + ".asm", base + ".swf"], check=True)
+        movie, base = os.path.join(out, name + ".swf"), os.path.join(out, name + "_base.swf")
+        ours, trace = player_seconds(harness, movie, base, 5)
+        theirs = player_seconds(before, movie, base, 5)[0] if before else None
+        if twin not in node_times:
+            node_times[twin] = subprocess.run(["node", "--jitless", os.path.join(HERE, "shapes.js"), twin],
+                                              capture_output=True, text=True, check=True).stdout.split()
+        _, node_result, node_s = node_times[twin]
+        got = trace.strip().split("\n")[-1].split(" ")[-1] if trace.strip() else "(none)"
+        mark = "" if got == node_result else "   result %s, node %s" % (got, node_result)
+        failed += bool(mark)
+        then = "  %6.2f" % (theirs / float(node_s)) if before else ""
+        print("%-34s %9.4f %9.4f %7.2f%s%s" % (name, ours, float(node_s), ours / float(node_s), then, mark), flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

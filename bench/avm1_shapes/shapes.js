@@ -1,0 +1,51 @@
+// The programs of shapes.py in JavaScript: `node --jitless shapes.js NAME`
+// prints "NAME result seconds", the best of three runs.
+function loop(term) {
+    let i = 0, s = 0;
+    if (term === "plus") while (i < 1000000) { s = s + i; i++; }
+    if (term === "and") while (i < 1000000) { s = s + (i & 7); i++; }
+    if (term === "mod") while (i < 1000000) { s = s + i % 7; i++; }
+    return s;
+}
+function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
+function Counter() { this.n = 0; }
+Counter.prototype.add = function (x) { this.n = this.n + x; };
+function classMethod() {
+    const o = new Counter();
+    for (let i = 0; i < 200000; i++) o.add(i & 3);
+    return o.n;
+}
+function clips() {
+    const clips = [];
+    for (let i = 0; i < 1000; i++) clips.push({ _x: 0, _y: 0 });
+    let c;
+    const t0 = process.hrtime.bigint();
+    for (let k = 0; k < 100; k++)
+        for (let i = 0; i < 1000; i++) {
+            c = clips[i];
+            c._x = c._x + 1;
+            c._y = c._y + 2;
+        }
+    return [c._x + c._y, Number(process.hrtime.bigint() - t0) / 1e9];
+}
+const which = process.argv[2];
+const run = {
+    loop_plus: () => loop("plus"),
+    loop_and: () => loop("and"),
+    loop_mod: () => loop("mod"),
+    fib: () => fib(25),
+    class_method: classMethod,
+}[which];
+let best = 1e9, r;
+for (let k = 0; k < 3; k++) {
+    if (which === "clips") {
+        const [value, seconds] = clips();
+        r = value;
+        best = Math.min(best, seconds);
+        continue;
+    }
+    const t0 = process.hrtime.bigint();
+    r = run();
+    best = Math.min(best, Number(process.hrtime.bigint() - t0) / 1e9);
+}
+console.log(which + " " + r + " " + best.toFixed(4));
