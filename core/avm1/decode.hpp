@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/avm1/lookup_cache.hpp"
+#include "core/avm1/value.hpp"
 #include "swf/avm1/types.hpp"
 
 namespace swf::avm1::read {
