@@ -3,7 +3,7 @@
 // subclass overriding play2 and publish, a reader of URLStream, the events
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
-// E4X feed reading and a shell loading its level into application
+// E4X feed reading, package functions naming their movie's classes and a shell loading its level into application
 // domains.
 #include <gtest/gtest.h>
 
@@ -60,6 +60,8 @@ const Case kCases[] = {
       "methods localName item, children 4, list length 2",
       "default namespace b 1 k, descendants 1, filter 1, plain child 0, first text k", "after return plain b 1",
       "after throw thrown plain b 1"}},
+    // A package function reads a class of its own movie however it is called.
+    {"PackageFunctions", 2, {"direct item 1", "value item 2", "closure item 3", "callback item 5"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,

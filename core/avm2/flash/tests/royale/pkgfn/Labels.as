@@ -1,0 +1,5 @@
+package pkgfn {
+public class Labels {
+    public static var prefix:String = "item ";
+}
+}
