@@ -600,8 +600,10 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     global_class.write(mc).builtin_type = BuiltinType::ScriptGlobal;
 
     const ClassObject object = cx.object_class_object;
-    const VTable vt =
-        vtable_new(cx, global_class, object, std::nullopt, object ? object->instance_vtable : cx.object_class->vtable);
+    // The global's methods (package-level functions) resolve names in the
+    // script's domain, as its initializer does.
+    const VTable vt = vtable_new(cx, global_class, object, ScopeChain{u->domain, {}},
+                                 object ? object->instance_vtable : cx.object_class->vtable);
     if (!vt) return fail(corrupt());
     const Method m = init;
     if (m->association != MethodData::Association::None && m->bound_class != global_class) return fail(corrupt());

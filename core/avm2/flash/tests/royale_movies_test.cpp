@@ -3,8 +3,8 @@
 // subclass overriding play2 and publish, a reader of URLStream, the events
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
-// E4X feed reading and a shell loading its level into application
-// domains.
+// E4X feed reading, package-level functions and a shell loading its level
+// into application domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,6 +60,9 @@ const Case kCases[] = {
       "methods localName item, children 4, list length 2",
       "default namespace b 1 k, descendants 1, filter 1, plain child 0, first text k", "after return plain b 1",
       "after throw thrown plain b 1"}},
+    // Package-level functions resolve the movie's own classes, called by name
+    // or through a closure.
+    {"PackageFunctions", 2, {"called counter 6 suffix 7", "closure counter 10 suffix 7"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,
