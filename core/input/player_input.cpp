@@ -152,6 +152,7 @@ bool Player::handle_event(PlayerEvent event) {
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusGained>) {
                 frame_->qe.note(qe_stick::Kind::Focus, 1, 0);
+                broadcast_focus(true);
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusLost>) {
                 frame_->qe.note(qe_stick::Kind::Focus, 0, 0);
@@ -178,6 +179,16 @@ void Player::handle_focus_lost() {
     if (!held.empty()) PENNON_INFO("pennon_core::player", "focus lost: releasing {} held keys", held.size());
     for (const auto& key : held) handle_input_event(pe::KeyUp{key});
     mutate_with_update_context([&](UpdateContext& ctx) { input_service_->drop_keyboard_focus(ctx); });
+    broadcast_focus(false);
+}
+
+// ActionScript 3 dispatchers hear the window's focus as "activate" and
+// "deactivate" (games pause on one and wait for the other to start).
+void Player::broadcast_focus(bool gained) {
+    mutate_with_update_context([&](UpdateContext& ctx) {
+        if (ctx.avm2.is_set_up()) ctx.avm2.broadcast_focus_event(ctx, gained);
+    });
+    run_actions();
 }
 
 void Player::set_mouse_in_stage(bool inside) {

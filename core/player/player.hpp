@@ -241,6 +241,7 @@ private:
     bool input_waits(const PlayerEvent& event);
     bool presses_something_new(const PlayerEvent& event);
     void handle_focus_lost();
+    void broadcast_focus(bool gained);
     void game_input_update(FnRef<void(UpdateContext&)> fn);
     PointerFacts pointer_facts();
     // The "render" broadcast of an invalidated stage, before a picture.
