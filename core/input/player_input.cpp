@@ -152,7 +152,10 @@ bool Player::handle_event(PlayerEvent event) {
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusGained>) {
                 frame_->qe.note(qe_stick::Kind::Focus, 1, 0);
-                broadcast_focus(true);
+                // A window focused as the movie opens tells its scripts after
+                // their first frame, as a standalone player does.
+                if (frame_has_run_) broadcast_focus(true);
+                else activate_after_frame_ = true;
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusLost>) {
                 frame_->qe.note(qe_stick::Kind::Focus, 0, 0);
@@ -175,6 +178,7 @@ void Player::game_input_update(FnRef<void(UpdateContext&)> fn) {
 }
 
 void Player::handle_focus_lost() {
+    activate_after_frame_ = false;
     const std::vector<KeyDescriptor> held = input_.held_key_descriptors();
     if (!held.empty()) PENNON_INFO("pennon_core::player", "focus lost: releasing {} held keys", held.size());
     for (const auto& key : held) handle_input_event(pe::KeyUp{key});

@@ -281,6 +281,10 @@ private:
     std::uint64_t player_number_ = 0;
     bool registered_ = false;
     bool needs_render_ = true;
+    // The window's focus gained before the first frame ran: scripts hear it
+    // once that frame has made their listeners.
+    bool frame_has_run_ = false;
+    bool activate_after_frame_ = false;
     bool fresh_picture_ = false;
     PlayerSettings settings_;
     InputManager input_;

@@ -124,13 +124,16 @@ std::vector<std::string> run_lines(const std::string& cmd) {
 
 // The haxe movie hears each event once, with the frames apart as the script
 // puts them (the window's focus as "deactivate" and "activate" on the stage
-// and on a dispatcher off the display list), and its spin on getTimer ends
-// after 20 ms of script work.
+// and on a dispatcher off the display list, a focus from before the first
+// frame once that frame has run), and its spin on getTimer ends after 20 ms
+// of script work.
 TEST(InputScript, TheHarnessPlaysTheScriptToAMovie) {
     const fs::path dir = fs::temp_directory_path() / ("pennon-input-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "echo.input";
-    std::ofstream(script) << "# the pointer comes in, presses, moves and lets go\n"
+    std::ofstream(script) << "# the window has focus as the movie opens: heard once its first frame ran\n"
+                             "1 focus in\n"
+                             "# the pointer comes in, presses, moves and lets go\n"
                              "2 mouse move 50 40\n2 mouse down 50 40\n"
                              "3 mouse move 60 45\n3 mouse up 60 45\n"
                              "4 key down 39\n4 key up 39\n"
@@ -144,17 +147,18 @@ TEST(InputScript, TheHarnessPlaysTheScriptToAMovie) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("spun 2") && lines[0].ends_with(" ms within the limit")) << lines[0];
     // Each event with the frame count the movie had then, less that of the first.
-    ASSERT_EQ(lines.size(), 13u);
+    ASSERT_EQ(lines.size(), 15u);
     const int first = std::stoi(lines[1]);
     std::vector<std::string> events;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto space = lines[i].find(' ');
         events.push_back(std::to_string(std::stoi(lines[i]) - first) + lines[i].substr(space));
     }
-    EXPECT_EQ(events, (std::vector<std::string>{"0 mouseMove 50 40", "0 mouseDown 50 40", "1 mouseMove 60 45",
-                                                "1 mouseUp 60 45", "2 keyDown 39 0", "2 keyUp 39 0", "4 keyDown 65 65",
-                                                "4 keyUp 65 65", "5 deactivate stage", "5 deactivate plain",
-                                                "6 activate stage", "6 activate plain"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"0 activate stage", "0 activate plain", "0 mouseMove 50 40",
+                                        "0 mouseDown 50 40", "1 mouseMove 60 45", "1 mouseUp 60 45", "2 keyDown 39 0",
+                                        "2 keyUp 39 0", "4 keyDown 65 65", "4 keyUp 65 65", "5 deactivate stage",
+                                        "5 deactivate plain", "6 activate stage", "6 activate plain"}));
 }
 
 }  // namespace
