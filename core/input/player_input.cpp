@@ -152,6 +152,10 @@ bool Player::handle_event(PlayerEvent event) {
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusGained>) {
                 frame_->qe.note(qe_stick::Kind::Focus, 1, 0);
+                // A window focused as the movie opens tells its scripts after
+                // their first frame, as a standalone player does.
+                if (frame_has_run_) broadcast_focus(true);
+                else activate_after_frame_ = true;
                 return true;
             } else if constexpr (std::is_same_v<E, pe::FocusLost>) {
                 frame_->qe.note(qe_stick::Kind::Focus, 0, 0);
@@ -174,10 +178,21 @@ void Player::game_input_update(FnRef<void(UpdateContext&)> fn) {
 }
 
 void Player::handle_focus_lost() {
+    activate_after_frame_ = false;
     const std::vector<KeyDescriptor> held = input_.held_key_descriptors();
     if (!held.empty()) PENNON_INFO("pennon_core::player", "focus lost: releasing {} held keys", held.size());
     for (const auto& key : held) handle_input_event(pe::KeyUp{key});
     mutate_with_update_context([&](UpdateContext& ctx) { input_service_->drop_keyboard_focus(ctx); });
+    broadcast_focus(false);
+}
+
+// ActionScript 3 dispatchers hear the window's focus as "activate" and
+// "deactivate" (games pause on one and wait for the other to start).
+void Player::broadcast_focus(bool gained) {
+    mutate_with_update_context([&](UpdateContext& ctx) {
+        if (ctx.avm2.is_set_up()) ctx.avm2.broadcast_focus_event(ctx, gained);
+    });
+    run_actions();
 }
 
 void Player::set_mouse_in_stage(bool inside) {

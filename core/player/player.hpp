@@ -241,6 +241,7 @@ private:
     bool input_waits(const PlayerEvent& event);
     bool presses_something_new(const PlayerEvent& event);
     void handle_focus_lost();
+    void broadcast_focus(bool gained);
     void game_input_update(FnRef<void(UpdateContext&)> fn);
     PointerFacts pointer_facts();
     // The "render" broadcast of an invalidated stage, before a picture.
@@ -280,6 +281,10 @@ private:
     std::uint64_t player_number_ = 0;
     bool registered_ = false;
     bool needs_render_ = true;
+    // The window's focus gained before the first frame ran: scripts hear it
+    // once that frame has made their listeners.
+    bool frame_has_run_ = false;
+    bool activate_after_frame_ = false;
     bool fresh_picture_ = false;
     PlayerSettings settings_;
     InputManager input_;

@@ -295,6 +295,11 @@ void Player::run_frame() {
     PlayerFrameRun services(*this);
     pennon_core::run_frame(frame_->run, frame_->pacer, services);
     if (frame_->run.needs_render) needs_render_ = true;
+    frame_has_run_ = true;
+    if (activate_after_frame_) {
+        activate_after_frame_ = false;
+        broadcast_focus(true);
+    }
 }
 
 void Player::run_actions() {

@@ -354,6 +354,9 @@ public:
     // Broadcasts a frame event ("enterFrame", "frameConstructed", "exitFrame")
     // to the objects listening for it.
     virtual void broadcast_frame_event(UpdateContext& /*ctx*/, std::string_view /*event*/) {}
+    // Broadcasts "activate" (the window gained focus) or "deactivate" (it lost
+    // it) to every event dispatcher listening for it.
+    virtual void broadcast_focus_event(UpdateContext& /*ctx*/, bool /*gained*/) {}
     // A LoaderInfo's "init" once and its "complete" once its content has
     // loaded; true once "complete" has gone out.
     virtual bool fire_init_and_complete_events(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/) {

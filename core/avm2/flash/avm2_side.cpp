@@ -186,6 +186,16 @@ void PlayerAvm2Side::broadcast_frame_event(pennon_core::UpdateContext& ctx, std:
     avm2::broadcast_event(pm.machine(), e, builtin_class(pm.cx(), "flash.display.DisplayObject"));
 }
 
+void PlayerAvm2Side::broadcast_focus_event(pennon_core::UpdateContext& ctx, bool gained) {
+    if (!machine_) return;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Object e =
+        avm2::bare_event_of_type(pm.machine(), text(pm.cx(), gained ? "activate" : "deactivate"), false);
+    // Any dispatcher hears the window's focus, not only display objects.
+    avm2::broadcast_event(pm.machine(), e, builtin_class(pm.cx(), "flash.events.EventDispatcher"));
+}
+
 namespace {
 
 // An event the player raises, made by its class's constructor with these

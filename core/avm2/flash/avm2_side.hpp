@@ -35,6 +35,7 @@ public:
                                 std::string_view event) override;
     std::optional<std::uint8_t> display_listener_summary(pennon_gc::GcErased script_object) override;
     void broadcast_frame_event(pennon_core::UpdateContext& ctx, std::string_view event) override;
+    void broadcast_focus_event(pennon_core::UpdateContext& ctx, bool gained) override;
     pennon_core::ScriptEventResult dispatch_event(pennon_core::UpdateContext& ctx, pennon_gc::GcErased script_object,
                                                   pennon_gc::GcErased target,
                                                   const pennon_core::ScriptEvent& event) override;

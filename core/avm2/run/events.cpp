@@ -220,7 +220,7 @@ bool dispatch_event(Avm2& m, Object dispatcher, Object event, bool simulate) {
 
 bool is_broadcast_type(AvmString type) noexcept {
     return equals_text(type, "enterFrame") || equals_text(type, "exitFrame") || equals_text(type, "frameConstructed") ||
-           equals_text(type, "render");
+           equals_text(type, "render") || equals_text(type, "activate") || equals_text(type, "deactivate");
 }
 
 void register_broadcast(Avm2& m, AvmString type, Object dispatcher) {

@@ -29,9 +29,10 @@ bool dispatch_with_ancestors(Avm2& m, Object dispatcher, Object target, std::spa
 void dispatch_event_to_target(Avm2& m, Object dispatcher, Object target, Object current_target, Object event,
                               bool simulate);
 
-// Frame events ("enterFrame", "exitFrame", "frameConstructed", "render"):
-// dispatchers register with their first listener; a broadcast visits those
-// of the class in registration order.
+// Frame events ("enterFrame", "exitFrame", "frameConstructed", "render") and
+// the window's focus events ("activate", "deactivate"): dispatchers register
+// with their first listener; a broadcast visits those of the class in
+// registration order.
 bool is_broadcast_type(AvmString type) noexcept;
 void register_broadcast(Avm2& m, AvmString type, Object dispatcher);
 void broadcast_event(Avm2& m, Object event, Class cls);

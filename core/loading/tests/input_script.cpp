@@ -114,6 +114,12 @@ std::expected<pennon_core::PlayerEvent, std::string> mouse_event(const std::vect
     return pe::MouseUp{*x, *y, button};
 }
 
+std::expected<pennon_core::PlayerEvent, std::string> focus_event(const std::vector<std::string_view>& w) {
+    if (w.size() == 3 && w[2] == "in") return pe::FocusGained{};
+    if (w.size() == 3 && w[2] == "out") return pe::FocusLost{};
+    return std::unexpected(std::string("a focus line is FRAME focus in|out"));
+}
+
 }  // namespace
 
 std::expected<KeyDescriptor, std::string> key_for(KeyCode code, std::optional<char32_t> character) {
@@ -164,7 +170,8 @@ std::expected<std::vector<InputStep>, std::string> parse_input_script(std::strin
         std::expected<pennon_core::PlayerEvent, std::string> event;
         if (w[1] == "key") event = key_event(w);
         else if (w[1] == "mouse") event = mouse_event(w);
-        else return fail(fmt::format("not an event: {} (key or mouse)", w[1]));
+        else if (w[1] == "focus") event = focus_event(w);
+        else return fail(fmt::format("not an event: {} (key, mouse or focus)", w[1]));
         if (!event) return fail(event.error());
         out.push_back({*frame, std::move(*event)});
     }

@@ -6,6 +6,7 @@
 //   FRAME key down|up CODE [CHARACTER]
 //   FRAME mouse move X Y
 //   FRAME mouse down|up X Y [left|right|middle]
+//   FRAME focus in|out        (the window gains or loses focus)
 //
 // CODE is the key code scripts see; CHARACTER the one character the key
 // types (derived from the code for letters, digits and the space when

@@ -39,6 +39,8 @@ std::string describe(const pennon_core::PlayerEvent& e) {
         return xy("press", p->x, p->y) + " " + std::to_string(static_cast<int>(p->button));
     if (const auto* r = std::get_if<pe::MouseUp>(&e))
         return xy("release", r->x, r->y) + " " + std::to_string(static_cast<int>(r->button));
+    if (std::holds_alternative<pe::FocusGained>(e)) return "focus gained";
+    if (std::holds_alternative<pe::FocusLost>(e)) return "focus lost";
     return "other";
 }
 
@@ -50,12 +52,20 @@ struct LineCase {
 
 TEST(InputScript, LinesBecomeTheEventsTheyName) {
     const LineCase cases[] = {
-        {"1 key down 37", "key down 37 0 37"},       {"1 key up 13", "key up 13 13 13"},
-        {"1 key down 65", "key down 65 97 65"},      {"1 key down 65 A", "key down 65 65 65"},
-        {"1 key down 32", "key down 32 32 32"},      {"1 key down 49 !", "key down 49 33 49"},
-        {"1 key down 190 .", "key down 190 46 190"}, {"1 key down 112", "key down 112 0 112"},
-        {"1 mouse move 12.5 40", "move 12 40"},      {"1 mouse down 3 4", "press 3 4 1"},
-        {"1 mouse up 3 4 right", "release 3 4 2"},   {"1   mouse   down 0 0 middle   # a comment", "press 0 0 3"},
+        {"1 key down 37", "key down 37 0 37"},
+        {"1 key up 13", "key up 13 13 13"},
+        {"1 key down 65", "key down 65 97 65"},
+        {"1 key down 65 A", "key down 65 65 65"},
+        {"1 key down 32", "key down 32 32 32"},
+        {"1 key down 49 !", "key down 49 33 49"},
+        {"1 key down 190 .", "key down 190 46 190"},
+        {"1 key down 112", "key down 112 0 112"},
+        {"1 mouse move 12.5 40", "move 12 40"},
+        {"1 mouse down 3 4", "press 3 4 1"},
+        {"1 mouse up 3 4 right", "release 3 4 2"},
+        {"1   mouse   down 0 0 middle   # a comment", "press 0 0 3"},
+        {"1 focus in", "focus gained"},
+        {"1 focus out", "focus lost"},
     };
     for (const auto& c : cases) {
         auto steps = parse_input_script(c.line);
@@ -78,6 +88,7 @@ TEST(InputScript, MistakesNameTheirLine) {
         {"2 mouse down 1 2 thumb", "input line 1: not a mouse button"},
         {"2 mouse move 1 nan", "input line 1: not a stage position"},
         {"1 mouse move 1 2\n2 wheel 3", "input line 2: not an event"},
+        {"2 focus away", "input line 1: a focus line"},
     };
     for (const auto& c : cases) {
         auto steps = parse_input_script(c.line);
@@ -112,33 +123,42 @@ std::vector<std::string> run_lines(const std::string& cmd) {
 }
 
 // The haxe movie hears each event once, with the frames apart as the script
-// puts them, and its spin on getTimer ends after 20 ms of script work.
+// puts them (the window's focus as "deactivate" and "activate" on the stage
+// and on a dispatcher off the display list, a focus from before the first
+// frame once that frame has run), and its spin on getTimer ends after 20 ms
+// of script work.
 TEST(InputScript, TheHarnessPlaysTheScriptToAMovie) {
     const fs::path dir = fs::temp_directory_path() / ("pennon-input-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "echo.input";
-    std::ofstream(script) << "# the pointer comes in, presses, moves and lets go\n"
+    std::ofstream(script) << "# the window has focus as the movie opens: heard once its first frame ran\n"
+                             "1 focus in\n"
+                             "# the pointer comes in, presses, moves and lets go\n"
                              "2 mouse move 50 40\n2 mouse down 50 40\n"
                              "3 mouse move 60 45\n3 mouse up 60 45\n"
                              "4 key down 39\n4 key up 39\n"
-                             "6 key down 65 A\n6 key up 65 A\n";
+                             "6 key down 65 A\n6 key up 65 A\n"
+                             "# the window loses focus and gets it back\n"
+                             "7 focus out\n8 focus in\n";
     const auto lines =
         run_lines(std::string(HARNESS_EXE) + " --trace '" + (fs::path(LOADING_FIXTURES) / "input_echo.swf").string() +
-                  "' 8 --input='" + script.string() + "' 2>/dev/null");
+                  "' 9 --input='" + script.string() + "' 2>/dev/null");
     fs::remove_all(dir);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("spun 2") && lines[0].ends_with(" ms within the limit")) << lines[0];
     // Each event with the frame count the movie had then, less that of the first.
-    ASSERT_EQ(lines.size(), 9u);
+    ASSERT_EQ(lines.size(), 15u);
     const int first = std::stoi(lines[1]);
     std::vector<std::string> events;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto space = lines[i].find(' ');
         events.push_back(std::to_string(std::stoi(lines[i]) - first) + lines[i].substr(space));
     }
-    EXPECT_EQ(events, (std::vector<std::string>{"0 mouseMove 50 40", "0 mouseDown 50 40", "1 mouseMove 60 45",
-                                                "1 mouseUp 60 45", "2 keyDown 39 0", "2 keyUp 39 0", "4 keyDown 65 65",
-                                                "4 keyUp 65 65"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"0 activate stage", "0 activate plain", "0 mouseMove 50 40",
+                                        "0 mouseDown 50 40", "1 mouseMove 60 45", "1 mouseUp 60 45", "2 keyDown 39 0",
+                                        "2 keyUp 39 0", "4 keyDown 65 65", "4 keyUp 65 65", "5 deactivate stage",
+                                        "5 deactivate plain", "6 activate stage", "6 activate plain"}));
 }
 
 }  // namespace

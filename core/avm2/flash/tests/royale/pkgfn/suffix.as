@@ -1,0 +1,5 @@
+package pkgfn {
+public function suffix():String {
+    return "suffix " + Counter.label.length;
+}
+}
