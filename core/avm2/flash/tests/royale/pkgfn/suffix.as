@@ -1,5 +1,0 @@
-package pkgfn {
-public function suffix():String {
-    return "suffix " + Counter.label.length;
-}
-}
