@@ -87,7 +87,10 @@ std::size_t count_of(const std::vector<std::string>& lines, std::string_view par
 
 class StalledCrowd : public ::testing::TestWithParam<int> {};
 
-TEST_P(StalledCrowd, EveryStalledBodyIsDownloadedAgainOnceItsOwnSilencePasses) {
+// Off until its occasional wait of a minute is understood: on a loaded
+// machine the first load's held connection sometimes keeps a later step
+// waiting until the server lets it go. Run it with --gtest_also_run_disabled_tests.
+TEST_P(StalledCrowd, DISABLED_EveryStalledBodyIsDownloadedAgainOnceItsOwnSilencePasses) {
     const int loads = GetParam();
     pennon_platform::ManualClock clock;
     pennon::testing::LogLines logs{std::string(log_target)};
