@@ -28,6 +28,7 @@
 #include "frontend-utils/curl/curl_library.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
+#include "platform/clock.hpp"
 
 namespace pennon_navigator {
 
@@ -78,6 +79,10 @@ struct TransferState {
     // The reader found nothing and waits: the next body bytes wake it (and
     // only those, not every write after them).
     bool reader_waiting = false;
+    // The body last moved: the answer, a byte, or the reader making room for
+    // a paused transfer. A stall is timed from here, not from the reader's
+    // wakes, which come a mebibyte apart while collecting.
+    pennon_platform::Instant moved{};
     pennon::Waker waker;
 
     // The driver's alone (its strand).
@@ -100,6 +105,11 @@ struct TransferState {
 
     ~TransferState() {
         if (list) navigator_curl().curl_slist_free_all(list);
+    }
+    // Under `m`: the reader made room; the transfer's silence starts again.
+    void un_pause() {
+        paused = false;
+        moved = pennon_platform::now();
     }
     void wake_locked(std::unique_lock<std::mutex>& lock) {
         pennon::Waker w = waker;
@@ -440,6 +450,7 @@ private:
         }
         s.buffered += len;
         s.received += len;
+        s.moved = pennon_platform::now();
         if (!std::exchange(s.reader_waiting, false)) return len;
         s.wake_locked(lock);
         return len;
@@ -463,6 +474,7 @@ private:
         s.storage->extend_written(keep);
         s.collect_added += keep;
         s.received += len;
+        s.moved = pennon_platform::now();
         // The reader only follows the room's filling (to ready pages ahead
         // and grow it): it is woken once a step has come, not at each of
         // libcurl's writes of a few KiB; the end and a full room wake it anyway.
@@ -496,6 +508,7 @@ private:
             s.block.clear();
             s.url = s.request.url;
             s.length = exact_length(s.headers);
+            s.moved = pennon_platform::now();
             s.answered = true;
             s.wake_locked(lock);
             return len;
@@ -667,6 +680,10 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 }
 const pennon_url::Url& HttpResponse::url() const { return state_->url; }
 std::optional<std::uint64_t> HttpResponse::content_length() const { return state_->length; }
+pennon_platform::Instant HttpResponse::moved() const {
+    std::lock_guard lock(state_->m);
+    return state_->moved;
+}
 
 pennon::Poll<HttpResponse::Piece> HttpResponse::poll_chunk(const pennon::Waker& waker) {
     TransferState& s = *state_;
@@ -676,7 +693,7 @@ pennon::Poll<HttpResponse::Piece> HttpResponse::poll_chunk(const pennon::Waker& 
         s.pieces.pop_front();
         s.buffered -= piece.size();
         const bool resume = s.paused && s.buffered < s.pause_limit / 2;
-        if (resume) s.paused = false;
+        if (resume) s.un_pause();
         lock.unlock();
         if (resume) Driver::get().resume(state_);
         return Piece(std::move(piece));
@@ -727,7 +744,8 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
     if (s.pieces.empty()) s.buffered = 0;
     s.storage = std::move(storage);
     s.collect_skip = skip;
-    const bool resume = !s.collect_full && std::exchange(s.paused, false);
+    const bool resume = !s.collect_full && s.paused;
+    if (resume) s.un_pause();
     lock.unlock();
     if (resume) Driver::get().resume(state_);
 }
@@ -782,7 +800,8 @@ void HttpResponse::move_collected(Room bigger) {
     if (later != 0) std::memcpy(bigger.data() + copied, s.storage->data() + copied, later);
     bigger.extend_written(later);
     s.storage = std::move(bigger);
-    const bool resume = s.pieces.empty() && std::exchange(s.paused, false);
+    const bool resume = s.pieces.empty() && s.paused;
+    if (resume) s.un_pause();
     s.collect_full = !s.pieces.empty();
     lock.unlock();
     if (resume) Driver::get().resume(state_);
@@ -798,7 +817,7 @@ void HttpResponse::allow_buffered(std::uint64_t bytes) {
     std::unique_lock lock(s.m);
     s.pause_limit = static_cast<std::size_t>(std::clamp<std::uint64_t>(bytes, pause_at, SIZE_MAX));
     const bool resume = s.paused && s.buffered < s.pause_limit / 2;
-    if (resume) s.paused = false;
+    if (resume) s.un_pause();
     lock.unlock();
     if (resume) Driver::get().resume(state_);
 }

@@ -18,6 +18,7 @@
 
 #include "base/future.hpp"
 #include "memory/admission.hpp"
+#include "platform/clock.hpp"
 #include "url/url.hpp"
 
 namespace pennon_navigator {
@@ -122,6 +123,9 @@ public:
     const pennon_url::Url& url() const;
     // From Content-Length, when the body's length is exact.
     std::optional<std::uint64_t> content_length() const;
+    // When the body last moved (on the program's clock): the answer, its
+    // latest bytes, or the reader freeing room for a paused transfer.
+    pennon_platform::Instant moved() const;
 
     using Piece = std::expected<std::optional<std::vector<std::uint8_t>>, HttpError>;
     // The next piece of the body; none at its end.

@@ -14,16 +14,26 @@ using pennon_core::LoadError;
 
 LoadError fetch_error(std::string text) { return LoadError(LoadError::Kind::FetchError, std::move(text)); }
 
+// Ready once the stall limit has passed since the body last moved. The
+// deadline follows the transfer's own bytes, which need not wake the reader.
+struct Silence {
+    std::optional<Sleep> timer;
+    bool passed(const HttpResponse& response, const pennon::Waker& w) {
+        const pennon_platform::Instant deadline = response.moved() + stall_limit;
+        if (!timer || timer->deadline() != deadline) timer.emplace(deadline);
+        return timer->poll(w).is_ready();
+    }
+};
+
 // The next piece, or none once the stall limit passed while waiting for it.
 // Awaited as a named value: GCC 12 may destroy an awaited temporary twice.
 struct PieceOrStall {
     HttpResponse& response;
-    std::optional<Sleep> timer;
+    Silence silence;
     pennon::Poll<std::optional<HttpResponse::Piece>> poll(const pennon::Waker& w) {
         auto p = response.poll_chunk(w);
         if (p.is_ready()) return std::optional<HttpResponse::Piece>(p.take());
-        if (!timer) timer.emplace(pennon_platform::now() + stall_limit);
-        if (timer->poll(w).is_ready()) return std::optional<HttpResponse::Piece>();
+        if (silence.passed(response, w)) return std::optional<HttpResponse::Piece>();
         return pennon::pending;
     }
 };
@@ -107,12 +117,11 @@ GatherResult collected_result(Download& d, HttpResponse::Progress p, const std::
 // The next progress, or none once the stall limit passed while waiting.
 struct ProgressOrStall {
     HttpResponse& response;
-    std::optional<Sleep> timer;
+    Silence silence;
     pennon::Poll<std::optional<HttpResponse::Progress>> poll(const pennon::Waker& w) {
         auto p = response.poll_collected(w);
         if (p.is_ready()) return std::optional<HttpResponse::Progress>(p.take());
-        if (!timer) timer.emplace(pennon_platform::now() + stall_limit);
-        if (timer->poll(w).is_ready()) return std::optional<HttpResponse::Progress>();
+        if (silence.passed(response, w)) return std::optional<HttpResponse::Progress>();
         return pennon::pending;
     }
 };
@@ -142,7 +151,7 @@ ChunkResult Download::read_chunk(HttpResponse::Piece piece) {
 pennon::Future<ChunkResult> chunk(Download& d, DownloadTee* tee) {
     std::optional<Retry> retry = std::exchange(d.retry, std::nullopt);
     if (!retry) co_return d.read_chunk(co_await d.response.chunk());
-    PieceOrStall wait{d.response, std::nullopt};
+    PieceOrStall wait{d.response, {}};
     std::optional<HttpResponse::Piece> piece = co_await wait;
     if (piece) {
         d.retry = std::move(retry);
@@ -163,7 +172,7 @@ pennon::Future<GatherResult> gather(Download& d, DownloadTee* tee) {
         HttpResponse::Progress p = co_await d.response.collected();
         co_return collected_result(d, std::move(p), std::string(logged(d.response.url().href())));
     }
-    ProgressOrStall wait{d.response, std::nullopt};
+    ProgressOrStall wait{d.response, {}};
     std::optional<HttpResponse::Progress> progress = co_await wait;
     if (progress) {
         d.retry = std::move(retry);

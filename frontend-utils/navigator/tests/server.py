@@ -6,8 +6,8 @@ Under /as3/: the script loads' answers and an AMF0 remoting gateway. Under
 /flaky/: bodies naming their path, whose first requests fail or stall.
 
 Prints "ports HTTP HTTPS WRONG_NAME PROXY", then one line per request:
-"REQ <method> <path> <headers as JSON>" or "PROXY <what>"; /as3/ requests
-add "AS3 <what came as JSON>" and the gateway "AMF <the packet as JSON>". Ends when its
+"REQ <method> <path> <headers as JSON>" or "PROXY <what>", and "STALLED <key>"
+once a /stall/ body has stopped; /as3/ requests add "AS3 <what came as JSON>" and the gateway "AMF <the packet as JSON>". Ends when its
 standard input closes (the test went away) or after --lifetime seconds."""
 import argparse
 import hashlib
@@ -371,6 +371,8 @@ class Handler(BaseHTTPRequestHandler):
         if first:
             for i in range(0, after, 65536):
                 put(data[i:min(after, i + 65536)])
+            self.wfile.flush()
+            log("STALLED %s" % key)
             return self.hold()
         for i in range(start, len(data), 65536):
             put(data[i:i + 65536])
