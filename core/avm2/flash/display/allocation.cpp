@@ -52,6 +52,26 @@ DisplayObject empty_shape(pennon_core::UpdateContext& ctx) {
 
 }  // namespace
 
+avm2::Result<std::optional<DisplayObject>> bound_symbol_instance(pennon_core::UpdateContext& ctx, avm2::Context& cx,
+                                                                 avm2::ClassObject cls, avm2::Class base) {
+    pennon_library::Library library(ctx);
+    for (avm2::Class c = cls->i_class; c && c != base; c = c->super_class) {
+        const auto symbol = library.class_symbol(c.erase());
+        if (!symbol) continue;
+        const auto movie_library = library.library_for_movie(symbol->movie);
+        std::optional<DisplayObject> made;
+        // The timelines make the clip and button kinds of library characters.
+        pennon_timeline::ensure_timeline_instances(ctx);
+        if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
+        if (!made) {
+            const auto url = pennon_wstr::WString::from_utf8(symbol->movie.gc() ? symbol->movie->url : std::string());
+            return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 2136, {url.as_wstr()}));
+        }
+        return made;
+    }
+    return std::optional<DisplayObject>{};
+}
+
 // Sprite and MovieClip make an empty clip; a class bound to a library
 // symbol by SymbolClass (itself or through a superclass) gets an instance of
 // that symbol, its first frame placed before the constructor body runs.
@@ -61,23 +81,8 @@ avm2::Result<avm2::Object> sprite_allocator(avm2::Context& cx, avm2::ClassObject
     auto& ctx = pm.update_context();
     const avm2::Class sprite =
         PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Sprite));
-    pennon_library::Library library(ctx);
-    for (avm2::Class c = cls->i_class; c && c != sprite; c = c->super_class) {
-        const auto symbol = library.class_symbol(c.erase());
-        if (!symbol) continue;
-        const auto movie_library = library.library_for_movie(symbol->movie);
-        std::optional<DisplayObject> made;
-        // The timelines make the clip kinds of library characters.
-        pennon_timeline::ensure_timeline_instances(ctx);
-        if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
-        if (!made) {
-            const auto& caller = ctx.root.root_movie;
-            const auto url = pennon_wstr::WString::from_utf8(caller.gc() ? caller->url : std::string());
-            return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 2136, {url.as_wstr()}));
-        }
-        return initialize_for_allocator(ctx, cx, *made, cls);
-    }
-    return initialize_for_allocator(ctx, cx, empty_clip(ctx), cls);
+    const auto made = PENNON_TRY(bound_symbol_instance(ctx, cx, cls, sprite));
+    return initialize_for_allocator(ctx, cx, made ? *made : empty_clip(ctx), cls);
 }
 
 avm2::Result<avm2::Object> shape_allocator(avm2::Context& cx, avm2::ClassObject cls) {

@@ -39,22 +39,8 @@ avm2::Result<avm2::Object> simple_button_allocator(Context& cx, avm2::ClassObjec
     auto& ctx = pm.update_context();
     auto simple = PENNON_TRY(
         avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_SimpleButton));
-    for (avm2::Class c = cls->i_class; c; c = c->super_class) {
-        if (c == simple) break;
-        pennon_library::Library library(ctx);
-        const auto symbol = library.class_symbol(c.erase());
-        if (!symbol) continue;
-        const auto movie_library = library.library_for_movie(symbol->movie);
-        std::optional<DisplayObject> made;
-        // The timelines make the button kinds of library characters.
-        pennon_timeline::ensure_timeline_instances(ctx);
-        if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
-        if (!made) {
-            const auto url = pennon_wstr::WString::from_utf8(symbol->movie->url);
-            return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 2136, {url.as_wstr()}));
-        }
+    if (const auto made = PENNON_TRY(bound_symbol_instance(ctx, cx, cls, simple)))
         return initialize_for_allocator(ctx, cx, *made, cls);
-    }
     const DisplayObject b = pennon_timeline::avm2_button_from_swf_tag(ctx.mc, ctx.root.root_movie, nullptr, false);
     return initialize_for_allocator(ctx, cx, b, cls);
 }

@@ -31,20 +31,8 @@ avm2::Result<avm2::Object> video_allocator(Context& cx, avm2::ClassObject cls) {
     pennon_core::UpdateContext& ctx = pm.update_context();
     auto video =
         PENNON_TRY(avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_media_Video));
-    for (avm2::Class c = cls->i_class; c && c != video; c = c->super_class) {
-        pennon_library::Library library(ctx);
-        const auto symbol = library.class_symbol(c.erase());
-        if (!symbol) continue;
-        const auto movie_library = library.library_for_movie(symbol->movie);
-        std::optional<DisplayObject> made;
-        pennon_timeline::ensure_timeline_instances(ctx);
-        if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
-        if (!made) {
-            const auto url = pennon_wstr::WString::from_utf8(ctx.root.root_movie->url);
-            return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 2136, {url.as_wstr()}));
-        }
+    if (const auto made = PENNON_TRY(bound_symbol_instance(ctx, cx, cls, video)))
         return initialize_for_allocator(ctx, cx, *made, cls);
-    }
     const DisplayObject d = pennon_display::make_net_stream_video(ctx.mc, ctx.root.root_movie, nullptr);
     return initialize_for_allocator(ctx, cx, d, cls);
 }
