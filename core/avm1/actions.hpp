@@ -98,12 +98,12 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
 
 // Variables by name or path.
 // Makes the call's pending `arguments` and `super` variables.
-void make_pending_specials(Activation& a);
-bool may_name_special(pennon_wstr::WStr name);
+void make_deferred_locals(Activation& a);
+bool may_name_deferred_local(pennon_wstr::WStr name);
 // Before a lookup of `name` in the activation's scope: the pending specials
 // it may find are made first.
 inline void specials_before_lookup(Activation& a, pennon_wstr::WStr name) {
-    if (a.pending_specials && may_name_special(name)) make_pending_specials(a);
+    if (a.deferred_locals && may_name_deferred_local(name)) make_deferred_locals(a);
 }
 Result<CallableValue> get_variable(Activation& a, AvmString name);
 Result<void> set_variable(Activation& a, AvmString name, Value value);

@@ -120,7 +120,7 @@ private:
     uint8_t count_ = 0;
 };
 
-struct PendingSpecials;
+struct DeferredLocals;
 
 class Activation {
 public:
@@ -152,7 +152,7 @@ public:
     // The call's `arguments` and `super` variables not made yet (made the
     // first time a name that may be one of them is looked up; null when
     // none are pending). Shared by the call's child activations.
-    PendingSpecials* pending_specials = nullptr;
+    DeferredLocals* deferred_locals = nullptr;
 
     // A child over another scope: everything else copied, the id a child.
     Activation with_new_scope(const char* name, pennon_gc::Gc<Scope> new_scope) const {

@@ -64,7 +64,7 @@ class Activation;
 
 // What a call's `arguments` and `super` variables are made of, kept in the
 // call's frame while they wait.
-struct PendingSpecials {
+struct DeferredLocals {
     pennon_gc::Gc<Scope> local;
     Object caller_callee;
     Object callee;

@@ -71,7 +71,7 @@ BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
     return use;
 }
 
-Object make_arguments(Activation& act, const PendingSpecials& p) {
+Object make_arguments(Activation& act, const DeferredLocals& p) {
     auto& mc = act.gc();
     const Object arguments = make_array(act, p.args);
     arguments.define_value(mc, AvmString::new_ascii_static(mc, "callee"), Value::object(p.callee), attr::DONT_ENUM);
@@ -80,7 +80,7 @@ Object make_arguments(Activation& act, const PendingSpecials& p) {
     return arguments;
 }
 
-Object make_super(Activation& act, const PendingSpecials& p) {
+Object make_super(Activation& act, const DeferredLocals& p) {
     return Object::new_impl(act.gc(), std::nullopt, NativeObject::super_object(p.this_value.get_object(), p.depth));
 }
 
@@ -89,7 +89,7 @@ Object make_super(Activation& act, const PendingSpecials& p) {
 // The local ones wait in `pending` when the function lets them (`local`
 // null: the call has no local scope yet).
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
-                       Value this_value, uint8_t depth, std::span<const Value> args, PendingSpecials& pending) {
+                       Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending) {
     Avm1& rt = *act.avm1;
     const Avm1Function& f = *callee.native().function()->bytecode;
     const uint16_t flags = f.flags;
@@ -102,7 +102,7 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     };
     if (flags & Avm1Function::PRELOAD_THIS) preload((flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value);
     const bool no_arguments = (flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
-    pending = PendingSpecials{local, caller_callee, callee, this_value, args, depth};
+    pending = DeferredLocals{local, caller_callee, callee, this_value, args, depth};
     if (!no_arguments) {
         if (flags & Avm1Function::PRELOAD_ARGUMENTS) preload(Value::object(make_arguments(act, pending)));
         else if (f.lazy_specials) pending.arguments = true;
@@ -123,7 +123,7 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     if (flags & Avm1Function::PRELOAD_PARENT)
         if (const auto parent = preload_parent(act)) preload(*parent);
     if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(act.swf_version()).global));
-    if (pending.arguments || pending.super_object) act.pending_specials = &pending;
+    if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
 }
 
 // Runs the body in the call's activation; its result.
@@ -140,7 +140,7 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
 
 namespace detail {
 
-bool may_name_special(WStr name) {
+bool may_name_deferred_local(WStr name) {
     // Any name holding either word: paths and dotted names start their walk
     // with it.
     constexpr std::u16string_view words[] = {u"arguments", u"super"};
@@ -154,9 +154,9 @@ bool may_name_special(WStr name) {
     return false;
 }
 
-void make_pending_specials(Activation& a) {
-    PendingSpecials& p = *a.pending_specials;
-    a.pending_specials = nullptr;
+void make_deferred_locals(Activation& a) {
+    DeferredLocals& p = *a.deferred_locals;
+    a.deferred_locals = nullptr;
     auto& mc = a.gc();
     if (!p.local && (p.arguments || p.super_object)) {
         // A body without scopes of its own: the call's scope becomes its local.
@@ -250,7 +250,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     act.base_object = base;
 
     auto& mc = caller.gc();
-    PendingSpecials pending;
+    DeferredLocals pending;
     if (!f.plain_call)
         preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth,
                           args, pending);

@@ -99,7 +99,7 @@ std::optional<pennon_core::NavigationMethod> from_method_str(WStr text) {
 
 Object current_scope_object(Activation& a) {
     // Its variables are read as a whole.
-    if (a.pending_specials) detail::make_pending_specials(a);
+    if (a.deferred_locals) detail::make_deferred_locals(a);
     return a.scope ? a.scope->values : Object();
 }
 
