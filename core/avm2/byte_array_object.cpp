@@ -20,7 +20,11 @@ Object byte_array_from_storage(Context& cx, ClassObject cls, ByteArrayStorage st
 Result<uint8_t> byte_of_value(Context& cx, Value v) {
     if (v.kind() == Value::Kind::Integer) return static_cast<uint8_t>(v.as_integer());
     if (v.kind() == Value::Kind::Number) return static_cast<uint8_t>(f64_to_u32(v.as_number()));
-    if (v.is_object()) return fail(Error::host("object conversion before calls exist"));
+    if (v.is_object()) {
+        if (!cx.machine || !cx.to_primitive) return fail(Error::host("object conversion before calls exist"));
+        const Value p = PENNON_TRY(cx.to_primitive(*cx.machine, v, false));
+        return static_cast<uint8_t>(coerce_to_u32(p, ConvertContext{cx.strings, cx.swf_version}));
+    }
     return static_cast<uint8_t>(coerce_to_u32(v, ConvertContext{cx.strings, cx.swf_version}));
 }
 

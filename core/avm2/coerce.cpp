@@ -50,6 +50,13 @@ bool value_is_of_type(Value v, Class cls) {
 Result<Value> coerce_to_type(Context& cx, Value v, Class cls) {
     if (!cls) return v;
     const ConvertContext conv{cx.strings, cx.swf_version};
+    // An object stored as a number or a string converts through its valueOf or toString.
+    if (v.is_object() && cls->builtin_type && cx.machine && cx.to_primitive) {
+        const auto bt = *cls->builtin_type;
+        if (bt == BuiltinType::Int || bt == BuiltinType::Uint || bt == BuiltinType::Number || bt == BuiltinType::String)
+            v = PENNON_TRY(cx.to_primitive(*cx.machine, v, bt == BuiltinType::String));
+    }
+    // Without a machine (class loading) no object reaches these stores.
     const auto needs_calls = [] { return fail(Error::host("object conversion before calls exist")); };
     if (cls->builtin_type) {
         switch (*cls->builtin_type) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/avm2/api_version.hpp"
+#include "core/avm2/error.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/gc.hpp"
@@ -48,6 +49,9 @@ struct Context {
     SystemClasses system_classes{};
     // Set while an interpreter runs on this context.
     Avm2* machine = nullptr;
+    // The machine's valueOf/toString conversion of an object to a primitive,
+    // for the object model's typed stores (set with `machine`).
+    Result<Value> (*to_primitive)(Avm2&, Value, bool hint_string) = nullptr;
 
     pennon_gc::Mutation& mc() const noexcept { return strings.gc(); }
 };

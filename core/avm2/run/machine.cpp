@@ -32,6 +32,7 @@ Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
     builtin_unit = load.unit;
     builtin_outer = load.outer;
     cx.machine = this;
+    cx.to_primitive = &to_primitive;
     // Error objects copy the running methods from here.
     cx.call_stack = &calls;
     // Object's initialiser runs natively.
@@ -68,7 +69,10 @@ Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
 }
 
 Avm2::~Avm2() {
-    if (cx.machine == this) cx.machine = nullptr;
+    if (cx.machine == this) {
+        cx.machine = nullptr;
+        cx.to_primitive = nullptr;
+    }
     if (cx.call_stack == &calls) cx.call_stack = nullptr;
 }
 

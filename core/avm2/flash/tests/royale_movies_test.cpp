@@ -49,8 +49,9 @@ const Case kCases[] = {
     {"TypedStores",
      2,
      {"int 7,0,7 uint 7 Number 7.5 String seven", "plain Number NaN String [object Object]",
-      "int caught no number kept 0", "String caught no text", "slots 7 seven", "slot caught no number kept 7",
-      "root.loaderInfo true parameters true", "stage.loaderInfo true same true bytesLoaded true url true"}},
+      "int caught no number kept 0", "String caught no text", "other stores 7,7,3,7 7.5,2.5 seven 7 7.5",
+      "slots 7 seven", "slot caught no number kept 7", "root.loaderInfo true parameters true",
+      "stage.loaderInfo true same true bytesLoaded true url true"}},
     // Children named like XML methods read as children (the methods are
     // AS3's), in filters too; a default xml namespace holds for plain names
     // until the function that set it returns.

@@ -1,5 +1,6 @@
 package {
 import flash.display.Sprite;
+import flash.utils.ByteArray;
 
 // Objects stored where int, uint, Number or String is declared convert
 // through their valueOf or toString, on typed Vector elements as on typed
@@ -29,6 +30,20 @@ public class TypedStores extends Sprite {
                           toString: function():String { throw new Error("no text"); }};
         try { vi[1] = bad; trace("int stored " + vi[1]); } catch (e:Error) { trace("int caught " + e.message + " kept " + vi[1]); }
         try { vs[0] = bad; trace("String stored"); } catch (e:Error) { trace("String caught " + e.message); }
+        var vp:Vector.<int> = new <int>[];
+        vp.push(seven);
+        vp.unshift(seven, "3");
+        vp.splice(1, 0, seven);
+        var made:Vector.<Number> = Vector.<Number>([seven, "2.5"]);
+        var texts:Vector.<String> = new Vector.<String>();
+        texts.push(seven);
+        var bytes:ByteArray = new ByteArray();
+        bytes.length = 1;
+        var untyped:Object = bytes;
+        untyped[0] = seven;
+        var vdyn:Object = vn;
+        vdyn[0] = seven;
+        trace("other stores " + vp.join(",") + " " + made.join(",") + " " + texts[0] + " " + bytes[0] + " " + vn[0]);
         var self:Object = this;
         self["count"] = seven;
         self["label"] = seven;
