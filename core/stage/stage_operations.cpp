@@ -1,4 +1,5 @@
 #include <array>
+#include <utility>
 
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
@@ -27,14 +28,35 @@ void fire_fullscreen_event(UpdateContext& ctx) {
     ctx.avm1.notify_listeners(ctx, "Stage", "onFullScreen", args);
 }
 
+// Enough for a window manager to resize the window at any frame rate.
+constexpr std::uint8_t kFullscreenResizeFrames = 30;
+
+void change_display_state(UpdateContext& ctx, StageDisplayState state) {
+    StageSettings& stage = ctx.root.stage_settings;
+    if (std::exchange(stage.fullscreen_event_wait, 0) != 0) fire_fullscreen_event(ctx);
+    stage.display_state = state;
+    if (!ctx.ui.resizes_for_fullscreen()) return fire_fullscreen_event(ctx);
+    stage.fullscreen_event_wait = kFullscreenResizeFrames;
+}
+
+void fire_waiting_fullscreen_event(UpdateContext& ctx, bool viewport_changed) {
+    auto& wait = ctx.root.stage_settings.fullscreen_event_wait;
+    if (wait == 0) return;
+    if (!viewport_changed && --wait != 0) return;
+    wait = 0;
+    fire_fullscreen_event(ctx);
+}
+
 void Player::set_viewport_dimensions(ViewportSize size) {
     const ViewportSize current = renderer_->viewport_dimensions();
     // Compared field by field: a NaN scale factor always counts as different.
-    if (current.width != size.width || current.height != size.height || !(current.scale_factor == size.scale_factor))
-        fresh_picture_ = true;
+    const bool changed =
+        current.width != size.width || current.height != size.height || !(current.scale_factor == size.scale_factor);
+    if (changed) fresh_picture_ = true;
     mutate_with_update_context([&](UpdateContext& ctx) {
         ctx.renderer.set_viewport_dimensions(size);
         build_stage_matrices(ctx);
+        if (changed) fire_waiting_fullscreen_event(ctx, true);
     });
 }
 
@@ -67,8 +89,7 @@ void Player::set_fullscreen(bool on) {
         const StageDisplayState wanted = on ? StageDisplayState::FullScreen : StageDisplayState::Normal;
         if (stage.display_state == wanted || (on && stage.is_fullscreen()) || !stage.allow_fullscreen) return;
         if (!ctx.ui.set_fullscreen(on)) return;  // the host said no: nothing changes
-        stage.display_state = wanted;
-        fire_fullscreen_event(ctx);
+        change_display_state(ctx, wanted);
     });
 }
 

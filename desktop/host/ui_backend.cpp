@@ -1,4 +1,5 @@
 #include "desktop/host/ui_backend.hpp"
+#include "desktop/host/unmanaged_fullscreen.hpp"
 
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/file_selection.hpp"
@@ -249,7 +250,8 @@ std::unique_ptr<pennon_core::UiBackend> make_with(const GlobalPreferences& prefe
 }
 
 void fullscreen_of(SDL_Window* window, bool on) {
-    (void)SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        place_unmanaged_fullscreen(window, on);
 }
 
 }  // namespace

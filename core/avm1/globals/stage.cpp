@@ -7,6 +7,7 @@
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "core/stage/stage_view.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::globals::stage {
@@ -91,8 +92,7 @@ Result<Value> set_display_state(Activation& a, UpdateContext& ctx, std::span<con
     if (on == settings.is_fullscreen() || !settings.allow_fullscreen) return Value();
     // A refusal of the host changes nothing.
     if (!ctx.ui.set_fullscreen(on)) return Value();
-    settings.display_state = on ? StageDisplayState::FullScreen : StageDisplayState::Normal;
-    pennon_display::fire_stage_fullscreen_event(ctx);
+    pennon_core::change_display_state(ctx, on ? StageDisplayState::FullScreen : StageDisplayState::Normal);
     return Value();
 }
 

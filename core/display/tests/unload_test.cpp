@@ -147,14 +147,15 @@ TEST(Unload, DrainingADeepChainOfWaitingClipsTakesLinearTime) {
         for (int i = 0; i < 4; ++i) t = std::min(t, drain_waiting_chain(depth));
         return std::max(t, std::chrono::nanoseconds{1});
     };
-    const auto small = best(1000);
-    const auto large = best(10000);
-    std::printf("unload list drain: %lld ns for 1,000 levels, %lld ns for 10,000\n",
+    const auto small = best(2000);
+    const auto large = best(32000);
+    std::printf("unload list drain: %lld ns for 2,000 levels, %lld ns for 32,000\n",
                 static_cast<long long>(small.count()), static_cast<long long>(large.count()));
-    // Ten times the clips: about ten times the time when linear, a hundred
+    // Sixteen times the clips: about sixteen times the time when linear (up to
+    // three times that again once the chain no longer fits the caches), 256
     // times when each level walks the levels below it again.
-    EXPECT_LT(large.count(), 35 * small.count())
-        << small.count() << " ns for 1,000, " << large.count() << " ns for 10,000";
+    EXPECT_LT(large.count(), 120 * small.count())
+        << small.count() << " ns for 2,000, " << large.count() << " ns for 32,000";
 }
 
 }  // namespace

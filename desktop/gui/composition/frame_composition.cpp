@@ -41,6 +41,9 @@ std::pair<float, float> composition_share(const MovieFrame* frame) {
 
 bool composition_differs(float a, float b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
+// Enough for a resize on its way from the X server to land.
+constexpr std::uint32_t kSurfaceRetries = 10;
+
 }  // namespace
 
 void GuiController::note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out) {
@@ -108,6 +111,24 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
             return skip_frame();
     }
 
+    // A surface made while the window's new size had not landed yet (full
+    // screen, a kiosk without a window manager) keeps the old size: made again
+    // at the window's size, or the frame would be drawn past its attachment.
+    // A platform that keeps it so for good gets the frame drawn at the
+    // surface's own size after a few tries.
+    if (const auto& made = pennon_webgpu::texture_descriptor(frame.texture);
+        made.size.width != size_[0] || made.size.height != size_[1]) {
+        if (++surface_mismatches_ <= kSurfaceRetries) {
+            int w = 0, h = 0;
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
+            if (w > 0 && h > 0) size_ = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+            reconfigure_surface();
+            return skip_frame();
+        }
+        size_ = {made.size.width, made.size.height};
+        update_movie_view_resolution();
+    }
+    surface_mismatches_ = 0;
     // The GUI frame.
     pennon_core::Player* main_player = main != nullptr ? main->player : nullptr;
     const float ppp = static_cast<float>(scale_factor());

@@ -224,6 +224,8 @@ private:
     std::array<std::uint32_t, 2> size_{};
     pennon_webgpu::PresentMode asked_present_mode_, present_mode_;
     bool surface_unconfigured_ = false;
+    // Frames in a row whose surface came out at another size than the window's.
+    std::uint32_t surface_mismatches_ = 0;
     ImGuiContext* gui_context_ = nullptr;
     std::unique_ptr<GuiGlue> gui_glue_;
     std::unique_ptr<GuiRenderer> gui_renderer_;

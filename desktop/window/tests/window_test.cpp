@@ -21,6 +21,7 @@
 #include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
+#include "desktop/gui/tests/shown_pixel.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/input/desktop_input.hpp"
 #include "desktop/player/active_player.hpp"
@@ -130,6 +131,31 @@ TEST_F(Window, ThePlayerIsToldTheScreenUnderTheWindow) {
     EXPECT_EQ(system.full_screen_size, (P{1280, 1024}));
     EXPECT_EQ(system.screen_size, (P{1280, 1024}));
     EXPECT_EQ(system.second_screen_size, (P{1280, 1024}));
+}
+
+// This X server runs no window manager, as a kiosk or a bare X session:
+// full screen covers the screen all the same (the movie letterboxed across
+// its width), and leaving it gives the window back its place and size.
+TEST_F(Window, FullScreenWithoutAWindowManagerCoversTheScreen) {
+    auto s = open();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 1; }));
+    auto set_fullscreen = [&](bool on) {
+        std::lock_guard lock(w.player().shared().mutex);
+        w.player().shared().player->set_fullscreen(on);
+    };
+    set_fullscreen(true);
+    const std::array<int, 3> movie{200, 40, 40};
+    ASSERT_TRUE(turn_until(*s, [&] { return pennon_gui::testing::shown_pixel(w.window(), 1279, 512) == movie; }))
+        << "the window does not reach the screen's right edge";
+    EXPECT_EQ(pennon_gui::testing::shown_pixel(w.window(), 0, 512), movie);
+    EXPECT_EQ(w.gui().size(), (std::array<std::uint32_t, 2>{1280, 1024}));
+    set_fullscreen(false);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.inner_size() == Size{550, 400 + kBar}; }));
+    ASSERT_TRUE(
+        turn_until(*s, [&] { return pennon_gui::testing::shown_pixel(w.window(), 549, 400 + kBar - 1) == movie; }));
+    EXPECT_EQ(pennon_gui::testing::shown_pixel(w.window(), 1279, 512), (std::array<int, 3>{-1, -1, -1}));
 }
 
 TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {

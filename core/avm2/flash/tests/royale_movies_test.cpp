@@ -66,8 +66,9 @@ const Case kCases[] = {
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,
-     {"event fullScreen is FullScreenEvent true fullScreen true interactive true state fullScreenInteractive",
-      "event fullScreen is FullScreenEvent true fullScreen false interactive true state normal"}},
+     {"event fullScreen is FullScreenEvent true fullScreen true interactive true state fullScreenInteractive stage "
+      "200x200",
+      "event fullScreen is FullScreenEvent true fullScreen false interactive true state normal stage 200x200"}},
 };
 
 TEST(RoyaleMovies, LoadVerifyAndTraceThroughThePlayer) {

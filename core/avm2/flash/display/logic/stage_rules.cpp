@@ -82,8 +82,7 @@ ApiResult<void> set_display_state_from_script(UpdateContext& ctx, WStr text) {
     auto& stage = ctx.root.stage_settings;
     if (full == stage.is_fullscreen() || !stage.allow_fullscreen) return {};
     if (!ctx.ui.set_fullscreen(full)) return {};
-    stage.display_state = full ? StageDisplayState::FullScreenInteractive : StageDisplayState::Normal;
-    pennon_display::fire_stage_fullscreen_event(ctx);
+    pennon_core::change_display_state(ctx, full ? StageDisplayState::FullScreenInteractive : StageDisplayState::Normal);
     return {};
 }
 
