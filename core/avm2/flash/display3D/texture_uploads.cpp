@@ -2,7 +2,6 @@
 // copy-to-texture command each.
 #include "core/avm2/flash/display3D/texture_uploads.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 #include "base/log.hpp"
@@ -25,25 +24,18 @@ Result<Value> upload_bitmap_data(Context& cx, Object texture, Args args, std::ui
     if (!source_object) return avm2::fail(null_argument("source"));
     const auto source = bitmap_data_of(Value::object(*source_object));
     if (!source) return Value::undefined();
+    // The copy needs the source to fit in the texture's level.
     const auto side = [level](std::uint32_t s) { return level >= 32 || (s >> level) == 0 ? 1u : s >> level; };
     const bool past_chain = level >= 32 || ((rec.width >> level) == 0 && (rec.height >> level) == 0);
-    const std::uint32_t source_width = (*source)->width(), source_height = (*source)->height();
-    // Level 0 needs the source to fit in the texture. A lower level takes the
-    // top-left part of a larger source: Starling draws each level into the
-    // corner of one canvas of the first lower level's size and uploads that.
-    if (past_chain || (level == 0 && (source_width > rec.width || source_height > rec.height)))
+    if (past_chain || (*source)->width() > side(rec.width) || (*source)->height() > side(rec.height))
         return avm2::fail(bad_input_size());
-    const std::uint32_t width = std::min(source_width, side(rec.width));
-    const std::uint32_t height = std::min(source_height, side(rec.height));
     (*source)->sync(update_context(cx).renderer);
     const auto pixels = (*source)->pixels();
     pr::c3d::CopyBitmapToTexture op;
-    op.source.resize(std::size_t{width} * height * 4);
-    const std::size_t row = std::size_t{width} * 4;
-    for (std::uint32_t y = 0; y < height && row != 0; ++y)
-        std::memcpy(op.source.data() + y * row, pixels.data() + std::size_t{y} * source_width, row);
-    op.source_width = width;
-    op.source_height = height;
+    op.source.resize(pixels.size() * 4);
+    if (!pixels.empty()) std::memcpy(op.source.data(), pixels.data(), op.source.size());
+    op.source_width = (*source)->width();
+    op.source_height = (*source)->height();
     op.dest = rec.texture;
     op.layer = layer;
     op.mip_level = level;

@@ -220,14 +220,6 @@ class Stage3DCalls {
         attempt("texture bitmap", function() t.uploadFromBitmapData(new BitmapData(1, 1, true, 0xff102030)));
         attempt("texture bitmap miplevel 1", function() t.uploadFromBitmapData(new BitmapData(1, 1), 1));
         attempt("texture bitmap null", function() t.uploadFromBitmapData(null));
-        // Starling's mip chain: one canvas of the first lower level's size,
-        // each level drawn into its corner and the whole canvas uploaded.
-        var mipped:Dynamic = c.createTexture(4, 2, "bgra", false);
-        var canvas = new BitmapData(2, 1, true, 0xff0000ff);
-        canvas.setPixel32(1, 0, 0xff00ff00);
-        attempt("canvas at level 1", function() mipped.uploadFromBitmapData(canvas, 1));
-        attempt("canvas at level 2", function() mipped.uploadFromBitmapData(canvas, 2));
-        attempt("canvas past the chain", function() mipped.uploadFromBitmapData(canvas, 3));
         // 32768 x 32768 x 4 bytes is 2^32: the need must not wrap to 0.
         var huge:Dynamic = c.createTexture(32768, 32768, "bgra", false);
         attempt("huge texture bytes", function() huge.uploadFromByteArray(bytes(16), 0));
