@@ -2,6 +2,7 @@
 // copy-to-texture command each.
 #include "core/avm2/flash/display3D/texture_uploads.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/log.hpp"
@@ -24,18 +25,27 @@ Result<Value> upload_bitmap_data(Context& cx, Object texture, Args args, std::ui
     if (!source_object) return avm2::fail(null_argument("source"));
     const auto source = bitmap_data_of(Value::object(*source_object));
     if (!source) return Value::undefined();
-    // The copy needs the source to fit in the texture's level.
     const auto side = [level](std::uint32_t s) { return level >= 32 || (s >> level) == 0 ? 1u : s >> level; };
     const bool past_chain = level >= 32 || ((rec.width >> level) == 0 && (rec.height >> level) == 0);
-    if (past_chain || (*source)->width() > side(rec.width) || (*source)->height() > side(rec.height))
+    if (past_chain) return avm2::fail(bad_input_size());
+    // Level 0 needs the source to fit. A smaller level takes the source's top-left corner: mip
+    // chains are commonly built by drawing each level into one canvas the size of level 1.
+    if (level == 0 && ((*source)->width() > rec.width || (*source)->height() > rec.height))
         return avm2::fail(bad_input_size());
     (*source)->sync(update_context(cx).renderer);
     const auto pixels = (*source)->pixels();
+    const std::uint32_t source_width = (*source)->width();
+    const std::uint32_t width = std::min(source_width, side(rec.width));
+    const std::uint32_t height = std::min<std::uint32_t>((*source)->height(), side(rec.height));
     pr::c3d::CopyBitmapToTexture op;
-    op.source.resize(pixels.size() * 4);
-    if (!pixels.empty()) std::memcpy(op.source.data(), pixels.data(), op.source.size());
-    op.source_width = (*source)->width();
-    op.source_height = (*source)->height();
+    op.source.resize(std::size_t{width} * height * 4);
+    if (!op.source.empty()) {
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(op.source.data() + std::size_t{y} * width * 4, pixels.data() + std::size_t{y} * source_width,
+                        std::size_t{width} * 4);
+    }
+    op.source_width = width;
+    op.source_height = height;
     op.dest = rec.texture;
     op.layer = layer;
     op.mip_level = level;

@@ -219,6 +219,12 @@ class Stage3DCalls {
         attempt("texture bitmap too wide", function() t.uploadFromBitmapData(new BitmapData(3, 1)));
         attempt("texture bitmap", function() t.uploadFromBitmapData(new BitmapData(1, 1, true, 0xff102030)));
         attempt("texture bitmap miplevel 1", function() t.uploadFromBitmapData(new BitmapData(1, 1), 1));
+        // Mip chains are often drawn level by level into one canvas the size of level 1.
+        var mipped:Dynamic = c.createTexture(4, 2, "bgra", false);
+        var canvas = new BitmapData(2, 1, true, 0xff405060);
+        canvas.setPixel32(1, 0, 0xff708090);
+        attempt("texture level 2 from a level 1 canvas", function() mipped.uploadFromBitmapData(canvas, 2));
+        attempt("texture past its levels", function() mipped.uploadFromBitmapData(canvas, 3));
         attempt("texture bitmap null", function() t.uploadFromBitmapData(null));
         // 32768 x 32768 x 4 bytes is 2^32: the need must not wrap to 0.
         var huge:Dynamic = c.createTexture(32768, 32768, "bgra", false);
