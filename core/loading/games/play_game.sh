@@ -6,6 +6,9 @@
 # frames all the same, allowed where games.tsv says the title waits for input).
 # The game's input script (NAME.input beside this file), when there is one,
 # takes it past its title: then its picture must change even where the title waits.
+# NAME.renderer, when there is one, names the harness renderer the game needs
+# (a Stage3D game: "hybrid", which makes its context on a software Vulkan
+# device as the desktop player does); without such a device the test is skipped.
 # Usage: play_game.sh HARNESS GAMES_DIR NAME
 # Exit 0: plays. 1: does not play. 77 (skipped): the games folder or the game
 # is absent, or the game is listed in known_failing.txt and does not play yet.
@@ -28,8 +31,14 @@ title=$(awk -F'\t' -v g="$name" '$1 == g {print $7}' "$games/games.tsv")
 out=$(mktemp -d); trap 'rm -rf "$out"' EXIT
 input=()
 [ -f "$here/$name.input" ] && input=("--input=$here/$name.input")
-timeout -s KILL 180 "$harness" "$swf" 300 "$out" --trace="$out/trace.txt" "${input[@]}" >"$out/log.txt" 2>&1
+renderer=()
+[ -f "$here/$name.renderer" ] && renderer=(--renderer "$(tr -d '[:space:]' <"$here/$name.renderer")")
+timeout -s KILL 180 "$harness" "$swf" 300 "$out" --trace="$out/trace.txt" "${input[@]}" "${renderer[@]}" >"$out/log.txt" 2>&1
 rc=$?
+if [ $rc -ne 0 ] && [ ${#renderer[@]} -gt 0 ] && grep -q "^no GPU device" "$out/log.txt"; then
+  echo "SKIP: $name needs the ${renderer[1]} renderer, and there is no GPU device here"
+  exit $skip
+fi
 pat='Error dispatching event|Error running AVM|Could not find the class|VerifyError|panicked|Segmentation|AddressSanitizer'
 why=""
 [ $rc -eq 0 ] || why="harness exit $rc"

@@ -1,7 +1,8 @@
 // Stage3D driven by a haxe movie: the context request's state table on a
 // recording context (made, made lost, device lost, lost later, disposed and
 // requested again), each Context3D and resource member's commands and
-// errors, AGAL failures, and the CPU renderer's single #3702 event.
+// errors, AGAL failures, the CPU renderer's single #3702 event, and scenes,
+// copies and mip chains drawn on the GPU.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -468,6 +469,33 @@ TEST(FlashStage3D, CopiesOfTheBackBufferHoldItsClearsAndDraws) {
         if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
         ASSERT_EQ(status, 0) << c.renderer << "\n" << log;
         EXPECT_EQ(testlib::read_file(traces), c.trace) << c.renderer << "\n" << log;
+    }
+}
+
+// Starling's mip chain (one half-size canvas holding each level in its
+// top-left corner, uploaded whole at every level) samples as the levels it
+// drew: the GPU, and the hybrid making the context on the software device
+// while its frames stay on the CPU, as the desktop player does there.
+TEST(FlashStage3D, AHalfSizeCanvasUploadedAtEveryLevelGivesEachLevelItsCorner) {
+    const std::string want =
+        "upload level 1: ok\n"
+        "upload level 2: ok\n"
+        "upload level 3: ok\n"
+        "level 0: FFFF0000\n"
+        "level 1: FF0000FF\n"
+        "level 2: FFFFFF00\n"
+        "level 3: FFFF00FF\n";
+    for (const char* renderer : {"gpu", "hybrid"}) {
+        testlib::TempFolder dir("stage3d-mip-canvas");
+        const auto traces = dir.path / "traces";
+        const std::string cmd = std::string(HARNESS_EXE) + " '" + flash_test::program("Stage3DMipCanvas") + "' 2 '" +
+                                dir.path.string() + "' '--trace=" + traces.string() + "' --renderer " + renderer +
+                                " >'" + (dir.path / "log").string() + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        const std::string log = testlib::read_file(dir.path / "log");
+        if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+        ASSERT_EQ(status, 0) << renderer << "\n" << log;
+        EXPECT_EQ(testlib::read_file(traces), want) << renderer << "\n" << log;
     }
 }
 

@@ -44,6 +44,7 @@ haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -main Sta
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DScenes -swf "$out/Stage3DScenes.swf"
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DLimits -swf "$out/Stage3DLimits.swf"
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DCopies -swf "$out/Stage3DCopies.swf"
+haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DMipCanvas -swf "$out/Stage3DMipCanvas.swf"
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:128:30:FFFFFF -main Stage3DCube -swf "$out/Stage3DCube.swf"
 # ErrorEvent.errorID came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main ErrorEvents -swf "$out/ErrorEvents.swf"
