@@ -125,6 +125,10 @@ Result<void> AvcodecH264Decoder::receive_ready() {
                             frame_->width,
                             frame_->height};
         Packed packed;
+        if (!spare_.empty()) {
+            packed.data = std::move(spare_.back());
+            spare_.pop_back();
+        }
         pack_i420(picture, packed.data);
         packed.width = static_cast<std::uint32_t>(frame_->width > 0 ? frame_->width : 0);
         packed.height = static_cast<std::uint32_t>(frame_->height > 0 ? frame_->height : 0);
@@ -135,6 +139,7 @@ Result<void> AvcodecH264Decoder::receive_ready() {
 
 Result<void> AvcodecH264Decoder::hand_over_next(pennon_video::PictureSink& sink) {
     if (ready_.empty()) return {};
+    if (handed_.data.capacity() > 0) spare_.push_back(std::move(handed_.data));
     handed_ = std::move(ready_.front());
     ready_.pop_front();
     sink.take(
@@ -187,6 +192,7 @@ Result<void> AvcodecH264Decoder::flush_frame_dyn(pennon_video::PictureSink& sink
 }
 
 void AvcodecH264Decoder::drop_held_frames() {
+    for (auto& p : ready_) spare_.push_back(std::move(p.data));
     ready_.clear();
     draining_ = false;
     if (context_) avcodec_flush_buffers(context_);

@@ -49,6 +49,9 @@ private:
     };
     std::deque<Packed> ready_;
     Packed handed_;  // the view the sink was last given points here
+    // Buffers of pictures handed over, kept for the next ones: a picture is
+    // too large to allocate afresh for every frame.
+    std::vector<std::vector<std::uint8_t>> spare_;
     std::vector<std::uint8_t> input_;
 };
 
