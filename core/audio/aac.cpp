@@ -1,5 +1,6 @@
 #include "core/audio/aac.hpp"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -59,30 +60,73 @@ std::vector<std::uint8_t> make_config(std::uint32_t rate, std::uint8_t channels)
     return out;
 }
 
+// Reads an AudioSpecificConfig's fields, most significant bit first; 0 past
+// its end.
+class ConfigBits {
+public:
+    explicit ConfigBits(const std::vector<std::uint8_t>& config) : config_(config) {}
+    std::uint32_t read(int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i, ++bit_) {
+            if (bit_ / 8 >= config_.size()) return 0;
+            v = (v << 1) | ((config_[bit_ / 8] >> (7 - bit_ % 8)) & 1u);
+        }
+        return v;
+    }
+    std::uint32_t object_type() {
+        const std::uint32_t t = read(5);
+        return t == 31 ? 32 + read(6) : t;
+    }
+    std::uint32_t rate() {
+        const std::uint32_t index = read(4);
+        return index == 15 ? read(24) : index < 13 ? kRates[index] : 0;
+    }
+    std::size_t position() const { return bit_; }
+
+private:
+    const std::vector<std::uint8_t>& config_;
+    std::size_t bit_ = 0;
+};
+
 // The output rate an AudioSpecificConfig gives (its SBR rate when it signals
 // SBR), 0 when it gives none: the library learns it only from the first frame.
 std::uint32_t config_rate(const std::vector<std::uint8_t>& config) {
-    std::size_t bit = 0;
-    auto read = [&](int n) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < n; ++i, ++bit) {
-            if (bit / 8 >= config.size()) return std::uint32_t{0};
-            v = (v << 1) | ((config[bit / 8] >> (7 - bit % 8)) & 1u);
-        }
-        return v;
+    ConfigBits bits(config);
+    const std::uint32_t type = bits.object_type();
+    std::uint32_t out = bits.rate();
+    bits.read(4);  // channel configuration
+    if (type == 5 || type == 29) out = bits.rate();
+    return out;
+}
+
+// A stream whose configuration names plain AAC LC plays at that rate, any SBR
+// data in its frames skipped (as faad2 did when told not to upsample implicit
+// SBR): the mixer has fixed its conversion from the configuration's rate
+// before the first frame is decoded. libavcodec keeps to that rate when the
+// configuration says outright that no SBR follows, so that is appended: the
+// backward-compatible extension's sync word 0x2B7, the SBR object type, and
+// its flag 0. Configurations with more (a program config element, an
+// extension already there) are left as they are.
+std::vector<std::uint8_t> without_implicit_sbr(std::vector<std::uint8_t> config) {
+    ConfigBits bits(config);
+    if (bits.object_type() != 2 || bits.rate() == 0) return config;
+    if (bits.read(4) == 0) return config;  // channels from a program config element
+    bits.read(1);                          // frame length
+    if (bits.read(1) != 0) return config;  // depends on a core coder
+    if (bits.read(1) != 0) return config;  // extension flag
+    const std::size_t used = bits.position();
+    if (config.size() * 8 < used || config.size() * 8 - used >= 16) return config;
+    std::vector<std::uint8_t> out((used + 17 + 7) / 8, 0);
+    std::size_t at = 0;
+    auto put = [&](std::uint32_t value, int n) {
+        for (int i = n - 1; i >= 0; --i, ++at)
+            if ((value >> i) & 1u) out[at / 8] |= static_cast<std::uint8_t>(0x80u >> (at % 8));
     };
-    auto object_type = [&] {
-        std::uint32_t t = read(5);
-        return t == 31 ? 32 + read(6) : t;
-    };
-    auto rate = [&] {
-        std::uint32_t index = read(4);
-        return index == 15 ? read(24) : index < 13 ? kRates[index] : 0;
-    };
-    const std::uint32_t type = object_type();
-    std::uint32_t out = rate();
-    read(4);  // channel configuration
-    if (type == 5 || type == 29) out = rate();
+    ConfigBits again(config);
+    for (std::size_t i = 0; i < used; ++i) put(again.read(1), 1);
+    put(0x2B7, 11);
+    put(5, 5);
+    put(0, 1);
     return out;
 }
 
@@ -144,6 +188,7 @@ std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecode
 
     std::vector<std::uint8_t> config = codec_config ? *codec_config : make_config(sample_rate, is_stereo ? 2 : 1);
     if (config.empty()) return std::unexpected(AacError::InvalidConfiguration);
+    config = without_implicit_sbr(std::move(config));
     // The library reads past the end of its input by design: the configuration
     // goes in with the padding it asks for.
     auto* extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
