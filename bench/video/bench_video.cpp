@@ -1,7 +1,7 @@
-// Decodes every frame of two 600-frame Sorenson H.263 streams (640x360 test
-// pattern, 480x272 high motion) to YUV planes, beside `ffmpeg -threads 1`
-// decoding the same file to null (its own -benchmark times, which leave out its
-// start-up), rounds interleaved. CPU time is the figure to read on a busy
+// Decodes every frame of four Sorenson H.263 streams (640x360 test pattern,
+// 480x272 high motion, 320x240 test pattern, 640x480 high motion) to YUV
+// planes, beside `ffmpeg -threads 1` decoding the same file to null (its own
+// -benchmark times, which leave out its start-up), rounds interleaved. CPU time is the figure to read on a busy
 // machine; wall time is printed beside it.
 // Usage: video_bench [rounds] [stream.flv]
 #include <algorithm>
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
         run(argv[2], rounds);
         return 0;
     }
-    run(VIDEO_BENCH_STREAM, rounds);
-    run(VIDEO_BENCH_MOTION, rounds);
+    for (const char* path : {VIDEO_BENCH_STREAM, VIDEO_BENCH_MOTION, VIDEO_BENCH_SMALL, VIDEO_BENCH_LARGE_MOTION})
+        run(path, rounds);
     return 0;
 }

@@ -1,15 +1,6 @@
 #pragma once
-// What the video benchmarks share: a checksum sink, process CPU time, and
-// ffmpeg decoding a file to null on one thread with its own -benchmark times
-// (which leave out its start-up).
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <string>
-#include <vector>
-
+// What the video benchmarks share: a checksum sink beside the ffmpeg anchor.
+#include "bench/common/ffmpeg_times.hpp"
 #include "video/backend.hpp"
 
 namespace video_bench {
@@ -19,37 +10,10 @@ struct Sink final : pennon_video::PictureSink {
     unsigned checksum = 0;
 };
 
-struct Times {
-    double wall = 0;
-    double cpu = 0;
-};
-
-inline double cpu_now() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-inline Times ffmpeg(const std::string& path) {
-    std::string cmd = std::string("ffmpeg -hide_banner -nostdin -threads 1 -benchmark -i ") + path + " -f null - 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return {-1, -1};
-    char line[512];
-    Times t{-1, -1};
-    while (std::fgets(line, sizeof line, p)) {
-        if (const char* r = std::strstr(line, "rtime=")) t.wall = std::atof(r + 6);
-        if (const char* u = std::strstr(line, "utime=")) t.cpu = std::atof(u + 6);
-        if (const char* s = std::strstr(line, "stime=")) t.cpu += std::atof(s + 6);
-    }
-    pclose(p);
-    return t;
-}
-
-inline double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench_ffmpeg::best;
+using bench_ffmpeg::cpu_now;
+using bench_ffmpeg::ffmpeg;
+using bench_ffmpeg::median;
+using bench_ffmpeg::Times;
 
 }  // namespace video_bench

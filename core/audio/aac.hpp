@@ -1,12 +1,18 @@
 #pragma once
-// AAC substreams through faad2: each chunk is one raw AAC frame.
+// AAC substreams through libavcodec: each chunk is one raw AAC frame. The
+// first decoded frame, the encoder's priming, is dropped.
 #include <fmt/core.h>
 
 #include <cstdint>
 #include <expected>
 #include <string>
 
+#include "core/audio/frame_buffer.hpp"
 #include "core/audio/tag_reader.hpp"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
 
 namespace pennon_core::backend::audio {
 
@@ -22,17 +28,29 @@ public:
         const std::optional<std::vector<std::uint8_t>>& codec_config);
     ~AacSubstreamDecoder() override;
 
-    std::optional<Frame> next() override;
+    std::optional<Frame> next() override {
+        if (auto f = frames_.take()) return f;
+        return next_after_decode();
+    }
+    std::size_t read_frames(std::span<Frame> out) override;
     std::uint8_t num_channels() const override { return channels_; }
     std::uint16_t sample_rate() const override { return sample_rate_; }
 
 private:
-    AacSubstreamDecoder(void* handle, Substream substream);
-    void* handle_;
+    AacSubstreamDecoder(AVCodecContext* context, Substream substream);
+    std::optional<Frame> next_after_decode();
+    // Decodes chunks until one gives samples; false when the chunks ran out.
+    bool decode_next();
+    void take_samples();
+
+    AVCodecContext* context_;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
     SubstreamTagReader reader_;
-    std::vector<std::int16_t> buffer_;
-    std::vector<std::uint8_t> packet_;
-    std::size_t position_ = 0;
+    FrameBuffer frames_;
+    std::vector<std::uint8_t> input_;
+    std::vector<float> left_gains_, right_gains_;
+    bool primed_ = false;
     std::uint16_t sample_rate_ = 0;
     std::uint8_t channels_ = 0;
     bool is_finished_ = false;

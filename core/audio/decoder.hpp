@@ -64,6 +64,10 @@ public:
     virtual ~Decoder() = default;
     // The next frame, or none at the end.
     virtual std::optional<Frame> next() = 0;
+    // Up to out.size() frames into out, at least one unless at the end; the
+    // count given. Decoding happens when next() would have decoded, so a
+    // source that is still growing is read no earlier.
+    virtual std::size_t read_frames(std::span<Frame> out);
     // Pulls and drops up to n frames; the count left unskipped.
     virtual std::size_t advance_by(std::size_t n);
     // Skips n frames, then returns the next.

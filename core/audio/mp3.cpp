@@ -3,7 +3,6 @@
 #include <mpg123.h>
 #include <sys/types.h>
 
-#include <cstring>
 #include <mutex>
 
 namespace pennon_core::backend::audio {
@@ -81,7 +80,6 @@ std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::uni
     d->sample_rate_ = static_cast<std::uint16_t>(rate);
     d->num_channels_ = static_cast<std::uint8_t>(channels);
     d->buffer_channels_ = d->num_channels_;
-    d->buffer_.reserve(1152 * static_cast<std::size_t>(channels));
     return d;
 }
 
@@ -103,32 +101,34 @@ bool Mp3Decoder::refill() {
             return false;
         }
         if (bytes == 0) continue;
-        buffer_.resize(bytes / 2);
-        std::memcpy(buffer_.data(), audio, buffer_.size() * 2);
-        position_ = 0;
+        frames_.assign_interleaved(reinterpret_cast<const std::int16_t*>(audio), bytes / 2, buffer_channels_);
         return true;
     }
 }
 
-std::optional<Frame> Mp3Decoder::next() {
+std::optional<Frame> Mp3Decoder::next_after_refill() {
+    while (!is_finished_ && refill())
+        if (auto f = frames_.take()) return f;
+    return std::nullopt;
+}
+
+std::size_t Mp3Decoder::read_frames(std::span<Frame> out) {
+    if (out.empty()) return 0;
+    while (frames_.empty())
+        if (is_finished_ || !refill()) return 0;
+    return frames_.take_into(out);
+}
+
+std::size_t Mp3Decoder::advance_by(std::size_t n) {
     for (;;) {
-        if (position_ < buffer_.size()) {
-            if (buffer_channels_ == 2 && position_ + 1 < buffer_.size()) {
-                Frame f{buffer_[position_], buffer_[position_ + 1]};
-                position_ += 2;
-                return f;
-            }
-            std::int16_t s = buffer_[position_++];
-            return Frame{s, s};
-        }
-        if (is_finished_ || !refill()) return std::nullopt;
+        n = frames_.skip(n);
+        if (n == 0 || is_finished_ || !refill()) return n;
     }
 }
 
 void Mp3Decoder::seek_to_sample_frame(std::uint32_t frame) {
     off_t landed = mpg123_seek(impl_->handle, static_cast<off_t>(frame), SEEK_SET);
-    buffer_.clear();
-    position_ = 0;
+    frames_.clear();
     is_finished_ = false;
     if (landed >= 0 && landed < static_cast<off_t>(frame)) advance_by(static_cast<std::size_t>(frame - landed));
 }

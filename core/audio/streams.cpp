@@ -5,12 +5,16 @@
 namespace pennon_core::backend::audio {
 
 Frame DecoderStream::next() {
-    if (auto f = decoder_->next()) {
-        ++frames_read_;
-        return *f;
+    if (run_taken_ == run_length_) {
+        run_taken_ = 0;
+        run_length_ = static_cast<std::uint16_t>(decoder_->read_frames(run_));
+        if (run_length_ == 0) {
+            is_exhausted_ = true;
+            return {};
+        }
     }
-    is_exhausted_ = true;
-    return {};
+    ++frames_read_;
+    return run_[run_taken_++];
 }
 
 EventSoundStream::EventSoundStream(std::unique_ptr<SeekableDecoder> decoder, const Settings& s)

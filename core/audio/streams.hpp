@@ -1,6 +1,7 @@
 #pragma once
 // The pull-driven streams the mixer mixes: a decoder as a stream, an event
 // sound's ranges and loops, linear resampling and the volume envelope.
+#include <array>
 #include <deque>
 
 #include "core/audio/decoder.hpp"
@@ -28,6 +29,10 @@ public:
 
 private:
     std::unique_ptr<Decoder> decoder_;
+    // Frames the decoder had ready, taken in runs: one call into it per run.
+    std::array<Frame, 256> run_{};
+    std::uint16_t run_length_ = 0;
+    std::uint16_t run_taken_ = 0;
     std::uint32_t frames_read_ = 0;
     bool is_exhausted_ = false;
 };

@@ -90,8 +90,7 @@ DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_
 
 void idct_block(const DctBlock& block, DctBlock::Kind kind, const Plane& plane, std::size_t x, std::size_t y) {
     if (kind == DctBlock::Kind::Zero) return;
-    kernels().idct_add(block.coeffs, static_cast<std::uint8_t>(kind), block.row_mask, &basis().v[0][0],
-                       plane.row(y) + x, plane.stride);
+    kernels().idct_add(block.coeffs, static_cast<std::uint8_t>(kind), &basis().v[0][0], plane.row(y) + x, plane.stride);
 }
 
 const float* idct_basis() { return &basis().v[0][0]; }

@@ -11,7 +11,6 @@ namespace h263_decoder::decoder {
 
 struct DctBlock {
     enum class Kind : std::uint8_t { Zero, Dc, Horizontal, Vertical, Full };
-    std::uint8_t row_mask = 0;  // Full: bit v set when row v has a nonzero value
     // Row-major, index = 8 * row + column; only the cells the kind names are valid.
     float coeffs[64];
 };
@@ -35,9 +34,8 @@ inline constexpr std::uint8_t kZigZag[64] = {
 };
 
 // The kind of a dequantised block from the rows and the columns its
-// coefficients are in (bit 0: the first), kept as its row mask.
-inline DctBlock::Kind block_kind(DctBlock& out, unsigned rows, unsigned cols) {
-    out.row_mask = static_cast<std::uint8_t>(rows);
+// coefficients are in (bit 0: the first).
+inline DctBlock::Kind block_kind(const DctBlock& out, unsigned rows, unsigned cols) {
     const bool row0_only = rows == 1;
     const bool col0_only = cols == 1;
     if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;

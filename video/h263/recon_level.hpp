@@ -11,14 +11,13 @@ namespace h263_decoder::decoder {
 // Block kinds as the kernels take them (DctBlock::Kind's values).
 enum : std::uint8_t { kKindZero, kKindDc, kKindHorizontal, kKindVertical, kKindFull };
 
-#define H263_RECON_KERNELS                                                                                    \
-    /* Adds the inverse DCT of a block of `kind` (coefficients row-major, `basis` [frequency][sample]) */     \
-    /* to the 8x8 samples at `dst`. */                                                                        \
-    void idct_add(const float* coeffs, std::uint8_t kind, std::uint8_t row_mask, const float* basis,          \
-                  std::uint8_t* dst, std::size_t stride);                                                     \
-    /* Half-pixel prediction of `width` (8 or 16) x `height` samples from `src`, which has one more column */ \
-    /* and row readable. */                                                                                   \
-    void predict(const std::uint8_t* src, std::size_t stride, bool hx, bool hy, std::uint8_t* dst,            \
+#define H263_RECON_KERNELS                                                                                            \
+    /* Adds the inverse DCT of a block of `kind` (coefficients row-major, `basis` [frequency][sample]) */             \
+    /* to the 8x8 samples at `dst`. */                                                                                \
+    void idct_add(const float* coeffs, std::uint8_t kind, const float* basis, std::uint8_t* dst, std::size_t stride); \
+    /* Half-pixel prediction of `width` (8 or 16) x `height` samples from `src`, which has one more column */         \
+    /* and row readable. */                                                                                           \
+    void predict(const std::uint8_t* src, std::size_t stride, bool hx, bool hy, std::uint8_t* dst,                    \
                  std::size_t dst_stride, int width, int height);
 
 namespace fallback {

@@ -1,6 +1,6 @@
-// Nellymoser and MP3 against ffmpeg's float decoders on streams ffmpeg
-// encoded, AAC by length and pitch, and the Nellymoser block decoder's own
-// properties.
+// Nellymoser, MP3 and AAC against ffmpeg's decoders on streams ffmpeg
+// encoded, AAC also by length and pitch, the stream that pulls decoders in
+// runs, and the Nellymoser block decoder's own properties.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "core/audio/mixer.hpp"
 #include "core/audio/mp3.hpp"
 #include "core/audio/nellymoser.hpp"
+#include "core/audio/streams.hpp"
 #include "core/audio/tag_reader.hpp"
 #include "support.hpp"
 
@@ -225,6 +226,94 @@ TEST(Aac, SubstreamHasTheLengthAndPitch) {
     auto skipping = AacSubstreamDecoder::make(make_substream(with_junk), 44100, true, std::nullopt);
     ASSERT_TRUE(skipping);
     EXPECT_EQ(decode_all(**skipping).size(), frames.size());
+}
+
+// The same library as ffmpeg's own: every sample equal to ffmpeg's 16-bit
+// decode once the encoder's priming frame (1024 samples) is left out. The
+// mono stream's configuration says 22050 Hz where its FLV tags say 44100.
+TEST(Aac, MatchesFfmpegAfterThePrimingFrame) {
+    struct Case {
+        const char* name;
+        std::uint8_t channels;
+        std::uint16_t rate;
+    };
+    for (Case c : {Case{"aac", 2, 44100}, Case{"aac_mono_22050", 1, 22050}}) {
+        SCOPED_TRACE(c.name);
+        FlvAudio flv = read_flv_audio(fixture(std::string(c.name) + ".flv"));
+        auto d = AacSubstreamDecoder::make(make_substream(flv.payloads), 44100, c.channels == 2, flv.aac_config);
+        ASSERT_TRUE(d);
+        EXPECT_EQ((*d)->sample_rate(), c.rate);
+        EXPECT_EQ((*d)->num_channels(), c.channels);
+        auto frames = decode_all(**d);
+        auto ref = read_s16(fixture(std::string(c.name) + ".s16"));
+        const std::size_t priming = 1024;
+        ASSERT_EQ(frames.size() + priming, ref.size() / c.channels);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const std::size_t at = (i + priming) * c.channels;
+            const Frame want{ref[at], ref[at + c.channels - 1]};
+            differ += frames[i] != want;
+        }
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
+// Six channels of separate tones: centre and surrounds at -3 dB, the low
+// frequencies left out, each side scaled so its gains sum to one.
+TEST(Aac, SixChannelsMixDownToTwo) {
+    FlvAudio flv = read_flv_audio(fixture("aac_51.flv"));
+    auto d = AacSubstreamDecoder::make(make_substream(flv.payloads), 44100, true, flv.aac_config);
+    ASSERT_TRUE(d);
+    EXPECT_EQ((*d)->num_channels(), 2);
+    auto frames = decode_all(**d);
+    auto ref = read_f32(fixture("aac_51.f32"));  // FL FR FC LFE BL BR
+    ASSERT_EQ((frames.size() + 1024) * 6, ref.size());
+    const float h = 0.70710678f, norm = 1.0f + 2 * h;
+    int worst = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const float* f = &ref[(i + 1024) * 6];
+        const float l = (f[0] + h * f[2] + h * f[4]) / norm, r = (f[1] + h * f[2] + h * f[5]) / norm;
+        worst = std::max(worst, std::abs(frames[i].left - static_cast<int>(std::lrint(l * 32768))));
+        worst = std::max(worst, std::abs(frames[i].right - static_cast<int>(std::lrint(r * 32768))));
+    }
+    EXPECT_LE(worst, 1);
+    // The low-frequency channel's 90 Hz tone is not in the mix.
+    auto left = lefts(frames);
+    std::vector<std::int16_t> mid(left.begin() + 4096, left.begin() + 4096 + 16384);
+    EXPECT_GT(std::abs(peak_frequency(mid, 44100) - 90.0), 50.0);
+}
+
+// The mixer's stream takes frames from a decoder in runs: the frames and the
+// positions are those of pulling one frame at a time, for the decoders with
+// runs of their own and for one that gives a frame per call.
+TEST(DecoderStream, RunsGiveTheFramesOfSinglePulls) {
+    FlvAudio aac = read_flv_audio(fixture("aac.flv"));
+    FlvAudio mp3 = read_flv_audio(fixture("mp3.flv"));
+    FlvAudio nelly = read_flv_audio(fixture("nelly_22050.flv"));
+    auto make = [&](int which) -> std::unique_ptr<Decoder> {
+        if (which == 0)
+            return std::move(*AacSubstreamDecoder::make(make_substream(aac.payloads), 44100, true, aac.aac_config));
+        if (which == 1) return std::move(*Mp3Decoder::make(cursor_of(mp3.joined())));
+        return std::move(
+            *make_decoder(SoundFormat{AudioCompression::Nellymoser, 22050, false, true}, cursor_of(nelly.joined())));
+    };
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        auto single = make(which);
+        const auto want = decode_all(*single);
+        ASSERT_GT(want.size(), 10000u);
+        DecoderStream stream(make(which));
+        std::vector<Frame> got;
+        for (;;) {
+            const Frame f = stream.next();
+            if (stream.is_exhausted()) break;
+            got.push_back(f);
+            ASSERT_EQ(stream.source_position(), got.size());
+        }
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(stream.next(), Frame{});
+        EXPECT_TRUE(stream.is_exhausted());
+    }
 }
 
 using namespace audio_test;

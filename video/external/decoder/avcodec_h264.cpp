@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <fmt/core.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
@@ -64,12 +66,87 @@ Result<std::unique_ptr<AvcodecH264Decoder>> AvcodecH264Decoder::create() {
 
 AvcodecH264Decoder::~AvcodecH264Decoder() {
     avcodec_free_context(&context_);
+    for (auto& p : ready_) release(p.held);
+    release(handed_.held);
+    for (AVFrame* f : spare_frames_) av_frame_free(&f);
     av_frame_free(&frame_);
     av_packet_free(&packet_);
+    av_buffer_pool_uninit(&pool_);
+}
+
+namespace {
+bool is_i420(int format) { return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P; }
+}  // namespace
+
+int AvcodecH264Decoder::get_buffer(AVCodecContext* context, AVFrame* frame, int flags) {
+    auto* self = static_cast<AvcodecH264Decoder*>(context->opaque);
+    // The size asked for is the coded one; it must be the shown one, and
+    // already as aligned as the library wants, for the planes to follow each
+    // other with nothing between their rows.
+    const int w = frame->width, h = frame->height;
+    int aligned_w = w, aligned_h = h;
+    int line_align[AV_NUM_DATA_POINTERS] = {};
+    if (is_i420(frame->format) && w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && w == context->width &&
+        h == context->height) {
+        avcodec_align_dimensions2(context, &aligned_w, &aligned_h, line_align);
+        const int cw = w / 2, ch = h / 2;
+        const bool packed = aligned_w == w && aligned_h <= h + 2 && line_align[0] > 0 && w % line_align[0] == 0 &&
+                            cw % line_align[1] == 0 && cw % line_align[2] == 0 && (w * h) % 64 == 0 &&
+                            (cw * ch) % 64 == 0;
+        if (packed) {
+            // Past the planes: the rows the library may read beyond the
+            // picture and its own input padding.
+            const std::size_t size = static_cast<std::size_t>(w) * (h + 2) +
+                                     2 * static_cast<std::size_t>(cw) * (ch + 2) + AV_INPUT_BUFFER_PADDING_SIZE;
+            if (size != self->pool_size_) {
+                av_buffer_pool_uninit(&self->pool_);  // its buffers still out stay valid until returned
+                self->pool_ = av_buffer_pool_init(size, nullptr);
+                self->pool_size_ = self->pool_ ? size : 0;
+            }
+            if (self->pool_) {
+                frame->buf[0] = av_buffer_pool_get(self->pool_);
+                if (!frame->buf[0]) return AVERROR(ENOMEM);
+                frame->data[0] = frame->buf[0]->data;
+                frame->data[1] = frame->data[0] + static_cast<std::ptrdiff_t>(w) * h;
+                frame->data[2] = frame->data[1] + static_cast<std::ptrdiff_t>(cw) * ch;
+                frame->linesize[0] = w;
+                frame->linesize[1] = frame->linesize[2] = cw;
+                frame->extended_data = frame->data;
+                return 0;
+            }
+        }
+    }
+    return avcodec_default_get_buffer2(context, frame, flags);
+}
+
+AVFrame* AvcodecH264Decoder::hold_if_packed(AVFrame* frame) {
+    const int w = frame->width, h = frame->height;
+    if (w <= 0 || h <= 0 || w % 2 != 0 || h % 2 != 0) return nullptr;
+    const int cw = w / 2, ch = h / 2;
+    const bool packed = frame->linesize[0] == w && frame->linesize[1] == cw && frame->linesize[2] == cw &&
+                        frame->data[1] == frame->data[0] + static_cast<std::ptrdiff_t>(w) * h &&
+                        frame->data[2] == frame->data[1] + static_cast<std::ptrdiff_t>(cw) * ch;
+    if (!packed) return nullptr;
+    AVFrame* held = nullptr;
+    if (!spare_frames_.empty()) {
+        held = spare_frames_.back();
+        spare_frames_.pop_back();
+    } else if (!(held = av_frame_alloc())) {
+        return nullptr;
+    }
+    av_frame_move_ref(held, frame);
+    return held;
+}
+
+void AvcodecH264Decoder::release(AVFrame* held) {
+    if (!held) return;
+    av_frame_unref(held);
+    spare_frames_.push_back(held);
 }
 
 Result<void> AvcodecH264Decoder::open(std::span<const std::uint8_t> record) {
     avcodec_free_context(&context_);
+    for (auto& p : ready_) release(p.held);
     ready_.clear();
     draining_ = false;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -85,6 +162,8 @@ Result<void> AvcodecH264Decoder::open(std::span<const std::uint8_t> record) {
     // One thread: frame threads would hold more pictures back, and the player
     // decodes many streams side by side.
     context_->thread_count = 1;
+    context_->opaque = this;
+    context_->get_buffer2 = &AvcodecH264Decoder::get_buffer;
     if (int rc = avcodec_open2(context_, codec, nullptr); rc < 0) {
         avcodec_free_context(&context_);
         return std::unexpected(text(fmt::format("Couldn't initialise the H.264 decoder: {}", av_text(rc))));
@@ -119,26 +198,41 @@ Result<void> AvcodecH264Decoder::receive_ready() {
             av_frame_unref(frame_);
             return std::unexpected(text(fmt::format("Unexpected output format: {}", static_cast<int>(format))));
         }
-        StridedI420 picture{{frame_->data[0], frame_->data[1], frame_->data[2]},
-                            frame_->linesize[0],
-                            frame_->linesize[1],
-                            frame_->width,
-                            frame_->height};
         Packed packed;
-        pack_i420(picture, packed.data);
         packed.width = static_cast<std::uint32_t>(frame_->width > 0 ? frame_->width : 0);
         packed.height = static_cast<std::uint32_t>(frame_->height > 0 ? frame_->height : 0);
+        // A picture in one of our packed buffers goes out as it is; others
+        // are packed into a buffer of ours.
+        packed.held = hold_if_packed(frame_);
+        if (!packed.held) {
+            StridedI420 picture{{frame_->data[0], frame_->data[1], frame_->data[2]},
+                                frame_->linesize[0],
+                                frame_->linesize[1],
+                                frame_->width,
+                                frame_->height};
+            if (!spare_.empty()) {
+                packed.data = std::move(spare_.back());
+                spare_.pop_back();
+            }
+            pack_i420(picture, packed.data);
+            av_frame_unref(frame_);
+        }
         ready_.push_back(std::move(packed));
-        av_frame_unref(frame_);
     }
 }
 
 Result<void> AvcodecH264Decoder::hand_over_next(pennon_video::PictureSink& sink) {
     if (ready_.empty()) return {};
+    if (handed_.data.capacity() > 0) spare_.push_back(std::move(handed_.data));
+    release(std::exchange(handed_.held, nullptr));
     handed_ = std::move(ready_.front());
     ready_.pop_front();
-    sink.take(
-        pennon_video::BitmapView{handed_.data, handed_.width, handed_.height, pennon_render::BitmapFormat::Yuv420p});
+    const auto format = pennon_render::BitmapFormat::Yuv420p;
+    std::span<const std::uint8_t> planes = handed_.data;
+    if (handed_.held)
+        planes = {handed_.held->data[0],
+                  pennon_video::BitmapView::expected_length(handed_.width, handed_.height, format)};
+    sink.take(pennon_video::BitmapView{planes, handed_.width, handed_.height, format});
     return {};
 }
 
@@ -187,6 +281,10 @@ Result<void> AvcodecH264Decoder::flush_frame_dyn(pennon_video::PictureSink& sink
 }
 
 void AvcodecH264Decoder::drop_held_frames() {
+    for (auto& p : ready_) {
+        spare_.push_back(std::move(p.data));
+        release(p.held);
+    }
     ready_.clear();
     draining_ = false;
     if (context_) avcodec_flush_buffers(context_);

@@ -10,6 +10,7 @@
 
 #include "video/backend.hpp"
 
+struct AVBufferPool;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -34,6 +35,14 @@ private:
     // Moves every picture the library has ready into the queue.
     pennon_video::Result<void> receive_ready();
     pennon_video::Result<void> hand_over_next(pennon_video::PictureSink& sink);
+    // The library's picture buffers: one block, its planes packed as the
+    // render core takes them, where the picture's size allows (its rows
+    // meet the library's alignment and no cropping applies); the library's
+    // own elsewhere.
+    static int get_buffer(AVCodecContext* context, AVFrame* frame, int flags);
+    // Moves the frame into a held one when its planes are packed.
+    AVFrame* hold_if_packed(AVFrame* frame);
+    void release(AVFrame* held);
 
     AVCodecContext* context_ = nullptr;
     AVFrame* frame_;
@@ -44,11 +53,18 @@ private:
     // call, so the rest wait here, packed.
     struct Packed {
         std::vector<std::uint8_t> data;
+        AVFrame* held = nullptr;  // when set, the picture is its planes, not data
         std::uint32_t width = 0;
         std::uint32_t height = 0;
     };
     std::deque<Packed> ready_;
     Packed handed_;  // the view the sink was last given points here
+    // Buffers of pictures handed over, kept for the next ones: a picture is
+    // too large to allocate afresh for every frame.
+    std::vector<std::vector<std::uint8_t>> spare_;
+    std::vector<AVFrame*> spare_frames_;
+    AVBufferPool* pool_ = nullptr;
+    std::size_t pool_size_ = 0;
     std::vector<std::uint8_t> input_;
 };
 

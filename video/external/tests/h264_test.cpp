@@ -157,16 +157,18 @@ TEST(AvcodecH264Decoder, ConfigurationRecordsAndNalUnits) {
 
 // Every picture of each stream, in display order, equals ffmpeg's: the
 // baseline streams through OpenH264, the main and high profile streams (B-frames,
-// CABAC, 8x8 transforms) through libavcodec. The pictures held back for display
-// order come out at the end of the stream.
+// CABAC, 8x8 transforms) through libavcodec, those of 128x64 and 640x480 in
+// planes it decodes into packed. The pictures held back for display order come
+// out at the end of the stream.
 TEST(H264Decoder, StreamsMatchFfmpegByteForByte) {
     struct Case {
         const char* name;
         int pictures;
         bool holds_back;
     };
-    for (const Case& c : {Case{"176x144", 30, false}, Case{"320x180", 30, false}, Case{"98x66", 30, false},
-                          Case{"main_50", 50, true}, Case{"high_50", 50, true}}) {
+    for (const Case& c :
+         {Case{"176x144", 30, false}, Case{"320x180", 30, false}, Case{"98x66", 30, false}, Case{"main_50", 50, true},
+          Case{"high_50", 50, true}, Case{"high_128x64", 50, true}, Case{"high_640x480", 30, true}}) {
         std::string base = std::string(H264_FIXTURES) + "/h264_" + c.name;
         auto tags = video_test::video_tags(video_test::read_file(base + ".flv"));
         auto reference = video_test::read_file(base + ".yuv");

@@ -345,7 +345,6 @@ TEST(H263Reconstruction, FusedParsingEqualsParsingThenDequantising) {
             EXPECT_EQ(plain.coeffs[0], fused.coeffs[0]) << round;
             continue;
         }
-        if (plain_kind == K::Full) EXPECT_EQ(plain.row_mask, fused.row_mask) << round;
         for (int cell = 0; cell < 64; ++cell) {
             const bool read = plain_kind == K::Full || (plain_kind == K::Horizontal ? cell < 8 : cell % 8 == 0);
             if (read) EXPECT_EQ(plain.coeffs[cell], fused.coeffs[cell]) << round << " " << cell;
@@ -443,8 +442,8 @@ TEST(H263Reconstruction, EveryLevelEqualsThePlainKernels) {
             std::memcpy(plain, samples, sizeof samples);
             std::memcpy(vector, samples, sizeof samples);
             const auto k = static_cast<std::uint8_t>(kind);
-            dd::fallback::idct_add(block.coeffs, k, block.row_mask, dd::idct_basis(), plain + 3, 16);
-            idct_of(level)(block.coeffs, k, block.row_mask, dd::idct_basis(), vector + 3, 16);
+            dd::fallback::idct_add(block.coeffs, k, dd::idct_basis(), plain + 3, 16);
+            idct_of(level)(block.coeffs, k, dd::idct_basis(), vector + 3, 16);
             ASSERT_EQ(std::memcmp(plain, vector, sizeof plain), 0) << strata_common::simd::name(level) << " " << round;
         }
         for (int round = 0; round < 400; ++round) {

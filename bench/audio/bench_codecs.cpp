@@ -1,0 +1,147 @@
+// AAC and MP3 in FLV files decoded the way NetStream plays them (the FLV's
+// chunks as a substream, the decoder the mixer makes for it, every frame
+// pulled through the stream the mixer reads it by), beside `ffmpeg -threads 1` decoding the same file to null in the
+// same run (its own -benchmark times, which leave out its start-up), rounds
+// interleaved. CPU time is the figure to read on a busy machine.
+// Usage: audio_codec_bench [rounds] [file.flv ...]
+//        audio_codec_bench --once file.flv   (one decode, for timing the whole process)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/common/ffmpeg_times.hpp"
+#include "core/audio/aac.hpp"
+#include "core/audio/make_decoder.hpp"
+#include "core/audio/streams.hpp"
+#include "core/audio/tag_reader.hpp"
+#include "flv/header.hpp"
+#include "flv/tag.hpp"
+
+namespace {
+
+using namespace pennon_core::backend::audio;
+using bench_ffmpeg::best;
+using bench_ffmpeg::cpu_now;
+using bench_ffmpeg::median;
+using bench_ffmpeg::Times;
+using Bytes = std::vector<std::uint8_t>;
+
+struct FlvAudio {
+    std::vector<Bytes> chunks;
+    std::optional<Bytes> aac_config;
+    std::uint8_t format = 0;  // FLV's sound format: 2 MP3, 10 AAC
+    std::uint16_t rate = 0;
+    bool stereo = false;
+};
+
+FlvAudio read_flv(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    Bytes file(std::istreambuf_iterator<char>(f), {});
+    FlvAudio out;
+    std::uint64_t pos = 0;
+    if (!flv_reader::Header::parse(file, pos)) return out;
+    static constexpr std::uint16_t kRates[4] = {5512, 11025, 22050, 44100};
+    while (auto tag = flv_reader::tag::Tag::parse(file, pos)) {
+        auto* audio = std::get_if<flv_reader::sound::AudioData>(&tag->data);
+        if (!audio) continue;
+        out.format = static_cast<std::uint8_t>(audio->format);
+        out.rate = kRates[audio->rate];
+        out.stereo = audio->sound_type == 1;
+        if (auto* raw = std::get_if<flv_reader::sound::Raw>(&audio->data))
+            out.chunks.emplace_back(raw->payload.begin(), raw->payload.end());
+        else if (auto* aac = std::get_if<flv_reader::sound::AacRaw>(&audio->data))
+            out.chunks.emplace_back(aac->payload.begin(), aac->payload.end());
+        else if (auto* head = std::get_if<flv_reader::sound::AacSequenceHeader>(&audio->data))
+            out.aac_config = Bytes(head->payload.begin(), head->payload.end());
+    }
+    return out;
+}
+
+pennon_common::Substream substream_of(const std::vector<Bytes>& chunks) {
+    pennon_common::Buffer buffer;
+    pennon_common::Substream substream(buffer);
+    for (const auto& c : chunks) {
+        std::size_t start = buffer.len();
+        buffer.append(c);
+        (void)substream.append(pennon_common::Slice(buffer, start, buffer.len()));
+    }
+    return substream;
+}
+
+std::unique_ptr<Decoder> player_decoder(const FlvAudio& a) {
+    auto substream = substream_of(a.chunks);
+    if (a.format == 10) {
+        auto d = AacSubstreamDecoder::make(substream, a.rate, a.stereo, a.aac_config);
+        return d ? std::move(*d) : nullptr;
+    }
+    swf::types::SoundFormat format{swf::types::AudioCompression::Mp3, a.rate, true, a.stereo};
+    auto d = make_decoder(format, std::make_unique<SubstreamTagReader>(substream, format.compression, true));
+    return d ? std::move(*d) : nullptr;
+}
+
+struct Decoded {
+    std::size_t frames = 0;
+    long checksum = 0;
+};
+
+Decoded decode(const FlvAudio& a) {
+    auto d = player_decoder(a);
+    if (!d) {
+        std::fprintf(stderr, "no decoder for the stream\n");
+        std::exit(1);
+    }
+    DecoderStream stream(std::move(d));
+    Decoded out;
+    for (;;) {
+        const Frame f = stream.next();
+        if (stream.is_exhausted()) return out;
+        out.checksum += f.left - f.right;
+        ++out.frames;
+    }
+}
+
+void run(const std::string& path, int rounds) {
+    const FlvAudio a = read_flv(path);
+    if (a.chunks.empty()) {
+        std::fprintf(stderr, "no audio in %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::vector<double> ac, bc, ratios;
+    Decoded got;
+    for (int i = 0; i < rounds; ++i) {
+        const double start = cpu_now();
+        got = decode(a);
+        const double ours = cpu_now() - start;
+        const Times b = bench_ffmpeg::ffmpeg(path);
+        ac.push_back(ours), bc.push_back(b.cpu), ratios.push_back(ours / b.cpu);
+    }
+    std::printf("%s: %s, %zu frames (%.1f s at %u Hz), checksum %ld\n", path.c_str(), a.format == 10 ? "AAC" : "MP3",
+                got.frames, got.frames / double(a.rate), a.rate, got.checksum);
+    std::printf("  cpu, medians of %d rounds: ours %.1f ms, ffmpeg -threads 1 %.1f ms, ratio %.2f\n", rounds,
+                median(ac) * 1e3, median(bc) * 1e3, median(ac) / median(bc));
+    std::printf("  median of per-round ratios %.2f; best rounds %.1f / %.1f ms, ratio %.2f\n", median(ratios),
+                best(ac) * 1e3, best(bc) * 1e3, best(ac) / best(bc));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--once") == 0) {
+        Decoded d = decode(read_flv(argv[2]));
+        std::printf("%zu frames, checksum %ld\n", d.frames, d.checksum);
+        return 0;
+    }
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (argc > 2) {
+        for (int i = 2; i < argc; ++i) run(argv[i], rounds);
+        return 0;
+    }
+    for (const char* path : {AUDIO_BENCH_AAC, AUDIO_BENCH_MP3_128, AUDIO_BENCH_MP3_320}) run(path, rounds);
+    return 0;
+}
