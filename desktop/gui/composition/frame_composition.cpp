@@ -71,6 +71,8 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     if (surface_unconfigured_) {
         reconfigure_surface();
         if (surface_unconfigured_) return skip_frame();
+    } else if (size_ != asked_size_ && ++held_frames_ % kHeldSizeRetry == 0) {
+        reconfigure_surface();
     }
 
     // The surface texture.

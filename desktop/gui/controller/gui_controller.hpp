@@ -221,9 +221,14 @@ private:
     std::shared_ptr<pennon_render_gpu::Descriptors> descriptors_;
     std::shared_ptr<pennon_webgpu::Surface> surface_;
     pennon_webgpu::TextureFormat surface_format_;
-    std::array<std::uint32_t, 2> size_{};
+    std::array<std::uint32_t, 2> size_{};        // the surface's, what the GUI draws within
+    std::array<std::uint32_t, 2> asked_size_{};  // the window's, what the surface is asked for
     pennon_webgpu::PresentMode asked_present_mode_, present_mode_;
     bool surface_unconfigured_ = false;
+    bool held_size_said_ = false;  // the surface kept another size than asked: said once
+    // Frames drawn while the surface has another size than asked; every kHeldSizeRetry-th makes it again.
+    std::uint32_t held_frames_ = 0;
+    static constexpr std::uint32_t kHeldSizeRetry = 8;
     ImGuiContext* gui_context_ = nullptr;
     std::unique_ptr<GuiGlue> gui_glue_;
     std::unique_ptr<GuiRenderer> gui_renderer_;
