@@ -808,6 +808,38 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
     std::printf("%zu frames compared, %zu within, %zu pixels over 2 in all\n", compared, within, differing);
 }
 
+// A device lost before frame 2 is drawn: frame 2 is frame 1's picture again, not an empty one, and
+// frame 3, drawn on the device the harness puts in its place, agrees with the CPU's as frame 1 does.
+TEST(HarnessFrameParity, ALostDeviceKeepsTheLastPictureThenDrawsAsBefore) {
+    ParityTempDir t;
+    const fs::path movie = t.dir / "blend_groups.swf";
+    {
+        const Bytes b = blend_groups_movie();
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    const fs::path cpu = t.dir / "cpu", gpu = t.dir / "gpu";
+    ASSERT_EQ(run_parity_harness(movie, cpu, 3, "--renderer cpu"), 0);
+    ASSERT_EQ(run_parity_harness(movie, gpu, 3, "--renderer gpu", "PENNON_HARNESS_LOSE_GPU=2"), 0);
+    std::vector<Bytes> drawn, expected;
+    std::uint32_t w = 0, h = 0;
+    for (int f = 1; f <= 3; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%04d.png", f);
+        const auto g = read_png(gpu / name, w, h);
+        const auto c = read_png(cpu / name, w, h);
+        ASSERT_TRUE(g && c) << name;
+        drawn.push_back(*g);
+        expected.push_back(*c);
+    }
+    EXPECT_EQ(drawn[1], drawn[0]) << "the frame drawn while the device was lost is not the last picture";
+    for (const int f : {0, 2}) {
+        const FrameVerdict v = compare_frames(drawn[f], expected[f], w, h);
+        EXPECT_TRUE(v.within()) << "frame " << f + 1 << ": mean " << v.mean << ", block " << v.worst_block
+                                << ", away from edges " << v.worst_flat;
+    }
+}
+
 // A frame does not depend on how many raster threads draw it: every movie on the CPU at 1, 2, 3, 4
 // and 8 threads, each frame byte for byte against the single thread's.
 TEST(HarnessFrameParity, RasterThreadCountsDrawTheSameFrames) {
