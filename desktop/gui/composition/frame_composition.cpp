@@ -71,8 +71,13 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     if (surface_unconfigured_) {
         reconfigure_surface();
         if (surface_unconfigured_) return skip_frame();
-    } else if (size_ != asked_size_ && ++held_frames_ % kHeldSizeRetry == 0) {
-        reconfigure_surface();
+    } else if (size_ != asked_size_) {
+        // Made again at the 1st, 2nd, 4th, 8th... drawing since: soon after a resize that lands late,
+        // rarely where the platform keeps the window's size for good.
+        ++held_frames_;
+        if ((held_frames_ & (held_frames_ - 1)) == 0) reconfigure_surface();
+    } else {
+        held_frames_ = 0;
     }
 
     // The surface texture.
@@ -150,6 +155,9 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     gui_ran_at = now;
     repaint_delay =
         gui_glue_->requests().repaint ? pennon_platform::Duration::zero() : pennon_platform::Duration::max();
+    // A surface short of the window's size is drawn again for a while, to be made again at its size.
+    if (size_ != asked_size_ && held_frames_ < kHeldSizeRepaints)
+        repaint_delay = std::min(repaint_delay, pennon_platform::Duration(std::chrono::milliseconds(30)));
 
     // The cursor: unless the GUI wants the pointer, the movie's, or the busy
     // one while the window waits for its movie.

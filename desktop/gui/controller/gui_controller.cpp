@@ -254,6 +254,7 @@ void GuiController::resize(std::uint32_t width, std::uint32_t height) {
     if (!fullscreen_change && !surface_unconfigured_ && asked_size_[0] == width && asked_size_[1] == height) return;
     asked_size_ = {width, height};
     size_ = asked_size_;
+    held_frames_ = 0;
     reconfigure_surface();
     if (fullscreen_change) ++fullscreen_change->configurations;
 }

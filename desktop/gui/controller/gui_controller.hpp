@@ -226,9 +226,10 @@ private:
     pennon_webgpu::PresentMode asked_present_mode_, present_mode_;
     bool surface_unconfigured_ = false;
     bool held_size_said_ = false;  // the surface kept another size than asked: said once
-    // Frames drawn while the surface has another size than asked; every kHeldSizeRetry-th makes it again.
+    // Drawings while the surface has another size than asked; the GUI repaints itself for the first
+    // kHeldSizeRepaints of them.
     std::uint32_t held_frames_ = 0;
-    static constexpr std::uint32_t kHeldSizeRetry = 8;
+    static constexpr std::uint32_t kHeldSizeRepaints = 64;
     ImGuiContext* gui_context_ = nullptr;
     std::unique_ptr<GuiGlue> gui_glue_;
     std::unique_ptr<GuiRenderer> gui_renderer_;
