@@ -456,6 +456,13 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
     }
 }
 
+std::array<std::uint32_t, 2> Surface::size() const {
+    if (!impl_) return {0, 0};
+    std::lock_guard guard(impl_->lock);
+    if (!impl_->swapchain) return {0, 0};
+    return {impl_->config.width, impl_->config.height};
+}
+
 SurfaceTexture Surface::get_current_texture() const {
     if (!impl_) return {};
     auto& s = *impl_;

@@ -5,6 +5,7 @@
 // device's current error scope instead. Synchronisation is implicit: each
 // resource's layout and last access are tracked and barriers are placed at pass
 // boundaries and between submissions. No Vulkan header is included here.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -830,6 +831,9 @@ public:
     // with another device than the last one first lets go of the last one's
     // swap chain, once its work is done.
     void configure(const Device& device, const SurfaceConfiguration& configuration) const;
+    // The size of the configured swap chain's images (0 x 0 before one is made): the window's own
+    // where the platform fixes it, whatever was asked.
+    std::array<std::uint32_t, 2> size() const;
     // The next texture to draw into; present() shows it.
     SurfaceTexture get_current_texture() const;
     void present() const;

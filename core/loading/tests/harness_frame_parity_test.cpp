@@ -8,6 +8,7 @@
 // block's mean within 6, and away from edges no pixel more than 8 off; the GPU
 // runs under the validation layer (where installed) with no message.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -579,6 +580,115 @@ Bytes miter_limits_movie() {
     return m.build();
 }
 
+// A circle of radius r (twips) about the shape's origin in one fill.
+void parity_circle(swfbuild::MovieBuilder& m, std::uint16_t id, const Fill& fill, std::int32_t r) {
+    swfbuild::ShapeBuilder s(4, id);
+    s.bounds({-r, r, -r, r});
+    const auto f = s.fill(fill);
+    s.move_to(r, 0).fill1(f).curve_to(0, r, -r, 0).curve_to(-r, 0, 0, -r).curve_to(0, -r, r, 0).curve_to(r, 0, 0, r);
+    m.define_shape(s);
+}
+
+// Layer clips each holding a band and two circles, one of them Multiply, Difference or Invert, the
+// other Alpha or Erase; the first of them also partly off the stage's left and top, wholly off it,
+// and a Layer and a Multiply circle across its right and bottom edges, over three frames.
+Bytes blend_groups_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(400, 300).frame_rate(10).background({250, 250, 250, 255});
+    parity_rect(m, 1, Fill::linear({{0, {40, 90, 200, 255}}, {255, {250, 200, 40, 255}}}, over_box(2400, 1600)), 2400,
+                1600);
+    parity_circle(m, 2, Fill::solid({220, 60, 60, 255}), 600);
+    parity_circle(m, 3, Fill::solid({30, 160, 90, 170}), 500);
+    struct Group {
+        std::uint8_t colour, cut;  // the blend of the coloured circle and of the cutting one
+    };
+    const Group groups[] = {{3, 12}, {6, 11}, {10, 12}, {6, 12}};
+    std::uint16_t id = 10;
+    for (const Group& g : groups) {
+        swfbuild::TagStream layer;
+        layer.place(parity_placed(1, 1, 0, 0, true));
+        Place colour = parity_placed(2, 2, 1400, 700, true);
+        colour.blend_mode = g.colour;
+        Place cut = parity_placed(3, 3, 700, 1000, true);
+        cut.blend_mode = g.cut;
+        layer.place(colour).place(cut).show_frame().end();
+        m.define_sprite(id++, layer);
+    }
+    for (int f = 0; f < 3; ++f) {
+        const bool first = f == 0;
+        for (std::uint16_t i = 0; i < 4; ++i) {
+            Place p = parity_placed(static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(10 + i),
+                                    300 + (i % 2) * 3800 + f * 60, 300 + (i / 2) * 2800, first);
+            if (first) p.blend_mode = 2;
+            m.place(p);
+        }
+        // Partly off the left and top, wholly off the right, and across the right and bottom edges.
+        Place left = parity_placed(10, 10, -1200 + f * 100, -700, first);
+        if (first) left.blend_mode = 2;
+        Place away = parity_placed(11, 10, 8400 + f * 100, 500, first);
+        if (first) away.blend_mode = 2;
+        Place right = parity_placed(12, 12, 7200 - f * 80, 4800, first);
+        if (first) right.blend_mode = 2;
+        Place multiply = parity_placed(13, 2, 7900, 2600 + f * 100, first);
+        if (first) multiply.blend_mode = 3;
+        m.place(left).place(away).place(right).place(multiply);
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// DefineBitsLossless2 of a w x h picture of soft colour steps, premultiplied ARGB, opaque.
+void parity_bitmap(swfbuild::MovieBuilder& m, std::uint16_t id, std::uint16_t w, std::uint16_t h) {
+    Bytes argb;
+    for (std::uint16_t y = 0; y < h; ++y)
+        for (std::uint16_t x = 0; x < w; ++x) {
+            const bool on = ((x / 3) + (y / 3)) % 2 == 0;
+            argb.insert(argb.end(), {255, static_cast<std::uint8_t>(on ? 230 : 30 + x * 6),
+                                     static_cast<std::uint8_t>(40 + y * 5), static_cast<std::uint8_t>(on ? 40 : 200)});
+        }
+    uLongf size = compressBound(argb.size());
+    Bytes packed(size);
+    compress(packed.data(), &size, argb.data(), argb.size());
+    packed.resize(size);
+    Bytes body{static_cast<std::uint8_t>(id),    static_cast<std::uint8_t>(id >> 8), 5,
+               static_cast<std::uint8_t>(w),     static_cast<std::uint8_t>(w >> 8),  static_cast<std::uint8_t>(h),
+               static_cast<std::uint8_t>(h >> 8)};
+    body.insert(body.end(), packed.begin(), packed.end());
+    m.raw(36, body, true);
+}
+
+// Sixty cached clips (a bitmap-filled square and a circle) moving by fractions of a pixel, and a
+// smoothed bitmap fill at its size moved by half a pixel and scaled, over four frames.
+Bytes cached_motion_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(400, 300).frame_rate(10).background({255, 255, 255, 255});
+    parity_bitmap(m, 1, 24, 24);
+    Matrix one;
+    one.a = one.d = 20 * 65536;  // one bitmap pixel a pixel
+    parity_rect(m, 2, Fill::bitmap(1, one, 0x40), 480, 480);
+    parity_circle(m, 3, Fill::solid({40, 90, 200, 255}), 160);
+    swfbuild::TagStream clip;
+    clip.place(parity_placed(1, 2, 0, 0, true)).place(parity_placed(2, 3, 400, 360, true)).show_frame().end();
+    m.define_sprite(10, clip);
+    for (int f = 0; f < 4; ++f) {
+        const bool first = f == 0;
+        for (int i = 0; i < 60; ++i) {
+            Place p = parity_placed(static_cast<std::uint16_t>(i + 1), 10, 100 + (i % 10) * 700 + f * 7 + i % 5,
+                                    100 + (i / 10) * 800 + f * 11 + i % 3, first);
+            if (first) p.cache_as_bitmap = 1;
+            m.place(p);
+        }
+        Place half = parity_placed(70, 2, 200 + 10 * f, 5000, first);
+        Place scaled = parity_placed(71, 2, 2000 + 10 * f, 5000, first);
+        scaled.matrix = Matrix::scale(1.5, 1.5, 2000 + 10 * f, 5000 + 10);
+        m.place(half).place(scaled);
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
 struct FrameVerdict {
     double mean = 0;            // mean difference per channel over the frame
     double worst_block = 0;     // the largest 16 x 16 block mean
@@ -636,10 +746,16 @@ struct MovieCase {
 };
 
 const MovieCase kMovies[] = {
-    {"gradients", gradients_movie, 4}, {"strokes", strokes_movie, 3},
-    {"masks", masks_movie, 4},         {"blends", blends_movie, 3},
-    {"filters", filters_movie, 3},     {"large_gradients", large_gradients_movie, 2},
-    {"radials", radials_movie, 3},     {"miter_limits", miter_limits_movie, 3},
+    {"gradients", gradients_movie, 4},
+    {"strokes", strokes_movie, 3},
+    {"masks", masks_movie, 4},
+    {"blends", blends_movie, 3},
+    {"filters", filters_movie, 3},
+    {"large_gradients", large_gradients_movie, 2},
+    {"radials", radials_movie, 3},
+    {"miter_limits", miter_limits_movie, 3},
+    {"blend_groups", blend_groups_movie, 3},
+    {"cached_motion", cached_motion_movie, 4},
     {"frame_scene", nullptr, 4},
 };
 
@@ -690,6 +806,38 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
         }
     }
     std::printf("%zu frames compared, %zu within, %zu pixels over 2 in all\n", compared, within, differing);
+}
+
+// A device lost before frame 2 is drawn: frame 2 is frame 1's picture again, not an empty one, and
+// frame 3, drawn on the device the harness puts in its place, agrees with the CPU's as frame 1 does.
+TEST(HarnessFrameParity, ALostDeviceKeepsTheLastPictureThenDrawsAsBefore) {
+    ParityTempDir t;
+    const fs::path movie = t.dir / "blend_groups.swf";
+    {
+        const Bytes b = blend_groups_movie();
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    const fs::path cpu = t.dir / "cpu", gpu = t.dir / "gpu";
+    ASSERT_EQ(run_parity_harness(movie, cpu, 3, "--renderer cpu"), 0);
+    ASSERT_EQ(run_parity_harness(movie, gpu, 3, "--renderer gpu", "PENNON_HARNESS_LOSE_GPU=2"), 0);
+    std::vector<Bytes> drawn, expected;
+    std::uint32_t w = 0, h = 0;
+    for (int f = 1; f <= 3; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%04d.png", f);
+        const auto g = read_png(gpu / name, w, h);
+        const auto c = read_png(cpu / name, w, h);
+        ASSERT_TRUE(g && c) << name;
+        drawn.push_back(*g);
+        expected.push_back(*c);
+    }
+    EXPECT_EQ(drawn[1], drawn[0]) << "the frame drawn while the device was lost is not the last picture";
+    for (const int f : {0, 2}) {
+        const FrameVerdict v = compare_frames(drawn[f], expected[f], w, h);
+        EXPECT_TRUE(v.within()) << "frame " << f + 1 << ": mean " << v.mean << ", block " << v.worst_block
+                                << ", away from edges " << v.worst_flat;
+    }
 }
 
 // A frame does not depend on how many raster threads draw it: every movie on the CPU at 1, 2, 3, 4

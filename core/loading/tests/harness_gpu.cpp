@@ -11,6 +11,7 @@
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace pennon_loading::testing {
@@ -60,10 +61,32 @@ std::vector<std::uint8_t> read_texture(pennon_render_gpu::Descriptors& d, const 
     return out;
 }
 
-// The picture the last frame drew.
-std::vector<std::uint8_t> read_picture(pennon_render::RenderBackend& any) {
+// What the harness keeps across frames of the GPU renderer: the last picture read, shown again
+// while the device is lost, and the frame before which the device is lost on purpose
+// (PENNON_HARNESS_LOSE_GPU=N: before frame N is drawn).
+struct GpuPictures {
+    std::vector<std::uint8_t> last;
+    long frames_read = 0;
+    long lose_before = 0;
+};
+
+// The picture the last frame drew. A lost device drew none: the last picture stays, and the harness,
+// as the renderer's owner, gives it a new device for the next frame.
+std::vector<std::uint8_t> read_picture(GpuPictures& kept, pennon_render::RenderBackend& any) {
     auto& backend = dynamic_cast<Backend&>(any);
-    return read_texture(*backend.descriptors(), backend.target().current());
+    ++kept.frames_read;
+    if (backend.descriptors()->lost->load()) {
+        if (auto d = open_device()) {
+            backend.replace_device(d,
+                                   pennon_render_gpu::PictureTarget(backend.target().width(), backend.target().height(),
+                                                                    wgpu::TextureFormat::Rgba8Unorm));
+        }
+        return kept.last;
+    }
+    kept.last = read_texture(*backend.descriptors(), backend.target().current());
+    if (kept.frames_read + 1 == kept.lose_before)
+        backend.descriptors()->device.lose_for_test("Device is lost (harness hook)");
+    return kept.last;
 }
 
 // The hybrid's last picture: the presenter's on a GPU frame, else the CPU renderer's.
@@ -91,7 +114,9 @@ bool use_gpu_renderer(HeadlessOptions& options) {
         pennon_render_gpu_services::install_shader_services(**made);
         return std::move(*made);
     };
-    options.read_pixels = read_picture;
+    auto kept = std::make_shared<GpuPictures>();
+    if (const char* lose = std::getenv("PENNON_HARNESS_LOSE_GPU")) kept->lose_before = std::strtol(lose, nullptr, 10);
+    options.read_pixels = [kept](pennon_render::RenderBackend& any) { return read_picture(*kept, any); };
     return true;
 }
 

@@ -41,9 +41,6 @@ std::pair<float, float> composition_share(const MovieFrame* frame) {
 
 bool composition_differs(float a, float b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
-// Enough for a resize on its way from the X server to land.
-constexpr std::uint32_t kSurfaceRetries = 10;
-
 }  // namespace
 
 void GuiController::note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out) {
@@ -74,6 +71,13 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     if (surface_unconfigured_) {
         reconfigure_surface();
         if (surface_unconfigured_) return skip_frame();
+    } else if (size_ != asked_size_) {
+        // Made again at the 1st, 2nd, 4th, 8th... drawing since: soon after a resize that lands late,
+        // rarely where the platform keeps the window's size for good.
+        ++held_frames_;
+        if ((held_frames_ & (held_frames_ - 1)) == 0) reconfigure_surface();
+    } else {
+        held_frames_ = 0;
     }
 
     // The surface texture.
@@ -111,24 +115,6 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
             return skip_frame();
     }
 
-    // A surface made while the window's new size had not landed yet (full
-    // screen, a kiosk without a window manager) keeps the old size: made again
-    // at the window's size, or the frame would be drawn past its attachment.
-    // A platform that keeps it so for good gets the frame drawn at the
-    // surface's own size after a few tries.
-    if (const auto& made = pennon_webgpu::texture_descriptor(frame.texture);
-        made.size.width != size_[0] || made.size.height != size_[1]) {
-        if (++surface_mismatches_ <= kSurfaceRetries) {
-            int w = 0, h = 0;
-            SDL_GetWindowSizeInPixels(window_, &w, &h);
-            if (w > 0 && h > 0) size_ = {static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
-            reconfigure_surface();
-            return skip_frame();
-        }
-        size_ = {made.size.width, made.size.height};
-        update_movie_view_resolution();
-    }
-    surface_mismatches_ = 0;
     // The GUI frame.
     pennon_core::Player* main_player = main != nullptr ? main->player : nullptr;
     const float ppp = static_cast<float>(scale_factor());
@@ -169,6 +155,9 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     gui_ran_at = now;
     repaint_delay =
         gui_glue_->requests().repaint ? pennon_platform::Duration::zero() : pennon_platform::Duration::max();
+    // A surface short of the window's size is drawn again for a while, to be made again at its size.
+    if (size_ != asked_size_ && held_frames_ < kHeldSizeRepaints)
+        repaint_delay = std::min(repaint_delay, pennon_platform::Duration(std::chrono::milliseconds(30)));
 
     // The cursor: unless the GUI wants the pointer, the movie's, or the busy
     // one while the window waits for its movie.

@@ -90,6 +90,7 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
     size_ = {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
     surface_unconfigured_ = size_[0] == 0 || size_[1] == 0;
+    asked_size_ = size_;
 
     auto& d = *descriptors_;
     // The GUI draws with the fonts' own atlas: one baked ahead is only uploaded.
@@ -250,8 +251,10 @@ void GuiController::resize(std::uint32_t width, std::uint32_t height) {
     if (width == 0 || height == 0) return;
     // The window shown at the size its surface has (its first show among
     // them) keeps the swap chain: making it anew costs a few milliseconds.
-    if (!fullscreen_change && !surface_unconfigured_ && size_[0] == width && size_[1] == height) return;
-    size_ = {width, height};
+    if (!fullscreen_change && !surface_unconfigured_ && asked_size_[0] == width && asked_size_[1] == height) return;
+    asked_size_ = {width, height};
+    size_ = asked_size_;
+    held_frames_ = 0;
     reconfigure_surface();
     if (fullscreen_change) ++fullscreen_change->configurations;
 }
@@ -259,14 +262,16 @@ void GuiController::resize(std::uint32_t width, std::uint32_t height) {
 void GuiController::reconfigure_surface() {
     auto& d = *descriptors_;
     d.sync_submits();
-    auto configured = configure_surface(d.device, *surface_, surface_format_, asked_present_mode_, size_[0], size_[1]);
+    auto configured =
+        configure_surface(d.device, *surface_, surface_format_, asked_present_mode_, asked_size_[0], asked_size_[1]);
     if (configured) {
         present_mode_ = asked_present_mode_;
         surface_unconfigured_ = false;
     } else if (asked_present_mode_ != PresentMode::Fifo) {
         if (asked_present_mode_ == present_mode_)
             PENNON_WARN(kControllerTarget, "Couldn't configure the surface, trying FIFO: {}", configured.error());
-        configured = configure_surface(d.device, *surface_, surface_format_, PresentMode::Fifo, size_[0], size_[1]);
+        configured =
+            configure_surface(d.device, *surface_, surface_format_, PresentMode::Fifo, asked_size_[0], asked_size_[1]);
         if (configured) {
             present_mode_ = PresentMode::Fifo;
             surface_unconfigured_ = false;
@@ -276,6 +281,18 @@ void GuiController::reconfigure_surface() {
         if (!surface_unconfigured_)
             PENNON_WARN(kControllerTarget, "Couldn't configure the surface: {}", configured.error());
         surface_unconfigured_ = true;
+    } else if (const auto took = surface_->size(); took[0] > 0 && took[1] > 0) {
+        // The surface takes the window's own size, which may lag behind the size the window says it
+        // has (X11 lands a full screen's resize after the event that told it): the GUI draws within
+        // the surface, and the surface is made again until it has the size asked.
+        if (took != asked_size_ && !held_size_said_) {
+            held_size_said_ = true;
+            PENNON_INFO(kControllerTarget,
+                        "The window's surface has {}x{} where {}x{} was asked; drawn at the surface's size and "
+                        "made again until it has the window's",
+                        took[0], took[1], asked_size_[0], asked_size_[1]);
+        }
+        size_ = took;
     }
     update_movie_view_resolution();
 }

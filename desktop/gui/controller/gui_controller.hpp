@@ -221,11 +221,15 @@ private:
     std::shared_ptr<pennon_render_gpu::Descriptors> descriptors_;
     std::shared_ptr<pennon_webgpu::Surface> surface_;
     pennon_webgpu::TextureFormat surface_format_;
-    std::array<std::uint32_t, 2> size_{};
+    std::array<std::uint32_t, 2> size_{};        // the surface's, what the GUI draws within
+    std::array<std::uint32_t, 2> asked_size_{};  // the window's, what the surface is asked for
     pennon_webgpu::PresentMode asked_present_mode_, present_mode_;
     bool surface_unconfigured_ = false;
-    // Frames in a row whose surface came out at another size than the window's.
-    std::uint32_t surface_mismatches_ = 0;
+    bool held_size_said_ = false;  // the surface kept another size than asked: said once
+    // Drawings while the surface has another size than asked; the GUI repaints itself for the first
+    // kHeldSizeRepaints of them.
+    std::uint32_t held_frames_ = 0;
+    static constexpr std::uint32_t kHeldSizeRepaints = 64;
     ImGuiContext* gui_context_ = nullptr;
     std::unique_ptr<GuiGlue> gui_glue_;
     std::unique_ptr<GuiRenderer> gui_renderer_;

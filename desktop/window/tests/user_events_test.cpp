@@ -130,6 +130,7 @@ TEST_F(UserEvents, TheWindowIsShownOnlyOnceItHasTheMoviesSize) {
 }
 
 TEST_F(UserEvents, FullScreenFitsTheViewportToTheScreenAndLeavingItFitsItBack) {
+    pennon::testing::LogLines gpu_errors("pennon_render_gpu");
     auto s = start();
     ASSERT_TRUE(s);
     MainWindow& w = s->window();
@@ -141,6 +142,18 @@ TEST_F(UserEvents, FullScreenFitsTheViewportToTheScreenAndLeavingItFitsItBack) {
     ASSERT_TRUE(
         turn_until(*s, [&] { return w.panes().main && w.panes().main->width == static_cast<std::uint32_t>(screen.w); }))
         << w.inner_size().first << "x" << w.inner_size().second;
+    // The window's surface may keep its old size a while (the X server lands the resize after SDL has
+    // told it, or never does without a window manager): the GUI draws within the surface it has, and
+    // no frame is refused meanwhile.
+    const std::uint64_t presented = w.schedule().counts.presents;
+    ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= presented + 4; }));
+    const auto drawn = w.gui().size();
+    EXPECT_TRUE(drawn[0] > 0 && drawn[0] <= static_cast<std::uint32_t>(screen.w) && drawn[1] > 0 &&
+                drawn[1] <= static_cast<std::uint32_t>(screen.h))
+        << drawn[0] << "x" << drawn[1];
+    pennon::log::flush();
+    for (const std::string& line : gpu_errors.lines())
+        EXPECT_EQ(line.find("pennon_webgpu error"), std::string::npos) << line;
     EXPECT_NE(SDL_GetWindowFlags(w.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
     EXPECT_EQ(viewport(w), (Size{static_cast<std::uint32_t>(screen.w), static_cast<std::uint32_t>(screen.h)}));
     {

@@ -462,7 +462,8 @@ void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const 
     auto* texture = gpu_texture_of(bitmap.get());
     if (!texture) pennon::panic("A bitmap drawn by the GPU renderer is not one of its textures");
     if (texture->needs_remaking()) return;
-    const auto& m = transform.matrix;
+    // Snapped to whole pixels as the command asks, as the CPU draws it.
+    const pennon_render::Matrix m = pennon_render::damage::snapped_matrix(transform.matrix, snapping);
     const float rw = static_cast<float>(region.width()), rh = static_cast<float>(region.height());
     // The unit square onto the region's pixels as drawn.
     pennon_render::Matrix drawn = m;

@@ -555,7 +555,9 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
         for (Chunk* c : run)
             for (const DrawCommand& dc : c->list.commands)
                 fetch_pass = fetch_pass || dc.blend_way == static_cast<std::uint8_t>(BlendWay::Fetch);
-    ColorAttachment color = target.attachments(resolve);
+    // A multisampled pass that reads its attachment resolves it at its end: its samples can't wait
+    // for a later pass's resolve.
+    ColorAttachment color = target.attachments(resolve || fetch_pass);
     if (color.resolve_target) perf::RESOLVES.fetch_add(1, std::memory_order_relaxed);
     std::optional<DepthStencilAttachment> stencil;
     if (stencil_needed) stencil = target.stencil_attachment();

@@ -44,10 +44,12 @@ inline std::vector<Picture> cases(double s) {
 
     {
         Picture p{"bitmap regions", {background(W, H)}};
-        // A region drawn 1:1, one scaled up unsmoothed, one scaled and smoothed.
+        // A region drawn 1:1, one scaled up unsmoothed, one scaled and smoothed, one smoothed at its size
+        // half a pixel off the grid.
         for (auto [region, scale, x, y, smooth] : {std::tuple{PixelRegion{16, 8, 48, 40}, 1.0, 20.0, 20.0, false},
                                                    std::tuple{PixelRegion{5, 30, 37, 62}, 3.0, 80.0, 20.0, false},
-                                                   std::tuple{PixelRegion{0, 0, 64, 64}, 2.5, 200.0, 20.0, true}}) {
+                                                   std::tuple{PixelRegion{0, 0, 64, 64}, 2.5, 200.0, 20.0, true},
+                                                   std::tuple{PixelRegion{0, 0, 64, 64}, 1.0, 380.5, 20.5, true}}) {
             p.pieces.push_back({[=](Kit& k, CommandList& l, bool coverage) {
                                     const Transform t = placed(scaled(scale * s, scale * s, x * s, y * s));
                                     l.render_bitmap(k.bitmap, coverage ? covering(t) : t, smooth, PixelSnapping::Never,
