@@ -1,5 +1,6 @@
 #include "core/loading/tests/harness_gpu.hpp"
 
+#include "base/switches.hpp"
 #include "render/gpu/device/described_as.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/device_request.hpp"
@@ -115,7 +116,8 @@ bool use_gpu_renderer(HeadlessOptions& options) {
         return std::move(*made);
     };
     auto kept = std::make_shared<GpuPictures>();
-    if (const char* lose = std::getenv("PENNON_HARNESS_LOSE_GPU")) kept->lose_before = std::strtol(lose, nullptr, 10);
+    if (const char* lose = pennon::read_switch("PENNON_HARNESS_LOSE_GPU"))
+        kept->lose_before = std::strtol(lose, nullptr, 10);
     options.read_pixels = [kept](pennon_render::RenderBackend& any) { return read_picture(*kept, any); };
     return true;
 }
