@@ -1,6 +1,7 @@
 #include "core/avm1/runtime.hpp"
 
 #include "base/log.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/library_movie.hpp"
@@ -61,7 +62,7 @@ void Avm1::push_past_limit(Value v) {
 }
 
 void Avm1::run_frame_script(Context& context, uint8_t swf_version, const SharedBytes& data, size_t start, size_t end,
-                            Object clip, const char* name) {
+                            Object clip, const char* name, bool collectable) {
     if (halted) return;
     if (stack_low()) return;
     const GlobalEnv& env = env_for(swf_version);
@@ -73,6 +74,7 @@ void Avm1::run_frame_script(Context& context, uint8_t swf_version, const SharedB
     act.constant_pool = constant_pool;
     act.this_value = Value::object(clip);
     act.base_object = clip;
+    act.collectable.on = collectable && blocks_running == 0;
     auto r = run_actions(act, data, start, end);
     if (!r) handle_error(act, r.error());
 }
@@ -182,6 +184,43 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
     for (const auto& entry : shared_objects) entry.second.trace(t);
     for (const auto& p : lazy_protos) t.visit(p);
     text_fields.trace(t);
+}
+
+namespace {
+void trace_activation(const Activation& a, pennon_gc::Tracer& t) {
+    t.visit(a.scope);
+    t.visit(a.constant_pool);
+    a.this_value.trace(t);
+    a.callee.trace(t);
+    if (a.registers)
+        for (uint8_t i = 0; i < a.registers->count(); ++i) (*a.registers)[i].trace(t);
+    a.base_object.trace(t);
+    a.target_object.trace(t);
+    a.bound_text_reads.trace(t);
+    if (const DeferredLocals* p = a.deferred_locals) {
+        t.visit(p->local);
+        p->caller_callee.trace(t);
+        p->callee.trace(t);
+        p->this_value.trace(t);
+        for (const Value& v : p->args) v.trace(t);
+    }
+}
+
+void trace_running(void* self, pennon_gc::Tracer& t) {
+    for (const Avm1::RunningBlock* b = static_cast<const Avm1*>(self)->running; b; b = b->outer)
+        trace_activation(*b->activation, t);
+}
+}  // namespace
+
+void Avm1::collect_within(Activation& activation) {
+    auto& core = activation.gc().core();
+    const double held = static_cast<double>(core.live_bytes() + core.external_bytes());
+    const double made = core.allocated_since();
+    if (made < std::max(kCollectWithinFrom, held - made)) return;
+    core.collect_at_safe_point(this, trace_running);
+    ++collections_within;
+    // Cached lookups and the run's literal strings may name what was freed.
+    activation.context().renew_serial();
 }
 
 bool Avm1::mark_lazy_proto_initialized(pennon_gc::Mutation& mc, Object proto) {
