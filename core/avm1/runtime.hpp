@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -150,8 +151,12 @@ public:
     // actions, every value in the operand stack, the registers and the
     // running activations): a collection runs when the script has allocated
     // more than survived the last one (and at least kCollectWithinFrom).
+    // What the arena holds past its size at the script's start is storage no
+    // memory reading has seen: from kAskWithinFrom it is asked of the memory
+    // admission (after a collection), and a refusal ends the script.
     void collect_within(Activation& activation);
     static constexpr double kCollectWithinFrom = 8.0 * 1024 * 1024;
+    static constexpr double kAskWithinFrom = 32.0 * 1024 * 1024;
     // Collections run inside scripts so far.
     uint64_t collections_within = 0;
 
@@ -202,6 +207,13 @@ private:
     Value pop_empty();
     void push_past_limit(Value v);
 
+    // The arena's bytes (its own and outside) when the outermost collectable
+    // script began, and the growth past them to ask for next.
+    double held_at_start_ = 0;
+    double next_ask_ = 0;
+    std::optional<double> footprint_at_start_;
+    bool footprint_read_ = false;
+    const pennon_gc::ArenaCore* arena_;
     bool stack_refused_warned_ = false;
     uint32_t rng_ = 0x9E3779B9u;
 };
