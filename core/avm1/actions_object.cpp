@@ -54,7 +54,8 @@ bool is_bytecode_function(Object f) {
 }
 
 // `new` of a bytecode function reaches its body with no code run before it
-// (the prototype is read as stored): the body may collect.
+// (the prototype is read as stored): the body may collect. Each call action
+// that sets the mark clears it after the call, for entries that took none.
 void mark_collectable_construct(Activation& a, Object c) {
     if (is_bytecode_function(c) && !c.native().function()->constructor) a.context().collectable_call = true;
 }
@@ -252,7 +253,9 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             const CallableValue ctor = PENNON_TRY(resolve(a, name));
             const Object c = PENNON_TRY(ctor.value.coerce_to_object_or_bare(a));
             mark_collectable_construct(a, c);
-            stack_push(a, PENNON_TRY(c.construct(a, args)));
+            auto made = c.construct(a, args);
+            a.context().collectable_call = false;
+            stack_push(a, PENNON_TRY(std::move(made)));
             break;
         }
         case K::NewMethod:
@@ -286,7 +289,9 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
                     stack_push(a, Value());
                 } else {
                     mark_collectable_construct(a, ctor.get_object());
-                    stack_push(a, PENNON_TRY(ctor.get_object().construct(a, args)));
+                    auto made = ctor.get_object().construct(a, args);
+                    a.context().collectable_call = false;
+                    stack_push(a, PENNON_TRY(std::move(made)));
                 }
             }
             break;
@@ -299,7 +304,9 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             const auto args = pop_call_args(a, count);
             const CallableValue f = PENNON_TRY(get_variable(a, name));
             if (f.value.is_object() && is_bytecode_function(f.value.get_object())) a.context().collectable_call = true;
-            stack_push(a, PENNON_TRY(f.call_with_default_this(default_this(a), a, args)));
+            auto called = f.call_with_default_this(default_this(a), a, args);
+            a.context().collectable_call = false;
+            stack_push(a, PENNON_TRY(std::move(called)));
             break;
         }
         case K::Enumerate: {

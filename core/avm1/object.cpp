@@ -489,8 +489,11 @@ Result<Value> Object::call_method(AvmString name, std::span<const Value> args, A
     if (method.ptr_->native.kind != NativeObject::Kind::Function) return Value();
     if (collectable_call && method.ptr_->native.function()->body_kind == FunctionData::BodyKind::Bytecode)
         activation.context().collectable_call = true;
-    return FunctionObject::exec(method, activation, Value::object(s.this_obj),
-                                static_cast<uint8_t>(std::min(depth, 255u)), args, reason);
+    auto called = FunctionObject::exec(method, activation, Value::object(s.this_obj),
+                                       static_cast<uint8_t>(std::min(depth, 255u)), args, reason);
+    // Not left for another entry when no run-time took it.
+    activation.context().collectable_call = false;
+    return called;
 }
 
 Result<Value> Object::construct(Activation& activation, std::span<const Value> args) const {
