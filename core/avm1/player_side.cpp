@@ -659,9 +659,10 @@ bool PlayerAvm1Side::run_stack_frame(UpdateContext& ctx, pennon_gc::GcErased cli
     const std::string frame_name(name);
     Session s(ctx, record(ctx), max_recursion_depth_);
     // The queue keeps the running action (its clip, constructor and code)
-    // rooted: collections may run inside the script.
+    // rooted: collections may run inside the script when the queue runs at
+    // the top of its update.
     s.rt.run_frame_script(s.context, code.swf_version, code.entire_data, code.start, code.end, object,
-                          frame_name.c_str(), true);
+                          frame_name.c_str(), ctx.actions_may_collect);
     halted_ = s.rt.halted;
     return true;
 }
