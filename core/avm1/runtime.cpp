@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <new>
 #include "core/scripting/stack_guard.hpp"
+#include "memory/fixed_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "platform/memory_footprint.hpp"
 #include "swf/container.hpp"
 
@@ -242,7 +244,13 @@ void Avm1::collect_within(Activation& activation) {
     auto& core = activation.gc().core();
     auto held = [&] { return static_cast<double>(core.live_bytes() + core.external_bytes()); };
     const double made = core.allocated_since();
-    if (made >= std::max(kCollectWithinFrom, held() - made)) {
+    // Garbage may grow to what survived, but to no more than an eighth of
+    // the memory ceiling: with a large heap, it would count as the script's
+    // storage in the questions below.
+    const uint64_t ceiling = pennon_memory::memory_ceiling::limit() ? pennon_memory::memory_ceiling::limit()
+                                                                    : pennon_memory::memory_ceiling::default_limit();
+    const double room = ceiling ? static_cast<double>(ceiling) / 8 : held();
+    if (made >= std::max(kCollectWithinFrom, std::min(held() - made, room))) {
         core.collect_at_safe_point(this, trace_running);
         ++collections_within;
         // Cached lookups and the run's literal strings may name what was freed.
@@ -250,7 +258,7 @@ void Avm1::collect_within(Activation& activation) {
     }
     const double growth = held() - held_at_start_;
     if (growth < next_ask_) return;
-    next_ask_ = growth * 1.0625;
+    next_ask_ = growth * 1.03125;
     // The arena does not see the objects' property storage: the process's
     // footprint does (freed blocks it keeps for reuse are memory held all
     // the same). It is read from the first question on (read at every
