@@ -426,6 +426,10 @@ def garbage_movies():
         a.push('i').get_variable().push(1, 'K').new_object()
         add_a(a)
     out['garbage_calls.swf'] = loop(a, n // 4, calls)
+    # a = []; for (i = 0; i < 10n; i++) a[i] = {a: i, b: "x"}: all of it kept.
+    a = Asm().push('a', 0).init_array().set_variable()
+    out['garbage_kept.swf'] = loop(a, 10 * n, lambda a: a.push('a').get_variable().push('i').get_variable()
+                                   .push('a', 'i').get_variable().push('b', 'x', 2).init_object().set_member())
     return {k: movie(8, [do_action(v), show_frame(), do_action(after), show_frame()], 2) for k, v in out.items()}
 
 
