@@ -343,7 +343,12 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_meth
     const AvmString key = AvmString::new_utf8(ctx.mc, name);
     if (!o.has_property(act, key)) return std::nullopt;
     const auto values = from_script_args(ctx.mc, args);
-    auto r = o.call_method(key, values, act, CallReason::Special);
+    // A queued method (a clip event's handler) run at the top of its update
+    // may collect inside its body: the queue keeps the action (the object,
+    // the arguments) traced, and nothing here is used after the call.
+    const bool collectable = ctx.actions_may_collect && s.rt.blocks_running == 0;
+    act.collectable.on = collectable;
+    auto r = o.call_method(key, values, act, CallReason::Special, collectable);
     if (!r) {
         // A handler that loops every frame must not time out silently for ever.
         s.rt.handle_error(act, r.error());

@@ -289,7 +289,8 @@ TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
 
 // A million objects made and dropped in one frame script, alone or one per
 // call (by name of a function as DefineFunction and as DefineFunction2 keeps
-// its argument in a register, as a method, by new): the script ends as it
+// its argument in a register, as a method, by new), or in the root's
+// onEnterFrame handler (which the first frame's end runs): the script ends as it
 // should under a 512 MiB device, its garbage collected as it runs, near what
 // node needs for the same loop (42 MiB).
 TEST(Avm1Faults, AScriptsGarbageIsCollectedWhileItRuns) {
@@ -299,7 +300,8 @@ TEST(Avm1Faults, AScriptsGarbageIsCollectedWhileItRuns) {
         int64_t steps;
         int64_t per_step;  // objects (and their a) per step
     };
-    for (const Case c : {Case{"garbage_loop.swf", 1000000, 1}, Case{"garbage_calls.swf", 250000, 4}}) {
+    for (const Case c : {Case{"garbage_loop.swf", 1000000, 1}, Case{"garbage_calls.swf", 250000, 4},
+                         Case{"garbage_handler.swf", 1000000, 1}}) {
         SCOPED_TRACE(c.movie);
         const HarnessRun r =
             harness(c.movie, 2, kAddressSpaceBound + " PENNON_TEST_RAM_MB=512", "--script-timeout=600");

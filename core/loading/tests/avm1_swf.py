@@ -426,6 +426,12 @@ def garbage_movies():
         a.push('i').get_variable().push(1, 'K').new_object()
         add_a(a)
     out['garbage_calls.swf'] = loop(a, n // 4, calls)
+    # The garbage loop in the root's onEnterFrame, which removes itself.
+    body = loop(Asm().push('this').get_variable().push('onEnterFrame').op(0x3A).pop(), n,
+                lambda a: add_a(a.push('a', 'i').get_variable().push('b', 'x', 2).init_object()))
+    a = Asm().push('this').get_variable().push('onEnterFrame')
+    a.function('', [], body)
+    out['garbage_handler.swf'] = a.set_member()
     # a = []; for (i = 0; i < 10n; i++) a[i] = {a: i, b: "x"}: all of it kept.
     a = Asm().push('a', 0).init_array().set_variable()
     out['garbage_kept.swf'] = loop(a, 10 * n, lambda a: a.push('a').get_variable().push('i').get_variable()
