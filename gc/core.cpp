@@ -206,6 +206,7 @@ double ArenaCore::trace_root() {
     if (trace_root_) {
         Tracer tracer(*this, true);
         trace_root_(root_ctx_, tracer);
+        if (trace_extra_) trace_extra_(extra_ctx_, tracer);
         flush_ring();
     }
     return kRootCost + (mark_work_ - before);
@@ -394,6 +395,23 @@ void ArenaCore::collect_all() {
     finish_cycle();
     work(1e300, StopAt::Swept);
     artificial_ = 0;
+}
+
+void ArenaCore::collect_at_safe_point(void* ctx, void (*trace_extra)(void*, Tracer&)) {
+    if (!busy_) pennon::panic("A safe point collects only inside mutate");
+    struct Extra {
+        ArenaCore& core;
+        ~Extra() {
+            core.extra_ctx_ = nullptr;
+            core.trace_extra_ = nullptr;
+        }
+    } extra{*this};
+    extra_ctx_ = ctx;
+    trace_extra_ = trace_extra;
+    // The root and the extra state changed without barriers since they were
+    // last traced.
+    if (phase_ == Phase::Marking) root_pending_ = true;
+    work(1e300, StopAt::Swept);
 }
 
 }  // namespace pennon_gc

@@ -195,6 +195,14 @@ public:
     void begin_sweep();
     void finish_cycle();
     void collect_all();
+    // Inside mutate, where the mutator has put every handle it still needs in
+    // the root or in what `trace_extra` visits (a script machine between two
+    // of its actions): finishes the running cycle, or runs a whole one when
+    // none is running. Barrier-free state is traced again before marking
+    // ends, so nothing marked earlier need have been written through write().
+    void collect_at_safe_point(void* ctx, void (*trace_extra)(void*, Tracer&));
+    // Bytes allocated (arena and outside memory) since the last cycle ended.
+    double allocated_since() const noexcept { return allocated_since_; }
 
     // --- set up by Arena ---
     void set_root(void* ctx, void (*trace)(void*, class Tracer&)) noexcept {
@@ -280,6 +288,9 @@ private:
 
     void* root_ctx_ = nullptr;
     void (*trace_root_)(void*, Tracer&) = nullptr;
+    // What a safe point adds to the root while it collects.
+    void* extra_ctx_ = nullptr;
+    void (*trace_extra_)(void*, Tracer&) = nullptr;
     std::function<void(Finalization&)> finalizer_;
 };
 

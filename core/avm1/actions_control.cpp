@@ -1,4 +1,6 @@
 // Jumps, Return, End, Throw, frame calls, With, Try and unknown actions.
+#include <utility>
+
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
 #include "core/common/string_context.hpp"
@@ -60,6 +62,7 @@ Result<ActionOutcome> action_with(Activation& a, const types::With& with, Frame&
     const auto scope = Scope::make(a.gc(), a.scope, ScopeKind::With, o);
     {
         Activation child = a.with_new_scope("[With]", scope);
+        child.collectable.on = a.collectable.on;
         const ActionOutcome r = PENNON_TRY(run_block(child, f.data, start, end));
         if (r.kind == ActionOutcome::Kind::Returned) return r;
     }
@@ -78,7 +81,10 @@ Result<ActionOutcome> action_with(Activation& a, const types::With& with, Frame&
         const size_t after = f.data->size() - reader.remaining();
         const auto saved = a.scope;
         a.scope = chosen;
+        // `saved` is held here alone: no collection inside.
+        const bool collectable = std::exchange(a.collectable.on, false);
         auto r = run_code(a, f.data, f.next_pos, after, nullptr);
+        a.collectable.on = collectable;
         a.scope = saved;
         PENNON_TRY_VOID(r);
         f.next_pos = after;
@@ -95,6 +101,7 @@ Result<ActionOutcome> action_try(Activation& a, const types::Try& t, Frame& f) {
         const Value thrown = result.error().thrown();
         a.avm1->truncate_stack(noted);
         Activation child = a.with_new_scope("[Catch]", a.scope);
+        child.collectable.on = a.collectable.on;
         const types::CatchVar& var = t.catch_->first;
         if (var.kind == types::CatchVar::Kind::Register) {
             store_register(child, var.register_, thrown);
@@ -106,7 +113,11 @@ Result<ActionOutcome> action_try(Activation& a, const types::Try& t, Frame& f) {
     }
     if (t.finally_actions) {
         const auto [fin_start, fin_end] = body_range(f, *t.finally_actions);
-        const ActionOutcome fin = PENNON_TRY(run_actions(a, f.data, fin_start, fin_end));
+        // The body's outcome (a value, a thrown value) is held here alone.
+        const bool collectable = std::exchange(a.collectable.on, false);
+        auto ran = run_actions(a, f.data, fin_start, fin_end);
+        a.collectable.on = collectable;
+        const ActionOutcome fin = PENNON_TRY(std::move(ran));
         if (fin.kind == ActionOutcome::Kind::Returned) return fin;
     }
     PENNON_TRY_VOID(result);

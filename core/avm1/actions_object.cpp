@@ -48,6 +48,18 @@ void push_keys(Activation& a, Object o) {
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) stack_push(a, Value::string(*it));
 }
 
+bool is_bytecode_function(Object f) {
+    return f.native().kind == NativeObject::Kind::Function &&
+           f.native().function()->body_kind == FunctionData::BodyKind::Bytecode;
+}
+
+// `new` of a bytecode function reaches its body with no code run before it
+// (the prototype is read as stored): the body may collect. Each call action
+// that sets the mark clears it after the call, for entries that took none.
+void mark_collectable_construct(Activation& a, Object c) {
+    if (is_bytecode_function(c) && !c.native().function()->constructor) a.context().collectable_call = true;
+}
+
 bool has_separator(WStr s, bool dot) {
     for (uint32_t i = 0; i < s.len(); ++i)
         if (s.at(i) == u':' || (dot && s.at(i) == u'.')) return true;
@@ -240,7 +252,10 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             const auto args = pop_call_args(a, count);
             const CallableValue ctor = PENNON_TRY(resolve(a, name));
             const Object c = PENNON_TRY(ctor.value.coerce_to_object_or_bare(a));
-            stack_push(a, PENNON_TRY(c.construct(a, args)));
+            mark_collectable_construct(a, c);
+            auto made = c.construct(a, args);
+            a.context().collectable_call = false;
+            stack_push(a, PENNON_TRY(std::move(made)));
             break;
         }
         case K::NewMethod:
@@ -264,7 +279,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
                 name_value.is_undefined() ? a.common().empty().as_string() : PENNON_TRY(name_value.coerce_to_string(a));
             if (action.kind == K::CallMethod) {
                 if (name.len() == 0) stack_push(a, PENNON_TRY(o.call(a, Value(), args)));
-                else stack_push(a, PENNON_TRY(o.call_method(name, args, a, CallReason::Call)));
+                else stack_push(a, PENNON_TRY(o.call_method(name, args, a, CallReason::Call, true)));
             } else if (name.len() == 0) {
                 stack_push(a, PENNON_TRY(o.construct(a, args)));
             } else {
@@ -273,7 +288,10 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
                     PENNON_WARN(kActivationTarget, "Tried to construct with non-object constructor {}", ctor.debug());
                     stack_push(a, Value());
                 } else {
-                    stack_push(a, PENNON_TRY(ctor.get_object().construct(a, args)));
+                    mark_collectable_construct(a, ctor.get_object());
+                    auto made = ctor.get_object().construct(a, args);
+                    a.context().collectable_call = false;
+                    stack_push(a, PENNON_TRY(std::move(made)));
                 }
             }
             break;
@@ -285,7 +303,10 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             if (error.kind() != Error::Kind::ExecutionTimeout) return std::unexpected(error);
             const auto args = pop_call_args(a, count);
             const CallableValue f = PENNON_TRY(get_variable(a, name));
-            stack_push(a, PENNON_TRY(f.call_with_default_this(default_this(a), a, args)));
+            if (f.value.is_object() && is_bytecode_function(f.value.get_object())) a.context().collectable_call = true;
+            auto called = f.call_with_default_this(default_this(a), a, args);
+            a.context().collectable_call = false;
+            stack_push(a, PENNON_TRY(std::move(called)));
             break;
         }
         case K::Enumerate: {

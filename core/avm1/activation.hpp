@@ -106,6 +106,12 @@ public:
         return std::nullopt;
     }
     uint8_t size() const noexcept { return count_; }
+    void trace(pennon_gc::Tracer& t) const {
+        for (uint8_t i = 0; i < count_; ++i) {
+            t.visit(at(i).string);
+            t.visit(at(i).text_field);
+        }
+    }
 
 private:
     static constexpr uint8_t kMax = 4;
@@ -121,6 +127,20 @@ private:
 };
 
 struct DeferredLocals;
+
+// Whether a collection may run inside the activation's action loop: every
+// native frame below it keeps the handles it still needs in activations or
+// the root (see Avm1::collect_within). A copy is never collectable: whoever
+// runs code in a copy says so.
+struct CollectableMark {
+    bool on = false;
+    CollectableMark() noexcept = default;
+    CollectableMark(const CollectableMark&) noexcept {}
+    CollectableMark& operator=(const CollectableMark&) noexcept {
+        on = false;
+        return *this;
+    }
+};
 
 class Activation {
 public:
@@ -153,6 +173,7 @@ public:
     // first time a name that may be one of them is looked up; null when
     // none are pending). Shared by the call's child activations.
     DeferredLocals* deferred_locals = nullptr;
+    CollectableMark collectable;
 
     // A child over another scope: everything else copied, the id a child.
     Activation with_new_scope(const char* name, pennon_gc::Gc<Scope> new_scope) const {

@@ -76,6 +76,8 @@ namespace pennon_core::avm1::detail {
     act.callee = callee;
     act.registers = registers;
     act.base_object = f.base_object ? f.base_object : caller.base_object;
+    // Called from the caller's loop, which holds nothing else.
+    act.collectable.on = caller.collectable.on;
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     const size_t params = f.params.size();

@@ -108,6 +108,12 @@ public:
     Host& host() const noexcept { return host_; }
     // Unique to this context (never 0): what a run made may be kept for it.
     std::uint64_t serial() const noexcept { return serial_; }
+    // After a collection inside the run: what the run made and kept by its
+    // serial is made again.
+    void renew_serial() noexcept {
+        serial_ = detail::g_context_serial.fetch_add(1, std::memory_order_relaxed) + 1;
+        bump_lookup_epoch();
+    }
 
     // The decimal text of an index (from the cache for 0..1023).
     AvmString index_name(int64_t index);
@@ -140,6 +146,9 @@ public:
     bool use_codepage = false;
     // Timers, locale, system record, clipboard and viewport; none outside a player.
     PlayerServices* services = nullptr;
+    // Set by a call action right before it enters a bytecode body with no
+    // code run in between; taken by that entry (collectable activations).
+    bool collectable_call = false;
 
 private:
     uint32_t* outer_counter_ = nullptr;

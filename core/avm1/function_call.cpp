@@ -194,6 +194,7 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
         if (callee.ptr()->native.kind == NativeObject::Kind::Function) {
             const FunctionData& fd = *callee.ptr()->native.function();
             if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
+                a.context().collectable_call = true;
                 stack_push(
                     a, PENNON_TRY(a.avm1->host.exec_bytecode(a, callee, fd, this_value, 0, args, CallReason::Call, 0)));
                 return {};
@@ -209,6 +210,8 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
 Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, const FunctionData& data, Value this_value,
                                          uint8_t depth, std::span<const Value> args, CallReason reason,
                                          uint32_t property_id) {
+    // Taken first: only the call action that set it reaches this entry.
+    const bool collectable = std::exchange(caller.context().collectable_call, false) && caller.collectable.on;
     Avm1& rt = *avm1_;
     const Avm1Function& f = *data.bytecode;
     Object base = caller.base_object;
@@ -248,6 +251,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     act.callee = callee;
     act.registers = registers;
     act.base_object = base;
+    act.collectable.on = collectable;
 
     auto& mc = caller.gc();
     DeferredLocals pending;

@@ -475,7 +475,7 @@ Result<Value> Object::call(Activation& activation, Value this_value, std::span<c
 }
 
 Result<Value> Object::call_method(AvmString name, std::span<const Value> args, Activation& activation,
-                                  CallReason reason) const {
+                                  CallReason reason, bool collectable_call) const {
     if (is_display_object() && activation.host().display_removed(storage())) return Value();
     auto s = PENNON_TRY(start_of(*this, activation));
     auto r = PENNON_TRY(search(s.start, s.this_obj, name, activation, reason != CallReason::Special));
@@ -487,8 +487,13 @@ Result<Value> Object::call_method(AvmString name, std::span<const Value> args, A
     if (method.ptr_->native.kind == NativeObject::Kind::Super)
         return SuperObjectOps::call(method.ptr_->native.super_data(), activation, args);
     if (method.ptr_->native.kind != NativeObject::Kind::Function) return Value();
-    return FunctionObject::exec(method, activation, Value::object(s.this_obj),
-                                static_cast<uint8_t>(std::min(depth, 255u)), args, reason);
+    if (collectable_call && method.ptr_->native.function()->body_kind == FunctionData::BodyKind::Bytecode)
+        activation.context().collectable_call = true;
+    auto called = FunctionObject::exec(method, activation, Value::object(s.this_obj),
+                                       static_cast<uint8_t>(std::min(depth, 255u)), args, reason);
+    // Not left for another entry when no run-time took it.
+    activation.context().collectable_call = false;
+    return called;
 }
 
 Result<Value> Object::construct(Activation& activation, std::span<const Value> args) const {

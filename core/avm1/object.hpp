@@ -112,8 +112,10 @@ public:
 
     // --- calling ---
     Result<Value> call(Activation& activation, Value this_value, std::span<const Value> args) const;
-    Result<Value> call_method(AvmString name, std::span<const Value> args, Activation& activation,
-                              CallReason reason) const;
+    // `collectable_call`: a bytecode method is entered as a call action's
+    // (Context::collectable_call).
+    Result<Value> call_method(AvmString name, std::span<const Value> args, Activation& activation, CallReason reason,
+                              bool collectable_call = false) const;
     Result<Value> construct(Activation& activation, std::span<const Value> args) const;
 
     // --- kind and payload ---

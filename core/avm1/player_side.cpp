@@ -343,7 +343,12 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_meth
     const AvmString key = AvmString::new_utf8(ctx.mc, name);
     if (!o.has_property(act, key)) return std::nullopt;
     const auto values = from_script_args(ctx.mc, args);
-    auto r = o.call_method(key, values, act, CallReason::Special);
+    // A queued method (a clip event's handler) run at the top of its update
+    // may collect inside its body: the queue keeps the action (the object,
+    // the arguments) traced, and nothing here is used after the call.
+    const bool collectable = ctx.actions_may_collect && s.rt.blocks_running == 0;
+    act.collectable.on = collectable;
+    auto r = o.call_method(key, values, act, CallReason::Special, collectable);
     if (!r) {
         // A handler that loops every frame must not time out silently for ever.
         s.rt.handle_error(act, r.error());
@@ -658,8 +663,11 @@ bool PlayerAvm1Side::run_stack_frame(UpdateContext& ctx, pennon_gc::GcErased cli
         object = object_of(o);
     const std::string frame_name(name);
     Session s(ctx, record(ctx), max_recursion_depth_);
+    // The queue keeps the running action (its clip, constructor and code)
+    // rooted: collections may run inside the script when the queue runs at
+    // the top of its update.
     s.rt.run_frame_script(s.context, code.swf_version, code.entire_data, code.start, code.end, object,
-                          frame_name.c_str());
+                          frame_name.c_str(), ctx.actions_may_collect);
     halted_ = s.rt.halted;
     return true;
 }

@@ -435,6 +435,22 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     pennon_gc::Mutation& mc = a.gc();
     Avm1& rt = *a.avm1;
     auto& st = rt.stack;
+    // The block is running: its activation is traced by collections inside it.
+    struct Running {
+        Avm1& rt;
+        Avm1::RunningBlock block;
+        bool linked;
+        Running(Avm1& r, const Activation& act) : rt(r), block{&act, r.running}, linked(act.collectable.on) {
+            ++rt.blocks_running;
+            if (linked) rt.running = &block;
+        }
+        ~Running() {
+            --rt.blocks_running;
+            if (linked) rt.running = block.outer;
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(rt, a);
     const Op* ops = block ? block->ops().data() : nullptr;
     const PushValue* values = block ? block->values().data() : nullptr;
     const Op* op = nullptr;
@@ -527,6 +543,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         AVM1_SYNC_STEPS();
         PENNON_TRY_VOID(context.count_steps(1));
         AVM1_LOAD_STEPS();
+        // The clock was read (once in 2,000 actions): between two actions
+        // every value is where a collection finds it.
+        if (steps == 0 && a.collectable.on) [[unlikely]] {
+            rt.collect_within(a);
+            reload_pool();
+        }
     counted:
         if (k != kNoOp) {
             op = &ops[k];

@@ -1,6 +1,7 @@
 #include "core/avm1/runtime.hpp"
 
 #include "base/log.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/library_movie.hpp"
@@ -10,6 +11,9 @@
 #include <algorithm>
 #include <new>
 #include "core/scripting/stack_guard.hpp"
+#include "memory/fixed_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "platform/memory_footprint.hpp"
 #include "swf/container.hpp"
 
 namespace pennon_core::avm1 {
@@ -22,13 +26,28 @@ bool stack_low() {
     stack_guard::log_avm1_overflow();
     return true;
 }
+
+// A run whose storage could not be allocated ends with the out-of-memory
+// error; the process goes on.
+template <class F>
+auto run_guarded(Activation& act, F&& run) -> decltype(run()) {
+    try {
+        return run();
+    } catch (const std::bad_alloc&) {
+        refuse_script_storage();
+        script_storage_refused = false;
+        act.avm1->truncate_stack(0);
+        return std::unexpected(Error::out_of_memory());
+    }
+}
 }  // namespace
 
 Avm1::Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings)
     : env7(GlobalEnv::create(mc, strings)),
       env6(GlobalEnv::create(mc, strings)),
       constant_pool(pennon_gc::Gc<ConstantPool>::make(mc)),
-      admit_stack_growth([](uint64_t bytes) { return swf::read::admission()(bytes); }) {}
+      admit_stack_growth([](uint64_t bytes) { return swf::read::admission()(bytes); }),
+      arena_(&mc.core()) {}
 
 Value Avm1::pop_empty() {
     PENNON_WARN(kRuntimeTarget, "Avm1::pop: Stack underflow");
@@ -38,7 +57,11 @@ Value Avm1::pop_empty() {
 void Avm1::push_past_limit(Value v) {
     if (stack.size() == stack.capacity()) {
         const size_t grown = stack.capacity() * 2;
-        if (!admit_stack_growth || !admit_stack_growth((grown - stack.capacity()) * sizeof(Value))) {
+        // Both buffers live while the values move, beside the arena's
+        // storage, which no reading taken during the script has seen.
+        const uint64_t peak =
+            (grown + stack.capacity()) * sizeof(Value) + arena_->live_bytes() + arena_->external_bytes();
+        if (!admit_stack_growth || !admit_stack_growth(peak)) {
             // The running script ends at its next step count.
             script_storage_refused = true;
             if (running_action_counter) *running_action_counter = 2000;
@@ -61,7 +84,7 @@ void Avm1::push_past_limit(Value v) {
 }
 
 void Avm1::run_frame_script(Context& context, uint8_t swf_version, const SharedBytes& data, size_t start, size_t end,
-                            Object clip, const char* name) {
+                            Object clip, const char* name, bool collectable) {
     if (halted) return;
     if (stack_low()) return;
     const GlobalEnv& env = env_for(swf_version);
@@ -73,7 +96,14 @@ void Avm1::run_frame_script(Context& context, uint8_t swf_version, const SharedB
     act.constant_pool = constant_pool;
     act.this_value = Value::object(clip);
     act.base_object = clip;
-    auto r = run_actions(act, data, start, end);
+    act.collectable.on = collectable && blocks_running == 0;
+    if (act.collectable.on) {
+        held_at_start_ = static_cast<double>(arena_->live_bytes() + arena_->external_bytes());
+        next_ask_ = kAskWithinFrom;
+        footprint_at_start_.reset();
+        footprint_read_ = false;
+    }
+    auto r = run_guarded(act, [&] { return run_actions(act, data, start, end); });
     if (!r) handle_error(act, r.error());
 }
 
@@ -90,7 +120,7 @@ void Avm1::run_method(Context& context, uint8_t swf_version, Object object, AvmS
     act.this_value = Value::object(env.global);
     // A looping handler times out every time it runs: its errors are reported
     // (and halt the run-time) like a frame script's.
-    auto r = object.call_method(name, args, act, CallReason::Special);
+    auto r = run_guarded(act, [&] { return object.call_method(name, args, act, CallReason::Special); });
     if (!r) handle_error(act, r.error());
 }
 
@@ -182,6 +212,67 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
     for (const auto& entry : shared_objects) entry.second.trace(t);
     for (const auto& p : lazy_protos) t.visit(p);
     text_fields.trace(t);
+}
+
+namespace {
+void trace_activation(const Activation& a, pennon_gc::Tracer& t) {
+    t.visit(a.scope);
+    t.visit(a.constant_pool);
+    a.this_value.trace(t);
+    a.callee.trace(t);
+    if (a.registers)
+        for (uint8_t i = 0; i < a.registers->count(); ++i) (*a.registers)[i].trace(t);
+    a.base_object.trace(t);
+    a.target_object.trace(t);
+    a.bound_text_reads.trace(t);
+    if (const DeferredLocals* p = a.deferred_locals) {
+        t.visit(p->local);
+        p->caller_callee.trace(t);
+        p->callee.trace(t);
+        p->this_value.trace(t);
+        for (const Value& v : p->args) v.trace(t);
+    }
+}
+
+void trace_running(void* self, pennon_gc::Tracer& t) {
+    for (const Avm1::RunningBlock* b = static_cast<const Avm1*>(self)->running; b; b = b->outer)
+        trace_activation(*b->activation, t);
+}
+}  // namespace
+
+void Avm1::collect_within(Activation& activation) {
+    auto& core = activation.gc().core();
+    auto held = [&] { return static_cast<double>(core.live_bytes() + core.external_bytes()); };
+    const double made = core.allocated_since();
+    // Garbage may grow to what survived, but to no more than an eighth of
+    // the memory ceiling: with a large heap, it would count as the script's
+    // storage in the questions below.
+    const uint64_t ceiling = pennon_memory::memory_ceiling::limit() ? pennon_memory::memory_ceiling::limit()
+                                                                    : pennon_memory::memory_ceiling::default_limit();
+    const double room = ceiling ? static_cast<double>(ceiling) / 8 : held();
+    if (made >= std::max(kCollectWithinFrom, std::min(held() - made, room))) {
+        core.collect_at_safe_point(this, trace_running);
+        ++collections_within;
+        // Cached lookups and the run's literal strings may name what was freed.
+        activation.context().renew_serial();
+    }
+    const double growth = held() - held_at_start_;
+    if (growth < next_ask_) return;
+    next_ask_ = growth * 1.03125;
+    // The arena does not see the objects' property storage: the process's
+    // footprint does (freed blocks it keeps for reuse are memory held all
+    // the same). It is read from the first question on (read at every
+    // script's start, it would cost each one a system call), taking the
+    // growth so far as the arena's.
+    double asked = growth;
+    if (const auto now = pennon_platform::process_footprint()) {
+        const double footprint = static_cast<double>(*now);
+        if (!footprint_read_) footprint_at_start_ = footprint - growth;
+        else if (footprint_at_start_) asked = std::max(asked, footprint - *footprint_at_start_);
+    }
+    footprint_read_ = true;
+    // A refusal ends the script at its next step.
+    (void)admit_script_storage(static_cast<uint64_t>(asked));
 }
 
 bool Avm1::mark_lazy_proto_initialized(pennon_gc::Mutation& mc, Object proto) {

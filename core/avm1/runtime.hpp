@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -119,9 +120,11 @@ public:
 
     // Runs an action block [start, end) of a movie's data as top-level code
     // whose scope is a clip scope over `clip` (a fresh object when null) on the
-    // global scope. Errors go to handle_error.
+    // global scope. Errors go to handle_error. `collectable`: the caller keeps
+    // every handle it needs past the run in the root, so that collections may
+    // run inside the script.
     void run_frame_script(Context& context, uint8_t swf_version, const SharedBytes& data, size_t start, size_t end,
-                          Object clip, const char* name = "[Frame]");
+                          Object clip, const char* name = "[Frame]", bool collectable = false);
     // Runs each action block of the built-in library movie in the
     // environment for SWF 6 and below (as SWF 6), then in the other (as SWF
     // 8), on the environment's global scope. Once, right after creation.
@@ -137,6 +140,25 @@ public:
     void emit_trace(std::string_view line);
 
     void trace(pennon_gc::Tracer& t) const;
+
+    // An action block running in a collectable activation; the innermost
+    // first, each on its loop's native frame.
+    struct RunningBlock {
+        const Activation* activation;
+        const RunningBlock* outer;
+    };
+    // A safe point of a collectable activation's action loop (between two
+    // actions, every value in the operand stack, the registers and the
+    // running activations): a collection runs when the script has allocated
+    // more than survived the last one (and at least kCollectWithinFrom).
+    // What the arena holds past its size at the script's start is storage no
+    // memory reading has seen: from kAskWithinFrom it is asked of the memory
+    // admission (after a collection), and a refusal ends the script.
+    void collect_within(Activation& activation);
+    static constexpr double kCollectWithinFrom = 8.0 * 1024 * 1024;
+    static constexpr double kAskWithinFrom = 32.0 * 1024 * 1024;
+    // Collections run inside scripts so far.
+    uint64_t collections_within = 0;
 
     // The player's random numbers (RandomNumber).
     uint32_t random() {
@@ -176,11 +198,22 @@ public:
     std::function<void(std::string_view)> trace_output;
     // Asked before the stack grows past the soft limit (bytes).
     std::function<bool(uint64_t)> admit_stack_growth;
+    // The collectable blocks running (innermost) and how many blocks of any
+    // kind run.
+    const RunningBlock* running = nullptr;
+    uint32_t blocks_running = 0;
 
 private:
     Value pop_empty();
     void push_past_limit(Value v);
 
+    // The arena's bytes (its own and outside) when the outermost collectable
+    // script began, and the growth past them to ask for next.
+    double held_at_start_ = 0;
+    double next_ask_ = 0;
+    std::optional<double> footprint_at_start_;
+    bool footprint_read_ = false;
+    const pennon_gc::ArenaCore* arena_;
     bool stack_refused_warned_ = false;
     uint32_t rng_ = 0x9E3779B9u;
 };

@@ -36,6 +36,13 @@ std::optional<QueuedAction> ActionQueue::pop() {
     return std::nullopt;
 }
 
+QueuedAction& ActionQueue::begin_running(QueuedAction action) {
+    running_.push_back(std::move(action));
+    return running_.back();
+}
+
+void ActionQueue::end_running() noexcept { running_.pop_back(); }
+
 std::size_t ActionQueue::size(std::size_t priority) const noexcept {
     return priority < kPriorities ? queues_[priority].size() : 0;
 }
@@ -78,7 +85,11 @@ void construct_with(ActionRunner& r, pennon_gc::GcErased clip, pennon_gc::GcEras
 
 void run_actions(ActionQueue& queue, ActionRunner& r) {
     while (auto next = queue.pop()) {
-        QueuedAction& a = *next;
+        QueuedAction& a = queue.begin_running(std::move(*next));
+        struct Ended {
+            ActionQueue& queue;
+            ~Ended() { queue.end_running(); }
+        } ended{queue};
         // Actions of an AVM1 clip that was unloaded meanwhile are dropped.
         if (!a.is_unload && !r.clip_is_avm2(a.clip)) {
             if (r.clip_unloaded(a.clip) || (r.clip_pending_unload(a.clip) && !a.keep_when_unloading)) continue;

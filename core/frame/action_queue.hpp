@@ -59,15 +59,24 @@ public:
     void queue(std::size_t priority, QueuedAction action);
     // The front action of the first non-empty queue.
     std::optional<QueuedAction> pop();
+    // An action while it runs stays traced here (scripts may collect inside
+    // it); runs nest, the newest last.
+    QueuedAction& begin_running(QueuedAction action);
+    void end_running() noexcept;
     bool empty() const noexcept;
     std::size_t size(std::size_t priority) const noexcept;
     // Moves `count` actions starting at `first` of one lane to its back, in order.
     void move_to_back(std::size_t priority, std::size_t first, std::size_t count);
 
-    void trace(pennon_gc::Tracer& t) const { t.visit(queues_); }
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(queues_);
+        t.visit(running_);
+    }
 
 private:
     std::array<std::deque<QueuedAction>, kPriorities> queues_;
+    // A deque: a nested run's push leaves the outer's reference in place.
+    std::deque<QueuedAction> running_;
 };
 
 // The AVM1 interpreter's side of running actions.

@@ -306,7 +306,11 @@ void Player::run_frame() {
 }
 
 void Player::run_actions() {
-    mutate_with_update_context([](UpdateContext& ctx) { run_queued_actions(ctx); });
+    mutate_with_update_context([](UpdateContext& ctx) {
+        ctx.actions_may_collect = true;
+        run_queued_actions(ctx);
+        ctx.actions_may_collect = false;
+    });
 }
 
 void run_queued_actions(UpdateContext& ctx) {

@@ -99,6 +99,9 @@ struct UpdateContext {
     // The update's start on the system's monotonic clock (never a test clock),
     // which the script time limit measures from.
     pennon_platform::Instant script_start = pennon_platform::system_now();
+    // The queued actions run at the top of their own update (nothing else of
+    // the update on the native stack): their scripts may collect inside.
+    bool actions_may_collect = false;
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;

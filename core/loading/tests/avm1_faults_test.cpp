@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "testlib/memory/resident_bound.hpp"
 
 namespace avm1_faults_test {
 
@@ -64,6 +67,7 @@ struct HarnessRun {
     std::string log;
     double seconds = 0;
     double cpu_seconds = 0;  // the run's processor time, user and system
+    long peak_kib = 0;       // the harness's peak resident set
     bool has_log(const std::string& text) const { return log.find(text) != std::string::npos; }
     int count_log(const std::string& text) const {
         int n = 0;
@@ -90,21 +94,24 @@ HarnessRun harness(const std::string& movie, int frames, const std::string& env 
     const std::string args =
         pictures.empty() ? " --trace " + flags + " " + where
                          : " " + where + " '" + pictures.string() + "' " + flags + " --trace='" + out.string() + "'";
-    // With pictures the log is on stdout.
+    // With pictures the log is on stdout. The shell becomes the harness, so
+    // that the child's usage is the harness's own.
     const std::string cmd =
-        env + " " + std::string(HARNESS_EXE) + args +
+        env + " exec " + std::string(HARNESS_EXE) + args +
         (pictures.empty() ? " >'" + out.string() + "' 2>'" + err.string() + "'" : " >'" + err.string() + "' 2>&1");
-    auto children_cpu = [] {
-        rusage u{};
-        ::getrusage(RUSAGE_CHILDREN, &u);
-        auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-        return secs(u.ru_utime) + secs(u.ru_stime);
-    };
-    const double cpu_before = children_cpu();
+    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     const auto start = std::chrono::steady_clock::now();
-    const int raw = std::system(cmd.c_str());
+    int raw = -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    rusage usage{};
+    if (pid > 0 && ::wait4(pid, &raw, 0, &usage) != pid) raw = -1;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.cpu_seconds = children_cpu() - cpu_before;
+    r.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
+    r.peak_kib = usage.ru_maxrss;
     if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
     else if (WIFSIGNALED(raw)) r.status = 128 + WTERMSIG(raw);
     std::istringstream lines(read_file(out));
@@ -275,7 +282,50 @@ TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
         EXPECT_EQ(r.count_log(text), 1) << r.log;
         EXPECT_FALSE(r.has_log("No more actions will be executed in this movie.")) << r.log;
         EXPECT_EQ(r.trace, Lines{"next"});
+        // Under the ceiling of a 1 GiB device (768 MiB).
+        EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(768L * 1024)) << "peak " << r.peak_kib / 1024 << " MiB";
     }
+}
+
+// A million objects made and dropped in one frame script, alone or one per
+// call (by name of a function as DefineFunction and as DefineFunction2 keeps
+// its argument in a register, as a method, by new), or in the root's
+// onEnterFrame handler (which the first frame's end runs): the script ends as it
+// should under a 512 MiB device, its garbage collected as it runs, near what
+// node needs for the same loop (42 MiB).
+TEST(Avm1Faults, AScriptsGarbageIsCollectedWhileItRuns) {
+    ASSERT_TRUE(movies().made);
+    struct Case {
+        const char* movie;
+        int64_t steps;
+        int64_t per_step;  // objects (and their a) per step
+    };
+    for (const Case c : {Case{"garbage_loop.swf", 1000000, 1}, Case{"garbage_calls.swf", 250000, 4},
+                         Case{"garbage_handler.swf", 1000000, 1}}) {
+        SCOPED_TRACE(c.movie);
+        const HarnessRun r =
+            harness(c.movie, 2, kAddressSpaceBound + " PENNON_TEST_RAM_MB=512", "--script-timeout=600");
+        ASSERT_EQ(r.status, 0) << r.log;
+        const int64_t sum = c.per_step * c.steps * (c.steps - 1) / 2;
+        EXPECT_EQ(r.trace, (Lines{std::to_string(sum), "next"})) << r.log;
+        EXPECT_FALSE(r.has_log("more memory than is left")) << r.log;
+        // Kept until the frame ends, they took 480 and 600 MiB.
+        EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(128L * 1024)) << "peak " << r.peak_kib / 1024 << " MiB";
+    }
+}
+
+// Ten million objects kept in an array: the script's storage, asked of the
+// memory admission as it grows, ends the script with the out-of-memory error
+// near the 768 MiB ceiling of a 1 GiB device (the process's memory had run
+// out first), and the next frame's script runs.
+TEST(Avm1Faults, ObjectsAScriptKeepsEndItAtTheCeiling) {
+    ASSERT_TRUE(movies().made);
+    const HarnessRun r =
+        harness("garbage_kept.swf", 2, kAddressSpaceBound + " PENNON_TEST_RAM_MB=1024", "--script-timeout=600");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.count_log("This script was ended because it asked for more memory than is left."), 1) << r.log;
+    EXPECT_EQ(r.trace, Lines{"next"});
+    EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(1024L * 1024)) << "peak " << r.peak_kib / 1024 << " MiB";
 }
 
 }  // namespace

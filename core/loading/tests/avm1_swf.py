@@ -381,6 +381,64 @@ def runaway_movies():
             for k, v in out.items()}
 
 
+def garbage_movies():
+    """Long frame scripts that make garbage: an object per step, alone or
+    through calls of each kind; the second frame traces "next"."""
+    after = Asm().push('next').trace()
+    n = 1000000
+
+    def loop(a, steps, body):
+        a.push('t', 0).set_variable().push('i', 0).set_variable()
+        a.label('top')
+        body(a)
+        a.push('i', 'i').get_variable().increment().set_variable()
+        a.push('i').get_variable().push(steps).less2().jump(0x9D, 'top')
+        a.push('t').get_variable().trace()
+        return a
+
+    def add_a(a):
+        # t = t + (the object on the stack).a
+        a.push('a').get_member().push('t').get_variable().add2().push('t').op(0x4D).set_variable()
+        return a
+
+    out = {}
+    # for (i = 0; i < n; i++) { o = {a: i, b: "x"}; t = t + o.a }
+    out['garbage_loop.swf'] = loop(Asm(), n, lambda a: add_a(a.push('a', 'i').get_variable().push('b', 'x', 2)
+                                                          .init_object()))
+    a = Asm()
+    # function plain(i) { return {a: i} }, as DefineFunction does it.
+    a.function('plain', ['i'], Asm().push('a', 'i').get_variable().push(1).init_object().return_())
+    # The same with the argument in a register and nothing preloaded.
+    a.function2('fast', [(1, 'i')], 2, 0x0002 | 0x0008 | 0x0020,
+                Asm().push('a', Reg(1), 1).init_object().return_())
+    # function K(i) { this.a = i }
+    a.function('K', ['i'], Asm().push('this').get_variable().push('a', 'i').get_variable().set_member())
+    # holder = {make: plain}
+    a.push('holder', 'make', 'plain').get_variable().push(1).init_object().set_variable()
+
+    def calls(a):
+        a.push('i').get_variable().push(1, 'plain').call_function()
+        add_a(a)
+        a.push('i').get_variable().push(1, 'fast').call_function()
+        add_a(a)
+        a.push('i').get_variable().push(1, 'holder').get_variable().push('make').call_method()
+        add_a(a)
+        a.push('i').get_variable().push(1, 'K').new_object()
+        add_a(a)
+    out['garbage_calls.swf'] = loop(a, n // 4, calls)
+    # The garbage loop in the root's onEnterFrame, which removes itself.
+    body = loop(Asm().push('this').get_variable().push('onEnterFrame').op(0x3A).pop(), n,
+                lambda a: add_a(a.push('a', 'i').get_variable().push('b', 'x', 2).init_object()))
+    a = Asm().push('this').get_variable().push('onEnterFrame')
+    a.function('', [], body)
+    out['garbage_handler.swf'] = a.set_member()
+    # a = []; for (i = 0; i < 10n; i++) a[i] = {a: i, b: "x"}: all of it kept.
+    a = Asm().push('a', 0).init_array().set_variable()
+    out['garbage_kept.swf'] = loop(a, 10 * n, lambda a: a.push('a').get_variable().push('i').get_variable()
+                                   .push('a', 'i').get_variable().push('b', 'x', 2).init_object().set_member())
+    return {k: movie(8, [do_action(v), show_frame(), do_action(after), show_frame()], 2) for k, v in out.items()}
+
+
 def all_movies():
     out = {}
     out.update(attach_movies())
@@ -391,6 +449,7 @@ def all_movies():
     out['empty_clips_5000.swf'] = empty_clip_movie(5000)
     out['empty_clips_100000.swf'] = empty_clip_movie(100000)
     out.update(runaway_movies())
+    out.update(garbage_movies())
     return out
 
 
