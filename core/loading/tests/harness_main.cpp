@@ -45,6 +45,7 @@
 #include "base/log_writer.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/loading/tests/harness_ceiling.hpp"
 #include "core/loading/tests/harness_gpu.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/loading/tests/input_script.hpp"
@@ -65,6 +66,8 @@ constexpr std::chrono::nanoseconds kScriptWorkTime{100};
 
 // Runs frame `frame` (1-based), the input it is given sent first.
 void run_frame(pennon_loading::testing::Headless& h, std::size_t& next_input, long frame) {
+    static pennon_loading::testing::HarnessCeiling ceiling;
+    ceiling.publish();
     while (next_input < g_input.size() && g_input[next_input].frame <= static_cast<std::uint64_t>(frame))
         h.player().handle_event(g_input[next_input++].event);
     h.step();
