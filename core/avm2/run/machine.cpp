@@ -89,6 +89,7 @@ void Avm2::begin_run() noexcept {
     run_start = now();
     overrun = false;
     check_count = 0;
+    arena = &cx.mc().core();
     memory_mark = arena_bytes(cx.mc());
     run_bytes = memory_mark;
     memory_overrun = false;

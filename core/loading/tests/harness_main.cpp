@@ -127,11 +127,12 @@ int trace_mode(int argc, char** argv) {
         return 1;
     }
     // Each frame's picture is drawn as a player shows it (scripts hear
-    // "render" before it), but not written.
+    // "render" before it), but not written; read back into one buffer.
     std::size_t next_input = 0;
+    std::vector<std::uint8_t> px;
     for (long i = 0; i < frames; ++i) {
         run_frame(**opened, next_input, i + 1);
-        (void)(*opened)->render();
+        (*opened)->render_into(px);
     }
     std::fflush(stdout);
     pennon::log::flush();
