@@ -74,8 +74,9 @@ Avm2::~Avm2() {
 
 namespace {
 
+// The arena's bytes with what tables and element arrays grew by outside it.
 std::size_t arena_bytes(const pennon_gc::Mutation& mc) noexcept {
-    return mc.core().live_bytes() + mc.core().external_bytes();
+    return mc.core().live_bytes() + mc.core().external_bytes() + grown_outside_arena;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/avm2/call_stack.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/outside_growth.hpp"
 #include "core/avm2/run/event_state.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/stack.hpp"
@@ -134,7 +135,8 @@ struct Avm2 {
     // weighed at the check that sees it, not thousands of steps later.
     const pennon_gc::ArenaCore* arena = nullptr;
     bool memory_stepped() const noexcept {
-        return arena != nullptr && arena->live_bytes() + arena->external_bytes() >= memory_mark + kMemoryStep;
+        return arena != nullptr &&
+               arena->live_bytes() + arena->external_bytes() + grown_outside_arena >= memory_mark + kMemoryStep;
     }
 
     // A call stack push that begins a run resets the limits.
