@@ -304,7 +304,8 @@ TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
 }
 
 // Loops that make a large block at every turn (texts of a million units,
-// ByteArrays of 1 MiB, Vectors of a million bytes), one a frame: the growth is
+// ByteArrays of 1 MiB, Vectors of a million bytes) and one that pushes to a
+// Vector until memory ends (it was refused at 64K elements), one a frame: the growth is
 // weighed at the first check that sees it, so each ends in a caught #1000
 // under a 1 GiB machine's ceiling (the texts once took the process past 4 GB
 // to its end) and the movie goes on.
@@ -317,12 +318,15 @@ TEST(As3Movies, LoopsMakingLargeBlocksEndWithinTheCeiling) {
     const std::string bound = "ulimit -v 8000000; ";
 #endif
     const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
-                            " --trace --script-timeout=240 " + AS3_MOVIES + "/AllocationLoops.swf 5 2>" + err.string();
+                            " --trace --script-timeout=240 " + AS3_MOVIES + "/AllocationLoops.swf 6 2>" + err.string();
     const auto [out, status, peak_kib] = run_measured(cmd);
     std::ifstream in(err);
     const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(status, 0) << log.substr(0, 4000);
-    EXPECT_EQ(out, "frame 1 caught 1000\nframe 2 caught 1000\nframe 3 caught 1000\ndone\n") << log.substr(0, 4000);
+    EXPECT_EQ(out,
+              "frame 1 caught 1000 past 2^22 true\nframe 2 caught 1000\nframe 3 caught 1000\nframe 4 caught 1000\n"
+              "done\n")
+        << log.substr(0, 4000);
     EXPECT_LT(peak_kib, testlib::resident_bound_kib(1400L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
     std::filesystem::remove(err);
 }
