@@ -31,6 +31,7 @@ CeilingRoom ceiling_room(std::optional<std::uint64_t> ram, std::optional<std::ui
     out.spare = spare_base > out.fallback_ceiling ? spare_base - out.fallback_ceiling : 0;
     out.small_device = r < 4 * GiB + GiB / 2;
     out.low_water = std::max(r0 / 16, 256 * MiB);
+    out.test_ram = test_ram.value_or(0);
     return out;
 }
 

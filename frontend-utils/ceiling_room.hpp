@@ -16,6 +16,9 @@ struct CeilingRoom {
     std::uint64_t spare = 0;
     bool small_device = false;
     bool ram_read = false;
+    // The test figure of the RAM, 0 when unset: the app's memory and what the
+    // system can still give never pass it, as on a device of that size.
+    std::uint64_t test_ram = 0;
 };
 
 // From the RAM figure the system gave (none when it couldn't be read) and the

@@ -391,6 +391,16 @@ void note_held(std::uint64_t bytes) {
     s.pending.since = add(s.pending.since, bytes);
 }
 
+void note_freed(std::uint64_t bytes) {
+    if (memory_ceiling::LIMIT.load() == 0) return;
+    State& s = state();
+    std::lock_guard lock(s.pending_lock);
+    roll(s.pending, memory_time::now());
+    const std::uint64_t from_since = std::min(bytes, s.pending.since);
+    s.pending.since -= from_since;
+    s.pending.older = sub(s.pending.older, bytes - from_since);
+}
+
 std::uint64_t note_alloc_failed() {
     FAILURES.fetch_add(1);
     FAILED_AT.store(now_ms());

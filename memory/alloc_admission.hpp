@@ -48,6 +48,10 @@ std::uint64_t pending_now();
 // An allocation of 1 MiB or more made without asking: count it as pending.
 void note_held(std::uint64_t bytes);
 
+// Admitted bytes freed again before a reading could see them (a buffer that
+// grew and was dropped within one call): taken off the pending count.
+void note_freed(std::uint64_t bytes);
+
 // An allocation failed or the emergency reserve was spent: counts it, has the
 // refusal window look, runs the shed hook and answers the bytes it freed.
 std::uint64_t note_alloc_failed();

@@ -1,4 +1,5 @@
 #include "core/avm2/array.hpp"
+#include "core/avm2/outside_growth.hpp"
 
 #include <algorithm>
 #include <new>
@@ -22,6 +23,9 @@ Result<void> guarded(F&& f) {
         return fail(out_of_memory());
     }
 }
+
+// What one entry of the sparse map holds on the heap: its node.
+constexpr std::uint64_t kMapEntryBytes = 64;
 
 // The entries of a map moved by `delta` (entries below `from` stay).
 std::map<uint64_t, Value> rekeyed(const std::map<uint64_t, Value>& map, uint64_t from, int64_t delta) {
@@ -101,7 +105,7 @@ void ArrayStorage::make_empty_dense() noexcept {
 Result<void> ArrayStorage::set(uint64_t i, Value v) {
     return guarded([&] {
         if (sparse_) {
-            map_.insert_or_assign(i, v);
+            if (map_.insert_or_assign(i, v).second) note_outside_growth(0, kMapEntryBytes);
             if (i >= length_) length_ = i + 1;
             return;
         }
@@ -113,9 +117,12 @@ Result<void> ArrayStorage::set(uint64_t i, Value v) {
         if (should_be_sparse(i + 1, occupied_)) {
             make_sparse(i + 1);
             map_.insert_or_assign(i, v);
+            note_outside_growth(0, kMapEntryBytes);
             return;
         }
+        const std::size_t before = dense_.capacity();
         dense_.resize(i + 1);
+        note_outside_growth(before * sizeof(dense_[0]), dense_.capacity() * sizeof(dense_[0]));
         dense_[i] = v;
         ++occupied_;
     });
@@ -159,10 +166,13 @@ Result<void> ArrayStorage::push(Value v) {
     return guarded([&] {
         if (sparse_) {
             map_.emplace_hint(map_.end(), length_, v);
+            note_outside_growth(0, kMapEntryBytes);
             ++length_;
             return;
         }
+        const std::size_t before = dense_.capacity();
         dense_.emplace_back(v);
+        note_outside_growth(before * sizeof(dense_[0]), dense_.capacity() * sizeof(dense_[0]));
         ++occupied_;
     });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/panic.hpp"
+#include "core/avm2/outside_growth.hpp"
 #include "gc/gc.hpp"
 
 namespace pennon_core::avm2 {
@@ -43,7 +44,10 @@ public:
     bool contains_key(const K& key) const noexcept { return find(key) != NONE; }
 
     void insert(const K& key, const V& value) {
-        if (slots_.empty()) slots_.resize(4);
+        if (slots_.empty()) {
+            slots_.resize(4);
+            note_outside_growth(0, 4 * sizeof(Slot));
+        }
         const uint64_t h = key.slot_hash();
         const std::size_t at = find_hashed(key, h);
         if (at != NONE) {
@@ -84,6 +88,7 @@ public:
             if (s.state == State::Live) place(fresh, std::move(s), s.hash);
         slots_ = std::move(fresh);
         used_ = live_;
+        note_outside_growth(old * sizeof(Slot), len * sizeof(Slot));
     }
 
     // 1-based position of the next live enumerable slot after enumerant

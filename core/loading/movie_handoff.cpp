@@ -19,6 +19,7 @@
 #include "core/timeline/preload.hpp"
 #include "core/timeline/replace_movie.hpp"
 #include "memory/admission.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/bitmap_decode.hpp"
 
 namespace pennon_loading {
@@ -86,6 +87,18 @@ std::expected<std::optional<DisplayObject>, LoadError> make_bitmap(UpdateContext
 
 MovieResult first_error(MovieResult a, MovieResult b) { return a ? b : a; }
 
+// What a loaded movie holds past its tag stream: its clip, its LoaderInfo and
+// domain, its classes and parsed tags, measured near 40 KiB for a small one.
+constexpr std::uint64_t kMovieInstanceBytes = std::uint64_t{64} << 10;
+
+// A movie's tag stream and its instances, weighed against the ceiling before
+// they are made: a movie that loads itself over and over is refused here.
+bool admits_movie(const SwfMovieData& data) {
+    const std::uint64_t stream = data.data ? data.data->size() : 0;
+    return pennon_memory::alloc_admission::admits_weighed(
+        2 * stream + kMovieInstanceBytes, pennon_memory::alloc_admission::Kind::Needed, "a loaded movie");
+}
+
 }  // namespace
 
 MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span<const std::uint8_t> body,
@@ -125,6 +138,9 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
                 }
                 data = std::move(*made);
             }
+            // The refusal is logged by the admission, at most once a second.
+            if (!admits_movie(*data))
+                return movie_loader_error(ctx, handle, "Movie loader error", status, redirected, url, true);
             if (avm1) data->treat_as_avm1 = true;
             data->parse_ahead();
             break;

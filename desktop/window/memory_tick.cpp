@@ -55,7 +55,8 @@ void CeilingTurn::at_tick(pennon_platform::Instant now) {
                 }
             }
         } else {
-            const std::uint64_t sum = add(*footprint, *available);
+            std::uint64_t sum = add(*footprint, *available);
+            if (settings_.test_ram != 0) sum = std::min(sum, settings_.test_ram);
             room_ = sum > settings_.low_water ? sum - settings_.low_water : 0;
             room_read_at_ = now;
             physical_.look(now);

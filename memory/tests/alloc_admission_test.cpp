@@ -500,6 +500,24 @@ TEST_F(Admission, NoteHeld) {
     EXPECT_EQ(pending_now(), MiB);
 }
 
+// Bytes freed before a reading saw them come off the newest pending first, then
+// the older; never below nothing.
+TEST_F(Admission, NoteFreedTakesBytesOffThePending) {
+    note_freed(10 * MiB);  // no ceiling: nothing
+    figures(1000, 100);
+    PUBLISHES = 1;
+    ASSERT_TRUE(admits_weighed(10 * MiB, Kind::Needed, "a bitmap's pixels"));
+    PUBLISHES = 2;
+    ASSERT_TRUE(admits_weighed(6 * MiB, Kind::Needed, "a bitmap's pixels"));
+    EXPECT_EQ(pending_now(), 16 * MiB);
+    note_freed(4 * MiB);
+    EXPECT_EQ(pending_now(), 12 * MiB);
+    note_freed(5 * MiB);  // the rest of the newest, and 3 MiB of the older
+    EXPECT_EQ(pending_now(), 7 * MiB);
+    note_freed(100 * MiB);
+    EXPECT_EQ(pending_now(), 0u);
+}
+
 TEST_F(Admission, FailedLately) {
     EXPECT_FALSE(failed_lately());
     shed_hook(7 * MiB);

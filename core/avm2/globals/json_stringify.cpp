@@ -159,10 +159,17 @@ private:
         if ((needed <= out.capacity() && !widens) || needed > WStr::MAX_LEN) return true;
         const uint64_t bytes = uint64_t{WString::grown_capacity(out.capacity(), needed)} << (wide ? 1 : 0);
         if (bytes < kWeighFrom || bytes <= weighed_) return true;
+        // Each growth asks for the part it adds (the block it leaves is
+        // freed); a refusal drops the output and hands back what it had.
+        namespace admission = pennon_memory::alloc_admission;
+        refused_ = !admission::admits_weighed(bytes - weighed_, admission::Kind::Needed, "the text of JSON.stringify");
+        if (refused_) {
+            admission::note_freed(weighed_);
+            weighed_ = 0;
+            return false;
+        }
         weighed_ = bytes;
-        refused_ = !pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
-                                                                   "the text of JSON.stringify");
-        return !refused_;
+        return true;
     }
 
     // Room for `n` more narrow units at the end of the output, or null when

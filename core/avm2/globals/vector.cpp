@@ -97,6 +97,22 @@ Result<void> append(std::vector<Value>& out, Value v) {
     return {};
 }
 
+// Room for `more` elements at the end of a vector's storage: only a growth of
+// the buffer asks admission, for the part it adds (at least doubling, so that a
+// push at a time asks once per doubling, not once per element).
+Result<void> reserve_more(std::vector<Value>& storage, uint64_t more) {
+    const uint64_t needed = uint64_t{storage.size()} + more;
+    if (needed <= storage.capacity()) return {};
+    const uint64_t grown = std::max<uint64_t>(needed, 2 * uint64_t{storage.capacity()});
+    const uint64_t added = (grown - storage.capacity()) * sizeof(Value);
+    if (grown * sizeof(Value) >= (uint64_t{1} << 20) &&
+        !pennon_memory::alloc_admission::admits_weighed(added, pennon_memory::alloc_admission::Kind::Needed,
+                                                        "a Vector's elements"))
+        return fail(out_of_memory());
+    storage.reserve(static_cast<std::size_t>(grown));
+    return {};
+}
+
 // A new vector of the receiver's class over the elements, not fixed.
 Object vector_like(Context& cx, Object o, std::vector<Value> items, bool fixed = false) {
     const auto& d = vector_data(o);
@@ -198,9 +214,8 @@ Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
     if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
     auto values = PENNON_TRY(coerce_all(m, value_type(o), args));
-    const uint64_t now = vector_data(o).vector.borrow()->length();
-    PENNON_TRY_VOID(admit_length(now + values.size()));
     auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    PENNON_TRY_VOID(reserve_more(storage->storage, values.size()));
     storage->storage.insert(storage->storage.end(), values.begin(), values.end());
     return count_value(storage->length());
 }
@@ -209,9 +224,8 @@ Result<Value> unshift(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
     auto values = PENNON_TRY(coerce_all(m, value_type(o), args));
     if (!values.empty() && vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
-    const uint64_t now = vector_data(o).vector.borrow()->length();
-    PENNON_TRY_VOID(admit_length(now + values.size()));
     auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    PENNON_TRY_VOID(reserve_more(storage->storage, values.size()));
     storage->storage.insert(storage->storage.begin(), values.begin(), values.end());
     return count_value(storage->length());
 }

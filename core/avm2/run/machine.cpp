@@ -78,8 +78,9 @@ Avm2::~Avm2() {
 
 namespace {
 
+// The arena's bytes with what tables and element arrays grew by outside it.
 std::size_t arena_bytes(const pennon_gc::Mutation& mc) noexcept {
-    return mc.core().live_bytes() + mc.core().external_bytes();
+    return mc.core().live_bytes() + mc.core().external_bytes() + grown_outside_arena;
 }
 
 }  // namespace
@@ -93,6 +94,7 @@ void Avm2::begin_run() noexcept {
     run_start = now();
     overrun = false;
     check_count = 0;
+    arena = &cx.mc().core();
     memory_mark = arena_bytes(cx.mc());
     run_bytes = memory_mark;
     memory_overrun = false;

@@ -16,6 +16,7 @@
 #include "core/avm2/call_stack.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/outside_growth.hpp"
 #include "core/avm2/run/event_state.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/stack.hpp"
@@ -129,13 +130,21 @@ struct Avm2 {
     std::size_t memory_mark = 0;
     std::size_t run_bytes = 0;  // the arena's bytes as the run began
     bool memory_overrun = false;
+    // The run's arena (set as it begins). A loop that makes large strings or
+    // buffers grows a step long before its 10,000th check: the growth is
+    // weighed at the check that sees it, not thousands of steps later.
+    const pennon_gc::ArenaCore* arena = nullptr;
+    bool memory_stepped() const noexcept {
+        return arena != nullptr &&
+               arena->live_bytes() + arena->external_bytes() + grown_outside_arena >= memory_mark + kMemoryStep;
+    }
 
     // A call stack push that begins a run resets the limits.
     void begin_run() noexcept;
     // Every method entry and backward branch counts; an overrun raises
     // #1502 once, then ends the run.
     Result<void> time_check() {
-        if (++check_count < 10'000) [[likely]]
+        if (++check_count < 10'000 && !memory_stepped()) [[likely]]
             return {};
         return time_check_slow();
     }

@@ -675,6 +675,9 @@ constexpr uint64_t kWeighTextFrom = uint64_t{1} << 20;
 struct TextChecker {
     Avm2& m;
     std::optional<Error> error;
+    // What was admitted for the buffer so far: each growth asks for the part
+    // it adds (the block it leaves is freed), and a refusal hands it back.
+    uint64_t weighed = 0;
 
     static bool check(void* state, uint64_t units) {
         auto& c = *static_cast<TextChecker*>(state);
@@ -685,11 +688,15 @@ struct TextChecker {
             }
             return true;
         }
+        namespace admission = pennon_memory::alloc_admission;
         const uint64_t bytes = 3 * units;
-        if (bytes < kWeighTextFrom ||
-            pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
-                                                           "the text of toXMLString"))
+        if (bytes < kWeighTextFrom || bytes <= c.weighed) return true;
+        if (admission::admits_weighed(bytes - c.weighed, admission::Kind::Needed, "the text of toXMLString")) {
+            c.weighed = bytes;
             return true;
+        }
+        admission::note_freed(c.weighed);
+        c.weighed = 0;
         c.error = text_failure(true);
         return false;
     }

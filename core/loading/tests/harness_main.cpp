@@ -45,6 +45,7 @@
 #include "base/log_writer.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/loading/tests/harness_ceiling.hpp"
 #include "core/loading/tests/harness_gpu.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/loading/tests/input_script.hpp"
@@ -65,6 +66,8 @@ constexpr std::chrono::nanoseconds kScriptWorkTime{100};
 
 // Runs frame `frame` (1-based), the input it is given sent first.
 void run_frame(pennon_loading::testing::Headless& h, std::size_t& next_input, long frame) {
+    static pennon_loading::testing::HarnessCeiling ceiling;
+    ceiling.publish();
     while (next_input < g_input.size() && g_input[next_input].frame <= static_cast<std::uint64_t>(frame))
         h.player().handle_event(g_input[next_input++].event);
     h.step();
@@ -124,11 +127,12 @@ int trace_mode(int argc, char** argv) {
         return 1;
     }
     // Each frame's picture is drawn as a player shows it (scripts hear
-    // "render" before it), but not written.
+    // "render" before it), but not written; read back into one buffer.
     std::size_t next_input = 0;
+    std::vector<std::uint8_t> px;
     for (long i = 0; i < frames; ++i) {
         run_frame(**opened, next_input, i + 1);
-        (void)(*opened)->render();
+        (*opened)->render_into(px);
     }
     std::fflush(stdout);
     pennon::log::flush();

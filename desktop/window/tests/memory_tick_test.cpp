@@ -133,6 +133,29 @@ TEST(MemoryCeilingAtTick, PublishesTheRoomAndFallsBackAfterFiveSecondsUnread) {
     mc::set_level(0);
 }
 
+// Under a test figure of the RAM the room is what a device of that size would
+// have: the app's memory and what the system can still give never pass it.
+TEST(MemoryCeilingAtTick, ATestSizedDeviceHasNoMoreRoomThanItsRam) {
+    QuietFigures figures;
+    Readings r;
+    r.available = 20 * GiB;
+    const auto room = pennon_frontend::ceiling_room(24 * GiB, 1 * GiB);  // low water 256 MiB
+    CeilingTurn turn(
+        room, [&] { return r.footprint; }, [&] { return r.available; }, figures);
+    const Instant t0 = Instant{} + std::chrono::hours(2);
+    turn.at_tick(t0);
+    EXPECT_EQ(mc::limit(), 1 * GiB - 256 * MiB);
+    // Less room than the device's figure leaves is kept as read.
+    r.available = 400 * MiB;
+    turn.at_tick(t0 + std::chrono::milliseconds(100));
+    EXPECT_EQ(mc::limit(), 300 * MiB + 400 * MiB - 256 * MiB);
+    mc::set_limit(0);
+    mc::set_used(0);
+    mc::set_gpu_in_used(false);
+    mc::set_moving_wall(false);
+    mc::set_level(0);
+}
+
 std::vector<std::uint8_t> small_movie() {
     swfbuild::MovieBuilder mb(8);
     mb.stage_rect({0, 2000, 0, 2000}).frame_rate(12);

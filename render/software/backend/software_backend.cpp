@@ -6,6 +6,7 @@
 #include "base/text.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/cpu_budget.hpp"
+#include "memory/fixed_ceiling.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_tokens.hpp"
 #include "memory/refusal_window.hpp"
@@ -44,14 +45,22 @@ std::uint32_t packed(swf::Color c) {
     return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 | std::uint32_t{c.a} << 24;
 }
 
-// width × height zeroed words, under admission from 1 MiB; warned once when
-// it can't be had.
+// The largest share of the ceiling one frame buffer may take: the host reads
+// the picture back or presents it, which holds it a second time, and a movie
+// that declares a stage far larger than it draws must not make a picture of
+// most of the memory.
+constexpr std::uint64_t kFrameShareOfCeiling = 4;
+
+// width × height zeroed words, under admission from 1 MiB and never past a
+// quarter of the ceiling; warned once when it can't be had.
 std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std::uint32_t height) {
+    namespace admission = pennon_memory::alloc_admission;
+    namespace ceiling = pennon_memory::memory_ceiling;
     const std::uint64_t bytes = std::uint64_t{width} * height * 4;
-    bool ok = true;
-    if (bytes >= (std::uint64_t{1} << 20) &&
-        !pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
-                                                        "the CPU framebuffer")) {
+    const std::uint64_t limit = ceiling::limit() != 0 ? ceiling::limit() : ceiling::default_limit();
+    bool ok = bytes <= limit / kFrameShareOfCeiling;
+    if (ok && bytes >= (std::uint64_t{1} << 20) &&
+        !admission::admits_weighed(bytes, admission::Kind::Needed, "the CPU framebuffer")) {
         ok = false;
     }
     if (ok && (width > kWidthLimit || height == 0)) ok = false;
@@ -86,15 +95,10 @@ std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::u
     self->viewport_width_ = std::max<std::uint32_t>(width, 1);
     self->viewport_height_ = std::max<std::uint32_t>(height, 1);
     self->framebuffer_ = std::make_shared<engine::Framebuffer>();
-    if (self->viewport_width_ <= kWidthLimit) {
-        try {
-            self->framebuffer_->pixels.assign(std::size_t{self->viewport_width_} * self->viewport_height_, 0);
-            self->framebuffer_->width = self->viewport_width_;
-            self->framebuffer_->height = self->viewport_height_;
-        } catch (const std::bad_alloc&) {
-            pennon_memory::alloc_admission::note_alloc_failed();
-            self->framebuffer_->pixels.assign(1, 0);
-        }
+    if (auto pixels = resized_frame(self->viewport_width_, self->viewport_height_)) {
+        self->framebuffer_->pixels = std::move(*pixels);
+        self->framebuffer_->width = self->viewport_width_;
+        self->framebuffer_->height = self->viewport_height_;
     }
 
     const char* on_thread = pennon::read_switch("PENNON_RASTER_THREAD");

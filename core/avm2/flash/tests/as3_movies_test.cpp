@@ -2,11 +2,12 @@
 // haxe), played by the whole headless player with their traces checked:
 // the builtin prototypes, Dictionary keys by identity, the frame events with
 // "render" after stage.invalidate(), classes bound to embedded assets, a
-// script past the memory ceiling; and avm2_run_swf on
-// one of them.
+// script past the memory ceiling, a movie loading itself over and over; and
+// avm2_run_swf on one of them.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -165,6 +166,37 @@ std::pair<std::string, int> run_reading_stdout(const std::string& cmd) {
     return {out, pclose(p)};
 }
 
+// A command's standard output, exit status and peak resident set in KiB, the
+// figures of that run alone: getrusage's figure for children is the largest of
+// every child the suite ran before.
+struct Measured {
+    std::string out;
+    int status = -1;
+    long peak_kib = 0;
+};
+
+Measured run_measured(const std::string& cmd) {
+    static int runs = 0;
+    const std::filesystem::path out_path =
+        std::filesystem::temp_directory_path() /
+        ("as3_movies_out_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) + ".txt");
+    const std::string whole = cmd + " >'" + out_path.string() + "'";
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", whole.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    Measured m;
+    struct rusage usage {};
+    if (::wait4(child, &m.status, 0, &usage) != child) return {};
+    m.peak_kib = usage.ru_maxrss;
+    std::ifstream in(out_path);
+    m.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out_path);
+    return m;
+}
+
 // A script run that makes objects past the memory ceiling (nothing is
 // collected during a run) gets Error #1000 once and ends when it goes on;
 // the movie plays its next frames and the log says it once. In a child
@@ -209,9 +241,7 @@ TEST(As3Movies, HostileInputsEndWithCatchableErrorsWithinTheCeiling) {
 #endif
     const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
                             " --trace --script-timeout=240 " + AS3_MOVIES + "/HostileInputs.swf 6 2>" + err.string();
-    const auto [out, status] = run_reading_stdout(cmd);
-    struct rusage usage {};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto [out, status, peak_kib] = run_measured(cmd);
     std::ifstream in(err);
     const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(status, 0) << log;
@@ -237,8 +267,67 @@ TEST(As3Movies, HostileInputsEndWithCatchableErrorsWithinTheCeiling) {
         << log;
     for (const char* what : {"the text of a concat", "the text of toXMLString", "the text of JSON.stringify"})
         EXPECT_NE(log.find(what), std::string::npos) << what << "\n" << log;
-    EXPECT_LT(usage.ru_maxrss, testlib::resident_bound_kib(1536L * 1024))
-        << "peak resident set " << usage.ru_maxrss / 1024 << " MiB";
+    EXPECT_LT(peak_kib, testlib::resident_bound_kib(1536L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
+    std::filesystem::remove(err);
+}
+
+// A movie that loads its own bytes twice into new domains on each copy's first
+// frame (once 7 GB and the end of the process at 2^16 copies): every loaded
+// movie is weighed against a 1 GiB machine's ceiling, the loads past it fail
+// with the loader's ioError, and the root movie plays on. The peak stays near
+// the ceiling's hard line.
+TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("as3_movies_self_" + std::to_string(::getpid()) + ".txt");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string bound;
+#else
+    const std::string bound = "ulimit -v 8000000; ";
+#endif
+    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
+                            " --trace --script-timeout=240 " + AS3_MOVIES + "/SelfLoads.swf 31 2>" + err.string();
+    const auto [out, status, peak_kib] = run_measured(cmd);
+    std::ifstream in(err);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(status, 0) << log.substr(0, 4000);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.substr(at, end - at));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "root frame 30");
+    const auto refused = std::count(lines.begin(), lines.end(), "ioError Movie loader error");
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(static_cast<std::size_t>(refused) + 1, lines.size()) << out.substr(0, 2000);
+    EXPECT_NE(log.find("for a loaded movie REFUSED"), std::string::npos);
+    EXPECT_LT(peak_kib, testlib::resident_bound_kib(1400L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
+    std::filesystem::remove(err);
+}
+
+// Loops that make a large block at every turn (texts of a million units,
+// ByteArrays of 1 MiB, Vectors of a million bytes) and one that pushes to a
+// Vector until memory ends (it was refused at 64K elements), one a frame: the growth is
+// weighed at the first check that sees it, so each ends in a caught #1000
+// under a 1 GiB machine's ceiling (the texts once took the process past 4 GB
+// to its end) and the movie goes on.
+TEST(As3Movies, LoopsMakingLargeBlocksEndWithinTheCeiling) {
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("as3_movies_loops_" + std::to_string(::getpid()) + ".txt");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string bound;
+#else
+    const std::string bound = "ulimit -v 8000000; ";
+#endif
+    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
+                            " --trace --script-timeout=240 " + AS3_MOVIES + "/AllocationLoops.swf 6 2>" + err.string();
+    const auto [out, status, peak_kib] = run_measured(cmd);
+    std::ifstream in(err);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(status, 0) << log.substr(0, 4000);
+    EXPECT_EQ(out,
+              "frame 1 caught 1000 past 2^22 true\nframe 2 caught 1000\nframe 3 caught 1000\nframe 4 caught 1000\n"
+              "done\n")
+        << log.substr(0, 4000);
+    EXPECT_LT(peak_kib, testlib::resident_bound_kib(1400L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
     std::filesystem::remove(err);
 }
 
