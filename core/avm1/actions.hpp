@@ -1,7 +1,8 @@
 #pragma once
-#include <array>
 // Internal to the run-time: the block being run, the action dispatch and the
 // helpers the action files share.
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -60,6 +61,18 @@ inline Value pop(Activation& a) { return a.avm1->pop(); }
 // A number result: zero is pushed as +0.
 // (Adding +0 turns -0 into +0 and leaves every other number as it is.)
 inline Value number(double d) { return Value::number(d + 0.0); }
+
+// The remainder of Modulo: integers that fit 32 bits by the integer
+// division (what loops compute; fmod takes a slow path in libm), the rest by
+// fmod. Both give the dividend's sign, and number() folds -0.
+inline double modulo(double l, double r) {
+    if (l >= -2147483648.0 && l <= 2147483647.0 && r >= -2147483648.0 && r <= 2147483647.0) {
+        const auto li = static_cast<int64_t>(l), ri = static_cast<int64_t>(r);
+        if (ri != 0 && static_cast<double>(li) == l && static_cast<double>(ri) == r)
+            return static_cast<double>(li % ri);
+    }
+    return std::fmod(l, r);
+}
 
 // The register store rule.
 void store_register(Activation& a, uint8_t reg, Value v);

@@ -354,6 +354,11 @@ void DecodedBlock::fuse() {
             op.handler = OpHandler::PushBranch;
             continue;
         }
+        // x & 7, n - 1, i % 7: the right operand pushed alone.
+        if (op.operand2 == 1 && arith_after(op) && operand(last)) {
+            op.handler = OpHandler::PushArith;
+            continue;
+        }
         if (op.operand2 < 2) continue;
         const PushValue& before = values_[op.operand + op.operand2 - 2];
         if (after == OpHandler::CallFunction) {

@@ -55,7 +55,9 @@ enum class OpHandler : std::uint8_t {
     CompareNotIf,
     CompareIf,
     PushCall,
-    // A Push ending in two operands, then Add2, Subtract or Multiply; a Push
+    // A Push ending in two operands (or of one, the left operand being the
+    // top of the stack), then Add2, Subtract, Multiply or a NumberOp but
+    // Divide; a Push
     // (of two operands or more, or of one compared with the top of the stack)
     // then a fused comparison and branch; a Push then Return.
     PushArith,

@@ -58,6 +58,10 @@ struct ScopeLookupCache {
     // parameter or a local), at `slot` of each call's local object: checked
     // at each use (SWF 7 and later, where the names compare exactly).
     bool in_local = false;
+    // GetMember and SetMember on clips: the display property the name is,
+    // as its index + 1 (0: none); stores keep in `holder` the first
+    // prototype whose chain holds no such name, checked in `epoch`.
+    std::uint8_t display = 0;
 };
 
 namespace detail {

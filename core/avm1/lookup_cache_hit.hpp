@@ -114,6 +114,21 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     return const_cast<Property*>(&p);
 }
 
+// GetMember of a number on an array (or a plain object) whose run of
+// elements holds it: the live element, without accessors, visible to the
+// version (what the general lookup finds first for that index's name).
+[[gnu::always_inline]] inline const Property* element_hit(Object o, double index, uint8_t version) {
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::Array && data.native.kind != NativeObject::Kind::None) return nullptr;
+    const auto& props = data.properties;
+    if (!(index >= 0 && index < props.run_len())) return nullptr;
+    const auto i = static_cast<uint32_t>(index);
+    if (i != index || !props.live(props.run_base() + i)) return nullptr;
+    const Property& p = props.value(props.run_base() + i);
+    if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
+    return &p;
+}
+
 // Notes where `o` holds `name` as such a property, for the next use.
 inline void fill_member_slot(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version) {
     if (version < 7 || name.is_empty() || !name.is_interned() || o.ptr()->native.kind != NativeObject::Kind::None)
