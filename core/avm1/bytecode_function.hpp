@@ -77,11 +77,21 @@ struct DeferredLocals {
 
 namespace detail {
 // Whether a call from a caller of this SWF version may take call_plain_inline: both
-// of SWF 6 or later, no local scope object, nothing preloaded, no arguments
-// or super.
+// of SWF 6 or later, and no local scope object made at the call (the
+// function has no named parameter and its body defines nothing; `arguments`
+// and `super`, unless suppressed or preloaded, wait in the call's frame
+// until a lookup may name them).
 inline bool plain_callable(uint8_t caller_version, const Avm1Function& f) {
-    return f.plain_call && !f.needs_locals && caller_version >= 6 && f.swf_version >= 6;
+    const bool specials_only = f.lazy_specials && !f.body_needs_locals && !f.has_named_param;
+    return (!f.needs_locals || specials_only) && caller_version >= 6 && f.swf_version >= 6;
 }
+
+// The registers the flags preload and the arguments and super values,
+// in registers or as variables of the local scope.
+// The local ones wait in `pending` when the function lets them (`local`
+// null: the call has no local scope yet); `args` must outlive the call.
+void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
+                       Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending);
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

@@ -43,11 +43,11 @@ namespace pennon_core::avm1::detail {
     return fn;
 }
 
-// What RuntimeHost::exec_bytecode does for such a call (reason Call), with
-// the n arguments as the top of the operand stack (the first on top); pops
-// them.
+// What RuntimeHost::exec_bytecode does for such a call (reason Call, the
+// method found `depth` prototypes up), with the n arguments as the top of
+// the operand stack (the first on top); pops them.
 [[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
-                                                              Value this_value, size_t n) {
+                                                              Value this_value, size_t n, uint8_t depth = 0) {
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
@@ -78,6 +78,14 @@ namespace pennon_core::avm1::detail {
     act.base_object = f.base_object ? f.base_object : caller.base_object;
     // The first argument is on top.
     const Value* top = st.data() + st.size();
+    // Preloads and waiting `arguments` and `super` come before the
+    // parameters; the arguments those are made of are kept for the call.
+    DeferredLocals pending;
+    CallArgs kept(f.plain_call ? 0 : n);
+    if (!f.plain_call) [[unlikely]] {
+        for (size_t i = 0; i < n; ++i) kept.data()[i] = top[-1 - static_cast<ptrdiff_t>(i)];
+        preload_registers(act, pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth, kept, pending);
+    }
     const size_t params = f.params.size();
     const auto* param = f.params.data();
     Value* const regs = local_registers.data();

@@ -88,8 +88,11 @@ enum class OpHandler : std::uint8_t {
     // through the op's entry (the property's slot, checked at each use).
     GetMember,
     SetMember,
+    // CallMethod of a plain object's method found on its prototypes, through
+    // the op's entry (the first prototype, the holder's slot, the function).
+    CallMethod,
 };
-inline constexpr std::size_t kOpHandlers = 36;
+inline constexpr std::size_t kOpHandlers = 37;
 
 struct Op {
     OpKind kind = OpKind::Generic;
@@ -143,8 +146,8 @@ public:
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
-    // The lookup cache of a GetVariable, SetVariable, CallFunction, GetMember
-    // or SetMember op.
+    // The lookup cache of a GetVariable, SetVariable, CallFunction, GetMember,
+    // SetMember or CallMethod op.
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_.data()[op.operand]; }
     LiteralSlot* literal_slots() const { return literals_.data(); }
     std::size_t literal_count() const { return literals_.size(); }

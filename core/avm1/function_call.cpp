@@ -84,10 +84,10 @@ Object make_super(Activation& act, const DeferredLocals& p) {
     return Object::new_impl(act.gc(), std::nullopt, NativeObject::super_object(p.this_value.get_object(), p.depth));
 }
 
-// The registers the flags preload and the arguments and super values,
-// in registers or as variables of the local scope.
-// The local ones wait in `pending` when the function lets them (`local`
-// null: the call has no local scope yet).
+}  // namespace
+
+namespace detail {
+
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
                        Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending) {
     Avm1& rt = *act.avm1;
@@ -125,6 +125,10 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(act.swf_version()).global));
     if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
 }
+
+}  // namespace detail
+
+namespace {
 
 // Runs the body in the call's activation; its result.
 [[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
@@ -252,8 +256,8 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     auto& mc = caller.gc();
     DeferredLocals pending;
     if (!f.plain_call)
-        preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth,
-                          args, pending);
+        detail::preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value,
+                                  depth, args, pending);
 
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Value v = i < args.size() ? args[i] : Value();

@@ -74,6 +74,10 @@ Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLo
 // the object that takes the name, stored in place while that property has
 // no setter, is writable and watched by nothing.
 Result<void> set_variable_cached(Activation& a, AvmString name, Value value, ScopeLookupCache& cache);
+// Fills a CallMethod entry where `o`, a plain object without an own entry
+// of the name, finds a plain bytecode function on its prototypes (a
+// visible value, no accessor, no super or display level passed).
+void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cache);
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

@@ -2,9 +2,11 @@
 // The check of a cached variable lookup at its use, inline for the call
 // path (lookup_cache.cpp fills the entries).
 #include "core/avm1/activation.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
+#include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
 #include "wstr/ops.hpp"
 
@@ -112,6 +114,27 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     const Property& p = props.value(cache.slot);
     if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
     return const_cast<Property*>(&p);
+}
+
+// CallMethod entries: a plain object without an own entry of `name`, whose
+// first prototype is the entry's `holder`: the method the entry found
+// `slot` prototypes up, in the same epoch (every map the fill passed is
+// observed), when its slot still holds a plain bytecode function.
+[[gnu::always_inline]] inline const Avm1Function* cached_method(Activation& a, Object o, AvmString name,
+                                                                const ScopeLookupCache& cache, Object& callee) {
+    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
+        !cache.property || &a.host() != &a.avm1->host)
+        return nullptr;
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::None) return nullptr;
+    const Value proto = o.proto_value();
+    if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
+    if (data.properties.find_hashed(name, cache.hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
+        return nullptr;
+    const Value& v = cache.property->value;
+    if (!v.is_object() || v.get_object().ptr().get() != cache.callee) return nullptr;
+    callee = v.get_object();
+    return static_cast<const Avm1Function*>(cache.function);
 }
 
 // GetMember of a number on an array (or a plain object) whose run of

@@ -523,7 +523,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                             &&variable_arith,
                                             &&number_op,
                                             &&get_member,
-                                            &&set_member};
+                                            &&set_member,
+                                            &&call_method};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -823,6 +824,38 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 AVM1_NEXT_OP();
             }
             fill_member_slot(o, name, cache, a.swf_version());
+        }
+        goto simple;
+    }
+
+    call_method : {
+        // A plain object's method found on its prototypes through the op's
+        // entry; anything else takes the action (which fills the entry).
+        const size_t n = st.size();
+        if (n >= 3 && st[n - 1].is_string() && st[n - 2].is_object() && st[n - 3].is_number()) {
+            const AvmString name = st[n - 1].get_string();
+            const Object o = st[n - 2].get_object();
+            ScopeLookupCache& cache = block->lookup_cache(*op);
+            Object callee;
+            if (const Avm1Function* fn = cached_method(a, o, name, cache, callee)) {
+                const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 3].get_number()));
+                st.truncate(n - 3);
+                AVM1_SYNC_STEPS();
+                const Value ret =
+                    PENNON_TRY(call_plain_inline(a, callee, *fn, Value::object(o), std::min<size_t>(count, st.size()),
+                                                 static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255))));
+                AVM1_LOAD_STEPS();
+                // A clip's object goes on the stack as its reference.
+                if (ret.is_object()) [[unlikely]] {
+                    AVM1_SYNC_STEPS();
+                    stack_push(a, ret);
+                    AVM1_LOAD_STEPS();
+                } else {
+                    AVM1_PUSH(ret);
+                }
+                AVM1_NEXT_OP();
+            }
+            fill_method(a, o, name, cache);
         }
         goto simple;
     }
