@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/avm1/activation.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
@@ -110,13 +111,15 @@ CallArgs pop_call_args(Activation& a, uint32_t count);
 Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
 
 // Variables by name or path.
-// Makes the call's pending `arguments` and `super` variables.
+// Makes the call's pending `arguments` and `super` variables and its
+// waiting parameters (with the local scope, when there is none yet).
 void make_deferred_locals(Activation& a);
 bool may_name_deferred_local(pennon_wstr::WStr name);
 // Before a lookup of `name` in the activation's scope: the pending specials
-// it may find are made first.
+// it may find are made first (and waiting parameters, for any name).
 inline void specials_before_lookup(Activation& a, pennon_wstr::WStr name) {
-    if (a.deferred_locals && may_name_deferred_local(name)) make_deferred_locals(a);
+    if (a.deferred_locals && (a.deferred_locals->param_count != 0 || may_name_deferred_local(name)))
+        make_deferred_locals(a);
 }
 Result<CallableValue> get_variable(Activation& a, AvmString name);
 Result<void> set_variable(Activation& a, AvmString name, Value value);

@@ -24,7 +24,9 @@ namespace pennon_core::avm1::detail {
 // bytecode function run by this run-time; its object in `callee`.
 [[gnu::always_inline]] inline const Avm1Function* cached_plain_callee(Activation& a, AvmString name,
                                                                       ScopeLookupCache& cache, Object& callee) {
-    const Value* v = cached_variable_hit(a, name, cache);
+    // (A function in a waiting parameter is called with the local scope as
+    // its this: the general call makes it.)
+    const Value* v = cached_variable_hit(a, name, cache, false);
     if (!v || !v->is_object() || &a.host() != &a.avm1->host) return nullptr;
     const Object o = v->get_object();
     // The function the entry found last time, without walking to it again.
@@ -89,9 +91,18 @@ namespace pennon_core::avm1::detail {
     const size_t params = f.params.size();
     const auto* param = f.params.data();
     Value* const regs = local_registers.data();
+    Value waiting[Avm1Function::kWaitingParams];
     for (size_t i = 0; i < params; ++i) {
         const uint8_t reg = param[i].second;
-        if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        const Value v = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        if (reg == 0) waiting[i] = v;
+        else if (reg < f.register_count) regs[reg] = v;
+    }
+    if (f.params_wait) {
+        pending.param_names = param;
+        pending.params = waiting;
+        pending.param_count = static_cast<uint8_t>(params);
+        act.deferred_locals = &pending;
     }
     st.truncate(st.size() - n);
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);

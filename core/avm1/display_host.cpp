@@ -89,6 +89,9 @@ void set_target_object(Activation& a, std::optional<Object> obj) {
     Object values;
     if (auto t = target_or_root(a)) values = object_or_bare(a, *t);
     else values = a.base_object;
+    // The call's waiting variables go below the target's link, where a
+    // local scope made at the call would be.
+    if (a.deferred_locals) detail::make_deferred_locals(a);
     if (values) a.scope = with_target_link(a.gc(), a.scope, values);
 }
 

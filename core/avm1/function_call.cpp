@@ -162,12 +162,15 @@ void make_deferred_locals(Activation& a) {
     DeferredLocals& p = *a.deferred_locals;
     a.deferred_locals = nullptr;
     auto& mc = a.gc();
-    if (!p.local && (p.arguments || p.super_object)) {
+    if (!p.local && (p.arguments || p.super_object || p.param_count)) {
         // A body without scopes of its own: the call's scope becomes its local.
         p.local = Scope::make(mc, a.scope, ScopeKind::Local, Object::new_without_proto(mc));
         a.scope = p.local;
     }
-    // Defined in the order an eager call defines them.
+    // Defined in the order a call with a local scope defines them.
+    for (uint8_t i = 0; i < p.param_count; ++i)
+        if (p.param_names[i].second == 0) p.local->values.define_value(mc, p.param_names[i].first, p.params[i], 0);
+    p.param_count = 0;
     if (p.arguments)
         p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"),
                                      Value::object(make_arguments(a, p)), 0);
@@ -321,6 +324,8 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.body_needs_locals = use.needs_locals;
     f.lazy_specials = !use.defines_functions;
     f.needs_locals = f.needs_locals || f.body_needs_locals;
+    f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
+                    f.params.size() <= Avm1Function::kWaitingParams;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));

@@ -161,7 +161,7 @@ void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
 namespace detail {
 
 const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache) {
-    return cached_variable_hit(a, name, cache);
+    return cached_variable_hit(a, name, cache, false);
 }
 
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache) {

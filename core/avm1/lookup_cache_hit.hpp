@@ -48,12 +48,31 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     return a.scope.get() == cache.scope || local_slot_check(a, cache);
 }
 
+// A cached lookup while the call's parameters (or `arguments` and `super`)
+// wait and it has no local scope, so the activation's scope is the
+// function's own: a waiting
+// parameter's value (when `params` allows), nothing for the call's own
+// variables, and otherwise an entry of the chain the local scope would be
+// passed on. (A name that may be `arguments` or `super` is filled only once
+// they are made, so its entry starts at the local scope or is the local's.)
+inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+    const DeferredLocals& p = *a.deferred_locals;
+    if (p.param_count != 0)
+        if (Value* v = waiting_param(p, name)) return params ? v : nullptr;
+    if (cache.in_local || a.scope.get() != cache.scope) return nullptr;
+    return &cache.property->value;
+}
+
+// `params`: the lookup may answer a waiting parameter (its users take the
+// value alone, not the entry's holder).
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
-                                                               const ScopeLookupCache& cache) {
+                                                               const ScopeLookupCache& cache, bool params = true) {
     // No entry is filled once a "__resolve" name exists, and its first use
     // started a new epoch.
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return nullptr;
+    if (a.deferred_locals && !a.deferred_locals->local) [[unlikely]]
+        return waiting_hit(a, name, cache, params);
     if (cache.in_local) return local_slot_hit(a, cache) ? &cache.property->value : nullptr;
     const Scope* s = a.scope.get();
     bool hit = s == cache.scope && !cache.through_local;
@@ -70,7 +89,10 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
         return false;
     const Scope* s = a.scope.get();
     bool hit = s == cache.scope && !cache.through_local;
-    if (cache.in_local) hit = local_slot_hit(a, cache);
+    // A waiting parameter is stored once the local scope is made.
+    if (a.deferred_locals && !a.deferred_locals->local) [[unlikely]]
+        hit = waiting_hit(a, name, cache, false) != nullptr;
+    else if (cache.in_local) hit = local_slot_hit(a, cache);
     else if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
         hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
     if (!hit) return false;
