@@ -55,7 +55,7 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
 // variables, and otherwise an entry of the chain the local scope would be
 // passed on. (A name that may be `arguments` or `super` is filled only once
 // they are made, so its entry starts at the local scope or is the local's.)
-inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+[[gnu::noinline]] inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
     const DeferredLocals& p = *a.deferred_locals;
     if (p.param_count != 0)
         if (Value* v = waiting_param(p, name)) return params ? v : nullptr;

@@ -253,6 +253,76 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     a.avm1->stack.push_unchecked(v);
 }
 
+// GetMember on the decoded path of what is not an own property of a plain
+// object: an element of an array's run by its number, a display property
+// of a clip or its reference; true when taken (the value in the place of
+// the two operands).
+[[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache, uint32_t& steps) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value receiver = st[n - 2], key = st[n - 1];
+    if (key.is_number() && receiver.is_object()) {
+        const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
+        if (!p || p->value.is_string()) return false;
+        const Value v = p->value;
+        st.truncate(n - 2);
+        push_member_value(a, v, steps);
+        return true;
+    }
+    const bool clip =
+        receiver.is_movie_clip() || (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object());
+    if (!key.is_string() || !clip) return false;
+    const AvmString name = key.get_string();
+    if (const auto v = display_member_get(a, receiver, name, cache)) {
+        st.truncate(n - 2);
+        st.push_unchecked(*v);
+        return true;
+    }
+    fill_display_member(a, receiver, name, cache);
+    return false;
+}
+
+// SetMember of a display property of a clip or its reference through the
+// op's entry: the store's outcome (the operands gone), or none for the
+// action to take (the entry filled for the next time).
+[[gnu::noinline]] std::optional<Result<void>> clip_member_set(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value receiver = st[n - 3], key = st[n - 2], value = st[n - 1];
+    const bool clip =
+        receiver.is_movie_clip() || (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object());
+    if (!clip) return std::nullopt;
+    const AvmString name = key.get_string();
+    a.bound_text_reads.clear();
+    if (auto stored = display_member_set(a, receiver, name, cache, value)) {
+        st.truncate(n - 3);
+        return stored;
+    }
+    fill_display_member(a, receiver, name, cache);
+    return std::nullopt;
+}
+
+// CallMethod of a plain object's bytecode method through the op's entry:
+// the call's outcome (the operands gone), or none for the action to take
+// (the entry filled for the next time).
+[[gnu::noinline]] std::optional<Result<Value>> cached_method_call(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
+    const AvmString name = st[n - 1].get_string();
+    const Object o = st[n - 2].get_object();
+    Object callee;
+    const Avm1Function* fn = cached_method(a, o, name, cache, callee);
+    if (!fn) {
+        fill_method(a, o, name, cache);
+        return std::nullopt;
+    }
+    const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 3].get_number()));
+    st.truncate(n - 3);
+    return call_prepared(a, callee, *fn, Value::object(o), std::min<size_t>(count, st.size()),
+                         static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255)));
+}
+
 // A return's outcome made in the result itself: a temporary copied in
 // would be read back whole right after its parts were written.
 [[gnu::always_inline]] inline Result<ActionOutcome> returned_in_place(Value v) {
@@ -748,43 +818,23 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     }
 
     get_member : {
-        // An own plain property of a plain object, an element of an array's
-        // run, a display property of a clip; strings (which bound text
-        // fields note) and everything else take the action.
+        // An own plain property of a plain object; strings (which bound
+        // text fields note) and everything else take the action, but for
+        // the other members the op's entry knows.
         const size_t n = st.size();
-        if (n < 2) goto simple;
-        const Value& receiver = st[n - 2];
-        const Value& key = st[n - 1];
-        if (key.is_string() && (receiver.is_object() || receiver.is_movie_clip())) {
-            const AvmString name = key.get_string();
+        if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_object()) {
+            const AvmString name = st[n - 1].get_string();
+            const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = block->lookup_cache(*op);
-            const bool plain = receiver.is_object() && !receiver.get_object().ptr()->native.is_display_object();
-            if (plain) {
-                const Object o = receiver.get_object();
-                if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
-                    const Value v = p->value;
-                    st.truncate(n - 2);
-                    push_member_value(a, v, steps);
-                    AVM1_NEXT_OP();
-                }
-                fill_member_slot(o, name, cache, a.swf_version());
-            } else {
-                if (const auto v = display_member_get(a, receiver, name, cache)) {
-                    st[n - 2] = *v;
-                    st.pop_back();
-                    AVM1_NEXT_OP();
-                }
-                fill_display_member(a, receiver, name, cache);
-            }
-        } else if (key.is_number() && receiver.is_object()) {
-            if (const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
-                p && !p->value.is_string()) {
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
                 push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
             }
+            fill_member_slot(o, name, cache, a.swf_version());
         }
+        if (n >= 2 && other_member_get(a, block->lookup_cache(*op), steps)) AVM1_NEXT_OP();
         goto simple;
     }
 
@@ -793,24 +843,6 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // watchers, as the general assignment makes it there, or into a
         // display property of a clip.
         const size_t n = st.size();
-        if (n >= 3 && st[n - 2].is_string() &&
-            (st[n - 3].is_movie_clip() ||
-             (st[n - 3].is_object() && st[n - 3].get_object().ptr()->native.is_display_object()))) {
-            const AvmString name = st[n - 2].get_string();
-            ScopeLookupCache& cache = block->lookup_cache(*op);
-            const Value receiver = st[n - 3], value = st[n - 1];
-            a.bound_text_reads.clear();
-            AVM1_SYNC_STEPS();
-            if (auto stored = display_member_set(a, receiver, name, cache, value)) {
-                st.truncate(n - 3);
-                PENNON_TRY_VOID(*stored);
-                AVM1_LOAD_STEPS();
-                reload_pool();
-                AVM1_NEXT_OP();
-            }
-            fill_display_member(a, receiver, name, cache);
-            goto simple;
-        }
         if (n >= 3 && st[n - 2].is_string() && st[n - 3].is_object()) {
             const AvmString name = st[n - 2].get_string();
             const Object o = st[n - 3].get_object();
@@ -825,37 +857,34 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             }
             fill_member_slot(o, name, cache, a.swf_version());
         }
+        if (n >= 3 && st[n - 2].is_string() && !st[n - 3].is_primitive()) {
+            AVM1_SYNC_STEPS();
+            if (auto stored = clip_member_set(a, block->lookup_cache(*op))) {
+                PENNON_TRY_VOID(*stored);
+                AVM1_LOAD_STEPS();
+                reload_pool();
+                AVM1_NEXT_OP();
+            }
+        }
         goto simple;
     }
 
     call_method : {
         // A plain object's method found on its prototypes through the op's
-        // entry; anything else takes the action (which fills the entry).
-        const size_t n = st.size();
-        if (n >= 3 && st[n - 1].is_string() && st[n - 2].is_object() && st[n - 3].is_number()) {
-            const AvmString name = st[n - 1].get_string();
-            const Object o = st[n - 2].get_object();
-            ScopeLookupCache& cache = block->lookup_cache(*op);
-            Object callee;
-            if (const Avm1Function* fn = cached_method(a, o, name, cache, callee)) {
-                const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 3].get_number()));
-                st.truncate(n - 3);
+        // entry; anything else takes the action (the entry filled first).
+        AVM1_SYNC_STEPS();
+        if (auto ret = cached_method_call(a, block->lookup_cache(*op))) {
+            const Value v = PENNON_TRY(std::move(*ret));
+            AVM1_LOAD_STEPS();
+            // A clip's object goes on the stack as its reference.
+            if (v.is_object()) [[unlikely]] {
                 AVM1_SYNC_STEPS();
-                const Value ret =
-                    PENNON_TRY(call_plain_inline(a, callee, *fn, Value::object(o), std::min<size_t>(count, st.size()),
-                                                 static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255))));
+                stack_push(a, v);
                 AVM1_LOAD_STEPS();
-                // A clip's object goes on the stack as its reference.
-                if (ret.is_object()) [[unlikely]] {
-                    AVM1_SYNC_STEPS();
-                    stack_push(a, ret);
-                    AVM1_LOAD_STEPS();
-                } else {
-                    AVM1_PUSH(ret);
-                }
-                AVM1_NEXT_OP();
+            } else {
+                AVM1_PUSH(v);
             }
-            fill_method(a, o, name, cache);
+            AVM1_NEXT_OP();
         }
         goto simple;
     }
