@@ -365,8 +365,8 @@ bool has_path(const DisplayObject& clip, WStr path) {
 void push_display_object(Activation& a, Value v) {
     // A clip pushed again under the same path reuses the reference it got
     // last: a new one would hold the same path and the same object.
-    auto& last = a.avm1->display_state.last_reference;
     const Object obj = v.get_object();
+    auto& last = a.avm1->display_state.last_reference(obj);
     const bool modern = a.swf_version() >= 6;
     if (last.object == obj && last.modern == modern && last.ref.data() && last.ref.cached() == obj) {
         const auto d = display_of(obj);

@@ -32,6 +32,8 @@ std::optional<Clip> clip_of(Activation& a, const Value& receiver) {
     } else if (receiver.is_movie_clip()) {
         const auto r = resolve_reference(a, receiver.get_movie_clip());
         if (!r) return std::nullopt;
+        // From SWF 6 a reference's own clip is its cached object's.
+        if (r->from_cache && a.swf_version() >= 6) return Clip{r->object, r->display};
         o = r->object;
     } else {
         return std::nullopt;
