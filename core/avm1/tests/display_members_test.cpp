@@ -2,7 +2,8 @@
 // loops (the decoded path, through the op's entry) against the same steps
 // written out once each (read from the bytes by the general actions), with
 // what the entry must notice changed between passes: a child taking the
-// name, a setter added on MovieClip's prototype, a watcher, a clip removed.
+// name, a setter added on MovieClip's prototype, a watcher, a clip removed
+// or renamed while an array holds it.
 #include "core/avm1/tests/clip_player.hpp"
 
 namespace display_members_test {
@@ -27,6 +28,8 @@ const std::string kPass = R"(
     line = line + c._x + ":" + typeof c._y + ":" + c._xscale + ":" + c._rotation + ":" + c._name + " ";
     k._y = k._y + 1;
     line = line + k._y + " ";
+    if (i == 6) c._name = "k3";
+    line = line + all[i % 3]._name + "," + typeof all[i % 3]._x + " ";
 )";
 
 std::string traces(const std::string& frame_script) {
@@ -42,7 +45,9 @@ std::string traces(const std::string& frame_script) {
 }
 
 TEST(Avm1DisplayMembers, LoopsReadAndStoreAsTheGeneralActionsDo) {
-    const std::string head = "var c = this.createEmptyMovieClip(\"k\", 1);\nvar line = \"\";\n";
+    const std::string head =
+        "var c = this.createEmptyMovieClip(\"k\", 1);\nvar line = \"\";\n"
+        "var all = [c, this.createEmptyMovieClip(\"z\", 9), this.createEmptyMovieClip(\"y\", 10)];\n";
     const std::string tail = "trace(line);\n";
     const std::string looped = head + "for (i = 0; i < " + std::to_string(kPasses) + "; i++) {" + kPass + "}\n" + tail;
     std::string once = head;
