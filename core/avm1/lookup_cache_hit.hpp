@@ -44,23 +44,33 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
-    return a.scope.get() == cache.scope || local_slot_check(a, cache);
-}
-
 // A cached lookup while the call's parameters (or `arguments` and `super`)
 // wait and it has no local scope, so the activation's scope is the
-// function's own: a waiting
-// parameter's value (when `params` allows), nothing for the call's own
-// variables, and otherwise an entry of the chain the local scope would be
-// passed on. (A name that may be `arguments` or `super` is filled only once
-// they are made, so its entry starts at the local scope or is the local's.)
-[[gnu::noinline]] inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+// function's own: a waiting parameter's value (when `params` allows),
+// nothing for the call's own variables, and otherwise an entry of the chain
+// the local scope would be passed on. (A name that may be `arguments` or
+// `super` is filled only once they are made, so its entry starts at the
+// local scope or is the local's; an entry of the function's own scope that
+// the local scope does not pass is never filled while it waits.)
+inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
     const DeferredLocals& p = *a.deferred_locals;
     if (p.param_count != 0)
         if (Value* v = waiting_param(p, name)) return params ? v : nullptr;
     if (cache.in_local || a.scope.get() != cache.scope) return nullptr;
     return &cache.property->value;
+}
+
+// An `in_local` entry whose call scope is not the activation's: the local
+// object of this call (checked), or a waiting parameter.
+[[gnu::noinline]] inline Value* local_miss(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+    if (a.deferred_locals && !a.deferred_locals->local) return waiting_hit(a, name, cache, params);
+    return local_slot_check(a, cache) ? &cache.property->value : nullptr;
+}
+
+// Any other entry that misses: it may hold while the call's variables wait.
+[[gnu::noinline]] inline Value* chain_miss(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+    if (a.deferred_locals && !a.deferred_locals->local) return waiting_hit(a, name, cache, params);
+    return nullptr;
 }
 
 // `params`: the lookup may answer a waiting parameter (its users take the
@@ -71,30 +81,30 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     // started a new epoch.
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return nullptr;
-    if (a.deferred_locals && !a.deferred_locals->local) [[unlikely]]
-        return waiting_hit(a, name, cache, params);
-    if (cache.in_local) return local_slot_hit(a, cache) ? &cache.property->value : nullptr;
     const Scope* s = a.scope.get();
-    bool hit = s == cache.scope && !cache.through_local;
-    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
-        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
-    if (!hit) return nullptr;
-    return &cache.property->value;
+    if (cache.in_local) return s == cache.scope ? &cache.property->value : local_miss(a, name, cache, params);
+    if (s == cache.scope && !cache.through_local) return &cache.property->value;
+    if (cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+        return passes_local(s->values, name, cache.hash, a.is_case_sensitive()) ? &cache.property->value : nullptr;
+    return chain_miss(a, name, cache, params);
 }
 
 // Whether a cached store of `name` may write the entry's slot: the entry's
-// chain, a live slot without a setter, writable, no watchers.
+// chain, a live slot without a setter, writable, no watchers. (A waiting
+// parameter is stored once the local scope is made.)
 [[gnu::always_inline]] inline bool cached_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache) {
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return false;
     const Scope* s = a.scope.get();
-    bool hit = s == cache.scope && !cache.through_local;
-    // A waiting parameter is stored once the local scope is made.
-    if (a.deferred_locals && !a.deferred_locals->local) [[unlikely]]
-        hit = waiting_hit(a, name, cache, false) != nullptr;
-    else if (cache.in_local) hit = local_slot_hit(a, cache);
-    else if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
-        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
+    bool hit;
+    if (cache.in_local) {
+        hit = s == cache.scope || local_miss(a, name, cache, false);
+    } else {
+        hit = s == cache.scope && !cache.through_local;
+        if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+            hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
+        else if (!hit) hit = chain_miss(a, name, cache, false);
+    }
     if (!hit) return false;
     const Property& p = *cache.property;
     return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
