@@ -7,22 +7,26 @@ node --jitless, in one run.
 assembles each program with pennon_avm1asm, runs it as the root movie of
 `pennon_harness --trace MOVIE 1` and takes off the run of the same movie
 without the timed work (best of five each, taken in turns); node's figure is
-the best of three runs of the twin in one process. The player's result line
+the best of three runs of the twin in one process. Both are processor time
+(user and system), so that other work on the machine stays out of them. The player's result line
 must match node's. Prints a table of both times and their ratio; with
 --before, also the ratio of another build's player (taken in the same turns)."""
 import os
+import resource
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def timed(cmd):
-    t0 = time.perf_counter()
+    """The processor time (user and system) the command took, and its output:
+    on a shared machine, the time others' work takes from it stays out."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     out = subprocess.run(cmd, capture_output=True, text=True, check=True).stdout
-    return time.perf_counter() - t0, out
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), out
 
 
 def player_seconds(harness, movie, base, times):

@@ -1,5 +1,10 @@
 // The programs of shapes.py in JavaScript: `node --jitless shapes.js NAME`
-// prints "NAME result seconds", the best of three runs.
+// prints "NAME result seconds", the best of three runs in processor time
+// (user and system, as the player's figure).
+function cpuSeconds() {
+    const u = process.cpuUsage();
+    return (u.user + u.system) / 1e6;
+}
 function loop(term) {
     let i = 0, s = 0;
     if (term === "plus") while (i < 1000000) { s = s + i; i++; }
@@ -19,14 +24,14 @@ function clips() {
     const clips = [];
     for (let i = 0; i < 1000; i++) clips.push({ _x: 0, _y: 0 });
     let c;
-    const t0 = process.hrtime.bigint();
+    const t0 = cpuSeconds();
     for (let k = 0; k < 100; k++)
         for (let i = 0; i < 1000; i++) {
             c = clips[i];
             c._x = c._x + 1;
             c._y = c._y + 2;
         }
-    return [c._x + c._y, Number(process.hrtime.bigint() - t0) / 1e9];
+    return [c._x + c._y, cpuSeconds() - t0];
 }
 const which = process.argv[2];
 const run = {
@@ -44,8 +49,8 @@ for (let k = 0; k < 3; k++) {
         best = Math.min(best, seconds);
         continue;
     }
-    const t0 = process.hrtime.bigint();
+    const t0 = cpuSeconds();
     r = run();
-    best = Math.min(best, Number(process.hrtime.bigint() - t0) / 1e9);
+    best = Math.min(best, cpuSeconds() - t0);
 }
 console.log(which + " " + r + " " + best.toFixed(4));

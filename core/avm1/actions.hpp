@@ -1,7 +1,8 @@
 #pragma once
-#include <array>
 // Internal to the run-time: the block being run, the action dispatch and the
 // helpers the action files share.
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/avm1/activation.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
@@ -61,6 +63,18 @@ inline Value pop(Activation& a) { return a.avm1->pop(); }
 // (Adding +0 turns -0 into +0 and leaves every other number as it is.)
 inline Value number(double d) { return Value::number(d + 0.0); }
 
+// The remainder of Modulo: integers that fit 32 bits by the integer
+// division (what loops compute; fmod takes a slow path in libm), the rest by
+// fmod. Both give the dividend's sign, and number() folds -0.
+inline double modulo(double l, double r) {
+    if (l >= -2147483648.0 && l <= 2147483647.0 && r >= -2147483648.0 && r <= 2147483647.0) {
+        const auto li = static_cast<int64_t>(l), ri = static_cast<int64_t>(r);
+        if (ri != 0 && static_cast<double>(li) == l && static_cast<double>(ri) == r)
+            return static_cast<double>(li % ri);
+    }
+    return std::fmod(l, r);
+}
+
 // The register store rule.
 void store_register(Activation& a, uint8_t reg, Value v);
 // Converts and pushes one Push operand.
@@ -97,13 +111,15 @@ CallArgs pop_call_args(Activation& a, uint32_t count);
 Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
 
 // Variables by name or path.
-// Makes the call's pending `arguments` and `super` variables.
+// Makes the call's pending `arguments` and `super` variables and its
+// waiting parameters (with the local scope, when there is none yet).
 void make_deferred_locals(Activation& a);
 bool may_name_deferred_local(pennon_wstr::WStr name);
 // Before a lookup of `name` in the activation's scope: the pending specials
-// it may find are made first.
+// it may find are made first (and waiting parameters, for any name).
 inline void specials_before_lookup(Activation& a, pennon_wstr::WStr name) {
-    if (a.deferred_locals && may_name_deferred_local(name)) make_deferred_locals(a);
+    if (a.deferred_locals && (a.deferred_locals->param_count != 0 || may_name_deferred_local(name)))
+        make_deferred_locals(a);
 }
 Result<CallableValue> get_variable(Activation& a, AvmString name);
 Result<void> set_variable(Activation& a, AvmString name, Value value);

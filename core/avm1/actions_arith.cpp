@@ -83,7 +83,7 @@ Result<ActionOutcome> arith_action(Activation& a, K kind) {
             const Value r = pop(a), l = pop(a);
             const double rn = PENNON_TRY(r.coerce_to_f64(a));
             const double ln = PENNON_TRY(l.coerce_to_f64(a));
-            stack_push(a, number(std::fmod(ln, rn)));
+            stack_push(a, number(modulo(ln, rn)));
             break;
         }
         case K::Add2: {

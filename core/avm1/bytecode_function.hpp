@@ -44,6 +44,13 @@ struct Avm1Function {
     // The body defines no function, so its local scope ends with the call:
     // `arguments` and `super` as variables wait until a lookup may name them.
     bool lazy_specials = false;
+    // Besides, the body reads its variables by name only through lookups
+    // (it defines none, SWF 7 or later, at most kWaitingParams named
+    // parameters): a call's named parameters wait in its frame like
+    // `arguments`, and the local scope is made when anything but a cached
+    // lookup by name looks at the scope.
+    bool params_wait = false;
+    static constexpr size_t kWaitingParams = 8;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;
@@ -73,15 +80,37 @@ struct DeferredLocals {
     uint8_t depth = 0;
     bool arguments = false;
     bool super_object = false;
+    // The named parameters waiting (the function's list, their values in
+    // the call's frame): cached lookups of those names read `params`.
+    const std::pair<AvmString, uint8_t>* param_names = nullptr;
+    Value* params = nullptr;
+    uint8_t param_count = 0;
 };
 
 namespace detail {
 // Whether a call from a caller of this SWF version may take call_plain_inline: both
-// of SWF 6 or later, no local scope object, nothing preloaded, no arguments
-// or super.
+// of SWF 6 or later, and no local scope object made at the call (its body
+// defines nothing; `arguments` and `super`, unless suppressed or preloaded,
+// and named parameters where they may, wait in the call's frame).
 inline bool plain_callable(uint8_t caller_version, const Avm1Function& f) {
-    return f.plain_call && !f.needs_locals && caller_version >= 6 && f.swf_version >= 6;
+    const bool specials_only = f.lazy_specials && !f.body_needs_locals && !f.has_named_param;
+    return (!f.needs_locals || specials_only || f.params_wait) && caller_version >= 6 && f.swf_version >= 6;
 }
+
+// The waiting parameter a cached lookup of `name` reads (the last of that
+// name, as the local scope would hold it), or null.
+inline Value* waiting_param(const DeferredLocals& p, AvmString name) {
+    for (uint8_t i = p.param_count; i-- > 0;)
+        if (p.param_names[i].second == 0 && p.param_names[i].first.repr() == name.repr()) return &p.params[i];
+    return nullptr;
+}
+
+// The registers the flags preload and the arguments and super values,
+// in registers or as variables of the local scope.
+// The local ones wait in `pending` when the function lets them (`local`
+// null: the call has no local scope yet); `args` must outlive the call.
+void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
+                       Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending);
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

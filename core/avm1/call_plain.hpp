@@ -24,7 +24,9 @@ namespace pennon_core::avm1::detail {
 // bytecode function run by this run-time; its object in `callee`.
 [[gnu::always_inline]] inline const Avm1Function* cached_plain_callee(Activation& a, AvmString name,
                                                                       ScopeLookupCache& cache, Object& callee) {
-    const Value* v = cached_variable_hit(a, name, cache);
+    // (A function in a waiting parameter is called with the local scope as
+    // its this: the general call makes it.)
+    const Value* v = cached_variable_hit(a, name, cache, false);
     if (!v || !v->is_object() || &a.host() != &a.avm1->host) return nullptr;
     const Object o = v->get_object();
     // The function the entry found last time, without walking to it again.
@@ -43,11 +45,80 @@ namespace pennon_core::avm1::detail {
     return fn;
 }
 
-// What RuntimeHost::exec_bytecode does for such a call (reason Call), with
-// the n arguments as the top of the operand stack (the first on top); pops
-// them.
+// call_plain_inline out of line (the plain calls keep a small frame), for
+// any function it takes: with preloads, or with `arguments`, `super` or
+// named parameters waiting in the call's frame.
+[[gnu::noinline]] inline Result<Value> call_prepared(Activation& caller, Object callee, const Avm1Function& f,
+                                                     Value this_value, size_t n, uint8_t depth) {
+    Avm1& rt = *caller.avm1;
+    auto& st = rt.stack;
+    const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
+    if (stack_low()) [[unlikely]] {
+        st.truncate(st.size() - n);
+        return std::unexpected(Error::native_stack_low());
+    }
+    if (levels >= rt.max_recursion_depth) [[unlikely]] {
+        st.truncate(st.size() - n);
+        return std::unexpected(Error::function_recursion_limit(rt.max_recursion_depth));
+    }
+    Activation act(caller.context(), f.swf_version);
+    act.id.name = "[Anonymous]";
+    act.id.parent = &caller.id;
+    act.id.reason = CallReason::Call;
+    act.id.depth = static_cast<uint16_t>(caller.id.depth + 1);
+    act.id.function_levels = levels;
+    act.id.special_levels = caller.id.special_levels;
+    LocalRegisters local_registers(f.register_count);
+    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
+    act.avm1 = &rt;
+    act.scope = f.scope;
+    act.constant_pool = f.constant_pool;
+    act.this_value =
+        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
+    act.callee = callee;
+    act.registers = registers;
+    act.base_object = f.base_object ? f.base_object : caller.base_object;
+    // The first argument is on top.
+    const Value* top = st.data() + st.size();
+    // Preloads and waiting `arguments` and `super` come before the
+    // parameters; the arguments those are made of are kept for the call.
+    DeferredLocals pending;
+    CallArgs kept(f.plain_call ? 0 : n);
+    if (!f.plain_call) [[unlikely]] {
+        for (size_t i = 0; i < n; ++i) kept.data()[i] = top[-1 - static_cast<ptrdiff_t>(i)];
+        preload_registers(act, pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth, kept, pending);
+    }
+    const size_t params = f.params.size();
+    const auto* param = f.params.data();
+    Value* const regs = local_registers.data();
+    Value waiting[Avm1Function::kWaitingParams];
+    for (size_t i = 0; i < params; ++i) {
+        const uint8_t reg = param[i].second;
+        const Value v = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        if (reg == 0) waiting[i] = v;
+        else if (reg < f.register_count) regs[reg] = v;
+    }
+    if (f.params_wait) {
+        pending.param_names = param;
+        pending.params = waiting;
+        pending.param_count = static_cast<uint8_t>(params);
+        act.deferred_locals = &pending;
+    }
+    st.truncate(st.size() - n);
+    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
+    rt.carry.scope = nullptr;
+    PENNON_TRY_VOID(ran);
+    return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
+}
+
+// What RuntimeHost::exec_bytecode does for such a call (reason Call, the
+// method found `depth` prototypes up), with the n arguments as the top of
+// the operand stack (the first on top); pops them.
 [[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
-                                                              Value this_value, size_t n) {
+                                                              Value this_value, size_t n, uint8_t depth = 0) {
+    if (!f.plain_call || f.params_wait) [[unlikely]]
+        return call_prepared(caller, callee, f, this_value, n, depth);
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);

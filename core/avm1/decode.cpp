@@ -185,6 +185,7 @@ OpHandler handler_of(const Op& op) {
         case 0x1C: return OpHandler::GetVariable;
         case 0x1D: return OpHandler::SetVariable;
         case 0x4E: return OpHandler::GetMember;
+        case 0x52: return OpHandler::CallMethod;
         case 0x4F: return OpHandler::SetMember;
         case 0x3F:
         case 0x0D:
@@ -212,8 +213,8 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         std::size_t op_end = pos + 1;
         if (opcode < 0x80) {
             op.kind = simple[opcode] ? OpKind::Simple : OpKind::Generic;
-            if (op.kind == OpKind::Simple &&
-                (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D || opcode == 0x4E || opcode == 0x4F)) {
+            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D || opcode == 0x4E ||
+                                              opcode == 0x4F || opcode == 0x52)) {
                 op.operand = static_cast<std::uint32_t>(block.lookups_.size());
                 block.lookups_.emplace_back();
             }
@@ -352,6 +353,11 @@ void DecodedBlock::fuse() {
         }
         if (op.operand2 == 1 && (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) && operand(last)) {
             op.handler = OpHandler::PushBranch;
+            continue;
+        }
+        // x & 7, n - 1, i % 7: the right operand pushed alone.
+        if (op.operand2 == 1 && arith_after(op) && operand(last)) {
+            op.handler = OpHandler::PushArith;
             continue;
         }
         if (op.operand2 < 2) continue;

@@ -55,7 +55,9 @@ enum class OpHandler : std::uint8_t {
     CompareNotIf,
     CompareIf,
     PushCall,
-    // A Push ending in two operands, then Add2, Subtract or Multiply; a Push
+    // A Push ending in two operands (or of one, the left operand being the
+    // top of the stack), then Add2, Subtract, Multiply or a NumberOp but
+    // Divide; a Push
     // (of two operands or more, or of one compared with the top of the stack)
     // then a fused comparison and branch; a Push then Return.
     PushArith,
@@ -86,8 +88,11 @@ enum class OpHandler : std::uint8_t {
     // through the op's entry (the property's slot, checked at each use).
     GetMember,
     SetMember,
+    // CallMethod of a plain object's method found on its prototypes, through
+    // the op's entry (the first prototype, the holder's slot, the function).
+    CallMethod,
 };
-inline constexpr std::size_t kOpHandlers = 36;
+inline constexpr std::size_t kOpHandlers = 37;
 
 struct Op {
     OpKind kind = OpKind::Generic;
@@ -141,8 +146,8 @@ public:
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
-    // The lookup cache of a GetVariable, SetVariable, CallFunction, GetMember
-    // or SetMember op.
+    // The lookup cache of a GetVariable, SetVariable, CallFunction, GetMember,
+    // SetMember or CallMethod op.
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_.data()[op.operand]; }
     LiteralSlot* literal_slots() const { return literals_.data(); }
     std::size_t literal_count() const { return literals_.size(); }

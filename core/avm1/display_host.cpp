@@ -89,6 +89,9 @@ void set_target_object(Activation& a, std::optional<Object> obj) {
     Object values;
     if (auto t = target_or_root(a)) values = object_or_bare(a, *t);
     else values = a.base_object;
+    // The call's waiting variables go below the target's link, where a
+    // local scope made at the call would be.
+    if (a.deferred_locals) detail::make_deferred_locals(a);
     if (values) a.scope = with_target_link(a.gc(), a.scope, values);
 }
 
@@ -362,8 +365,8 @@ bool has_path(const DisplayObject& clip, WStr path) {
 void push_display_object(Activation& a, Value v) {
     // A clip pushed again under the same path reuses the reference it got
     // last: a new one would hold the same path and the same object.
-    auto& last = a.avm1->display_state.last_reference;
     const Object obj = v.get_object();
+    auto& last = a.avm1->display_state.last_reference(obj);
     const bool modern = a.swf_version() >= 6;
     if (last.object == obj && last.modern == modern && last.ref.data() && last.ref.cached() == obj) {
         const auto d = display_of(obj);

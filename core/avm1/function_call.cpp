@@ -84,10 +84,10 @@ Object make_super(Activation& act, const DeferredLocals& p) {
     return Object::new_impl(act.gc(), std::nullopt, NativeObject::super_object(p.this_value.get_object(), p.depth));
 }
 
-// The registers the flags preload and the arguments and super values,
-// in registers or as variables of the local scope.
-// The local ones wait in `pending` when the function lets them (`local`
-// null: the call has no local scope yet).
+}  // namespace
+
+namespace detail {
+
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
                        Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending) {
     Avm1& rt = *act.avm1;
@@ -126,6 +126,10 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
 }
 
+}  // namespace detail
+
+namespace {
+
 // Runs the body in the call's activation; its result.
 [[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
     Avm1& rt = *act.avm1;
@@ -158,12 +162,15 @@ void make_deferred_locals(Activation& a) {
     DeferredLocals& p = *a.deferred_locals;
     a.deferred_locals = nullptr;
     auto& mc = a.gc();
-    if (!p.local && (p.arguments || p.super_object)) {
+    if (!p.local && (p.arguments || p.super_object || p.param_count)) {
         // A body without scopes of its own: the call's scope becomes its local.
         p.local = Scope::make(mc, a.scope, ScopeKind::Local, Object::new_without_proto(mc));
         a.scope = p.local;
     }
-    // Defined in the order an eager call defines them.
+    // Defined in the order a call with a local scope defines them.
+    for (uint8_t i = 0; i < p.param_count; ++i)
+        if (p.param_names[i].second == 0) p.local->values.define_value(mc, p.param_names[i].first, p.params[i], 0);
+    p.param_count = 0;
     if (p.arguments)
         p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"),
                                      Value::object(make_arguments(a, p)), 0);
@@ -256,8 +263,8 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     auto& mc = caller.gc();
     DeferredLocals pending;
     if (!f.plain_call)
-        preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth,
-                          args, pending);
+        detail::preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value,
+                                  depth, args, pending);
 
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Value v = i < args.size() ? args[i] : Value();
@@ -321,6 +328,8 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.body_needs_locals = use.needs_locals;
     f.lazy_specials = !use.defines_functions;
     f.needs_locals = f.needs_locals || f.body_needs_locals;
+    f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
+                    f.params.size() <= Avm1Function::kWaitingParams;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));

@@ -6,7 +6,9 @@
 #include "core/avm1/lookup_cache_hit.hpp"
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/function.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
@@ -159,7 +161,7 @@ void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
 namespace detail {
 
 const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache) {
-    return cached_variable_hit(a, name, cache);
+    return cached_variable_hit(a, name, cache, false);
 }
 
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache) {
@@ -167,6 +169,40 @@ Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLo
     auto found = get_variable(a, name);
     if (found) fill(a, name, cache);
     return found;
+}
+
+void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
+    const uint64_t epoch = lookup_epoch();
+    const uint8_t version = a.swf_version();
+    if (!name.is_interned() || name.is_empty() || version < 6 || o.ptr()->native.kind != NativeObject::Kind::None)
+        return;
+    const bool cs = a.is_case_sensitive();
+    const uint64_t hash = name_hash(name);
+    if (o.ptr()->properties.find_hashed(name, hash, cs) != kNone) return;
+    const Value first = o.proto_value();
+    Value cur = first;
+    for (uint32_t depth = 1; depth < kMaxProtoDepth && cur.is_object(); ++depth) {
+        const Object level = cur.get_object();
+        if (!plain_kind(level)) return;
+        const auto& props = level.ptr()->properties;
+        props.observe();
+        const uint32_t pos = props.find_hashed(name, hash, cs);
+        if (pos == kNone) {
+            cur = level.proto_value();
+            continue;
+        }
+        const Property& p = props.value(pos);
+        if (p.getter || p.setter || is_hidden(p.attributes, version) || !p.value.is_object()) return;
+        const Object f = p.value.get_object();
+        if (f.ptr()->native.kind != NativeObject::Kind::Function) return;
+        const FunctionData& fd = *f.ptr()->native.function();
+        if (fd.body_kind != FunctionData::BodyKind::Bytecode || !plain_callable(version, *fd.bytecode)) return;
+        cache = ScopeLookupCache{name.repr().get(), nullptr, first.get_object(), epoch, hash, depth, version};
+        cache.property = const_cast<Property*>(&p);
+        cache.callee = f.ptr().get();
+        cache.function = fd.bytecode.get();
+        return;
+    }
 }
 
 Result<void> set_variable_cached(Activation& a, AvmString name, Value value, ScopeLookupCache& cache) {

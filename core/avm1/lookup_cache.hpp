@@ -58,6 +58,10 @@ struct ScopeLookupCache {
     // parameter or a local), at `slot` of each call's local object: checked
     // at each use (SWF 7 and later, where the names compare exactly).
     bool in_local = false;
+    // GetMember and SetMember on clips: the display property the name is,
+    // as its index + 1 (0: none); stores keep in `holder` the first
+    // prototype whose chain holds no such name, checked in `epoch`.
+    std::uint8_t display = 0;
 };
 
 namespace detail {
@@ -70,6 +74,10 @@ Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLo
 // the object that takes the name, stored in place while that property has
 // no setter, is writable and watched by nothing.
 Result<void> set_variable_cached(Activation& a, AvmString name, Value value, ScopeLookupCache& cache);
+// Fills a CallMethod entry where `o`, a plain object without an own entry
+// of the name, finds a plain bytecode function on its prototypes (a
+// visible value, no accessor, no super or display level passed).
+void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cache);
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

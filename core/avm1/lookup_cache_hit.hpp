@@ -2,9 +2,11 @@
 // The check of a cached variable lookup at its use, inline for the call
 // path (lookup_cache.cpp fills the entries).
 #include "core/avm1/activation.hpp"
+#include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
+#include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
 #include "wstr/ops.hpp"
 
@@ -42,35 +44,67 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool local_slot_hit(Activation& a, const ScopeLookupCache& cache) {
-    return a.scope.get() == cache.scope || local_slot_check(a, cache);
+// A cached lookup while the call's parameters (or `arguments` and `super`)
+// wait and it has no local scope, so the activation's scope is the
+// function's own: a waiting parameter's value (when `params` allows),
+// nothing for the call's own variables, and otherwise an entry of the chain
+// the local scope would be passed on. (A name that may be `arguments` or
+// `super` is filled only once they are made, so its entry starts at the
+// local scope or is the local's; an entry of the function's own scope that
+// the local scope does not pass is never filled while it waits.)
+inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+    const DeferredLocals& p = *a.deferred_locals;
+    if (p.param_count != 0)
+        if (Value* v = waiting_param(p, name)) return params ? v : nullptr;
+    if (cache.in_local || a.scope.get() != cache.scope) return nullptr;
+    return &cache.property->value;
 }
 
+// An `in_local` entry whose call scope is not the activation's: the local
+// object of this call (checked), or a waiting parameter.
+[[gnu::noinline]] inline Value* local_miss(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+    if (a.deferred_locals && !a.deferred_locals->local) return waiting_hit(a, name, cache, params);
+    return local_slot_check(a, cache) ? &cache.property->value : nullptr;
+}
+
+// Any other entry that misses: it may hold while the call's variables wait.
+[[gnu::noinline]] inline Value* chain_miss(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+    if (a.deferred_locals && !a.deferred_locals->local) return waiting_hit(a, name, cache, params);
+    return nullptr;
+}
+
+// `params`: the lookup may answer a waiting parameter (its users take the
+// value alone, not the entry's holder).
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
-                                                               const ScopeLookupCache& cache) {
+                                                               const ScopeLookupCache& cache, bool params = true) {
     // No entry is filled once a "__resolve" name exists, and its first use
     // started a new epoch.
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return nullptr;
-    if (cache.in_local) return local_slot_hit(a, cache) ? &cache.property->value : nullptr;
     const Scope* s = a.scope.get();
-    bool hit = s == cache.scope && !cache.through_local;
-    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
-        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
-    if (!hit) return nullptr;
-    return &cache.property->value;
+    if (cache.in_local) return s == cache.scope ? &cache.property->value : local_miss(a, name, cache, params);
+    if (s == cache.scope && !cache.through_local) return &cache.property->value;
+    if (cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+        return passes_local(s->values, name, cache.hash, a.is_case_sensitive()) ? &cache.property->value : nullptr;
+    return chain_miss(a, name, cache, params);
 }
 
 // Whether a cached store of `name` may write the entry's slot: the entry's
-// chain, a live slot without a setter, writable, no watchers.
+// chain, a live slot without a setter, writable, no watchers. (A waiting
+// parameter is stored once the local scope is made.)
 [[gnu::always_inline]] inline bool cached_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache) {
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return false;
     const Scope* s = a.scope.get();
-    bool hit = s == cache.scope && !cache.through_local;
-    if (cache.in_local) hit = local_slot_hit(a, cache);
-    else if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
-        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
+    bool hit;
+    if (cache.in_local) {
+        hit = s == cache.scope || local_miss(a, name, cache, false);
+    } else {
+        hit = s == cache.scope && !cache.through_local;
+        if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+            hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
+        else if (!hit) hit = chain_miss(a, name, cache, false);
+    }
     if (!hit) return false;
     const Property& p = *cache.property;
     return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
@@ -112,6 +146,42 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     const Property& p = props.value(cache.slot);
     if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
     return const_cast<Property*>(&p);
+}
+
+// CallMethod entries: a plain object without an own entry of `name`, whose
+// first prototype is the entry's `holder`: the method the entry found
+// `slot` prototypes up, in the same epoch (every map the fill passed is
+// observed), when its slot still holds a plain bytecode function.
+[[gnu::always_inline]] inline const Avm1Function* cached_method(Activation& a, Object o, AvmString name,
+                                                                const ScopeLookupCache& cache, Object& callee) {
+    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
+        !cache.property || &a.host() != &a.avm1->host)
+        return nullptr;
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::None) return nullptr;
+    const Value proto = o.proto_value();
+    if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
+    if (data.properties.find_hashed(name, cache.hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
+        return nullptr;
+    const Value& v = cache.property->value;
+    if (!v.is_object() || v.get_object().ptr().get() != cache.callee) return nullptr;
+    callee = v.get_object();
+    return static_cast<const Avm1Function*>(cache.function);
+}
+
+// GetMember of a number on an array (or a plain object) whose run of
+// elements holds it: the live element, without accessors, visible to the
+// version (what the general lookup finds first for that index's name).
+[[gnu::always_inline]] inline const Property* element_hit(Object o, double index, uint8_t version) {
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::Array && data.native.kind != NativeObject::Kind::None) return nullptr;
+    const auto& props = data.properties;
+    if (!(index >= 0 && index < props.run_len())) return nullptr;
+    const auto i = static_cast<uint32_t>(index);
+    if (i != index || !props.live(props.run_base() + i)) return nullptr;
+    const Property& p = props.value(props.run_base() + i);
+    if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
+    return &p;
 }
 
 // Notes where `o` holds `name` as such a property, for the next use.

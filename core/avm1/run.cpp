@@ -12,6 +12,7 @@
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
+#include "core/avm1/display_members.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
@@ -158,7 +159,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // Multiply: Modulo and the bitwise ones.
 [[gnu::noinline]] double other_arith_number(uint8_t byte, double l, double r) {
     switch (byte) {
-        case 0x3F: return std::fmod(l, r);
+        case 0x3F: return modulo(l, r);
         case 0x60: return int32_of(l) & int32_of(r);
         case 0x61: return int32_of(l) | int32_of(r);
         case 0x62: return int32_of(l) ^ int32_of(r);
@@ -236,6 +237,90 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     if (plain) rt.push(out);
     else push_decoded(a, v, data);
     steps = context.action_counter;
+}
+
+// A member's value in the place of the two values it was read by (so there
+// is room): a clip's object goes on the stack as its reference, as the
+// general read pushes it.
+[[gnu::always_inline]] inline void push_member_value(Activation& a, Value v, uint32_t& steps) {
+    if (v.is_object() && v.get_object().ptr()->native.is_display_object()) [[unlikely]] {
+        Context& context = a.context();
+        context.action_counter = steps;
+        stack_push(a, v);
+        steps = context.action_counter;
+        return;
+    }
+    a.avm1->stack.push_unchecked(v);
+}
+
+// GetMember on the decoded path of what is not an own property of a plain
+// object: an element of an array's run by its number, a display property
+// of a clip or its reference; true when taken (the value in the place of
+// the two operands).
+[[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache, uint32_t& steps) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value receiver = st[n - 2], key = st[n - 1];
+    if (key.is_number() && receiver.is_object()) {
+        const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
+        if (!p || p->value.is_string()) return false;
+        const Value v = p->value;
+        st.truncate(n - 2);
+        push_member_value(a, v, steps);
+        return true;
+    }
+    const bool clip =
+        receiver.is_movie_clip() || (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object());
+    if (!key.is_string() || !clip) return false;
+    const AvmString name = key.get_string();
+    if (const auto v = display_member_get(a, receiver, name, cache)) {
+        st.truncate(n - 2);
+        st.push_unchecked(*v);
+        return true;
+    }
+    fill_display_member(a, receiver, name, cache);
+    return false;
+}
+
+// SetMember of a display property of a clip or its reference through the
+// op's entry: the store's outcome (the operands gone), or none for the
+// action to take (the entry filled for the next time).
+[[gnu::noinline]] std::optional<Result<void>> clip_member_set(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value receiver = st[n - 3], key = st[n - 2], value = st[n - 1];
+    const bool clip =
+        receiver.is_movie_clip() || (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object());
+    if (!clip) return std::nullopt;
+    const AvmString name = key.get_string();
+    a.bound_text_reads.clear();
+    if (auto stored = display_member_set(a, receiver, name, cache, value)) {
+        st.truncate(n - 3);
+        return stored;
+    }
+    fill_display_member(a, receiver, name, cache);
+    return std::nullopt;
+}
+
+// CallMethod of a plain object's bytecode method through the op's entry:
+// the call's outcome (the operands gone), or none for the action to take
+// (the entry filled for the next time).
+[[gnu::noinline]] std::optional<Result<Value>> cached_method_call(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
+    const AvmString name = st[n - 1].get_string();
+    const Object o = st[n - 2].get_object();
+    Object callee;
+    const Avm1Function* fn = cached_method(a, o, name, cache, callee);
+    if (!fn) {
+        fill_method(a, o, name, cache);
+        return std::nullopt;
+    }
+    const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 3].get_number()));
+    st.truncate(n - 3);
+    return call_prepared(a, callee, *fn, Value::object(o), std::min<size_t>(count, st.size()),
+                         static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255)));
 }
 
 // A return's outcome made in the result itself: a temporary copied in
@@ -524,7 +609,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                             &&variable_arith,
                                             &&number_op,
                                             &&get_member,
-                                            &&set_member};
+                                            &&set_member,
+                                            &&call_method};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -734,7 +820,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
             Value out;
             switch (op->byte) {
-                case 0x3F: out = number(std::fmod(l, r)); break;
+                case 0x3F: out = number(modulo(l, r)); break;
                 case 0x0D: out = number(l / r); break;
                 case 0x60: out = Value::number(int32_of(l) & int32_of(r)); break;
                 case 0x61: out = Value::number(int32_of(l) | int32_of(r)); break;
@@ -755,25 +841,29 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 
     get_member : {
         // An own plain property of a plain object; strings (which bound
-        // text fields note) and everything else take the action.
+        // text fields note) and everything else take the action, but for
+        // the other members the op's entry knows.
         const size_t n = st.size();
         if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_object()) {
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = block->lookup_cache(*op);
             if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
-                st[n - 2] = p->value;
-                st.pop_back();
+                const Value v = p->value;
+                st.truncate(n - 2);
+                push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
             }
             fill_member_slot(o, name, cache, a.swf_version());
         }
+        if (n >= 2 && other_member_get(a, block->lookup_cache(*op), steps)) AVM1_NEXT_OP();
         goto simple;
     }
 
     set_member : {
         // A store into an own plain property of a plain object without
-        // watchers, as the general assignment makes it there.
+        // watchers, as the general assignment makes it there, or into a
+        // display property of a clip.
         const size_t n = st.size();
         if (n >= 3 && st[n - 2].is_string() && st[n - 3].is_object()) {
             const AvmString name = st[n - 2].get_string();
@@ -788,6 +878,35 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 AVM1_NEXT_OP();
             }
             fill_member_slot(o, name, cache, a.swf_version());
+        }
+        if (n >= 3 && st[n - 2].is_string() && !st[n - 3].is_primitive()) {
+            AVM1_SYNC_STEPS();
+            if (auto stored = clip_member_set(a, block->lookup_cache(*op))) {
+                PENNON_TRY_VOID(*stored);
+                AVM1_LOAD_STEPS();
+                reload_pool();
+                AVM1_NEXT_OP();
+            }
+        }
+        goto simple;
+    }
+
+    call_method : {
+        // A plain object's method found on its prototypes through the op's
+        // entry; anything else takes the action (the entry filled first).
+        AVM1_SYNC_STEPS();
+        if (auto ret = cached_method_call(a, block->lookup_cache(*op))) {
+            const Value v = PENNON_TRY(std::move(*ret));
+            AVM1_LOAD_STEPS();
+            // A clip's object goes on the stack as its reference.
+            if (v.is_object()) [[unlikely]] {
+                AVM1_SYNC_STEPS();
+                stack_push(a, v);
+                AVM1_LOAD_STEPS();
+            } else {
+                AVM1_PUSH(v);
+            }
+            AVM1_NEXT_OP();
         }
         goto simple;
     }
@@ -1096,9 +1215,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue* v = values + op->operand;
         const uint32_t count = op->operand2;
         double ln, rn;
-        if (steps < 1998 && operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln) &&
+        // A Push of one value takes the top of the stack as the left operand.
+        const bool left_on_stack = count == 1;
+        if (steps < 1998 &&
+            (left_on_stack ? !st.empty() && st.back().is_number() && (ln = st.back().get_number(), true)
+                           : operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln)) &&
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
-            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+            if (left_on_stack) st.pop_back();
+            for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             const Op& arith = op[1];
             const Value out = number(arith_number(arith.byte, ln, rn));

@@ -48,15 +48,26 @@ struct DisplayRuntimeState {
     int32_t sound_buffer_time = 5;
     uint32_t get_time_count = 0;
     uint32_t get_time_offset = 0;
-    // The clip reference made last, for the clip's object pushed again.
+    // The clip references made last, for a clip's object pushed again: one
+    // place for each of 1,024 groups of objects (by address), made at the
+    // first push, so that scripts walking many clips find theirs.
     struct LastReference {
         Object object;
         MovieClipReference ref;
         bool modern = false;
-    } last_reference;
+    };
+    static constexpr size_t kLastReferences = 1024;
+    std::vector<LastReference> last_references;
+    LastReference& last_reference(Object o) {
+        if (last_references.empty()) last_references.resize(kLastReferences);
+        const auto bits = reinterpret_cast<uintptr_t>(o.ptr().get());
+        return last_references[((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 54];
+    }
     void trace(pennon_gc::Tracer& t) const {
-        last_reference.object.trace(t);
-        if (last_reference.ref.data()) last_reference.ref.trace(t);
+        for (const LastReference& r : last_references) {
+            r.object.trace(t);
+            if (r.ref.data()) r.ref.trace(t);
+        }
     }
 };
 

@@ -165,6 +165,9 @@ void text_binding_unloaded(Activation& a, const DisplayObject& object) {
 }
 
 void text_field_placed(Activation& a, const DisplayObject& field) {
+    // The child's lookups would make the call's waiting variables in its
+    // own scope only.
+    if (a.deferred_locals) detail::make_deferred_locals(a);
     Activation act = a.with_new_scope("[Display Object]", a.scope);
     if (!try_bind_text_field_variable(act, field, true)) records(a).unbound.push_back(field);
     retry_unbound_text_fields(act);

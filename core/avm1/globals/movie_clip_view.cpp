@@ -1,6 +1,7 @@
 // MovieClip's view properties: cacheAsBitmap, scrollRect and scale9Grid (with
 // object_to_rectangle, which reads a rectangle from an object's fields), and
 // getTextSnapshot.
+#include "core/avm1/actions.hpp"
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/globals/movie_clip_members.hpp"
@@ -104,7 +105,9 @@ Result<Value> set_scale9_grid(Activation& a, Object this_obj, std::span<const Va
 }
 
 Result<Value> get_text_snapshot(Activation& a, Object this_obj, std::span<const Value>) {
-    const auto found = PENNON_TRY(scope_resolve(a.scope, AvmString::new_ascii_static(a.gc(), "TextSnapshot"), a));
+    const AvmString name = AvmString::new_ascii_static(a.gc(), "TextSnapshot");
+    detail::specials_before_lookup(a, name);
+    const auto found = PENNON_TRY(scope_resolve(a.scope, name, a));
     const Object ctor = PENNON_TRY(found.value.coerce_to_object_or_bare(a));
     if (!ctor.is_function()) return Value();
     const Value self = Value::object(this_obj);

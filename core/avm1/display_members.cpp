@@ -1,0 +1,126 @@
+// The display properties of clips read and stored through the op's entry:
+// the same steps as the general member lookup and assignment of a
+// display-object script object, with the table's index known.
+#include "core/avm1/display_members.hpp"
+
+#include "core/avm1/bound_text.hpp"
+#include "core/avm1/display_access.hpp"
+#include "core/avm1/display_properties.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/avm1/text_binding.hpp"
+#include "core/display/ops.hpp"
+
+namespace pennon_core::avm1::detail {
+
+namespace {
+
+namespace dops = pennon_display;
+
+struct Clip {
+    Object object;
+    DisplayObject display;
+};
+
+// The clip's script object and display object, as coercing the receiver to
+// an object finds them; none for anything else (a bare object included).
+std::optional<Clip> clip_of(Activation& a, const Value& receiver) {
+    Object o;
+    if (receiver.is_object()) {
+        o = receiver.get_object();
+    } else if (receiver.is_movie_clip()) {
+        const auto r = resolve_reference(a, receiver.get_movie_clip());
+        if (!r) return std::nullopt;
+        // From SWF 6 a reference's own clip is its cached object's.
+        if (r->from_cache && a.swf_version() >= 6) return Clip{r->object, r->display};
+        o = r->object;
+    } else {
+        return std::nullopt;
+    }
+    if (!o.ptr()->native.is_display_object()) return std::nullopt;
+    const auto d = display_of(o);
+    if (!d) return std::nullopt;
+    return Clip{o, *d};
+}
+
+bool entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version) {
+    return cache.display != 0 && cache.name == name.repr().get() && cache.version == version;
+}
+
+// The lookup of the object's own entries and its children, which come
+// before the table (path names such as "_root" are none of its names).
+bool table_answers(Activation& a, const Clip& c, AvmString name, uint64_t hash) {
+    if (c.object.ptr()->properties.find_hashed(name, hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
+        return false;
+    const auto kind = c.display.kind();
+    if (kind == pennon_display::Kind::MovieClip || kind == pennon_display::Kind::Avm1Button)
+        return !dops::child_by_name(c.display, name, a.swf_version() >= 7);
+    return true;
+}
+
+// No prototype of the object holds the name (so no setter serves it): the
+// walk observes every map it reads, and the entry keeps its answer while
+// the epoch holds.
+bool chain_free(Object o, AvmString name, ScopeLookupCache& cache, bool cs) {
+    const Value first = o.proto_value();
+    if (cache.epoch == lookup_epoch() && first.is_object() && first.get_object() == cache.holder) return true;
+    const uint64_t epoch = lookup_epoch();
+    Value cur = first;
+    for (uint32_t depth = 0; cur.is_object(); ++depth) {
+        const Object level = cur.get_object();
+        if (depth >= kMaxProtoDepth || level.ptr()->native.kind == NativeObject::Kind::Super) return false;
+        const auto& props = level.ptr()->properties;
+        props.observe();
+        if (props.find_hashed(name, cache.hash, cs) != PropertyMap<Property>::NONE) return false;
+        cur = level.proto_value();
+    }
+    if (!first.is_object()) return false;
+    cache.holder = first.get_object();
+    cache.epoch = epoch;
+    return true;
+}
+
+}  // namespace
+
+void fill_display_member(Activation& a, const Value& receiver, AvmString name, ScopeLookupCache& cache) {
+    cache.display = 0;
+    const bool clip =
+        receiver.is_movie_clip() || (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object());
+    if (!clip || !name.is_interned() || !a.avm1) return;
+    const auto index = a.avm1->display_properties.index_of(name);
+    if (!index) return;
+    cache.name = name.repr().get();
+    cache.version = a.swf_version();
+    cache.hash = name_hash(name);
+    cache.holder = Object();
+    cache.display = static_cast<uint8_t>(*index + 1);
+}
+
+std::optional<Value> display_member_get(Activation& a, const Value& receiver, AvmString name,
+                                        const ScopeLookupCache& cache) {
+    if (!entry_names(cache, name, a.swf_version()) || !a.avm1) return std::nullopt;
+    const auto c = clip_of(a, receiver);
+    if (!c || !table_answers(a, *c, name, cache.hash)) return std::nullopt;
+    const Value v = a.avm1->display_properties.by_index(cache.display - 1)->get(a, c->display);
+    if (v.is_string()) note_bound_text_read(a, c->object, name, v);
+    return v;
+}
+
+std::optional<Result<void>> display_member_set(Activation& a, const Value& receiver, AvmString name,
+                                               ScopeLookupCache& cache, Value value) {
+    if (!entry_names(cache, name, a.swf_version()) || !a.avm1) return std::nullopt;
+    const auto c = clip_of(a, receiver);
+    if (!c || c->object.ptr()->has_watchers() || !table_answers(a, *c, name, cache.hash) ||
+        !chain_free(c->object, name, cache, a.is_case_sensitive()))
+        return std::nullopt;
+    // Text fields bound to a variable of that name follow it, as in any
+    // store into a clip.
+    if (auto bound = update_bound_text_fields(a, c->display, name, value); !bound)
+        return Result<void>(std::unexpected(bound.error()));
+    const DisplayProperty* p = a.avm1->display_properties.by_index(cache.display - 1);
+    if (!p->set) return Result<void>{};
+    return p->set(a, c->display, value);
+}
+
+}  // namespace pennon_core::avm1::detail

@@ -1,0 +1,38 @@
+#pragma once
+// GetMember and SetMember of a display property ("_x", "_alpha", ...) on a
+// clip's script object or a reference to it, for the action loop: the
+// property's index kept in the op's entry, so that neither the general
+// lookup nor the table's name search runs.
+#include <cstdint>
+#include <optional>
+
+#include "core/avm1/lookup_cache.hpp"
+#include "core/avm1/result.hpp"
+#include "core/avm1/value.hpp"
+
+namespace pennon_core::avm1 {
+
+class Activation;
+
+namespace detail {
+
+// Notes in the entry the display property `name` names, when the receiver
+// is a clip (or a reference) and the name is interned; clears the entry's
+// display index otherwise.
+void fill_display_member(Activation& a, const Value& receiver, AvmString name, ScopeLookupCache& cache);
+
+// The entry's display property read, as the general lookup reads it where
+// the clip's object holds no such name of its own and no child has it;
+// none wherever that lookup would go another way (nothing is changed then).
+std::optional<Value> display_member_get(Activation& a, const Value& receiver, AvmString name,
+                                        const ScopeLookupCache& cache);
+
+// The entry's display property stored, as the general assignment stores it
+// where the clip's object holds no such name of its own, nothing watches it
+// and no prototype holds it (the first prototype and the lookup epoch of
+// that check are kept in the entry); none where it would go another way.
+std::optional<Result<void>> display_member_set(Activation& a, const Value& receiver, AvmString name,
+                                               ScopeLookupCache& cache, Value value);
+
+}  // namespace detail
+}  // namespace pennon_core::avm1

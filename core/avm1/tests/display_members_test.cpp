@@ -1,0 +1,69 @@
+// Display properties of clips read and stored by GetMember and SetMember in
+// loops (the decoded path, through the op's entry) against the same steps
+// written out once each (read from the bytes by the general actions), with
+// what the entry must notice changed between passes: a child taking the
+// name, a setter added on MovieClip's prototype, a watcher, a clip removed
+// or renamed while an array holds it.
+#include "core/avm1/tests/clip_player.hpp"
+
+namespace display_members_test {
+
+namespace {
+
+using avm1_clips::ClipPlayer;
+using avm1_clips::script;
+
+constexpr int kPasses = 7;
+
+// One pass of the work, on the pass number `i`.
+const std::string kPass = R"(
+    if (i == 2) c.createEmptyMovieClip("_y", 2);
+    if (i == 3) MovieClip.prototype.addProperty("_x", function () { return -1; },
+                                                function (v) { trace("setter " + v); });
+    if (i == 4) c.watch("_xscale", function (p, o, n) { trace("watch " + p + " " + n); return n * 2; });
+    if (i == 5) { c.removeMovieClip(); c = this.createEmptyMovieClip("k2", 3); }
+    c._x = c._x + 10;
+    c._xscale = 40 + i;
+    c._rotation = c._rotation + 15;
+    line = line + c._x + ":" + typeof c._y + ":" + c._xscale + ":" + c._rotation + ":" + c._name + " ";
+    k._y = k._y + 1;
+    line = line + k._y + " ";
+    if (i == 6) c._name = "k3";
+    line = line + all[i % 3]._name + "," + typeof all[i % 3]._x + " ";
+)";
+
+std::string traces(const std::string& frame_script) {
+    swfbuild::MovieBuilder m(8);
+    m.stage(100, 100).frame_rate(24);
+    m.do_action(script(frame_script));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    EXPECT_TRUE(p.ok());
+    if (!p.ok()) return {};
+    p.step();
+    return p.take();
+}
+
+TEST(Avm1DisplayMembers, LoopsReadAndStoreAsTheGeneralActionsDo) {
+    const std::string head =
+        "var c = this.createEmptyMovieClip(\"k\", 1);\nvar line = \"\";\n"
+        "var all = [c, this.createEmptyMovieClip(\"z\", 9), this.createEmptyMovieClip(\"y\", 10)];\n";
+    const std::string tail = "trace(line);\n";
+    const std::string looped = head + "for (i = 0; i < " + std::to_string(kPasses) + "; i++) {" + kPass + "}\n" + tail;
+    std::string once = head;
+    for (int i = 0; i < kPasses; ++i) once += "i = " + std::to_string(i) + ";\n" + kPass;
+    once += tail;
+    const std::string expected = traces(once);
+    // The general actions' answers: a child named "_y" comes before the
+    // property, a setter on the prototype takes stores but not reads, a
+    // watcher sees the store, a removed clip answers nothing.
+    EXPECT_NE(expected.find("setter 40"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("watch _xscale 44"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("30:movieclip:88:75:k "), std::string::npos) << expected;
+    EXPECT_NE(expected.find(" 0:number:45:15:k2 undefined "), std::string::npos) << expected;
+    EXPECT_EQ(traces(looped), expected);
+}
+
+}  // namespace
+
+}  // namespace display_members_test

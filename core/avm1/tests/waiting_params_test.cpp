@@ -1,0 +1,68 @@
+// A function's named parameters waiting in the call's frame (the calls the
+// action loop makes through its cached lookups) against the same function's
+// first call, which makes its local scope at once, with SetTarget inside the
+// body between the reads.
+#include <gtest/gtest.h>
+
+#include "core/avm1/tests/harness_traces.hpp"
+#include "core/avm1/tests/library_twin.hpp"
+
+namespace waiting_params_test {
+
+namespace {
+
+// f(n): n, then n under SetTarget "k", then n again.
+constexpr const char* kFunction = R"(
+DefineFunction "f" (n) {
+ Push "n"
+ GetVariable
+ Push "|"
+ Add2
+ SetTarget "k"
+ Push "n"
+ GetVariable
+ Add2
+ SetTarget ""
+ Push "|"
+ Add2
+ Push "n"
+ GetVariable
+ Add2
+ Return
+}
+)";
+
+TEST(Avm1WaitingParams, SetTargetInTheBodyReadsAsWithTheLocalScopeMadeAtTheCall) {
+    const std::string setup = avm1_twin::compile(R"(
+        this.createEmptyMovieClip("k", 1);
+        k.n = "k's";
+        n = "root's";
+    )");
+    const std::string loop = avm1_twin::compile(R"(
+        for (var i = 0; i < 4; i++) trace(f("p" + i));
+    )");
+    for (const int version : {7, 8}) {
+        SCOPED_TRACE(version);
+        const std::string movie = ".version " + std::to_string(version) + "\n" + setup + kFunction + loop;
+        const std::string out = avm1_harness::traces_of_source(movie, 1);
+        const size_t first_end = out.find('\n');
+        ASSERT_NE(first_end, std::string::npos) << out;
+        const std::string first = out.substr(0, first_end);
+        // The first call's own answer: the parameter before and after.
+        ASSERT_EQ(first.substr(0, 3), "p0|") << first;
+        ASSERT_EQ(first.substr(first.size() - 3), "|p0") << first;
+        std::string expected;
+        // Every later call answers as the first, with its own argument.
+        for (int i = 0; i < 4; ++i) {
+            std::string line = first;
+            for (size_t at = line.find("p0"); at != std::string::npos; at = line.find("p0", at + 2))
+                line.replace(at, 2, "p" + std::to_string(i));
+            expected += line + "\n";
+        }
+        EXPECT_EQ(out, expected);
+    }
+}
+
+}  // namespace
+
+}  // namespace waiting_params_test
