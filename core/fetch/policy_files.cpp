@@ -34,6 +34,12 @@ std::optional<Origin> origin_of(const pennon_url::Url& url) {
 
 bool is_http(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
 
+// "http://host:8080" (the port only when it is not the scheme's own).
+std::string origin_text(const Origin& o) {
+    if (pennon_url::default_port(o.scheme) == o.port) return fmt::format("{}://{}", o.scheme, o.host);
+    return fmt::format("{}://{}:{}", o.scheme, o.host, o.port);
+}
+
 std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -293,12 +299,12 @@ pennon::Future<FetchResult> fetch_data(const std::shared_ptr<SharedPlayer>& shar
     check.movie_host = from->host;
     check.movie_secure = from->scheme == "https";
     check.policy_secure = to->scheme == "https";
-    const std::string master_url = fmt::format("{}://{}:{}/crossdomain.xml", to->scheme, to->host, to->port);
+    const std::string master_url = origin_text(*to) + "/crossdomain.xml";
     check.master = http_entry(shared, master_url);
     for (const std::string& named : player.policy_files().named()) {
         const auto url = pennon_url::Url::parse(named);
         if (!url || origin_of(*url) != to || !in_scope(*url, *target)) continue;
-        const std::string key = fmt::format("{}://{}:{}{}", to->scheme, to->host, to->port, url->path());
+        const std::string key = origin_text(*to) + url->path();
         if (key == master_url) continue;
         check.named.push_back(key);
     }

@@ -283,7 +283,7 @@ private:
             const std::string_view item = trim(text.substr(0, comma));
             text.remove_prefix(std::min(comma + 1, text.size()));
             if (item == "*") {
-                out.push_back(PortRange{1, 65535});
+                out.push_back(PortRange{0, 65535});
                 continue;
             }
             const std::size_t dash = item.find('-');

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char c : a.domain)
             if (c >= 'A' && c <= 'Z') __builtin_trap();
         for (const auto& r : a.to_ports)
-            if (r.first == 0 || r.first > r.last) __builtin_trap();
+            if (r.first > r.last) __builtin_trap();
         (void)pennon_core::grants_data(*policy, "example.com", false, true);
         (void)pennon_core::grants_port(*policy, "example.com", 843);
     }
