@@ -241,6 +241,12 @@ pennon::Poll<std::optional<PolicyFile>> PolicyEntry::poll(const pennon::Waker& w
     return pennon::pending;
 }
 
+std::optional<std::optional<PolicyFile>> PolicyEntry::peek() {
+    std::lock_guard lock(mutex_);
+    if (!done_) return std::nullopt;
+    return policy_;
+}
+
 void PolicyEntry::finish(std::optional<PolicyFile> policy) {
     std::vector<pennon::Waker> waiters;
     {
@@ -263,6 +269,15 @@ std::pair<std::shared_ptr<PolicyEntry>, bool> PolicyFiles::entry(const std::stri
     return {it->second, fresh};
 }
 
+std::shared_ptr<PolicyEntry> PolicyFiles::find(const std::string& key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : it->second;
+}
+
+bool PolicyFiles::checked(const std::string& url) const {
+    return std::find(checked_.begin(), checked_.end(), url) != checked_.end();
+}
+
 PolicyFiles& Player::policy_files() {
     if (!policy_files_) policy_files_ = std::make_shared<PolicyFiles>();
     return *policy_files_;
@@ -276,6 +291,61 @@ void name_policy_file(UpdateContext& ctx, std::string_view url) {
         return;
     }
     ctx.player_handle()->player->policy_files().name(absolute->href());
+}
+
+namespace {
+
+// Another origin than the movie's, for a remote movie: the target and its
+// origin; none when the movie is local or the target its own.
+struct Foreign {
+    pennon_url::Url target;
+    Origin from;
+    Origin to;
+};
+std::optional<Foreign> foreign_origin(UpdateContext& ctx, std::string_view url) {
+    const Requester who = requester_of(ctx);
+    if (!who.remote) return std::nullopt;
+    auto movie = pennon_url::Url::parse(who.movie_url);
+    auto target = pennon_url::Url::parse(url);
+    if (!target) target = ctx.navigator.resolve_url(std::string(url));
+    if (!movie || !target) return std::nullopt;
+    const auto from = origin_of(*movie);
+    const auto to = origin_of(*target);
+    if (!from || !to || *from == *to) return std::nullopt;
+    return Foreign{std::move(*target), *from, *to};
+}
+
+}  // namespace
+
+void check_pixel_policy(UpdateContext& ctx, std::string_view url) {
+    const auto foreign = foreign_origin(ctx, url);
+    if (!foreign || !is_http(foreign->to.scheme)) return;
+    const auto shared = ctx.player_handle();
+    shared->player->policy_files().mark_checked(foreign->target.href());
+    (void)http_entry(shared, origin_text(foreign->to) + "/crossdomain.xml");
+}
+
+PixelAccess pixel_access(UpdateContext& ctx, std::string_view url) {
+    const auto foreign = foreign_origin(ctx, url);
+    if (!foreign) return PixelAccess::Readable;
+    PolicyFiles& files = ctx.player_handle()->player->policy_files();
+    if (!files.checked(foreign->target.href())) return PixelAccess::Unchecked;
+    const auto entry = files.find(origin_text(foreign->to) + "/crossdomain.xml");
+    const auto answer = entry ? entry->peek() : std::nullopt;
+    if (!answer || !*answer) return PixelAccess::NotGranted;
+    const PolicyFile& master = **answer;
+    if (master.site_control == MetaPolicy::None) return PixelAccess::NotGranted;
+    return grants_data(master, foreign->from.host, foreign->from.scheme == "https", foreign->to.scheme == "https")
+               ? PixelAccess::Readable
+               : PixelAccess::NotGranted;
+}
+
+std::shared_ptr<PolicyEntry> pixel_policy_entry(Player& player, const std::string& url) {
+    if (!player.policy_files().checked(url)) return nullptr;
+    const auto target = pennon_url::Url::parse(url);
+    const auto to = target ? origin_of(*target) : std::nullopt;
+    if (!to) return nullptr;
+    return player.policy_files().find(origin_text(*to) + "/crossdomain.xml");
 }
 
 pennon::Future<FetchResult> fetch_data(const std::shared_ptr<SharedPlayer>& shared, Request request, FetchKind kind,

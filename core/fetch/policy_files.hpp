@@ -23,6 +23,7 @@ namespace pennon_core {
 
 struct UpdateContext;
 struct SharedPlayer;
+class Player;
 enum class FetchKind : std::uint8_t;
 
 // The movie a load or a socket is for (the root movie): its URL, and
@@ -38,6 +39,8 @@ Requester requester_of(const UpdateContext& ctx);
 class PolicyEntry {
 public:
     pennon::Poll<std::optional<PolicyFile>> poll(const pennon::Waker& waker);
+    // The answer when it came, without waiting.
+    std::optional<std::optional<PolicyFile>> peek();
     void finish(std::optional<PolicyFile> policy);
 
 private:
@@ -56,8 +59,13 @@ public:
     // The entry kept under `key`, and whether it was made now (its load is
     // then the caller's to start).
     std::pair<std::shared_ptr<PolicyEntry>, bool> entry(const std::string& key);
+    std::shared_ptr<PolicyEntry> find(const std::string& key) const;
+    // The loads whose LoaderContext asked for the policy file.
+    void mark_checked(std::string url) { checked_.push_back(std::move(url)); }
+    bool checked(const std::string& url) const;
 
 private:
+    std::vector<std::string> checked_;
     std::unordered_map<std::string, std::shared_ptr<PolicyEntry>> entries_;
     std::vector<std::string> named_;
 };
@@ -78,6 +86,21 @@ pennon::Future<FetchResult> fetch_data(const std::shared_ptr<SharedPlayer>& shar
 // movie named, then the port itself).
 pennon::Future<bool> socket_permitted(const std::shared_ptr<SharedPlayer>& shared, const Requester& who,
                                       std::string host, std::uint16_t port, std::chrono::milliseconds timeout);
+
+// LoaderContext.checkPolicyFile: the policy file of `url`'s origin is asked
+// for beside the load; it decides whether a remote movie may read the
+// pixels of the image that comes.
+void check_pixel_policy(UpdateContext& ctx, std::string_view url);
+
+// Whether the movie may read the pixels of an image loaded from `url`:
+// always for a local movie and the movie's own origin; from another origin
+// once the load asked for the policy file (Unchecked: it did not) and its
+// answer lets the movie in (NotGranted: it did not, or has not yet).
+enum class PixelAccess : std::uint8_t { Readable, Unchecked, NotGranted };
+PixelAccess pixel_access(UpdateContext& ctx, std::string_view url);
+// The policy file a load of `url` that asked for it waits for before it
+// hands its content over; none when it asked for none.
+std::shared_ptr<PolicyEntry> pixel_policy_entry(Player& player, const std::string& url);
 
 // "Error #2048: Security sandbox violation: MOVIE cannot load data from WHAT."
 std::string sandbox_violation_text(std::string_view movie_url, std::string_view what);

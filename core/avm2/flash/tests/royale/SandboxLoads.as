@@ -1,4 +1,6 @@
 package {
+import flash.display.BitmapData;
+import flash.display.Loader;
 import flash.display.Sprite;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
@@ -8,11 +10,14 @@ import flash.net.Socket;
 import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.net.URLStream;
+import flash.system.LoaderContext;
 import flash.system.Security;
 // Loads what its parameters name and tells what each load and socket heard:
 // "loads" (URLs apart by "|", each read by a URLLoader, the last also by a
 // URLStream), "policy" (a policy file to name first) and "sockets"
-// ("host:port" pairs apart by "|", each sent "ping" once connected).
+// ("host:port" pairs apart by "|", each sent "ping" once connected) and
+// "image" (a picture loaded by a Loader, with the LoaderContext's
+// checkPolicyFile when "check" is "true", then drawn into a BitmapData).
 public class SandboxLoads extends Sprite {
     private var kept:Array = [];
     public function SandboxLoads() {
@@ -24,6 +29,24 @@ public class SandboxLoads extends Sprite {
         if (loads.length > 0) stream(loads[loads.length - 1]);
         var sockets:Array = p.sockets ? String(p.sockets).split("|") : [];
         for (var j:int = 0; j < sockets.length; j++) connect(sockets[j]);
+        if (p.image) picture(p.image, p.check == "true");
+    }
+    private function picture(url:String, check:Boolean):void {
+        var loader:Loader = new Loader();
+        kept.push(loader);
+        loader.contentLoaderInfo.addEventListener(Event.COMPLETE, function(e:Event):void {
+            var into:BitmapData = new BitmapData(4, 4, true, 0);
+            try {
+                into.draw(loader);
+                trace("image " + url + " drawn " + into.getPixel32(0, 0).toString(16));
+            } catch (err:SecurityError) {
+                trace("image " + url + " draw threw " + err.errorID);
+            }
+        });
+        loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):void {
+            trace("image " + url + " ioError " + e.errorID);
+        });
+        loader.load(new URLRequest(url), new LoaderContext(check));
     }
     private function load(url:String):void {
         var loader:URLLoader = new URLLoader();
