@@ -143,6 +143,9 @@ struct DataCheck {
     std::string movie_host;
     bool movie_secure = false;
     bool policy_secure = false;
+    Origin from;  // the movie's
+    Origin to;    // the target's
+    // None when the target is the movie's own origin.
     std::shared_ptr<PolicyEntry> master;
     // Asked for only when the master policy lets them speak.
     std::vector<std::string> named;
@@ -154,8 +157,51 @@ ErrorResponse refused(const DataCheck& check) {
                                    fmt::format("{} cannot load data from {}.", check.movie_url, check.target_url))};
 }
 
+// Whether the origin's master policy lets the movie in (for a redirect's end).
+pennon::Future<bool> master_grants(std::shared_ptr<SharedPlayer> shared, DataCheck check, Origin origin) {
+    auto entry = [&] {
+        std::lock_guard lock(shared->mutex);
+        return http_entry(shared, origin_text(origin) + "/crossdomain.xml");
+    }();
+    PolicyWait wait{std::move(entry)};
+    const std::optional<PolicyFile> master = co_await wait;
+    co_return master &&
+        master->site_control !=
+            MetaPolicy::None&& grants_data(*master, check.movie_host, check.movie_secure, origin.scheme == "https");
+}
+
+// A load that ends elsewhere than it was sent (a redirect) reads the end's
+// answer only where the end's origin lets the movie in too.
+pennon::Future<FetchResult> fetch_checking_end(std::shared_ptr<SharedPlayer> shared, Request request, FetchKind kind,
+                                               DataCheck check) {
+    pennon::Future<FetchResult> fetching = [&] {
+        std::lock_guard lock(shared->mutex);
+        return shared->player->fetch(std::move(request), kind);
+    }();
+    FetchResult result = co_await fetching;
+    if (!result) co_return result;
+    const std::string end_url = (*result)->url();
+    const auto end = pennon_url::Url::parse(end_url);
+    const auto origin = end ? origin_of(*end) : std::nullopt;
+    if (origin && (*origin == check.from || *origin == check.to)) co_return result;
+    bool allowed = false;
+    if (origin && is_http(origin->scheme)) {
+        pennon::Future<bool> asking = master_grants(shared, check, *origin);
+        allowed = co_await asking;
+    }
+    if (allowed) co_return result;
+    PENNON_WARN(kTarget, "{} may not read {}, where {} led: no policy file allows it", check.movie_url, end_url,
+                check.target_url);
+    check.target_url = end_url;
+    co_return std::unexpected(refused(check));
+}
+
 pennon::Future<FetchResult> checked_fetch(std::shared_ptr<SharedPlayer> shared, Request request, FetchKind kind,
                                           DataCheck check) {
+    if (!check.master) {
+        pennon::Future<FetchResult> same = fetch_checking_end(shared, std::move(request), kind, std::move(check));
+        co_return co_await same;
+    }
     PolicyWait master_wait{check.master};
     const std::optional<PolicyFile> master = co_await master_wait;
     // Without a word from the master policy, it alone may speak.
@@ -182,10 +228,7 @@ pennon::Future<FetchResult> checked_fetch(std::shared_ptr<SharedPlayer> shared, 
         PENNON_WARN(kTarget, "{} may not read {}: no policy file allows it", check.movie_url, check.target_url);
         co_return std::unexpected(refused(check));
     }
-    pennon::Future<FetchResult> fetching = [&] {
-        std::lock_guard lock(shared->mutex);
-        return shared->player->fetch(std::move(request), kind);
-    }();
+    pennon::Future<FetchResult> fetching = fetch_checking_end(shared, std::move(request), kind, std::move(check));
     co_return co_await fetching;
 }
 
@@ -365,10 +408,12 @@ pennon::Future<FetchResult> fetch_data(const std::shared_ptr<SharedPlayer>& shar
         PENNON_WARN(kTarget, "{} may not read {}: it is not on the web", check.movie_url, check.target_url);
         return refused_now(refused(check));
     }
-    if (*from == *to) return player.fetch(std::move(request), kind);
     check.movie_host = from->host;
     check.movie_secure = from->scheme == "https";
     check.policy_secure = to->scheme == "https";
+    check.from = *from;
+    check.to = *to;
+    if (*from == *to) return checked_fetch(shared, std::move(request), kind, std::move(check));
     const std::string master_url = origin_text(*to) + "/crossdomain.xml";
     check.master = http_entry(shared, master_url);
     for (const std::string& named : player.policy_files().named()) {

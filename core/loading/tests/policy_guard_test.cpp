@@ -166,6 +166,53 @@ TEST(PolicyGuard, AUrlLoaderFromAnotherOriginGoesWhereItsPolicyAllows) {
     }
 }
 
+// The navigator follows redirects: where a load ended decides too.
+TEST(PolicyGuard, ALoadRedirectedToAThirdOriginNeedsThatOriginsPolicy) {
+    struct Case {
+        const char* name;
+        std::string url;
+        std::map<std::string, Route> routes;
+        bool allowed;
+        std::vector<std::string> requests;
+    };
+    const Route home{.bytes = bytes_of("ok"), .redirected = true, .ended_at = "http://router.test/admin"};
+    const Route to_own{.bytes = bytes_of("ok"), .redirected = true, .ended_at = "http://pennon.test/moved"};
+    const Case cases[] = {
+        {"the movie's own server sends it to the router",
+         "http://pennon.test/go",
+         {{"http://pennon.test/go", home}},
+         false,
+         {"http://pennon.test/go", "http://router.test/crossdomain.xml"}},
+        {"the router's policy lets the movie in",
+         "http://pennon.test/go",
+         {{"http://pennon.test/go", home},
+          {"http://router.test/crossdomain.xml", policy(R"(<allow-access-from domain="pennon.test"/>)")}},
+         true,
+         {"http://pennon.test/go", "http://router.test/crossdomain.xml"}},
+        {"an allowed origin sends it back home",
+         "http://other.test/go",
+         {{"http://other.test/go", to_own},
+          {"http://other.test/crossdomain.xml", policy(R"(<allow-access-from domain="*"/>)")}},
+         true,
+         {"http://other.test/crossdomain.xml", "http://other.test/go"}},
+    };
+    for (const Case& c : cases) {
+        LoadPlayer p;
+        for (const auto& [url, route] : c.routes) p.navigator->route(url, route);
+        const auto loader = p.object();
+        p.avm2->slots.push_back({{loader, kUrlLoaderFormatSlot}, std::string("text")});
+        p.spawn([&](UpdateContext& ctx) {
+            return pennon_loading::load_data_into_url_loader(ctx, loader, pennon_core::Request::get(c.url));
+        });
+        p.navigator->run();
+        EXPECT_EQ(requests_after_root(*p.navigator), c.requests) << c.name;
+        if (c.allowed) EXPECT_EQ(p.log->back(), (Heard{"complete", {}})) << c.name;
+        else EXPECT_EQ(p.log->back(), refusal("http://router.test/admin")) << c.name;
+        EXPECT_EQ(std::find(p.log->begin(), p.log->end(), Heard{"slot2", {"ok"}}) != p.log->end(), c.allowed)
+            << c.name << ": the router's answer is not read";
+    }
+}
+
 TEST(PolicyGuard, APolicyIsAskedForOnceForManyLoads) {
     LoadPlayer p;
     p.navigator->route("http://other.test/crossdomain.xml", policy(R"(<allow-access-from domain="*"/>)"));
