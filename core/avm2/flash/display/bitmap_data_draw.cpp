@@ -140,7 +140,8 @@ Result<Value> bdd_draw_with(Context& cx, Value self, Args args, bool with_qualit
     if (auto bd = bitmap_data_of(source_value)) {
         source = *bd;
     } else if (auto d = display_object_of(source_value)) {
-        if (auto unreadable = bdd_unreadable(ctx, *d)) {
+        // A local movie reads every picture: its tree is not walked.
+        if (auto unreadable = pennon_core::requester_of(ctx).remote ? bdd_unreadable(ctx, *d) : std::nullopt) {
             const auto& movie = ctx.root.root_movie;
             return avm2::fail(avm2::Error::make(
                 ErrorClass::SecurityError, unreadable->second == pennon_core::PixelAccess::Unchecked ? 2122 : 2123,
