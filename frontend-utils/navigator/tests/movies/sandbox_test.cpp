@@ -214,10 +214,12 @@ TEST_F(Sandbox, SocketsGoOnlyToPortsTheHostsPolicyGrants) {
     const std::string to_open = fmt::format("127.0.0.1:{}", open_port.port());
     const std::string to_other = fmt::format("127.0.0.1:{}", other_port.port());
     const std::string url = movie + "?sockets=" + to_open + "|" + to_other;
-    EXPECT_EQ(play(url, 4),
-              (Lines{"sandbox remote", "socket " + to_open + " connect", "socket " + to_open + " data echo:ping",
-                     "socket " + to_other + " securityError 2048 Error #2048: Security sandbox violation: " + url +
-                         " cannot load data from " + to_other + "."}));
+    Lines expected{"sandbox remote", "socket " + to_open + " connect", "socket " + to_open + " data echo:ping",
+                   "socket " + to_other + " securityError 2048 Error #2048: Security sandbox violation: " + url +
+                       " cannot load data from " + to_other + "."};
+    // The ports are the system's: their lines sort either way.
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(play(url, 4), expected);
     const std::string request("<policy-file-request/>\0", 23);
     EXPECT_EQ(open_port.heard(), (Lines{request, "ping"}));
     // The refused server heard the question alone, nothing of the movie's.
