@@ -303,7 +303,7 @@ void PolicyEntry::finish(std::optional<PolicyFile> policy) {
 }
 
 void PolicyFiles::name(std::string url) {
-    if (std::find(named_.begin(), named_.end(), url) == named_.end()) named_.push_back(std::move(url));
+    if (named_set_.insert(url).second) named_.push_back(std::move(url));
 }
 
 std::pair<std::shared_ptr<PolicyEntry>, bool> PolicyFiles::entry(const std::string& key) {
@@ -315,10 +315,6 @@ std::pair<std::shared_ptr<PolicyEntry>, bool> PolicyFiles::entry(const std::stri
 std::shared_ptr<PolicyEntry> PolicyFiles::find(const std::string& key) const {
     auto it = entries_.find(key);
     return it == entries_.end() ? nullptr : it->second;
-}
-
-bool PolicyFiles::checked(const std::string& url) const {
-    return std::find(checked_.begin(), checked_.end(), url) != checked_.end();
 }
 
 PolicyFiles& Player::policy_files() {

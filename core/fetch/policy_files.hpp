@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,11 +62,12 @@ public:
     std::pair<std::shared_ptr<PolicyEntry>, bool> entry(const std::string& key);
     std::shared_ptr<PolicyEntry> find(const std::string& key) const;
     // The loads whose LoaderContext asked for the policy file.
-    void mark_checked(std::string url) { checked_.push_back(std::move(url)); }
-    bool checked(const std::string& url) const;
+    void mark_checked(std::string url) { checked_.insert(std::move(url)); }
+    bool checked(const std::string& url) const { return checked_.contains(url); }
 
 private:
-    std::vector<std::string> checked_;
+    std::unordered_set<std::string> checked_;
+    std::unordered_set<std::string> named_set_;
     std::unordered_map<std::string, std::shared_ptr<PolicyEntry>> entries_;
     std::vector<std::string> named_;
 };
