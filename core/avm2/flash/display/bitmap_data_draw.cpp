@@ -12,6 +12,7 @@
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/logic/stage_rules.hpp"
+#include "core/avm2/flash/display/picture_access.hpp"
 #include "core/avm2/flash/filters/filter_conversion.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -21,8 +22,6 @@
 #include "core/bitmap/bitmap_tracking.hpp"
 #include "core/bitmap/copy_ops.hpp"
 #include "core/bitmap/filter_ops.hpp"
-#include "core/display/kinds.hpp"
-#include "core/fetch/policy_files.hpp"
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -92,23 +91,6 @@ pb::IntRect bdd_pixels_of_twips(const api::Rect& r, bool at_least_zero) {
     return out;
 }
 
-// A remote movie draws another origin's image only where that origin's
-// policy file, asked for with the load, let it in: the first image of the
-// source's tree that it may not read.
-std::optional<std::pair<std::string, pennon_core::PixelAccess>> bdd_unreadable(pennon_core::UpdateContext& ctx,
-                                                                               const DisplayObject& d, int depth = 0) {
-    if (depth > 256) return std::nullopt;
-    // An image's movie has no SWF version.
-    if (d.kind() == pennon_display::Kind::Bitmap && d.base().movie.gc() && d.base().movie->version() == 0) {
-        const auto access = pennon_core::pixel_access(ctx, d.base().movie->url);
-        if (access != pennon_core::PixelAccess::Readable) return std::pair(d.base().movie->url, access);
-    }
-    if (const auto* c = pennon_display::container_of(d))
-        for (const auto& child : *c->render_list())
-            if (auto found = bdd_unreadable(ctx, child, depth + 1)) return found;
-    return std::nullopt;
-}
-
 Result<Value> bdd_draw_with(Context& cx, Value self, Args args, bool with_quality) {
     const auto o = bdd_receiver(self);
     if (!o) return Value::undefined();
@@ -140,15 +122,7 @@ Result<Value> bdd_draw_with(Context& cx, Value self, Args args, bool with_qualit
     if (auto bd = bitmap_data_of(source_value)) {
         source = *bd;
     } else if (auto d = display_object_of(source_value)) {
-        // A local movie reads every picture: its tree is not walked.
-        if (auto unreadable = pennon_core::requester_of(ctx).remote ? bdd_unreadable(ctx, *d) : std::nullopt) {
-            const auto& movie = ctx.root.root_movie;
-            return avm2::fail(avm2::Error::make(
-                ErrorClass::SecurityError, unreadable->second == pennon_core::PixelAccess::Unchecked ? 2122 : 2123,
-                {pennon_wstr::WStr::from_latin1(with_quality ? "BitmapData.drawWithQuality" : "BitmapData.draw"),
-                 pennon_wstr::WString::from_utf8(movie.gc() ? movie->url : std::string()).as_wstr(),
-                 pennon_wstr::WString::from_utf8(unreadable->first).as_wstr()}));
-        }
+        PENNON_TRY_VOID(check_picture_access(cx, *d, with_quality ? "BitmapData.drawWithQuality" : "BitmapData.draw"));
         source = *d;
     } else {
         return avm2::fail(avm2::Error::host(

@@ -231,9 +231,9 @@ constexpr std::string_view kRedPng =
     "89504e470d0a1a0a0000000d4948445200000004000000040806000000a9f19e7e0000001249444154789c63f8cfc0f01f1933902e00003c"
     "401fe1e08177b40000000049454e44ae426082";
 
-// Another origin's picture shows, but its pixels are the movie's to read
-// only when its load asked for the policy file (LoaderContext.checkPolicyFile)
-// and the policy lets the movie in.
+// Another origin's picture shows, but its pixels (drawn, or its own
+// BitmapData) are the movie's to read only when its load asked for the policy
+// file (LoaderContext.checkPolicyFile) and the policy lets the movie in.
 TEST_F(Sandbox, PixelsOfAnotherOriginsPictureNeedItsPolicyFile) {
     std::string png;
     for (std::size_t i = 0; i < kRedPng.size(); i += 2)
@@ -246,22 +246,24 @@ TEST_F(Sandbox, PixelsOfAnotherOriginsPictureNeedItsPolicyFile) {
         std::string image;
         bool check;
         std::optional<std::string> policy;
-        std::string heard;
+        std::string drawn, bitmap_data;
     };
     const std::string allow = policy(R"(<allow-access-from domain="127.0.0.1"/>)");
     const Case cases[] = {
-        {"the movie's own origin", mine, false, std::nullopt, "drawn ffff0000"},
-        {"no check, though a policy would allow it", theirs, false, allow, "draw threw 2122"},
-        {"a check without a policy file", theirs, true, std::nullopt, "draw threw 2123"},
+        {"the movie's own origin", mine, false, std::nullopt, "drawn ffff0000", "bitmapData readable"},
+        {"no check, though a policy would allow it", theirs, false, allow, "draw threw 2122", "bitmapData threw 2122"},
+        {"a check without a policy file", theirs, true, std::nullopt, "draw threw 2123", "bitmapData threw 2123"},
         {"a check against a policy naming another domain", theirs, true,
-         policy(R"(<allow-access-from domain="elsewhere.test"/>)"), "draw threw 2123"},
-        {"a check the policy answers", theirs, true, allow, "drawn ffff0000"},
+         policy(R"(<allow-access-from domain="elsewhere.test"/>)"), "draw threw 2123", "bitmapData threw 2123"},
+        {"a check the policy answers", theirs, true, allow, "drawn ffff0000", "bitmapData readable"},
     };
     for (const Case& c : cases) {
         if (c.policy) put(dir_ / "crossdomain.xml", *c.policy);
         else fs::remove(dir_ / "crossdomain.xml");
         const std::string url = movie + "?image=" + c.image + (c.check ? "&check=true" : "");
-        EXPECT_EQ(play(url, 2), (Lines{"image " + c.image + " " + c.heard, "sandbox remote"})) << c.what;
+        EXPECT_EQ(play(url, 3), (Lines{"image " + c.image + " " + c.bitmap_data, "image " + c.image + " " + c.drawn,
+                                       "sandbox remote"}))
+            << c.what;
     }
 }
 

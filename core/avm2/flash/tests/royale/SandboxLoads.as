@@ -1,4 +1,5 @@
 package {
+import flash.display.Bitmap;
 import flash.display.BitmapData;
 import flash.display.Loader;
 import flash.display.Sprite;
@@ -17,7 +18,8 @@ import flash.system.Security;
 // URLStream), "policy" (a policy file to name first) and "sockets"
 // ("host:port" pairs apart by "|", each sent "ping" once connected) and
 // "image" (a picture loaded by a Loader, with the LoaderContext's
-// checkPolicyFile when "check" is "true", then drawn into a BitmapData).
+// checkPolicyFile when "check" is "true", then drawn into a BitmapData and
+// its own BitmapData asked for).
 public class SandboxLoads extends Sprite {
     private var kept:Array = [];
     public function SandboxLoads() {
@@ -41,6 +43,12 @@ public class SandboxLoads extends Sprite {
                 trace("image " + url + " drawn " + into.getPixel32(0, 0).toString(16));
             } catch (err:SecurityError) {
                 trace("image " + url + " draw threw " + err.errorID);
+            }
+            try {
+                var own:BitmapData = Bitmap(loader.content).bitmapData;
+                trace("image " + url + " bitmapData readable");
+            } catch (err:SecurityError) {
+                trace("image " + url + " bitmapData threw " + err.errorID);
             }
         });
         loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):void {
