@@ -2382,9 +2382,11 @@ struct flash_display3D_textures_CubeTexture {
 struct flash_system_Security {
     static const NativeMethod get_pageDomain;   // flash.system::Security$/get pageDomain
     static const NativeMethod get_sandboxType;  // flash.system::Security$/get sandboxType
+    static const NativeMethod loadPolicyFile;   // flash.system::Security$/loadPolicyFile
     static constexpr NativeBinding kBindings[] = {
         {3719, &get_pageDomain},
         {3720, &get_sandboxType},
+        {3723, &loadPolicyFile},
     };
 };
 

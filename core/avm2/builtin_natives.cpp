@@ -945,6 +945,7 @@ constexpr NativeMethod kNatives[] = {
     {3705, "flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray"},
     {3719, "flash.system::Security$/get pageDomain"},
     {3720, "flash.system::Security$/get sandboxType"},
+    {3723, "flash.system::Security$/loadPolicyFile"},
     {3751, "flash.geom::PerspectiveProjection/get fieldOfView"},
     {3752, "flash.geom::PerspectiveProjection/set fieldOfView"},
     {3753, "flash.geom::PerspectiveProjection/get focalLength"},

@@ -153,6 +153,10 @@ constexpr Row kRows[] = {
     {2099, "The loading object is not sufficiently loaded to provide this information."},
     {2108, "Scene %1 was not found."},
     {2109, "Frame label %1 not found in scene %2."},
+    {2122,
+     "Security sandbox violation: %1: %2 cannot access %3. A policy file is required, but the checkPolicyFile flag was "
+     "not set when this media was loaded."},
+    {2123, "Security sandbox violation: %1: %2 cannot access %3. No policy files granted access."},
     {2126, "NetConnection object must be connected."},
     {2130, "Unable to flush SharedObject."},
     {2134, "Cannot create SharedObject."},

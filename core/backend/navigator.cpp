@@ -27,6 +27,7 @@ std::string LoadError::display() const {
         case Kind::Avm1Error: return "Error running avm1 script: " + payload_;
         case Kind::IoError: return "System I/O error: " + payload_;
         case Kind::ParseIntError: return "Cannot parse integer value: " + payload_;
+        case Kind::SecurityViolation: return "Security sandbox violation: " + payload_;
     }
     return payload_;
 }
@@ -47,6 +48,12 @@ void NavigatorBackend::navigate_to_url_normalized(const std::string& url, const 
 void NavigatorBackend::connect_socket(std::string, std::uint16_t, std::chrono::milliseconds, SocketKey key,
                                       pennon::ChannelReceiver<std::vector<std::uint8_t>>, SocketActionSender actions) {
     (void)actions.send(SocketOpened{key, ConnectOutcome::Failed});
+}
+
+pennon::Future<std::expected<std::string, LoadError>> NavigatorBackend::fetch_socket_policy(std::string host,
+                                                                                            std::uint16_t port,
+                                                                                            std::chrono::milliseconds) {
+    co_return std::unexpected(LoadError(LoadError::Kind::IoError, fmt::format("no socket to {}:{}", host, port)));
 }
 
 std::size_t NullExecutor::run() {

@@ -56,6 +56,9 @@ public:
         Avm1Error,
         IoError,
         ParseIntError,
+        // A remote movie's load that no policy file allows; the payload says
+        // which movie and which URL.
+        SecurityViolation,
     };
     LoadError(Kind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {}
 
@@ -146,6 +149,12 @@ public:
     virtual void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout, SocketKey key,
                                 pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
                                 SocketActionSender actions);
+    // Asks `host`:`port` for its socket policy: connects, sends
+    // "<policy-file-request/>" and a zero byte, and gives the answer up to
+    // its zero byte (or the peer's close), within `timeout`. A navigator
+    // without sockets fails at once.
+    virtual pennon::Future<std::expected<std::string, LoadError>> fetch_socket_policy(
+        std::string host, std::uint16_t port, std::chrono::milliseconds timeout);
 };
 
 // The null navigator's executor: it holds spawned tasks until run() polls

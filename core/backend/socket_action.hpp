@@ -23,7 +23,9 @@ struct SocketKey {
     bool operator==(const SocketKey&) const = default;
 };
 
-enum class ConnectOutcome : std::uint8_t { Connected, Failed, TimedOut };
+// Refused: no socket policy of the host grants the port to a remote movie
+// (the player's own answer; no connection was tried).
+enum class ConnectOutcome : std::uint8_t { Connected, Failed, TimedOut, Refused };
 
 struct SocketOpened {
     SocketKey key;

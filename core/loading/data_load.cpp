@@ -30,13 +30,14 @@ namespace {
 ObjectRoot stash(UpdateContext& ctx, pennon_gc::GcErased object) { return stash_object(ctx, object); }
 pennon_gc::GcErased fetch_root(UpdateContext& ctx, const ObjectRoot& root) { return fetch_object(ctx, root); }
 
-pennon::Future<FullResult> start_fetch(pennon_core::SharedPlayer& shared, pennon_core::Request request) {
-    return fetch_whole(shared, std::move(request), pennon_core::FetchKind::Other);
+pennon::Future<FullResult> start_fetch(const std::shared_ptr<pennon_core::SharedPlayer>& shared,
+                                       pennon_core::Request request, const pennon_core::Requester& who) {
+    return fetch_data_whole(shared, std::move(request), pennon_core::FetchKind::Other, who);
 }
 
 pennon::Future<LoadResult> form_into_object(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot target,
-                                            pennon_core::Request request) {
-    pennon::Future<FullResult> fetching = start_fetch(*shared, std::move(request));
+                                            pennon_core::Request request, pennon_core::Requester who) {
+    pennon::Future<FullResult> fetching = start_fetch(shared, std::move(request), who);
     FullResult full = co_await fetching;
     if (!full) co_return std::unexpected(std::move(full.error().error));
     std::lock_guard lock(shared->mutex);
@@ -63,8 +64,8 @@ void call(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view metho
 }
 
 pennon::Future<LoadResult> form_into_load_vars(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot target,
-                                               pennon_core::Request request) {
-    pennon::Future<FullResult> fetching = start_fetch(*shared, std::move(request));
+                                               pennon_core::Request request, pennon_core::Requester who) {
+    pennon::Future<FullResult> fetching = start_fetch(shared, std::move(request), who);
     FullResult full = co_await fetching;
     std::lock_guard lock(shared->mutex);
     player_update(*shared->player, [&](UpdateContext& ctx) {
@@ -91,12 +92,14 @@ pennon::Future<LoadResult> form_into_load_vars(std::shared_ptr<pennon_core::Shar
 
 pennon::Future<LoadResult> load_form_into_object(UpdateContext& ctx, pennon_gc::GcErased target,
                                                  pennon_core::Request request) {
-    return counted_load(ctx, form_into_object(ctx.player_handle(), stash(ctx, target), std::move(request)));
+    return counted_load(ctx, form_into_object(ctx.player_handle(), stash(ctx, target), std::move(request),
+                                              pennon_core::requester_of(ctx)));
 }
 
 pennon::Future<LoadResult> load_form_into_load_vars(UpdateContext& ctx, pennon_gc::GcErased target,
                                                     pennon_core::Request request) {
-    return counted_load(ctx, form_into_load_vars(ctx.player_handle(), stash(ctx, target), std::move(request)));
+    return counted_load(ctx, form_into_load_vars(ctx.player_handle(), stash(ctx, target), std::move(request),
+                                                 pennon_core::requester_of(ctx)));
 }
 
 }  // namespace pennon_loading

@@ -21,4 +21,11 @@ pennon::Future<FullResult> fetch_whole(pennon_core::SharedPlayer& shared, pennon
     return wait_for_full_response(shared.player->fetch(std::move(request), kind));
 }
 
+pennon::Future<FullResult> fetch_data_whole(const std::shared_ptr<pennon_core::SharedPlayer>& shared,
+                                            pennon_core::Request request, pennon_core::FetchKind kind,
+                                            const pennon_core::Requester& who) {
+    std::lock_guard lock(shared->mutex);
+    return wait_for_full_response(pennon_core::fetch_data(shared, std::move(request), kind, who));
+}
+
 }  // namespace pennon_loading

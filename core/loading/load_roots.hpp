@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/future.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/loading/full_response.hpp"
 #include "core/player/player.hpp"
 #include "gc/dynamic_roots.hpp"
@@ -24,5 +25,10 @@ pennon_gc::GcErased fetch_object(pennon_core::UpdateContext& ctx, const ObjectRo
 // Locks the player for the fetch alone; the answer is awaited without it.
 pennon::Future<FullResult> fetch_whole(pennon_core::SharedPlayer& shared, pennon_core::Request request,
                                        pennon_core::FetchKind kind);
+// The same for a data load, which a remote movie makes only where the
+// target's policy files let it (core/fetch/policy_files.hpp).
+pennon::Future<FullResult> fetch_data_whole(const std::shared_ptr<pennon_core::SharedPlayer>& shared,
+                                            pennon_core::Request request, pennon_core::FetchKind kind,
+                                            const pennon_core::Requester& who);
 
 }  // namespace pennon_loading

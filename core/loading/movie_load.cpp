@@ -1,4 +1,5 @@
 #include "core/loading/movie_load.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/loading/loads_in_flight.hpp"
 
 #include <mutex>
@@ -71,6 +72,18 @@ pennon::Future<LoadResult> movie_loader(std::shared_ptr<SharedPlayer> shared, Lo
         std::lock_guard lock(shared->mutex);
         co_return on_error(*shared->player, handle, fetched.error().url, fetched.error().error, Stage::Fetch);
     }
+    // Content whose load asked for its origin's policy file comes once the
+    // answer is in, so that what the movie may read of it is known.
+    struct PolicyAnswer {
+        std::shared_ptr<pennon_core::PolicyEntry> entry;
+        pennon::Poll<std::optional<pennon_core::PolicyFile>> poll(const pennon::Waker& w) { return entry->poll(w); }
+    };
+    PolicyAnswer answer;
+    {
+        std::lock_guard lock(shared->mutex);
+        if (resolved) answer.entry = pennon_core::pixel_policy_entry(*shared->player, resolved->href());
+    }
+    if (answer.entry) (void)co_await answer;
 
     // The answer arrived: ActionScript 1/2 hears "onLoadStart" before any byte is read.
     LoadResult noticed;

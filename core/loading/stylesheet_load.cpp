@@ -21,9 +21,9 @@ using pennon_core::UpdateContext;
 namespace {
 
 pennon::Future<LoadResult> stylesheet_future(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot root,
-                                             std::string url) {
+                                             std::string url, pennon_core::Requester who) {
     pennon::Future<FullResult> fetching =
-        fetch_whole(*shared, pennon_core::Request::get(std::move(url)), pennon_core::FetchKind::Other);
+        fetch_data_whole(shared, pennon_core::Request::get(std::move(url)), pennon_core::FetchKind::Other, who);
     FullResult full = co_await fetching;
     std::lock_guard lock(shared->mutex);
     player_update(*shared->player, [&](UpdateContext& ctx) {
@@ -47,7 +47,8 @@ pennon::Future<LoadResult> stylesheet_future(std::shared_ptr<pennon_core::Shared
 }  // namespace
 
 pennon::Future<LoadResult> load_stylesheet(UpdateContext& ctx, pennon_gc::GcErased sheet, std::string url) {
-    return counted_load(ctx, stylesheet_future(ctx.player_handle(), stash_object(ctx, sheet), std::move(url)));
+    return counted_load(ctx, stylesheet_future(ctx.player_handle(), stash_object(ctx, sheet), std::move(url),
+                                               pennon_core::requester_of(ctx)));
 }
 
 }  // namespace pennon_loading

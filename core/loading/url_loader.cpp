@@ -43,9 +43,9 @@ void send_http_status(UpdateContext& ctx, pennon_gc::GcErased loader, std::uint1
 }
 
 pennon::Future<LoadResult> url_loader_future(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot root,
-                                             pennon_core::Request request) {
+                                             pennon_core::Request request, pennon_core::Requester who) {
     pennon::Future<FullResult> fetching =
-        fetch_whole(*shared, std::move(request), pennon_core::FetchKind::UrlLoaderData);
+        fetch_data_whole(shared, std::move(request), pennon_core::FetchKind::UrlLoaderData, who);
     FullResult full = co_await fetching;
     std::lock_guard lock(shared->mutex);
     player_update(*shared->player, [&](UpdateContext& ctx) {
@@ -68,6 +68,15 @@ pennon::Future<LoadResult> url_loader_future(std::shared_ptr<pennon_core::Shared
         PENNON_ERROR("pennon_core::loader", "Error during URLLoader load of {}: {}",
                      pennon::debug_quoted(url_for_log(error.url)), error.error.display());
         set_url_loader_data(ctx, loader, {});
+        if (error.error.kind() == LoadError::Kind::SecurityViolation) {
+            ScriptEvent refused;
+            refused.family = ScriptEvent::Family::SecurityError;
+            refused.type = "securityError";
+            refused.text = "Error #2048: " + error.error.display();
+            refused.error_id = 2048;
+            send(ctx, loader, refused);
+            return;
+        }
         const auto http = error.error.http();
         send_http_status(ctx, loader, http.status, http.redirected);
         ScriptEvent io;
@@ -109,7 +118,8 @@ void set_url_loader_data(UpdateContext& ctx, pennon_gc::GcErased loader, pennon_
 
 pennon::Future<LoadResult> load_data_into_url_loader(UpdateContext& ctx, pennon_gc::GcErased loader,
                                                      pennon_core::Request request) {
-    return counted_load(ctx, url_loader_future(ctx.player_handle(), stash_object(ctx, loader), std::move(request)));
+    return counted_load(ctx, url_loader_future(ctx.player_handle(), stash_object(ctx, loader), std::move(request),
+                                               pennon_core::requester_of(ctx)));
 }
 
 }  // namespace pennon_loading

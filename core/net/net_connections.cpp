@@ -208,6 +208,7 @@ void NetConnections::flush_all(UpdateContext& ctx) {
     ctx.root.net_connections.table_.for_each([&](ConnectionKey key, net_connection::NetConnection& c) {
         if (!c.remoting || c.remoting->outgoing_queue.empty()) return;
         jobs.push_back(flush_queue(*c.remoting, key));
+        jobs.back().who = requester_of(ctx);
     });
     for (FlushJob& job : jobs) ctx.navigator.spawn_future(run_flush_job(player, std::move(job)));
 }

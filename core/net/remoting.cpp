@@ -61,7 +61,7 @@ pennon::Future<LoadResult> run_flush_job(std::shared_ptr<SharedPlayer> shared, F
     std::optional<pennon::Future<FetchResult>> fetching;
     {
         std::lock_guard lock(shared->mutex);
-        fetching.emplace(shared->player->fetch(std::move(request), FetchKind::Other));
+        fetching.emplace(fetch_data(shared, std::move(request), FetchKind::Other, job.who));
     }
     FetchResult response = co_await std::move(*fetching);
     if (!response) {

@@ -12,6 +12,7 @@
 
 #include "base/future.hpp"
 #include "core/backend/navigator.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/net/net_connections.hpp"
 #include "core/net/remoting_answer.hpp"
 
@@ -24,6 +25,9 @@ struct FlushJob {
     std::string url;
     std::vector<std::optional<ResponderHandle>> responders;
     ConnectionKey connection;
+    // The movie the calls are for: a remote one reaches another origin's
+    // gateway only where that origin's policy file lets it in.
+    Requester who;
 };
 
 // Takes the whole queue (the connection's is empty afterwards).

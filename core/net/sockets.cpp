@@ -4,7 +4,9 @@
 
 #include "base/log.hpp"
 #include "core/backend/navigator.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
 #include "url/url.hpp"
@@ -34,6 +36,37 @@ void dispatch_socket_error(UpdateContext& ctx, pennon_gc::GcErased target) {
     e.text = "Error #2031: Socket Error.";
     e.error_id = 2031;
     (void)ctx.avm2.dispatch_event(ctx, target, target, e);
+}
+
+void dispatch_refused(UpdateContext& ctx, const socket::Socket& s) {
+    ScriptEvent e;
+    e.family = ScriptEvent::Family::SecurityError;
+    e.type = "securityError";
+    e.text = sandbox_violation_text(requester_of(ctx).movie_url, fmt::format("{}:{}", s.host, s.port));
+    e.error_id = 2048;
+    (void)ctx.avm2.dispatch_event(ctx, s.target, s.target, e);
+}
+
+// A remote movie's socket goes out once the host's socket policy grants its
+// port; the outgoing bytes wait in their channel meanwhile.
+pennon::Future<LoadResult> connect_after_policy(std::shared_ptr<SharedPlayer> shared, Requester who, std::string host,
+                                                std::uint16_t port, std::chrono::milliseconds timeout, SocketKey key,
+                                                pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
+                                                SocketActionSender actions) {
+    pennon::Future<bool> asking = [&] {
+        std::lock_guard lock(shared->mutex);
+        return socket_permitted(shared, who, host, port, timeout);
+    }();
+    if (!co_await asking) {
+        PENNON_WARN(kSocketTarget, "{} may not open a socket to {}:{}: no socket policy grants the port", who.movie_url,
+                    host, port);
+        (void)actions.send(SocketOpened{key, ConnectOutcome::Refused});
+        co_return LoadResult{};
+    }
+    std::lock_guard lock(shared->mutex);
+    shared->player->navigator().connect_socket(std::move(host), port, timeout, key, std::move(outgoing),
+                                               std::move(actions));
+    co_return LoadResult{};
 }
 
 void tell_closed(UpdateContext& ctx, const socket::Socket& s) {
@@ -66,9 +99,17 @@ SocketKey Sockets::open(UpdateContext& ctx, pennon_gc::GcErased target, socket::
     entry.kind = kind;
     entry.sender.emplace(std::move(out_tx));
     entry.flow = flow;
+    entry.host = host;
+    entry.port = port;
     const SocketKey key = sockets_.insert(std::move(entry));
-    ctx.navigator.connect_socket(std::move(host), port, timeout, key, std::move(out_rx),
-                                 SocketActionSender(sender_, flow));
+    if (Requester who = requester_of(ctx); who.remote) {
+        ctx.navigator.spawn_future(connect_after_policy(ctx.player_handle(), std::move(who), std::move(host), port,
+                                                        timeout, key, std::move(out_rx),
+                                                        SocketActionSender(sender_, flow)));
+    } else {
+        ctx.navigator.connect_socket(std::move(host), port, timeout, key, std::move(out_rx),
+                                     SocketActionSender(sender_, flow));
+    }
     // The object's earlier connection ends without a close event.
     if (earlier)
         if (auto old = sockets_.remove(*earlier)) close_internal(*old);
@@ -170,6 +211,8 @@ void Sockets::handle(UpdateContext& ctx, SocketAction& action) {
         if (s->kind == socket::SocketKind::Avm2) {
             if (ok) {
                 dispatch_plain(ctx, target, "connect");
+            } else if (opened->outcome == ConnectOutcome::Refused) {
+                dispatch_refused(ctx, *s);
             } else {
                 dispatch_socket_error(ctx, target);
             }

@@ -37,6 +37,9 @@ struct Socket {
     // bytes written and not yet flushed. They live and go with the entry.
     SocketReadBuffer read_buffer;
     std::vector<std::uint8_t> write_buffer;
+    // Where it goes, for the refusal's text.
+    std::string host;
+    std::uint16_t port = 0;
     void trace(pennon_gc::Tracer& t) const { t.visit(target); }
 };
 

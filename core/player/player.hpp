@@ -47,6 +47,7 @@ namespace pennon_core {
 struct GcRootData;
 struct UpdateContext;
 class PlayerArena;
+class PolicyFiles;
 class FrameLoop;
 class GcPacer;
 struct FrameRunState;
@@ -157,6 +158,9 @@ public:
     pennon_video::VideoBackend& video() noexcept { return *video_; }
     UiBackend& ui() noexcept { return *ui_; }
     NavigatorBackend& navigator() noexcept { return *navigator_; }
+    // The cross-domain policy files this player asked for and the ones its
+    // movies named (core/fetch/policy_files.hpp).
+    PolicyFiles& policy_files();
 
     // The host's stage operations, each inside an update.
     void set_viewport_dimensions(ViewportSize size);
@@ -293,6 +297,7 @@ private:
     SystemProperties system_;
     StubCollection stubs_;
     CompatibilityRules compatibility_rules_;
+    std::shared_ptr<PolicyFiles> policy_files_;
     pennon_platform::Instant start_{};
 };
 

@@ -245,7 +245,8 @@ struct ScriptEvent {
     // `char_code`, `key_code`, `key_location` and the modifiers. The events of
     // loads: Progress, a ProgressEvent with `bytes_loaded` and `bytes_total`;
     // HttpStatus, an HTTPStatusEvent with `status` and `redirected`; IoError,
-    // an IOErrorEvent with `text` and `error_id`. Touch: a TouchEvent for
+    // an IOErrorEvent with `text` and `error_id`; SecurityError, a
+    // SecurityErrorEvent with the same. Touch: a TouchEvent for
     // `touch_point_id` (`primary`) at the stage point `stage_x`, `stage_y`.
     // NetStatus: a NetStatusEvent whose info object holds the `info` pairs in
     // order; Status: a StatusEvent with code null and level `level`;
@@ -260,6 +261,7 @@ struct ScriptEvent {
         Progress,
         HttpStatus,
         IoError,
+        SecurityError,
         Touch,
         NetStatus,
         Status,

@@ -12,6 +12,7 @@
 #include "frontend-utils/navigator/fetch_flow.hpp"
 #include "frontend-utils/navigator/game_socket.hpp"
 #include "frontend-utils/navigator/maker.hpp"
+#include "frontend-utils/navigator/socket_policy.hpp"
 #include "frontend-utils/socket_proxy/web_socket.hpp"
 
 namespace pennon_navigator {
@@ -187,6 +188,14 @@ void ExternalNavigatorBackend::connect_socket(std::string host, std::uint16_t po
     GameSocketSettings s{settings_.socket_mode, settings_.socket_allow, interface_, settings_.socket_proxies};
     if (!s.proxies) s.proxies = pennon_socket_proxy::SocketProxies::built_in();
     connect_game_socket(s, std::move(host), port, timeout, key, std::move(outgoing), std::move(actions));
+}
+
+pennon::Future<std::expected<std::string, pennon_core::LoadError>> ExternalNavigatorBackend::fetch_socket_policy(
+    std::string host, std::uint16_t port, std::chrono::milliseconds timeout) {
+    // Where the user allows no socket, not even the question goes out.
+    if (settings_.socket_mode == pennon_desktop::SocketMode::Deny)
+        return pennon_core::NavigatorBackend::fetch_socket_policy(std::move(host), port, timeout);
+    return request_socket_policy(std::move(host), port, timeout);
 }
 
 pennon_url::Url ExternalNavigatorBackend::pre_process_url(pennon_url::Url url) {

@@ -83,6 +83,8 @@ public:
     void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout,
                         pennon_core::SocketKey key, pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
                         pennon_core::SocketActionSender actions) override;
+    pennon::Future<std::expected<std::string, pennon_core::LoadError>> fetch_socket_policy(
+        std::string host, std::uint16_t port, std::chrono::milliseconds timeout) override;
 
     const Clients& clients() const { return clients_; }
     const std::shared_ptr<CookieJar>& cookies() const { return jar_; }

@@ -16,9 +16,7 @@ public final class Security {
     public static function allowInsecureDomain(... domains):void {
         stub_method("flash.system.Security", "allowInsecureDomain");
     }
-    public static function loadPolicyFile(url:String):void {
-        stub_method("flash.system.Security", "loadPolicyFile");
-    }
+    public static native function loadPolicyFile(url:String):void;
     public static function showSettings(panel:String = "default"):void {
         stub_method("flash.system.Security", "showSettings");
     }

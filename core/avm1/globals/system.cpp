@@ -4,11 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/globals/text_argument.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/player/system_info.hpp"
 #include "fmt/format.h"
 #include "wstr/utf8.hpp"
@@ -233,6 +235,12 @@ Result<Value> allow_domain(Activation& a, Object, std::span<const Value> args) {
     stub_method(a, "System.security", "allowDomain");
     return Value::boolean(!args.empty());
 }
+Result<Value> load_policy_file(Activation& a, Object, std::span<const Value> args) {
+    if (args.empty() || args[0].is_null() || args[0].is_undefined()) return Value();
+    const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
+    if (auto* ctx = update_of(a)) pennon_core::name_policy_file(*ctx, text_utf8(url.as_wstr()));
+    return Value();
+}
 Result<Value> sandbox_type(Activation& a, Object, std::span<const Value>) {
     const std::string type = a.context().services ? a.context().services->sandbox_type() : "localWithFile";
     return text(a, type);
@@ -299,7 +307,7 @@ constexpr Member kCapabilities[] = {
 constexpr Member kSecurity[] = {
     method("allowDomain", allow_domain, 0),
     method("allowInsecureDomain", stub<"System.security", "allowInsecureDomain">, 0),
-    method("loadPolicyFile", stub<"System.security", "loadPolicyFile">, 0),
+    method("loadPolicyFile", load_policy_file, 0),
     method("escapeDomain", stub<"System.security", "escapeDomain">, 0),
     method("PolicyFileResolver", stub<"System.security", "PolicyFileResolver">, 0),
     getter("chooseLocalSwfPath", stub<"System.security", "chooseLocalSwfPath">, 0),

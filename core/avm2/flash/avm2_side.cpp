@@ -272,11 +272,14 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
                                          static_cast<std::uint64_t>(ev.bytes_total));
             break;
         case Family::HttpStatus: event = avm2::http_status_event(m, ev.status, ev.redirected); break;
-        case Family::IoError: {
+        case Family::IoError:
+        case Family::SecurityError: {
             const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable),
                                         avm2::Value::string(avm2::AvmString::new_utf8(pm.cx().mc(), ev.text)),
                                         avm2::Value::integer(ev.error_id)};
-            event = construct_player_event(pm, "flash.events.IOErrorEvent", args);
+            event = construct_player_event(
+                pm, ev.family == Family::IoError ? "flash.events.IOErrorEvent" : "flash.events.SecurityErrorEvent",
+                args);
             break;
         }
         case Family::Touch: {

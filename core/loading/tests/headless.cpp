@@ -168,6 +168,10 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
                                 [&](const swf::HeaderExt& header) { h->header_frames_ = header.header.num_frames; });
     // The null navigator's loads never wait.
     auto polled = load.poll(pennon::Waker{});
+    for (int i = 0; !polled.is_ready() && options.wait_root && i < 3000; ++i) {
+        options.wait_root();
+        polled = load.poll(pennon::Waker{});
+    }
     if (!polled.is_ready()) return std::unexpected(std::string("the load waited"));
     auto result = polled.take();
     if (!result) return std::unexpected(said->empty() ? result.error().display() : *said);

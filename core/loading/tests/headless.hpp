@@ -61,6 +61,9 @@ struct HeadlessOptions {
     // null navigator and the movie's file path when absent.
     std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator;
     std::optional<std::string> url;
+    // A navigator whose loads take time: runs the host's work a while; the
+    // root movie's load is polled again after each run until it ends.
+    std::function<void()> wait_root;
     // Without a navigator: the null one over the movie's folder, whose
     // spawned loads (Loader.load and the like) run before each step.
     bool local_loads = false;

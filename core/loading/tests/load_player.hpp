@@ -267,7 +267,7 @@ public:
         Heard h{std::string(e.type), {}};
         if (e.family == F::Progress) h.args = {text(e.bytes_loaded), text(e.bytes_total)};
         if (e.family == F::HttpStatus) h.args = {std::to_string(e.status)};
-        if (e.family == F::IoError) h.args = {e.text, std::to_string(e.error_id)};
+        if (e.family == F::IoError || e.family == F::SecurityError) h.args = {e.text, std::to_string(e.error_id)};
         log_->push_back(std::move(h));
         return {true, false};
     }

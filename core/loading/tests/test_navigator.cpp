@@ -174,7 +174,8 @@ pennon::Future<FetchResult> TestNavigator::fetch(pennon_core::Request request) {
     if (route.status < 200 || route.status >= 300)
         return ready(std::unexpected(
             ErrorResponse{href, LoadError::http_not_ok(href, route.status, route.redirected, body->size())}));
-    return ready(FetchResult(std::make_unique<ScriptedResponse>(href, std::move(route), std::move(body), timers_)));
+    const std::string end = route.ended_at.value_or(href);
+    return ready(FetchResult(std::make_unique<ScriptedResponse>(end, std::move(route), std::move(body), timers_)));
 }
 
 namespace {

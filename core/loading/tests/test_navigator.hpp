@@ -26,6 +26,8 @@ struct Route {
     std::vector<std::uint8_t> bytes{};
     std::uint16_t status = 200;
     bool redirected = false;
+    // Where the answer says it ended after its redirects; the URL asked when none.
+    std::optional<std::string> ended_at{};
     // The sizes of the chunks in order, the last one repeating; 4096 when empty.
     std::vector<std::size_t> chunks{};
     // The body fails after this many bytes.

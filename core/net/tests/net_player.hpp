@@ -139,7 +139,7 @@ public:
         using F = ScriptEvent::Family;
         std::string line = s_->names.of(o) + " event " + std::string(e.type);
         if (e.family == F::Progress) line += fmt::format(" {} {}", e.bytes_loaded, e.bytes_total);
-        if (e.family == F::IoError || e.family == F::AsyncError) line += " " + e.text;
+        if (e.family == F::IoError || e.family == F::AsyncError || e.family == F::SecurityError) line += " " + e.text;
         if (e.family == F::AsyncError && e.error) line += " error=" + text_of(ctx, *e.error);
         if (e.family == F::Status) line += " level=" + e.level;
         if (e.family == F::NetStatus)

@@ -26,6 +26,11 @@ public:
         inner_->spawn_future(std::move(future));
     }
     pennon_url::Url pre_process_url(pennon_url::Url url) override { return inner_->pre_process_url(std::move(url)); }
+    // Policy questions are not part of the recorded session.
+    pennon::Future<std::expected<std::string, pennon_core::LoadError>> fetch_socket_policy(
+        std::string host, std::uint16_t port, std::chrono::milliseconds timeout) override {
+        return inner_->fetch_socket_policy(std::move(host), port, timeout);
+    }
     void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout,
                         pennon_core::SocketKey key, pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
                         pennon_core::SocketActionSender actions) override;

@@ -237,6 +237,9 @@ class Handler(BaseHTTPRequestHandler):
             return
         if path.startswith("/files/"):
             return self.file(os.path.join(self.files, path[len("/files/"):]))
+        # The server's policy file, when the test put one among the files.
+        if path == "/crossdomain.xml":
+            return self.file(os.path.join(self.files, "crossdomain.xml"))
         if path == "/as3/load":
             return self.as3_load(url.query, q, posted)
         if path == "/as3/gateway":

@@ -8,6 +8,7 @@
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/interactive_rules.hpp"
+#include "core/avm2/flash/display/picture_access.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/translation_unit.hpp"
@@ -128,6 +129,7 @@ Result<Value> bitmap_init(Context& cx, Value self, Args args) {
 Result<Value> get_bitmap_data(Context& cx, Value self, Args) {
     auto d = bitmap_receiver(self);
     if (!d) return Value::undefined();
+    PENNON_TRY_VOID(check_picture_access(cx, *d, "Bitmap.bitmapData"));
     const auto slot = bitmap_object_slot(cx);
     const avm2::Object o = self.as_object();
     if (!slot || *slot >= o.ptr->slots.size()) return Value::null();

@@ -12,6 +12,7 @@
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/logic/stage_rules.hpp"
+#include "core/avm2/flash/display/picture_access.hpp"
 #include "core/avm2/flash/filters/filter_conversion.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -121,6 +122,7 @@ Result<Value> bdd_draw_with(Context& cx, Value self, Args args, bool with_qualit
     if (auto bd = bitmap_data_of(source_value)) {
         source = *bd;
     } else if (auto d = display_object_of(source_value)) {
+        PENNON_TRY_VOID(check_picture_access(cx, *d, with_quality ? "BitmapData.drawWithQuality" : "BitmapData.draw"));
         source = *d;
     } else {
         return avm2::fail(avm2::Error::host(

@@ -7,15 +7,18 @@
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/domain_natives.hpp"
+#include "core/avm2/run/object_calls.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/loading/movie_load.hpp"
 #include "core/loading/player_loads.hpp"
 #include "core/player/player_settings.hpp"
@@ -108,6 +111,12 @@ Result<Value> load(Context& cx, Value self, Args args) {
     loader_info_unload(ctx, cx, *li);
     const DisplayObject placeholder = start_placeholder(ctx, cx, *li);
     auto converted = PENNON_TRY(request_from_url_request(cx, request));
+    if (const Value context = p.get_value(1); context.is_object()) {
+        auto check = avm2::get_property_value(player_machine(cx).machine(), context,
+                                              dotted_name(player_machine(cx).cx(), "checkPolicyFile"));
+        if (check && check->kind() == avm2::Value::Kind::Bool && check->as_bool())
+            pennon_core::check_pixel_policy(ctx, converted.url);
+    }
     auto future = pennon_loading::load_movie_into_clip(ctx, placeholder, std::move(converted), caller_url(ctx),
                                                        load_data(cx, *li, p.get_value(1)));
     ctx.navigator.spawn_future(std::move(future));

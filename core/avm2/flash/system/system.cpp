@@ -18,6 +18,7 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/backend/ui.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player_settings.hpp"
 #include "core/player/system_info.hpp"
@@ -142,6 +143,13 @@ Result<Value> sandbox_type(Context& cx, Value, Args) {
     return string_value(cx, kSandboxes[i < 5 ? i : 0]);
 }
 
+Result<Value> load_policy_file(Context& cx, Value, Args args) {
+    // A null URL names nothing.
+    if (args.empty() || args[0].is_null() || args[0].is_undefined()) return Value::undefined();
+    pennon_core::name_policy_file(update_context(cx), utf8(ParametersExt(args).get_string(cx, 0)));
+    return Value::undefined();
+}
+
 // --- System ---
 
 Result<Value> gc(Context& cx, Value, Args) {
@@ -218,6 +226,7 @@ const NativeMethod flash_system_Capabilities::get_touchscreenType = &touchscreen
 const NativeMethod flash_system_Capabilities::get_pixelAspectRatio = &pixel_aspect_ratio;
 const NativeMethod flash_system_Security::get_pageDomain = &page_domain;
 const NativeMethod flash_system_Security::get_sandboxType = &sandbox_type;
+const NativeMethod flash_system_Security::loadPolicyFile = &load_policy_file;
 const NativeMethod flash_system_SecurityDomain::instantiateInternal = &security_domain_instance;
 const NativeMethod flash_system_System::gc = &pennon_avm2_flash::gc;
 const NativeMethod flash_system_System::setClipboard = &set_clipboard;

@@ -40,6 +40,8 @@ TEST(FlashErrorEvents, PlayerRaisedEventsCarryTheirTextAndId) {
     ASSERT_TRUE(opened) << opened.error();
     auto& h = **opened;
     h.step();
+    // The sockets go out once their policy checks have run.
+    nav->inner.run();
     ASSERT_EQ(nav->peers.size(), 2u);
     for (auto& peer : nav->peers)
         ASSERT_FALSE(peer.actions.send(pennon_core::SocketOpened{peer.key, pennon_core::ConnectOutcome::Failed}));

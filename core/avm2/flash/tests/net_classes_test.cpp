@@ -36,6 +36,10 @@ TEST(As3NetConnection, StatusEventsHeadersCallsAndResponders) {
             "('/3/onResult', '', 'to nobody'), ('/4/onStatus', '', 'not heard'), ('/5/onResult', '', 1)]))\" " +
             (folder / "gateway").string();
         ASSERT_EQ(std::system(answer.c_str()), 0);
+        // The gateway is on HTTPS, another origin than the movie's: its
+        // server lets the plain movie in, as a gateway for such movies does.
+        std::ofstream(folder / "crossdomain.xml") << "<cross-domain-policy><allow-access-from domain=\"pennon.test\" "
+                                                     "secure=\"false\"/></cross-domain-policy>";
     });
     ASSERT_TRUE(p.ok());
     // The calls are queued in the first frame; a whole collection before their

@@ -54,6 +54,13 @@ public:
     void spawn_future(pennon::Future<pennon_core::LoadResult> future) override {
         inner.spawn_future(std::move(future));
     }
+    // The peers here serve every port to every movie, as a game server's
+    // socket policy does.
+    pennon::Future<std::expected<std::string, pennon_core::LoadError>> fetch_socket_policy(
+        std::string, std::uint16_t, std::chrono::milliseconds) override {
+        co_return std::string(
+            R"(<cross-domain-policy><allow-access-from domain="*" to-ports="*"/></cross-domain-policy>)");
+    }
     void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout,
                         pennon_core::SocketKey key, pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
                         pennon_core::SocketActionSender actions) override {

@@ -68,6 +68,9 @@ public:
         for (int i = 0; i < frames; ++i) {
             if (nav_) nav_->inner.run();
             h_->step();
+            // The host's executor between frames: a remote movie's socket
+            // goes out once its policy check has run.
+            if (nav_) nav_->inner.run();
         }
     }
     std::vector<FakePeer>& peers() { return nav_->peers; }

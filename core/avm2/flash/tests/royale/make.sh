@@ -30,7 +30,7 @@ java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="
     -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
     -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as" >"$scratch/overrides.log" 2>&1 ||
     { cat "$scratch/overrides.log" >&2; exit 1; }
-for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
+for movie in NetStreamOverride UrlStreamRead SandboxLoads EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
     LinkedSymbols TypedStores E4xFeeds PackageFunctions; do
     java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
         -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \

@@ -1,0 +1,105 @@
+package {
+import flash.display.Bitmap;
+import flash.display.BitmapData;
+import flash.display.Loader;
+import flash.display.Sprite;
+import flash.events.Event;
+import flash.events.IOErrorEvent;
+import flash.events.SecurityErrorEvent;
+import flash.events.ProgressEvent;
+import flash.net.Socket;
+import flash.net.URLLoader;
+import flash.net.URLRequest;
+import flash.net.URLStream;
+import flash.system.LoaderContext;
+import flash.system.Security;
+// Loads what its parameters name and tells what each load and socket heard:
+// "loads" (URLs apart by "|", each read by a URLLoader, the last also by a
+// URLStream), "policy" (a policy file to name first) and "sockets"
+// ("host:port" pairs apart by "|", each sent "ping" once connected) and
+// "image" (a picture loaded by a Loader, with the LoaderContext's
+// checkPolicyFile when "check" is "true", then drawn into a BitmapData and
+// its own BitmapData asked for).
+public class SandboxLoads extends Sprite {
+    private var kept:Array = [];
+    public function SandboxLoads() {
+        var p:Object = loaderInfo.parameters;
+        trace("sandbox " + Security.sandboxType);
+        if (p.policy) Security.loadPolicyFile(p.policy);
+        var loads:Array = p.loads ? String(p.loads).split("|") : [];
+        for (var i:int = 0; i < loads.length; i++) load(loads[i]);
+        if (loads.length > 0) stream(loads[loads.length - 1]);
+        var sockets:Array = p.sockets ? String(p.sockets).split("|") : [];
+        for (var j:int = 0; j < sockets.length; j++) connect(sockets[j]);
+        if (p.image) picture(p.image, p.check == "true");
+    }
+    private function picture(url:String, check:Boolean):void {
+        var loader:Loader = new Loader();
+        kept.push(loader);
+        loader.contentLoaderInfo.addEventListener(Event.COMPLETE, function(e:Event):void {
+            var into:BitmapData = new BitmapData(4, 4, true, 0);
+            try {
+                into.draw(loader);
+                trace("image " + url + " drawn " + into.getPixel32(0, 0).toString(16));
+            } catch (err:SecurityError) {
+                trace("image " + url + " draw threw " + err.errorID);
+            }
+            try {
+                var own:BitmapData = Bitmap(loader.content).bitmapData;
+                trace("image " + url + " bitmapData readable");
+            } catch (err:SecurityError) {
+                trace("image " + url + " bitmapData threw " + err.errorID);
+            }
+        });
+        loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):void {
+            trace("image " + url + " ioError " + e.errorID);
+        });
+        loader.load(new URLRequest(url), new LoaderContext(check));
+    }
+    private function load(url:String):void {
+        var loader:URLLoader = new URLLoader();
+        kept.push(loader);
+        loader.addEventListener(Event.COMPLETE, function(e:Event):void {
+            trace("load " + url + " complete " + loader.data);
+        });
+        loader.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):void {
+            trace("load " + url + " ioError " + e.errorID);
+        });
+        loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e:SecurityErrorEvent):void {
+            trace("load " + url + " securityError " + e.errorID + " " + e.text);
+        });
+        loader.load(new URLRequest(url));
+    }
+    private function stream(url:String):void {
+        var s:URLStream = new URLStream();
+        kept.push(s);
+        s.addEventListener(Event.COMPLETE, function(e:Event):void {
+            trace("stream " + url + " complete " + s.readUTFBytes(s.bytesAvailable));
+        });
+        s.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e:SecurityErrorEvent):void {
+            trace("stream " + url + " securityError " + e.errorID);
+        });
+        s.load(new URLRequest(url));
+    }
+    private function connect(where:String):void {
+        var parts:Array = where.split(":");
+        var socket:Socket = new Socket();
+        kept.push(socket);
+        socket.addEventListener(Event.CONNECT, function(e:Event):void {
+            trace("socket " + where + " connect");
+            socket.writeUTFBytes("ping");
+            socket.flush();
+        });
+        socket.addEventListener(ProgressEvent.SOCKET_DATA, function(e:ProgressEvent):void {
+            trace("socket " + where + " data " + socket.readUTFBytes(socket.bytesAvailable));
+        });
+        socket.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):void {
+            trace("socket " + where + " ioError " + e.errorID);
+        });
+        socket.addEventListener(SecurityErrorEvent.SECURITY_ERROR, function(e:SecurityErrorEvent):void {
+            trace("socket " + where + " securityError " + e.errorID + " " + e.text);
+        });
+        socket.connect(parts[0], int(parts[1]));
+    }
+}
+}
