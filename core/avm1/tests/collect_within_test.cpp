@@ -105,6 +105,11 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         "DefineFunction \"local\" () {\n Push \"l\"\n" +
         fresh("l", 3) + " DefineLocal\n" + kCallChurn +
         " Push \"l\"\n GetVariable\n Push \"a\"\n GetMember\n Return\n}\n"
+        // A named parameter set in the body (it waits in the call's frame
+        // from SWF 7, the argument it came as dropped).
+        "DefineFunction \"p\" (x) {\n Push \"x\"\n" +
+        fresh("p", 7) + " SetVariable\n" + kCallChurn +
+        " Push \"x\"\n GetVariable\n Push \"a\"\n GetMember\n Return\n}\n"
         // A constructor's this.
         "DefineFunction \"K\" () {\n" +
         kCallChurn +
@@ -120,7 +125,7 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         // while the second is made.
         "Push 0, \"churn\"\nCallFunction\n" + fresh("g", 1) + "Push 2, \"args\"\nCallFunction\n" + kTrace +
         "Push 0, \"reg\"\nCallFunction\n" + kTrace + "Push 0, \"local\"\nCallFunction\n" + kTrace +
-        "Push 0, \"K\"\nNewObject\nPush \"v\"\nGetMember\n" + kTrace +
+        "Push 0, 1, \"p\"\nCallFunction\n" + kTrace + "Push 0, \"K\"\nNewObject\nPush \"v\"\nGetMember\n" + kTrace +
         // {a: "m4", m: m}.m()
         "Push \"a\", \"m\", 4\nAdd2\nPush \"m\", \"m\"\nGetVariable\nPush 2\nInitObject\n"
         "Push 0\nStackSwap\nPush \"m\"\nCallMethod\n" +
@@ -135,8 +140,8 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         " Push \"e\"\n GetVariable\n Push \"a\"\n GetMember\n" + kTrace + "}\n" +
         "Push \"round\", \"round\"\nGetVariable\nIncrement\nSetVariable\n"
         "Push \"round\"\nGetVariable\nPush 2\nLess2\nIf top\n";
-    const std::string once = "s1\ng1\nr2\nl3\nk5\nm4\nw6\nG8\nt9\n";
-    for (const uint8_t version : {uint8_t{6}, uint8_t{8}}) {
+    const std::string once = "s1\ng1\nr2\nl3\np7\nk5\nm4\nw6\nG8\nt9\n";
+    for (const uint8_t version : {uint8_t{6}, uint8_t{8}, uint8_t{10}}) {
         SCOPED_TRACE(static_cast<int>(version));
         const Ran r = run_collectable(program, version);
         EXPECT_EQ(r.traces, once + once);
