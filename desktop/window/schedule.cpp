@@ -130,8 +130,11 @@ void WindowSchedule::about_to_wait() {
             // The movie waits for its last frame to be shown, within the redraw hold.
             if (!surface_.gpu_idle()) gpu_idle_since.reset();
             else if (!gpu_idle_since) gpu_idle_since = now;
+            // A present handed to its own thread leaves the GPU drawing the
+            // last picture while the next turn comes: it isn't idle then.
+            const bool idle_a_refresh = gpu_idle_since && now >= *gpu_idle_since + pacing.refresh_interval;
             const std::optional<Instant> hold_end = redraw_hold_ends(pacing);
-            const bool held = hold_end && now >= *hold_end && now >= *gpu_idle_since + pacing.refresh_interval;
+            const bool held = hold_end && now >= *hold_end && idle_a_refresh;
             bool runs_on = false;
             if (pacing.refresh_known) {
                 if (held && !hold_logged) {
@@ -148,9 +151,11 @@ void WindowSchedule::about_to_wait() {
                 if (hold_end && now >= *hold_end && !held_since) held_since = hold_end;
                 const Duration p = present_interval(pacing);
                 Instant wake{};
-                if (hold_end && now >= *hold_end) {
+                if (!gpu_idle_since) {
+                    wake = now + kGpuPollEvery;
+                } else if (hold_end && now >= *hold_end) {
                     wake = *hold_end;
-                } else if (now < *gpu_idle_since + pacing.refresh_interval) {
+                } else if (!idle_a_refresh) {
                     wake = *gpu_idle_since + pacing.refresh_interval;
                 } else {
                     Duration w = p;

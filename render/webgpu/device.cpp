@@ -387,7 +387,7 @@ RenderPipelineImpl::~RenderPipelineImpl() {
 
 namespace {
 
-Buffer make_buffer(const std::shared_ptr<DeviceImpl>& d, const BufferDescriptor& desc) {
+Buffer make_buffer(const std::shared_ptr<DeviceImpl>& d, const BufferDescriptor& desc, bool zeroed = true) {
     auto buffer = std::make_shared<BufferImpl>();
     buffer->device = d;
     buffer->desc = desc;
@@ -436,8 +436,9 @@ Buffer make_buffer(const std::shared_ptr<DeviceImpl>& d, const BufferDescriptor&
         buffer->map_offset = 0;
         buffer->map_size = desc.size;
     }
-    // Buffers start zeroed.
-    if (memory->mapped) {
+    // Buffers start zeroed; staging chunks are only read where they were written.
+    if (!zeroed) {
+    } else if (memory->mapped) {
         std::memset(memory->mapped, 0, info.size);
     } else {
         std::lock_guard guard(d->queue_lock);
@@ -1289,33 +1290,19 @@ void buffer_destroy(const Buffer& buffer) {
 // ---- queue ----
 
 std::pair<BufferImpl*, std::uint64_t> DeviceImpl::staging_space(std::uint64_t size) {
-    constexpr std::uint64_t kChunk = 1 << 16;
-    constexpr std::size_t kSpareChunks = 8;
     size = round_up(size, 16);
     if (!staging || staging_used + size > staging->desc.size) {
-        if (staging && staging->desc.size == kChunk && staging_spares.size() < kSpareChunks)
-            staging_spares.push_back(std::move(staging));
+        if (staging) keep_staging_spare(std::move(staging));
         staging.reset();
         staging_in_batch = false;
-        if (size <= kChunk && !staging_spares.empty()) {
-            const SubmissionIndex done = completed();
-            for (std::size_t i = 0; i < staging_spares.size(); ++i) {
-                // Read by no submission still running, nor by the writes not yet submitted.
-                const Buffer& spare = staging_spares[i];
-                if (spare->last_use.load() > done) continue;
-                if (std::find(writes_keep.begin(), writes_keep.end(), spare) != writes_keep.end()) continue;
-                staging = spare;
-                staging_spares.erase(staging_spares.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        }
+        staging = take_staging_spare(size);
         if (!staging) {
             BufferDescriptor desc;
-            desc.size = std::max<std::uint64_t>(size, kChunk);
+            desc.size = std::max<std::uint64_t>(size, kStagingChunk);
             desc.usage = BufferMapWrite | BufferCopySrc;
             desc.mapped_at_creation = true;
             // No queue work is recorded for host-visible buffers, so this is safe under the queue lock.
-            Buffer chunk = make_buffer(shared_from_this(), desc);
+            Buffer chunk = make_buffer(shared_from_this(), desc, false);
             if (!chunk->valid) return {nullptr, 0};
             staging = chunk;
         }

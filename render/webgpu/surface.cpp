@@ -4,6 +4,7 @@
 // submissions need no semaphore, and presenting brings the image to the
 // present layout in a submission of its own that the present waits on.
 #include "base/log.hpp"
+#include "render/webgpu/present_worker.hpp"
 #include "render/webgpu/vk_internal.hpp"
 
 #include <algorithm>
@@ -110,8 +111,13 @@ public:
     SurfaceConfiguration config;
     std::optional<std::uint32_t> current;  // the acquired image, until presented
     bool outdated = false;
+    // On a software adapter the present waits until the frame is drawn, and
+    // copies it out: there it runs on a thread of its own, and whatever uses
+    // the swap chain waits for it first, outside the lock (the present takes it).
+    PresentWorker presenter;
 
     void release_swapchain();
+    void present_drawn(std::uint32_t index, SubmissionIndex drawn);  // on the presenter
     ~SurfaceImpl();
 };
 
@@ -141,6 +147,7 @@ void SurfaceImpl::release_swapchain() {
 }
 
 SurfaceImpl::~SurfaceImpl() {
+    presenter.stop();
     release_swapchain();
     device.reset();
     if (surface) vkDestroySurfaceKHR(instance->instance, surface, nullptr);
@@ -349,6 +356,7 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
                  config.height, present_mode_name(config.present_mode), config.desired_maximum_frame_latency,
                  alpha_mode_name(config.alpha_mode));
 
+    s.presenter.wait_idle();
     std::lock_guard guard(s.lock);
     if (s.device && s.device != d) {
         const auto started = std::chrono::steady_clock::now();
@@ -466,6 +474,7 @@ std::array<std::uint32_t, 2> Surface::size() const {
 SurfaceTexture Surface::get_current_texture() const {
     if (!impl_) return {};
     auto& s = *impl_;
+    s.presenter.wait_idle();
     std::lock_guard guard(s.lock);
     if (!s.swapchain || !s.device) return {{}, SurfaceStatus::Invalid};
     auto& d = *s.device;
@@ -505,59 +514,104 @@ SurfaceTexture Surface::get_current_texture() const {
 void Surface::present() const {
     if (!impl_) return;
     auto& s = *impl_;
-    std::lock_guard guard(s.lock);
-    if (!s.current || !s.device) return;
-    auto& d = *s.device;
-    const std::uint32_t index = *s.current;
-    s.current.reset();
-    auto& image = s.images[index];
-    std::lock_guard queue(d.queue_lock);
-    if (d.lost.load()) return;
-    Barriers barriers;
-    transition(*image.texture, image.texture->global,
-               Use{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, false}, barriers);
-    InFlight f;
-    f.index = ++d.last_submitted;
-    CmdSlot slot = d.take_slot();
-    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vkBeginCommandBuffer(slot.cb, &begin);
-    record_barriers(slot.cb, barriers);
-    vkEndCommandBuffer(slot.cb);
-    f.slots.push_back(slot);
-    f.keep.push_back(image.texture);
-    image.texture->last_use.store(f.index);
-    VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
-    cb.commandBuffer = slot.cb;
-    VkSemaphoreSubmitInfo signals[2] = {{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO},
-                                        {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO}};
-    signals[0].semaphore = d.timeline;
-    signals[0].value = f.index;
-    signals[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    signals[1].semaphore = image.presentable;
-    signals[1].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
-    submit.commandBufferInfoCount = 1;
-    submit.pCommandBufferInfos = &cb;
-    submit.signalSemaphoreInfoCount = 2;
-    submit.pSignalSemaphoreInfos = signals;
-    d.issued.fetch_add(1, std::memory_order_relaxed);
-    VkResult r = vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE);
-    d.in_flight.push_back(std::move(f));
-    if (r != VK_SUCCESS) {
-        d.mark_lost("the queue refused a present's submission");
-        return;
+    std::optional<std::pair<std::uint32_t, SubmissionIndex>> handed;
+    {
+        std::lock_guard guard(s.lock);
+        if (!s.current || !s.device) return;
+        auto& d = *s.device;
+        const std::uint32_t index = *s.current;
+        s.current.reset();
+        auto& image = s.images[index];
+        std::lock_guard queue(d.queue_lock);
+        if (d.lost.load()) return;
+        Barriers barriers;
+        transition(*image.texture, image.texture->global,
+                   Use{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, false}, barriers);
+        InFlight f;
+        f.index = ++d.last_submitted;
+        CmdSlot slot = d.take_slot();
+        VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+        vkBeginCommandBuffer(slot.cb, &begin);
+        record_barriers(slot.cb, barriers);
+        vkEndCommandBuffer(slot.cb);
+        f.slots.push_back(slot);
+        f.keep.push_back(image.texture);
+        image.texture->last_use.store(f.index);
+        VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
+        cb.commandBuffer = slot.cb;
+        VkSemaphoreSubmitInfo signals[2] = {{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO},
+                                            {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO}};
+        signals[0].semaphore = d.timeline;
+        signals[0].value = f.index;
+        signals[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+        signals[1].semaphore = image.presentable;
+        signals[1].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+        VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
+        submit.commandBufferInfoCount = 1;
+        submit.pCommandBufferInfos = &cb;
+        submit.signalSemaphoreInfoCount = 2;
+        submit.pSignalSemaphoreInfos = signals;
+        d.issued.fetch_add(1, std::memory_order_relaxed);
+        VkResult r = vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE);
+        d.in_flight.push_back(std::move(f));
+        if (r != VK_SUCCESS) {
+            d.mark_lost("the queue refused a present's submission");
+            return;
+        }
+        const SubmissionIndex drawn = d.in_flight.back().index;
+        d.note_submission(drawn);
+        if (d.adapter->info.device_type == DeviceType::Cpu) {
+            handed.emplace(index, drawn);
+        } else {
+            VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+            present.waitSemaphoreCount = 1;
+            present.pWaitSemaphores = &image.presentable;
+            present.swapchainCount = 1;
+            present.pSwapchains = &s.swapchain;
+            present.pImageIndices = &index;
+            r = vkQueuePresentKHR(d.queue, &present);
+            if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) s.outdated = r == VK_ERROR_OUT_OF_DATE_KHR;
+            else if (r == VK_ERROR_DEVICE_LOST) d.mark_lost("the device was lost while presenting");
+        }
     }
-    d.note_submission(d.in_flight.back().index);
+    if (handed)
+        s.presenter.hand([&s, index = handed->first, drawn = handed->second] { s.present_drawn(index, drawn); });
+}
+
+void SurfaceImpl::present_drawn(std::uint32_t index, SubmissionIndex drawn) {
+    std::shared_ptr<DeviceImpl> d;
+    VkSwapchainKHR chain = VK_NULL_HANDLE;
+    {
+        std::lock_guard guard(lock);
+        d = device;
+        chain = swapchain;
+    }
+    if (!d || !chain) return;
+    // The drawing is waited for here, with no lock held: the queue stays free
+    // for the next frame's uploads, and the present below only copies.
+    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
+    wait.semaphoreCount = 1;
+    wait.pSemaphores = &d->timeline;
+    wait.pValues = &drawn;
+    for (;;) {
+        const VkResult r = vkWaitSemaphores(d->device, &wait, 100'000'000);
+        if (r != VK_TIMEOUT || d->lost.load()) break;
+    }
+    std::lock_guard guard(lock);
+    // The swap chain may only go while no present runs (its users wait for this one).
+    if (swapchain != chain || index >= images.size()) return;
+    std::lock_guard queue(d->queue_lock);
+    if (d->lost.load()) return;
     VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     present.waitSemaphoreCount = 1;
-    present.pWaitSemaphores = &image.presentable;
+    present.pWaitSemaphores = &images[index].presentable;
     present.swapchainCount = 1;
-    present.pSwapchains = &s.swapchain;
+    present.pSwapchains = &chain;
     present.pImageIndices = &index;
-    r = vkQueuePresentKHR(d.queue, &present);
-    if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) s.outdated = r == VK_ERROR_OUT_OF_DATE_KHR;
-    else if (r == VK_ERROR_DEVICE_LOST) d.mark_lost("the device was lost while presenting");
+    const VkResult r = vkQueuePresentKHR(d->queue, &present);
+    if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) outdated = r == VK_ERROR_OUT_OF_DATE_KHR;
+    else if (r == VK_ERROR_DEVICE_LOST) d->mark_lost("the device was lost while presenting");
 }
 
 }  // namespace pennon_webgpu

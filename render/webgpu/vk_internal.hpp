@@ -17,6 +17,9 @@
 
 namespace pennon_webgpu {
 
+// The queue's staging chunks: the standard size, and what a larger write asks.
+inline constexpr std::uint64_t kStagingChunk = 1 << 16;
+
 // What one use of a resource needs: the stages and accesses, the image layout.
 struct Use {
     VkPipelineStageFlags2 stages = 0;
@@ -336,8 +339,9 @@ public:
     std::vector<std::shared_ptr<Tracked>> writes_keep;
     Buffer staging;  // the queue's current staging chunk for writes
     std::uint64_t staging_used = 0;
-    // Filled chunks of the standard size, reused once the GPU has read them:
-    // a write per submission would otherwise make a chunk each time.
+    // Filled chunks, reused once the GPU has read them: a write per submission
+    // would otherwise make a chunk each time, and a picture's upload a chunk of
+    // its own size every frame (staging_spares.cpp).
     std::vector<Buffer> staging_spares;
     bool staging_in_batch = false;                      // the current chunk is in writes_keep
     std::vector<std::function<void()>> done_callbacks;  // queue.on_submitted_work_done, with their index
@@ -386,6 +390,8 @@ public:
     void begin_writes();  // under queue_lock
     void writes_barriers(Barriers& barriers);
     std::pair<BufferImpl*, std::uint64_t> staging_space(std::uint64_t size);  // under queue_lock
+    void keep_staging_spare(Buffer chunk);                                    // under queue_lock
+    Buffer take_staging_spare(std::uint64_t size);                            // under queue_lock
     void mark_lost(std::string_view why);
     void shutdown();
     ~DeviceImpl();

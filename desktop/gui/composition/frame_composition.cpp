@@ -202,7 +202,9 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
         };
         if (main != nullptr && main->view != nullptr) {
             const auto [x, w] = column(left, right);
-            if (w > 0) movie_view_renderer_->draw(pass, *main->view, MovieSlot::Main, x, 0, w, size_[1]);
+            const bool texel_for_pixel = main->drawn_width == w && main->drawn_height == size_[1];
+            if (w > 0)
+                movie_view_renderer_->draw(pass, *main->view, MovieSlot::Main, x, 0, w, size_[1], texel_for_pixel);
         }
         if (beside != nullptr && beside->view != nullptr && beside_placement) {
             const auto [x, w] = column(beside_placement->left, beside_placement->right);

@@ -23,6 +23,11 @@ MovieView MovieView::new_(std::shared_ptr<MovieViewRenderer> renderer, const Dev
         {.binding = 1, .sampler = renderer->sampler()},
     };
     view.bind_group_ = device.create_bind_group(renderer->bind_group_layout(), entries);
+    const BindGroupEntry nearest[2] = {
+        {.binding = 0, .texture = view.texture_},
+        {.binding = 1, .sampler = renderer->nearest_sampler()},
+    };
+    view.nearest_bind_group_ = device.create_bind_group(renderer->bind_group_layout(), nearest);
     view.renderer_ = std::move(renderer);
     return view;
 }

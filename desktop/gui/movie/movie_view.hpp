@@ -22,7 +22,9 @@ public:
                           std::uint32_t width, std::uint32_t height);
 
     const std::shared_ptr<MovieViewRenderer>& renderer() const { return renderer_; }
-    const pennon_webgpu::BindGroup& bind_group() const { return bind_group_; }
+    const pennon_webgpu::BindGroup& bind_group(bool nearest = false) const {
+        return nearest ? nearest_bind_group_ : bind_group_;
+    }
     const pennon_webgpu::Texture& texture() const { return texture_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
@@ -40,7 +42,7 @@ public:
 
 private:
     std::shared_ptr<MovieViewRenderer> renderer_;
-    pennon_webgpu::BindGroup bind_group_;
+    pennon_webgpu::BindGroup bind_group_, nearest_bind_group_;
     pennon_webgpu::Texture texture_;
     std::uint32_t width_ = 0, height_ = 0;
 };

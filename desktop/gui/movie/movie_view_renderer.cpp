@@ -49,6 +49,8 @@ std::shared_ptr<MovieViewRenderer> MovieViewRenderer::with_fragment(const Device
     sampler.lod_max = 32.0f;
     sampler.max_anisotropy = 1;
     r->sampler_ = device.create_sampler(sampler);
+    sampler.filter = FilterMode::Nearest;
+    r->nearest_sampler_ = device.create_sampler(sampler);
 
     RenderPipelineDescriptor desc;
     desc.layout = device.create_pipeline_layout(std::span(&r->bind_group_layout_, 1));
@@ -78,10 +80,10 @@ void MovieViewRenderer::write_vertices(const Queue& queue, const MovieVertices& 
 }
 
 void MovieViewRenderer::draw(RenderPass& pass, const MovieView& view, MovieSlot slot, std::uint32_t x, std::uint32_t y,
-                             std::uint32_t width, std::uint32_t height) const {
+                             std::uint32_t width, std::uint32_t height, bool texel_for_pixel) const {
     pass.set_viewport(x, y, width, height);
     pass.set_pipeline(pipeline_);
-    pass.set_bind_group(0, view.bind_group());
+    pass.set_bind_group(0, view.bind_group(texel_for_pixel));
     pass.set_vertex_buffer(0, vertex_buffer_);
     pass.draw(3, 1, slot == MovieSlot::Main ? 0 : 3);
 }

@@ -28,21 +28,25 @@ public:
 
     const pennon_webgpu::BindGroupLayout& bind_group_layout() const { return bind_group_layout_; }
     const pennon_webgpu::Sampler& sampler() const { return sampler_; }
+    // For a view drawn texel for pixel: the same picture, without the
+    // filtering's work (a software adapter's largest share of a frame).
+    const pennon_webgpu::Sampler& nearest_sampler() const { return nearest_sampler_; }
     const pennon_webgpu::RenderPipeline& pipeline() const { return pipeline_; }
     const pennon_webgpu::Buffer& vertex_buffer() const { return vertex_buffer_; }
     pennon_webgpu::TextureFormat surface_format() const { return surface_format_; }
 
     // All six vertices rewritten at offset 0 through the queue.
     void write_vertices(const pennon_webgpu::Queue& queue, const MovieVertices& vertices) const;
-    // Inside the window's pass: the movie's column as viewport, then its triangle.
+    // Inside the window's pass: the movie's column as viewport, then its
+    // triangle; `texel_for_pixel` when the drawn part is the column's size.
     void draw(pennon_webgpu::RenderPass& pass, const MovieView& view, MovieSlot slot, std::uint32_t x, std::uint32_t y,
-              std::uint32_t width, std::uint32_t height) const;
+              std::uint32_t width, std::uint32_t height, bool texel_for_pixel = false) const;
 
 private:
     MovieViewRenderer() = default;
     pennon_webgpu::BindGroupLayout bind_group_layout_;
     pennon_webgpu::RenderPipeline pipeline_;
-    pennon_webgpu::Sampler sampler_;
+    pennon_webgpu::Sampler sampler_, nearest_sampler_;
     pennon_webgpu::Buffer vertex_buffer_;
     pennon_webgpu::TextureFormat surface_format_ = pennon_webgpu::TextureFormat::Rgba8Unorm;
 };

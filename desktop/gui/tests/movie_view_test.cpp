@@ -143,6 +143,47 @@ TEST_F(MovieViewGpu, WholeSharesShowTheWholeView) {
         }
 }
 
+// Drawn texel for pixel, the view is sampled without filtering: every window
+// pixel is its texel, even where neighbours differ most.
+TEST_F(MovieViewGpu, TexelForPixelShowsEachTexelUnfiltered) {
+    struct Case {
+        std::uint32_t view, drawn_w, drawn_h;
+    };
+    for (const Case c : {Case{16, 16, 16}, Case{64, 40, 30}, Case{64, 63, 17}}) {
+        auto renderer = MovieViewRenderer::new_(gpu.device, TextureFormat::Rgba8Unorm, 0, c.drawn_h, 1.0);
+        auto view = MovieView::new_(renderer, gpu.device, c.view, c.view);
+        auto texel = [](std::uint32_t x, std::uint32_t y) -> Rgba {
+            const std::uint32_t h = (x * 2654435761u) ^ (y * 40503u + 0x9e37u);
+            return {static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h >> 16),
+                    255};
+        };
+        fill(gpu, view, c.view, c.view, texel);
+        renderer->write_vertices(gpu.queue, movie_vertices(0, c.drawn_h, 1.0,
+                                                           {static_cast<float>(c.drawn_w) / static_cast<float>(c.view),
+                                                            static_cast<float>(c.drawn_h) / static_cast<float>(c.view)},
+                                                           {}));
+        auto window = gpu.device.create_texture({"window",
+                                                 {c.drawn_w, c.drawn_h, 1},
+                                                 1,
+                                                 1,
+                                                 TextureFormat::Rgba8Unorm,
+                                                 TextureRenderAttachment | TextureCopySrc});
+        auto encoder = gpu.device.create_command_encoder();
+        auto pass = encoder.begin_render_pass({"", {ColorAttachment{window, {}, LoadOp::Clear, {0, 0, 1, 1}}}});
+        renderer->draw(pass, view, MovieSlot::Main, 0, 0, c.drawn_w, c.drawn_h, true);
+        pass.end();
+        gpu.queue.submit({encoder.finish()});
+        const auto pixels = read_back(gpu, window);
+        ASSERT_EQ(pixels.size(), std::size_t{c.drawn_w} * c.drawn_h);
+        for (std::uint32_t y = 0; y < c.drawn_h; ++y)
+            for (std::uint32_t x = 0; x < c.drawn_w; ++x) {
+                const Rgba p = pixels[y * c.drawn_w + x], t = texel(x, y);
+                ASSERT_TRUE(p.r == t.r && p.g == t.g && p.b == t.b)
+                    << c.drawn_w << "x" << c.drawn_h << " of " << c.view << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(MovieViewGpu, TheTopBandIsLeftToTheGui) {
     auto renderer = MovieViewRenderer::new_(gpu.device, TextureFormat::Rgba8Unorm, 4, 32, 2.0);
     auto view = MovieView::new_(renderer, gpu.device, 8, 8);

@@ -25,6 +25,8 @@ public:
     }
     ScreenTimes times;
     ScreenTimes screen_times() const override { return times; }
+    bool idle = true;
+    bool gpu_idle() override { return idle; }
     std::string graphics_api() const override { return "vulkan"; }
 };
 
@@ -227,6 +229,44 @@ TEST(Schedule, AFrameNotYetShownHoldsTheTick) {
     s.redraw();
     s.about_to_wait();
     EXPECT_GT(player.frames, 1u);
+}
+
+// The present runs on a thread of its own: the next turn may find the GPU still
+// drawing the last picture, past the redraw hold.
+TEST(Schedule, AFrameNotYetShownWhileTheGpuStillDrawsWaitsWithoutSpinning) {
+    pennon_platform::ManualClock clock;
+    FakeSurface surface;
+    WindowSchedule s(surface, [] { return std::nullopt; });
+    s.pacing.refresh_known = true;
+    FakePlayer player(60);
+    s.players = {&player};
+    s.pacing.movie_start.kind = StartKind::Started;
+    clock.advance(20ms);
+    s.about_to_wait();
+    ASSERT_EQ(player.frames, 1u);
+    ASSERT_TRUE(surface.redraw);
+    surface.redraw = false;
+    surface.idle = false;
+    const Instant busy_from = clock.now();
+    // Well past the hold: the movie waits while the GPU draws, and looks again soon.
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(10ms);
+        s.about_to_wait();
+        ASSERT_EQ(player.frames, 1u);
+        const auto next = s.next_wake();
+        ASSERT_TRUE(next);
+        EXPECT_GT(*next, clock.now());
+        EXPECT_LE(*next, clock.now() + WindowSchedule::kGpuPollEvery);
+    }
+    ASSERT_GT(clock.now(), *redraw_hold_ends(s.pacing));
+    // Idle for a refresh, the redraw still held: the frames run on.
+    surface.idle = true;
+    s.about_to_wait();
+    EXPECT_EQ(player.frames, 1u);
+    clock.advance(s.pacing.refresh_interval);
+    s.about_to_wait();
+    EXPECT_GT(player.frames, 1u);
+    EXPECT_GT(clock.now(), busy_from);
 }
 
 TEST(Schedule, NothingTicksBeforeTheMovieStarts) {

@@ -39,6 +39,49 @@ void sat_add(std::uint32_t& v) {
 
 std::uint32_t float_bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
+// Strips are made of 4 x 4 pixel tiles; a pixel is 20 twips.
+constexpr std::int64_t TILE_PIXELS = 4;
+constexpr std::int64_t TILE_TWIPS = TILE_PIXELS * 20;
+constexpr std::uint16_t SENTINEL_X = 65535;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// A tile's room kept from every edge: strips that touch one may have been cut off there.
+bool clear_of_edges(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint32_t width,
+                    std::uint32_t height) {
+    return x0 >= TILE_PIXELS && y0 >= TILE_PIXELS && x1 + TILE_PIXELS <= std::int64_t{width} &&
+           y1 + TILE_PIXELS <= std::int64_t{height};
+}
+
+struct Extent {
+    bool any = false;
+    std::uint16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the last pixel
+};
+
+// The pixels the strips cover: each strip's tiles run to the next strip's alphas.
+Extent extent_of(std::span<const Strip> strips, std::size_t alphas, std::uint32_t alpha_base) {
+    Extent e;
+    std::uint32_t x0 = 0xffff, y0 = 0xffff, x1 = 0, y1 = 0;
+    for (std::size_t k = 0; k < strips.size(); ++k) {
+        const Strip& st = strips[k];
+        if (st.x == SENTINEL_X) continue;
+        const std::uint64_t from = st.alpha_idx() - alpha_base;
+        const std::uint64_t to = k + 1 < strips.size() ? strips[k + 1].alpha_idx() - alpha_base : alphas;
+        const auto columns = static_cast<std::uint32_t>(to > from ? (to - from) / 4 : 0);
+        x0 = std::min<std::uint32_t>(x0, st.x);
+        y0 = std::min<std::uint32_t>(y0, st.y);
+        x1 = std::max<std::uint32_t>(x1, st.x + std::max<std::uint32_t>(columns, 1));
+        y1 = std::max<std::uint32_t>(y1, st.y + 4);
+        e.any = true;
+    }
+    if (!e.any || x1 > 0xffff || y1 > 0xffff) return {};
+    e.x0 = static_cast<std::uint16_t>(x0);
+    e.y0 = static_cast<std::uint16_t>(y0);
+    e.x1 = static_cast<std::uint16_t>(x1);
+    e.y1 = static_cast<std::uint16_t>(y1);
+    return e;
+}
+
 }  // namespace
 
 std::uint64_t key_hash(const StripKey& k) {
@@ -275,7 +318,13 @@ Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const 
     t.key.item = item_key * 4 + h.quality;
     t.key.size = h.width << 16 | h.height;
     t.key.linear = {float_bits(m.a), float_bits(m.b), float_bits(m.c), float_bits(m.d)};
-    t.key.place = {static_cast<std::uint32_t>(m.tx.get()), static_cast<std::uint32_t>(m.ty.get()),
+    // A shape moved by whole tiles makes the same strips moved by as many:
+    // the key holds the translation within its tile only.
+    const std::int64_t tx = m.tx.get(), ty = m.ty.get();
+    t.tile_x = static_cast<std::int32_t>(floor_div(tx, TILE_TWIPS));
+    t.tile_y = static_cast<std::int32_t>(floor_div(ty, TILE_TWIPS));
+    t.key.place = {static_cast<std::uint32_t>(tx - std::int64_t{t.tile_x} * TILE_TWIPS),
+                   static_cast<std::uint32_t>(ty - std::int64_t{t.tile_y} * TILE_TWIPS),
                    static_cast<std::uint32_t>(h.origin_x), static_cast<std::uint32_t>(h.origin_y)};
     t.outcome = Outcome::Plain;
     t.whole = h.strip_class == 0;
@@ -317,14 +366,24 @@ Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const 
             t.outcome = u0 < s.epoch ? Outcome::Record : Outcome::Plain;
             return t;
         }
+        const std::int64_t dx = (std::int64_t{t.tile_x} - e.tile_x) * TILE_PIXELS;
+        const std::int64_t dy = (std::int64_t{t.tile_y} - e.tile_y) * TILE_PIXELS;
+        if ((dx != 0 || dy != 0) &&
+            !(e.movable && clear_of_edges(e.x0 + dx, e.y0 + dy, e.x1 + dx, e.y1 + dy, h.width, h.height))) {
+            // Kept elsewhere and cut off there or here: drawn again, and kept here.
+            t.outcome = u0 < s.epoch ? Outcome::Record : Outcome::Plain;
+            return t;
+        }
         const std::uint32_t* w = s.blocks[e.block].data.get() + e.start;
         strips.clear();
         alphas.clear();
         strips.resize(e.strips);
+        const auto sx = static_cast<std::uint16_t>(dx), sy = static_cast<std::uint16_t>(dy);
         for (std::uint32_t k = 0; k < e.strips; ++k) {
             Strip& st = strips[k];
             st.x = static_cast<std::uint16_t>(w[2 * k]);
-            st.y = static_cast<std::uint16_t>(w[2 * k] >> 16);
+            st.y = static_cast<std::uint16_t>((w[2 * k] >> 16) + sy);
+            if (st.x != SENTINEL_X) st.x = static_cast<std::uint16_t>(st.x + sx);
             st.packed_alpha_idx_fill_gap = w[2 * k + 1];
         }
         alphas.resize(e.alpha_len);
@@ -443,6 +502,14 @@ void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::u
     e.start = start;
     e.strips = static_cast<std::uint32_t>(strips.size());
     e.alpha_len = static_cast<std::uint32_t>(alphas.size());
+    e.tile_x = t.tile_x;
+    e.tile_y = t.tile_y;
+    const Extent x = extent_of(strips, alphas.size(), base);
+    e.movable = x.any && clear_of_edges(x.x0, x.y0, x.x1, x.y1, t.key.size >> 16, t.key.size & 0xffff);
+    e.x0 = x.x0;
+    e.y0 = x.y0;
+    e.x1 = x.x1;
+    e.y1 = x.y1;
     if (t.whole) sat_add(WHOLE.stores);
 }
 

@@ -4,7 +4,10 @@
 // instead of rasterised. One process-wide cache, split into locked shards;
 // strips are stored as 32-bit words in 256 KiB blocks within a byte budget
 // set from the machine's memory. An item is kept once it has been seen in
-// two different frames.
+// two different frames. A shape that only moves keeps its strips: the key
+// holds the translation within its 4 x 4 tile, and strips kept at another
+// tile are moved to this one when they lay a tile clear of the target's edges
+// there and here (nearer, they may have been cut off).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -24,7 +27,8 @@ struct StripKey {
     std::uint32_t item = 0;                 // item key × 4 + quality tier
     std::uint32_t size = 0;                 // width << 16 | height
     std::array<std::uint32_t, 4> linear{};  // bits of a, b, c, d
-    std::array<std::uint32_t, 4> place{};   // tx, ty, origin x, origin y
+    // tx and ty within their tile (whole tiles are the entry's offset), origin x, origin y
+    std::array<std::uint32_t, 4> place{};
     friend bool operator==(const StripKey&, const StripKey&) = default;
 };
 std::uint64_t key_hash(const StripKey& key);
@@ -42,6 +46,8 @@ struct Ticket {
     std::uint32_t shard = 0;
     std::uint32_t entry = 0;
     bool whole = false;  // looked up while drawing a whole frame (strip class 0)
+    // Whole tiles of the translation: strips kept at other tiles are moved here.
+    std::int32_t tile_x = 0, tile_y = 0;
 };
 
 // What SDraw::kept knows of its handler.

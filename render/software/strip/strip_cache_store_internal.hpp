@@ -26,6 +26,12 @@ struct Entry {
     std::uint32_t strips = 0;
     std::uint32_t alpha_len = 0;
     bool whole = false;
+    // Where the kept strips were drawn: the translation's whole tiles, and
+    // whether they lay clear of the target's edges (so that none were cut
+    // off) with their extent in pixels, for a move to another tile.
+    std::int32_t tile_x = 0, tile_y = 0;
+    bool movable = false;
+    std::uint16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
     std::uint32_t words() const { return 2 * strips + (alpha_len + 3) / 4; }
 };

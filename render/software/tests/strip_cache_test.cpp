@@ -485,6 +485,76 @@ TEST_F(StripCache, ReplayEqualsFreshDrawByteForByte) {
     for (std::size_t f = 0; f < cached.size(); ++f) EXPECT_TRUE(cached[f] == fresh) << "frame " << f;
 }
 
+// A shape only moved between frames: kept strips moved by whole tiles replay
+// as a fresh draw at the new place, and a move that would reach an edge (where
+// strips are cut off) draws again.
+TEST_F(StripCache, StripsMovedByWholeTilesReplayAsAFreshDrawThere) {
+    constexpr std::uint16_t W = 160, H = 120;
+    auto star_at = [](double ox, double oy) {
+        std::vector<PathEl> star;
+        for (int i = 0; i < 14; ++i) {
+            const double a = std::numbers::pi * i / 7;
+            const double r = i % 2 ? 9.3 : 20.7;
+            const Point p{ox + 30.4 + r * std::cos(a), oy + 25.2 + r * std::sin(a)};
+            star.push_back(i == 0 ? PathEl::move_to(p) : PathEl::line_to(p));
+        }
+        star.push_back(PathEl::close_path());
+        return star;
+    };
+    // The shape's matrix moves with it, in twips.
+    auto moved = [](std::int32_t px, std::int32_t py) {
+        pennon_render::Matrix m = at(1, px * 20);
+        m.ty = swf::Twips{py * 20};
+        return m;
+    };
+    struct Drawn {
+        std::vector<std::uint8_t> px;
+        Outcome outcome;
+    };
+    auto frame = [&](std::int32_t x, std::int32_t y, bool cached) {
+        auto ctx = strata_cpu::RenderContext::new_with(W, H, 0, strata_common::simd::detect());
+        Handler h;
+        h.width = W;
+        h.height = H;
+        ctx.paint = std::array<float, 4>{1, 0.5f, 0, 0.8f};
+        const auto t = cached ? h.look(78, 0, moved(x, y)) : scache::Ticket{};
+        if (t.outcome == Outcome::Found) {
+            ctx.replay_strips(h.strips, h.alphas);
+        } else {
+            const auto marks = ctx.dispatcher->strip_marks();
+            ctx.fill_path(star_at(x, y));
+            if (t.outcome == Outcome::Record) {
+                const auto made = ctx.dispatcher->strips_since(marks);
+                scache::keep(t, made.strips, made.alphas, marks.alphas);
+            }
+        }
+        std::vector<std::uint8_t> px(std::size_t{W} * H * 4);
+        ctx.rasterize(px, strata_cpu::ImageRegistry{});
+        scache::end_frame();
+        return Drawn{std::move(px), t.outcome};
+    };
+    struct Case {
+        std::int32_t x, y;
+        Outcome outcome;
+    };
+    // Whole tiles are 4 pixels; the star reaches 20.7 px around (30.4, 25.2).
+    const Case cases[] = {
+        {10, 10, Outcome::Plain},                              // seen once
+        {18, 14, Outcome::Record},                             // seen again, elsewhere: kept
+        {58, 46, Outcome::Found},                              // moved by 10 x 8 tiles
+        {2, 30, Outcome::Found},                               // back left, a tile clear of the edge
+        {-10, 30, Outcome::Record},                            // cut off at the left edge: drawn again
+        {106, 70, Outcome::Record},                            // kept cut off: drawn again here
+        {50, 50, Outcome::Record},                             // kept cut off at the right: drawn again, kept whole
+        {58, 58, Outcome::Found},   {51, 50, Outcome::Plain},  // a pixel is within a tile: another item
+    };
+    for (const Case& c : cases) {
+        const Drawn d = frame(c.x, c.y, true);
+        EXPECT_EQ(d.outcome, c.outcome) << c.x << ", " << c.y;
+        EXPECT_TRUE(d.px == frame(c.x, c.y, false).px) << c.x << ", " << c.y;
+    }
+}
+
 }  // namespace
 
 // ---- statistics line -------------------------------------------------------------
