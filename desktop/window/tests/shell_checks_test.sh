@@ -150,11 +150,16 @@ fi
 
 # --- Two companions as tabs: their names read on the 24-pixel bar below the
 # menu bar, a click switches.
+# The bar is read again while its first picture is still on its way to the
+# screen (presents run on a thread of their own), a bounded number of times.
 tabs() {
     fresh_home
     start "$movie" --companion "file://$companion" --companion-name Chat --companion "file://$companion" \
         --companion-name List
-    text="$(ocr "${WIDTH}x24+${X}+$((Y + BAR))" "${1:-}")"
+    for _ in $(seq 1 40); do
+        text="$(ocr "${WIDTH}x24+${X}+$((Y + BAR))" "${1:-}")"
+        [[ "$text" == *"${2:-Game}"* ]] && break
+    done
 }
 if wants tabs; then
 tabs
@@ -174,7 +179,7 @@ done
 xdotool mousemove --window "$window" 12 $((BAR + 12)) click 1
 shows_a_frame $((BAR + 24))
 stop
-LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 tabs deu
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 tabs deu Spiel
 [[ "$text" == *Spiel* ]] || fail "in German the tab bar reads \"$text\", no Spiel"
 stop
 echo "tabs: read and switched"
