@@ -158,11 +158,14 @@ ErrorResponse refused(const DataCheck& check) {
 }
 
 // Whether the origin's master policy lets the movie in (for a redirect's end).
-pennon::Future<bool> master_grants(std::shared_ptr<SharedPlayer> shared, DataCheck check, Origin origin) {
-    auto entry = [&] {
+pennon::Future<bool> master_grants(std::weak_ptr<SharedPlayer> weak, DataCheck check, Origin origin) {
+    auto entry = [&]() -> std::shared_ptr<PolicyEntry> {
+        const auto shared = weak.lock();
+        if (!shared) return nullptr;
         std::lock_guard lock(shared->mutex);
         return http_entry(shared, origin_text(origin) + "/crossdomain.xml");
     }();
+    if (!entry) co_return false;
     PolicyWait wait{std::move(entry)};
     const std::optional<PolicyFile> master = co_await wait;
     co_return master &&
@@ -172,12 +175,16 @@ pennon::Future<bool> master_grants(std::shared_ptr<SharedPlayer> shared, DataChe
 
 // A load that ends elsewhere than it was sent (a redirect) reads the end's
 // answer only where the end's origin lets the movie in too.
-pennon::Future<FetchResult> fetch_checking_end(std::shared_ptr<SharedPlayer> shared, Request request, FetchKind kind,
+pennon::Future<FetchResult> fetch_checking_end(std::weak_ptr<SharedPlayer> weak, Request request, FetchKind kind,
                                                DataCheck check) {
-    pennon::Future<FetchResult> fetching = [&] {
+    std::optional<pennon::Future<FetchResult>> started = [&]() -> std::optional<pennon::Future<FetchResult>> {
+        const auto shared = weak.lock();
+        if (!shared) return std::nullopt;
         std::lock_guard lock(shared->mutex);
         return shared->player->fetch(std::move(request), kind);
     }();
+    if (!started) co_return std::unexpected(refused(check));
+    pennon::Future<FetchResult> fetching = std::move(*started);
     FetchResult result = co_await fetching;
     if (!result) co_return result;
     const std::string end_url = (*result)->url();
@@ -186,7 +193,7 @@ pennon::Future<FetchResult> fetch_checking_end(std::shared_ptr<SharedPlayer> sha
     if (origin && (*origin == check.from || *origin == check.to)) co_return result;
     bool allowed = false;
     if (origin && is_http(origin->scheme)) {
-        pennon::Future<bool> asking = master_grants(shared, check, *origin);
+        pennon::Future<bool> asking = master_grants(weak, check, *origin);
         allowed = co_await asking;
     }
     if (allowed) co_return result;
@@ -196,10 +203,10 @@ pennon::Future<FetchResult> fetch_checking_end(std::shared_ptr<SharedPlayer> sha
     co_return std::unexpected(refused(check));
 }
 
-pennon::Future<FetchResult> checked_fetch(std::shared_ptr<SharedPlayer> shared, Request request, FetchKind kind,
+pennon::Future<FetchResult> checked_fetch(std::weak_ptr<SharedPlayer> weak, Request request, FetchKind kind,
                                           DataCheck check) {
     if (!check.master) {
-        pennon::Future<FetchResult> same = fetch_checking_end(shared, std::move(request), kind, std::move(check));
+        pennon::Future<FetchResult> same = fetch_checking_end(weak, std::move(request), kind, std::move(check));
         co_return co_await same;
     }
     PolicyWait master_wait{check.master};
@@ -211,10 +218,13 @@ pennon::Future<FetchResult> checked_fetch(std::shared_ptr<SharedPlayer> shared, 
         allowed = master && grants_data(*master, check.movie_host, check.movie_secure, check.policy_secure);
         if (!allowed && meta == MetaPolicy::All) {
             for (const std::string& url : check.named) {
-                auto entry = [&] {
+                auto entry = [&]() -> std::shared_ptr<PolicyEntry> {
+                    const auto shared = weak.lock();
+                    if (!shared) return nullptr;
                     std::lock_guard lock(shared->mutex);
                     return http_entry(shared, url);
                 }();
+                if (!entry) break;
                 PolicyWait wait{std::move(entry)};
                 const std::optional<PolicyFile> named = co_await wait;
                 if (named && grants_data(*named, check.movie_host, check.movie_secure, check.policy_secure)) {
@@ -228,7 +238,7 @@ pennon::Future<FetchResult> checked_fetch(std::shared_ptr<SharedPlayer> shared, 
         PENNON_WARN(kTarget, "{} may not read {}: no policy file allows it", check.movie_url, check.target_url);
         co_return std::unexpected(refused(check));
     }
-    pennon::Future<FetchResult> fetching = fetch_checking_end(shared, std::move(request), kind, std::move(check));
+    pennon::Future<FetchResult> fetching = fetch_checking_end(weak, std::move(request), kind, std::move(check));
     co_return co_await fetching;
 }
 
@@ -241,14 +251,18 @@ bool in_scope(const pennon_url::Url& policy, const pennon_url::Url& target) {
     return target.path().starts_with(dir);
 }
 
-pennon::Future<bool> checked_socket(std::shared_ptr<SharedPlayer> shared, std::string movie_host, std::string host,
+pennon::Future<bool> checked_socket(std::weak_ptr<SharedPlayer> weak, std::string movie_host, std::string host,
                                     std::uint16_t port, std::chrono::milliseconds timeout,
                                     std::vector<std::uint16_t> named_ports) {
-    auto ask = [&](std::uint16_t at, std::chrono::milliseconds wait) {
+    auto ask = [&](std::uint16_t at, std::chrono::milliseconds wait) -> std::shared_ptr<PolicyEntry> {
+        const auto shared = weak.lock();
+        if (!shared) return nullptr;
         std::lock_guard lock(shared->mutex);
         return socket_entry(shared, host, at, wait);
     };
-    PolicyWait master_wait{ask(kMasterSocketPort, std::min(timeout, kMasterSocketWait))};
+    auto master_entry = ask(kMasterSocketPort, std::min(timeout, kMasterSocketWait));
+    if (!master_entry) co_return false;
+    PolicyWait master_wait{std::move(master_entry)};
     const std::optional<PolicyFile> master = co_await master_wait;
     const MetaPolicy meta = master ? master->site_control.value_or(MetaPolicy::All) : MetaPolicy::All;
     if (meta == MetaPolicy::None) co_return false;
@@ -259,7 +273,9 @@ pennon::Future<bool> checked_socket(std::shared_ptr<SharedPlayer> shared, std::s
         if (at == kMasterSocketPort) continue;
         // A policy served from a port anyone may open grants no port below 1024.
         if (at >= 1024 && port < 1024) continue;
-        PolicyWait wait{ask(at, timeout)};
+        auto entry = ask(at, timeout);
+        if (!entry) co_return false;
+        PolicyWait wait{std::move(entry)};
         const std::optional<PolicyFile> policy = co_await wait;
         if (policy && grants_port(*policy, movie_host, port)) co_return true;
     }

@@ -49,20 +49,27 @@ void dispatch_refused(UpdateContext& ctx, const socket::Socket& s) {
 
 // A remote movie's socket goes out once the host's socket policy grants its
 // port; the outgoing bytes wait in their channel meanwhile.
-pennon::Future<LoadResult> connect_after_policy(std::shared_ptr<SharedPlayer> shared, Requester who, std::string host,
+pennon::Future<LoadResult> connect_after_policy(std::weak_ptr<SharedPlayer> weak, Requester who, std::string host,
                                                 std::uint16_t port, std::chrono::milliseconds timeout, SocketKey key,
                                                 pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
                                                 SocketActionSender actions) {
-    pennon::Future<bool> asking = [&] {
+    // Held weakly across the wait: a player closed meanwhile is let go of.
+    std::optional<pennon::Future<bool>> started = [&]() -> std::optional<pennon::Future<bool>> {
+        const auto shared = weak.lock();
+        if (!shared) return std::nullopt;
         std::lock_guard lock(shared->mutex);
         return socket_permitted(shared, who, host, port, timeout);
     }();
+    if (!started) co_return LoadResult{};
+    pennon::Future<bool> asking = std::move(*started);
     if (!co_await asking) {
         PENNON_WARN(kSocketTarget, "{} may not open a socket to {}:{}: no socket policy grants the port", who.movie_url,
                     host, port);
         (void)actions.send(SocketOpened{key, ConnectOutcome::Refused});
         co_return LoadResult{};
     }
+    const auto shared = weak.lock();
+    if (!shared) co_return LoadResult{};
     std::lock_guard lock(shared->mutex);
     shared->player->navigator().connect_socket(std::move(host), port, timeout, key, std::move(outgoing),
                                                std::move(actions));
