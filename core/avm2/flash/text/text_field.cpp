@@ -142,11 +142,13 @@ Result<Value> get_html_text(Context& cx, Value self, Args) {
 Result<Value> set_html_text(Context& cx, Value self, Args args) {
     auto f = field_receiver(self);
     if (!f) return Value::undefined();
+    // The argument keeps its string alive through the call: the field reads
+    // it in place rather than from a copy as long as the page.
     auto s = ParametersExt(args).try_get_string(0);
-    const pennon_wstr::WString text = s ? wstring(*s) : pennon_wstr::WString::from_utf8("null");
+    const pennon_wstr::WStr text = s ? s->as_wstr() : pennon_wstr::WStr::from_latin1("null");
     f->field->set_flags(f->field->flags() | F::HTML);
     FieldFonts fonts(cx, f->object);
-    f->field->set_html_text(fonts.get(), text.as_wstr());
+    f->field->set_html_text(fonts.get(), text);
     field_changed(cx, *f);
     return Value::undefined();
 }
@@ -162,9 +164,8 @@ Result<Value> set_text(Context& cx, Value self, Args args) {
     if (!f) return Value::undefined();
     auto s = ParametersExt(args).try_get_string(0);
     if (!s) return avm2::fail(text_null_error("text"));
-    const pennon_wstr::WString text = wstring(*s);
     FieldFonts fonts(cx, f->object);
-    f->field->set_text(fonts.get(), text.as_wstr());
+    f->field->set_text(fonts.get(), s->as_wstr());
     field_changed(cx, *f);
     return Value::undefined();
 }
