@@ -136,10 +136,20 @@ WString EditTextData::html_text() const {
     return write_html(spans_, swf_version_);
 }
 
-void EditTextData::set_text(LayoutContext& ctx, WStr text) {
+bool EditTextData::set_text(LayoutContext& ctx, WStr text, std::size_t known_prefix) {
     const bool changed_format = has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED);
     flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
-    if (same_text(text, spans_.text().as_wstr()) && !changed_format) return;
+    // `text +=` on a field of one default-format run: the same run grown by
+    // the new units, laid out from where they start.
+    const std::size_t len = spans_.text().len();
+    if (!changed_format && !style_sheet_ && known_prefix == len && text.len() >= len && spans_.spans().size() == 1 &&
+        spans_.spans()[0].equal_format(TextSpan::with_format(0, spans_.default_format()))) {
+        if (text.len() == len) return true;
+        spans_.replace_text(len, len, text.slice_from(static_cast<std::uint32_t>(len)));
+        relayout_from(ctx, len);
+        return spans_.text().len() == text.len();
+    }
+    if (same_text(text, spans_.text().as_wstr()) && !changed_format) return !style_sheet_;
     FormatSpans old = std::move(spans_);
     spans_ = FormatSpans::from_text(WString(), old.default_format());
     if (style_sheet_) {
@@ -148,6 +158,7 @@ void EditTextData::set_text(LayoutContext& ctx, WStr text) {
         spans_ = FormatSpans::from_text(WString::from_wstr(text), spans_.default_format());
     }
     relayout_changed(ctx, old, changed_format);
+    return !style_sheet_ && spans_.text().len() == text.len();
 }
 
 void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
