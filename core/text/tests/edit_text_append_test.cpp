@@ -4,6 +4,7 @@
 // gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,35 @@ TEST(EditTextAppend, KnownPrefixEndsAsTheWholeTextSet) {
         }
         expect_same_layout(known.layout(), whole.layout());
     }
+}
+
+// Spans that alternate between two formats share two complete formats and
+// at most two font sets among all their boxes, however many spans there are.
+TEST(EditTextAppend, AlternatingSpansShareTheirFormatsAndFontSets) {
+    TestContext ctx;
+    EditTextMovie movie;
+    movie.font = &ctx.embedded();
+    auto e = EditTextData::from_swf_tag(ctx, tag(F::WORD_WRAP | F::HTML), movie);
+    std::string page;
+    for (int i = 0; i < 12; ++i) page += "<p>line " + std::to_string(i) + " <b>bold</b> end</p>";
+    e.set_html_text(ctx, W(page).as_wstr());
+    std::vector<const TextFormat*> formats;
+    std::vector<const FontSet*> font_sets;
+    std::size_t bold_boxes = 0;
+    auto note = [](auto& seen, const auto* p) {
+        if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+    };
+    for (const auto& line : e.layout().lines)
+        for (const auto& box : line.boxes)
+            if (const TextBox* t = box.text()) {
+                note(formats, t->format.get());
+                note(font_sets, t->font_set.get());
+                if (t->format->bold.value_or(false)) ++bold_boxes;
+            }
+    EXPECT_GE(e.spans().spans().size(), 24u);
+    EXPECT_GE(bold_boxes, 12u);
+    EXPECT_EQ(formats.size(), 2u);
+    EXPECT_LE(font_sets.size(), 2u);
 }
 
 // A whole new text that differs early keeps nothing, and one that changes
