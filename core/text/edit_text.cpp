@@ -309,14 +309,9 @@ namespace {
 // every tab.
 constexpr std::uint64_t kPerUnit = 4, kPerLine = 600, kPerBox = 120;
 
-std::uint64_t layout_weight(const FormatSpans& spans, bool word_wrap, std::int32_t width) {
+std::uint64_t layout_weight(const FormatSpans& spans, bool word_wrap, std::int32_t width, std::uint64_t breaks,
+                            std::uint64_t tabs) {
     const WStr text = spans.text().as_wstr();
-    std::uint64_t breaks = 1, tabs = 0;
-    for (std::uint32_t i = 0; i < text.len(); ++i) {
-        const auto c = text.at(i);
-        if (c == '\r' || c == '\n') ++breaks;
-        else if (c == '\t') ++tabs;
-    }
     double size = 0.0;
     for (const auto& span : spans.spans())
         if (span.size > 0.0 && (size == 0.0 || span.size < size)) size = span.size;
@@ -344,7 +339,16 @@ void EditTextData::admit_layout(bool word_wrap, std::int32_t width) {
         len + kUnits > std::get<0>(*weighed_) && len < std::get<0>(*weighed_) + kUnits)
         return;
     weighed_ = {len, word_wrap, width};
-    const std::uint64_t weight = layout_weight(spans_, word_wrap, width);
+    const WStr text = spans_.text().as_wstr();
+    auto& counts = break_counts_;
+    if (counts.counted > len) counts = {};
+    for (auto i = static_cast<std::uint32_t>(counts.counted); i < len; ++i) {
+        const auto c = text.at(i);
+        if (c == '\r' || c == '\n') ++counts.breaks;
+        else if (c == '\t') ++counts.tabs;
+    }
+    counts.counted = len;
+    const std::uint64_t weight = layout_weight(spans_, word_wrap, width, 1 + counts.breaks, counts.tabs);
     if (weight < layout_weight_ + kAsked ||
         admission::admits_weighed(weight - layout_weight_, admission::Kind::Needed, "a text field's layout")) {
         layout_weight_ = weight;
@@ -357,6 +361,8 @@ void EditTextData::admit_layout(bool word_wrap, std::int32_t width) {
 }
 
 void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> from) {
+    // The text before `from` is unchanged: counts past it are counted again.
+    if (!from || *from < break_counts_.counted) break_counts_ = {};
     admit_layout(has_flag(EditTextFlag::WORD_WRAP), layout_width());
     const std::size_t len = spans_.text().len();
     if (selection_) {

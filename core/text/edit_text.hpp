@@ -269,6 +269,13 @@ private:
     // Asks memory admission for what laying the text out at `width` would
     // hold more than the current layout; refused, the field drops its text.
     void admit_layout(bool word_wrap, std::int32_t width);
+    // Line breaks and tabs of the text's first `counted_` units, for the
+    // weight: a text grown at its end counts only what it gained.
+    struct BreakCounts {
+        std::size_t counted = 0;
+        std::uint64_t breaks = 0, tabs = 0;
+    };
+    BreakCounts break_counts_;
 
     FormatSpans spans_;
     Layout layout_;
