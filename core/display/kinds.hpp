@@ -251,11 +251,22 @@ struct LeafRecord : InteractiveObjectBase {
     LeafRecord(Kind kind, SwfMovie movie) : InteractiveObjectBase(kind, movie) {}
     // EditText: the field's text, layout and settings; each instance its own.
     std::shared_ptr<pennon_text::EditTextData> edit_text;
+    // EditText: the script string last read or written as the whole text,
+    // while the field's layout generation is `text_string_generation`: a
+    // script reading the text gets it without a copy, and one writing back
+    // that string extended is known to extend the text without comparing it.
+    GcErased text_string;
+    std::uint64_t text_string_generation = 0;
     // Bitmap and Video: the picture size in pixels; EditText, TextLine,
     // MorphShape: their bounds in twips.
     std::uint32_t width_px = 0;
     std::uint32_t height_px = 0;
     Rect bounds = invalid_rect();
+
+    void trace(pennon_gc::Tracer& t) const {
+        InteractiveObjectBase::trace(t);
+        t.visit(text_string);
+    }
 };
 
 // Makes an object of a kind in the arena.

@@ -136,10 +136,20 @@ WString EditTextData::html_text() const {
     return write_html(spans_, swf_version_);
 }
 
-void EditTextData::set_text(LayoutContext& ctx, WStr text) {
+bool EditTextData::set_text(LayoutContext& ctx, WStr text, std::size_t known_prefix) {
     const bool changed_format = has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED);
     flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
-    if (same_text(text, spans_.text().as_wstr()) && !changed_format) return;
+    // `text +=` on a field of one default-format run: the same run grown by
+    // the new units, laid out from where they start.
+    const std::size_t len = spans_.text().len();
+    if (!changed_format && !style_sheet_ && known_prefix == len && text.len() >= len && spans_.spans().size() == 1 &&
+        spans_.spans()[0].equal_format(TextSpan::with_format(0, spans_.default_format()))) {
+        if (text.len() == len) return true;
+        spans_.replace_text(len, len, text.slice_from(static_cast<std::uint32_t>(len)));
+        relayout_from(ctx, len);
+        return spans_.text().len() == text.len();
+    }
+    if (same_text(text, spans_.text().as_wstr()) && !changed_format) return !style_sheet_;
     FormatSpans old = std::move(spans_);
     spans_ = FormatSpans::from_text(WString(), old.default_format());
     if (style_sheet_) {
@@ -148,6 +158,7 @@ void EditTextData::set_text(LayoutContext& ctx, WStr text) {
         spans_ = FormatSpans::from_text(WString::from_wstr(text), spans_.default_format());
     }
     relayout_changed(ctx, old, changed_format);
+    return !style_sheet_ && spans_.text().len() == text.len();
 }
 
 void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
@@ -298,14 +309,9 @@ namespace {
 // every tab.
 constexpr std::uint64_t kPerUnit = 4, kPerLine = 600, kPerBox = 120;
 
-std::uint64_t layout_weight(const FormatSpans& spans, bool word_wrap, std::int32_t width) {
+std::uint64_t layout_weight(const FormatSpans& spans, bool word_wrap, std::int32_t width, std::uint64_t breaks,
+                            std::uint64_t tabs) {
     const WStr text = spans.text().as_wstr();
-    std::uint64_t breaks = 1, tabs = 0;
-    for (std::uint32_t i = 0; i < text.len(); ++i) {
-        const auto c = text.at(i);
-        if (c == '\r' || c == '\n') ++breaks;
-        else if (c == '\t') ++tabs;
-    }
     double size = 0.0;
     for (const auto& span : spans.spans())
         if (span.size > 0.0 && (size == 0.0 || span.size < size)) size = span.size;
@@ -333,7 +339,16 @@ void EditTextData::admit_layout(bool word_wrap, std::int32_t width) {
         len + kUnits > std::get<0>(*weighed_) && len < std::get<0>(*weighed_) + kUnits)
         return;
     weighed_ = {len, word_wrap, width};
-    const std::uint64_t weight = layout_weight(spans_, word_wrap, width);
+    const WStr text = spans_.text().as_wstr();
+    auto& counts = break_counts_;
+    if (counts.counted > len) counts = {};
+    for (auto i = static_cast<std::uint32_t>(counts.counted); i < len; ++i) {
+        const auto c = text.at(i);
+        if (c == '\r' || c == '\n') ++counts.breaks;
+        else if (c == '\t') ++counts.tabs;
+    }
+    counts.counted = len;
+    const std::uint64_t weight = layout_weight(spans_, word_wrap, width, 1 + counts.breaks, counts.tabs);
     if (weight < layout_weight_ + kAsked ||
         admission::admits_weighed(weight - layout_weight_, admission::Kind::Needed, "a text field's layout")) {
         layout_weight_ = weight;
@@ -346,6 +361,8 @@ void EditTextData::admit_layout(bool word_wrap, std::int32_t width) {
 }
 
 void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> from) {
+    // The text before `from` is unchanged: counts past it are counted again.
+    if (!from || *from < break_counts_.counted) break_counts_ = {};
     admit_layout(has_flag(EditTextFlag::WORD_WRAP), layout_width());
     const std::size_t len = spans_.text().len();
     if (selection_) {

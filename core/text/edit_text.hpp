@@ -120,7 +120,11 @@ public:
 
     const WString& text() const noexcept { return spans_.text(); }
     WString html_text() const;
-    void set_text(LayoutContext& ctx, WStr text);
+    // `known_prefix` units of `text` are known by the caller to equal the
+    // current text: a text that only extends it is appended, not compared.
+    // True when the field's text is now `text` as given (no style sheet read
+    // it as HTML, memory admission did not refuse it).
+    bool set_text(LayoutContext& ctx, WStr text, std::size_t known_prefix = 0);
     void set_html_text(LayoutContext& ctx, WStr text);
     void parse_html(WStr text);
     void replace_text(LayoutContext& ctx, std::size_t from, std::size_t to, WStr text);
@@ -265,6 +269,13 @@ private:
     // Asks memory admission for what laying the text out at `width` would
     // hold more than the current layout; refused, the field drops its text.
     void admit_layout(bool word_wrap, std::int32_t width);
+    // Line breaks and tabs of the text's first `counted_` units, for the
+    // weight: a text grown at its end counts only what it gained.
+    struct BreakCounts {
+        std::size_t counted = 0;
+        std::uint64_t breaks = 0, tabs = 0;
+    };
+    BreakCounts break_counts_;
 
     FormatSpans spans_;
     Layout layout_;

@@ -95,7 +95,9 @@ public:
           swf_version_(swf_version) {
         if (swf_version <= 7) default_format.align = TextAlign::Left;
         formats_.push_back(std::move(default_format));
-        text_ = WString::with_capacity(0, false);
+        // The text is never longer than its source: one buffer instead of
+        // doubling through a long page.
+        text_ = WString::with_capacity(html.len(), false);
     }
 
     FormatSpans run() {
@@ -120,7 +122,19 @@ private:
 
     void line_break(const TextFormat& f) {
         text_.push('\r');
-        spans_.push_back(TextSpan::with_format(1, f));
+        push_span(TextSpan::with_format(1, f));
+    }
+
+    // Pieces of one format in a row become one span as they are read: a long
+    // page keeps a span per change of format, not one per piece and break.
+    // Images stay spans of their own, for the space rule to find them.
+    void push_span(TextSpan span) {
+        if (span.span_length == 0) return;
+        if (!spans_.empty() && !span.image && !spans_.back().image && spans_.back().equal_format(span)) {
+            spans_.back().span_length += span.span_length;
+            return;
+        }
+        spans_.push_back(std::move(span));
     }
 
     std::optional<WStr> attr(std::span<const HtmlAttribute> attrs, const char* name) const {
@@ -187,7 +201,7 @@ private:
                 text_.push(u == '\n' ? std::uint16_t('\r') : u);
             }
         }
-        spans_.push_back(TextSpan::with_format(text_.len() - before, f));
+        push_span(TextSpan::with_format(text_.len() - before, f));
     }
 
     void font_attributes(TextFormat& f, std::span<const HtmlAttribute> attrs) const {
@@ -306,7 +320,7 @@ private:
         text_.push(' ');
         TextSpan span = TextSpan::with_format(1, f);
         span.image = std::move(img);
-        spans_.push_back(std::move(span));
+        push_span(std::move(span));
     }
 
     void start_tag(WStr raw_name, std::span<const HtmlAttribute> attrs) {
@@ -411,6 +425,10 @@ private:
 
     FormatSpans finish() {
         if (condense_white_ && swf_version_ >= 8) remove_superfluous_spaces();
+        // Markup that was mostly tags leaves much of the buffer unused.
+        if (text_.capacity() > 4096 && text_.len() < text_.capacity() / 4 * 3)
+            text_ = WString::from_wstr(text_.as_wstr());
+        spans_.shrink_to_fit();
         return FormatSpans::from_parts(std::move(text_), std::move(spans_), std::move(formats_.front()));
     }
 

@@ -196,8 +196,7 @@ void LayoutBuilder::wrap_line(std::size_t end, const TextSpan& span, bool first_
 
 void LayoutBuilder::lay_out_span(std::size_t start, WStr text, const TextSpan& span, std::size_t span_start,
                                  bool continuing) {
-    font_set_ =
-        std::make_shared<const FontSet>(ctx_.with_char_fallbacks(resolve_font(span), text, span.bold, span.italic));
+    font_set_ = share_font_set(ctx_.with_char_fallbacks(resolve_font(span), text, span.bold, span.italic));
 
     if (continuing) {
         after_newline(span.leading);
@@ -420,11 +419,34 @@ void LayoutBuilder::append_text(WStr text, std::size_t start, std::size_t end, c
 }
 
 const std::shared_ptr<const TextFormat>& LayoutBuilder::format_of(const TextSpan& span) {
-    if (!format_ || !format_span_ || !format_span_->equal_format(span)) {
-        format_ = std::make_shared<const TextFormat>(span.get_text_format());
-        format_span_ = span;
+    for (const auto& [key, format] : recent_formats_)
+        if (key.equal_format(span)) return format_ = format;
+    format_ = std::make_shared<const TextFormat>(span.get_text_format());
+    if (recent_formats_.size() < kRecent) {
+        recent_formats_.emplace_back(span, format_);
+    } else {
+        recent_formats_[next_format_] = {span, format_};
+        next_format_ = (next_format_ + 1) % kRecent;
     }
     return format_;
+}
+
+std::shared_ptr<const FontSet> LayoutBuilder::share_font_set(FontSet set) {
+    auto same_windows = [](const std::optional<WindowsMetrics>& a, const std::optional<WindowsMetrics>& b) {
+        if (!a || !b) return !a && !b;
+        return a->face == b->face && a->device_scale_y == b->device_scale_y &&
+               a->device_scale_length == b->device_scale_length;
+    };
+    for (const auto& p : recent_font_sets_)
+        if (*p == set && same_windows(p->windows(), set.windows())) return p;
+    auto shared = std::make_shared<const FontSet>(std::move(set));
+    if (recent_font_sets_.size() < kRecent) {
+        recent_font_sets_.push_back(shared);
+    } else {
+        recent_font_sets_[next_font_set_] = shared;
+        next_font_set_ = (next_font_set_ + 1) % kRecent;
+    }
+    return shared;
 }
 
 void LayoutBuilder::append_text_fragment(WStr text, std::size_t start, std::size_t end, const TextSpan& span) {
@@ -512,7 +534,7 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
         static const std::uint16_t dot[1] = {0x2022};
         const std::int32_t bw = bfs.measure(WStr::from_wide(dot), bb.params);
         bb.format = format_of(line_span_);
-        bb.font_set = std::make_shared<const FontSet>(std::move(bfs));
+        bb.font_set = share_font_set(std::move(bfs));
         bb.position = boxes_.back().end();
         LayoutBox lb;
         lb.bounds.x_min = add32(std::max(0, points_to_twips(margin_points)), 360);

@@ -132,11 +132,16 @@ private:
     TextSpan line_span_;
     std::size_t line_span_start_ = 0;
     std::shared_ptr<const FontSet> font_set_;
-    // The complete format of the span the last box was made of, shared by the
-    // boxes of that span.
-    std::optional<TextSpan> format_span_;
+    // The complete formats and font sets of the last few spans, shared by the
+    // boxes of every span equal to one of them: rich text mostly alternates
+    // between a few formats, and a page of them keeps a few records.
+    static constexpr std::size_t kRecent = 4;
+    std::vector<std::pair<TextSpan, std::shared_ptr<const TextFormat>>> recent_formats_;
+    std::vector<std::shared_ptr<const FontSet>> recent_font_sets_;
+    std::size_t next_format_ = 0, next_font_set_ = 0;
     std::shared_ptr<const TextFormat> format_;
     const std::shared_ptr<const TextFormat>& format_of(const TextSpan& span);
+    std::shared_ptr<const FontSet> share_font_set(FontSet set);
     std::int32_t pen_x_ = 0;
     std::int32_t top_ = 0;
     std::size_t next_index_ = 0;

@@ -4,6 +4,7 @@
 // gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ using testing::U;
 using testing::W;
 using F = swf::types::EditTextFlag;
 
-enum class Grow { ReplaceAtEnd, SetText, SetHtmlText };
+// SetKnownText is text += with the old text known to be the new one's
+// prefix (the script string the field handed out, extended).
+enum class Grow { ReplaceAtEnd, SetText, SetKnownText, SetHtmlText };
 
 swf::types::EditText tag(std::uint16_t flags) {
     swf::types::EditText t;
@@ -112,6 +115,8 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
         {"replaceText at the end, not wrapping", Grow::ReplaceAtEnd, 0, kPlain},
         {"text +=, wrapping", Grow::SetText, F::WORD_WRAP, kPlain},
         {"text +=, not wrapping", Grow::SetText, 0, kPlain},
+        {"text += of a known prefix, wrapping", Grow::SetKnownText, F::WORD_WRAP, kPlain},
+        {"text += of a known prefix, not wrapping", Grow::SetKnownText, 0, kPlain},
         {"htmlText +=, wrapping", Grow::SetHtmlText, F::WORD_WRAP | F::HTML, kHtml},
         {"htmlText +=, not wrapping", Grow::SetHtmlText, F::HTML, kHtml},
     };
@@ -139,6 +144,9 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
                     break;
                 }
                 case Grow::SetText: e.set_text(ctx, W(U(e.text().as_wstr()) + c.pieces[i]).as_wstr()); break;
+                case Grow::SetKnownText:
+                    EXPECT_TRUE(e.set_text(ctx, W(U(e.text().as_wstr()) + c.pieces[i]).as_wstr(), e.text().len()));
+                    break;
                 case Grow::SetHtmlText: e.set_html_text(ctx, W(joined(c.pieces, i + 1)).as_wstr()); break;
             }
             if (c.grow != Grow::SetHtmlText) EXPECT_EQ(U(e.text().as_wstr()), joined(c.pieces, i + 1));
@@ -151,6 +159,93 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
         }
         EXPECT_GE(lines_before, c.flags & F::WORD_WRAP ? 8u : 5u);
     }
+}
+
+// A text set with its prefix known ends as the same text set whole: the
+// append only serves a field of one default-format run, and every other
+// field (formatted runs, a changed default format) is set whole.
+TEST(EditTextAppend, KnownPrefixEndsAsTheWholeTextSet) {
+    TextFormat bold;
+    bold.bold = true;
+    TextFormat big;
+    big.size = 20.0;
+    struct Row {
+        const char* name;
+        const char* before;
+        // Applied to both fields before the set.
+        void (*prepare)(EditTextData&, const TextFormat&, const TextFormat&);
+        const char* after;
+    };
+    const Row rows[] = {
+        {"one default run", "first\r", [](EditTextData&, const TextFormat&, const TextFormat&) {}, "first\rsecond"},
+        {"same text", "first", [](EditTextData&, const TextFormat&, const TextFormat&) {}, "first"},
+        {"a bold run", "first line\r",
+         [](EditTextData& e, const TextFormat& b, const TextFormat&) { e.spans_mut().set_text_format(0, 5, b); },
+         "first line\rsecond"},
+        {"a new default format", "first\r",
+         [](EditTextData& e, const TextFormat&, const TextFormat& g) {
+             e.spans_mut().set_default_format(g);
+             e.set_flags(e.flags() | EditTextFlag::DEFAULT_FORMAT_CHANGED);
+         },
+         "first\rsecond"},
+        {"a new default format, same text", "first",
+         [](EditTextData& e, const TextFormat&, const TextFormat& g) {
+             e.spans_mut().set_default_format(g);
+             e.set_flags(e.flags() | EditTextFlag::DEFAULT_FORMAT_CHANGED);
+         },
+         "first"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestContext ctx;
+        EditTextMovie movie;
+        movie.font = &ctx.embedded();
+        auto known = EditTextData::from_swf_tag(ctx, tag(F::WORD_WRAP), movie);
+        known.set_text(ctx, W(r.before).as_wstr());
+        r.prepare(known, bold, big);
+        EditTextData whole = known;
+        const std::size_t prefix = known.text().len();
+        EXPECT_TRUE(known.set_text(ctx, W(r.after).as_wstr(), prefix));
+        EXPECT_TRUE(whole.set_text(ctx, W(r.after).as_wstr()));
+        EXPECT_EQ(U(known.text().as_wstr()), r.after);
+        const auto& a = known.spans().spans();
+        const auto& b = whole.spans().spans();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].span_length, b[i].span_length);
+            EXPECT_TRUE(a[i].equal_format(b[i])) << i;
+        }
+        expect_same_layout(known.layout(), whole.layout());
+    }
+}
+
+// Spans that alternate between two formats share two complete formats and
+// at most two font sets among all their boxes, however many spans there are.
+TEST(EditTextAppend, AlternatingSpansShareTheirFormatsAndFontSets) {
+    TestContext ctx;
+    EditTextMovie movie;
+    movie.font = &ctx.embedded();
+    auto e = EditTextData::from_swf_tag(ctx, tag(F::WORD_WRAP | F::HTML), movie);
+    std::string page;
+    for (int i = 0; i < 12; ++i) page += "<p>line " + std::to_string(i) + " <b>bold</b> end</p>";
+    e.set_html_text(ctx, W(page).as_wstr());
+    std::vector<const TextFormat*> formats;
+    std::vector<const FontSet*> font_sets;
+    std::size_t bold_boxes = 0;
+    auto note = [](auto& seen, const auto* p) {
+        if (std::find(seen.begin(), seen.end(), p) == seen.end()) seen.push_back(p);
+    };
+    for (const auto& line : e.layout().lines)
+        for (const auto& box : line.boxes)
+            if (const TextBox* t = box.text()) {
+                note(formats, t->format.get());
+                note(font_sets, t->font_set.get());
+                if (t->format->bold.value_or(false)) ++bold_boxes;
+            }
+    EXPECT_GE(e.spans().spans().size(), 24u);
+    EXPECT_GE(bold_boxes, 12u);
+    EXPECT_EQ(formats.size(), 2u);
+    EXPECT_LE(font_sets.size(), 2u);
 }
 
 // A whole new text that differs early keeps nothing, and one that changes

@@ -93,7 +93,7 @@ TEST(FlashTextFormat, NineteenAttributesWithTheirRules) {
 // (low 24 bits), the String setters' errors, clamps; htmlText written and
 // read back; the replace, selection and format range tables; runs; lines,
 // characters and paragraphs of an embedded DejaVu Sans field; scrollV and
-// maxScrollV after appends; scrollH limits.
+// maxScrollV after appends; scrollH limits; a field grown by text +=.
 TEST(FlashTextField, PropertiesMethodsAndLineQueries) {
     expect_traces(
         "TextFields",
@@ -189,6 +189,8 @@ TEST(FlashTextField, PropertiesMethodsAndLineQueries) {
             "scaled textHeight embedded true device true",
             "haxe trace field 'TextFields.hx:258: through haxe' autoSize left selectable false font _sans on stage "
             "true",
+            "grown 2590 numLines 301 kept 2590 appended tail replaced LINE 0/tail! then l!? bold false length "
+            "2596",
         });
 }
 

@@ -142,19 +142,38 @@ Result<Value> get_html_text(Context& cx, Value self, Args) {
 Result<Value> set_html_text(Context& cx, Value self, Args args) {
     auto f = field_receiver(self);
     if (!f) return Value::undefined();
+    // The argument keeps its string alive through the call: the field reads
+    // it in place rather than from a copy as long as the page.
     auto s = ParametersExt(args).try_get_string(0);
-    const pennon_wstr::WString text = s ? wstring(*s) : pennon_wstr::WString::from_utf8("null");
+    const pennon_wstr::WStr text = s ? s->as_wstr() : pennon_wstr::WStr::from_latin1("null");
     f->field->set_flags(f->field->flags() | F::HTML);
     FieldFonts fonts(cx, f->object);
-    f->field->set_html_text(fonts.get(), text.as_wstr());
+    f->field->set_html_text(fonts.get(), text);
     field_changed(cx, *f);
     return Value::undefined();
+}
+
+// The string the field remembers as its whole text, while its layout has not
+// changed since.
+std::optional<avm2::AvmString> remembered_text(const FieldRef& f) {
+    const auto& leaf = *f.object.as<pennon_display::LeafRecord>();
+    if (!leaf.text_string || leaf.text_string_generation != f.field->layout_generation) return std::nullopt;
+    return avm2::AvmString(leaf.text_string.downcast_unchecked<pennon_common::avm_string::AvmStringRepr>());
+}
+
+void remember_text(Context& cx, const FieldRef& f, avm2::AvmString s) {
+    auto& leaf = f.object.as<pennon_display::LeafRecord>().write(cx.mc());
+    leaf.text_string = s.repr().erase();
+    leaf.text_string_generation = f.field->layout_generation;
 }
 
 Result<Value> get_text(Context& cx, Value self, Args) {
     auto f = field_receiver(self);
     if (!f) return Value::undefined();
-    return string_value(cx, f->field->text().as_wstr());
+    if (auto s = remembered_text(*f)) return Value::string(*s);
+    const avm2::AvmString s = avm2::AvmString::make(cx.mc(), f->field->text().as_wstr());
+    remember_text(cx, *f, s);
+    return Value::string(s);
 }
 
 Result<Value> set_text(Context& cx, Value self, Args args) {
@@ -162,9 +181,15 @@ Result<Value> set_text(Context& cx, Value self, Args args) {
     if (!f) return Value::undefined();
     auto s = ParametersExt(args).try_get_string(0);
     if (!s) return avm2::fail(text_null_error("text"));
-    const pennon_wstr::WString text = wstring(*s);
+    // A string that starts in the same buffer as the remembered text holds
+    // that text as its prefix: strings never change, and appends only write
+    // past the end of a buffer's longest string.
+    std::size_t known_prefix = 0;
+    if (auto old = remembered_text(*f);
+        old && old->as_wstr().data() == s->as_wstr().data() && old->is_wide() == s->is_wide() && old->len() <= s->len())
+        known_prefix = old->len();
     FieldFonts fonts(cx, f->object);
-    f->field->set_text(fonts.get(), text.as_wstr());
+    if (f->field->set_text(fonts.get(), s->as_wstr(), known_prefix)) remember_text(cx, *f, *s);
     field_changed(cx, *f);
     return Value::undefined();
 }

@@ -259,5 +259,26 @@ class TextFields {
         var tf:TextField = untyped flash.Boot.getTrace();
         out("haxe trace field '" + tf.text + "' autoSize " + tf.autoSize + " selectable " + tf.selectable + " font "
             + tf.defaultTextFormat.font + " on stage " + (tf.parent != null));
+
+        // text += reads and writes back one string a line at a time; every
+        // other change (appendText, replaceText, a format) is seen by the
+        // next read, and a field with a formatted run is set whole.
+        var g = new TextField();
+        g.multiline = true;
+        for (i in 0...300) g.text += "line " + i + "\r";
+        var grown = g.length, grownLines = g.numLines, kept = g.text;
+        g.appendText("tail");
+        var appended = g.text;
+        g.text += "!";
+        g.replaceText(0, 4, "LINE");
+        var replaced = g.text;
+        var bold = new TextFormat();
+        bold.bold = true;
+        g.setTextFormat(bold, 0, 4);
+        g.text += "?";
+        out("grown " + grown + " numLines " + grownLines + " kept " + kept.length + " appended "
+            + appended.substr(appended.length - 4) + " replaced " + replaced.substr(0, 6) + "/"
+            + replaced.substr(replaced.length - 5) + " then " + g.text.substr(g.text.length - 3) + " bold "
+            + g.getTextFormat(0, 4).bold + " length " + g.length);
     }
 }
