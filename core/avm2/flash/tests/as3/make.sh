@@ -41,11 +41,14 @@ PY
 font=$(fc-match -f '%{file}' 'DejaVu Sans')
 "$font_tool" "$font" 0 "Embedded Face" EmbeddedFace "$assets/face.swf" "Hello"
 
+# Each compile is short: the JIT's optimising tier and the parallel collector's
+# threads cost more CPU than they save (the output is the same).
+java_opts="-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Duser.language=en -Duser.country=US"
 externs=$(grep -v '^\s*#' "$lib/link-order.txt" | awk 'NF {print $1}')
 for src in "$scratch"/src/*.as; do
     prog=$(basename "$src" .as)
     # shellcheck disable=SC2086
-    (cd "$scratch" && java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar \
+    (cd "$scratch" && java $java_opts -jar compiler/mxmlc.jar \
         -load-config="$scratch/empty-config.xml" -compiler.compress=false \
         -compiler.source-path="$lib" -compiler.source-path="$scratch/src" \
         -externs $externs -output "$out/$prog.swf" "$src" >"$scratch/$prog.log" 2>&1) ||
