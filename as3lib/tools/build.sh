@@ -77,7 +77,9 @@ fi
 compile() {  # compile OUTPUT_DIR
     local dir="$1"
     mkdir -p "$dir"
-    (cd "$scratch" && "$java" -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar \
+    # A short run: the JIT's optimising tier and the parallel collector's
+    # threads cost more CPU than they save (the output is the same).
+    (cd "$scratch" && "$java" -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar \
         -load-config="$scratch/empty-config.xml" \
         -compiler.compress=false \
         -compiler.source-path="$tree" \

@@ -40,6 +40,11 @@ inline std::string ws_error_words(const boost::system::error_code& ec) {
     return pennon_socket_end::error_words(ec.message());
 }
 
+// The client never offers permessage-deflate, so the stream is built without
+// it: the same exchanges, and much less code to compile.
+template <class Next>
+using ClientStream = websocket::stream<Next, false>;
+
 template <class Next>
 class BeastSocket final : public WebSocket {
 public:
@@ -51,7 +56,7 @@ public:
             else if (kind == websocket::frame_type::ping) controls_.push_back(Incoming::Kind::Ping);
         });
     }
-    websocket::stream<Next>& stream() { return ws_; }
+    ClientStream<Next>& stream() { return ws_; }
 
     void configure() {
         ws_.read_message_max(ws_largest_message);
@@ -129,7 +134,7 @@ public:
     }
 
 private:
-    websocket::stream<Next> ws_;
+    ClientStream<Next> ws_;
     beast::flat_buffer buffer_;
     std::deque<Incoming::Kind> controls_;
     std::optional<Incoming> held_;

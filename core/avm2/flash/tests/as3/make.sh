@@ -41,13 +41,20 @@ PY
 font=$(fc-match -f '%{file}' 'DejaVu Sans')
 "$font_tool" "$font" 0 "Embedded Face" EmbeddedFace "$assets/face.swf" "Hello"
 
+# Each compile is short: the JIT's optimising tier and the parallel collector's
+# threads cost more CPU than they save (the output is the same).
+java_opts="-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Duser.language=en -Duser.country=US"
 externs=$(grep -v '^\s*#' "$lib/link-order.txt" | awk 'NF {print $1}')
+# The compiles run in order in one JVM (as3lib/tools/RoyaleBatch.java): each
+# line the tool, its log, its arguments, separated by tabs.
+list="$scratch/compiles.txt"
 for src in "$scratch"/src/*.as; do
     prog=$(basename "$src" .as)
     # shellcheck disable=SC2086
-    (cd "$scratch" && java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar \
-        -load-config="$scratch/empty-config.xml" -compiler.compress=false \
-        -compiler.source-path="$lib" -compiler.source-path="$scratch/src" \
-        -externs $externs -output "$out/$prog.swf" "$src" >"$scratch/$prog.log" 2>&1) ||
-        { cat "$scratch/$prog.log" >&2; exit 1; }
+    { printf 'mxmlc\t%s' "$scratch/$prog.log"
+      printf '\t%s' -load-config="$scratch/empty-config.xml" -compiler.compress=false \
+          -compiler.source-path="$lib" -compiler.source-path="$scratch/src" \
+          -externs $externs -output "$out/$prog.swf" "$src"
+      printf '\n'; } >>"$list"
 done
+(cd "$scratch" && java $java_opts -cp compiler/mxmlc.jar:compiler/compc.jar "$repo/as3lib/tools/RoyaleBatch.java" "$list")

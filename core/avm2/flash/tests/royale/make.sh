@@ -17,7 +17,10 @@ cp -r "$jars"/. "$scratch/compiler/"
 echo '<royale-config></royale-config>' >"$scratch/empty-config.xml"
 sh "$repo/as3lib/tools/source_tree.sh" "$scratch/as3lib"
 cd "$scratch"
-java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
+# Each compile is short: the JIT's optimising tier and the parallel collector's
+# threads cost more CPU than they save (the output is the same).
+java_opts="-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Duser.language=en -Duser.country=US"
+java $java_opts -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
     -compiler.source-path="$scratch/as3lib" -include-sources="$scratch/as3lib" -output="$scratch/as3lib.swc" \
     >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
 # A subclass of each non-final library class overriding what it may, from the
@@ -26,32 +29,33 @@ mkdir -p "$scratch/swc" "$scratch/gen"
 (cd "$scratch/swc" && python3 -c "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extract('library.swf')" "$scratch/as3lib.swc")
 python3 "$here/overrides.py" "$scratch/swc/library.swf" "$scratch/gen"
 cp "$scratch/gen/BuiltinOverrides.expected" "$out/"
-java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
-    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
-    -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as" >"$scratch/overrides.log" 2>&1 ||
-    { cat "$scratch/overrides.log" >&2; exit 1; }
+# The movies' compiles, run in order in one JVM (as3lib/tools/RoyaleBatch.java):
+# each line the tool, its log, its arguments, separated by tabs.
+list="$scratch/compiles.txt"
+compile() {  # compile TOOL LOG ARGUMENT...
+    { printf '%s\t%s' "$1" "$2"; shift 2; printf '\t%s' "$@"; printf '\n'; } >>"$list"
+}
+movie_args="-load-config=$scratch/empty-config.xml -compiler.external-library-path=$scratch/as3lib.swc"
+movie_args="$movie_args -compiler.compress=false -default-size 200 200"
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/overrides.log" $movie_args -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as"
 for movie in NetStreamOverride UrlStreamRead SandboxLoads EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
     LinkedSymbols TypedStores E4xFeeds PackageFunctions; do
-    java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
-        -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
-        -output="$out/$movie.swf" "$here/$movie.as" >"$scratch/$movie.log" 2>&1 ||
-        { cat "$scratch/$movie.log" >&2; exit 1; }
+    # shellcheck disable=SC2086
+    compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
 done
 # A shell and its level: the level is compiled against the shell's class as
 # an external library, so only the shell holds it.
 domains="$here/domains"
-java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
+compile compc "$scratch/shared.log" -load-config="$scratch/empty-config.xml" \
     -compiler.external-library-path="$scratch/as3lib.swc" -compiler.source-path="$domains/shell" \
-    -include-classes=ShellShared -output="$scratch/shell-shared.swc" >"$scratch/shared.log" 2>&1 ||
-    { cat "$scratch/shared.log" >&2; exit 1; }
-java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
-    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
-    -output="$out/DomainsShell.swf" "$domains/shell/DomainsShell.as" >"$scratch/DomainsShell.log" 2>&1 ||
-    { cat "$scratch/DomainsShell.log" >&2; exit 1; }
-java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
-    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.external-library-path+="$scratch/shell-shared.swc" \
-    -compiler.compress=false -default-size 200 200 -output="$out/DomainsLevel.swf" "$domains/level/DomainsLevel.as" \
-    >"$scratch/DomainsLevel.log" 2>&1 || { cat "$scratch/DomainsLevel.log" >&2; exit 1; }
+    -include-classes=ShellShared -output="$scratch/shell-shared.swc"
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/DomainsShell.log" $movie_args -output="$out/DomainsShell.swf" "$domains/shell/DomainsShell.as"
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/DomainsLevel.log" $movie_args -compiler.external-library-path+="$scratch/shell-shared.swc" \
+    -output="$out/DomainsLevel.swf" "$domains/level/DomainsLevel.as"
+java $java_opts -cp compiler/mxmlc.jar:compiler/compc.jar "$repo/as3lib/tools/RoyaleBatch.java" "$list"
 # What UrlStreamRead reads: a magic, a little-endian int and short, 50 bytes.
 python3 -c "
 import struct, sys
