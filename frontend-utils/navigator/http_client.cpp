@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
@@ -21,6 +22,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "base/panic.hpp"
@@ -29,6 +31,7 @@
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
 #include "platform/clock.hpp"
+#include "platform/thread.hpp"
 
 namespace pennon_navigator {
 
@@ -206,12 +209,19 @@ public:
     }
 
 private:
-    Driver() : strand_(boost::asio::make_strand(runtime())), timer_(runtime()) {
+    // libcurl's sockets and timer on an event loop of their own, on one
+    // thread: a socket's wake runs its handler there, not after a hop to
+    // whichever of the runtime's threads holds the strand.
+    Driver() : strand_(boost::asio::make_strand(io_)), timer_(io_) {
         multi_ = navigator_curl().curl_multi_init();
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket);
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::on_timer);
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+        thread_ = std::thread([this] {
+            (void)pennon_platform::set_current_thread_name("pennon-http");
+            io_.run();
+        });
     }
 
     // ---- transfers ----
@@ -531,7 +541,7 @@ private:
         int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
         if (fd < 0) return CURL_SOCKET_BAD;
         try {
-            d.socks_[fd] = std::make_shared<Sock>(runtime(), fd);
+            d.socks_[fd] = std::make_shared<Sock>(d.io_, fd);
         } catch (...) {
             ::close(fd);
             return CURL_SOCKET_BAD;
@@ -590,6 +600,16 @@ private:
         auto& d = *static_cast<Driver*>(user);
         d.timer_.cancel();
         if (ms < 0) return 0;
+        if (ms == 0) {
+            // Due now (each new transfer asks for this): a turn of the strand,
+            // not a round through the timer queue and its system calls.
+            boost::asio::post(d.strand_, [&d] {
+                int running = 0;
+                navigator_curl().curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+                d.check_done();
+            });
+            return 0;
+        }
         d.timer_.expires_after(std::chrono::milliseconds(ms));
         d.timer_.async_wait(boost::asio::bind_executor(d.strand_, [&d](const boost::system::error_code& ec) {
             if (ec) return;
@@ -600,6 +620,9 @@ private:
         return 0;
     }
 
+    boost::asio::io_context io_;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
+    std::thread thread_;
     boost::asio::strand<boost::asio::io_context::executor_type> strand_;
     boost::asio::steady_timer timer_;
     CURLM* multi_ = nullptr;

@@ -64,6 +64,10 @@ def body_of(size, seed=1):
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     files = "."
+    # The headers and a small body go out as two writes: with Nagle's wait for
+    # the first one's delayed ACK, each small answer on a kept connection
+    # would take some 40 ms.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass

@@ -17,6 +17,7 @@
 #include "frontend-utils/navigator/timers.hpp"
 #include "platform/clock.hpp"
 #include "testlib/logs/log_lines.hpp"
+#include "testlib/wait/eventually.hpp"
 
 namespace pennon_navigator::stalled_crowd_test {
 namespace {
@@ -85,12 +86,28 @@ std::size_t count_of(const std::vector<std::string>& lines, std::string_view par
     return n;
 }
 
+// Runs the loads until `done` holds. What it looks at happens outside the
+// executor (the server's log, the kernel's socket queues) and wakes none of
+// its tasks, so a plain run_until would sleep to its time-out once the last
+// wake had come before it: each look follows an answer instead, a round trip
+// through the transfer thread.
+template <class F>
+bool until(Fixture& f, pennon_core::NavigatorBackend& nav, const std::string& echo, F&& done) {
+    const auto give_up = std::chrono::steady_clock::now() + pennon_testlib::hung_after;
+    for (;;) {
+        f.ex.run_until_idle();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= give_up) return false;
+        if (auto r = testing::load(f, nav, Request::get(echo)); !r) {
+            ADD_FAILURE() << echo << ": " << r.error();
+            return false;
+        }
+    }
+}
+
 class StalledCrowd : public ::testing::TestWithParam<int> {};
 
-// Off until its occasional wait of a minute is understood: on a loaded
-// machine the first load's held connection sometimes keeps a later step
-// waiting until the server lets it go. Run it with --gtest_also_run_disabled_tests.
-TEST_P(StalledCrowd, DISABLED_EveryStalledBodyIsDownloadedAgainOnceItsOwnSilencePasses) {
+TEST_P(StalledCrowd, EveryStalledBodyIsDownloadedAgainOnceItsOwnSilencePasses) {
     const int loads = GetParam();
     pennon_platform::ManualClock clock;
     pennon::testing::LogLines logs{std::string(log_target)};
@@ -113,11 +130,11 @@ TEST_P(StalledCrowd, DISABLED_EveryStalledBodyIsDownloadedAgainOnceItsOwnSilence
     // queues are empty, and an answer that came later passed through the
     // same transfer thread after them (asked of another host name, so that
     // it shares nothing with the held connections).
+    const std::string echo = "http://localhost:" + std::to_string(server.http_port()) + "/echo";
     auto stalled = [&] { return count_of(server.lines(), "STALLED " + run) == static_cast<std::size_t>(loads); };
-    ASSERT_TRUE(f.ex.run_until(stalled, std::chrono::seconds(120)));
-    ASSERT_TRUE(f.ex.run_until([&] { return loopback_queues_empty(server.http_port()); }, std::chrono::seconds(60)));
-    ASSERT_TRUE(
-        testing::load(f, *nav, Request::get("http://localhost:" + std::to_string(server.http_port()) + "/echo")));
+    ASSERT_TRUE(until(f, *nav, echo, stalled));
+    ASSERT_TRUE(until(f, *nav, echo, [&] { return loopback_queues_empty(server.http_port()); }));
+    ASSERT_TRUE(testing::load(f, *nav, Request::get(echo)));
     f.ex.run_until_idle();
     for (int i = 0; i < loads; ++i) {
         ASSERT_FALSE(out[i].done) << path_of(i) << ": " << out[i].error;
@@ -131,7 +148,7 @@ TEST_P(StalledCrowd, DISABLED_EveryStalledBodyIsDownloadedAgainOnceItsOwnSilence
         for (int i = 0; i < loads; ++i) n += server.requests(path_of(i)).size() >= 2;
         return n;
     };
-    const bool all_asked = f.ex.run_until([&] { return asked_again() == loads; }, std::chrono::seconds(60));
+    const bool all_asked = until(f, *nav, echo, [&] { return asked_again() == loads; });
     ASSERT_TRUE(all_asked) << asked_again() << " of " << loads << " bodies were asked again";
     ASSERT_TRUE(f.ex.run_until(
         [&] {
