@@ -2,6 +2,7 @@
 // The call of a plain bytecode function (see plain_callable), inline so that
 // the action loop runs the callee's body straight from its own frame.
 #include <algorithm>
+#include <optional>
 
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bytecode_function.hpp"
@@ -45,6 +46,41 @@ namespace pennon_core::avm1::detail {
     return fn;
 }
 
+// The limits a call checks first: past them its arguments are popped and
+// the error is the call's.
+[[gnu::always_inline]] inline std::optional<Error> call_refused(Activation& caller, size_t n, uint16_t levels) {
+    Avm1& rt = *caller.avm1;
+    if (stack_low()) [[unlikely]] {
+        rt.stack.truncate(rt.stack.size() - n);
+        return Error::native_stack_low();
+    }
+    if (levels >= rt.max_recursion_depth) [[unlikely]] {
+        rt.stack.truncate(rt.stack.size() - n);
+        return Error::function_recursion_limit(rt.max_recursion_depth);
+    }
+    return std::nullopt;
+}
+
+// The called activation's identity, scope, receivers and registers.
+[[gnu::always_inline]] inline void enter_call(Activation& act, const Activation& caller, Object callee,
+                                              const Avm1Function& f, Value this_value, uint16_t levels,
+                                              LocalRegisters& local_registers) {
+    act.id.name = "[Anonymous]";
+    act.id.parent = &caller.id;
+    act.id.reason = CallReason::Call;
+    act.id.depth = static_cast<uint16_t>(caller.id.depth + 1);
+    act.id.function_levels = levels;
+    act.id.special_levels = caller.id.special_levels;
+    act.avm1 = caller.avm1;
+    act.scope = f.scope;
+    act.constant_pool = f.constant_pool;
+    act.this_value =
+        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
+    act.callee = callee;
+    act.registers = f.register_count > 0 ? &local_registers : nullptr;
+    act.base_object = f.base_object ? f.base_object : caller.base_object;
+}
+
 // call_plain_inline out of line (the plain calls keep a small frame), for
 // any function it takes: with preloads, or with `arguments`, `super` or
 // named parameters waiting in the call's frame.
@@ -53,31 +89,11 @@ namespace pennon_core::avm1::detail {
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
-    if (stack_low()) [[unlikely]] {
-        st.truncate(st.size() - n);
-        return std::unexpected(Error::native_stack_low());
-    }
-    if (levels >= rt.max_recursion_depth) [[unlikely]] {
-        st.truncate(st.size() - n);
-        return std::unexpected(Error::function_recursion_limit(rt.max_recursion_depth));
-    }
+    if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
+        return std::unexpected(std::move(*refused));
     Activation act(caller.context(), f.swf_version);
-    act.id.name = "[Anonymous]";
-    act.id.parent = &caller.id;
-    act.id.reason = CallReason::Call;
-    act.id.depth = static_cast<uint16_t>(caller.id.depth + 1);
-    act.id.function_levels = levels;
-    act.id.special_levels = caller.id.special_levels;
     LocalRegisters local_registers(f.register_count);
-    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
-    act.avm1 = &rt;
-    act.scope = f.scope;
-    act.constant_pool = f.constant_pool;
-    act.this_value =
-        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
-    act.callee = callee;
-    act.registers = registers;
-    act.base_object = f.base_object ? f.base_object : caller.base_object;
+    enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     // Preloads and waiting `arguments` and `super` come before the
@@ -122,31 +138,11 @@ namespace pennon_core::avm1::detail {
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
-    if (stack_low()) [[unlikely]] {
-        st.truncate(st.size() - n);
-        return std::unexpected(Error::native_stack_low());
-    }
-    if (levels >= rt.max_recursion_depth) [[unlikely]] {
-        st.truncate(st.size() - n);
-        return std::unexpected(Error::function_recursion_limit(rt.max_recursion_depth));
-    }
+    if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
+        return std::unexpected(std::move(*refused));
     Activation act(caller.context(), f.swf_version);
-    act.id.name = "[Anonymous]";
-    act.id.parent = &caller.id;
-    act.id.reason = CallReason::Call;
-    act.id.depth = static_cast<uint16_t>(caller.id.depth + 1);
-    act.id.function_levels = levels;
-    act.id.special_levels = caller.id.special_levels;
     LocalRegisters local_registers(f.register_count);
-    LocalRegisters* registers = f.register_count > 0 ? &local_registers : nullptr;
-    act.avm1 = &rt;
-    act.scope = f.scope;
-    act.constant_pool = f.constant_pool;
-    act.this_value =
-        (f.flags & (Avm1Function::PRELOAD_THIS | Avm1Function::SUPPRESS_THIS)) ? caller.this_value : this_value;
-    act.callee = callee;
-    act.registers = registers;
-    act.base_object = f.base_object ? f.base_object : caller.base_object;
+    enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // Called from the caller's loop, which holds nothing else.
     act.collectable.on = caller.collectable.on;
     // The first argument is on top.
