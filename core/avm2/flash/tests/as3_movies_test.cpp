@@ -197,6 +197,39 @@ Measured run_measured(const std::string& cmd) {
     return m;
 }
 
+// A movie played in a child harness under a 1 GiB machine's ceiling, its
+// address space bounded in case the ceiling fails (the sanitizers reserve
+// address space of their own), with a script time limit of four minutes so
+// that a loaded machine or the sanitizers' build does not meet the 15 s limit
+// first: its output, status and peak, and its log.
+struct CeilingRun {
+    std::string out;
+    int status = -1;
+    long peak_kib = 0;
+    std::string log;
+};
+
+CeilingRun run_under_ceiling(const std::string& movie, int frames) {
+    static int runs = 0;
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() /
+        ("as3_movies_log_" + std::to_string(::getpid()) + "_" + std::to_string(++runs) + ".txt");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string bound;
+#else
+    const std::string bound = "ulimit -v 8000000; ";
+#endif
+    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
+                            " --trace --script-timeout=240 " + AS3_MOVIES + "/" + movie + " " + std::to_string(frames) +
+                            " 2>" + err.string();
+    const Measured m = run_measured(cmd);
+    CeilingRun run{m.out, m.status, m.peak_kib, {}};
+    std::ifstream in(err);
+    run.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(err);
+    return run;
+}
+
 // A script run that makes objects past the memory ceiling (nothing is
 // collected during a run) gets Error #1000 once and ends when it goes on;
 // the movie plays its next frames and the log says it once. In a child
@@ -232,18 +265,7 @@ TEST(As3Movies, AScriptPastTheMemoryCeilingEndsAndTheMovieGoesOn) {
 // on fewer texts still work), and the movie goes on. The harness's peak
 // resident set stays well under what the refused results would take.
 TEST(As3Movies, HostileInputsEndWithCatchableErrorsWithinTheCeiling) {
-    const std::filesystem::path err =
-        std::filesystem::temp_directory_path() / ("as3_movies_hostile_" + std::to_string(::getpid()) + ".txt");
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const std::string bound;
-#else
-    const std::string bound = "ulimit -v 8000000; ";
-#endif
-    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
-                            " --trace --script-timeout=240 " + AS3_MOVIES + "/HostileInputs.swf 6 2>" + err.string();
-    const auto [out, status, peak_kib] = run_measured(cmd);
-    std::ifstream in(err);
-    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto [out, status, peak_kib, log] = run_under_ceiling("HostileInputs.swf", 6);
     EXPECT_EQ(status, 0) << log;
     const std::string big = std::to_string(1 << 24);
     EXPECT_EQ(out,
@@ -268,7 +290,6 @@ TEST(As3Movies, HostileInputsEndWithCatchableErrorsWithinTheCeiling) {
     for (const char* what : {"the text of a concat", "the text of toXMLString", "the text of JSON.stringify"})
         EXPECT_NE(log.find(what), std::string::npos) << what << "\n" << log;
     EXPECT_LT(peak_kib, testlib::resident_bound_kib(1536L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
-    std::filesystem::remove(err);
 }
 
 // A movie that loads its own bytes twice into new domains on each copy's first
@@ -277,18 +298,7 @@ TEST(As3Movies, HostileInputsEndWithCatchableErrorsWithinTheCeiling) {
 // with the loader's ioError, and the root movie plays on. The peak stays near
 // the ceiling's hard line.
 TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
-    const std::filesystem::path err =
-        std::filesystem::temp_directory_path() / ("as3_movies_self_" + std::to_string(::getpid()) + ".txt");
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const std::string bound;
-#else
-    const std::string bound = "ulimit -v 8000000; ";
-#endif
-    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
-                            " --trace --script-timeout=240 " + AS3_MOVIES + "/SelfLoads.swf 31 2>" + err.string();
-    const auto [out, status, peak_kib] = run_measured(cmd);
-    std::ifstream in(err);
-    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto [out, status, peak_kib, log] = run_under_ceiling("SelfLoads.swf", 31);
     EXPECT_EQ(status, 0) << log.substr(0, 4000);
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
@@ -300,7 +310,6 @@ TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
     EXPECT_EQ(static_cast<std::size_t>(refused) + 1, lines.size()) << out.substr(0, 2000);
     EXPECT_NE(log.find("for a loaded movie REFUSED"), std::string::npos);
     EXPECT_LT(peak_kib, testlib::resident_bound_kib(1400L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
-    std::filesystem::remove(err);
 }
 
 // Loops that make a large block at every turn (texts of a million units,
@@ -310,25 +319,13 @@ TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
 // under a 1 GiB machine's ceiling (the texts once took the process past 4 GB
 // to its end) and the movie goes on.
 TEST(As3Movies, LoopsMakingLargeBlocksEndWithinTheCeiling) {
-    const std::filesystem::path err =
-        std::filesystem::temp_directory_path() / ("as3_movies_loops_" + std::to_string(::getpid()) + ".txt");
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const std::string bound;
-#else
-    const std::string bound = "ulimit -v 8000000; ";
-#endif
-    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
-                            " --trace --script-timeout=240 " + AS3_MOVIES + "/AllocationLoops.swf 6 2>" + err.string();
-    const auto [out, status, peak_kib] = run_measured(cmd);
-    std::ifstream in(err);
-    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto [out, status, peak_kib, log] = run_under_ceiling("AllocationLoops.swf", 6);
     EXPECT_EQ(status, 0) << log.substr(0, 4000);
     EXPECT_EQ(out,
               "frame 1 caught 1000 past 2^22 true\nframe 2 caught 1000\nframe 3 caught 1000\nframe 4 caught 1000\n"
               "done\n")
         << log.substr(0, 4000);
     EXPECT_LT(peak_kib, testlib::resident_bound_kib(1400L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
-    std::filesystem::remove(err);
 }
 
 // The program of the tests prints the traces alone on standard output; the
