@@ -64,9 +64,9 @@ void CommandRecorder::clear() {
     root_bbox.reset();
 }
 
-std::shared_ptr<const Pixmap> ImageRegistry::resolve(strata_common::ImageId id) const {
+const Pixmap* ImageRegistry::resolve(strata_common::ImageId id) const {
     auto it = map.find(id.id);
-    return it == map.end() ? nullptr : it->second;
+    return it == map.end() ? nullptr : it->second.get();
 }
 
 void grow_box(RectU16& into, RectU16 r) {

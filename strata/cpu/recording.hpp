@@ -119,7 +119,7 @@ private:
 class ImageRegistry final : public fine::ImageResolver {
 public:
     std::unordered_map<std::uint32_t, std::shared_ptr<const Pixmap>> map;
-    std::shared_ptr<const Pixmap> resolve(strata_common::ImageId id) const override;
+    const Pixmap* resolve(strata_common::ImageId id) const override;
 };
 
 // Grows `into` by `r` (both as half-open boxes; empty r is ignored).

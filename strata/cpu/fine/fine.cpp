@@ -140,9 +140,10 @@ void Fine<T>::indexed_fill(std::uint16_t x, std::uint16_t w, std::uint32_t index
         return;
     }
     if (const auto* im = std::get_if<strata_common::EncodedImage>(paint)) {
-        std::shared_ptr<const Pixmap> pm;
+        // Borrowed, not copied: see ImageResolver.
+        const Pixmap* pm = nullptr;
         if (const auto* p = std::get_if<std::shared_ptr<const Pixmap>>(&im->source)) {
-            pm = *p;
+            pm = p->get();
         } else {
             const auto id = std::get<strata_common::OpaqueImage>(im->source).id;
             if (inputs.resolver) pm = inputs.resolver->resolve(id);

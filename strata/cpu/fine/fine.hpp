@@ -43,10 +43,13 @@ struct LayerFillAttrs {
     std::uint32_t thread_idx = 0;
 };
 
+// Answers a pixmap the resolver keeps alive for the whole raster pass: the
+// band threads read it without touching its reference count, which all of
+// them would otherwise fight over for a bitmap drawn many times.
 class ImageResolver {
 public:
     virtual ~ImageResolver() = default;
-    virtual std::shared_ptr<const Pixmap> resolve(ImageId id) const = 0;
+    virtual const Pixmap* resolve(ImageId id) const = 0;
 };
 
 struct FineInputs {

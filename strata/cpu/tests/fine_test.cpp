@@ -45,7 +45,7 @@ fine::PaintFillAttrs solid(std::array<float, 4> c, BlendMode m = {}) {
 }
 
 struct NoImages : fine::ImageResolver {
-    std::shared_ptr<const Pixmap> resolve(ImageId) const override { return nullptr; }
+    const Pixmap* resolve(ImageId) const override { return nullptr; }
 };
 
 }  // namespace
