@@ -251,6 +251,61 @@ TEST(ImagePainter, ByteBilinearMatchesReferenceFarFromTheOrigin) {
     }
 }
 
+TEST(ImagePainter, PaddedByteBilinearMatchesReferenceOnLargerImages) {
+    // Padded images of two texels or more each way take tap pairs that start
+    // inside the image: on them, across their edges and far outside, long runs
+    // must give the reference's bytes at every level.
+    struct Case {
+        const char* name;
+        float scale_lo, scale_hi;
+        double shift;  // translation range, in pixels either way
+    };
+    const Case cases[] = {{"rotated at scale 1", 1.0f, 1.0f, 40.0},
+                          {"magnified", 0.05f, 0.5f, 20.0},
+                          {"minified", 1.5f, 6.0f, 60.0},
+                          {"far outside", 0.3f, 3.0f, 5e5}};
+    Rng rng(135);
+    for (Level l : levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(l)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (int round = 0; round < 40; ++round) {
+                const auto pm = random_pixmap(rng, 2 + rng.u32() % 39, 2 + rng.u32() % 39);
+                const bool rotate = round % 4 != 0;
+                const float ang = rng.unit() * 6.28f, sc = c.scale_lo + rng.unit() * (c.scale_hi - c.scale_lo);
+                const double tx = (rng.unit() * 2 - 1) * c.shift, ty = (rng.unit() * 2 - 1) * c.shift;
+                const Affine t = rotate ? Affine{std::cos(ang) * sc,
+                                                 std::sin(ang) * sc,
+                                                 -std::sin(ang) * sc,
+                                                 std::cos(ang) * sc,
+                                                 tx,
+                                                 ty}
+                                        : Affine{sc, 0, 0, sc * 0.8f, tx, ty};
+                const auto im = image_with(t, Extend::Pad, Extend::Pad, ImageQuality::Medium);
+                const Ref ref{l, *pm, im};
+                const std::size_t cols = 1 + rng.u32() % 45;
+                const double sx = 0.5 + rng.u32() % 64, sy = 0.5 + 4 * (rng.u32() % 16);
+                for (auto kind : {ImagePainterKind::Bilinear, ImagePainterKind::PlainBilinear}) {
+                    if (kind == ImagePainterKind::PlainBilinear && rotate) continue;
+                    std::vector<std::uint8_t> b(cols * 16 + 5, 7);
+                    fine::paint_image_u8(l, kind, im, *pm, sx, sy, b);
+                    for (std::size_t k = 0; k < cols; ++k)
+                        for (int j = 0; j < 4; ++j) {
+                            float x, y, x0, y0;
+                            ref.point(sx, sy, static_cast<int>(k), j, x, y);
+                            ref.point(sx, sy, 0, j, x0, y0);
+                            std::uint32_t got8;
+                            std::memcpy(&got8, &b[16 * k + 4 * j], 4);
+                            ASSERT_EQ(got8, ref.bilinear8(x, kind == ImagePainterKind::Bilinear ? y : y0))
+                                << "round " << round << " kind " << int(kind) << " col " << k << " row " << j;
+                        }
+                    EXPECT_EQ(b[cols * 16], 7);
+                }
+            }
+        }
+    }
+}
+
 TEST(ImagePainter, ExtendEdgesAndNonFiniteCoordinates) {
     for (Level l : levels()) {
         EXPECT_EQ(ref_extend(l, -0.5f, 4, Extend::Repeat), 3u);
