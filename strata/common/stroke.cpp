@@ -309,9 +309,14 @@ private:
                 add(outer, o1 - d1 * u);
             }
         } else if (j == Join::Round) {
-            const double a0 = std::atan2(o0.y - p.y, o0.x - p.x);
-            double sweep = std::atan2(cr, dt);  // turning angle, signed
-            arc(outer, p, a0, sweep);
+            const double sweep = std::atan2(cr, dt);  // turning angle, signed
+            // A turn within one arc step (every joint inside a flattened
+            // curve) is a single step to the next offset point: no angles.
+            if (std::abs(sweep) <= arc_step_) {
+                add(outer, o1);
+                return;
+            }
+            arc(outer, p, std::atan2(o0.y - p.y, o0.x - p.x), sweep);
             return;
         }
         add(outer, o1);
