@@ -19,7 +19,12 @@ struct Vertex {
     bool corner;  // a vertex of the input path (gets the style's join)
 };
 
-double len(Point v) { return std::hypot(v.x, v.y); }
+// The plain root of the squares where it is finite: hypot's care against
+// overflow costs a call per segment of every stroke.
+double len(Point v) {
+    const double s = v.x * v.x + v.y * v.y;
+    return std::isfinite(s) ? std::sqrt(s) : std::hypot(v.x, v.y);
+}
 
 std::uint32_t curve_steps(double dd, double tolerance) {
     const double n = std::ceil(std::sqrt(dd / (8.0 * tolerance)));
