@@ -304,7 +304,12 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
             ctor = params;
         }
         PENNON_TRY_VOID(b.set(traits, "constructor", ctor));
-        PENNON_TRY_VOID(b.set(traits, "metadata", with_metadata ? b.array({}) : Value::null()));
+        Value class_tags = Value::null();
+        if (with_metadata) {
+            auto a = PENNON_TRY(metadata_array(b, {d.cls->metadata}));
+            class_tags = a;
+        }
+        PENNON_TRY_VOID(b.set(traits, "metadata", class_tags));
         PENNON_TRY_VOID(b.set(result, "traits", Value::object(traits)));
     } else {
         PENNON_TRY_VOID(b.set(result, "traits", Value::null()));

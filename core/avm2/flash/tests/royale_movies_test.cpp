@@ -3,8 +3,8 @@
 // subclass overriding play2 and publish, a reader of URLStream, the events
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
-// E4X feed reading, package functions naming their movie's classes and a shell loading its level into application
-// domains.
+// E4X feed reading, package functions naming their movie's classes, the tags of classes in describeType and a shell
+// loading its level into application domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -63,6 +63,12 @@ const Case kCases[] = {
       "after throw thrown plain b 1"}},
     // A package function reads a class of its own movie however it is called.
     {"PackageFunctions", 2, {"direct item 1", "value item 2", "closure item 3", "callback item 5"}},
+    // A class's own tags, kept by the compiler, are in describeType: at the
+    // top for an instance, in <factory/> for the class.
+    {"ClassTags",
+     2,
+     {"instance Suite,RunWith runner org.example.SuiteRunner", "class top 0 factory Suite,RunWith",
+      "plain 0 method Test", "nested Inspectable"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,

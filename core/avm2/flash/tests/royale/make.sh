@@ -44,6 +44,10 @@ for movie in NetStreamOverride UrlStreamRead SandboxLoads EventsAndDevices FullS
     # shellcheck disable=SC2086
     compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
 done
+# The tags a test runner reads are kept, as its build asks the compiler to.
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/ClassTags.log" $movie_args -compiler.keep-as3-metadata+=Suite,RunWith,Test,Inspectable \
+    -output="$out/ClassTags.swf" "$here/ClassTags.as"
 # A shell and its level: the level is compiled against the shell's class as
 # an external library, so only the shell holds it.
 domains="$here/domains"
