@@ -3,8 +3,8 @@
 // subclass overriding play2 and publish, a reader of URLStream, the events
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
-// E4X feed reading, package functions naming their movie's classes, the tags of classes in describeType and a shell
-// loading its level into application domains.
+// E4X feed reading, package functions naming their movie's classes, describeType's tags, names and aliases,
+// QName and Namespace strings, AMF3 traits, XML printing and a shell loading its level into application domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,6 +69,13 @@ const Case kCases[] = {
      2,
      {"instance Suite,RunWith runner org.example.SuiteRunner", "class top 0 factory Suite,RunWith",
       "plain 0 method Test", "nested Inspectable"}},
+    // AMF3 trait references per class; [Transient] members are not written.
+    {"AmfTraits",
+     2,
+     {"two classes 24: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,19,1,0,3",
+      "one class 23: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,1,6,1",
+      "plain objects 17: 9,5,1,10,11,1,3,97,4,1,1,10,1,0,4,2,1",
+      "transient kept k dropped undefined accessor undefined"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,

@@ -48,6 +48,9 @@ done
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/ClassTags.log" $movie_args -compiler.keep-as3-metadata+=Suite,RunWith,Test,Inspectable \
     -output="$out/ClassTags.swf" "$here/ClassTags.as"
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/AmfTraits.log" $movie_args -compiler.keep-as3-metadata+=Transient \
+    -output="$out/AmfTraits.swf" "$here/AmfTraits.as"
 # A shell and its level: the level is compiled against the shell's class as
 # an external library, so only the shell holds it.
 domains="$here/domains"
