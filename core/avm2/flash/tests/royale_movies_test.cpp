@@ -76,6 +76,13 @@ const Case kCases[] = {
       "one class 23: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,1,6,1",
       "plain objects 17: 9,5,1,10,11,1,3,97,4,1,1,10,1,0,4,2,1",
       "transient kept k dropped undefined accessor undefined"}},
+    // An XML's toString follows prettyPrinting and prettyIndent.
+    {"XmlPrinting",
+     2,
+     {"off <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root> | <root name=\"foo\"><baz "
+      "name=\"baz1\"/><baz name=\"baz2\"/></root> | <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
+      "after setSettings <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
+      "indent 1 <root name=\"foo\">/ <baz name=\"baz1\"/>/ <baz name=\"baz2\"/>/</root>", "simple text list baz1baz2"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,
