@@ -160,7 +160,9 @@ Result<Object> construct_qname(Avm2& m, std::span<const Value> args) {
         local = s;
     }
     if (to_text(local) == u"*") return qname_object_from_name(m.cx, Multiname{});
-    return qname_object_from_name(m.cx, Multiname::plain(package_ns(m, empty(m)), m.cx.strings.intern(local)));
+    // Without a namespace the name is in the default xml namespace in force.
+    const AvmString uri = m.xml && m.xml->default_namespace ? from_text(m, *m.xml->default_namespace) : empty(m);
+    return qname_object_from_name(m.cx, Multiname::plain(package_ns(m, uri), m.cx.strings.intern(local)));
 }
 
 Result<e4x::Namespace> namespace_arg(Avm2& m, Value v) {
@@ -193,10 +195,10 @@ const NativeCallHandler QName::call_handler = &qname_call;
 const NativeCallHandler QName::custom_constructor = &qname_ctor;
 const NativeMethod Namespace::get_prefix = &ns_prefix;
 const NativeMethod Namespace::get_uri = &ns_uri;
-const NativeMethod Namespace::toString = &ns_uri;
-const NativeMethod Namespace::valueOf = &ns_uri;
+const NativeMethod Namespace::AS3_toString = &ns_uri;
+const NativeMethod Namespace::AS3_valueOf = &ns_uri;
 const NativeMethod QName::get_localName = &qn_local_name;
 const NativeMethod QName::get_uri = &qn_uri;
-const NativeMethod QName::toString = &qn_to_string;
-const NativeMethod QName::valueOf = &qn_value_of;
+const NativeMethod QName::AS3_toString = &qn_to_string;
+const NativeMethod QName::AS3_valueOf = &qn_value_of;
 }  // namespace pennon_core::avm2::natives

@@ -69,6 +69,14 @@ const Case kCases[] = {
      2,
      {"instance Suite,RunWith runner org.example.SuiteRunner", "class top 0 factory Suite,RunWith",
       "plain 0 method Test", "nested Inspectable"}},
+    // QName and Namespace answer toString and valueOf in the AS3 namespace
+    // (typed receivers) and through their prototype (untyped ones); a QName
+    // made without a namespace is in the default xml namespace.
+    {"NameStrings",
+     2,
+     {"typed http://example.org/a::item true http://example.org/n http://example.org/n",
+      "untyped http://example.org/a::item true http://example.org/n http://example.org/n", "json {\"k\":\"u::k\"}",
+      "default namespace foo::x foo null http://b after 0", "other receiver 1004"}},
     // AMF3 trait references per class; [Transient] members are not written.
     {"AmfTraits",
      2,
