@@ -9,6 +9,7 @@ public function describeType(value:*, flags:uint):XML {
     x.@isDynamic = o.isDynamic;
     x.@isFinal = o.isFinal;
     x.@isStatic = o.isStatic;
+    if (o.alias != null) x.@alias = o.alias;
     copyTraits(x, t);
     var i:Object = describeTypeJSON(value, flags | USE_ITRAITS);
     if (i != null) {

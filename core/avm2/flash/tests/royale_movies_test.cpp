@@ -69,6 +69,13 @@ const Case kCases[] = {
      2,
      {"instance Suite,RunWith runner org.example.SuiteRunner", "class top 0 factory Suite,RunWith",
       "plain 0 method Test", "nested Inspectable"}},
+    // describeType names a Vector class as its instances and carries a
+    // registered alias.
+    {"DescribeNames",
+     2,
+     {"vector class __AS3__.vec::Vector.<uint> instance __AS3__.vec::Vector.<uint> of objects "
+      "__AS3__.vec::Vector.<flash.display::Sprite>",
+      "alias instance app.Point class app.Point factory 0 String myStringAlias", "no alias 0"}},
     // QName and Namespace answer toString and valueOf in the AS3 namespace
     // (typed receivers) and through their prototype (untyped ones); a QName
     // made without a namespace is in the default xml namespace.
