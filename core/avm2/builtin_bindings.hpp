@@ -2721,10 +2721,14 @@ struct Namespace {
 struct flash_media_Video {
     static const NativeMethod init;             // flash.media::Video/private::init
     static const NativeMethod attachNetStream;  // flash.media::Video/attachNetStream
+    static const NativeMethod get_videoWidth;   // flash.media::Video/get videoWidth
+    static const NativeMethod get_videoHeight;  // flash.media::Video/get videoHeight
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
         {4195, &init},
         {4196, &attachNetStream},
+        {4202, &get_videoWidth},
+        {4203, &get_videoHeight},
     };
 };
 

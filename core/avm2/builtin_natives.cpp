@@ -1074,6 +1074,8 @@ constexpr NativeMethod kNatives[] = {
     {4184, "Namespace/http://adobe.com/AS3/2006/builtin::valueOf"},
     {4195, "flash.media::Video/private::init"},
     {4196, "flash.media::Video/attachNetStream"},
+    {4202, "flash.media::Video/get videoWidth"},
+    {4203, "flash.media::Video/get videoHeight"},
     {4213, "flash.text.engine::TextBlock/get applyNonLinearFontScaling"},
     {4214, "flash.text.engine::TextBlock/set applyNonLinearFontScaling"},
     {4215, "flash.text.engine::TextBlock/get baselineFontDescription"},
