@@ -78,12 +78,14 @@ const Case kCases[] = {
       "alias instance app.Point class app.Point factory 0 String myStringAlias", "no alias 0"}},
     // QName and Namespace answer toString and valueOf in the AS3 namespace
     // (typed receivers) and through their prototype (untyped ones); a QName
-    // made without a namespace is in the default xml namespace.
+    // made without a namespace (or an undefined one) is in the default xml
+    // namespace, and one of a QName copies it.
     {"NameStrings",
      2,
      {"typed http://example.org/a::item true http://example.org/n http://example.org/n",
       "untyped http://example.org/a::item true http://example.org/n http://example.org/n", "json {\"k\":\"u::k\"}",
-      "default namespace foo::x foo null http://b after 0", "other receiver 1004"}},
+      "undefined namespace test::something null 0", "default namespace foo::x foo null http://b foo::w after 0",
+      "other receiver 1004"}},
     // AMF3 trait references per class; [Transient] members are not written.
     {"AmfTraits",
      2,

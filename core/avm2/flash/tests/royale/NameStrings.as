@@ -13,6 +13,8 @@ public class NameStrings extends Sprite {
         trace("json " + JSON.stringify({k: 1}, function(key:*, value:*):* {
             return key is String && key.length ? new QName("u", key).toString() : value;
         }));
+        trace("undefined namespace " + new QName(undefined, new QName("test", "something")) + " " +
+              new QName(undefined, "*").uri + " " + new QName(undefined, "z").uri.length);
         trace("default namespace " + inDefaultNamespace() + " after " + new QName("x").uri.length);
         try {
             QName.prototype.toString.call(5);
@@ -25,7 +27,7 @@ public class NameStrings extends Sprite {
     private static function inDefaultNamespace():String {
         default xml namespace = "foo";
         return new QName("x").toString() + " " + new QName().uri + " " + new QName("*").uri + " " +
-               new QName("http://b", "y").uri;
+               new QName("http://b", "y").uri + " " + new QName(undefined, "w");
     }
 }
 }
