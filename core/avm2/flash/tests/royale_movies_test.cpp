@@ -99,7 +99,8 @@ const Case kCases[] = {
      {"off <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root> | <root name=\"foo\"><baz "
       "name=\"baz1\"/><baz name=\"baz2\"/></root> | <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
       "after setSettings <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
-      "indent 1 <root name=\"foo\">/ <baz name=\"baz1\"/>/ <baz name=\"baz2\"/>/</root>", "simple text list baz1baz2"}},
+      "indent 1 <root name=\"foo\">/ <baz name=\"baz1\"/>/ <baz name=\"baz2\"/>/</root>",
+      "simple text list baz1baz2 any namespace 2"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,

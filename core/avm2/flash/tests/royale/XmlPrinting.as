@@ -17,7 +17,8 @@ public class XmlPrinting extends Sprite {
         XML.prettyIndent = 1;
         trace("indent 1 " + lines(x.toString()));
         XML.setSettings(XML.defaultSettings());
-        trace("simple " + <a>text</a>.toString() + " list " + x.baz.@name.toString());
+        trace("simple " + <a>text</a>.toString() + " list " + x.baz.@name.toString() + " any namespace " +
+              x.*::baz.length());
     }
 
     private static function lines(s:String):String {
