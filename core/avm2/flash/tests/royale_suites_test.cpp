@@ -137,7 +137,6 @@ const Suite kSuites[] = {
       "XMLTesterNamespaceQueries testNamespace",
       "XMLTesterNamespaceQueries testNamespace2",
       "XMLTesterNamespaceQueries minimalTest",
-      "XMLQNameTest testAdvancedWildcards",
       "XMLTesterStringifyTest testToStringVariants",
       "XMLTesterGeneralTest testAppendChildContentTransfer",
       "XMLTesterGeneralTest testChildren",
