@@ -73,6 +73,10 @@ struct ClassDefinition {
     SharedStr name;
     Attributes attributes;
     std::vector<SharedStr> static_properties;
+    // Who made the definition (0: read or built here): a writer keys its
+    // trait references by class, so two classes of one shape each write their
+    // own traits.
+    std::uintptr_t origin = 0;
     friend bool operator==(const ClassDefinition&, const ClassDefinition&) = default;
 };
 // Class definitions are shared: an AMF3 trait reference reuses its table entry.

@@ -75,7 +75,10 @@ class Unsupported(Exception):
 
 
 def ns_key(abc, ns):
-    """Namespaces compare by kind and URI; private ones never match across ABCs."""
+    """Namespaces compare by kind and URI; private ones never match across ABCs.
+    Index 0 is the any namespace (E4X's `*::name`)."""
+    if abc.namespaces[ns] is None:
+        return ("any",)
     kind, _ = abc.namespaces[ns]
     uri = abc.ns_uri(ns)
     if kind in ("Package", "Namespace", "Explicit"):
@@ -86,6 +89,8 @@ def ns_key(abc, ns):
 
 
 def show_ns(key):
+    if key[0] == "any":
+        return "*::"
     if key[0] == "n":
         return key[1] + "::" if key[1] else ""
     if key[0] == "private":

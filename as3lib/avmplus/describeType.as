@@ -1,9 +1,6 @@
 package avmplus {
-import __pennon__.stub_method;
 // describeTypeJSON's answer as XML: the class, then its instances in <factory/>.
 public function describeType(value:*, flags:uint):XML {
-    // Class-level metadata is not reported.
-    if ((flags & INCLUDE_METADATA) != 0) stub_method("avmplus", "describeTypeJSON", "with top-level metadata");
     var o:Object = describeTypeJSON(value, flags);
     var x:XML = new XML("<type/>");
     x.@name = o.name;
@@ -12,6 +9,7 @@ public function describeType(value:*, flags:uint):XML {
     x.@isDynamic = o.isDynamic;
     x.@isFinal = o.isFinal;
     x.@isStatic = o.isStatic;
+    if (o.alias != null) x.@alias = o.alias;
     copyTraits(x, t);
     var i:Object = describeTypeJSON(value, flags | USE_ITRAITS);
     if (i != null) {

@@ -535,15 +535,15 @@ struct Error {
 struct QName {
     static const NativeMethod get_localName;  // QName/get localName
     static const NativeMethod get_uri;        // QName/get uri
-    static const NativeMethod toString;       // QName/toString
-    static const NativeMethod valueOf;        // QName/valueOf
+    static const NativeMethod AS3_toString;   // QName/AS3::toString
+    static const NativeMethod AS3_valueOf;    // QName/AS3::valueOf
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
         {631, &get_localName},
         {632, &get_uri},
-        {633, &toString},
-        {634, &valueOf},
+        {633, &AS3_toString},
+        {634, &AS3_valueOf},
     };
 };
 
@@ -588,43 +588,43 @@ struct flash_display_BitmapData {
     static const NativeMethod hitTest;                // flash.display::BitmapData/hitTest
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {641, &init},
-        {642, &get_width},
-        {643, &get_height},
-        {644, &get_transparent},
-        {645, &get_rect},
-        {646, &getPixel},
-        {647, &getPixel32},
-        {648, &setPixel},
-        {649, &setPixel32},
-        {650, &getPixels},
-        {651, &copyPixelsToByteArray},
-        {652, &setPixels},
-        {654, &readVector},
-        {655, &setVector},
-        {656, &dispose},
-        {657, &clone},
-        {658, &lock},
-        {659, &unlock},
-        {661, &draw},
-        {662, &drawWithQuality},
-        {663, &applyFilter},
-        {665, &copyPixels},
-        {666, &copyChannel},
-        {667, &merge},
-        {668, &paletteMap},
-        {669, &threshold},
-        {670, &pixelDissolve},
-        {671, &compare},
-        {672, &encode},
-        {673, &fillRect},
-        {674, &floodFill},
-        {675, &colorTransform},
-        {676, &scroll},
-        {677, &noise},
-        {678, &perlinNoise},
-        {679, &getColorBoundsRect},
-        {680, &hitTest},
+        {644, &init},
+        {645, &get_width},
+        {646, &get_height},
+        {647, &get_transparent},
+        {648, &get_rect},
+        {649, &getPixel},
+        {650, &getPixel32},
+        {651, &setPixel},
+        {652, &setPixel32},
+        {653, &getPixels},
+        {654, &copyPixelsToByteArray},
+        {655, &setPixels},
+        {657, &readVector},
+        {658, &setVector},
+        {659, &dispose},
+        {660, &clone},
+        {661, &lock},
+        {662, &unlock},
+        {664, &draw},
+        {665, &drawWithQuality},
+        {666, &applyFilter},
+        {668, &copyPixels},
+        {669, &copyChannel},
+        {670, &merge},
+        {671, &paletteMap},
+        {672, &threshold},
+        {673, &pixelDissolve},
+        {674, &compare},
+        {675, &encode},
+        {676, &fillRect},
+        {677, &floodFill},
+        {678, &colorTransform},
+        {679, &scroll},
+        {680, &noise},
+        {681, &perlinNoise},
+        {682, &getColorBoundsRect},
+        {683, &hitTest},
     };
 };
 
@@ -638,13 +638,13 @@ struct flash_media_SoundMixer {
     static const NativeMethod areSoundsInaccessible;  // flash.media::SoundMixer$/areSoundsInaccessible
     static const NativeMethod computeSpectrum;        // flash.media::SoundMixer$/computeSpectrum
     static constexpr NativeBinding kBindings[] = {
-        {700, &get_soundTransform},
-        {701, &set_soundTransform},
-        {702, &get_bufferTime},
-        {703, &set_bufferTime},
-        {704, &stopAll},
-        {705, &areSoundsInaccessible},
-        {706, &computeSpectrum},
+        {703, &get_soundTransform},
+        {704, &set_soundTransform},
+        {705, &get_bufferTime},
+        {706, &set_bufferTime},
+        {707, &stopAll},
+        {708, &areSoundsInaccessible},
+        {709, &computeSpectrum},
     };
 };
 
@@ -652,7 +652,7 @@ struct flash_media_SoundMixer {
 struct isNaN {
     static const NativeMethod call;  // isNaN
     static constexpr NativeBinding kBindings[] = {
-        {714, &call},
+        {717, &call},
     };
 };
 
@@ -660,7 +660,7 @@ struct isNaN {
 struct trace {
     static const NativeMethod call;  // trace
     static constexpr NativeBinding kBindings[] = {
-        {721, &call},
+        {724, &call},
     };
 };
 
@@ -670,9 +670,9 @@ struct flash_system_System {
     static const NativeMethod setClipboard;  // flash.system::System$/setClipboard
     static const NativeMethod exit;          // flash.system::System$/exit
     static constexpr NativeBinding kBindings[] = {
-        {723, &gc},
-        {724, &setClipboard},
-        {725, &exit},
+        {726, &gc},
+        {727, &setClipboard},
+        {728, &exit},
     };
 };
 
@@ -680,7 +680,7 @@ struct flash_system_System {
 struct flash_display_ShaderJob {
     static const NativeMethod start;  // flash.display::ShaderJob/start
     static constexpr NativeBinding kBindings[] = {
-        {776, &start},
+        {779, &start},
     };
 };
 
@@ -690,8 +690,8 @@ struct flash_net_ObjectEncoding {
     static const NativeMethod set_dynamicPropertyWriter;  // flash.net::ObjectEncoding$/set dynamicPropertyWriter
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {787, &get_dynamicPropertyWriter},
-        {788, &set_dynamicPropertyWriter},
+        {790, &get_dynamicPropertyWriter},
+        {791, &set_dynamicPropertyWriter},
     };
 };
 
@@ -699,7 +699,7 @@ struct flash_net_ObjectEncoding {
 struct flash_system_fscommand {
     static const NativeMethod call;  // flash.system::fscommand
     static constexpr NativeBinding kBindings[] = {
-        {807, &call},
+        {810, &call},
     };
 };
 
@@ -713,8 +713,8 @@ struct flash_text_Font {
     static const NativeMethod hasGlyphs;       // flash.text::Font/hasGlyphs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {812, &enumerateFonts}, {813, &registerFont}, {814, &get_fontName},
-        {815, &get_fontStyle},  {816, &get_fontType}, {817, &hasGlyphs},
+        {815, &enumerateFonts}, {816, &registerFont}, {817, &get_fontName},
+        {818, &get_fontStyle},  {819, &get_fontType}, {820, &hasGlyphs},
     };
 };
 
@@ -733,17 +733,17 @@ struct flash_events_Event {
     static const NativeMethod stopPropagation;           // flash.events::Event/stopPropagation
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {821, &init},
-        {822, &get_bubbles},
-        {823, &get_cancelable},
-        {824, &get_currentTarget},
-        {825, &get_eventPhase},
-        {826, &get_target},
-        {827, &get_type},
-        {829, &isDefaultPrevented},
-        {830, &preventDefault},
-        {831, &stopImmediatePropagation},
-        {832, &stopPropagation},
+        {824, &init},
+        {825, &get_bubbles},
+        {826, &get_cancelable},
+        {827, &get_currentTarget},
+        {828, &get_eventPhase},
+        {829, &get_target},
+        {830, &get_type},
+        {832, &isDefaultPrevented},
+        {833, &preventDefault},
+        {834, &stopImmediatePropagation},
+        {835, &stopPropagation},
     };
 };
 
@@ -752,8 +752,8 @@ struct flash_system_Worker {
     static const NativeMethod instantiateInternal;  // flash.system::Worker$/private::instantiateInternal
     static const NativeMethod newChannel;           // flash.system::Worker/private::newChannel
     static constexpr NativeBinding kBindings[] = {
-        {873, &instantiateInternal},
-        {876, &newChannel},
+        {876, &instantiateInternal},
+        {879, &newChannel},
     };
 };
 
@@ -772,9 +772,9 @@ struct flash_text_engine_ContentElement {
     static const NativeMethod set_textRotation;         // flash.text.engine::ContentElement/set textRotation
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {939, &get_text},         {940, &get_rawText},       {941, &get_textBlock},     {942, &get_textBlockBeginIndex},
-        {943, &get_groupElement}, {944, &get_elementFormat}, {945, &set_elementFormat}, {946, &get_eventMirror},
-        {947, &set_eventMirror},  {948, &get_textRotation},  {949, &set_textRotation},
+        {942, &get_text},         {943, &get_rawText},       {944, &get_textBlock},     {945, &get_textBlockBeginIndex},
+        {946, &get_groupElement}, {947, &get_elementFormat}, {948, &set_elementFormat}, {949, &get_eventMirror},
+        {950, &set_eventMirror},  {951, &get_textRotation},  {952, &set_textRotation},
     };
 };
 
@@ -782,7 +782,7 @@ struct flash_text_engine_ContentElement {
 struct flash_utils_setTimeout {
     static const NativeMethod call;  // flash.utils::setTimeout
     static constexpr NativeBinding kBindings[] = {
-        {986, &call},
+        {989, &call},
     };
 };
 
@@ -851,67 +851,67 @@ struct flash_display_DisplayObject {
     static const NativeMethod set_blendShader;       // flash.display::DisplayObject/set blendShader
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {988, &get_alpha},
-        {989, &set_alpha},
-        {990, &get_blendMode},
-        {991, &set_blendMode},
-        {992, &get_width},
-        {993, &set_width},
-        {994, &get_height},
-        {995, &set_height},
-        {996, &get_scaleX},
-        {997, &set_scaleX},
-        {998, &get_scaleY},
-        {999, &set_scaleY},
-        {1000, &get_scaleZ},
-        {1001, &set_scaleZ},
-        {1002, &get_x},
-        {1003, &set_x},
-        {1004, &get_y},
-        {1005, &set_y},
-        {1006, &get_z},
-        {1007, &set_z},
-        {1008, &get_rotation},
-        {1009, &set_rotation},
-        {1010, &get_rotationX},
-        {1011, &set_rotationX},
-        {1012, &get_rotationY},
-        {1013, &set_rotationY},
-        {1014, &get_rotationZ},
-        {1015, &set_rotationZ},
-        {1016, &get_scale9Grid},
-        {1017, &set_scale9Grid},
-        {1018, &get_name},
-        {1019, &set_name},
-        {1020, &get_parent},
-        {1021, &get_root},
-        {1022, &get_stage},
-        {1023, &get_visible},
-        {1024, &set_visible},
-        {1025, &get_metaData},
-        {1026, &set_metaData},
-        {1027, &get_mouseX},
-        {1028, &get_mouseY},
-        {1029, &get_loaderInfo},
-        {1030, &get_filters},
-        {1031, &set_filters},
-        {1032, &get_transform},
-        {1033, &set_transform},
-        {1034, &get_scrollRect},
-        {1035, &set_scrollRect},
-        {1036, &get_mask},
-        {1037, &set_mask},
-        {1038, &get_opaqueBackground},
-        {1039, &set_opaqueBackground},
-        {1040, &get_cacheAsBitmap},
-        {1041, &set_cacheAsBitmap},
-        {1042, &hitTestPoint},
-        {1043, &hitTestObject},
-        {1044, &localToGlobal},
-        {1045, &globalToLocal},
-        {1046, &getBounds},
-        {1047, &getRect},
-        {1050, &set_blendShader},
+        {991, &get_alpha},
+        {992, &set_alpha},
+        {993, &get_blendMode},
+        {994, &set_blendMode},
+        {995, &get_width},
+        {996, &set_width},
+        {997, &get_height},
+        {998, &set_height},
+        {999, &get_scaleX},
+        {1000, &set_scaleX},
+        {1001, &get_scaleY},
+        {1002, &set_scaleY},
+        {1003, &get_scaleZ},
+        {1004, &set_scaleZ},
+        {1005, &get_x},
+        {1006, &set_x},
+        {1007, &get_y},
+        {1008, &set_y},
+        {1009, &get_z},
+        {1010, &set_z},
+        {1011, &get_rotation},
+        {1012, &set_rotation},
+        {1013, &get_rotationX},
+        {1014, &set_rotationX},
+        {1015, &get_rotationY},
+        {1016, &set_rotationY},
+        {1017, &get_rotationZ},
+        {1018, &set_rotationZ},
+        {1019, &get_scale9Grid},
+        {1020, &set_scale9Grid},
+        {1021, &get_name},
+        {1022, &set_name},
+        {1023, &get_parent},
+        {1024, &get_root},
+        {1025, &get_stage},
+        {1026, &get_visible},
+        {1027, &set_visible},
+        {1028, &get_metaData},
+        {1029, &set_metaData},
+        {1030, &get_mouseX},
+        {1031, &get_mouseY},
+        {1032, &get_loaderInfo},
+        {1033, &get_filters},
+        {1034, &set_filters},
+        {1035, &get_transform},
+        {1036, &set_transform},
+        {1037, &get_scrollRect},
+        {1038, &set_scrollRect},
+        {1039, &get_mask},
+        {1040, &set_mask},
+        {1041, &get_opaqueBackground},
+        {1042, &set_opaqueBackground},
+        {1043, &get_cacheAsBitmap},
+        {1044, &set_cacheAsBitmap},
+        {1045, &hitTestPoint},
+        {1046, &hitTestObject},
+        {1047, &localToGlobal},
+        {1048, &globalToLocal},
+        {1049, &getBounds},
+        {1050, &getRect},
+        {1053, &set_blendShader},
     };
 };
 
@@ -930,10 +930,10 @@ struct flash_display_InteractiveObject {
     static const NativeMethod get_focusRect;           // flash.display::InteractiveObject/get focusRect
     static const NativeMethod set_focusRect;           // flash.display::InteractiveObject/set focusRect
     static constexpr NativeBinding kBindings[] = {
-        {1056, &get_mouseEnabled},       {1057, &set_mouseEnabled}, {1058, &get_doubleClickEnabled},
-        {1059, &set_doubleClickEnabled}, {1060, &get_contextMenu},  {1061, &set_contextMenu},
-        {1062, &get_tabEnabled},         {1063, &set_tabEnabled},   {1064, &get_tabIndex},
-        {1065, &set_tabIndex},           {1066, &get_focusRect},    {1067, &set_focusRect},
+        {1059, &get_mouseEnabled},       {1060, &set_mouseEnabled}, {1061, &get_doubleClickEnabled},
+        {1062, &set_doubleClickEnabled}, {1063, &get_contextMenu},  {1064, &set_contextMenu},
+        {1065, &get_tabEnabled},         {1066, &set_tabEnabled},   {1067, &get_tabIndex},
+        {1068, &set_tabIndex},           {1069, &get_focusRect},    {1070, &set_focusRect},
     };
 };
 
@@ -956,21 +956,21 @@ struct flash_display_SimpleButton {
     static const NativeMethod set_trackAsMenu;    // flash.display::SimpleButton/set trackAsMenu
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1078, &init},
-        {1079, &get_upState},
-        {1080, &set_upState},
-        {1081, &get_overState},
-        {1082, &set_overState},
-        {1083, &get_downState},
-        {1084, &set_downState},
-        {1085, &get_hitTestState},
-        {1086, &set_hitTestState},
-        {1087, &get_enabled},
-        {1088, &set_enabled},
-        {1089, &get_useHandCursor},
-        {1090, &set_useHandCursor},
-        {1091, &get_trackAsMenu},
-        {1092, &set_trackAsMenu},
+        {1081, &init},
+        {1082, &get_upState},
+        {1083, &set_upState},
+        {1084, &get_overState},
+        {1085, &set_overState},
+        {1086, &get_downState},
+        {1087, &set_downState},
+        {1088, &get_hitTestState},
+        {1089, &set_hitTestState},
+        {1090, &get_enabled},
+        {1091, &set_enabled},
+        {1092, &get_useHandCursor},
+        {1093, &set_useHandCursor},
+        {1094, &get_trackAsMenu},
+        {1095, &set_trackAsMenu},
     };
 };
 
@@ -984,12 +984,12 @@ struct flash_text_engine_TabStop {
     static const NativeMethod set_decimalAlignmentToken;  // flash.text.engine::TabStop/set decimalAlignmentToken
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1119, &get_alignment},
-        {1120, &set_alignment},
-        {1121, &get_position},
-        {1122, &set_position},
-        {1123, &get_decimalAlignmentToken},
-        {1124, &set_decimalAlignmentToken},
+        {1122, &get_alignment},
+        {1123, &set_alignment},
+        {1124, &get_position},
+        {1125, &set_position},
+        {1126, &get_decimalAlignmentToken},
+        {1127, &set_decimalAlignmentToken},
     };
 };
 
@@ -997,7 +997,7 @@ struct flash_text_engine_TabStop {
 struct flash_crypto_generateRandomBytes {
     static const NativeMethod call;  // flash.crypto::generateRandomBytes
     static constexpr NativeBinding kBindings[] = {
-        {1153, &call},
+        {1156, &call},
     };
 };
 
@@ -1007,8 +1007,8 @@ struct flash_display3D_VertexBuffer3D {
     static const NativeMethod uploadFromByteArray;  // flash.display3D::VertexBuffer3D/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1225, &uploadFromVector},
-        {1226, &uploadFromByteArray},
+        {1228, &uploadFromVector},
+        {1229, &uploadFromByteArray},
     };
 };
 
@@ -1017,7 +1017,7 @@ struct flash_display_ShaderData {
     static const NativeMethod _setByteCode;  // flash.display::ShaderData/private::_setByteCode
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1239, &_setByteCode},
+        {1242, &_setByteCode},
     };
 };
 
@@ -1025,7 +1025,7 @@ struct flash_display_ShaderData {
 struct decodeURI {
     static const NativeMethod call;  // decodeURI
     static constexpr NativeBinding kBindings[] = {
-        {1247, &call},
+        {1250, &call},
     };
 };
 
@@ -1039,7 +1039,7 @@ struct flash_net_LocalConnection {
     static const NativeMethod set_client;  // flash.net::LocalConnection/set client
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1267, &connect}, {1268, &close}, {1269, &send}, {1270, &get_domain}, {1271, &get_client}, {1272, &set_client},
+        {1270, &connect}, {1271, &close}, {1272, &send}, {1273, &get_domain}, {1274, &get_client}, {1275, &set_client},
     };
 };
 
@@ -1047,7 +1047,7 @@ struct flash_net_LocalConnection {
 struct avm2_intrinsics_memory_casi32 {
     static const NativeMethod call;  // avm2.intrinsics.memory::casi32
     static constexpr NativeBinding kBindings[] = {
-        {1350, &call},
+        {1353, &call},
     };
 };
 
@@ -1084,35 +1084,35 @@ struct flash_geom_Matrix3D {
     static const NativeMethod clone;                 // flash.geom::Matrix3D/clone
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1367, &rawDataVector},
-        {1368, &decomposeVector},
-        {1370, &set_rawData},
-        {1371, &get_position},
-        {1372, &set_position},
-        {1373, &get_determinant},
-        {1374, &identity},
-        {1375, &transpose},
-        {1376, &invert},
-        {1377, &append},
-        {1378, &appendTranslation},
-        {1379, &appendScale},
-        {1380, &appendRotation},
-        {1381, &prepend},
-        {1382, &prependTranslation},
-        {1383, &prependScale},
-        {1385, &deltaTransformVector},
-        {1386, &transformVector},
-        {1387, &transformVectors},
-        {1389, &recompose},
-        {1390, &copyRowFrom},
-        {1391, &copyRowTo},
-        {1392, &copyColumnFrom},
-        {1393, &copyColumnTo},
-        {1394, &copyRawDataFrom},
-        {1395, &copyRawDataTo},
-        {1396, &copyFrom},
-        {1397, &copyToMatrix3D},
-        {1398, &clone},
+        {1370, &rawDataVector},
+        {1371, &decomposeVector},
+        {1373, &set_rawData},
+        {1374, &get_position},
+        {1375, &set_position},
+        {1376, &get_determinant},
+        {1377, &identity},
+        {1378, &transpose},
+        {1379, &invert},
+        {1380, &append},
+        {1381, &appendTranslation},
+        {1382, &appendScale},
+        {1383, &appendRotation},
+        {1384, &prepend},
+        {1385, &prependTranslation},
+        {1386, &prependScale},
+        {1388, &deltaTransformVector},
+        {1389, &transformVector},
+        {1390, &transformVectors},
+        {1392, &recompose},
+        {1393, &copyRowFrom},
+        {1394, &copyRowTo},
+        {1395, &copyColumnFrom},
+        {1396, &copyColumnTo},
+        {1397, &copyRawDataFrom},
+        {1398, &copyRawDataTo},
+        {1399, &copyFrom},
+        {1400, &copyToMatrix3D},
+        {1401, &clone},
     };
 };
 
@@ -1156,42 +1156,42 @@ struct flash_text_engine_ElementFormat {
     static const NativeMethod set_locked;             // flash.text.engine::ElementFormat/set locked
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1427, &get_alignmentBaseline},
-        {1428, &set_alignmentBaseline},
-        {1429, &get_alpha},
-        {1430, &set_alpha},
-        {1431, &get_baselineShift},
-        {1432, &set_baselineShift},
-        {1433, &get_breakOpportunity},
-        {1434, &set_breakOpportunity},
-        {1435, &get_color},
-        {1436, &set_color},
-        {1437, &get_digitCase},
-        {1438, &set_digitCase},
-        {1439, &get_digitWidth},
-        {1440, &set_digitWidth},
-        {1441, &get_dominantBaseline},
-        {1442, &set_dominantBaseline},
-        {1443, &get_fontDescription},
-        {1444, &set_fontDescription},
-        {1445, &get_fontSize},
-        {1446, &set_fontSize},
-        {1447, &get_kerning},
-        {1448, &set_kerning},
-        {1449, &get_ligatureLevel},
-        {1450, &set_ligatureLevel},
-        {1451, &get_locale},
-        {1452, &set_locale},
-        {1453, &get_textRotation},
-        {1454, &set_textRotation},
-        {1455, &get_trackingLeft},
-        {1456, &set_trackingLeft},
-        {1457, &get_trackingRight},
-        {1458, &set_trackingRight},
-        {1459, &get_typographicCase},
-        {1460, &set_typographicCase},
-        {1461, &get_locked},
-        {1462, &set_locked},
+        {1430, &get_alignmentBaseline},
+        {1431, &set_alignmentBaseline},
+        {1432, &get_alpha},
+        {1433, &set_alpha},
+        {1434, &get_baselineShift},
+        {1435, &set_baselineShift},
+        {1436, &get_breakOpportunity},
+        {1437, &set_breakOpportunity},
+        {1438, &get_color},
+        {1439, &set_color},
+        {1440, &get_digitCase},
+        {1441, &set_digitCase},
+        {1442, &get_digitWidth},
+        {1443, &set_digitWidth},
+        {1444, &get_dominantBaseline},
+        {1445, &set_dominantBaseline},
+        {1446, &get_fontDescription},
+        {1447, &set_fontDescription},
+        {1448, &get_fontSize},
+        {1449, &set_fontSize},
+        {1450, &get_kerning},
+        {1451, &set_kerning},
+        {1452, &get_ligatureLevel},
+        {1453, &set_ligatureLevel},
+        {1454, &get_locale},
+        {1455, &set_locale},
+        {1456, &get_textRotation},
+        {1457, &set_textRotation},
+        {1458, &get_trackingLeft},
+        {1459, &set_trackingLeft},
+        {1460, &get_trackingRight},
+        {1461, &set_trackingRight},
+        {1462, &get_typographicCase},
+        {1463, &set_typographicCase},
+        {1464, &get_locked},
+        {1465, &set_locked},
     };
 };
 
@@ -1199,7 +1199,7 @@ struct flash_text_engine_ElementFormat {
 struct decodeURIComponent {
     static const NativeMethod call;  // decodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {1535, &call},
+        {1538, &call},
     };
 };
 
@@ -1207,7 +1207,7 @@ struct decodeURIComponent {
 struct flash_utils_getQualifiedSuperclassName {
     static const NativeMethod call;  // flash.utils::getQualifiedSuperclassName
     static constexpr NativeBinding kBindings[] = {
-        {1537, &call},
+        {1540, &call},
     };
 };
 
@@ -1216,7 +1216,7 @@ struct flash_display_Shape {
     static const NativeMethod get_graphics;  // flash.display::Shape/get graphics
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1545, &get_graphics},
+        {1548, &get_graphics},
     };
 };
 
@@ -1244,16 +1244,16 @@ struct flash_display_DisplayObjectContainer {
     static const NativeMethod
         areInaccessibleObjectsUnderPoint;  // flash.display::DisplayObjectContainer/areInaccessibleObjectsUnderPoint
     static constexpr NativeBinding kBindings[] = {
-        {1550, &get_numChildren},      {1551, &get_mouseChildren},
-        {1552, &set_mouseChildren},    {1553, &get_tabChildren},
-        {1554, &set_tabChildren},      {1555, &addChild},
-        {1556, &addChildAt},           {1557, &contains},
-        {1558, &getChildAt},           {1559, &getChildByName},
-        {1560, &getChildIndex},        {1561, &removeChild},
-        {1562, &removeChildAt},        {1563, &removeChildren},
-        {1564, &setChildIndex},        {1565, &swapChildren},
-        {1566, &swapChildrenAt},       {1567, &stopAllMovieClips},
-        {1568, &getObjectsUnderPoint}, {1569, &areInaccessibleObjectsUnderPoint},
+        {1553, &get_numChildren},      {1554, &get_mouseChildren},
+        {1555, &set_mouseChildren},    {1556, &get_tabChildren},
+        {1557, &set_tabChildren},      {1558, &addChild},
+        {1559, &addChildAt},           {1560, &contains},
+        {1561, &getChildAt},           {1562, &getChildByName},
+        {1563, &getChildIndex},        {1564, &removeChild},
+        {1565, &removeChildAt},        {1566, &removeChildren},
+        {1567, &setChildIndex},        {1568, &swapChildren},
+        {1569, &swapChildrenAt},       {1570, &stopAllMovieClips},
+        {1571, &getObjectsUnderPoint}, {1572, &areInaccessibleObjectsUnderPoint},
     };
 };
 
@@ -1292,37 +1292,37 @@ struct flash_display_Stage {
     static const NativeMethod set_tabChildren;                  // flash.display::Stage/set tabChildren
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1573, &get_align},
-        {1574, &set_align},
-        {1575, &get_browserZoomFactor},
-        {1576, &get_color},
-        {1577, &set_color},
-        {1578, &get_contentsScaleFactor},
-        {1579, &get_displayState},
-        {1580, &set_displayState},
-        {1581, &get_focus},
-        {1582, &set_focus},
-        {1583, &get_frameRate},
-        {1584, &set_frameRate},
-        {1585, &get_fullScreenWidth},
-        {1586, &get_fullScreenHeight},
-        {1587, &get_scaleMode},
-        {1588, &set_scaleMode},
-        {1589, &get_showDefaultContextMenu},
-        {1590, &set_showDefaultContextMenu},
-        {1592, &getStage3Ds},
-        {1593, &get_stageWidth},
-        {1594, &set_stageWidth},
-        {1595, &get_stageHeight},
-        {1596, &set_stageHeight},
-        {1597, &get_stageFocusRect},
-        {1598, &set_stageFocusRect},
-        {1599, &get_allowsFullScreen},
-        {1600, &get_allowsFullScreenInteractive},
-        {1601, &get_quality},
-        {1602, &set_quality},
-        {1603, &invalidate},
-        {1605, &set_tabChildren},
+        {1576, &get_align},
+        {1577, &set_align},
+        {1578, &get_browserZoomFactor},
+        {1579, &get_color},
+        {1580, &set_color},
+        {1581, &get_contentsScaleFactor},
+        {1582, &get_displayState},
+        {1583, &set_displayState},
+        {1584, &get_focus},
+        {1585, &set_focus},
+        {1586, &get_frameRate},
+        {1587, &set_frameRate},
+        {1588, &get_fullScreenWidth},
+        {1589, &get_fullScreenHeight},
+        {1590, &get_scaleMode},
+        {1591, &set_scaleMode},
+        {1592, &get_showDefaultContextMenu},
+        {1593, &set_showDefaultContextMenu},
+        {1595, &getStage3Ds},
+        {1596, &get_stageWidth},
+        {1597, &set_stageWidth},
+        {1598, &get_stageHeight},
+        {1599, &set_stageHeight},
+        {1600, &get_stageFocusRect},
+        {1601, &set_stageFocusRect},
+        {1602, &get_allowsFullScreen},
+        {1603, &get_allowsFullScreenInteractive},
+        {1604, &get_quality},
+        {1605, &set_quality},
+        {1606, &invalidate},
+        {1608, &set_tabChildren},
     };
 };
 
@@ -1340,10 +1340,10 @@ struct flash_system_Capabilities {
     static const NativeMethod get_isDebugger;         // flash.system::Capabilities$/get isDebugger
     static const NativeMethod get_pixelAspectRatio;   // flash.system::Capabilities$/get pixelAspectRatio
     static constexpr NativeBinding kBindings[] = {
-        {1662, &get_language},          {1663, &get_manufacturer},      {1664, &get_os},
-        {1665, &get_playerType},        {1666, &get_version},           {1667, &get_screenDPI},
-        {1668, &get_screenResolutionX}, {1669, &get_screenResolutionY}, {1670, &get_touchscreenType},
-        {1671, &get_isDebugger},        {1672, &get_pixelAspectRatio},
+        {1665, &get_language},          {1666, &get_manufacturer},      {1667, &get_os},
+        {1668, &get_playerType},        {1669, &get_version},           {1670, &get_screenDPI},
+        {1671, &get_screenResolutionX}, {1672, &get_screenResolutionY}, {1673, &get_touchscreenType},
+        {1674, &get_isDebugger},        {1675, &get_pixelAspectRatio},
     };
 };
 
@@ -1351,7 +1351,7 @@ struct flash_system_Capabilities {
 struct isXMLName {
     static const NativeMethod call;  // isXMLName
     static constexpr NativeBinding kBindings[] = {
-        {1732, &call},
+        {1735, &call},
     };
 };
 
@@ -1441,88 +1441,88 @@ struct flash_text_TextField {
     static const NativeMethod getParagraphLength;       // flash.text::TextField/getParagraphLength
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1734, &get_alwaysShowSelection},
-        {1735, &set_alwaysShowSelection},
-        {1736, &get_autoSize},
-        {1737, &set_autoSize},
-        {1738, &get_background},
-        {1739, &set_background},
-        {1740, &get_backgroundColor},
-        {1741, &set_backgroundColor},
-        {1742, &get_border},
-        {1743, &set_border},
-        {1744, &get_borderColor},
-        {1745, &set_borderColor},
-        {1746, &get_bottomScrollV},
-        {1747, &get_condenseWhite},
-        {1748, &set_condenseWhite},
-        {1749, &get_defaultTextFormat},
-        {1750, &set_defaultTextFormat},
-        {1751, &get_displayAsPassword},
-        {1752, &set_displayAsPassword},
-        {1753, &get_embedFonts},
-        {1754, &set_embedFonts},
-        {1755, &get_htmlText},
-        {1756, &set_htmlText},
-        {1757, &get_length},
-        {1758, &get_maxChars},
-        {1759, &set_maxChars},
-        {1760, &get_maxScrollH},
-        {1761, &get_maxScrollV},
-        {1762, &get_mouseWheelEnabled},
-        {1763, &set_mouseWheelEnabled},
-        {1764, &get_multiline},
-        {1765, &set_multiline},
-        {1766, &get_restrict},
-        {1767, &set_restrict},
-        {1768, &get_scrollH},
-        {1769, &set_scrollH},
-        {1770, &get_scrollV},
-        {1771, &set_scrollV},
-        {1772, &get_selectable},
-        {1773, &set_selectable},
-        {1774, &get_styleSheet},
-        {1775, &set_styleSheet},
-        {1776, &get_text},
-        {1777, &set_text},
-        {1778, &get_textColor},
-        {1779, &set_textColor},
-        {1780, &get_textHeight},
-        {1781, &get_textWidth},
-        {1782, &get_type},
-        {1783, &set_type},
-        {1784, &get_wordWrap},
-        {1785, &set_wordWrap},
-        {1786, &get_antiAliasType},
-        {1787, &set_antiAliasType},
-        {1788, &get_gridFitType},
-        {1789, &set_gridFitType},
-        {1790, &get_thickness},
-        {1791, &set_thickness},
-        {1792, &get_sharpness},
-        {1793, &set_sharpness},
-        {1794, &get_numLines},
-        {1795, &get_caretIndex},
-        {1796, &get_selectionBeginIndex},
-        {1797, &get_selectionEndIndex},
-        {1798, &get_selectedText},
-        {1804, &appendText},
-        {1805, &replaceText},
-        {1806, &replaceSelectedText},
-        {1807, &setSelection},
-        {1808, &getTextFormat},
-        {1809, &setTextFormat},
-        {1810, &getTextRuns},
-        {1811, &getLineMetrics},
-        {1812, &getLineLength},
-        {1813, &getLineOffset},
-        {1814, &getLineText},
-        {1815, &getLineIndexOfChar},
-        {1816, &getLineIndexAtPoint},
-        {1817, &getCharIndexAtPoint},
-        {1818, &getCharBoundaries},
-        {1819, &getFirstCharInParagraph},
-        {1820, &getParagraphLength},
+        {1737, &get_alwaysShowSelection},
+        {1738, &set_alwaysShowSelection},
+        {1739, &get_autoSize},
+        {1740, &set_autoSize},
+        {1741, &get_background},
+        {1742, &set_background},
+        {1743, &get_backgroundColor},
+        {1744, &set_backgroundColor},
+        {1745, &get_border},
+        {1746, &set_border},
+        {1747, &get_borderColor},
+        {1748, &set_borderColor},
+        {1749, &get_bottomScrollV},
+        {1750, &get_condenseWhite},
+        {1751, &set_condenseWhite},
+        {1752, &get_defaultTextFormat},
+        {1753, &set_defaultTextFormat},
+        {1754, &get_displayAsPassword},
+        {1755, &set_displayAsPassword},
+        {1756, &get_embedFonts},
+        {1757, &set_embedFonts},
+        {1758, &get_htmlText},
+        {1759, &set_htmlText},
+        {1760, &get_length},
+        {1761, &get_maxChars},
+        {1762, &set_maxChars},
+        {1763, &get_maxScrollH},
+        {1764, &get_maxScrollV},
+        {1765, &get_mouseWheelEnabled},
+        {1766, &set_mouseWheelEnabled},
+        {1767, &get_multiline},
+        {1768, &set_multiline},
+        {1769, &get_restrict},
+        {1770, &set_restrict},
+        {1771, &get_scrollH},
+        {1772, &set_scrollH},
+        {1773, &get_scrollV},
+        {1774, &set_scrollV},
+        {1775, &get_selectable},
+        {1776, &set_selectable},
+        {1777, &get_styleSheet},
+        {1778, &set_styleSheet},
+        {1779, &get_text},
+        {1780, &set_text},
+        {1781, &get_textColor},
+        {1782, &set_textColor},
+        {1783, &get_textHeight},
+        {1784, &get_textWidth},
+        {1785, &get_type},
+        {1786, &set_type},
+        {1787, &get_wordWrap},
+        {1788, &set_wordWrap},
+        {1789, &get_antiAliasType},
+        {1790, &set_antiAliasType},
+        {1791, &get_gridFitType},
+        {1792, &set_gridFitType},
+        {1793, &get_thickness},
+        {1794, &set_thickness},
+        {1795, &get_sharpness},
+        {1796, &set_sharpness},
+        {1797, &get_numLines},
+        {1798, &get_caretIndex},
+        {1799, &get_selectionBeginIndex},
+        {1800, &get_selectionEndIndex},
+        {1801, &get_selectedText},
+        {1807, &appendText},
+        {1808, &replaceText},
+        {1809, &replaceSelectedText},
+        {1810, &setSelection},
+        {1811, &getTextFormat},
+        {1812, &setTextFormat},
+        {1813, &getTextRuns},
+        {1814, &getLineMetrics},
+        {1815, &getLineLength},
+        {1816, &getLineOffset},
+        {1817, &getLineText},
+        {1818, &getLineIndexOfChar},
+        {1819, &getLineIndexAtPoint},
+        {1820, &getCharIndexAtPoint},
+        {1821, &getCharBoundaries},
+        {1822, &getFirstCharInParagraph},
+        {1823, &getParagraphLength},
     };
 };
 
@@ -1530,7 +1530,7 @@ struct flash_text_TextField {
 struct avm2_intrinsics_memory_mfence {
     static const NativeMethod call;  // avm2.intrinsics.memory::mfence
     static constexpr NativeBinding kBindings[] = {
-        {1860, &call},
+        {1863, &call},
     };
 };
 
@@ -1538,7 +1538,7 @@ struct avm2_intrinsics_memory_mfence {
 struct flash_utils_clearTimeout {
     static const NativeMethod call;  // flash.utils::clearTimeout
     static constexpr NativeBinding kBindings[] = {
-        {1889, &call},
+        {1892, &call},
     };
 };
 
@@ -1565,25 +1565,25 @@ struct flash_globalization_Collator {
     static const NativeMethod equals;                     // flash.globalization::Collator/equals
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1951, &ctor},
-        {1952, &localeNames},
-        {1954, &get_actualLocaleIDName},
-        {1955, &get_requestedLocaleIDName},
-        {1956, &get_lastOperationStatus},
-        {1957, &get_ignoreCase},
-        {1958, &set_ignoreCase},
-        {1959, &get_ignoreCharacterWidth},
-        {1960, &set_ignoreCharacterWidth},
-        {1961, &get_ignoreDiacritics},
-        {1962, &set_ignoreDiacritics},
-        {1963, &get_ignoreKanaType},
-        {1964, &set_ignoreKanaType},
-        {1965, &get_ignoreSymbols},
-        {1966, &set_ignoreSymbols},
-        {1967, &get_numericComparison},
-        {1968, &set_numericComparison},
-        {1969, &compare},
-        {1970, &equals},
+        {1954, &ctor},
+        {1955, &localeNames},
+        {1957, &get_actualLocaleIDName},
+        {1958, &get_requestedLocaleIDName},
+        {1959, &get_lastOperationStatus},
+        {1960, &get_ignoreCase},
+        {1961, &set_ignoreCase},
+        {1962, &get_ignoreCharacterWidth},
+        {1963, &set_ignoreCharacterWidth},
+        {1964, &get_ignoreDiacritics},
+        {1965, &set_ignoreDiacritics},
+        {1966, &get_ignoreKanaType},
+        {1967, &set_ignoreKanaType},
+        {1968, &get_ignoreSymbols},
+        {1969, &set_ignoreSymbols},
+        {1970, &get_numericComparison},
+        {1971, &set_numericComparison},
+        {1972, &compare},
+        {1973, &equals},
     };
 };
 
@@ -1592,8 +1592,8 @@ struct flash_net_XMLSocket {
     static const NativeMethod get_domain;  // flash.net::XMLSocket/get domain
     static const NativeMethod zeroAt;      // flash.net::XMLSocket/private::zeroAt
     static constexpr NativeBinding kBindings[] = {
-        {1980, &get_domain},
-        {1981, &zeroAt},
+        {1983, &get_domain},
+        {1984, &zeroAt},
     };
 };
 
@@ -1604,10 +1604,10 @@ struct flash_external_ExternalInterface {
     static const NativeMethod addCallback;    // flash.external::ExternalInterface$/addCallback
     static const NativeMethod call;           // flash.external::ExternalInterface$/call
     static constexpr NativeBinding kBindings[] = {
-        {1996, &get_available},
-        {1997, &get_objectID},
-        {1998, &addCallback},
-        {1999, &call},
+        {1999, &get_available},
+        {2000, &get_objectID},
+        {2001, &addCallback},
+        {2002, &call},
     };
 };
 
@@ -1616,8 +1616,8 @@ struct flash_text_engine_TextElement {
     static const NativeMethod init;      // flash.text.engine::TextElement/private::init
     static const NativeMethod set_text;  // flash.text.engine::TextElement/set text
     static constexpr NativeBinding kBindings[] = {
-        {2086, &init},
-        {2087, &set_text},
+        {2089, &init},
+        {2090, &set_text},
     };
 };
 
@@ -1626,7 +1626,7 @@ struct flash_utils_Dictionary {
     static const NativeMethod init;  // flash.utils::Dictionary/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2102, &init},
+        {2105, &init},
     };
 };
 
@@ -1634,7 +1634,7 @@ struct flash_utils_Dictionary {
 struct parseInt {
     static const NativeMethod call;  // parseInt
     static constexpr NativeBinding kBindings[] = {
-        {2116, &call},
+        {2119, &call},
     };
 };
 
@@ -1642,7 +1642,7 @@ struct parseInt {
 struct flash_utils_getDefinitionByName {
     static const NativeMethod call;  // flash.utils::getDefinitionByName
     static constexpr NativeBinding kBindings[] = {
-        {2121, &call},
+        {2124, &call},
     };
 };
 
@@ -1652,9 +1652,9 @@ struct flash_events_MouseEvent {
     static const NativeMethod get_stageY;        // flash.events::MouseEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::MouseEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2150, &get_stageX},
-        {2151, &get_stageY},
-        {2152, &updateAfterEvent},
+        {2153, &get_stageX},
+        {2154, &get_stageY},
+        {2155, &updateAfterEvent},
     };
 };
 
@@ -1670,8 +1670,8 @@ struct Function {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2250, &get_prototype}, {2251, &set_prototype},      {2252, &get_length},          {2253, &AS3_call},
-        {2254, &AS3_apply},     {2255, &_initFunctionClass}, {2256, &createDummyFunction},
+        {2253, &get_prototype}, {2254, &set_prototype},      {2255, &get_length},          {2256, &AS3_call},
+        {2257, &AS3_apply},     {2258, &_initFunctionClass}, {2259, &createDummyFunction},
     };
 };
 
@@ -1680,7 +1680,7 @@ struct flash_system_SecurityDomain {
     static const NativeMethod instantiateInternal;  // flash.system::SecurityDomain$/private::instantiateInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2264, &instantiateInternal},
+        {2267, &instantiateInternal},
     };
 };
 
@@ -1688,7 +1688,7 @@ struct flash_system_SecurityDomain {
 struct pennon_isDependent {
     static const NativeMethod call;  // __pennon__::isDependent
     static constexpr NativeBinding kBindings[] = {
-        {2278, &call},
+        {2281, &call},
     };
 };
 
@@ -1696,7 +1696,7 @@ struct pennon_isDependent {
 struct encodeURI {
     static const NativeMethod call;  // encodeURI
     static constexpr NativeBinding kBindings[] = {
-        {2289, &call},
+        {2292, &call},
     };
 };
 
@@ -1704,7 +1704,7 @@ struct encodeURI {
 struct flash_utils_setInterval {
     static const NativeMethod call;  // flash.utils::setInterval
     static constexpr NativeBinding kBindings[] = {
-        {2294, &call},
+        {2297, &call},
     };
 };
 
@@ -1726,10 +1726,10 @@ struct flash_text_engine_FontDescription {
     static const NativeMethod set_locked;         // flash.text.engine::FontDescription/set locked
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2404, &get_fontName},      {2405, &set_fontName},      {2406, &get_fontWeight}, {2407, &set_fontWeight},
-        {2408, &get_fontPosture},   {2409, &set_fontPosture},   {2410, &get_fontLookup}, {2411, &set_fontLookup},
-        {2412, &get_renderingMode}, {2413, &set_renderingMode}, {2414, &get_cffHinting}, {2415, &set_cffHinting},
-        {2416, &get_locked},        {2417, &set_locked},
+        {2407, &get_fontName},      {2408, &set_fontName},      {2409, &get_fontWeight}, {2410, &set_fontWeight},
+        {2411, &get_fontPosture},   {2412, &set_fontPosture},   {2413, &get_fontLookup}, {2414, &set_fontLookup},
+        {2415, &get_renderingMode}, {2416, &set_renderingMode}, {2417, &get_cffHinting}, {2418, &set_cffHinting},
+        {2419, &get_locked},        {2420, &set_locked},
     };
 };
 
@@ -1740,8 +1740,8 @@ struct Boolean {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2481, &AS3_toString},
-        {2482, &AS3_valueOf},
+        {2484, &AS3_toString},
+        {2485, &AS3_valueOf},
     };
 };
 
@@ -1762,19 +1762,19 @@ struct flash_net_NetConnection {
     static const NativeMethod get_usingTLS;            // flash.net::NetConnection/get usingTLS
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2567, &connect},
-        {2568, &addHeader},
-        {2569, &call},
-        {2570, &close},
-        {2571, &get_connected},
-        {2572, &get_uri},
-        {2573, &get_connectedProxyType},
-        {2574, &get_farID},
-        {2575, &get_farNonce},
-        {2576, &get_nearID},
-        {2577, &get_nearNonce},
-        {2578, &get_protocol},
-        {2579, &get_usingTLS},
+        {2570, &connect},
+        {2571, &addHeader},
+        {2572, &call},
+        {2573, &close},
+        {2574, &get_connected},
+        {2575, &get_uri},
+        {2576, &get_connectedProxyType},
+        {2577, &get_farID},
+        {2578, &get_farNonce},
+        {2579, &get_nearID},
+        {2580, &get_nearNonce},
+        {2581, &get_protocol},
+        {2582, &get_usingTLS},
     };
 };
 
@@ -1783,8 +1783,8 @@ struct flash_system_WorkerDomain {
     static const NativeMethod instantiateInternal;  // flash.system::WorkerDomain$/private::instantiateInternal
     static const NativeMethod newWorker;            // flash.system::WorkerDomain/private::newWorker
     static constexpr NativeBinding kBindings[] = {
-        {2592, &instantiateInternal},
-        {2595, &newWorker},
+        {2595, &instantiateInternal},
+        {2598, &newWorker},
     };
 };
 
@@ -1818,13 +1818,13 @@ struct AS3_vec_Vector_int {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {2641, &init},         {2642, &get_length},      {2643, &set_length}, {2644, &get_fixed},
-        {2645, &set_fixed},    {2646, &AS3_push},        {2647, &AS3_pop},    {2648, &AS3_indexOf},
-        {2649, &AS3_join},     {2650, &AS3_lastIndexOf}, {2651, &AS3_shift},  {2652, &AS3_unshift},
-        {2653, &AS3_concat},   {2654, &AS3_reverse},     {2655, &AS3_slice},  {2656, &AS3_sort},
-        {2657, &AS3_splice},   {2658, &AS3_toString},    {2659, &AS3_every},  {2660, &AS3_forEach},
-        {2662, &_some},        {2663, &AS3_filter},      {2664, &AS3_map},    {2665, &AS3_insertAt},
-        {2666, &AS3_removeAt},
+        {2644, &init},         {2645, &get_length},      {2646, &set_length}, {2647, &get_fixed},
+        {2648, &set_fixed},    {2649, &AS3_push},        {2650, &AS3_pop},    {2651, &AS3_indexOf},
+        {2652, &AS3_join},     {2653, &AS3_lastIndexOf}, {2654, &AS3_shift},  {2655, &AS3_unshift},
+        {2656, &AS3_concat},   {2657, &AS3_reverse},     {2658, &AS3_slice},  {2659, &AS3_sort},
+        {2660, &AS3_splice},   {2661, &AS3_toString},    {2662, &AS3_every},  {2663, &AS3_forEach},
+        {2665, &_some},        {2666, &AS3_filter},      {2667, &AS3_map},    {2668, &AS3_insertAt},
+        {2669, &AS3_removeAt},
     };
 };
 
@@ -1832,7 +1832,7 @@ struct AS3_vec_Vector_int {
 struct flash_events_TimerEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::TimerEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2690, &updateAfterEvent},
+        {2693, &updateAfterEvent},
     };
 };
 
@@ -1850,9 +1850,9 @@ struct flash_net_NetStream {
     static const NativeMethod set_client;       // flash.net::NetStream/set client
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2703, &play},       {2704, &pause},           {2705, &resume},         {2706, &togglePause},
-        {2707, &seek},       {2708, &get_bytesLoaded}, {2709, &get_bytesTotal}, {2710, &get_time},
-        {2711, &get_client}, {2712, &set_client},
+        {2706, &play},       {2707, &pause},           {2708, &resume},         {2709, &togglePause},
+        {2710, &seek},       {2711, &get_bytesLoaded}, {2712, &get_bytesTotal}, {2713, &get_time},
+        {2714, &get_client}, {2715, &set_client},
     };
 };
 
@@ -1864,9 +1864,9 @@ struct flash_display3D_textures_Texture {
         uploadCompressedTextureFromByteArrayInternal;  // flash.display3D.textures::Texture/private::uploadCompressedTextureFromByteArrayInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2812, &uploadFromBitmapData},
-        {2813, &uploadFromByteArray},
-        {2816, &uploadCompressedTextureFromByteArrayInternal},
+        {2815, &uploadFromBitmapData},
+        {2816, &uploadFromByteArray},
+        {2819, &uploadCompressedTextureFromByteArrayInternal},
     };
 };
 
@@ -1874,7 +1874,7 @@ struct flash_display3D_textures_Texture {
 struct flash_net_URLLoader {
     static const NativeMethod load;  // flash.net::URLLoader/load
     static constexpr NativeBinding kBindings[] = {
-        {2842, &load},
+        {2845, &load},
     };
 };
 
@@ -1882,7 +1882,7 @@ struct flash_net_URLLoader {
 struct flash_events_KeyboardEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::KeyboardEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2853, &updateAfterEvent},
+        {2856, &updateAfterEvent},
     };
 };
 
@@ -1890,7 +1890,7 @@ struct flash_events_KeyboardEvent {
 struct flash_utils_getQualifiedClassName {
     static const NativeMethod call;  // flash.utils::getQualifiedClassName
     static constexpr NativeBinding kBindings[] = {
-        {2871, &call},
+        {2874, &call},
     };
 };
 
@@ -1898,7 +1898,7 @@ struct flash_utils_getQualifiedClassName {
 struct flash_utils_clearInterval {
     static const NativeMethod call;  // flash.utils::clearInterval
     static constexpr NativeBinding kBindings[] = {
-        {2873, &call},
+        {2876, &call},
     };
 };
 
@@ -1927,27 +1927,27 @@ struct flash_display_LoaderInfo {
     static const NativeMethod domainNative;             // flash.display::LoaderInfo/private::domainNative
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2875, &get_url},
-        {2876, &get_width},
-        {2877, &get_height},
-        {2878, &get_frameRate},
-        {2879, &get_bytesLoaded},
-        {2880, &get_bytesTotal},
-        {2881, &get_content},
-        {2882, &get_loader},
-        {2883, &get_parameters},
-        {2884, &get_swfVersion},
-        {2885, &get_actionScriptVersion},
-        {2886, &get_uncaughtErrorEvents},
-        {2887, &get_contentType},
-        {2888, &get_loaderURL},
-        {2889, &get_sharedEvents},
-        {2890, &get_isURLInaccessible},
-        {2891, &get_sameDomain},
-        {2892, &get_parentAllowsChild},
-        {2893, &get_childAllowsParent},
-        {2894, &bytesNative},
-        {2895, &domainNative},
+        {2878, &get_url},
+        {2879, &get_width},
+        {2880, &get_height},
+        {2881, &get_frameRate},
+        {2882, &get_bytesLoaded},
+        {2883, &get_bytesTotal},
+        {2884, &get_content},
+        {2885, &get_loader},
+        {2886, &get_parameters},
+        {2887, &get_swfVersion},
+        {2888, &get_actionScriptVersion},
+        {2889, &get_uncaughtErrorEvents},
+        {2890, &get_contentType},
+        {2891, &get_loaderURL},
+        {2892, &get_sharedEvents},
+        {2893, &get_isURLInaccessible},
+        {2894, &get_sameDomain},
+        {2895, &get_parentAllowsChild},
+        {2896, &get_childAllowsParent},
+        {2897, &bytesNative},
+        {2898, &domainNative},
     };
 };
 
@@ -1968,10 +1968,10 @@ struct flash_display_Sprite {
     static const NativeMethod stopDrag;            // flash.display::Sprite/stopDrag
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2963, &constructChildren}, {2964, &get_graphics},       {2965, &get_dropTarget},     {2966, &get_buttonMode},
-        {2967, &set_buttonMode},    {2968, &get_useHandCursor},  {2969, &set_useHandCursor},  {2970, &get_hitArea},
-        {2971, &set_hitArea},       {2972, &get_soundTransform}, {2973, &set_soundTransform}, {2974, &startDrag},
-        {2975, &stopDrag},
+        {2966, &constructChildren}, {2967, &get_graphics},       {2968, &get_dropTarget},     {2969, &get_buttonMode},
+        {2970, &set_buttonMode},    {2971, &get_useHandCursor},  {2972, &set_useHandCursor},  {2973, &get_hitArea},
+        {2974, &set_hitArea},       {2975, &get_soundTransform}, {2976, &set_soundTransform}, {2977, &startDrag},
+        {2978, &stopDrag},
     };
 };
 
@@ -1986,13 +1986,13 @@ struct flash_display_Bitmap {
     static const NativeMethod set_smoothing;      // flash.display::Bitmap/set smoothing
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3041, &init},
-        {3042, &get_bitmapData},
-        {3043, &set_bitmapData},
-        {3044, &get_pixelSnapping},
-        {3045, &set_pixelSnapping},
-        {3046, &get_smoothing},
-        {3047, &set_smoothing},
+        {3044, &init},
+        {3045, &get_bitmapData},
+        {3046, &set_bitmapData},
+        {3047, &get_pixelSnapping},
+        {3048, &set_pixelSnapping},
+        {3049, &get_smoothing},
+        {3050, &set_smoothing},
     };
 };
 
@@ -2044,49 +2044,49 @@ struct flash_utils_ByteArray {
     static const InstanceAllocator allocator;
     static const InstanceAllocator player_allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3060, &get_defaultObjectEncoding},
-        {3061, &set_defaultObjectEncoding},
-        {3062, &get_length},
-        {3063, &set_length},
-        {3064, &get_position},
-        {3065, &set_position},
-        {3066, &get_bytesAvailable},
-        {3067, &get_endian},
-        {3068, &set_endian},
-        {3069, &get_objectEncoding},
-        {3070, &set_objectEncoding},
-        {3071, &clear},
-        {3072, &readBoolean},
-        {3073, &readByte},
-        {3074, &readUnsignedByte},
-        {3075, &readShort},
-        {3076, &readUnsignedShort},
-        {3077, &readInt},
-        {3078, &readUnsignedInt},
-        {3079, &readFloat},
-        {3080, &readDouble},
-        {3081, &readUTF},
-        {3082, &readUTFBytes},
-        {3083, &readMultiByte},
-        {3084, &readBytes},
-        {3085, &writeBoolean},
-        {3086, &writeByte},
-        {3087, &writeShort},
-        {3088, &writeInt},
-        {3089, &writeUnsignedInt},
-        {3090, &writeFloat},
-        {3091, &writeDouble},
-        {3092, &writeUTF},
-        {3093, &writeUTFBytes},
-        {3094, &writeMultiByte},
-        {3095, &writeBytes},
-        {3096, &compress},
-        {3097, &uncompress},
-        {3100, &toString},
-        {3101, &readObject},
-        {3102, &writeObject},
-        {3103, &atomicCompareAndSwapIntAt},
-        {3104, &atomicCompareAndSwapLength},
+        {3063, &get_defaultObjectEncoding},
+        {3064, &set_defaultObjectEncoding},
+        {3065, &get_length},
+        {3066, &set_length},
+        {3067, &get_position},
+        {3068, &set_position},
+        {3069, &get_bytesAvailable},
+        {3070, &get_endian},
+        {3071, &set_endian},
+        {3072, &get_objectEncoding},
+        {3073, &set_objectEncoding},
+        {3074, &clear},
+        {3075, &readBoolean},
+        {3076, &readByte},
+        {3077, &readUnsignedByte},
+        {3078, &readShort},
+        {3079, &readUnsignedShort},
+        {3080, &readInt},
+        {3081, &readUnsignedInt},
+        {3082, &readFloat},
+        {3083, &readDouble},
+        {3084, &readUTF},
+        {3085, &readUTFBytes},
+        {3086, &readMultiByte},
+        {3087, &readBytes},
+        {3088, &writeBoolean},
+        {3089, &writeByte},
+        {3090, &writeShort},
+        {3091, &writeInt},
+        {3092, &writeUnsignedInt},
+        {3093, &writeFloat},
+        {3094, &writeDouble},
+        {3095, &writeUTF},
+        {3096, &writeUTFBytes},
+        {3097, &writeMultiByte},
+        {3098, &writeBytes},
+        {3099, &compress},
+        {3100, &uncompress},
+        {3103, &toString},
+        {3104, &readObject},
+        {3105, &writeObject},
+        {3106, &atomicCompareAndSwapIntAt},
+        {3107, &atomicCompareAndSwapLength},
     };
 };
 
@@ -2096,8 +2096,8 @@ struct flash_display3D_IndexBuffer3D {
     static const NativeMethod uploadFromByteArray;  // flash.display3D::IndexBuffer3D/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3151, &uploadFromVector},
-        {3152, &uploadFromByteArray},
+        {3154, &uploadFromVector},
+        {3155, &uploadFromByteArray},
     };
 };
 
@@ -2111,13 +2111,13 @@ struct flash_ui_Multitouch {
     static const NativeMethod get_supportsTouchEvents;    // flash.ui::Multitouch$/get supportsTouchEvents
     static const NativeMethod get_supportsGestureEvents;  // flash.ui::Multitouch$/get supportsGestureEvents
     static constexpr NativeBinding kBindings[] = {
-        {3211, &get_inputMode},
-        {3212, &set_inputMode},
-        {3213, &get_mapTouchToMouse},
-        {3214, &set_mapTouchToMouse},
-        {3215, &get_maxTouchPoints},
-        {3216, &get_supportsTouchEvents},
-        {3217, &get_supportsGestureEvents},
+        {3214, &get_inputMode},
+        {3215, &set_inputMode},
+        {3216, &get_mapTouchToMouse},
+        {3217, &set_mapTouchToMouse},
+        {3218, &get_maxTouchPoints},
+        {3219, &get_supportsTouchEvents},
+        {3220, &get_supportsGestureEvents},
     };
 };
 
@@ -2149,29 +2149,29 @@ struct Number {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3274, &abs},
-        {3275, &acos},
-        {3276, &asin},
-        {3277, &atan},
-        {3278, &ceil},
-        {3279, &cos},
-        {3280, &exp},
-        {3281, &floor},
-        {3282, &log},
-        {3283, &round},
-        {3284, &sin},
-        {3285, &sqrt},
-        {3286, &tan},
-        {3287, &atan2},
-        {3288, &pow},
-        {3289, &max},
-        {3290, &min},
-        {3291, &random},
-        {3292, &AS3_toString},
-        {3293, &AS3_valueOf},
-        {3294, &AS3_toFixed},
-        {3295, &AS3_toExponential},
-        {3296, &AS3_toPrecision},
+        {3277, &abs},
+        {3278, &acos},
+        {3279, &asin},
+        {3280, &atan},
+        {3281, &ceil},
+        {3282, &cos},
+        {3283, &exp},
+        {3284, &floor},
+        {3285, &log},
+        {3286, &round},
+        {3287, &sin},
+        {3288, &sqrt},
+        {3289, &tan},
+        {3290, &atan2},
+        {3291, &pow},
+        {3292, &max},
+        {3293, &min},
+        {3294, &random},
+        {3295, &AS3_toString},
+        {3296, &AS3_valueOf},
+        {3297, &AS3_toFixed},
+        {3298, &AS3_toExponential},
+        {3299, &AS3_toPrecision},
     };
 };
 
@@ -2181,7 +2181,7 @@ struct flash_utils_Proxy {
         flash_proxy_isAttribute;  // flash.utils::Proxy/http://www.adobe.com/2006/actionscript/flash/proxy::isAttribute
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3366, &flash_proxy_isAttribute},
+        {3369, &flash_proxy_isAttribute},
     };
 };
 
@@ -2191,9 +2191,9 @@ struct flash_utils_Timer {
     static const NativeMethod unschedule;  // flash.utils::Timer/private::unschedule
     static const NativeMethod reschedule;  // flash.utils::Timer/private::reschedule
     static constexpr NativeBinding kBindings[] = {
-        {3381, &schedule},
-        {3382, &unschedule},
-        {3383, &reschedule},
+        {3384, &schedule},
+        {3385, &unschedule},
+        {3386, &reschedule},
     };
 };
 
@@ -2213,9 +2213,9 @@ struct RegExp {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {3406, &init},          {3407, &get_source}, {3408, &get_global},   {3409, &get_ignoreCase},
-        {3410, &get_multiline}, {3411, &get_dotall}, {3412, &get_extended}, {3413, &get_lastIndex},
-        {3414, &set_lastIndex}, {3415, &AS3_exec},   {3416, &AS3_test},
+        {3409, &init},          {3410, &get_source}, {3411, &get_global},   {3412, &get_ignoreCase},
+        {3413, &get_multiline}, {3414, &get_dotall}, {3415, &get_extended}, {3416, &get_lastIndex},
+        {3417, &set_lastIndex}, {3418, &AS3_exec},   {3419, &AS3_test},
     };
 };
 
@@ -2245,27 +2245,27 @@ struct String {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3425, &get_length},
-        {3426, &AS3_fromCharCode},
-        {3427, &AS3_charAt},
-        {3428, &AS3_charCodeAt},
-        {3429, &AS3_concat},
-        {3430, &AS3_indexOf},
-        {3431, &AS3_lastIndexOf},
-        {3432, &AS3_localeCompare},
-        {3433, &AS3_match},
-        {3434, &AS3_replace},
-        {3435, &AS3_search},
-        {3436, &AS3_slice},
-        {3437, &AS3_split},
-        {3438, &AS3_substr},
-        {3439, &AS3_substring},
-        {3440, &AS3_toLowerCase},
-        {3441, &AS3_toUpperCase},
-        {3442, &AS3_toLocaleLowerCase},
-        {3443, &AS3_toLocaleUpperCase},
-        {3444, &AS3_toString},
-        {3445, &AS3_valueOf},
+        {3428, &get_length},
+        {3429, &AS3_fromCharCode},
+        {3430, &AS3_charAt},
+        {3431, &AS3_charCodeAt},
+        {3432, &AS3_concat},
+        {3433, &AS3_indexOf},
+        {3434, &AS3_lastIndexOf},
+        {3435, &AS3_localeCompare},
+        {3436, &AS3_match},
+        {3437, &AS3_replace},
+        {3438, &AS3_search},
+        {3439, &AS3_slice},
+        {3440, &AS3_split},
+        {3441, &AS3_substr},
+        {3442, &AS3_substring},
+        {3443, &AS3_toLowerCase},
+        {3444, &AS3_toUpperCase},
+        {3445, &AS3_toLocaleLowerCase},
+        {3446, &AS3_toLocaleUpperCase},
+        {3447, &AS3_toString},
+        {3448, &AS3_valueOf},
     };
 };
 
@@ -2273,7 +2273,7 @@ struct String {
 struct flash_text_StaticText {
     static const NativeMethod get_text;  // flash.text::StaticText/get text
     static constexpr NativeBinding kBindings[] = {
-        {3473, &get_text},
+        {3476, &get_text},
     };
 };
 
@@ -2286,7 +2286,7 @@ struct flash_display_Loader {
     static const NativeMethod close;          // flash.display::Loader/close
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3483, &load}, {3484, &loadBytes}, {3485, &unload}, {3486, &unloadAndStop}, {3487, &close},
+        {3486, &load}, {3487, &loadBytes}, {3488, &unload}, {3489, &unloadAndStop}, {3490, &close},
     };
 };
 
@@ -2302,8 +2302,8 @@ struct flash_display_Stage3D {
     static const NativeMethod requestContext3D_internal;  // flash.display::Stage3D/private::requestContext3D_internal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3534, &get_context3D}, {3535, &get_x},       {3536, &set_x},       {3537, &get_y},
-        {3538, &set_y},         {3539, &get_visible}, {3540, &set_visible}, {3544, &requestContext3D_internal},
+        {3537, &get_context3D}, {3538, &get_x},       {3539, &set_x},       {3540, &get_y},
+        {3541, &set_y},         {3542, &get_visible}, {3543, &set_visible}, {3547, &requestContext3D_internal},
     };
 };
 
@@ -2312,7 +2312,7 @@ struct flash_display3D_Program3D {
     static const NativeMethod upload;  // flash.display3D::Program3D/upload
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3551, &upload},
+        {3554, &upload},
     };
 };
 
@@ -2320,7 +2320,7 @@ struct flash_display3D_Program3D {
 struct flash_utils_unescapeMultiByte {
     static const NativeMethod call;  // flash.utils::unescapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {3574, &call},
+        {3577, &call},
     };
 };
 
@@ -2328,7 +2328,7 @@ struct flash_utils_unescapeMultiByte {
 struct avmplus_describeTypeJSON {
     static const NativeMethod call;  // avmplus::describeTypeJSON
     static constexpr NativeBinding kBindings[] = {
-        {3600, &call},
+        {3603, &call},
     };
 };
 
@@ -2344,9 +2344,9 @@ struct flash_system_ApplicationDomain {
     static const NativeMethod definitionNames;   // flash.system::ApplicationDomain/private::definitionNames
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3624, &init},          {3625, &current},          {3626, &parent},
-        {3627, &memory},        {3631, &set_domainMemory}, {3632, &getDefinition},
-        {3633, &hasDefinition}, {3634, &definitionNames},
+        {3627, &init},          {3628, &current},          {3629, &parent},
+        {3630, &memory},        {3634, &set_domainMemory}, {3635, &getDefinition},
+        {3636, &hasDefinition}, {3637, &definitionNames},
     };
 };
 
@@ -2359,8 +2359,8 @@ struct flash_text_StyleSheet {
     static const NativeMethod clearInternal;         // flash.text::StyleSheet/private::clearInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3673, &innerParseCss},    {3674, &innerParseColor}, {3675, &innerParseFontFamily},
-        {3676, &setStyleInternal}, {3677, &clearInternal},
+        {3676, &innerParseCss},    {3677, &innerParseColor}, {3678, &innerParseFontFamily},
+        {3679, &setStyleInternal}, {3680, &clearInternal},
     };
 };
 
@@ -2372,9 +2372,9 @@ struct flash_display3D_textures_CubeTexture {
         uploadCompressedTextureFromByteArray;  // flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3703, &uploadFromBitmapData},
-        {3704, &uploadFromByteArray},
-        {3705, &uploadCompressedTextureFromByteArray},
+        {3706, &uploadFromBitmapData},
+        {3707, &uploadFromByteArray},
+        {3708, &uploadCompressedTextureFromByteArray},
     };
 };
 
@@ -2384,9 +2384,9 @@ struct flash_system_Security {
     static const NativeMethod get_sandboxType;  // flash.system::Security$/get sandboxType
     static const NativeMethod loadPolicyFile;   // flash.system::Security$/loadPolicyFile
     static constexpr NativeBinding kBindings[] = {
-        {3719, &get_pageDomain},
-        {3720, &get_sandboxType},
-        {3723, &loadPolicyFile},
+        {3722, &get_pageDomain},
+        {3723, &get_sandboxType},
+        {3726, &loadPolicyFile},
     };
 };
 
@@ -2400,9 +2400,9 @@ struct flash_geom_PerspectiveProjection {
     static const NativeMethod set_projectionCenter;  // flash.geom::PerspectiveProjection/set projectionCenter
     static const NativeMethod toMatrix3D;            // flash.geom::PerspectiveProjection/toMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {3751, &get_fieldOfView}, {3752, &set_fieldOfView},      {3753, &get_focalLength},
-        {3754, &set_focalLength}, {3755, &get_projectionCenter}, {3756, &set_projectionCenter},
-        {3757, &toMatrix3D},
+        {3754, &get_fieldOfView}, {3755, &set_fieldOfView},      {3756, &get_focalLength},
+        {3757, &set_focalLength}, {3758, &get_projectionCenter}, {3759, &set_projectionCenter},
+        {3760, &toMatrix3D},
     };
 };
 
@@ -2410,7 +2410,7 @@ struct flash_geom_PerspectiveProjection {
 struct flash_utils_getTimer {
     static const NativeMethod call;  // flash.utils::getTimer
     static constexpr NativeBinding kBindings[] = {
-        {3762, &call},
+        {3765, &call},
     };
 };
 
@@ -2420,9 +2420,9 @@ struct flash_events_TouchEvent {
     static const NativeMethod get_stageY;        // flash.events::TouchEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::TouchEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {3875, &get_stageX},
-        {3876, &get_stageY},
-        {3877, &updateAfterEvent},
+        {3878, &get_stageX},
+        {3879, &get_stageY},
+        {3880, &updateAfterEvent},
     };
 };
 
@@ -2430,7 +2430,7 @@ struct flash_events_TouchEvent {
 struct escape {
     static const NativeMethod call;  // escape
     static constexpr NativeBinding kBindings[] = {
-        {3892, &call},
+        {3895, &call},
     };
 };
 
@@ -2438,7 +2438,7 @@ struct escape {
 struct pennon_stub_constructor {
     static const NativeMethod call;  // __pennon__::stub_constructor
     static constexpr NativeBinding kBindings[] = {
-        {3923, &call},
+        {3926, &call},
     };
 };
 
@@ -2485,43 +2485,43 @@ struct XMLList {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3925, &AS3_addNamespace},
-        {3926, &AS3_appendChild},
-        {3927, &AS3_childIndex},
-        {3928, &AS3_comments},
-        {3929, &AS3_contains},
-        {3930, &AS3_inScopeNamespaces},
-        {3931, &AS3_insertChildAfter},
-        {3932, &AS3_insertChildBefore},
-        {3933, &AS3_localName},
-        {3934, &AS3_name},
-        {3936, &AS3_namespace_internal_impl},
-        {3937, &AS3_namespaceDeclarations},
-        {3938, &AS3_nodeKind},
-        {3939, &AS3_normalize},
-        {3940, &AS3_prependChild},
-        {3941, &AS3_processingInstructions},
-        {3942, &AS3_removeNamespace},
-        {3943, &AS3_replace},
-        {3944, &AS3_setChildren},
-        {3945, &AS3_setLocalName},
-        {3946, &AS3_setName},
-        {3947, &AS3_setNamespace},
-        {3948, &AS3_attribute},
-        {3949, &AS3_attributes},
-        {3950, &AS3_child},
-        {3951, &AS3_children},
-        {3952, &AS3_copy},
-        {3953, &AS3_descendants},
-        {3954, &AS3_elements},
-        {3955, &AS3_hasComplexContent},
-        {3956, &AS3_hasSimpleContent},
-        {3957, &AS3_length},
-        {3958, &AS3_parent},
-        {3959, &AS3_text},
-        {3960, &AS3_toXMLString},
-        {3961, &AS3_toString},
-        {3962, &AS3_valueOf},
+        {3928, &AS3_addNamespace},
+        {3929, &AS3_appendChild},
+        {3930, &AS3_childIndex},
+        {3931, &AS3_comments},
+        {3932, &AS3_contains},
+        {3933, &AS3_inScopeNamespaces},
+        {3934, &AS3_insertChildAfter},
+        {3935, &AS3_insertChildBefore},
+        {3936, &AS3_localName},
+        {3937, &AS3_name},
+        {3939, &AS3_namespace_internal_impl},
+        {3940, &AS3_namespaceDeclarations},
+        {3941, &AS3_nodeKind},
+        {3942, &AS3_normalize},
+        {3943, &AS3_prependChild},
+        {3944, &AS3_processingInstructions},
+        {3945, &AS3_removeNamespace},
+        {3946, &AS3_replace},
+        {3947, &AS3_setChildren},
+        {3948, &AS3_setLocalName},
+        {3949, &AS3_setName},
+        {3950, &AS3_setNamespace},
+        {3951, &AS3_attribute},
+        {3952, &AS3_attributes},
+        {3953, &AS3_child},
+        {3954, &AS3_children},
+        {3955, &AS3_copy},
+        {3956, &AS3_descendants},
+        {3957, &AS3_elements},
+        {3958, &AS3_hasComplexContent},
+        {3959, &AS3_hasSimpleContent},
+        {3960, &AS3_length},
+        {3961, &AS3_parent},
+        {3962, &AS3_text},
+        {3963, &AS3_toXMLString},
+        {3964, &AS3_toString},
+        {3965, &AS3_valueOf},
     };
 };
 
@@ -2561,35 +2561,35 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4005, &get_profile},
-        {4006, &clear},
-        {4007, &configureBackBuffer},
-        {4008, &createIndexBuffer},
-        {4009, &createVertexBuffer},
-        {4010, &createProgram},
-        {4011, &createTexture},
-        {4012, &createCubeTexture},
-        {4013, &createRectangleTexture},
-        {4014, &setVertexBufferAt},
-        {4015, &setProgram},
-        {4016, &drawTriangles},
-        {4017, &present},
-        {4018, &setCulling},
-        {4019, &setProgramConstantsFromMatrix},
-        {4020, &setProgramConstantsFromVector},
-        {4021, &setProgramConstantsFromByteArray},
-        {4022, &setColorMask},
-        {4023, &setDepthTest},
-        {4024, &setScissorRectangle},
-        {4025, &setRenderToBackBuffer},
-        {4026, &setRenderToTexture},
-        {4027, &setBlendFactors},
-        {4028, &setTextureAt},
-        {4029, &setSamplerStateAt},
-        {4030, &setStencilActions},
-        {4031, &setStencilReferenceValue},
-        {4032, &drawToBitmapData},
-        {4033, &dispose},
+        {4008, &get_profile},
+        {4009, &clear},
+        {4010, &configureBackBuffer},
+        {4011, &createIndexBuffer},
+        {4012, &createVertexBuffer},
+        {4013, &createProgram},
+        {4014, &createTexture},
+        {4015, &createCubeTexture},
+        {4016, &createRectangleTexture},
+        {4017, &setVertexBufferAt},
+        {4018, &setProgram},
+        {4019, &drawTriangles},
+        {4020, &present},
+        {4021, &setCulling},
+        {4022, &setProgramConstantsFromMatrix},
+        {4023, &setProgramConstantsFromVector},
+        {4024, &setProgramConstantsFromByteArray},
+        {4025, &setColorMask},
+        {4026, &setDepthTest},
+        {4027, &setScissorRectangle},
+        {4028, &setRenderToBackBuffer},
+        {4029, &setRenderToTexture},
+        {4030, &setBlendFactors},
+        {4031, &setTextureAt},
+        {4032, &setSamplerStateAt},
+        {4033, &setStencilActions},
+        {4034, &setStencilReferenceValue},
+        {4035, &drawToBitmapData},
+        {4036, &dispose},
     };
 };
 
@@ -2597,7 +2597,7 @@ struct flash_display3D_Context3D {
 struct flash_net_getClassByAlias {
     static const NativeMethod call;  // flash.net::getClassByAlias
     static constexpr NativeBinding kBindings[] = {
-        {4042, &call},
+        {4045, &call},
     };
 };
 
@@ -2605,7 +2605,7 @@ struct flash_net_getClassByAlias {
 struct flash_net_sendToURL {
     static const NativeMethod call;  // flash.net::sendToURL
     static constexpr NativeBinding kBindings[] = {
-        {4072, &call},
+        {4075, &call},
     };
 };
 
@@ -2613,7 +2613,7 @@ struct flash_net_sendToURL {
 struct flash_text_engine_GraphicElement {
     static const NativeMethod init;  // flash.text.engine::GraphicElement/private::init
     static constexpr NativeBinding kBindings[] = {
-        {4091, &init},
+        {4094, &init},
     };
 };
 
@@ -2622,7 +2622,7 @@ struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4095, &init},
+        {4098, &init},
     };
 };
 
@@ -2656,13 +2656,13 @@ struct AS3_vec_Vector_double {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4099, &init},         {4100, &get_length},      {4101, &set_length}, {4102, &get_fixed},
-        {4103, &set_fixed},    {4104, &AS3_push},        {4105, &AS3_pop},    {4106, &AS3_indexOf},
-        {4107, &AS3_join},     {4108, &AS3_lastIndexOf}, {4109, &AS3_shift},  {4110, &AS3_unshift},
-        {4111, &AS3_concat},   {4112, &AS3_reverse},     {4113, &AS3_slice},  {4114, &AS3_sort},
-        {4115, &AS3_splice},   {4116, &AS3_toString},    {4117, &AS3_every},  {4118, &AS3_forEach},
-        {4120, &_some},        {4121, &AS3_filter},      {4122, &AS3_map},    {4123, &AS3_insertAt},
-        {4124, &AS3_removeAt},
+        {4102, &init},         {4103, &get_length},      {4104, &set_length}, {4105, &get_fixed},
+        {4106, &set_fixed},    {4107, &AS3_push},        {4108, &AS3_pop},    {4109, &AS3_indexOf},
+        {4110, &AS3_join},     {4111, &AS3_lastIndexOf}, {4112, &AS3_shift},  {4113, &AS3_unshift},
+        {4114, &AS3_concat},   {4115, &AS3_reverse},     {4116, &AS3_slice},  {4117, &AS3_sort},
+        {4118, &AS3_splice},   {4119, &AS3_toString},    {4120, &AS3_every},  {4121, &AS3_forEach},
+        {4123, &_some},        {4124, &AS3_filter},      {4125, &AS3_map},    {4126, &AS3_insertAt},
+        {4127, &AS3_removeAt},
     };
 };
 
@@ -2684,36 +2684,36 @@ struct flash_media_Sound {
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4161, &init},
-        {4162, &get_bytesLoaded},
-        {4163, &get_bytesTotal},
-        {4164, &get_isBuffering},
-        {4165, &get_isURLInaccessible},
-        {4166, &get_url},
-        {4167, &get_length},
-        {4168, &get_id3},
-        {4169, &play},
-        {4170, &extract},
-        {4171, &close},
-        {4172, &load},
-        {4173, &loadCompressedDataFromByteArray},
-        {4174, &loadPCMFromByteArray},
+        {4164, &init},
+        {4165, &get_bytesLoaded},
+        {4166, &get_bytesTotal},
+        {4167, &get_isBuffering},
+        {4168, &get_isURLInaccessible},
+        {4169, &get_url},
+        {4170, &get_length},
+        {4171, &get_id3},
+        {4172, &play},
+        {4173, &extract},
+        {4174, &close},
+        {4175, &load},
+        {4176, &loadCompressedDataFromByteArray},
+        {4177, &loadPCMFromByteArray},
     };
 };
 
 // Namespace
 struct Namespace {
-    static const NativeMethod get_prefix;  // Namespace/get prefix
-    static const NativeMethod get_uri;     // Namespace/get uri
-    static const NativeMethod toString;    // Namespace/toString
-    static const NativeMethod valueOf;     // Namespace/valueOf
+    static const NativeMethod get_prefix;    // Namespace/get prefix
+    static const NativeMethod get_uri;       // Namespace/get uri
+    static const NativeMethod AS3_toString;  // Namespace/AS3::toString
+    static const NativeMethod AS3_valueOf;   // Namespace/AS3::valueOf
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {4178, &get_prefix},
-        {4179, &get_uri},
-        {4180, &toString},
-        {4181, &valueOf},
+        {4181, &get_prefix},
+        {4182, &get_uri},
+        {4183, &AS3_toString},
+        {4184, &AS3_valueOf},
     };
 };
 
@@ -2721,10 +2721,14 @@ struct Namespace {
 struct flash_media_Video {
     static const NativeMethod init;             // flash.media::Video/private::init
     static const NativeMethod attachNetStream;  // flash.media::Video/attachNetStream
+    static const NativeMethod get_videoWidth;   // flash.media::Video/get videoWidth
+    static const NativeMethod get_videoHeight;  // flash.media::Video/get videoHeight
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4189, &init},
-        {4190, &attachNetStream},
+        {4195, &init},
+        {4196, &attachNetStream},
+        {4202, &get_videoWidth},
+        {4203, &get_videoHeight},
     };
 };
 
@@ -2758,30 +2762,30 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4207, &get_applyNonLinearFontScaling},
-        {4208, &set_applyNonLinearFontScaling},
-        {4209, &get_baselineFontDescription},
-        {4210, &set_baselineFontDescription},
-        {4211, &get_baselineFontSize},
-        {4212, &set_baselineFontSize},
-        {4213, &get_baselineZero},
-        {4214, &set_baselineZero},
-        {4215, &get_bidiLevel},
-        {4216, &set_bidiLevel},
-        {4217, &get_lineRotation},
-        {4218, &set_lineRotation},
-        {4219, &get_tabStops},
-        {4220, &set_tabStops},
-        {4221, &getTextJustifier},
-        {4222, &setTextJustifier},
-        {4223, &get_content},
-        {4224, &set_content},
-        {4225, &get_textLineCreationResult},
-        {4226, &get_firstInvalidLine},
-        {4227, &get_firstLine},
-        {4228, &get_lastLine},
-        {4229, &releaseLines},
-        {4230, &DoCreateTextLine},
+        {4213, &get_applyNonLinearFontScaling},
+        {4214, &set_applyNonLinearFontScaling},
+        {4215, &get_baselineFontDescription},
+        {4216, &set_baselineFontDescription},
+        {4217, &get_baselineFontSize},
+        {4218, &set_baselineFontSize},
+        {4219, &get_baselineZero},
+        {4220, &set_baselineZero},
+        {4221, &get_bidiLevel},
+        {4222, &set_bidiLevel},
+        {4223, &get_lineRotation},
+        {4224, &set_lineRotation},
+        {4225, &get_tabStops},
+        {4226, &set_tabStops},
+        {4227, &getTextJustifier},
+        {4228, &setTextJustifier},
+        {4229, &get_content},
+        {4230, &set_content},
+        {4231, &get_textLineCreationResult},
+        {4232, &get_firstInvalidLine},
+        {4233, &get_firstLine},
+        {4234, &get_lastLine},
+        {4235, &releaseLines},
+        {4236, &DoCreateTextLine},
     };
 };
 
@@ -2789,7 +2793,7 @@ struct flash_text_engine_TextBlock {
 struct flash_utils_escapeMultiByte {
     static const NativeMethod call;  // flash.utils::escapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {4244, &call},
+        {4250, &call},
     };
 };
 
@@ -2805,8 +2809,8 @@ struct flash_net_SharedObject {
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4261, &getLocal}, {4264, &get_data}, {4265, &get_size},           {4266, &flush},
-        {4267, &clear},    {4268, &close},    {4269, &get_objectEncoding}, {4270, &set_objectEncoding},
+        {4267, &getLocal}, {4270, &get_data}, {4271, &get_size},           {4272, &flush},
+        {4273, &clear},    {4274, &close},    {4275, &get_objectEncoding}, {4276, &set_objectEncoding},
     };
 };
 
@@ -2814,7 +2818,7 @@ struct flash_net_SharedObject {
 struct parseFloat {
     static const NativeMethod call;  // parseFloat
     static constexpr NativeBinding kBindings[] = {
-        {4278, &call},
+        {4284, &call},
     };
 };
 
@@ -2826,7 +2830,7 @@ struct flash_text_engine_GroupElement {
     static const NativeMethod setElements;       // flash.text.engine::GroupElement/setElements
     static const NativeMethod replaceElements;   // flash.text.engine::GroupElement/replaceElements
     static constexpr NativeBinding kBindings[] = {
-        {4305, &init}, {4306, &get_elementCount}, {4307, &getElementAt}, {4308, &setElements}, {4309, &replaceElements},
+        {4311, &init}, {4312, &get_elementCount}, {4313, &getElementAt}, {4314, &setElements}, {4315, &replaceElements},
     };
 };
 
@@ -2834,7 +2838,7 @@ struct flash_text_engine_GroupElement {
 struct pennon_stub_getter {
     static const NativeMethod call;  // __pennon__::stub_getter
     static constexpr NativeBinding kBindings[] = {
-        {4318, &call},
+        {4324, &call},
     };
 };
 
@@ -2861,26 +2865,26 @@ struct flash_display_MovieClip {
     static const NativeMethod prevScene;              // flash.display::MovieClip/prevScene
     static const NativeMethod nextScene;              // flash.display::MovieClip/nextScene
     static constexpr NativeBinding kBindings[] = {
-        {4323, &get_currentFrame},
-        {4324, &get_currentFrameLabel},
-        {4325, &get_currentLabel},
-        {4326, &get_currentLabels},
-        {4327, &get_currentScene},
-        {4328, &get_enabled},
-        {4329, &set_enabled},
-        {4330, &get_framesLoaded},
-        {4331, &get_isPlaying},
-        {4332, &get_scenes},
-        {4333, &get_totalFrames},
-        {4336, &addFrameScript},
-        {4337, &gotoAndPlay},
-        {4338, &gotoAndStop},
-        {4339, &stop},
-        {4340, &play},
-        {4341, &prevFrame},
-        {4342, &nextFrame},
-        {4343, &prevScene},
-        {4344, &nextScene},
+        {4329, &get_currentFrame},
+        {4330, &get_currentFrameLabel},
+        {4331, &get_currentLabel},
+        {4332, &get_currentLabels},
+        {4333, &get_currentScene},
+        {4334, &get_enabled},
+        {4335, &set_enabled},
+        {4336, &get_framesLoaded},
+        {4337, &get_isPlaying},
+        {4338, &get_scenes},
+        {4339, &get_totalFrames},
+        {4342, &addFrameScript},
+        {4343, &gotoAndPlay},
+        {4344, &gotoAndStop},
+        {4345, &stop},
+        {4346, &play},
+        {4347, &prevFrame},
+        {4348, &nextFrame},
+        {4349, &prevScene},
+        {4350, &nextScene},
     };
 };
 
@@ -2888,7 +2892,7 @@ struct flash_display_MovieClip {
 struct encodeURIComponent {
     static const NativeMethod call;  // encodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {4374, &call},
+        {4380, &call},
     };
 };
 
@@ -2922,13 +2926,13 @@ struct AS3_vec_Vector_uint {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4410, &init},         {4411, &get_length},      {4412, &set_length}, {4413, &get_fixed},
-        {4414, &set_fixed},    {4415, &AS3_push},        {4416, &AS3_pop},    {4417, &AS3_indexOf},
-        {4418, &AS3_join},     {4419, &AS3_lastIndexOf}, {4420, &AS3_shift},  {4421, &AS3_unshift},
-        {4422, &AS3_concat},   {4423, &AS3_reverse},     {4424, &AS3_slice},  {4425, &AS3_sort},
-        {4426, &AS3_splice},   {4427, &AS3_toString},    {4428, &AS3_every},  {4429, &AS3_forEach},
-        {4431, &_some},        {4432, &AS3_filter},      {4433, &AS3_map},    {4434, &AS3_insertAt},
-        {4435, &AS3_removeAt},
+        {4416, &init},         {4417, &get_length},      {4418, &set_length}, {4419, &get_fixed},
+        {4420, &set_fixed},    {4421, &AS3_push},        {4422, &AS3_pop},    {4423, &AS3_indexOf},
+        {4424, &AS3_join},     {4425, &AS3_lastIndexOf}, {4426, &AS3_shift},  {4427, &AS3_unshift},
+        {4428, &AS3_concat},   {4429, &AS3_reverse},     {4430, &AS3_slice},  {4431, &AS3_sort},
+        {4432, &AS3_splice},   {4433, &AS3_toString},    {4434, &AS3_every},  {4435, &AS3_forEach},
+        {4437, &_some},        {4438, &AS3_filter},      {4439, &AS3_map},    {4440, &AS3_insertAt},
+        {4441, &AS3_removeAt},
     };
 };
 
@@ -2941,8 +2945,8 @@ struct flash_ui_Mouse {
     static const NativeMethod registerCursor;    // flash.ui::Mouse$/registerCursor
     static const NativeMethod unregisterCursor;  // flash.ui::Mouse$/unregisterCursor
     static constexpr NativeBinding kBindings[] = {
-        {4459, &hide},       {4460, &show},           {4461, &get_cursor},
-        {4462, &set_cursor}, {4463, &registerCursor}, {4464, &unregisterCursor},
+        {4465, &hide},       {4466, &show},           {4467, &get_cursor},
+        {4468, &set_cursor}, {4469, &registerCursor}, {4470, &unregisterCursor},
     };
 };
 
@@ -2950,7 +2954,7 @@ struct flash_ui_Mouse {
 struct pennon_stub_method {
     static const NativeMethod call;  // __pennon__::stub_method
     static constexpr NativeBinding kBindings[] = {
-        {4473, &call},
+        {4479, &call},
     };
 };
 
@@ -2984,13 +2988,13 @@ struct AS3_vec_Vector_object {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4501, &init},         {4502, &get_length},      {4503, &set_length}, {4504, &get_fixed},
-        {4505, &set_fixed},    {4506, &AS3_push},        {4507, &AS3_pop},    {4508, &AS3_indexOf},
-        {4509, &AS3_join},     {4510, &AS3_lastIndexOf}, {4511, &AS3_shift},  {4512, &AS3_unshift},
-        {4513, &AS3_concat},   {4514, &AS3_reverse},     {4515, &AS3_slice},  {4516, &AS3_sort},
-        {4517, &AS3_splice},   {4518, &AS3_toString},    {4519, &AS3_every},  {4520, &AS3_forEach},
-        {4522, &_some},        {4523, &AS3_filter},      {4524, &AS3_map},    {4525, &AS3_insertAt},
-        {4526, &AS3_removeAt},
+        {4507, &init},         {4508, &get_length},      {4509, &set_length}, {4510, &get_fixed},
+        {4511, &set_fixed},    {4512, &AS3_push},        {4513, &AS3_pop},    {4514, &AS3_indexOf},
+        {4515, &AS3_join},     {4516, &AS3_lastIndexOf}, {4517, &AS3_shift},  {4518, &AS3_unshift},
+        {4519, &AS3_concat},   {4520, &AS3_reverse},     {4521, &AS3_slice},  {4522, &AS3_sort},
+        {4523, &AS3_splice},   {4524, &AS3_toString},    {4525, &AS3_every},  {4526, &AS3_forEach},
+        {4528, &_some},        {4529, &AS3_filter},      {4530, &AS3_map},    {4531, &AS3_insertAt},
+        {4532, &AS3_removeAt},
     };
 };
 
@@ -2998,7 +3002,7 @@ struct AS3_vec_Vector_object {
 struct flash_xml_XMLNode {
     static const NativeMethod _escapeXML;  // flash.xml::XMLNode$/_escapeXML
     static constexpr NativeBinding kBindings[] = {
-        {4550, &_escapeXML},
+        {4556, &_escapeXML},
     };
 };
 
@@ -3008,8 +3012,8 @@ struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4572, &uploadFromBitmapData},
-        {4573, &uploadFromByteArray},
+        {4578, &uploadFromBitmapData},
+        {4579, &uploadFromByteArray},
     };
 };
 
@@ -3017,7 +3021,7 @@ struct flash_display3D_textures_RectangleTexture {
 struct flash_net_registerClassAlias {
     static const NativeMethod call;  // flash.net::registerClassAlias
     static constexpr NativeBinding kBindings[] = {
-        {4591, &call},
+        {4597, &call},
     };
 };
 
@@ -3025,7 +3029,7 @@ struct flash_net_registerClassAlias {
 struct pennon_stub_setter {
     static const NativeMethod call;  // __pennon__::stub_setter
     static constexpr NativeBinding kBindings[] = {
-        {4601, &call},
+        {4607, &call},
     };
 };
 
@@ -3033,7 +3037,7 @@ struct pennon_stub_setter {
 struct isFinite {
     static const NativeMethod call;  // isFinite
     static constexpr NativeBinding kBindings[] = {
-        {4620, &call},
+        {4626, &call},
     };
 };
 
@@ -3047,8 +3051,8 @@ struct flash_media_SoundChannel {
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4639, &get_leftPeak},       {4640, &get_rightPeak},      {4641, &get_position},
-        {4642, &get_soundTransform}, {4643, &set_soundTransform}, {4644, &stop},
+        {4645, &get_leftPeak},       {4646, &get_rightPeak},      {4647, &get_position},
+        {4648, &get_soundTransform}, {4649, &set_soundTransform}, {4650, &stop},
     };
 };
 
@@ -3066,17 +3070,17 @@ struct flash_geom_Transform {
     static const NativeMethod set_perspectiveProjection;  // flash.geom::Transform/set perspectiveProjection
     static const NativeMethod getRelativeMatrix3D;        // flash.geom::Transform/getRelativeMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {4648, &get_colorTransform},
-        {4649, &set_colorTransform},
-        {4650, &get_matrix},
-        {4651, &set_matrix},
-        {4652, &get_concatenatedMatrix},
-        {4653, &get_pixelBounds},
-        {4654, &get_matrix3D},
-        {4655, &set_matrix3D},
-        {4656, &get_perspectiveProjection},
-        {4657, &set_perspectiveProjection},
-        {4658, &getRelativeMatrix3D},
+        {4654, &get_colorTransform},
+        {4655, &set_colorTransform},
+        {4656, &get_matrix},
+        {4657, &set_matrix},
+        {4658, &get_concatenatedMatrix},
+        {4659, &get_pixelBounds},
+        {4660, &get_matrix3D},
+        {4661, &set_matrix3D},
+        {4662, &get_perspectiveProjection},
+        {4663, &set_perspectiveProjection},
+        {4664, &getRelativeMatrix3D},
     };
 };
 
@@ -3084,7 +3088,7 @@ struct flash_geom_Transform {
 struct flash_net_navigateToURL {
     static const NativeMethod call;  // flash.net::navigateToURL
     static constexpr NativeBinding kBindings[] = {
-        {4666, &call},
+        {4672, &call},
     };
 };
 
@@ -3092,7 +3096,7 @@ struct flash_net_navigateToURL {
 struct unescape {
     static const NativeMethod call;  // unescape
     static constexpr NativeBinding kBindings[] = {
-        {4791, &call},
+        {4797, &call},
     };
 };
 
@@ -3138,16 +3142,16 @@ struct flash_text_TextFormat {
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4895, &get_align},         {4896, &set_align},         {4897, &get_blockIndent}, {4898, &set_blockIndent},
-        {4899, &get_bold},          {4900, &set_bold},          {4901, &get_bullet},      {4902, &set_bullet},
-        {4903, &get_color},         {4904, &set_color},         {4905, &get_display},     {4906, &set_display},
-        {4907, &get_font},          {4908, &set_font},          {4909, &get_indent},      {4910, &set_indent},
-        {4911, &get_italic},        {4912, &set_italic},        {4913, &get_kerning},     {4914, &set_kerning},
-        {4915, &get_leading},       {4916, &set_leading},       {4917, &get_leftMargin},  {4918, &set_leftMargin},
-        {4919, &get_letterSpacing}, {4920, &set_letterSpacing}, {4921, &get_rightMargin}, {4922, &set_rightMargin},
-        {4923, &get_size},          {4924, &set_size},          {4925, &get_tabStops},    {4926, &set_tabStops},
-        {4927, &get_target},        {4928, &set_target},        {4929, &get_underline},   {4930, &set_underline},
-        {4931, &get_url},           {4932, &set_url},
+        {4901, &get_align},         {4902, &set_align},         {4903, &get_blockIndent}, {4904, &set_blockIndent},
+        {4905, &get_bold},          {4906, &set_bold},          {4907, &get_bullet},      {4908, &set_bullet},
+        {4909, &get_color},         {4910, &set_color},         {4911, &get_display},     {4912, &set_display},
+        {4913, &get_font},          {4914, &set_font},          {4915, &get_indent},      {4916, &set_indent},
+        {4917, &get_italic},        {4918, &set_italic},        {4919, &get_kerning},     {4920, &set_kerning},
+        {4921, &get_leading},       {4922, &set_leading},       {4923, &get_leftMargin},  {4924, &set_leftMargin},
+        {4925, &get_letterSpacing}, {4926, &set_letterSpacing}, {4927, &get_rightMargin}, {4928, &set_rightMargin},
+        {4929, &get_size},          {4930, &set_size},          {4931, &get_tabStops},    {4932, &set_tabStops},
+        {4933, &get_target},        {4934, &set_target},        {4935, &get_underline},   {4936, &set_underline},
+        {4937, &get_url},           {4938, &set_url},
     };
 };
 
@@ -3155,7 +3159,7 @@ struct flash_text_TextFormat {
 struct pennon_log_warn {
     static const NativeMethod call;  // __pennon__::log_warn
     static constexpr NativeBinding kBindings[] = {
-        {4942, &call},
+        {4948, &call},
     };
 };
 
@@ -3176,13 +3180,13 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4970, &get_rawTextLength},  {4971, &get_textBlockBeginIndex},
-        {4972, &get_specifiedWidth}, {4973, &get_textBlock},
-        {4974, &get_ascent},         {4975, &get_descent},
-        {4976, &get_textWidth},      {4977, &get_textHeight},
-        {4978, &get_validity},       {4979, &set_validity},
-        {4980, &get_previousLine},   {4981, &get_nextLine},
-        {4982, &get_hasTabs},
+        {4976, &get_rawTextLength},  {4977, &get_textBlockBeginIndex},
+        {4978, &get_specifiedWidth}, {4979, &get_textBlock},
+        {4980, &get_ascent},         {4981, &get_descent},
+        {4982, &get_textWidth},      {4983, &get_textHeight},
+        {4984, &get_validity},       {4985, &set_validity},
+        {4986, &get_previousLine},   {4987, &get_nextLine},
+        {4988, &get_hasTabs},
     };
 };
 
@@ -3192,9 +3196,9 @@ struct flash_ui_GameInput {
     static const NativeMethod get_numDevices;  // flash.ui::GameInput$/get numDevices
     static const NativeMethod getDeviceAt;     // flash.ui::GameInput$/getDeviceAt
     static constexpr NativeBinding kBindings[] = {
-        {5039, &register_},
-        {5040, &get_numDevices},
-        {5041, &getDeviceAt},
+        {5045, &register_},
+        {5046, &get_numDevices},
+        {5047, &getDeviceAt},
     };
 };
 

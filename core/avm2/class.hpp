@@ -112,6 +112,8 @@ struct ClassData {
     InstanceAllocator allocator = nullptr;
     Method instance_init;
     std::optional<std::vector<Trait>> traits;
+    // The [Tags] of the class trait that declares it (the instance side only).
+    MetadataList metadata;
     pennon_gc::Gc<VTableData> vtable;
     NativeCallHandler call_handler = nullptr;
     NativeCallHandler custom_constructor = nullptr;
@@ -141,6 +143,7 @@ struct ClassData {
         t.visit(all_interfaces);
         t.visit(instance_init);
         t.visit(traits);
+        t.visit(metadata);
         t.visit(vtable);
         t.visit(linked);
         t.visit(class_objects);

@@ -518,6 +518,9 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
             t.id = k.slot_id;
             auto c = PENNON_TRY(load_class(cx, u, k.class_.value));
             t.cls = c;
+            // Reflection reads a class's tags (a test runner's [RunWith], a
+            // component's [Event]) from describeType.
+            if (t.metadata && !c->metadata) c.write(cx.mc()).metadata = t.metadata;
             return t;
         }
         case K::Function: break;

@@ -1,5 +1,4 @@
 package flash.media {
-import __pennon__.stub_getter;
 import __pennon__.stub_method;
 import flash.display.DisplayObject;
 import flash.net.NetStream;
@@ -17,14 +16,8 @@ public class Video extends DisplayObject {
     public function get smoothing():Boolean { return this._smoothing; }
     public function set smoothing(value:Boolean):void { this._smoothing = value; }
     public function clear():void {}
-    public function get videoWidth():int {
-        stub_getter("flash.media.Video", "videoWidth");
-        return 0;
-    }
-    public function get videoHeight():int {
-        stub_getter("flash.media.Video", "videoHeight");
-        return 0;
-    }
+    public native function get videoWidth():int;
+    public native function get videoHeight():int;
     public function attachCamera(camera:Camera):void {
         stub_method("flash.media.Video", "attachCamera");
     }

@@ -168,10 +168,18 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
     if (!d.cls) return Value::null();
     Builder b(cx);
     const Object result = b.object();
-    PENNON_TRY_VOID(b.set(result, "name", class_name_value(cx, d.cls, true)));
+    // A class object is named as its instances are ("Vector.<int>", not the
+    // class side's own name).
+    const Class named = d.cls->i_class() ? d.cls->i_class() : d.cls;
+    PENNON_TRY_VOID(b.set(result, "name", class_name_value(cx, named, true)));
     PENNON_TRY_VOID(b.set(result, "isDynamic", Value::boolean(!d.cls->is_sealed())));
     PENNON_TRY_VOID(b.set(result, "isFinal", Value::boolean(d.cls->is_final())));
     PENNON_TRY_VOID(b.set(result, "isStatic", Value::boolean(d.is_static)));
+    // The alias registerClassAlias gave, which serialisers read back from the
+    // XML; the instances' description under <factory/> carries none.
+    if (!(flags & flag::USE_ITRAITS))
+        if (const auto alias = alias_by_class(*cx.machine, named))
+            PENNON_TRY_VOID(b.set(result, "alias", Value::string(*alias)));
 
     std::vector<Value> bases, interfaces, variables, accessors, methods;
     if (flags & flag::INCLUDE_BASES)
@@ -304,7 +312,12 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
             ctor = params;
         }
         PENNON_TRY_VOID(b.set(traits, "constructor", ctor));
-        PENNON_TRY_VOID(b.set(traits, "metadata", with_metadata ? b.array({}) : Value::null()));
+        Value class_tags = Value::null();
+        if (with_metadata) {
+            auto a = PENNON_TRY(metadata_array(b, {d.cls->metadata}));
+            class_tags = a;
+        }
+        PENNON_TRY_VOID(b.set(traits, "metadata", class_tags));
         PENNON_TRY_VOID(b.set(result, "traits", Value::object(traits)));
     } else {
         PENNON_TRY_VOID(b.set(result, "traits", Value::null()));

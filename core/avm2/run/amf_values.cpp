@@ -233,6 +233,22 @@ struct Writer {
         return {};
     }
 
+    // Whether the trait is tagged [Transient]: such members stay out of what
+    // is written (they are still read back when the data holds them).
+    static bool transient(const Shape& shape, const Property& prop) {
+        const auto tagged = [](const std::optional<std::map<uint32_t, MetadataList>>& table, uint32_t id) {
+            if (!table) return false;
+            const auto it = table->find(id);
+            if (it == table->end() || !it->second) return false;
+            for (const Metadata& md : *it->second)
+                if (md.name.as_string().as_wstr() == WStr::from_latin1("Transient")) return true;
+            return false;
+        };
+        if (prop.kind != Property::Kind::Virtual) return tagged(shape->slot_metadata, prop.id);
+        return (prop.get && tagged(shape->disp_metadata, *prop.get)) ||
+               (prop.set && tagged(shape->disp_metadata, *prop.set));
+    }
+
     // Trait properties (slots, and accessors with both halves) sorted by
     // name when `statics` is given, then the object's own enumeration.
     Result<void> properties(Object o, std::vector<amf::Element>& out, std::vector<amf::SharedStr>* statics) {
@@ -247,7 +263,7 @@ struct Writer {
             for (const PublicProperty& p : props) {
                 const bool wanted = p.prop.kind == Property::Kind::Slot || p.prop.kind == Property::Kind::ConstSlot ||
                                     (p.prop.kind == Property::Kind::Virtual && p.prop.get && p.prop.set);
-                if (!wanted) continue;
+                if (!wanted || transient(o.ptr->vtable->shape, p.prop)) continue;
                 // The trait's own namespace: a movie's classes carry the API
                 // version of their movie, which the all-versions name misses.
                 auto v = PENNON_TRY(get_property_value(
@@ -326,6 +342,7 @@ struct Writer {
         const Class cls = o.ptr->instance_class;
         const auto alias = cls ? alias_by_class(m, cls) : std::nullopt;
         def->name = alias ? utf8_of(alias->as_wstr()) : std::string();
+        def->origin = reinterpret_cast<std::uintptr_t>(cls.get());
         if (!cls || !cls->is_sealed()) def->attributes.set(amf::Attribute::Dynamic);
         def->static_properties = std::move(statics);
         return amf::make(amf::val::Object{id, std::move(elements), std::move(def)});

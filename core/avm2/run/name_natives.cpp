@@ -71,10 +71,22 @@ Result<Object> namespace_of_two(Avm2& m, Value p, Value u) {
     return namespace_object_from_ns_and_prefix(m.cx, ns, prefix);
 }
 
+// The default xml namespace in force ("" without one).
+AvmString default_uri(Avm2& m) {
+    return m.xml && m.xml->default_namespace ? from_text(m, *m.xml->default_namespace) : empty(m);
+}
+
 Result<Object> qname_of_two(Avm2& m, Value n, Value local) {
     Namespace ns;
     if (n.is_undefined()) {
-        ns = package_ns(m, empty(m));
+        // An undefined namespace leaves a QName as it is; a plain name goes to
+        // the default xml namespace ("*" to any).
+        if (is_qname_object(local)) return qname_object_from_name(m.cx, qname_data(local.as_object()).name);
+        if (!local.is_undefined()) {
+            auto s = PENNON_TRY(text_of(m, local));
+            if (to_text(s) == u"*") return qname_object_from_name(m.cx, Multiname{});
+        }
+        ns = package_ns(m, default_uri(m));
     } else if (n.is_null()) {
         ns = Namespace::any();
     } else if (is_namespace_object(n)) {
@@ -160,7 +172,8 @@ Result<Object> construct_qname(Avm2& m, std::span<const Value> args) {
         local = s;
     }
     if (to_text(local) == u"*") return qname_object_from_name(m.cx, Multiname{});
-    return qname_object_from_name(m.cx, Multiname::plain(package_ns(m, empty(m)), m.cx.strings.intern(local)));
+    // Without a namespace the name is in the default xml namespace in force.
+    return qname_object_from_name(m.cx, Multiname::plain(package_ns(m, default_uri(m)), m.cx.strings.intern(local)));
 }
 
 Result<e4x::Namespace> namespace_arg(Avm2& m, Value v) {
@@ -193,10 +206,10 @@ const NativeCallHandler QName::call_handler = &qname_call;
 const NativeCallHandler QName::custom_constructor = &qname_ctor;
 const NativeMethod Namespace::get_prefix = &ns_prefix;
 const NativeMethod Namespace::get_uri = &ns_uri;
-const NativeMethod Namespace::toString = &ns_uri;
-const NativeMethod Namespace::valueOf = &ns_uri;
+const NativeMethod Namespace::AS3_toString = &ns_uri;
+const NativeMethod Namespace::AS3_valueOf = &ns_uri;
 const NativeMethod QName::get_localName = &qn_local_name;
 const NativeMethod QName::get_uri = &qn_uri;
-const NativeMethod QName::toString = &qn_to_string;
-const NativeMethod QName::valueOf = &qn_value_of;
+const NativeMethod QName::AS3_toString = &qn_to_string;
+const NativeMethod QName::AS3_valueOf = &qn_value_of;
 }  // namespace pennon_core::avm2::natives

@@ -643,7 +643,13 @@ Result<Value> xml_descendants(Avm2& m, Object o, const Multiname& given) {
 }
 
 AvmString xml_to_string(Avm2& m, Object o) {
-    if (o.kind == ObjectKind::XmlObject) return from_text(m, e4x::xml_to_string(*xml_node(o)));
+    if (o.kind == ObjectKind::XmlObject) {
+        // Complex content is written as toXMLString writes it, under the
+        // player's prettyPrinting and prettyIndent.
+        if (simple_content(*xml_node(o))) return from_text(m, e4x::xml_to_string(*xml_node(o)));
+        auto s = xml_to_xml_string(m, o);
+        return s ? *s : m.cx.strings.common().empty().as_string();
+    }
     const auto& items = xml_list_data(o).items;
     const bool simple =
         items.size() <= 1

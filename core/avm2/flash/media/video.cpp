@@ -84,6 +84,17 @@ Result<Value> video_attach_net_stream(Context& cx, Value self, Args args) {
     return Value::undefined();
 }
 
+// The size of the pictures decoded so far (players size their Video by it
+// once the first one is shown); 0 before the first.
+template <bool Width>
+Result<Value> video_decoded_extent(Context&, Value self, Args) {
+    const auto d = video_of(self);
+    if (!d) return Value::integer(0);
+    const auto size = pennon_display::video_decoded_size(*d);
+    if (!size) return Value::integer(0);
+    return Value::integer(static_cast<std::int32_t>(Width ? size->first : size->second));
+}
+
 }  // namespace
 
 }  // namespace pennon_avm2_flash
@@ -94,4 +105,6 @@ using namespace pennon_avm2_flash;
 const InstanceAllocator flash_media_Video::allocator = &pennon_avm2_flash::video_allocator;
 const NativeMethod flash_media_Video::init = &video_init;
 const NativeMethod flash_media_Video::attachNetStream = &video_attach_net_stream;
+const NativeMethod flash_media_Video::get_videoWidth = &video_decoded_extent<true>;
+const NativeMethod flash_media_Video::get_videoHeight = &video_decoded_extent<false>;
 }  // namespace pennon_core::avm2::natives

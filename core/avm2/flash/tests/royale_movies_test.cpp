@@ -3,8 +3,8 @@
 // subclass overriding play2 and publish, a reader of URLStream, the events
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
-// E4X feed reading, package functions naming their movie's classes and a shell loading its level into application
-// domains.
+// E4X feed reading, package functions naming their movie's classes, describeType's tags, names and aliases,
+// QName and Namespace strings, AMF3 traits, XML printing and a shell loading its level into application domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -63,6 +63,44 @@ const Case kCases[] = {
       "after throw thrown plain b 1"}},
     // A package function reads a class of its own movie however it is called.
     {"PackageFunctions", 2, {"direct item 1", "value item 2", "closure item 3", "callback item 5"}},
+    // A class's own tags, kept by the compiler, are in describeType: at the
+    // top for an instance, in <factory/> for the class.
+    {"ClassTags",
+     2,
+     {"instance Suite,RunWith runner org.example.SuiteRunner", "class top 0 factory Suite,RunWith",
+      "plain 0 method Test", "nested Inspectable"}},
+    // describeType names a Vector class as its instances and carries a
+    // registered alias.
+    {"DescribeNames",
+     2,
+     {"vector class __AS3__.vec::Vector.<uint> instance __AS3__.vec::Vector.<uint> of objects "
+      "__AS3__.vec::Vector.<flash.display::Sprite>",
+      "alias instance app.Point class app.Point factory 0 String myStringAlias", "no alias 0"}},
+    // QName and Namespace answer toString and valueOf in the AS3 namespace
+    // (typed receivers) and through their prototype (untyped ones); a QName
+    // made without a namespace (or an undefined one) is in the default xml
+    // namespace, and one of a QName copies it.
+    {"NameStrings",
+     2,
+     {"typed http://example.org/a::item true http://example.org/n http://example.org/n",
+      "untyped http://example.org/a::item true http://example.org/n http://example.org/n", "json {\"k\":\"u::k\"}",
+      "undefined namespace test::something null 0", "default namespace foo::x foo null http://b foo::w after 0",
+      "other receiver 1004"}},
+    // AMF3 trait references per class; [Transient] members are not written.
+    {"AmfTraits",
+     2,
+     {"two classes 24: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,19,1,0,3",
+      "one class 23: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,1,6,1",
+      "plain objects 17: 9,5,1,10,11,1,3,97,4,1,1,10,1,0,4,2,1",
+      "transient kept k dropped undefined accessor undefined"}},
+    // An XML's toString follows prettyPrinting and prettyIndent.
+    {"XmlPrinting",
+     2,
+     {"off <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root> | <root name=\"foo\"><baz "
+      "name=\"baz1\"/><baz name=\"baz2\"/></root> | <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
+      "after setSettings <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
+      "indent 1 <root name=\"foo\">/ <baz name=\"baz1\"/>/ <baz name=\"baz2\"/>/</root>",
+      "simple text list baz1baz2 any namespace 2"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,

@@ -216,7 +216,7 @@ TEST(FlashUtils, DescribeTypeOfHaxeClasses) {
     // 5 and 5.0 are ints; 5.5, -0, 2^28 and NaN are Numbers.
     EXPECT_EQ(starting(run.traces, "kinds "),
               std::vector<std::string>{"kinds int int Number Number Number null Number"});
-    EXPECT_EQ(count_lines(run.log, "Encountered stub: AVM2 avmplus.describeTypeJSON() with top-level metadata"), 1u);
+    EXPECT_EQ(count_lines(run.log, "Encountered stub: AVM2 avmplus.describeTypeJSON() with top-level metadata"), 0u);
 }
 
 TEST(FlashUtils, MultiByteEscapesAndCollator) {

@@ -1,5 +1,5 @@
 // A NetStream playing an FLV ffmpeg made into a Video: the status events and
-// rules a script meets, and the paused picture against ffmpeg's own decode
+// rules a script meets, the decoded size the Video reports, and the paused picture against ffmpeg's own decode
 // of the same frame (Screen Video is lossless: no difference is allowed).
 #include <gtest/gtest.h>
 
@@ -56,9 +56,9 @@ TEST(As3NetStreamVideo, APausedPictureIsFfmpegsDecode) {
     EXPECT_EQ(worst, 0) << "frame " << shown << " at " << *paused_at;
     p.step(14);
     const std::vector<std::string> want_first = {
-        "client is itself true",    "null client threw 2004",    "number client threw 2004",
-        "negative size threw 2006", "4000 by 10 in SWF 10 made", "too large threw 2006",
-        "zero width made",          "before play 0 0 0",         "status code=NetStream.Play.Start;level=status;",
+        "client is itself true",    "null client threw 2004",     "number client threw 2004",
+        "negative size threw 2006", "4000 by 10 in SWF 10 made",  "too large threw 2006",
+        "zero width made",          "before play 0 0 0 size 0x0", "status code=NetStream.Play.Start;level=status;",
     };
     const auto& lines = p.lines();
     ASSERT_GE(lines.size(), want_first.size()) << p.out();
@@ -67,7 +67,7 @@ TEST(As3NetStreamVideo, APausedPictureIsFfmpegsDecode) {
     for (const char* step :
          {"status code=NetStream.Pause.Notify;description=Pausing;level=status;",
           "status code=NetStream.Pause.Notify;description=Pausing;level=status;", "paused loaded true", "time ",
-          "held ", "status code=NetStream.SeekStart.Notify;description=Start Seeking 1500;level=status;",
+          "shown 64x48", "held ", "status code=NetStream.SeekStart.Notify;description=Start Seeking 1500;level=status;",
           "status code=NetStream.SeekStart.Notify;description=Start Seeking 0;level=status;", "sought back 0",
           "playing again true"}) {
         std::size_t found = at;

@@ -42,7 +42,7 @@ class Videos {
         flash.Lib.current.addChild(v);
         v.attachNetStream(ns);
         v.attachNetStream(null);
-        out("before play " + ns.bytesLoaded + " " + ns.bytesTotal + " " + ns.time);
+        out("before play " + ns.bytesLoaded + " " + ns.bytesTotal + " " + ns.time + " size " + v.videoWidth + "x" + v.videoHeight);
         ns.play("clip.flv");
         var paused = -1, frame = 0;
         flash.Lib.current.addEventListener(Event.ENTER_FRAME, function(_:Event) {
@@ -53,6 +53,7 @@ class Videos {
                 paused = frame;
                 out("paused loaded " + (ns.bytesLoaded > 0 && ns.bytesLoaded == ns.bytesTotal));
                 out("time " + ns.time);
+                out("shown " + v.videoWidth + "x" + v.videoHeight);
             } else if (paused > 0 && frame == paused + 3) {
                 out("held " + ns.time);
                 ns.seek(1.5);

@@ -40,10 +40,17 @@ movie_args="$movie_args -compiler.compress=false -default-size 200 200"
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/overrides.log" $movie_args -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as"
 for movie in NetStreamOverride UrlStreamRead SandboxLoads EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
-    LinkedSymbols TypedStores E4xFeeds PackageFunctions; do
+    LinkedSymbols TypedStores E4xFeeds PackageFunctions NameStrings DescribeNames XmlPrinting; do
     # shellcheck disable=SC2086
     compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
 done
+# The tags a test runner reads are kept, as its build asks the compiler to.
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/ClassTags.log" $movie_args -compiler.keep-as3-metadata+=Suite,RunWith,Test,Inspectable \
+    -output="$out/ClassTags.swf" "$here/ClassTags.as"
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/AmfTraits.log" $movie_args -compiler.keep-as3-metadata+=Transient \
+    -output="$out/AmfTraits.swf" "$here/AmfTraits.as"
 # A shell and its level: the level is compiled against the shell's class as
 # an external library, so only the shell holds it.
 domains="$here/domains"

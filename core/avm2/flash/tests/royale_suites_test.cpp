@@ -1,0 +1,166 @@
+// The unit test suites of the Apache Royale framework, as its SWF build made
+// them (the FlexUnitRoyaleApplication.swf movies of the royale-js package the
+// build installs), run headless with a peer playing the continuous
+// integration listener they report to over an XMLSocket: each suite runs all
+// its tests, and none fails but those known to (each for a reason below).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/avm2/flash/avm2_side.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "socket_navigator.hpp"
+#include "testlib/files/temp_folder.hpp"
+
+namespace royale_suites_test {
+namespace {
+
+std::filesystem::path royale_projects() {
+    std::filesystem::path npm;
+    if (const char* dir = std::getenv("PENNON_NPM_DIR")) npm = dir;
+    else if (const char* cache = std::getenv("XDG_CACHE_HOME")) npm = std::filesystem::path(cache) / "pennon/npm";
+    else npm = std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : "") / ".cache/pennon/npm";
+    return npm / "node_modules/@apache-royale/royale-js/royale-asjs/frameworks/projects";
+}
+
+struct Report {
+    bool connected = false;
+    bool finished = false;
+    // "class name" -> status, in the listener's words.
+    std::map<std::string, std::string> results;
+};
+
+Report run_suite(const std::string& project) {
+    Report r;
+    const auto movie = royale_projects() / project / "src/test/royale/FlexUnitRoyaleApplication.swf";
+    EXPECT_TRUE(std::filesystem::exists(movie)) << movie;
+    if (!std::filesystem::exists(movie)) return r;
+    testlib::TempFolder dir("royale-suite");
+    std::filesystem::copy_file(movie, dir.path / "Suite.swf");
+    flash_net_test::SocketNavigator* nav = nullptr;
+    pennon_loading::testing::HeadlessOptions o;
+    o.url = "http://pennon.test/Suite.swf";
+    o.navigator = [&nav, &dir] {
+        auto n = std::make_unique<flash_net_test::SocketNavigator>(dir.path, false);
+        nav = n.get();
+        return n;
+    };
+    o.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    auto opened = pennon_loading::testing::Headless::open(o);
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+    if (!opened) return r;
+    auto& h = **opened;
+    const auto step = [&] {
+        nav->inner.run();
+        h.step();
+        nav->inner.run();
+    };
+    for (int i = 0; i < 200 && nav->peers.empty(); ++i) step();
+    if (nav->peers.empty()) return r;
+    flash_net_test::FakePeer& peer = nav->peers.front();
+    EXPECT_EQ(peer.port, 1024);
+    r.connected = true;
+    const std::string ack = "<startOfTestRunAck/>";
+    std::vector<std::uint8_t> hello(ack.begin(), ack.end());
+    hello.push_back(0);
+    EXPECT_FALSE(peer.actions.send(pennon_core::SocketOpened{peer.key, pennon_core::ConnectOutcome::Connected}));
+    EXPECT_FALSE(peer.actions.send(pennon_core::SocketReceived{peer.key, hello}));
+    std::string got;
+    for (int i = 0; i < 4000 && got.find("<endOfTestRun/>") == std::string::npos; ++i) {
+        step();
+        while (auto b = peer.outgoing.try_recv()) got.append(b->begin(), b->end());
+    }
+    r.finished = got.find("<endOfTestRun/>") != std::string::npos;
+    static const std::regex testcase(R"re(<testcase classname="([^"]*)" name="([^"]*)"[^>]*status="([a-z]*)")re");
+    for (std::sregex_iterator it(got.begin(), got.end(), testcase), end; it != end; ++it) {
+        std::string cls = (*it)[1];
+        if (const auto dot = cls.rfind("::"); dot != std::string::npos) cls = cls.substr(dot + 2);
+        r.results[cls + " " + std::string((*it)[2])] = (*it)[3];
+    }
+    return r;
+}
+
+struct Suite {
+    const char* project;
+    std::size_t tests;
+    // The tests that fail here, and why.
+    std::set<std::string> known;
+};
+
+const Suite kSuites[] = {
+    {"RoyaleUnit", 530, {}},
+    {"Binding", 13, {}},
+    {"Collections", 12, {}},
+    {"MXRoyaleBase", 61, {}},
+    {"Basic", 1, {}},
+    // Vector.<T>'s prototype constructor and the nulls left by a failed push;
+    // a throttle whose timers, 5 ms apart, all fall due within one frame of
+    // the headless player's clock.
+    {"Core",
+     113,
+     {"LanguageTesterTestVector testVectorConstructor",
+      "LanguageTesterTestVector testFixedVectorMutationMethodCoercion", "FunctionalTests testThrottle"}},
+    // Method closures are plain Functions here; a class keeps its alias after
+    // the alias moves to another class, as the alias tables are kept.
+    {"Reflection",
+     41,
+     {"ReflectionTesterNativeTypes testAncestry", "ReflectionTesterNativeTypes testFunctionInstance",
+      "ReflectionTesterTestAlias testNativeTypes", "ReflectionTesterTestAlias testBasicAlias"}},
+    // IExternalizable without an alias, dynamicPropertyWriter, AMF0 XML and
+    // arrays, and "+" in URLVariables (kept as a plus).
+    {"Network",
+     31,
+     {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testArrayInstance",
+      "AMFBinaryDataTesterTest testDynamicPropertyWriter", "AMF0BinaryDataTesterTest testXML",
+      "AMF0BinaryDataTesterTest testArrayInstance", "URLVariablesTesterTest testDecodingWithPlus"}},
+    // XML notifications are not sent; a bare "&" is a parse error; the
+    // remaining E4X differences (shared children, whitespace text printing,
+    // strings appended beside elements, namespace queries).
+    {"XML",
+     102,
+     {"XMLNotificationTest testSetName",
+      "XMLNotificationTest testChangeAttribute",
+      "XMLNotificationTest testRemoveAttribute",
+      "XMLNotificationTest testSetAttribute",
+      "XMLNotificationTest testSetChildren",
+      "XMLNotificationTest testAppendNode",
+      "XMLNotificationTest testText",
+      "XMLNotificationTest testRemoveNode",
+      "XMLNotificationTest testReplaceNode",
+      "XMLNotificationTest testSetNamespace",
+      "XMLTesterNamespaceQueries testNamespace",
+      "XMLTesterNamespaceQueries testNamespace2",
+      "XMLTesterNamespaceQueries minimalTest",
+      "XMLTesterStringifyTest testToStringVariants",
+      "XMLTesterGeneralTest testAppendChildContentTransfer",
+      "XMLTesterGeneralTest testChildren",
+      "XMLTesterGeneralTest testXMLNormalize",
+      "XMLTesterGeneralTest testAppendNonXMLChild",
+      "XMLTesterGeneralTest testChildVariants",
+      "XMLTesterGeneralTest testNamespaceRetrieval2",
+      "XMLTesterGeneralTest testParsingWhitespaceSetting1",
+      "XMLNamespaceTest testUnusualLanguageNamespaces",
+      "XMLNamespaceTest testUseNamespaceVariationsInsideClass",
+      "XMLNamespaceTest testAddNamespace"}},
+};
+
+TEST(RoyaleSuites, EveryTestRunsAndOnlyTheKnownOnesFail) {
+    for (const Suite& s : kSuites) {
+        SCOPED_TRACE(s.project);
+        const Report r = run_suite(s.project);
+        ASSERT_TRUE(r.connected) << "the suite never reached its listener";
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.results.size(), s.tests);
+        for (const auto& [test, status] : r.results)
+            if (status != "success") EXPECT_TRUE(s.known.contains(test)) << test << ": " << status;
+    }
+}
+
+}  // namespace
+}  // namespace royale_suites_test
