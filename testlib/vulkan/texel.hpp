@@ -1,5 +1,6 @@
 #pragma once
-// One texel of a GPU texture, read back through a mapped buffer.
+// One texel of a GPU texture, read back through a mapped buffer, in RGBA
+// order (a Bgra8Unorm texture's bytes swapped).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -23,6 +24,8 @@ inline std::array<std::uint8_t, 4> texel(const pennon_webgpu::Device& device, co
     auto bytes = buffer_mapped_range(buffer, 0, 4);
     std::copy(bytes.begin(), bytes.begin() + 4, out.begin());
     buffer_unmap(buffer);
+    const auto format = texture_descriptor(texture).format;
+    if (format == TextureFormat::Bgra8Unorm || format == TextureFormat::Bgra8UnormSrgb) std::swap(out[0], out[2]);
     return out;
 }
 

@@ -41,6 +41,13 @@ std::pair<float, float> composition_share(const MovieFrame* frame) {
 
 bool composition_differs(float a, float b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
+// A movie's column of the surface, from its share [from, to) of the width W: x and width.
+std::pair<std::uint32_t, std::uint32_t> column_of(double from, double to, double W) {
+    const auto x0 = static_cast<std::uint32_t>(std::max(from * W, 0.0));
+    const auto x1 = static_cast<std::uint32_t>(std::min(to * W, W));
+    return {x0, x1 > x0 ? x1 - x0 : 0};
+}
+
 }  // namespace
 
 void GuiController::note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out) {
@@ -186,28 +193,34 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
         update_movie_view_resolution();
     }
 
+    // A view drawn texel for pixel over the whole surface, in the surface's
+    // format, is copied in: on a software adapter drawing it costs more than
+    // the movie's frame.
+    const auto [main_x, main_w] = column_of(left, right, W);
+    const bool main_texel_for_pixel =
+        main != nullptr && main->view != nullptr && main->drawn_width == main_w && main->drawn_height == size_[1];
+    const auto& surface_desc = texture_descriptor(frame.texture);
+    const bool main_copied = main_texel_for_pixel && top == 0.0 && main_x == 0 && main_w == size_[0] &&
+                             (beside == nullptr || beside->view == nullptr || !beside_placement) &&
+                             main->view->format() == surface_desc.format && (surface_desc.usage & TextureCopyDst) != 0;
+    if (main_copied) {
+        encoder.copy_texture_to_texture({main->view->texture(), 0, {}}, {frame.texture, 0, {}}, {main_w, size_[1], 1});
+        ++frames_copied_;
+    }
     {
         RenderPassDescriptor desc;
         desc.label = "GUI pass";
         desc.color_attachments.push_back({frame.texture,
                                           nullptr,
-                                          LoadOp::Clear,
+                                          main_copied ? LoadOp::Load : LoadOp::Clear,
                                           {clear_color[0], clear_color[1], clear_color[2], clear_color[3]},
                                           true});
         auto pass = encoder.begin_render_pass(desc);
-        const auto column = [&](double from, double to) {
-            const auto x0 = static_cast<std::uint32_t>(std::max(from * W, 0.0));
-            const auto x1 = static_cast<std::uint32_t>(std::min(to * W, W));
-            return std::pair<std::uint32_t, std::uint32_t>{x0, x1 > x0 ? x1 - x0 : 0};
-        };
-        if (main != nullptr && main->view != nullptr) {
-            const auto [x, w] = column(left, right);
-            const bool texel_for_pixel = main->drawn_width == w && main->drawn_height == size_[1];
-            if (w > 0)
-                movie_view_renderer_->draw(pass, *main->view, MovieSlot::Main, x, 0, w, size_[1], texel_for_pixel);
-        }
+        if (main != nullptr && main->view != nullptr && main_w > 0 && !main_copied)
+            movie_view_renderer_->draw(pass, *main->view, MovieSlot::Main, main_x, 0, main_w, size_[1],
+                                       main_texel_for_pixel);
         if (beside != nullptr && beside->view != nullptr && beside_placement) {
-            const auto [x, w] = column(beside_placement->left, beside_placement->right);
+            const auto [x, w] = column_of(beside_placement->left, beside_placement->right, W);
             if (w > 0) movie_view_renderer_->draw(pass, *beside->view, MovieSlot::Beside, x, 0, w, size_[1]);
         }
         gui_renderer_->render(pass, draw_data);

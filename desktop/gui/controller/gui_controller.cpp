@@ -106,8 +106,10 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     }
     gui_glue_ = std::make_unique<GuiGlue>(gui_context_, d.device.limits().max_texture_dimension_2d);
     // No tabs yet: the band is the menu bar's.
-    movie_view_renderer_ = MovieViewRenderer::new_(
-        d.device, surface_format_, logical_band({is_fullscreen, menu_bar_hidden_, false}), size_[1], scale_factor());
+    choose_view_format();
+    movie_view_renderer_ =
+        MovieViewRenderer::new_(d.device, surface_format_, logical_band({is_fullscreen, menu_bar_hidden_, false}),
+                                size_[1], scale_factor(), view_format_);
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
     gui_textures_->bind(gui_renderer_.get(), d.device, d.queue);
     upload_about_logo(*gui_renderer_, d.device, d.queue);
@@ -147,6 +149,8 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     std::vector<Api> held;
     if (pending_trial_) held = held_backends(pending_trial_->backend_trials.driver_held());
     replacements = Replacements::for_this_system(std::move(held));
+    // The first picture's surface takes no copies yet.
+    if (views_copied_ && !surface_unconfigured_) reconfigure_surface();
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_display() {
@@ -259,19 +263,28 @@ void GuiController::resize(std::uint32_t width, std::uint32_t height) {
     if (fullscreen_change) ++fullscreen_change->configurations;
 }
 
+void GuiController::choose_view_format() {
+    const auto& d = *descriptors_;
+    const bool software = d.adapter && d.adapter.info().device_type == DeviceType::Cpu;
+    const std::uint32_t usages = d.adapter && surface_ ? surface_->capabilities(d.adapter).usages : 0;
+    view_format_ = copied_view_format(surface_format_, software, usages);
+    views_copied_ = software && view_format_ == surface_format_ && (usages & TextureCopyDst) != 0;
+}
+
 void GuiController::reconfigure_surface() {
     auto& d = *descriptors_;
     d.sync_submits();
-    auto configured =
-        configure_surface(d.device, *surface_, surface_format_, asked_present_mode_, asked_size_[0], asked_size_[1]);
+    const std::uint32_t extra_usage = views_copied_ ? TextureCopyDst : 0;
+    auto configured = configure_surface(d.device, *surface_, surface_format_, asked_present_mode_, asked_size_[0],
+                                        asked_size_[1], extra_usage);
     if (configured) {
         present_mode_ = asked_present_mode_;
         surface_unconfigured_ = false;
     } else if (asked_present_mode_ != PresentMode::Fifo) {
         if (asked_present_mode_ == present_mode_)
             PENNON_WARN(kControllerTarget, "Couldn't configure the surface, trying FIFO: {}", configured.error());
-        configured =
-            configure_surface(d.device, *surface_, surface_format_, PresentMode::Fifo, asked_size_[0], asked_size_[1]);
+        configured = configure_surface(d.device, *surface_, surface_format_, PresentMode::Fifo, asked_size_[0],
+                                       asked_size_[1], extra_usage);
         if (configured) {
             present_mode_ = PresentMode::Fifo;
             surface_unconfigured_ = false;

@@ -130,6 +130,8 @@ public:
     std::pair<double, double> window_to_movie_position(int movie, double x, double y) const;
     void update_movie_view_resolution();
     void reconfigure_surface();
+    // view_format_ and views_copied_ for the device set of the moment.
+    void choose_view_format();
     void set_ime_allowed(bool allowed);
     void set_ime_cursor_area(double x, double y, double width, double height);
 
@@ -178,6 +180,8 @@ public:
     pennon_webgpu::PresentMode present_mode() const { return present_mode_; }
     std::uint32_t skipped_frames() const { return skipped_frames_; }
     std::uint64_t frames_rendered() const { return frames_rendered_; }
+    // Frames whose movie view was copied into the surface rather than drawn.
+    std::uint64_t frames_copied() const { return frames_copied_; }
     std::uint64_t frames_done() const { return frames_done_->load(); }
     bool pointer_over_gui() const { return pointer_over_gui_; }
     const std::optional<PendingTrial>& pending_trial() const { return pending_trial_; }
@@ -221,6 +225,10 @@ private:
     std::shared_ptr<pennon_render_gpu::Descriptors> descriptors_;
     std::shared_ptr<pennon_webgpu::Surface> surface_;
     pennon_webgpu::TextureFormat surface_format_;
+    // Movie views in the surface's format, copied into it where drawn texel
+    // for pixel (copied_view_format); the surface then takes copies.
+    pennon_webgpu::TextureFormat view_format_ = pennon_webgpu::TextureFormat::Rgba8Unorm;
+    bool views_copied_ = false;
     std::array<std::uint32_t, 2> size_{};        // the surface's, what the GUI draws within
     std::array<std::uint32_t, 2> asked_size_{};  // the window's, what the surface is asked for
     pennon_webgpu::PresentMode asked_present_mode_, present_mode_;
@@ -246,6 +254,7 @@ private:
     std::uint32_t movie_quad_writes_ = 0;
     pennon_webgpu::Buffer write_probe_;
     std::uint64_t frames_rendered_ = 0;
+    std::uint64_t frames_copied_ = 0;
     std::shared_ptr<std::atomic<std::uint64_t>> frames_done_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint32_t skipped_frames_ = 0;
     bool suboptimal_logged_ = false;

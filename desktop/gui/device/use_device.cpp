@@ -67,8 +67,9 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     } else gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
     ImGui::SetCurrentContext(previous);
 
-    movie_view_renderer_ =
-        MovieViewRenderer::new_(d.device, surface_format_, logical_band(band()), size_[1], scale_factor());
+    choose_view_format();
+    movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, logical_band(band()), size_[1],
+                                                   scale_factor(), view_format_);
     texture_shares_ = {1, 1, 1, 1};
 
     // Each player's presenter of CPU pictures (its movie target) moves onto

@@ -31,9 +31,9 @@ std::string try_error_text(const GpuError& error) {
 
 std::expected<void, pennon::Error> configure_surface(const Device& device, const Surface& surface, TextureFormat format,
                                                      PresentMode present_mode, std::uint32_t width,
-                                                     std::uint32_t height) {
+                                                     std::uint32_t height, std::uint32_t extra_usage) {
     SurfaceConfiguration config;
-    config.usage = TextureRenderAttachment;
+    config.usage = TextureRenderAttachment | extra_usage;
     config.format = format;
     config.color_space = format == TextureFormat::Rgba16Float ? ColorSpace::Auto : ColorSpace::Srgb;
     config.width = width;

@@ -25,11 +25,13 @@ struct ErrorSlot {
     void clear();
 };
 
+// `extra_usage`: usages beside the render attachment (copies into the
+// surface's textures), ones the surface offers.
 std::expected<void, pennon::Error> configure_surface(const pennon_webgpu::Device& device,
                                                      const pennon_webgpu::Surface& surface,
                                                      pennon_webgpu::TextureFormat format,
                                                      pennon_webgpu::PresentMode present_mode, std::uint32_t width,
-                                                     std::uint32_t height);
+                                                     std::uint32_t height, std::uint32_t extra_usage = 0);
 
 std::expected<void, pennon::Error> show_first_picture(const pennon_webgpu::Device& device,
                                                       const pennon_webgpu::Queue& queue,

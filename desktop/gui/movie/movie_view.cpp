@@ -12,11 +12,12 @@ MovieView MovieView::new_(std::shared_ptr<MovieViewRenderer> renderer, const Dev
     MovieView view;
     view.width_ = width;
     view.height_ = height;
+    view.format_ = renderer->view_format();
     view.texture_ = device.create_texture({"",
                                            {width, height, 1},
                                            1,
                                            1,
-                                           TextureFormat::Rgba8Unorm,
+                                           view.format_,
                                            TextureCopySrc | TextureCopyDst | TextureBinding | TextureRenderAttachment});
     const BindGroupEntry entries[2] = {
         {.binding = 0, .texture = view.texture_},

@@ -1,6 +1,6 @@
 #pragma once
-// A player's offscreen picture on the window's device: an Rgba8Unorm texture
-// (holding the sRGB-encoded colours the player draws) that its renderer draws
+// A player's offscreen picture on the window's device: an Rgba8Unorm (or the
+// surface's Bgra8Unorm) texture (holding the sRGB-encoded colours the player draws) that its renderer draws
 // into as its target, and the bind group the window samples it through.
 #include "render/webgpu/webgpu.hpp"
 
@@ -28,7 +28,8 @@ public:
     const pennon_webgpu::Texture& texture() const { return texture_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
-    pennon_webgpu::TextureFormat format() const { return pennon_webgpu::TextureFormat::Rgba8Unorm; }
+    // Rgba8Unorm, or the surface's 8-bit format where the view is copied into it.
+    pennon_webgpu::TextureFormat format() const { return format_; }
 
     // As a renderer's target: the frame is the texture itself; submitting hands
     // the work to the queue and presents nothing (the window samples it later).
@@ -45,6 +46,7 @@ private:
     pennon_webgpu::BindGroup bind_group_, nearest_bind_group_;
     pennon_webgpu::Texture texture_;
     std::uint32_t width_ = 0, height_ = 0;
+    pennon_webgpu::TextureFormat format_ = pennon_webgpu::TextureFormat::Rgba8Unorm;
 };
 
 }  // namespace pennon_gui

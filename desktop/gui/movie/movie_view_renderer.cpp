@@ -22,10 +22,18 @@ ShaderModule movie_shader_module(const Device& device, const std::uint32_t (&wor
 
 }  // namespace
 
+TextureFormat copied_view_format(TextureFormat surface_format, bool software_adapter, std::uint32_t surface_usages) {
+    const bool plain = surface_format == TextureFormat::Bgra8Unorm || surface_format == TextureFormat::Rgba8Unorm;
+    return software_adapter && plain && (surface_usages & TextureCopyDst) != 0 ? surface_format
+                                                                               : TextureFormat::Rgba8Unorm;
+}
+
 std::shared_ptr<MovieViewRenderer> MovieViewRenderer::new_(const Device& device, TextureFormat surface_format,
                                                            std::uint32_t top_band, std::uint32_t surface_height,
-                                                           double scale_factor) {
-    return with_fragment(device, surface_format, is_srgb(surface_format), top_band, surface_height, scale_factor);
+                                                           double scale_factor, TextureFormat view_format) {
+    auto r = with_fragment(device, surface_format, is_srgb(surface_format), top_band, surface_height, scale_factor);
+    r->view_format_ = view_format;
+    return r;
 }
 
 std::shared_ptr<MovieViewRenderer> MovieViewRenderer::with_fragment(const Device& device, TextureFormat surface_format,

@@ -15,9 +15,12 @@ enum class MovieSlot : std::uint8_t { Main, Beside };
 
 class MovieViewRenderer {
 public:
-    static std::shared_ptr<MovieViewRenderer> new_(const pennon_webgpu::Device& device,
-                                                   pennon_webgpu::TextureFormat surface_format, std::uint32_t top_band,
-                                                   std::uint32_t surface_height, double scale_factor);
+    // `view_format`: the format of the views drawn by it; the surface's own
+    // lets a view drawn texel for pixel be copied into the surface.
+    static std::shared_ptr<MovieViewRenderer> new_(
+        const pennon_webgpu::Device& device, pennon_webgpu::TextureFormat surface_format, std::uint32_t top_band,
+        std::uint32_t surface_height, double scale_factor,
+        pennon_webgpu::TextureFormat view_format = pennon_webgpu::TextureFormat::Rgba8Unorm);
 
     // The same with the fragment stage named rather than chosen by the format:
     // the sRGB variant drawn into a linear target shows what it outputs.
@@ -34,6 +37,7 @@ public:
     const pennon_webgpu::RenderPipeline& pipeline() const { return pipeline_; }
     const pennon_webgpu::Buffer& vertex_buffer() const { return vertex_buffer_; }
     pennon_webgpu::TextureFormat surface_format() const { return surface_format_; }
+    pennon_webgpu::TextureFormat view_format() const { return view_format_; }
 
     // All six vertices rewritten at offset 0 through the queue.
     void write_vertices(const pennon_webgpu::Queue& queue, const MovieVertices& vertices) const;
@@ -49,6 +53,14 @@ private:
     pennon_webgpu::Sampler sampler_, nearest_sampler_;
     pennon_webgpu::Buffer vertex_buffer_;
     pennon_webgpu::TextureFormat surface_format_ = pennon_webgpu::TextureFormat::Rgba8Unorm;
+    pennon_webgpu::TextureFormat view_format_ = pennon_webgpu::TextureFormat::Rgba8Unorm;
 };
+
+// The view format that lets a texel-for-pixel view be copied into the
+// surface instead of drawn: on a software adapter, where drawing the
+// window's triangle costs more CPU than the movie's own frame, and only for
+// a plain 8-bit surface that takes copies. Otherwise Rgba8Unorm.
+pennon_webgpu::TextureFormat copied_view_format(pennon_webgpu::TextureFormat surface_format, bool software_adapter,
+                                                std::uint32_t surface_usages);
 
 }  // namespace pennon_gui

@@ -1,10 +1,12 @@
 // The controller on a real window (Xvfb, lavapipe): the movie view below the
-// tab bar's band read back from the screen, also after a resize; the GUI
+// tab bar's band read back from the screen, also after a resize; a view drawn
+// texel for pixel over a window without bars copied in; the GUI
 // skipped while the device is lost; the movie quad rewritten only when a
 // share changes.
 #include <gtest/gtest.h>
 
 #include "core/loading/tests/headless.hpp"
+#include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/fonts/gui_fonts.hpp"
@@ -45,9 +47,10 @@ struct ControllerWindow : ::testing::Test {
         auto outcome = try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, 320, 200);
         ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome));
         controller =
-            std::make_unique<GuiController>(window, pennon_desktop::EventLoopProxy(queue), nullptr,
+            std::make_unique<GuiController>(window, pennon_desktop::EventLoopProxy(queue), preferences(),
                                             GuiController::Graphics{std::get<TryDrew>(std::move(outcome)), {}});
     }
+    virtual std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences() { return nullptr; }
     void TearDown() override {
         if (controller) controller->descriptors()->device.poll(true);
         controller.reset();
@@ -57,10 +60,17 @@ struct ControllerWindow : ::testing::Test {
     MovieView filled_view(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba) {
         auto& d = *controller->descriptors();
         auto view = MovieView::new_(controller->movie_view_renderer(), d.device, w, h);
+        write_rect(view, 0, 0, w, h, rgba);
+        return view;
+    }
+    // A rectangle of one colour, written in the view's byte order.
+    void write_rect(const MovieView& view, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
+                    std::array<std::uint8_t, 4> rgba) {
+        if (view.format() == TextureFormat::Bgra8Unorm) std::swap(rgba[0], rgba[2]);
         std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4);
         for (std::size_t i = 0; i < pixels.size(); i += 4) std::copy(rgba.begin(), rgba.end(), pixels.begin() + i);
-        d.queue.write_texture({view.texture(), 0, {}}, pixels, {0, w * 4, h}, {w, h, 1});
-        return view;
+        controller->descriptors()->queue.write_texture({view.texture(), 0, {x, y, 0}}, pixels, {0, w * 4, h},
+                                                       {w, h, 1});
     }
 
     // The window's pixel as the X server shows it (r, g, b).
@@ -134,9 +144,7 @@ TEST_F(ControllerWindow, WithoutAMovieTheWindowShowsTheClearColourAndTheSpinner)
 TEST_F(ControllerWindow, AShareBelowOneRewritesTheQuadOnceAndShowsOnlyTheDrawnPart) {
     // Drawn 240 x 150 in the top-left of a 320 x 200 view whose rest is green.
     auto view = filled_view(320, 200, {0, 255, 0, 255});
-    std::vector<std::uint8_t> red(240 * 150 * 4);
-    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
-    controller->descriptors()->queue.write_texture({view.texture(), 0, {}}, red, {0, 240 * 4, 150}, {240, 150, 1});
+    write_rect(view, 0, 0, 240, 150, {255, 0, 0, 255});
     MovieFrame main{nullptr, &view, 240, 150, {}};
     const auto before = controller->movie_quad_writes();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(controller->render(&main, nullptr, false));
@@ -145,6 +153,41 @@ TEST_F(ControllerWindow, AShareBelowOneRewritesTheQuadOnceAndShowsOnlyTheDrawnPa
     EXPECT_FLOAT_EQ(controller->texture_shares()[1], 0.75f);
     EXPECT_EQ(screen_pixel(315, 195), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(screen_pixel(5, 30), (std::array<int, 3>{255, 0, 0}));
+}
+
+// --no-gui: no band above the movie.
+struct ControllerWindowNoGui : ControllerWindow {
+    testlib::TempFolder home{"controller-no-gui"};
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences() override {
+        pennon_desktop::Opt opt;
+        opt.config = home.path;
+        opt.no_gui = true;
+        auto loaded = pennon_desktop::GlobalPreferences::load(opt);
+        return loaded ? std::make_shared<const pennon_desktop::GlobalPreferences>(std::move(*loaded)) : nullptr;
+    }
+};
+
+TEST_F(ControllerWindowNoGui, AViewDrawnTexelForPixelOverTheWholeWindowIsCopiedInExactly) {
+    ASSERT_EQ(controller->height_offset(), 0);
+    // Left half red, right half blue, an 8 x 8 green corner: order and orientation.
+    auto view = filled_view(320, 200, {255, 0, 0, 255});
+    write_rect(view, 160, 0, 160, 200, {0, 0, 255, 255});
+    write_rect(view, 0, 0, 8, 8, {0, 255, 0, 255});
+    MovieFrame main{nullptr, &view, 320, 200, {}};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(controller->render(&main, nullptr, false));
+    // lavapipe is a software adapter whose surface takes copies.
+    EXPECT_EQ(controller->frames_copied(), 3u);
+    EXPECT_EQ(screen_pixel(2, 2), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(screen_pixel(8, 2), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(screen_pixel(159, 199), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(screen_pixel(160, 0), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(screen_pixel(319, 199), (std::array<int, 3>{0, 0, 255}));
+
+    // A part smaller than the window is drawn scaled, not copied.
+    MovieFrame part{nullptr, &view, 160, 100, {}};
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(controller->render(&part, nullptr, false));
+    EXPECT_EQ(controller->frames_copied(), 3u);
+    EXPECT_EQ(screen_pixel(300, 190), (std::array<int, 3>{255, 0, 0}));
 }
 
 TEST_F(ControllerWindow, ALostDeviceSkipsTheGuiAsksForARedrawAndSaysSoOnce) {

@@ -20,6 +20,15 @@ void window_convert_row(const std::uint32_t* src, std::uint8_t* dst, std::uint32
         std::memcpy(dst, src, std::size_t{w} * 4);
         return;
     }
+    if (format == TargetFormat::Bgra8 && std::endian::native == std::endian::little) {
+        // Red and blue swapped a word at a time: a loop the compiler vectorises.
+        for (std::uint32_t i = 0; i < w; ++i) {
+            const std::uint32_t p = src[i];
+            const std::uint32_t q = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+            std::memcpy(dst + std::size_t{i} * 4, &q, 4);
+        }
+        return;
+    }
     for (std::uint32_t i = 0; i < w; ++i) {
         const std::uint32_t p = src[i];
         const bool rgba = format == TargetFormat::Rgba8;
