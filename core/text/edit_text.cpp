@@ -174,7 +174,8 @@ WString EditTextData::html_text_for_script() {
 }
 
 std::optional<EditTextData::HtmlContinuation> EditTextData::set_html_text(LayoutContext& ctx, WStr text,
-                                                                          std::size_t known_prefix) {
+                                                                          std::size_t known_prefix,
+                                                                          std::size_t known_source) {
     const bool changed_format = has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED);
     flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
     if (!changed_format && html_appendable(text, known_prefix)) {
@@ -182,6 +183,12 @@ std::optional<EditTextData::HtmlContinuation> EditTextData::set_html_text(Layout
         return append_html(ctx, text);
     }
     written_html_.reset();
+    if (!changed_format && known_source > 0 && read_page_ && read_page_->len == known_source &&
+        read_page_->generation == layout_generation && text.len() >= known_source && pages_resumable()) {
+        append_source(ctx, text);
+        return std::nullopt;
+    }
+    read_page_.reset();
     if (same_text(text, html_text().as_wstr()) && !changed_format) return std::nullopt;
     if (!has_flag(EditTextFlag::HTML) && !style_sheet_) {
         set_text(ctx, text);
@@ -189,9 +196,50 @@ std::optional<EditTextData::HtmlContinuation> EditTextData::set_html_text(Layout
     }
     FormatSpans old = std::move(spans_);
     spans_ = FormatSpans::from_text(WString(), old.default_format());
-    parse_html(text);
+    std::optional<HtmlResume> resume;
+    if (pages_resumable()) {
+        spans_ = read_html_resumable(text, spans_.default_format(), swf_version_, nullptr, resume);
+        source_html_text_.reset();
+    } else {
+        parse_html(text);
+    }
+    const std::size_t read = spans_.text().len();
     relayout_changed(ctx, old, changed_format);
+    note_read_page(text.len(), read, std::move(resume));
     return std::nullopt;
+}
+
+bool EditTextData::pages_resumable() const {
+    return has_flag(EditTextFlag::HTML) && !style_sheet_ && !has_flag(EditTextFlag::CONDENSE_WHITE) &&
+           (has_flag(EditTextFlag::MULTILINE) || swf_version_ < 7);
+}
+
+void EditTextData::note_read_page(std::size_t len, std::size_t text_len, std::optional<HtmlResume> resume) {
+    // A refused layout left no text: nothing read stands.
+    if (!resume || spans_.text().len() != text_len) {
+        read_page_.reset();
+        return;
+    }
+    read_page_ = ReadPage{len, std::move(*resume), layout_generation};
+}
+
+void EditTextData::append_source(LayoutContext& ctx, WStr text) {
+    const HtmlResume from = read_page_->resume;
+    read_page_.reset();
+    std::optional<HtmlResume> resume;
+    FormatSpans tail = read_html_resumable(text.slice_from(static_cast<std::uint32_t>(from.source)),
+                                           spans_.default_format(), swf_version_, &from, resume);
+    const std::size_t len = from.text + tail.text().len();
+    spans_.replace_from(from.text, std::move(tail));
+    relayout_from(ctx, from.text);
+    // Without a place of its own in the new part, the old one still holds.
+    HtmlResume next = from;
+    if (resume) {
+        next = std::move(*resume);
+        next.source += from.source;
+        next.text += from.text;
+    }
+    note_read_page(text.len(), len, std::move(next));
 }
 
 FormatSpans EditTextData::read_html(WStr html) const {
@@ -236,7 +284,9 @@ bool EditTextData::html_appendable(WStr text, std::size_t known_prefix) {
 std::optional<EditTextData::HtmlContinuation> EditTextData::append_html(LayoutContext& ctx, WStr text) {
     const LastParagraph from = written_html_->last;
     written_html_.reset();
-    FormatSpans tail = read_html(text.slice_from(static_cast<std::uint32_t>(from.html)));
+    std::optional<HtmlResume> resume;
+    FormatSpans tail = read_html_resumable(text.slice_from(static_cast<std::uint32_t>(from.html)),
+                                           spans_.default_format(), swf_version_, nullptr, resume);
     // The new paragraphs written as a whole page would write them; reading
     // them back must give all but the last again for the next append to
     // keep them.
@@ -246,6 +296,11 @@ std::optional<EditTextData::HtmlContinuation> EditTextData::append_html(LayoutCo
     const std::size_t len = from.text + tail.text().len();
     spans_.replace_from(from.text, std::move(tail));
     relayout_from(ctx, from.text);
+    if (resume) {
+        resume->source += from.html;
+        resume->text += from.text;
+    }
+    note_read_page(text.len(), len, std::move(resume));
     if (spans_.text().len() != len) return std::nullopt;
     WrittenHtml w;
     w.len = from.html + written.len();

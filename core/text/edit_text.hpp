@@ -12,6 +12,7 @@
 
 #include "core/common/swf_movie.hpp"
 #include "core/text/edit_restrict.hpp"
+#include "core/text/html_reader.hpp"
 #include "core/text/html_writer.hpp"
 #include "core/text/layout.hpp"
 #include "core/text/text_boundaries.hpp"
@@ -140,8 +141,11 @@ public:
     // `known_prefix` units of `text` are known by the caller to be the HTML
     // html_text_for_script last gave; a page that only extends it is read
     // from its last paragraph on, and the new HTML comes back as a
-    // continuation of the old.
-    std::optional<HtmlContinuation> set_html_text(LayoutContext& ctx, WStr text, std::size_t known_prefix = 0);
+    // continuation of the old. `known_source` units are known to be the page
+    // last set: one that extends it is read on from the last place the read
+    // of that page could be gone on from.
+    std::optional<HtmlContinuation> set_html_text(LayoutContext& ctx, WStr text, std::size_t known_prefix = 0,
+                                                  std::size_t known_source = 0);
     void parse_html(WStr text);
     void replace_text(LayoutContext& ctx, std::size_t from, std::size_t to, WStr text);
     void set_style_sheet(LayoutContext& ctx, std::shared_ptr<const StyleSheet> sheet);
@@ -335,6 +339,17 @@ private:
         std::uint64_t generation = 0;
     };
     std::optional<WrittenHtml> written_html_;
+    // The page last read, while the layout generation is `generation`: its
+    // length and where its read can be gone on from.
+    struct ReadPage {
+        std::size_t len = 0;
+        HtmlResume resume;
+        std::uint64_t generation = 0;
+    };
+    std::optional<ReadPage> read_page_;
+    bool pages_resumable() const;
+    void note_read_page(std::size_t len, std::size_t text_len, std::optional<HtmlResume> resume);
+    void append_source(LayoutContext& ctx, WStr text);
     bool html_appendable(WStr text, std::size_t known_prefix);
     std::optional<HtmlContinuation> append_html(LayoutContext& ctx, WStr text);
     FormatSpans read_html(WStr html) const;

@@ -88,9 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.is_avm2 = true;
     m.font = in.byte() & 1 ? &ctx->embedded() : &ctx->dejavu();
     auto e = EditTextData::from_swf_tag(*ctx, EditTextData::script_tag(100 + in.byte(), 40 + in.byte()), m);
+    // The page last set by the kept-page steps, while no other step ran.
+    WString kept;
+    bool kept_last = false;
     for (int step = 0; step < 64 && in.n; ++step) {
         const std::size_t len = e.text().len();
-        switch (in.byte() % 13) {
+        const std::uint8_t op = in.byte() % 14;
+        if (op != 13) kept_last = false;
+        switch (op) {
             case 0: e.replace_text(*ctx, len, len, in.text().as_wstr()); break;
             case 1: {
                 const std::size_t from = widened(in.index()), to = widened(in.index());
@@ -186,6 +191,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     written.push_str(next->tail.as_wstr());
                     OPS_FAIL_IF(!pennon_wstr::ops::str_eq(written.as_wstr(), e.html_text().as_wstr()));
                 }
+                break;
+            }
+            case 13: {
+                // A page the script keeps and extends itself: read on from its last read.
+                e.set_flags(e.flags() | EditTextFlag::HTML);
+                if (!kept_last) kept = WString();
+                const std::size_t known = kept_last ? kept.len() : 0;
+                kept.push_str(in.text().as_wstr());
+                if (in.byte() & 1) kept.push_str(WStr::from_latin1("<p>x</p>"));
+                if (in.byte() & 1) kept.push_str(WStr::from_latin1("<li><b>y"));
+                if (in.byte() & 1) kept.push_str(WStr::from_latin1("</b></li>"));
+                EditTextData whole = e;
+                whole.set_html_text(*ctx, kept.as_wstr());
+                e.set_html_text(*ctx, kept.as_wstr(), 0, known);
+                OPS_FAIL_IF(FormatSpans::first_difference(e.spans(), whole.spans()) != whole.text().len());
+                OPS_FAIL_IF(e.text().len() != whole.text().len() ||
+                            e.spans().spans().size() != whole.spans().spans().size());
+                kept_last = true;
                 break;
             }
         }

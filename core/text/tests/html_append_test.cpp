@@ -1,6 +1,7 @@
 // htmlText += : a page written back extended is read from the last paragraph
 // of the HTML the field wrote, and ends as the same page read whole; the HTML
-// the field then gives is its old start and the paragraphs written since.
+// the field then gives is its old start and the paragraphs written since. A
+// page the script extends itself is read on from its last read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -126,6 +127,55 @@ TEST(HtmlAppend, EveryStepEndsAsThePageReadWhole) {
         }
         if (c.appends) EXPECT_GE(appended, kPieces.size() - 2);
         else EXPECT_EQ(appended, 0u);
+    }
+}
+
+// A page the script keeps and extends itself, set after every piece: each
+// set reads on from where the read of the last page could go on, and ends as
+// the page read whole.
+TEST(HtmlAppend, AKeptPageSetAgainEndsAsThePageReadWhole) {
+    const Case cases[] = {
+        {"multiline, wrapping", F::MULTILINE | F::WORD_WRAP, 10, "<p>start</p>", true},
+        {"multiline, an element never closed first", F::MULTILINE, 10, "<b>open", true},
+        {"multiline, bare text first", F::MULTILINE, 10, "bare", true},
+        {"not multiline, SWF 6", 0, 6, "<p>start</p>", true},
+        {"not multiline", 0, 10, "<p>start</p>", true},
+        {"condensing white", F::MULTILINE, 10, "<p>  start  </p>", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext ctx;
+        EditTextMovie movie;
+        movie.font = &ctx.embedded();
+        movie.swf_version = c.swf_version;
+        auto e = EditTextData::from_swf_tag(ctx, tag(c.flags), movie);
+        if (c.condense_white) e.set_flags(e.flags() | EditTextFlag::CONDENSE_WHITE);
+        std::string page = c.first;
+        e.set_html_text(ctx, W(page).as_wstr());
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < kPieces.size(); ++i) {
+                SCOPED_TRACE(i);
+                const std::size_t known = page.size();
+                page += kPieces[i];
+                EditTextData whole = e;
+                whole.set_html_text(ctx, W(page).as_wstr());
+                EXPECT_FALSE(e.set_html_text(ctx, W(page).as_wstr(), 0, known).has_value());
+                expect_same_spans(e.spans(), whole.spans());
+                expect_same_lines(e.layout(), whole.layout());
+                EditTextData full = e;
+                full.relayout_from(ctx, std::nullopt);
+                expect_same_lines(e.layout(), full.layout());
+            }
+            // The same page set again, and an edit between two sets: read whole.
+            const std::size_t known = page.size();
+            e.set_html_text(ctx, W(page).as_wstr(), 0, known);
+            e.replace_text(ctx, 0, 1, W("X").as_wstr());
+            page += "<p>after an edit</p>";
+            EditTextData whole = e;
+            whole.set_html_text(ctx, W(page).as_wstr());
+            e.set_html_text(ctx, W(page).as_wstr(), 0, known);
+            expect_same_spans(e.spans(), whole.spans());
+        }
     }
 }
 

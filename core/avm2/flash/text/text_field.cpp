@@ -163,6 +163,12 @@ std::optional<avm2::AvmString> remembered_html(const FieldRef& f) {
 void remember_html(Context& cx, const FieldRef& f, avm2::AvmString s) {
     remember(cx, f, &pennon_display::LeafRecord::html_string, &pennon_display::LeafRecord::html_string_generation, s);
 }
+std::optional<avm2::AvmString> remembered_source(const FieldRef& f) {
+    return remembered(f, &pennon_display::LeafRecord::html_source, &pennon_display::LeafRecord::html_source_generation);
+}
+void remember_source(Context& cx, const FieldRef& f, avm2::AvmString s) {
+    remember(cx, f, &pennon_display::LeafRecord::html_source, &pennon_display::LeafRecord::html_source_generation, s);
+}
 
 // A string that starts in the same buffer as a remembered one holds it as
 // its prefix: strings never change, and appends only write past the end of a
@@ -205,14 +211,19 @@ Result<Value> set_html_text(Context& cx, Value self, Args args) {
     const pennon_wstr::WStr text = s ? s->as_wstr() : pennon_wstr::WStr::from_latin1("null");
     const auto old = remembered_html(*f);
     const std::size_t known = s ? known_prefix(old, *s) : 0;
+    const std::size_t known_source = s ? known_prefix(remembered_source(*f), *s) : 0;
     f->field->set_flags(f->field->flags() | F::HTML);
     FieldFonts fonts(cx, f->object);
     // `htmlText +=`: the page read on from its last paragraph, and the new
-    // HTML made of the old one's start and the paragraphs written since.
-    if (auto next = f->field->set_html_text(fonts.get(), text, known))
+    // HTML made of the old one's start and the paragraphs written since. A
+    // page the script keeps and extends itself is read on from where the
+    // last read of it could go on.
+    auto next = f->field->set_html_text(fonts.get(), text, known, known_source);
+    if (next)
         remember_html(
             cx, *f,
             page_string(cx, old->as_wstr().slice(0, static_cast<std::uint32_t>(next->keep)), next->tail.as_wstr()));
+    if (s) remember_source(cx, *f, *s);
     field_changed(cx, *f);
     return Value::undefined();
 }
