@@ -2,10 +2,11 @@
 // its peak RSS is its own:
 // - a TextField grown by 10,000 lines of 65 characters through appendText
 //   (not wrapping, wrapping, and a chat log scrolled to its last line after
-//   each one), replaceText at the end and text +=, and htmlText += (2,000
-//   lines: each line hands the script a new page string, which its run keeps
-//   until it ends), beside pango laying out the final text once (python3
-//   with gi Pango) in the same run;
+//   each one), replaceText at the end, text += and htmlText set to a page
+//   the script extends itself, and htmlText += (2,000 lines: each line hands
+//   the script a new page string, which its run keeps until it ends), beside
+//   pango laying out the final text once (python3 with gi Pango) in the same
+//   run;
 // - 120 million characters built by s += piece and by haxe's StringBuf,
 //   beside node --jitless building the same string.
 // The player's time is the movie's frame less that of the movie that only
@@ -111,6 +112,7 @@ int main() {
         {"chat", "appendText, chat log", true},
         {"replace", "replaceText at the end", false},
         {"plus", "text +=", false},
+        {"page", "htmlText = a kept page", false},
     };
     for (const auto& f : fields) {
         const Run r = best_of_three(dir + "/grow_" + f.mode + ".swf");
