@@ -1,8 +1,10 @@
 // Script strings: making, concatenating in place and comparing.
 #include "core/common/avm_string.hpp"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/common/string_reserve.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_common::avm_string {
@@ -14,6 +16,39 @@ using pennon_wstr::WIDE_MASK;
 namespace {
 
 constexpr uint64_t PROPERTY_HASH_SEED = 0xa8c7f832281a39c5ull;
+
+// A string grown by appends past this many units moves into a mapping of its
+// own (string_reserve.hpp), where it grows in place.
+constexpr uint64_t kReservedFrom = 1'048'576;
+
+void copy_units(uint8_t* dst, bool wide, WStr s) {
+    if (s.is_wide() == wide) {
+        std::memcpy(dst, s.data(), size_t{s.len()} << (wide ? 1 : 0));
+        return;
+    }
+    auto* out = reinterpret_cast<uint16_t*>(dst);
+    const auto* in = static_cast<const uint8_t*>(s.data());
+    for (uint32_t i = 0; i < s.len(); ++i) out[i] = in[i];
+}
+
+// left + right in a new mapping, counted as twice their length: none when
+// the system refuses the mapping.
+std::optional<AvmString> reserved_concat(Mutation& mc, WStr l, WStr r, uint64_t n) {
+    const bool wide = l.is_wide() || r.is_wide();
+    const unsigned shift = wide ? 1 : 0;
+    auto* buf = static_cast<uint8_t*>(reserved::reserve(size_t{WStr::MAX_LEN} << shift));
+    if (!buf) return std::nullopt;
+    copy_units(buf, wide, l);
+    copy_units(buf + (size_t{l.len()} << shift), wide, r);
+    const auto cap = static_cast<uint32_t>(std::min<uint64_t>(2 * n, WStr::MAX_LEN));
+    const uint32_t meta = static_cast<uint32_t>(n) | (wide ? WIDE_MASK : 0u);
+    try {
+        return AvmString(mc.alloc<AvmStringRepr>(buf, meta, cap, static_cast<uint32_t>(n)));
+    } catch (...) {
+        reserved::release(buf);
+        throw;
+    }
+}
 
 AvmString own_buffer(Mutation& mc, WString&& s) {
     const uint32_t meta = s.as_wstr().meta();
@@ -35,7 +70,10 @@ AvmString own_buffer(Mutation& mc, WString&& s) {
 }  // namespace
 
 AvmStringRepr::~AvmStringRepr() {
-    if (capacity() != 0) WString::free_buffer(const_cast<void*>(ptr_));
+    if (capacity() == 0) return;
+    void* buf = const_cast<void*>(ptr_);
+    if (capacity() >= kReservedFrom && reserved::release(buf)) return;
+    WString::free_buffer(buf);
 }
 
 uint32_t AvmStringRepr::property_hash32() const noexcept {
@@ -102,7 +140,7 @@ std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, Av
     // ASCII piece is narrow, so otherwise every append to a wide string would
     // copy the whole string.
     if ((l.is_wide() || !r.is_wide()) && o.capacity() != 0 && left_end == frontier &&
-        o.capacity() - o.chars_used_ >= r.len()) {
+        (o.capacity() - o.chars_used_ >= r.len() || grow_in_place(mc, o, r.len()))) {
         // Append in place: no existing string reads units past the frontier.
         auto* dst = const_cast<uint8_t*>(frontier);
         if (l.is_wide() && !r.is_wide()) {
@@ -119,11 +157,29 @@ std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, Av
 
     // Left at the end of a full buffer: a string grown by appends outgrew it.
     const bool outgrown = left.is_dependent() && left_end == frontier;
+    if (outgrown && n > kReservedFrom)
+        if (auto s = reserved_concat(mc, l, r, n)) return *s;
     WString buf =
         WString::with_capacity(outgrown ? append_capacity(n) : concat_capacity(n), l.is_wide() || r.is_wide());
     buf.push_str(l);
     buf.push_str(r);
     return own_buffer(mc, std::move(buf));
+}
+
+bool AvmString::grow_in_place(Mutation& mc, const AvmStringRepr& o, uint32_t more) {
+    if (o.capacity() < kReservedFrom) return false;
+    const size_t bytes = reserved::size_of(o.ptr_);
+    if (bytes == 0) return false;
+    const uint64_t units = bytes >> ((o.meta_ & WIDE_MASK) != 0 ? 1 : 0);
+    const uint64_t need = uint64_t{o.chars_used_} + more;
+    if (need > units) return false;
+    // Capacity is what the collector counts: it doubles as the text grows,
+    // the pages themselves are only taken as they are written.
+    const uint64_t cap = std::min(units, std::max(need, 2 * uint64_t{o.capacity()}));
+    const size_t before = o.gc_external_bytes();
+    o.capacity_ = static_cast<uint32_t>(cap) | (o.capacity_ & AvmStringRepr::INTERNED);
+    mc.external_changed(before, o.gc_external_bytes());
+    return true;
 }
 
 AvmString AvmString::concat(Mutation& mc, AvmString left, AvmString right) {

@@ -126,6 +126,10 @@ public:
     friend bool operator==(AvmString a, AvmString b) noexcept;
 
 private:
+    // Raises the capacity of a buffer in its own mapping to hold `more` units
+    // past its frontier; false when it has no mapping or no room left.
+    static bool grow_in_place(pennon_gc::Mutation& mc, const AvmStringRepr& owner, uint32_t more);
+
     pennon_gc::Gc<AvmStringRepr> repr_;
 };
 

@@ -257,6 +257,12 @@ struct LeafRecord : InteractiveObjectBase {
     // that string extended is known to extend the text without comparing it.
     GcErased text_string;
     std::uint64_t text_string_generation = 0;
+    // EditText: the same for the HTML text last read as a whole, and for the
+    // page a script last set.
+    GcErased html_string;
+    std::uint64_t html_string_generation = 0;
+    GcErased html_source;
+    std::uint64_t html_source_generation = 0;
     // Bitmap and Video: the picture size in pixels; EditText, TextLine,
     // MorphShape: their bounds in twips.
     std::uint32_t width_px = 0;
@@ -266,6 +272,8 @@ struct LeafRecord : InteractiveObjectBase {
     void trace(pennon_gc::Tracer& t) const {
         InteractiveObjectBase::trace(t);
         t.visit(text_string);
+        t.visit(html_string);
+        t.visit(html_source);
     }
 };
 

@@ -161,18 +161,154 @@ bool EditTextData::set_text(LayoutContext& ctx, WStr text, std::size_t known_pre
     return !style_sheet_ && spans_.text().len() == text.len();
 }
 
-void EditTextData::set_html_text(LayoutContext& ctx, WStr text) {
+WString EditTextData::html_text_for_script() {
+    written_html_.reset();
+    if (!has_flag(EditTextFlag::HTML) || style_sheet_ || source_html_text_ || spans_.text().is_empty())
+        return html_text();
+    WrittenHtml w;
+    WString html = write_html(spans_, swf_version_, &w.last);
+    w.len = html.len();
+    w.generation = layout_generation;
+    written_html_ = w;
+    return html;
+}
+
+std::optional<EditTextData::HtmlContinuation> EditTextData::set_html_text(LayoutContext& ctx, WStr text,
+                                                                          std::size_t known_prefix,
+                                                                          std::size_t known_source) {
     const bool changed_format = has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED);
     flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
-    if (same_text(text, html_text().as_wstr()) && !changed_format) return;
+    if (!changed_format && html_appendable(text, known_prefix)) {
+        if (text.len() == known_prefix) return std::nullopt;
+        return append_html(ctx, text);
+    }
+    written_html_.reset();
+    if (!changed_format && known_source > 0 && read_page_ && read_page_->len == known_source &&
+        read_page_->generation == layout_generation && text.len() >= known_source && pages_resumable()) {
+        append_source(ctx, text);
+        return std::nullopt;
+    }
+    read_page_.reset();
+    if (same_text(text, html_text().as_wstr()) && !changed_format) return std::nullopt;
     if (!has_flag(EditTextFlag::HTML) && !style_sheet_) {
         set_text(ctx, text);
-        return;
+        return std::nullopt;
     }
     FormatSpans old = std::move(spans_);
     spans_ = FormatSpans::from_text(WString(), old.default_format());
-    parse_html(text);
+    std::optional<HtmlResume> resume;
+    if (pages_resumable()) {
+        spans_ = read_html_resumable(text, spans_.default_format(), swf_version_, nullptr, resume);
+        source_html_text_.reset();
+    } else {
+        parse_html(text);
+    }
+    const std::size_t read = spans_.text().len();
     relayout_changed(ctx, old, changed_format);
+    note_read_page(text.len(), read, std::move(resume));
+    return std::nullopt;
+}
+
+bool EditTextData::pages_resumable() const {
+    return has_flag(EditTextFlag::HTML) && !style_sheet_ && !has_flag(EditTextFlag::CONDENSE_WHITE) &&
+           (has_flag(EditTextFlag::MULTILINE) || swf_version_ < 7);
+}
+
+void EditTextData::note_read_page(std::size_t len, std::size_t text_len, std::optional<HtmlResume> resume) {
+    // A refused layout left no text: nothing read stands.
+    if (!resume || spans_.text().len() != text_len) {
+        read_page_.reset();
+        return;
+    }
+    read_page_ = ReadPage{len, std::move(*resume), layout_generation};
+}
+
+void EditTextData::append_source(LayoutContext& ctx, WStr text) {
+    const HtmlResume from = read_page_->resume;
+    read_page_.reset();
+    std::optional<HtmlResume> resume;
+    FormatSpans tail = read_html_resumable(text.slice_from(static_cast<std::uint32_t>(from.source)),
+                                           spans_.default_format(), swf_version_, &from, resume);
+    const std::size_t len = from.text + tail.text().len();
+    spans_.replace_from(from.text, std::move(tail));
+    relayout_from(ctx, from.text);
+    // Without a place of its own in the new part, the old one still holds.
+    HtmlResume next = from;
+    if (resume) {
+        next = std::move(*resume);
+        next.source += from.source;
+        next.text += from.text;
+    }
+    note_read_page(text.len(), len, std::move(next));
+}
+
+FormatSpans EditTextData::read_html(WStr html) const {
+    return FormatSpans::from_html(html, spans_.default_format(), nullptr, has_flag(EditTextFlag::MULTILINE), false,
+                                  swf_version_);
+}
+
+namespace {
+
+// Reading written HTML gave `spans` back up to `until`, where the last
+// paragraph begins: that one is read again with what follows it.
+bool reads_back_until(const FormatSpans& read, const FormatSpans& spans, std::size_t until) {
+    return FormatSpans::first_difference(read, spans) >= until;
+}
+
+}  // namespace
+
+bool EditTextData::html_appendable(WStr text, std::size_t known_prefix) {
+    // The written page holds whole paragraphs with every tag closed: after
+    // one, a reader has no element open and, in a multiline field, has just
+    // ended a line. Without a style sheet, white condensing (which looks
+    // across paragraphs) or masked text, what it reads on is what it reads
+    // from a fresh start.
+    const bool multiline = has_flag(EditTextFlag::MULTILINE) || swf_version_ < 7;
+    if (known_prefix == 0 || text.len() < known_prefix || !written_html_ || written_html_->len != known_prefix ||
+        written_html_->generation != layout_generation || !has_flag(EditTextFlag::HTML) || style_sheet_ ||
+        source_html_text_ || has_flag(EditTextFlag::CONDENSE_WHITE) || has_flag(EditTextFlag::PASSWORD) || !multiline)
+        return false;
+    if (!written_html_->reads_back) {
+        // The text before the last paragraph is kept only when reading the
+        // page gives it back: checked once per page written whole.
+        if (!reads_back_until(read_html(text.slice(0, static_cast<std::uint32_t>(known_prefix))), spans_,
+                              written_html_->last.text)) {
+            written_html_.reset();
+            return false;
+        }
+        written_html_->reads_back = true;
+    }
+    return true;
+}
+
+std::optional<EditTextData::HtmlContinuation> EditTextData::append_html(LayoutContext& ctx, WStr text) {
+    const LastParagraph from = written_html_->last;
+    written_html_.reset();
+    std::optional<HtmlResume> resume;
+    FormatSpans tail = read_html_resumable(text.slice_from(static_cast<std::uint32_t>(from.html)),
+                                           spans_.default_format(), swf_version_, nullptr, resume);
+    // The new paragraphs written as a whole page would write them; reading
+    // them back must give all but the last again for the next append to
+    // keep them.
+    LastParagraph last;
+    WString written = write_html(tail, swf_version_, &last);
+    const bool reads_back = reads_back_until(read_html(written.as_wstr()), tail, last.text);
+    const std::size_t len = from.text + tail.text().len();
+    spans_.replace_from(from.text, std::move(tail));
+    relayout_from(ctx, from.text);
+    if (resume) {
+        resume->source += from.html;
+        resume->text += from.text;
+    }
+    note_read_page(text.len(), len, std::move(resume));
+    if (spans_.text().len() != len) return std::nullopt;
+    WrittenHtml w;
+    w.len = from.html + written.len();
+    w.last = {from.html + last.html, from.text + last.text};
+    w.reads_back = reads_back;
+    w.generation = layout_generation;
+    written_html_ = w;
+    return HtmlContinuation{from.html, std::move(written)};
 }
 
 void EditTextData::relayout_changed(LayoutContext& ctx, const FormatSpans& old, bool changed_format) {
@@ -261,17 +397,16 @@ std::optional<Layout> EditTextData::relayout_incremental(LayoutContext& ctx, std
     const std::size_t s = lines[*found].start;
     if (s >= text.len()) return std::nullopt;
     const std::size_t want_span_start = lines[*found - 1].span_start;
-    std::size_t at = 0, span_index = 0;
-    bool have = false;
-    for (; span_index < spans_.spans().size(); ++span_index) {
-        if (at == want_span_start) {
-            have = true;
-            break;
-        }
-        at += spans_.spans()[span_index].span_length;
-        if (at > text.len()) return std::nullopt;
+    // The span that starts there, looked for from the end: a text grown at
+    // its end has it among its last.
+    std::size_t at = text.len();
+    std::size_t span_index = spans_.spans().size();
+    while (span_index > 0 && at > want_span_start) {
+        const std::size_t n = spans_.spans()[--span_index].span_length;
+        if (n > at) return std::nullopt;
+        at -= n;
     }
-    if (!have) return std::nullopt;
+    if (at != want_span_start || span_index == spans_.spans().size()) return std::nullopt;
 
     // The kept lines move into the builder: copying them would make every
     // append cost the whole text.

@@ -12,6 +12,8 @@
 
 #include "core/common/swf_movie.hpp"
 #include "core/text/edit_restrict.hpp"
+#include "core/text/html_reader.hpp"
+#include "core/text/html_writer.hpp"
 #include "core/text/layout.hpp"
 #include "core/text/text_boundaries.hpp"
 #include "core/text/text_format.hpp"
@@ -120,12 +122,30 @@ public:
 
     const WString& text() const noexcept { return spans_.text(); }
     WString html_text() const;
+    // htmlText as a script reads it: the field remembers where the last
+    // paragraph of what it wrote begins, so that the page written back
+    // extended is read from there (`htmlText +=`).
+    WString html_text_for_script();
+    // What the field's HTML became after an extended page was read from its
+    // last paragraph: the first `keep` units of the HTML last written for the
+    // script, then `tail`.
+    struct HtmlContinuation {
+        std::size_t keep = 0;
+        WString tail;
+    };
     // `known_prefix` units of `text` are known by the caller to equal the
     // current text: a text that only extends it is appended, not compared.
     // True when the field's text is now `text` as given (no style sheet read
     // it as HTML, memory admission did not refuse it).
     bool set_text(LayoutContext& ctx, WStr text, std::size_t known_prefix = 0);
-    void set_html_text(LayoutContext& ctx, WStr text);
+    // `known_prefix` units of `text` are known by the caller to be the HTML
+    // html_text_for_script last gave; a page that only extends it is read
+    // from its last paragraph on, and the new HTML comes back as a
+    // continuation of the old. `known_source` units are known to be the page
+    // last set: one that extends it is read on from the last place the read
+    // of that page could be gone on from.
+    std::optional<HtmlContinuation> set_html_text(LayoutContext& ctx, WStr text, std::size_t known_prefix = 0,
+                                                  std::size_t known_source = 0);
     void parse_html(WStr text);
     void replace_text(LayoutContext& ctx, std::size_t from, std::size_t to, WStr text);
     void set_style_sheet(LayoutContext& ctx, std::shared_ptr<const StyleSheet> sheet);
@@ -309,6 +329,30 @@ private:
     bool text_focus_ = false;
     std::shared_ptr<const StyleSheet> style_sheet_;
     std::optional<WString> source_html_text_;
+    // The HTML last written for a script, while the layout generation is
+    // `generation`: its length, where its last paragraph begins in it and in
+    // the text, and whether reading it was found to give these spans back.
+    struct WrittenHtml {
+        std::size_t len = 0;
+        LastParagraph last;
+        bool reads_back = false;
+        std::uint64_t generation = 0;
+    };
+    std::optional<WrittenHtml> written_html_;
+    // The page last read, while the layout generation is `generation`: its
+    // length and where its read can be gone on from.
+    struct ReadPage {
+        std::size_t len = 0;
+        HtmlResume resume;
+        std::uint64_t generation = 0;
+    };
+    std::optional<ReadPage> read_page_;
+    bool pages_resumable() const;
+    void note_read_page(std::size_t len, std::size_t text_len, std::optional<HtmlResume> resume);
+    void append_source(LayoutContext& ctx, WStr text);
+    bool html_appendable(WStr text, std::size_t known_prefix);
+    std::optional<HtmlContinuation> append_html(LayoutContext& ctx, WStr text);
+    FormatSpans read_html(WStr html) const;
     std::optional<WString> initial_text_;
     WString variable_;
     std::uint8_t swf_version_ = 10;

@@ -5,6 +5,7 @@
 // values back raw (entities untouched) and skips comments, CDATA sections,
 // processing instructions and declarations. No recursion: one position.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ public:
     HtmlEvent next();
     // The attributes of the last Start event, in source order.
     std::span<const HtmlAttribute> attributes() const noexcept { return attrs_; }
+    // Where the next event begins, when no end of an empty element is due:
+    // a reader started there reads on alike.
+    std::optional<std::uint32_t> resume_position() const noexcept {
+        if (has_pending_end_ || done_) return std::nullopt;
+        return pos_;
+    }
 
 private:
     HtmlEvent start_tag();

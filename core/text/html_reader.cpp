@@ -100,6 +100,13 @@ public:
         text_ = WString::with_capacity(html.len(), false);
     }
 
+    // Reads on as from the place `from` of an earlier read, telling in
+    // `resume` the last place this read can be gone on from.
+    void resumable(const HtmlResume* from, std::optional<HtmlResume>* resume) {
+        if (from && from->last_font) last_font_ = font_record_of(*from->last_font);
+        resume_ = resume;
+    }
+
     FormatSpans run() {
         HtmlPullReader reader(html_);
         for (;;) {
@@ -107,7 +114,10 @@ public:
             switch (ev.kind) {
                 case HtmlEvent::Kind::Text: text_piece(ev.text); break;
                 case HtmlEvent::Kind::Start: start_tag(ev.text, reader.attributes()); break;
-                case HtmlEvent::Kind::End: end_tag(ev.text); break;
+                case HtmlEvent::Kind::End:
+                    end_tag(ev.text);
+                    if (resume_) note_resume(reader);
+                    break;
                 case HtmlEvent::Kind::Skipped: break;
                 case HtmlEvent::Kind::Error:
                     PENNON_WARN(kHtmlReaderLog, "Error while parsing HTML: {}", ev.error);
@@ -119,6 +129,28 @@ public:
 
 private:
     const TextFormat& current() const { return formats_.back(); }
+
+    // A reader started here with the last font reads on as this one: nothing
+    // open, no paragraph, the text at a line's start (an item adds no break).
+    void note_resume(const HtmlPullReader& reader) {
+        if (!open_.empty() || paragraph_open_ || block_end_pending_ || formats_.size() != 1 || !multiline_) return;
+        if (!text_.is_empty() && text_.at(text_.len() - 1) != '\r') return;
+        const auto at = reader.resume_position();
+        if (!at) return;
+        HtmlResume r;
+        r.source = *at;
+        r.text = text_.len();
+        if (last_font_) {
+            TextFormat f;
+            f.font = last_font_->font;
+            f.size = last_font_->size;
+            f.letter_spacing = last_font_->letter_spacing;
+            f.color = last_font_->color;
+            f.kerning = last_font_->kerning;
+            r.last_font = std::move(f);
+        }
+        *resume_ = std::move(r);
+    }
 
     void line_break(const TextFormat& f) {
         text_.push('\r');
@@ -500,6 +532,7 @@ private:
     bool paragraph_open_ = false;
     bool block_end_pending_ = false;
     std::optional<FontRecord> last_font_;
+    std::optional<HtmlResume>* resume_ = nullptr;
 };
 
 }  // namespace
@@ -575,6 +608,14 @@ std::optional<WString> process_html_entity(WStr text) {
     }
     if (entity) out.push_str(text.slice_from(*entity));
     return out;
+}
+
+FormatSpans read_html_resumable(WStr html, TextFormat default_format, std::uint8_t swf_version, const HtmlResume* from,
+                                std::optional<HtmlResume>& resume) {
+    resume.reset();
+    Reader reader(html, std::move(default_format), nullptr, true, false, swf_version);
+    reader.resumable(from, &resume);
+    return reader.run();
 }
 
 FormatSpans FormatSpans::from_html(WStr html, TextFormat default_format, const StyleSheet* style_sheet,

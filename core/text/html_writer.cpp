@@ -273,11 +273,13 @@ void FormatState::set_span(const TextSpan& span) {
     if (span.underline) open_tag(HtmlTag::U);
 }
 
-WString write_html(const FormatSpans& fs, std::uint8_t swf_version) {
+WString write_html(const FormatSpans& fs, std::uint8_t swf_version, LastParagraph* last) {
     const WStr text = fs.text().as_wstr();
+    if (last) *last = {};
     if (text.is_empty()) return WString();
     const WStr chars = fs.displayed_text().is_empty() ? text : fs.displayed_text().as_wstr();
     FormatState state(swf_version);
+    LastParagraph mark;
     std::size_t s = 0;
     for (const TextSpan& span : fs.spans()) {
         const std::size_t e = std::min<std::size_t>(s + span.span_length, text.len());
@@ -287,10 +289,17 @@ WString write_html(const FormatSpans& fs, std::uint8_t swf_version) {
         // format is the reader's (the last closed FONT's), and writing it
         // would nest a FONT that reads back as another.
         const bool only_paragraph_end = piece.len() == 1 && (piece.at(0) == '\r' || piece.at(0) == '\n');
-        if (!(only_paragraph_end && state.in_paragraph())) state.set_span(span);
+        if (!(only_paragraph_end && state.in_paragraph())) {
+            if (!state.any_open()) mark = {state.output_len(), s};
+            state.set_span(span);
+        }
         // The IMG tag stands for the image's placeholder: the reader makes the
         // placeholder again, so writing it too would add a space per read.
-        if (span.image && !piece.is_empty()) piece = piece.slice_from(1);
+        std::size_t piece_start = s;
+        if (span.image && !piece.is_empty()) {
+            piece = piece.slice_from(1);
+            ++piece_start;
+        }
         bool ends_paragraph = false;
         if (!piece.is_empty() && (piece.at(piece.len() - 1) == '\r' || piece.at(piece.len() - 1) == '\n')) {
             piece = piece.slice(0, piece.len() - 1);
@@ -302,6 +311,7 @@ WString write_html(const FormatSpans& fs, std::uint8_t swf_version) {
             if (i < piece.len() && piece.at(i) != '\r' && piece.at(i) != '\n') continue;
             if (!first) {
                 state.close_tags_till(HtmlTag::TextFormat);
+                mark = {state.output_len(), piece_start + start};
                 state.set_span(span);
             }
             first = false;
@@ -312,6 +322,7 @@ WString write_html(const FormatSpans& fs, std::uint8_t swf_version) {
         s = e;
     }
     state.close_tags_till(HtmlTag::TextFormat);
+    if (last) *last = mark;
     return std::move(state).take_output();
 }
 

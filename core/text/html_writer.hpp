@@ -2,6 +2,7 @@
 // Rich text written back as Flash HTML: one P or LI element per paragraph
 // with the TEXTFORMAT, FONT, A, B, I, U and IMG tags that change from one
 // span to the next.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -37,6 +38,8 @@ public:
     void close_tags_till(HtmlTag kind);
     // A P or LI is open.
     bool in_paragraph() const noexcept;
+    bool any_open() const noexcept { return !open_tags_.empty(); }
+    std::size_t output_len() const noexcept { return output_.len(); }
     // Text of a span, escaped.
     void write_text(WStr piece);
     WString take_output() && { return std::move(output_); }
@@ -57,9 +60,17 @@ private:
     std::uint8_t swf_version_;
 };
 
+// Where the last paragraph of written HTML begins, in the HTML and in the
+// text: every paragraph is written whole with its tags closed, so the HTML
+// before it is that of the text before it.
+struct LastParagraph {
+    std::size_t html = 0;
+    std::size_t text = 0;
+};
+
 // The HTML of rich text with spans, for a movie of `swf_version`: the writer
 // behind a field's htmlText once its plain, source and empty cases are out.
-WString write_html(const FormatSpans& spans, std::uint8_t swf_version);
+WString write_html(const FormatSpans& spans, std::uint8_t swf_version, LastParagraph* last = nullptr);
 
 // Shortest decimal form that reads back as the same value, never with an
 // exponent ("12", "12.5", "NaN", "inf", "-inf").

@@ -256,6 +256,25 @@ void FormatSpans::replace_text(std::size_t from, std::size_t to, WStr replacemen
     normalize();
 }
 
+void FormatSpans::replace_from(std::size_t from, FormatSpans tail) {
+    from = std::min<std::size_t>(from, text_.len());
+    // The span holding `from`, looked for from the end, where it lies.
+    std::size_t start = text_.len();
+    std::size_t i = spans_.size();
+    while (i > 0 && start > from) start -= spans_[--i].span_length;
+    if (start < from) spans_[i++].span_length = from - start;
+    spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(i), spans_.end());
+    while (!spans_.empty() && spans_.back().span_length == 0) spans_.pop_back();
+    text_.set_len(static_cast<std::uint32_t>(from));
+    text_.push_str(tail.text_.as_wstr());
+    for (TextSpan& s : tail.spans_) {
+        if (s.span_length == 0) continue;
+        if (!spans_.empty() && spans_.back().equal_format(s)) spans_.back().span_length += s.span_length;
+        else spans_.push_back(std::move(s));
+    }
+    if (spans_.empty()) spans_.push_back(TextSpan::with_format(0, default_format_));
+}
+
 namespace {
 
 std::size_t common_prefix(WStr a, WStr b) noexcept {

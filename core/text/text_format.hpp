@@ -112,6 +112,9 @@ public:
     const TextFormat& default_format() const noexcept { return default_format_; }
 
     void replace_text(std::size_t from, std::size_t to, WStr replacement);
+    // Everything from `from` on replaced by the text and spans of `tail`, in
+    // the time of what goes and comes: a page grown at its end is not walked.
+    void replace_from(std::size_t from, FormatSpans tail);
     void set_text_format(std::size_t from, std::size_t to, const TextFormat& format);
     TextFormat get_text_format(std::size_t from, std::size_t to) const;
     void set_default_format(TextFormat format);

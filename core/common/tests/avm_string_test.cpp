@@ -9,6 +9,7 @@
 #include "base/panic.hpp"
 #include "core/common/avm_string.hpp"
 #include "core/common/string_context.hpp"
+#include "core/common/string_reserve.hpp"
 #include "gc/arena.hpp"
 #include "wstr/edit.hpp"
 #include "wstr/ops.hpp"
@@ -204,6 +205,54 @@ TEST_F(StringsTest, LongAppendChainCopiesLinearlyAndKeepsEachValue) {
         EXPECT_EQ(once.as_wstr().at(2u << 20), '!');
         EXPECT_EQ(fresh.len(), 2u << 20);
     });
+}
+
+// Past a mebibyte an append chain moves once into a mapping of its own and
+// grows there in place: every later string of the chain reads that one
+// buffer, the arena counts at most twice the text for it, no outgrown buffer
+// of the chain's is left bigger than the mebibyte, and the mapping goes with
+// the chain's last string.
+TEST_F(StringsTest, LongAppendChainGrowsInItsOwnMapping) {
+    constexpr uint32_t kPiece = 4096, kPieces = 6144;  // 24 MiB
+    for (const uint16_t first : {uint16_t{'a'}, uint16_t{0x4E2D}}) {
+        SCOPED_TRACE(first);
+        const void* mapping = nullptr;
+        with([&](StringContext& ctx, Root& root) {
+            Mutation& mc = ctx.gc();
+            std::string piece(kPiece, 'a');
+            AvmString s = ctx.make_char(first);
+            std::set<const void*> late_buffers;
+            std::vector<std::pair<AvmString, uint32_t>> samples;
+            // What the chain's buffers add to the arena's count, the pieces aside.
+            const uint64_t before = arena.external_bytes();
+            uint64_t pieces = 0;
+            for (uint32_t i = 0; i < kPieces; ++i) {
+                piece[0] = static_cast<char>('a' + i % 26);
+                const AvmString p = AvmString::new_utf8(mc, piece);
+                pieces += p.repr()->gc_external_bytes();
+                s = AvmString::concat(mc, s, p);
+                if (s.len() > (2u << 20)) late_buffers.insert(s.as_wstr().data());
+                if (i % 1000 == 999) samples.emplace_back(s, i + 1);
+            }
+            EXPECT_EQ(s.is_wide(), first > 0xFF);
+            ASSERT_EQ(late_buffers.size(), 1u);
+            mapping = *late_buffers.begin();
+            EXPECT_GE(reserved::size_of(mapping), size_t{WStr::MAX_LEN});
+            const uint64_t text_bytes = uint64_t{s.len()} << (s.is_wide() ? 1 : 0);
+            EXPECT_LE(s.repr()->owner()->gc_external_bytes(), 2 * text_bytes);
+            EXPECT_LE(arena.external_bytes() - before - pieces, 2 * text_bytes + (8u << 20));
+            for (const auto& [early, count] : samples) {
+                ASSERT_EQ(early.len(), 1 + count * kPiece);
+                for (uint32_t k = 0; k < count; k += 97) ASSERT_EQ(early.as_wstr().at(1 + k * kPiece), 'a' + k % 26);
+            }
+            root.held.assign(1, s);
+        });
+        arena.collect_all();
+        EXPECT_NE(reserved::size_of(mapping), 0u);
+        with([&](StringContext&, Root& root) { root.held.clear(); });
+        arena.collect_all();
+        EXPECT_EQ(reserved::size_of(mapping), 0u);
+    }
 }
 
 // (a + b) + c appends c in place for every mix of widths that a wide buffer

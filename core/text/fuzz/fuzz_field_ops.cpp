@@ -3,7 +3,8 @@
 // them), formats of ranges under the range rule, selections, HTML, widths
 // and scrolls, and every line, character and paragraph query after each
 // step. Checks the spans cover the text, the selection stays inside it and
-// the queries answer inside the text and its lines.
+// the queries answer inside the text and its lines, and that a page grown by
+// htmlText += ends as the same page read whole.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "core/text/edit_text.hpp"
 #include "core/text/field_queries.hpp"
 #include "core/text/tests/layout_fonts.hpp"
+#include "wstr/ops.hpp"
 
 namespace {
 
@@ -86,9 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.is_avm2 = true;
     m.font = in.byte() & 1 ? &ctx->embedded() : &ctx->dejavu();
     auto e = EditTextData::from_swf_tag(*ctx, EditTextData::script_tag(100 + in.byte(), 40 + in.byte()), m);
+    // The page last set by the kept-page steps, while no other step ran.
+    WString kept;
+    bool kept_last = false;
     for (int step = 0; step < 64 && in.n; ++step) {
         const std::size_t len = e.text().len();
-        switch (in.byte() % 12) {
+        const std::uint8_t op = in.byte() % 14;
+        if (op != 13) kept_last = false;
+        switch (op) {
             case 0: e.replace_text(*ctx, len, len, in.text().as_wstr()); break;
             case 1: {
                 const std::size_t from = widened(in.index()), to = widened(in.index());
@@ -149,6 +156,61 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 e.set_autosize(static_cast<AutoSizeMode>(in.byte() % 4));
                 e.relayout_from(*ctx, std::nullopt);
                 break;
+            case 12: {
+                // htmlText += : read on from the last paragraph, the same as the page read whole.
+                static const char* const kMarkup[] = {"<p>",
+                                                      "</p>",
+                                                      "<b>",
+                                                      "</b>",
+                                                      "<li>",
+                                                      "</li>",
+                                                      "<br>",
+                                                      "<sbr>",
+                                                      "<font size='20'>",
+                                                      "</font>",
+                                                      "<textformat indent='5'>",
+                                                      "</textformat>",
+                                                      "&amp;"};
+                e.set_flags(e.flags() | EditTextFlag::HTML);
+                const WString html = e.html_text_for_script();
+                WString page = html;
+                for (std::uint8_t k = in.byte() % 5; k > 0; --k) {
+                    const std::uint8_t b = in.byte();
+                    if (b & 1) page.push_str(in.text().as_wstr());
+                    else page.push_str(WStr::from_latin1(kMarkup[(b >> 1) % (sizeof kMarkup / sizeof *kMarkup)]));
+                }
+                EditTextData whole = e;
+                whole.set_html_text(*ctx, page.as_wstr());
+                const auto next = e.set_html_text(*ctx, page.as_wstr(), html.len());
+                OPS_FAIL_IF(FormatSpans::first_difference(e.spans(), whole.spans()) != whole.text().len());
+                OPS_FAIL_IF(e.text().len() != whole.text().len() ||
+                            e.spans().spans().size() != whole.spans().spans().size());
+                if (next) {
+                    WString written =
+                        WString::from_wstr(html.as_wstr().slice(0, static_cast<std::uint32_t>(next->keep)));
+                    written.push_str(next->tail.as_wstr());
+                    OPS_FAIL_IF(!pennon_wstr::ops::str_eq(written.as_wstr(), e.html_text().as_wstr()));
+                }
+                break;
+            }
+            case 13: {
+                // A page the script keeps and extends itself: read on from its last read.
+                e.set_flags(e.flags() | EditTextFlag::HTML);
+                if (!kept_last) kept = WString();
+                const std::size_t known = kept_last ? kept.len() : 0;
+                kept.push_str(in.text().as_wstr());
+                if (in.byte() & 1) kept.push_str(WStr::from_latin1("<p>x</p>"));
+                if (in.byte() & 1) kept.push_str(WStr::from_latin1("<li><b>y"));
+                if (in.byte() & 1) kept.push_str(WStr::from_latin1("</b></li>"));
+                EditTextData whole = e;
+                whole.set_html_text(*ctx, kept.as_wstr());
+                e.set_html_text(*ctx, kept.as_wstr(), 0, known);
+                OPS_FAIL_IF(FormatSpans::first_difference(e.spans(), whole.spans()) != whole.text().len());
+                OPS_FAIL_IF(e.text().len() != whole.text().len() ||
+                            e.spans().spans().size() != whole.spans().spans().size());
+                kept_last = true;
+                break;
+            }
         }
         e.bounds();
         (void)e.maxscroll();

@@ -93,7 +93,9 @@ TEST(FlashTextFormat, NineteenAttributesWithTheirRules) {
 // (low 24 bits), the String setters' errors, clamps; htmlText written and
 // read back; the replace, selection and format range tables; runs; lines,
 // characters and paragraphs of an embedded DejaVu Sans field; scrollV and
-// maxScrollV after appends; scrollH limits; a field grown by text +=.
+// maxScrollV after appends; scrollH limits; a field grown by text +=, and
+// one grown by htmlText += (and one set a page the script extends) as its
+// twin that reads every page whole.
 TEST(FlashTextField, PropertiesMethodsAndLineQueries) {
     expect_traces(
         "TextFields",
@@ -191,6 +193,8 @@ TEST(FlashTextField, PropertiesMethodsAndLineQueries) {
             "true",
             "grown 2590 numLines 301 kept 2590 appended tail replaced LINE 0/tail! then l!? bold false length "
             "2596",
+            "htmlText grown alike at 120 of 120 steps, bold true lines past 100 true; a kept page alike at 120 of "
+            "120",
         });
 }
 

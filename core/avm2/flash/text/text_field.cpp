@@ -1,5 +1,6 @@
 // flash.text.TextField: its allocator and properties over the field's state.
 // A receiver that is not a text field reads undefined and ignores writes.
+#include <algorithm>
 #include <cmath>
 
 #include "core/avm2/builtin_bindings.hpp"
@@ -133,10 +134,72 @@ Result<Value> set_default_text_format(Context&, Value self, Args args) {
     return Value::undefined();
 }
 
+using LeafString = pennon_gc::GcErased pennon_display::LeafRecord::*;
+using LeafGeneration = std::uint64_t pennon_display::LeafRecord::*;
+
+// The string the field remembers as its whole text (or HTML text), while its
+// layout has not changed since.
+std::optional<avm2::AvmString> remembered(const FieldRef& f, LeafString string, LeafGeneration generation) {
+    const auto& leaf = *f.object.as<pennon_display::LeafRecord>();
+    if (!(leaf.*string) || leaf.*generation != f.field->layout_generation) return std::nullopt;
+    return avm2::AvmString((leaf.*string).downcast_unchecked<pennon_common::avm_string::AvmStringRepr>());
+}
+
+void remember(Context& cx, const FieldRef& f, LeafString string, LeafGeneration generation, avm2::AvmString s) {
+    auto& leaf = f.object.as<pennon_display::LeafRecord>().write(cx.mc());
+    leaf.*string = s.repr().erase();
+    leaf.*generation = f.field->layout_generation;
+}
+
+std::optional<avm2::AvmString> remembered_text(const FieldRef& f) {
+    return remembered(f, &pennon_display::LeafRecord::text_string, &pennon_display::LeafRecord::text_string_generation);
+}
+void remember_text(Context& cx, const FieldRef& f, avm2::AvmString s) {
+    remember(cx, f, &pennon_display::LeafRecord::text_string, &pennon_display::LeafRecord::text_string_generation, s);
+}
+std::optional<avm2::AvmString> remembered_html(const FieldRef& f) {
+    return remembered(f, &pennon_display::LeafRecord::html_string, &pennon_display::LeafRecord::html_string_generation);
+}
+void remember_html(Context& cx, const FieldRef& f, avm2::AvmString s) {
+    remember(cx, f, &pennon_display::LeafRecord::html_string, &pennon_display::LeafRecord::html_string_generation, s);
+}
+std::optional<avm2::AvmString> remembered_source(const FieldRef& f) {
+    return remembered(f, &pennon_display::LeafRecord::html_source, &pennon_display::LeafRecord::html_source_generation);
+}
+void remember_source(Context& cx, const FieldRef& f, avm2::AvmString s) {
+    remember(cx, f, &pennon_display::LeafRecord::html_source, &pennon_display::LeafRecord::html_source_generation, s);
+}
+
+// A string that starts in the same buffer as a remembered one holds it as
+// its prefix: strings never change, and appends only write past the end of a
+// buffer's longest string.
+std::size_t known_prefix(std::optional<avm2::AvmString> old, avm2::AvmString s) {
+    if (old && old->as_wstr().data() == s.as_wstr().data() && old->is_wide() == s.is_wide() && old->len() <= s.len())
+        return old->len();
+    return 0;
+}
+
+// A whole page handed to a script, with room after it for a few paragraphs:
+// the script appending them appends in place. Each page of a script that
+// grows one is a new string its run keeps, so the room is a small part of it.
+avm2::AvmString page_string(Context& cx, pennon_wstr::WStr keep, pennon_wstr::WStr tail) {
+    const std::uint64_t n = std::uint64_t{keep.len()} + tail.len();
+    const std::uint64_t room = std::max<std::uint64_t>(n / 16, 4096);
+    const std::uint64_t cap = std::min<std::uint64_t>(n + room, pennon_wstr::WStr::MAX_LEN);
+    auto buf = pennon_wstr::WString::with_capacity(cap, keep.is_wide() || tail.is_wide());
+    buf.push_str(keep);
+    buf.push_str(tail);
+    return avm2::AvmString::make(cx.mc(), std::move(buf));
+}
+
 Result<Value> get_html_text(Context& cx, Value self, Args) {
     auto f = field_receiver(self);
     if (!f) return Value::undefined();
-    return string_value(cx, f->field->html_text().as_wstr());
+    if (auto s = remembered_html(*f)) return Value::string(*s);
+    const pennon_wstr::WString html = f->field->html_text_for_script();
+    const avm2::AvmString s = page_string(cx, html.as_wstr(), pennon_wstr::WStr());
+    remember_html(cx, *f, s);
+    return Value::string(s);
 }
 
 Result<Value> set_html_text(Context& cx, Value self, Args args) {
@@ -146,25 +209,23 @@ Result<Value> set_html_text(Context& cx, Value self, Args args) {
     // it in place rather than from a copy as long as the page.
     auto s = ParametersExt(args).try_get_string(0);
     const pennon_wstr::WStr text = s ? s->as_wstr() : pennon_wstr::WStr::from_latin1("null");
+    const auto old = remembered_html(*f);
+    const std::size_t known = s ? known_prefix(old, *s) : 0;
+    const std::size_t known_source = s ? known_prefix(remembered_source(*f), *s) : 0;
     f->field->set_flags(f->field->flags() | F::HTML);
     FieldFonts fonts(cx, f->object);
-    f->field->set_html_text(fonts.get(), text);
+    // `htmlText +=`: the page read on from its last paragraph, and the new
+    // HTML made of the old one's start and the paragraphs written since. A
+    // page the script keeps and extends itself is read on from where the
+    // last read of it could go on.
+    auto next = f->field->set_html_text(fonts.get(), text, known, known_source);
+    if (next)
+        remember_html(
+            cx, *f,
+            page_string(cx, old->as_wstr().slice(0, static_cast<std::uint32_t>(next->keep)), next->tail.as_wstr()));
+    if (s) remember_source(cx, *f, *s);
     field_changed(cx, *f);
     return Value::undefined();
-}
-
-// The string the field remembers as its whole text, while its layout has not
-// changed since.
-std::optional<avm2::AvmString> remembered_text(const FieldRef& f) {
-    const auto& leaf = *f.object.as<pennon_display::LeafRecord>();
-    if (!leaf.text_string || leaf.text_string_generation != f.field->layout_generation) return std::nullopt;
-    return avm2::AvmString(leaf.text_string.downcast_unchecked<pennon_common::avm_string::AvmStringRepr>());
-}
-
-void remember_text(Context& cx, const FieldRef& f, avm2::AvmString s) {
-    auto& leaf = f.object.as<pennon_display::LeafRecord>().write(cx.mc());
-    leaf.text_string = s.repr().erase();
-    leaf.text_string_generation = f.field->layout_generation;
 }
 
 Result<Value> get_text(Context& cx, Value self, Args) {
@@ -181,15 +242,8 @@ Result<Value> set_text(Context& cx, Value self, Args args) {
     if (!f) return Value::undefined();
     auto s = ParametersExt(args).try_get_string(0);
     if (!s) return avm2::fail(text_null_error("text"));
-    // A string that starts in the same buffer as the remembered text holds
-    // that text as its prefix: strings never change, and appends only write
-    // past the end of a buffer's longest string.
-    std::size_t known_prefix = 0;
-    if (auto old = remembered_text(*f);
-        old && old->as_wstr().data() == s->as_wstr().data() && old->is_wide() == s->is_wide() && old->len() <= s->len())
-        known_prefix = old->len();
     FieldFonts fonts(cx, f->object);
-    if (f->field->set_text(fonts.get(), s->as_wstr(), known_prefix)) remember_text(cx, *f, *s);
+    if (f->field->set_text(fonts.get(), s->as_wstr(), known_prefix(remembered_text(*f), *s))) remember_text(cx, *f, *s);
     field_changed(cx, *f);
     return Value::undefined();
 }

@@ -280,5 +280,36 @@ class TextFields {
             + appended.substr(appended.length - 4) + " replaced " + replaced.substr(0, 6) + "/"
             + replaced.substr(replaced.length - 5) + " then " + g.text.substr(g.text.length - 3) + " bold "
             + g.getTextFormat(0, 4).bold + " length " + g.length);
+
+        // htmlText += reads each page on from the last paragraph it gave; a
+        // twin field is handed each page as a copy, which it reads whole.
+        // Edits between the appends are seen by the next read.
+        var pieces = ["<p>line <b>bold</b> end</p>", "bare text", "<br>after a break", "<li>item</li>",
+            "<p>open <i>italic", "</i> closed</p>", "<font size='20'>big</font>", "&lt;x&gt; &amp;", ""];
+        // So is a page the script keeps and extends itself, set after each
+        // piece, against its twin handed a copy of it.
+        var fields = [new TextField(), new TextField(), new TextField(), new TextField()];
+        for (f in fields) {
+            f.multiline = true;
+            f.wordWrap = true;
+        }
+        var sameSteps = 0, sameKept = 0;
+        var kept = "";
+        for (i in 0...120) {
+            var p = pieces[i % pieces.length];
+            fields[0].htmlText += p;
+            fields[1].htmlText = (" " + fields[1].htmlText).substr(1) + p;
+            kept += p;
+            fields[2].htmlText = kept;
+            fields[3].htmlText = (" " + kept).substr(1);
+            if (i == 60) for (f in fields) f.appendText("appended");
+            if (i == 80) for (f in fields) f.setTextFormat(bold, 0, 4);
+            if (fields[0].htmlText == fields[1].htmlText && fields[0].text == fields[1].text
+                && fields[0].numLines == fields[1].numLines) sameSteps++;
+            if (fields[2].htmlText == fields[3].htmlText && fields[2].text == fields[3].text
+                && fields[2].numLines == fields[3].numLines) sameKept++;
+        }
+        out("htmlText grown alike at " + sameSteps + " of 120 steps, bold " + fields[0].getTextFormat(0, 4).bold
+            + " lines past 100 " + (fields[0].numLines > 100) + "; a kept page alike at " + sameKept + " of 120");
     }
 }
