@@ -102,7 +102,14 @@ public:
     uint32_t find(WStr name, bool case_sensitive) const noexcept {
         return find_hashed(name, name_hash(name), case_sensitive);
     }
-    uint32_t find_hashed(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
+    [[gnu::always_inline]] uint32_t find_hashed(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
+        // No hashed entry's name has this hash's bit (and no run to look in):
+        // a miss without a call.
+        if (run_len_ == 0 && (hashed_bits_ & hash_bit(hash)) == 0) return NONE;
+        return find_walked(name, hash, case_sensitive);
+    }
+    // find_hashed past its first check: the run, then the index or the walk.
+    uint32_t find_walked(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
         if (run_len_ != 0) {
             const uint32_t i = element_index(name);
             if (i < run_len_ && entries_[run_base_ + i].live) return run_base_ + i;
