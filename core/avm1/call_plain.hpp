@@ -2,6 +2,7 @@
 // The call of a plain bytecode function (see plain_callable), inline so that
 // the action loop runs the callee's body straight from its own frame.
 #include <algorithm>
+#include <new>
 #include <optional>
 
 #include "core/avm1/actions.hpp"
@@ -107,16 +108,22 @@ namespace pennon_core::avm1::detail {
     const size_t params = f.params.size();
     const auto* param = f.params.data();
     Value* const regs = local_registers.data();
-    Value waiting[Avm1Function::kWaitingParams];
+    // The waiting parameters' room, filled only by the calls that have them
+    // (at most kWaitingParams, each of them).
+    union Waiting {
+        Waiting() {}
+        Value v[Avm1Function::kWaitingParams];
+    } waiting;
+    const bool wait = f.params_wait;
     for (size_t i = 0; i < params; ++i) {
         const uint8_t reg = param[i].second;
         const Value v = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
-        if (reg == 0) waiting[i] = v;
-        else if (reg < f.register_count) regs[reg] = v;
+        if (wait) new (&waiting.v[i]) Value(v);
+        if (reg != 0 && reg < f.register_count) regs[reg] = v;
     }
-    if (f.params_wait) {
+    if (wait) {
         pending.param_names = param;
-        pending.params = waiting;
+        pending.params = waiting.v;
         pending.param_count = static_cast<uint8_t>(params);
         act.deferred_locals = &pending;
     }

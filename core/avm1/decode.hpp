@@ -149,6 +149,7 @@ public:
     // The lookup cache of a GetVariable, SetVariable, CallFunction, GetMember,
     // SetMember or CallMethod op.
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_.data()[op.operand]; }
+    ScopeLookupCache* lookup_caches() const { return lookups_.data(); }
     LiteralSlot* literal_slots() const { return literals_.data(); }
     std::size_t literal_count() const { return literals_.size(); }
 

@@ -30,6 +30,15 @@ std::optional<Clip> clip_of(Activation& a, const Value& receiver) {
     if (receiver.is_object()) {
         o = receiver.get_object();
     } else if (receiver.is_movie_clip()) {
+        // From SWF 6 a reference's own clip is its cached object's while that
+        // clip is on the display list: taken here without the path's steps.
+        if (const Object cached = receiver.get_movie_clip().cached(); cached && a.swf_version() >= 6) {
+            const NativeObject& n = cached.ptr()->native;
+            if (n.is_display_object() && n.handle) {
+                const DisplayObject d = DisplayObject::from_erased(n.handle);
+                if (!d.base().has(dops::flag::AVM1_REMOVED)) return Clip{cached, d};
+            }
+        }
         const auto r = resolve_reference(a, receiver.get_movie_clip());
         if (!r) return std::nullopt;
         // From SWF 6 a reference's own clip is its cached object's.

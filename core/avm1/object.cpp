@@ -43,7 +43,7 @@ Value proto_of(Object o) {
     const auto& props = o.ptr()->properties;
     // "__proto__" is looked up as the name is spelled; both cases match it
     // the same way for a name without letters that fold differently.
-    const uint32_t pos = props.find_hashed(kProto, kProtoHash, true);
+    const uint32_t pos = props.find_proto(kProto, kProtoHash);
     return pos == PropertyMap<Property>::NONE ? Value() : props.value(pos).value;
 }
 

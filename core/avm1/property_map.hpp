@@ -102,11 +102,20 @@ public:
     uint32_t find(WStr name, bool case_sensitive) const noexcept {
         return find_hashed(name, name_hash(name), case_sensitive);
     }
-    uint32_t find_hashed(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
+    [[gnu::always_inline]] uint32_t find_hashed(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
+        // No hashed entry's name has this hash's bit (and no run to look in):
+        // a miss without a call.
+        if (run_len_ == 0 && (hashed_bits_ & hash_bit(hash)) == 0) return NONE;
+        return find_walked(name, hash, case_sensitive);
+    }
+    // find_hashed past its first check: the run, then the index or the walk.
+    uint32_t find_walked(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
         if (run_len_ != 0) {
             const uint32_t i = element_index(name);
             if (i < run_len_ && entries_[run_base_ + i].live) return run_base_ + i;
         }
+        // No hashed entry's name has this hash's bit: a miss without a walk.
+        if ((hashed_bits_ & hash_bit(hash)) == 0) return NONE;
         if (index_.empty()) {
             for (uint32_t i = 0; i < entries_.size(); ++i) {
                 if (i == run_base_ && run_len_ != 0) {
@@ -125,6 +134,13 @@ public:
             const Entry& e = entries_[pos];
             if (e.live && e.hash == hash && name_eq(e.name, name, case_sensitive)) return pos;
         }
+    }
+    // find_hashed of "__proto__" (`proto`, `hash` its hash) as spelled,
+    // the one name every walk of a chain asks each map for: the answer is
+    // kept until a name of its length is added or an entry moves or goes.
+    uint32_t find_proto(WStr proto, uint64_t hash) const noexcept {
+        if (proto_pos_ == kProtoUnknown) proto_pos_ = find_hashed(proto, hash, true);
+        return proto_pos_;
     }
     const V* get(WStr name, bool case_sensitive) const noexcept {
         const uint32_t pos = find(name, case_sensitive);
@@ -150,13 +166,17 @@ public:
     }
     // Appends without looking for an equal key (the caller knows there is none).
     uint32_t append(AvmString name, uint64_t hash, V value) {
-        if (name.len() == 9) note_resolve(name);
+        if (name.len() == 9) {
+            note_resolve(name);
+            proto_pos_ = kProtoUnknown;
+        }
         note_change();
         if (dead_ >= 8 && dead_ > live_) squeeze();
         if (!admit_growth(entries_)) return NONE;
         const uint32_t pos = static_cast<uint32_t>(entries_.size());
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
+        hashed_bits_ |= hash_bit(hash);
         bool indexed_ok = true;
         if (!index_.empty()) {
             if ((indexed() + 1) * 2 > index_.size()) indexed_ok = rebuild_index();
@@ -236,6 +256,7 @@ public:
     // first value.
     V shift_run() {
         note_change();
+        proto_pos_ = kProtoUnknown;
         const uint32_t base = run_base_;
         const uint32_t n = run_len_;
         std::vector<Entry> after;
@@ -313,6 +334,7 @@ public:
     }
     V remove_at(uint32_t pos) {
         note_change();
+        if (pos == proto_pos_) proto_pos_ = kProtoUnknown;
         if (run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_) {
             // The last element leaves the run; any other leaves a hole in it.
             if (pos == run_base_ + run_len_ - 1 && run_len_ > 1) {
@@ -348,6 +370,8 @@ public:
         run_base_ = 0;
         run_dead_ = 0;
         run_tail_ = 0;
+        hashed_bits_ = 0;
+        proto_pos_ = kProtoUnknown;
     }
 
     // Calls f(name, value) for each live entry in insertion order.
@@ -377,6 +401,9 @@ private:
         V value;
         bool live;
     };
+
+    // One of 64 bits for a name hash (its top bits: the index takes the low ones).
+    static uint64_t hash_bit(uint64_t hash) noexcept { return uint64_t{1} << (hash >> 58); }
 
     bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
     bool tail_ends_map() const noexcept {
@@ -439,6 +466,10 @@ private:
         dead_ = 0;
         run_tail_ = 0;  // dead, so gone
         if (run_len_ != 0) run_base_ = live_before_run;
+        hashed_bits_ = 0;
+        for (uint32_t i = 0; i < entries_.size(); ++i)
+            if (!in_run(i)) hashed_bits_ |= hash_bit(entries_[i].hash);
+        proto_pos_ = kProtoUnknown;
         // Positions moved: an index that can't be made again goes.
         if (entries_.size() <= kIndexFrom || !rebuild_index()) index_.clear();
     }
@@ -451,6 +482,12 @@ private:
     uint32_t run_len_ = 0;
     uint32_t run_dead_ = 0;  // holes inside the run
     uint32_t run_tail_ = 0;  // dead slots right after the run, never indexed
+    // The hash bits (hash_bit) of every hashed entry made since the map was
+    // last cleared or squeezed; removals leave theirs.
+    uint64_t hashed_bits_ = 0;
+    // find_proto's answer (NONE: no such entry), or kProtoUnknown.
+    static constexpr uint32_t kProtoUnknown = NONE - 1;
+    mutable uint32_t proto_pos_ = kProtoUnknown;
     mutable bool observed_ = false;
 };
 

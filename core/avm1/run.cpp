@@ -538,6 +538,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     } running(rt, a);
     const Op* ops = block ? block->ops().data() : nullptr;
     const PushValue* values = block ? block->values().data() : nullptr;
+    // The ops' lookup caches, held here as the ops and values are.
+    ScopeLookupCache* lookups = block ? block->lookup_caches() : nullptr;
+#define cache_of(o) (lookups[(o).operand])
     const Op* op = nullptr;
     // The last op of a fused step (see after_step).
     const Op* stepped = nullptr;
@@ -667,6 +670,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             block = decoded_here.get();
             ops = block->ops().data();
             values = block->values().data();
+            lookups = block->lookup_caches();
         }
         pos = next;
         k = block ? block->op_at(pos) : kNoOp;
@@ -847,7 +851,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_object()) {
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
-            ScopeLookupCache& cache = block->lookup_cache(*op);
+            ScopeLookupCache& cache = cache_of(*op);
             if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
@@ -856,7 +860,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             }
             fill_member_slot(o, name, cache, a.swf_version());
         }
-        if (n >= 2 && other_member_get(a, block->lookup_cache(*op), steps)) AVM1_NEXT_OP();
+        if (n >= 2 && other_member_get(a, cache_of(*op), steps)) AVM1_NEXT_OP();
         goto simple;
     }
 
@@ -868,7 +872,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (n >= 3 && st[n - 2].is_string() && st[n - 3].is_object()) {
             const AvmString name = st[n - 2].get_string();
             const Object o = st[n - 3].get_object();
-            ScopeLookupCache& cache = block->lookup_cache(*op);
+            ScopeLookupCache& cache = cache_of(*op);
             if (const Property* p = member_slot_hit(o, name, cache, a.swf_version());
                 p && (p->attributes & attr::READ_ONLY) == 0 && !o.ptr()->has_watchers()) {
                 a.bound_text_reads.clear();
@@ -881,7 +885,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         }
         if (n >= 3 && st[n - 2].is_string() && !st[n - 3].is_primitive()) {
             AVM1_SYNC_STEPS();
-            if (auto stored = clip_member_set(a, block->lookup_cache(*op))) {
+            if (auto stored = clip_member_set(a, cache_of(*op))) {
                 PENNON_TRY_VOID(*stored);
                 AVM1_LOAD_STEPS();
                 reload_pool();
@@ -895,7 +899,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // A plain object's method found on its prototypes through the op's
         // entry; anything else takes the action (the entry filled first).
         AVM1_SYNC_STEPS();
-        if (auto ret = cached_method_call(a, block->lookup_cache(*op))) {
+        if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
             AVM1_LOAD_STEPS();
             // A clip's object goes on the stack as its reference.
@@ -952,7 +956,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const double count_f = st[n - 2].get_number();
             st.truncate(n - 2);
             const uint32_t count = static_cast<uint32_t>(f64_to_i32(count_f));
-            ScopeLookupCache& cache = block->lookup_cache(*op);
+            ScopeLookupCache& cache = cache_of(*op);
             Object callee;
             if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
                 AVM1_SYNC_STEPS();
@@ -976,16 +980,16 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st.back().get_string();
             // A cached answer replaces the name in place.
             // (Cached reads are of SWF 5 and later.)
-            if (const Value* v = cached_variable_hit(a, name, block->lookup_cache(*op))) {
+            if (const Value* v = cached_variable_hit(a, name, cache_of(*op))) {
                 const Value found = *v;
                 if (found.is_string()) [[unlikely]]
-                    note_bound_text_read(a, block->lookup_cache(*op).holder, name, found);
+                    note_bound_text_read(a, cache_of(*op).holder, name, found);
                 st.back() = found;
                 AVM1_NEXT_OP();
             }
             st.pop_back();
             AVM1_SYNC_STEPS();
-            const CallableValue found = PENNON_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
+            const CallableValue found = PENNON_TRY(get_variable_cached(a, name, cache_of(*op)));
             if (found.value.is_string()) [[unlikely]]
                 note_bound_text_read(a, found.bound, name, found.value);
             reload_pool();
@@ -1003,7 +1007,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (steps < 1998 && (name_p = name_at(name_v)) && name_p->is_string()) {
             const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
-            ScopeLookupCache& cache = block->lookup_cache(get_op);
+            ScopeLookupCache& cache = cache_of(get_op);
             if (const Value* hit = cached_variable_hit(a, name, cache)) {
                 const Value found = *hit;
                 for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
@@ -1029,8 +1033,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const Op& get_op = op[1];
             const Op& step = (&get_op)[1];
             const Op& set_op = (&step)[1];
-            ScopeLookupCache& read = block->lookup_cache(get_op);
-            ScopeLookupCache& store = block->lookup_cache(set_op);
+            ScopeLookupCache& read = cache_of(get_op);
+            ScopeLookupCache& store = cache_of(set_op);
             const Value* hit = cached_variable_hit(a, name, read);
             if (hit && hit->is_number() && !store.bound_fields && cached_store_hit(a, name, store)) {
                 const double x = hit->get_number();
@@ -1052,7 +1056,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string() && !st.empty() && st.back().is_number()) {
             const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
-            const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
+            const Value* hit = cached_variable_hit(a, name, cache_of(get_op));
             if (hit && hit->is_number()) {
                 const Op& arith = (&get_op)[1];
                 const double l = st.back().get_number(), r = hit->get_number();
@@ -1062,7 +1066,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                     st[n - 2].is_string()) {
                     const Op& set_op = (&arith)[1];
                     const AvmString target = st[n - 2].get_string();
-                    ScopeLookupCache& store = block->lookup_cache(set_op);
+                    ScopeLookupCache& store = cache_of(set_op);
                     if (!store.bound_fields && cached_store_hit(a, target, store)) {
                         st.truncate(n - 2);
                         a.bound_text_reads.clear();
@@ -1096,10 +1100,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Value* nb = name_at(v[1]);
         const Value* nc = name_at(values[push_c.operand]);
         if (steps < 1994 && na && nb && nc && na->is_string() && nb->is_string() && nc->is_string()) {
-            const Value* b = cached_variable_hit(a, nb->get_string(), block->lookup_cache(get_b));
-            const Value* c =
-                b && b->is_number() ? cached_variable_hit(a, nc->get_string(), block->lookup_cache(get_c)) : nullptr;
-            ScopeLookupCache& store = block->lookup_cache(set_op);
+            const Value* b = cached_variable_hit(a, nb->get_string(), cache_of(get_b));
+            const Value* c = b && b->is_number() ? cached_variable_hit(a, nc->get_string(), cache_of(get_c)) : nullptr;
+            ScopeLookupCache& store = cache_of(set_op);
             if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, na->get_string(), store)) {
                 const double l = b->get_number(), r = c->get_number();
                 a.bound_text_reads.clear();
@@ -1125,7 +1128,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (steps < (negated ? 1994u : 1995u) && (name_p = name_at(name_v)) && name_p->is_string() &&
             operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
             const AvmString name = name_p->get_string();
-            const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
+            const Value* hit = cached_variable_hit(a, name, cache_of(get_op));
             if (hit && hit->is_number()) {
                 const double ln = hit->get_number();
                 const bool taken = compare_taken(cmp.byte, negated, ln, rn);
@@ -1144,7 +1147,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const Value value = st.back();
             st.truncate(st.size() - 2);
             a.bound_text_reads.clear();
-            ScopeLookupCache& cache = block->lookup_cache(*op);
+            ScopeLookupCache& cache = cache_of(*op);
             if (!cache.bound_fields && cached_store_hit(a, name, cache)) {
                 cached_store(mc, cache, value);
                 AVM1_NEXT_OP();
@@ -1188,7 +1191,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             ++steps;
             const Op& call_op = op[1];
             const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(count_v.word));
-            ScopeLookupCache& cache = block->lookup_cache(call_op);
+            ScopeLookupCache& cache = cache_of(call_op);
             Object callee;
             if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
                 AVM1_SYNC_STEPS();
@@ -1303,6 +1306,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     }
     }
 #undef name_at
+#undef cache_of
 #undef AVM1_NEXT_OP
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH

@@ -57,7 +57,8 @@ bool has_unload_handler(UpdateContext& ctx, const DisplayObject& o) {
 std::optional<DisplayObject> child_by_name(const DisplayObject& container, pennon_wstr::WStr name,
                                            bool case_sensitive) {
     const auto* c = container_of(container);
-    if (!c) return std::nullopt;
+    // Scripts ask childless clips for names all the time (every member read).
+    if (!c || (c->depth_list.empty() && c->render_list_ref().empty())) return std::nullopt;
     auto matches = [&](const DisplayObject& child) {
         const auto& n = child.base().name;
         if (!n) return false;

@@ -180,6 +180,84 @@ TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
     });
 }
 
+// Misses answered without a walk and the kept place of "__proto__" against
+// a plain list of the live names, through every kind of change: additions,
+// removals (holes, squeezes), runs of elements made, shifted, holed and
+// dissolved, clears; small maps (walked) and big ones (indexed).
+TEST(PropertyMap, FindsAgreeWithTheLiveNamesThroughChanges) {
+    with_env([](Env& env) {
+        const auto w = [](const std::string& t) { return pennon_wstr::WStr::from_latin1(t); };
+        std::vector<std::string> pool = {"__proto__", "__PROTO__", "_x", "_y", "constructor", "length", "a", "B"};
+        for (int i = 0; i < 12; ++i) pool.push_back(std::to_string(i));
+        for (int i = 0; i < 40; ++i) pool.push_back("n" + std::to_string(i));
+        const WStr proto = WStr::from_latin1("__proto__");
+        const uint64_t proto_hash = name_hash(proto);
+        uint64_t seed = 12345;
+        const auto next = [&seed](uint32_t n) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            return static_cast<uint32_t>((seed >> 33) % n);
+        };
+        for (int round = 0; round < 40; ++round) {
+            PropertyMap<int> m;
+            std::vector<std::pair<std::string, int>> live;  // in insertion order
+            const auto index_of = [&](const std::string& n) {
+                for (size_t i = 0; i < live.size(); ++i)
+                    if (live[i].first == n) return static_cast<int>(i);
+                return -1;
+            };
+            for (int step = 0; step < 300; ++step) {
+                const uint32_t op = next(100);
+                const std::string& n = pool[next(static_cast<uint32_t>(pool.size()))];
+                if (op < 45) {
+                    m.insert(env.str(n), step);
+                    if (const int i = index_of(n); i >= 0) live[i].second = step;
+                    else live.emplace_back(n, step);
+                } else if (op < 60) {
+                    // The next element of an array, joining its run where it can.
+                    const auto e = std::to_string(m.run_len());
+                    if (index_of(e) < 0) {
+                        m.append_or_extend(env.str(e), name_hash(w(e)), step);
+                        live.emplace_back(e, step);
+                    }
+                } else if (op < 90) {
+                    const auto removed = m.remove(w(n), true);
+                    const int i = index_of(n);
+                    ASSERT_EQ(removed.has_value(), i >= 0) << n;
+                    if (i >= 0) live.erase(live.begin() + i);
+                } else if (op < 97) {
+                    if (m.run_len() != 0 && m.run_whole()) {
+                        // Element i takes i + 1's value; the last goes.
+                        const uint32_t len = m.run_len();
+                        std::vector<int> values;
+                        for (uint32_t j = 0; j < len; ++j) values.push_back(*m.get(w(std::to_string(j)), true));
+                        m.shift_run();
+                        std::vector<std::pair<std::string, int>> rest;
+                        for (const auto& [name, v] : live)
+                            if (PropertyMap<int>::element_index(w(name)) >= len) rest.emplace_back(name, v);
+                        for (uint32_t j = 0; j + 1 < len; ++j) rest.emplace_back(std::to_string(j), values[j + 1]);
+                        live = rest;
+                    }
+                } else {
+                    m.clear();
+                    live.clear();
+                }
+                for (const std::string& name : pool) {
+                    const int i = index_of(name);
+                    const int* got = m.get(w(name), true);
+                    ASSERT_EQ(got != nullptr, i >= 0) << name << " at step " << step;
+                    if (got) ASSERT_EQ(*got, live[i].second) << name;
+                }
+                const uint32_t pos = m.find_proto(proto, proto_hash);
+                ASSERT_EQ(pos, m.find_hashed(proto, proto_hash, true)) << "step " << step;
+                if (pos != PropertyMap<int>::NONE) ASSERT_EQ(utf8(m.name(pos)), "__proto__");
+                std::vector<std::string> order;
+                for (const auto& entry : live) order.push_back(entry.first);
+                ASSERT_EQ(names(m), order) << "step " << step;
+            }
+        }
+    });
+}
+
 }  // namespace
 
 }  // namespace property_map_test
