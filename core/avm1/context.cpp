@@ -2,6 +2,7 @@
 
 #include "core/avm1/property_map.hpp"
 #include "memory/alloc_admission.hpp"
+#include "memory/script_growth.hpp"
 
 #include "base/log.hpp"
 
@@ -32,18 +33,24 @@ void Host::register_constructor(Activation&, AvmString, std::optional<Object>) {
 
 bool admit_script_storage(uint64_t bytes) {
     if (script_storage_refused) return false;
-    if (pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Working,
+    // Within the ceiling on the footprint now first: a working request may
+    // pass it up to the hard line after a shed, and this one stays.
+    if (pennon_memory::admits_script_block(bytes, "a script's storage") &&
+        pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Working,
                                                        "a script's storage"))
         return true;
+    refuse_script_growth();
+    return false;
+}
+
+void refuse_script_growth() {
     script_storage_refused = true;
     if (running_action_counter) *running_action_counter = 2000;
-    return false;
 }
 
 void refuse_script_storage() {
     (void)pennon_memory::alloc_admission::note_alloc_failed();
-    script_storage_refused = true;
-    if (running_action_counter) *running_action_counter = 2000;
+    refuse_script_growth();
 }
 
 Result<void> Context::count_steps_slow(uint64_t steps) {

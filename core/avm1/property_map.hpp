@@ -44,6 +44,8 @@ bool admit_script_storage(uint64_t bytes);
 // A growth the admission allowed failed all the same (an address-space
 // limit): noted as a refusal.
 void refuse_script_storage();
+// The script's growth was refused: it ends at its next step.
+void refuse_script_growth();
 inline thread_local bool script_storage_refused = false;
 // The action count of the innermost context of this thread (none outside).
 inline thread_local uint32_t* running_action_counter = nullptr;

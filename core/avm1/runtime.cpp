@@ -13,7 +13,6 @@
 #include "core/scripting/stack_guard.hpp"
 #include "memory/fixed_ceiling.hpp"
 #include "memory/memory_ceiling.hpp"
-#include "platform/memory_footprint.hpp"
 #include "swf/container.hpp"
 
 namespace pennon_core::avm1 {
@@ -100,8 +99,7 @@ void Avm1::run_frame_script(Context& context, uint8_t swf_version, const SharedB
     if (act.collectable.on) {
         held_at_start_ = static_cast<double>(arena_->live_bytes() + arena_->external_bytes());
         next_ask_ = kAskWithinFrom;
-        footprint_at_start_.reset();
-        footprint_read_ = false;
+        growth_.begin(static_cast<uint64_t>(held_at_start_));
     }
     auto r = run_guarded(act, [&] { return run_actions(act, data, start, end); });
     if (!r) handle_error(act, r.error());
@@ -261,20 +259,10 @@ void Avm1::collect_within(Activation& activation) {
     const double growth = held() - held_at_start_;
     if (growth < next_ask_) return;
     next_ask_ = growth * 1.03125;
-    // The arena does not see the objects' property storage: the process's
-    // footprint does (freed blocks it keeps for reuse are memory held all
-    // the same). It is read from the first question on (read at every
-    // script's start, it would cost each one a system call), taking the
-    // growth so far as the arena's.
-    double asked = growth;
-    if (const auto now = pennon_platform::process_footprint()) {
-        const double footprint = static_cast<double>(*now);
-        if (!footprint_read_) footprint_at_start_ = footprint - growth;
-        else if (footprint_at_start_) asked = std::max(asked, footprint - *footprint_at_start_);
-    }
-    footprint_read_ = true;
-    // A refusal ends the script at its next step.
-    (void)admit_script_storage(static_cast<uint64_t>(asked));
+    // The arena does not see the objects' property storage: the growth
+    // weighs the process's footprint too. A refusal ends the script at its
+    // next step.
+    if (!growth_.admits(static_cast<uint64_t>(held()), "a script's storage")) refuse_script_growth();
 }
 
 bool Avm1::mark_lazy_proto_initialized(pennon_gc::Mutation& mc, Object proto) {

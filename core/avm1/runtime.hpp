@@ -20,6 +20,7 @@
 #include "core/avm1/operand_stack.hpp"
 #include "core/avm1/scope.hpp"
 #include "core/avm1/text_binding.hpp"
+#include "memory/script_growth.hpp"
 
 namespace pennon_core {
 struct UpdateContext;
@@ -222,8 +223,7 @@ private:
     // script began, and the growth past them to ask for next.
     double held_at_start_ = 0;
     double next_ask_ = 0;
-    std::optional<double> footprint_at_start_;
-    bool footprint_read_ = false;
+    pennon_memory::ScriptGrowth growth_;
     const pennon_gc::ArenaCore* arena_;
     bool stack_refused_warned_ = false;
     uint32_t rng_ = 0x9E3779B9u;

@@ -24,6 +24,15 @@ Result<void> guarded(F&& f) {
     }
 }
 
+// May the dense elements grow to hold `n`? A growth of their buffer asks
+// before it is made when it is large (it doubles, and a long array's doubling
+// would pass the ceiling before the run's next check saw it).
+bool room_for(const std::vector<std::optional<Value>>& dense, uint64_t n) {
+    if (n <= dense.capacity()) return true;
+    const uint64_t grown = std::max<uint64_t>(n, 2 * uint64_t{dense.capacity()});
+    return admit_outside_block(grown * sizeof(dense[0]));
+}
+
 // What one entry of the sparse map holds on the heap: its node.
 constexpr std::uint64_t kMapEntryBytes = 64;
 
@@ -103,6 +112,8 @@ void ArrayStorage::make_empty_dense() noexcept {
 }
 
 Result<void> ArrayStorage::set(uint64_t i, Value v) {
+    if (!sparse_ && i >= dense_.size() && !should_be_sparse(i + 1, occupied_) && !room_for(dense_, i + 1))
+        return fail(out_of_memory());
     return guarded([&] {
         if (sparse_) {
             if (map_.insert_or_assign(i, v).second) note_outside_growth(0, kMapEntryBytes);
@@ -163,6 +174,7 @@ Result<void> ArrayStorage::set_length(uint64_t n) {
 }
 
 Result<void> ArrayStorage::push(Value v) {
+    if (!sparse_ && !room_for(dense_, dense_.size() + 1)) return fail(out_of_memory());
     return guarded([&] {
         if (sparse_) {
             map_.emplace_hint(map_.end(), length_, v);

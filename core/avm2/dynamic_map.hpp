@@ -83,6 +83,13 @@ public:
     void remake() {
         const std::size_t old = slots_.size();
         const std::size_t len = 5 * live_ + 5 > 4 * old ? old * 2 : old;
+        // A large table asks before it makes its new slots: refused, it fills
+        // on (the run ends at its next check) while a sixteenth stays empty.
+        if (16 * (used_ + 1) < 15 * old &&
+            (outside_growth_refused || !admit_outside_block(uint64_t{len} * sizeof(Slot)))) {
+            outside_growth_refused = true;
+            return;
+        }
         std::vector<Slot> fresh(len);
         for (Slot& s : slots_)
             if (s.state == State::Live) place(fresh, std::move(s), s.hash);

@@ -14,4 +14,13 @@ inline void note_outside_growth(std::uint64_t before, std::uint64_t after) noexc
     if (after > before) grown_outside_arena += after - before;
 }
 
+// A large outside block was refused on this thread where no error could be
+// returned: the running script ends at its next check with the out-of-memory
+// error.
+inline thread_local bool outside_growth_refused = false;
+
+// May a table or element array make a new block of `bytes` at once (a
+// growth twice as long)? Small ones always.
+bool admit_outside_block(std::uint64_t bytes);
+
 }  // namespace pennon_core::avm2

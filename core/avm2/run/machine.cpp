@@ -96,7 +96,8 @@ void Avm2::begin_run() noexcept {
     check_count = 0;
     arena = &cx.mc().core();
     memory_mark = arena_bytes(cx.mc());
-    run_bytes = memory_mark;
+    growth.begin(memory_mark);
+    outside_growth_refused = false;
     memory_overrun = false;
 }
 
@@ -117,21 +118,10 @@ Result<void> Avm2::time_check_slow() {
 
 Result<void> Avm2::memory_check() {
     const std::size_t bytes = arena_bytes(cx.mc());
-    if (bytes < memory_mark + kMemoryStep) return {};
-    const std::size_t grown = bytes - memory_mark;
+    const bool refused = std::exchange(outside_growth_refused, false);
+    if (bytes < memory_mark + kMemoryStep && !refused) return {};
     memory_mark = bytes;
-    namespace admission = pennon_memory::alloc_admission;
-    namespace ceiling = pennon_memory::memory_ceiling;
-    // No reading sees the run's growth until it ends (and there may be no
-    // ceiling yet): the last reading plus that growth is weighed too.
-    const std::uint64_t limit = ceiling::limit() != 0 ? ceiling::limit() : ceiling::default_limit();
-    const bool within = ceiling::used() + (bytes - run_bytes) <= limit;
-    if (within && admission::admits_weighed(grown, admission::Kind::Needed, "a script's objects")) return {};
-    static std::atomic<bool> told{false};
-    if (!within && !told.exchange(true))
-        PENNON_WARN("pennon_core::avm2",
-                    "A script's objects grew by {} MB in one run, past the memory ceiling of {} MB",
-                    (bytes - run_bytes) >> 20, limit >> 20);
+    if (!refused && growth.admits(bytes, "a script's objects")) return {};
     if (!memory_overrun) {
         memory_overrun = true;
         return fail(Error::make(ErrorClass::Error, 1000, {}));

@@ -23,6 +23,7 @@
 #include "core/avm2/translation_unit.hpp"
 #include "core/avm2/verify/verify.hpp"
 #include "core/common/avm_rng.hpp"
+#include "memory/script_growth.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -128,15 +129,19 @@ struct Avm2 {
     // at a time; a refusal raises #1000 once, then ends the run.
     static constexpr std::size_t kMemoryStep = std::size_t{8} << 20;
     std::size_t memory_mark = 0;
-    std::size_t run_bytes = 0;  // the arena's bytes as the run began
     bool memory_overrun = false;
+    // The run's growth against the ceiling: the arena's count, and from the
+    // first step on the process's footprint, which sees the objects' outside
+    // storage and the allocator's own.
+    pennon_memory::ScriptGrowth growth;
     // The run's arena (set as it begins). A loop that makes large strings or
     // buffers grows a step long before its 10,000th check: the growth is
     // weighed at the check that sees it, not thousands of steps later.
     const pennon_gc::ArenaCore* arena = nullptr;
     bool memory_stepped() const noexcept {
         return arena != nullptr &&
-               arena->live_bytes() + arena->external_bytes() + grown_outside_arena >= memory_mark + kMemoryStep;
+               (arena->live_bytes() + arena->external_bytes() + grown_outside_arena >= memory_mark + kMemoryStep ||
+                outside_growth_refused);
     }
 
     // A call stack push that begins a run resets the limits.

@@ -1,5 +1,8 @@
 // Call, construct and object-creation ops. Arguments stay on the caller's
 // operand stack and reach the callee as a window.
+#include <utility>
+#include <vector>
+
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/namespace_object.hpp"
@@ -300,9 +303,16 @@ Status create(Activation& a, Value*& sp, const Op& op) {
                 }
                 const ScopeChain scope = current_scope(a);
                 made = class_object_partial(cx, c, super, scope);
-                PENNON_TRY_VOID(class_object_bind_methods(cx, made));
-                PENNON_TRY_VOID(validate_signatures(cx, c));
-                PENNON_TRY_VOID(validate_signatures(cx, c->c_class()));
+                Result<void> bound = class_object_bind_methods(cx, made);
+                if (bound) bound = validate_signatures(cx, c);
+                if (bound) bound = validate_signatures(cx, c->c_class());
+                if (!bound) {
+                    // The class keeps its objects: one whose methods are not
+                    // bound must not be found there (a timeline object would
+                    // be made of it).
+                    std::erase(c.write(cx.mc()).class_objects, made);
+                    return fail(std::move(bound.error()));
+                }
             }
             if (c == cx.class_defs.function) {
                 cx.function_class_object = made;

@@ -314,18 +314,23 @@ TEST(Avm1Faults, AScriptsGarbageIsCollectedWhileItRuns) {
     }
 }
 
-// Ten million objects kept in an array: the script's storage, asked of the
-// memory admission as it grows, ends the script with the out-of-memory error
-// near the 768 MiB ceiling of a 1 GiB device (the process's memory had run
-// out first), and the next frame's script runs.
+// Ten million objects kept in an array, names kept in one object, closures
+// kept in an array: the script's storage, asked of the memory admission as it
+// grows and weighed with the process's footprint (the property maps lie
+// outside the arena), ends the script with the out-of-memory error near the
+// 768 MiB ceiling of a 1 GiB device (the process's memory had run out first;
+// the three reached 985, 1,071 and 957 MiB), and the next frame's
+// script runs.
 TEST(Avm1Faults, ObjectsAScriptKeepsEndItAtTheCeiling) {
     ASSERT_TRUE(movies().made);
-    const HarnessRun r =
-        harness("garbage_kept.swf", 2, kAddressSpaceBound + " PENNON_TEST_RAM_MB=1024", "--script-timeout=600");
-    ASSERT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.count_log("This script was ended because it asked for more memory than is left."), 1) << r.log;
-    EXPECT_EQ(r.trace, Lines{"next"});
-    EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(1024L * 1024)) << "peak " << r.peak_kib / 1024 << " MiB";
+    for (const std::string movie : {"garbage_kept.swf", "kept_names.swf", "kept_closures.swf"}) {
+        SCOPED_TRACE(movie);
+        const HarnessRun r = harness(movie, 2, kAddressSpaceBound + " PENNON_TEST_RAM_MB=1024", "--script-timeout=600");
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(r.count_log("This script was ended because it asked for more memory than is left."), 1) << r.log;
+        EXPECT_EQ(r.trace, Lines{"next"});
+        EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(928L * 1024)) << "peak " << r.peak_kib / 1024 << " MiB";
+    }
 }
 
 }  // namespace

@@ -436,6 +436,14 @@ def garbage_movies():
     a = Asm().push('a', 0).init_array().set_variable()
     out['garbage_kept.swf'] = loop(a, 10 * n, lambda a: a.push('a').get_variable().push('i').get_variable()
                                    .push('a', 'i').get_variable().push('b', 'x', 2).init_object().set_member())
+    # o = {}; for (i = 0; i < 10n; i++) o["k" + i] = i: names kept in one object.
+    a = Asm().push('o', 0).init_object().set_variable()
+    out['kept_names.swf'] = loop(a, 10 * n, lambda a: a.push('o').get_variable().push('k', 'i').get_variable().add2()
+                                 .push('i').get_variable().set_member())
+    # a = []; for (i = 0; i < 10n; i++) a[i] = function () { return 1 }: closures kept.
+    a = Asm().push('a', 0).init_array().set_variable()
+    out['kept_closures.swf'] = loop(a, 10 * n, lambda a: a.push('a').get_variable().push('i').get_variable()
+                                    .function('', [], Asm().push(1).return_()).set_member())
     return {k: movie(8, [do_action(v), show_frame(), do_action(after), show_frame()], 2) for k, v in out.items()}
 
 

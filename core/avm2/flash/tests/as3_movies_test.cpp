@@ -209,7 +209,13 @@ struct CeilingRun {
     std::string log;
 };
 
+CeilingRun run_path_under_ceiling(const std::string& path, int frames);
+
 CeilingRun run_under_ceiling(const std::string& movie, int frames) {
+    return run_path_under_ceiling(std::string(AS3_MOVIES) + "/" + movie, frames);
+}
+
+CeilingRun run_path_under_ceiling(const std::string& path, int frames) {
     static int runs = 0;
     const std::filesystem::path err =
         std::filesystem::temp_directory_path() /
@@ -220,8 +226,8 @@ CeilingRun run_under_ceiling(const std::string& movie, int frames) {
     const std::string bound = "ulimit -v 8000000; ";
 #endif
     const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
-                            " --trace --script-timeout=240 " + AS3_MOVIES + "/" + movie + " " + std::to_string(frames) +
-                            " 2>" + err.string();
+                            " --trace --script-timeout=240 " + path + " " + std::to_string(frames) + " 2>" +
+                            err.string();
     const Measured m = run_measured(cmd);
     CeilingRun run{m.out, m.status, m.peak_kib, {}};
     std::ifstream in(err);
@@ -326,6 +332,30 @@ TEST(As3Movies, LoopsMakingLargeBlocksEndWithinTheCeiling) {
               "done\n")
         << log.substr(0, 4000);
     EXPECT_LT(peak_kib, testlib::resident_bound_kib(1400L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
+}
+
+// Loops that keep small things (named properties, Dictionary keys, objects
+// pushed, closures, XML children, string keys), one a run: most of what they
+// keep lies outside the collector's count, and the tables double at once, so
+// they ran to 1.2-1.35 GB under a 1 GiB machine's ceiling before their #1000.
+// Each is caught under the ceiling and the next frame runs.
+TEST(As3Movies, LoopsKeepingSmallThingsEndWithinTheCeiling) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("as3_movies_object_loops_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const std::string kind : {"props", "dict", "push", "closures", "xml", "strkeys"}) {
+        SCOPED_TRACE(kind);
+        // The movie reads its loop from its file name.
+        const std::filesystem::path movie = dir / ("ObjectLoops-" + kind + ".swf");
+        std::filesystem::copy_file(std::string(AS3_MOVIES) + "/ObjectLoops.swf", movie,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const auto [out, status, peak_kib, log] = run_path_under_ceiling(movie.string(), 3);
+        EXPECT_EQ(status, 0) << log.substr(0, 4000);
+        EXPECT_EQ(out, "caught 1000\nnext\n") << log.substr(0, 4000);
+        EXPECT_LT(peak_kib, testlib::resident_bound_kib(928L * 1024))
+            << "peak resident set " << peak_kib / 1024 << " MiB";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The program of the tests prints the traces alone on standard output; the

@@ -1,0 +1,69 @@
+#include "memory/script_growth.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include "memory/alloc_admission.hpp"
+#include "memory/fixed_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/memory_log.hpp"
+#include "platform/memory_footprint.hpp"
+
+namespace pennon_memory {
+
+namespace {
+
+std::uint64_t ceiling_now() noexcept {
+    const std::uint64_t limit = memory_ceiling::limit();
+    return limit != 0 ? limit : memory_ceiling::default_limit();
+}
+
+void say_past(std::uint64_t used, std::uint64_t growth, std::uint64_t limit, std::string_view what) {
+    static std::atomic<bool> told{false};
+    if (told.exchange(true)) return;
+    memory_log::say(memory_log::Level::Warn, "pennon_memory::script_growth",
+                    "{} grew by {} MB in one run over a reading of {} MB, past the memory ceiling of {} MB", what,
+                    growth >> 20, used >> 20, limit >> 20);
+}
+
+}  // namespace
+
+bool ScriptGrowth::admits(std::uint64_t counted, std::string_view what) {
+    std::uint64_t growth = counted > start_ ? counted - start_ : 0;
+    if (const auto footprint = pennon_platform::process_footprint()) {
+        // The first reading takes the growth so far as the arena's: reading at
+        // every run's start would cost each short handler a system call.
+        if (!read_) footprint_start_ = *footprint - std::min(*footprint, growth);
+        else if (footprint_start_ && *footprint > *footprint_start_)
+            growth = std::max(growth, *footprint - *footprint_start_);
+    }
+    // A reading published while the run goes on already holds part of its
+    // growth: the run is weighed on the reading it began with.
+    if (!read_) used_first_ = memory_ceiling::used();
+    read_ = true;
+    const std::uint64_t step = growth > weighed_ ? growth - weighed_ : 0;
+    weighed_ = std::max(weighed_, growth);
+    const std::uint64_t limit = ceiling_now();
+    if (used_first_ + weighed_ > limit) {
+        say_past(used_first_, weighed_, limit, what);
+        return false;
+    }
+    return step == 0 || alloc_admission::admits_weighed(step, alloc_admission::Kind::Needed, what);
+}
+
+bool admits_script_block(std::uint64_t bytes, std::string_view what) {
+    // The footprint now, not the reading and what was admitted since: the
+    // run's steps are admitted as it grows, and the block is one of them.
+    std::uint64_t in_use = memory_ceiling::used();
+    if (const auto footprint = pennon_platform::process_footprint()) in_use = std::max(in_use, *footprint);
+    const std::uint64_t limit = ceiling_now();
+    if (in_use + bytes <= limit) return true;
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        memory_log::say(memory_log::Level::Warn, "pennon_memory::script_growth",
+                        "{} MB for {} refused: {} MB in use of the memory ceiling of {} MB", bytes >> 20, what,
+                        in_use >> 20, limit >> 20);
+    return false;
+}
+
+}  // namespace pennon_memory

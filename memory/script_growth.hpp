@@ -1,0 +1,45 @@
+#pragma once
+// The growth of one script run weighed against the memory ceiling. The
+// machines count what their arena made; the arena misses the storage its
+// objects hold outside it (table slots, key texts' buffers, closures' scope
+// lists) and what the allocator keeps around each block, which for small
+// objects is as much again. So from the first question of a run on, the
+// process's footprint is read too and the larger of the two growths is
+// weighed: no reading sees the run until it ends, so the last reading plus
+// that growth must stay within the ceiling, and what it added since the last
+// question is admitted as needed memory.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pennon_memory {
+
+class ScriptGrowth {
+public:
+    // A run begins with the arena's count at `counted` bytes.
+    void begin(std::uint64_t counted) noexcept {
+        start_ = counted;
+        footprint_start_.reset();
+        read_ = false;
+        weighed_ = 0;
+    }
+    // The arena counts `counted` bytes now: may the run go on? A refusal is
+    // logged once a process, with `what`.
+    bool admits(std::uint64_t counted, std::string_view what);
+    // The growth the last question weighed, bytes.
+    std::uint64_t weighed() const noexcept { return weighed_; }
+
+private:
+    std::uint64_t start_ = 0;
+    std::optional<std::uint64_t> footprint_start_;
+    bool read_ = false;
+    std::uint64_t used_first_ = 0;  // the reading at the first question
+    std::uint64_t weighed_ = 0;
+};
+
+// May storage a run is about to make, `bytes` at once (a table rebuilt
+// twice as long), be made? The footprint now and the block within the
+// ceiling; the run's growth admits it once made. A refusal is logged.
+bool admits_script_block(std::uint64_t bytes, std::string_view what);
+
+}  // namespace pennon_memory
