@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/switches.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "socket_navigator.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 std::filesystem::path royale_projects() {
     std::filesystem::path npm;
-    if (const char* dir = std::getenv("PENNON_NPM_DIR")) npm = dir;
+    if (const char* dir = pennon::read_switch("PENNON_NPM_DIR")) npm = dir;
     else if (const char* cache = std::getenv("XDG_CACHE_HOME")) npm = std::filesystem::path(cache) / "pennon/npm";
     else npm = std::filesystem::path(std::getenv("HOME") ? std::getenv("HOME") : "") / ".cache/pennon/npm";
     return npm / "node_modules/@apache-royale/royale-js/royale-asjs/frameworks/projects";
