@@ -5,6 +5,7 @@
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "render/agal_ir/agal_types.hpp"
@@ -29,6 +30,8 @@ class Context3D {
 public:
     virtual ~Context3D() = default;
     virtual Stage3DProfile profile() const = 0;
+    // Context3D.driverInfo: the API and adapter drawn with.
+    virtual std::string driver_info() const = 0;
     // The device went away: the player asks for a new context.
     virtual bool is_lost() const = 0;
     // The picture completed by the last present.

@@ -1,6 +1,5 @@
-// H.264 FLVs decoded by the decoder the player gives the stream (OpenH264 for
-// the baseline profile, libavcodec beyond it, as the external backend
-// chooses), every picture handed over to a sink and the held-back ones
+// H.264 FLVs decoded by the decoder the player gives the stream (libavcodec
+// for every profile, as the external backend chooses), every picture handed over to a sink and the held-back ones
 // flushed at the end, beside `ffmpeg -threads 1` decoding the same file to null
 // (its own -benchmark times), rounds interleaved. CPU time is the figure to
 // read on a busy machine.
@@ -44,11 +43,9 @@ Stream read_stream(const std::string& path) {
 
 std::string forced_library;
 
-// The record's second byte is the profile; 66 is baseline.
 std::unique_ptr<pennon_video::VideoDecoder> player_decoder(const Stream& s) {
     std::unique_ptr<pennon_video::VideoDecoder> d;
-    const bool beyond_baseline = s.record.size() > 1 && s.record[1] != 66;
-    if (forced_library.empty() ? beyond_baseline : forced_library == "libavcodec") {
+    if (forced_library != "openh264") {
         if (auto a = ext::avcodec::AvcodecH264Decoder::create()) d = std::move(*a);
     } else if (static auto codec = ext::openh264::OpenH264Codec::load(); codec) {
         if (auto o = ext::h264::H264Decoder::create(*codec)) d = std::move(*o);

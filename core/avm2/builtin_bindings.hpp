@@ -2528,6 +2528,7 @@ struct XMLList {
 // flash.display3D::Context3D
 struct flash_display3D_Context3D {
     static const NativeMethod get_profile;             // flash.display3D::Context3D/get profile
+    static const NativeMethod get_driverInfo;          // flash.display3D::Context3D/get driverInfo
     static const NativeMethod clear;                   // flash.display3D::Context3D/clear
     static const NativeMethod configureBackBuffer;     // flash.display3D::Context3D/configureBackBuffer
     static const NativeMethod createIndexBuffer;       // flash.display3D::Context3D/createIndexBuffer
@@ -2561,7 +2562,8 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4008, &get_profile},
+        {4007, &get_profile},
+        {4008, &get_driverInfo},
         {4009, &clear},
         {4010, &configureBackBuffer},
         {4011, &createIndexBuffer},

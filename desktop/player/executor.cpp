@@ -92,6 +92,16 @@ std::size_t TaskPool::run_scheduled(const std::function<bool(PlayerId)>& player_
     return polled;
 }
 
+std::size_t TaskPool::run_settled(const std::function<bool(PlayerId)>& player_alive, int rounds) {
+    std::size_t polled = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const std::size_t now = run_scheduled(player_alive);
+        if (now == 0) break;
+        polled += now;
+    }
+    return polled;
+}
+
 std::size_t TaskPool::drop_parked() {
     check_thread("dropped");
     std::vector<pennon::TaskId> parked;

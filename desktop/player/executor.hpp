@@ -37,6 +37,10 @@ public:
     // Polls each woken task once, dropping those whose player is gone; gives
     // how many were polled.
     std::size_t run_scheduled(const std::function<bool(PlayerId)>& player_alive);
+    // The same, then the tasks those polls woke or spawned (a load's complete
+    // event starting the next load), at most `rounds` passes in all, so that
+    // they need no turn of the loop of their own; gives how many were polled.
+    std::size_t run_settled(const std::function<bool(PlayerId)>& player_alive, int rounds);
     // Tasks woken after the loop had ended wait here; the main thread drops
     // them (their futures with them) once its loop is over.
     std::size_t drop_parked();

@@ -29,6 +29,10 @@ CeilingTurn::CeilingTurn(pennon_frontend::CeilingRoom room, Read footprint, Read
     : settings_(room), footprint_(std::move(footprint)), available_(std::move(available)), guard_(figures) {}
 
 void CeilingTurn::at_tick(pennon_platform::Instant now) {
+    // A loop turn per network wake would read /proc and walk the guard's
+    // windows thousands of times a second.
+    if (published_at_ && now - *published_at_ < kPublishEvery) return;
+    published_at_ = now;
     const auto footprint = footprint_();
     if (!footprint) {
         if (!footprint_unreadable_noted_) {

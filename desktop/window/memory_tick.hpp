@@ -1,8 +1,9 @@
 #pragma once
-// Memory at the tick. Each tick publishes the memory ceiling (the footprint and
+// Memory at the tick. The ticks publish the memory ceiling (the footprint and
 // what the system can still give, through the ceiling guard); at most every 2 s
 // it decides whether memory is low, and then the players let go: caches are let
 // go on entering low memory and again only when the footprint keeps growing.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,9 +28,9 @@ struct MemoryReading {
     bool pressure_critical = false;
 };
 
-// The ceiling's turn: reads the room the system can still give at most every
-// 100 ms, falls back to the fixed ceiling when that can't be read for 5 s, and
-// publishes through the guard.
+// The ceiling's turn: at most every 5 ms reads the footprint and publishes
+// through the guard; reads the room the system can still give at most every
+// 100 ms, and falls back to the fixed ceiling when that can't be read for 5 s.
 class CeilingTurn {
 public:
     using Read = std::function<std::optional<std::uint64_t>()>;
@@ -38,6 +39,7 @@ public:
                 pennon_frontend::MemoryFigures& figures = pennon_frontend::MemoryFigures::process());
 
     void at_tick(pennon_platform::Instant now);
+    static constexpr std::chrono::milliseconds kPublishEvery{5};
 
     const pennon_frontend::CeilingRoom& room_settings() const { return settings_; }
     std::optional<std::uint64_t> room() const {
@@ -50,6 +52,7 @@ private:
     Read available_;
     pennon_frontend::CeilingGuard guard_;
     pennon_memory::physical_short::PhysicalShort physical_;
+    std::optional<pennon_platform::Instant> published_at_;
     std::optional<pennon_platform::Instant> room_looked_at_;
     std::optional<pennon_platform::Instant> room_read_at_;
     std::uint64_t room_ = 0;

@@ -21,6 +21,9 @@ namespace {
 
 using namespace pennon_player;
 constexpr const char* kWindowSessionLog = "pennon_desktop::app";
+// Passes over the tasks a turn's own polls woke or spawned; a task that wakes
+// itself at every poll is left for the next turn after these.
+constexpr int kTaskRoundsPerTurn = 4;
 
 LaunchOptions launch_of(const pennon_desktop::GlobalPreferences& prefs) {
     LaunchOptions launch = LaunchOptions::from(prefs);
@@ -203,7 +206,7 @@ std::unique_ptr<CorePlayer> WindowSession::select_tab(std::size_t index) {
 void WindowSession::turn(std::optional<Duration> max_wait) {
     window_->turn(max_wait);
     PlayerController& controller = *controller_;
-    tasks_->run_scheduled([&controller](PlayerId id) { return controller.has_player(id); });
+    tasks_->run_settled([&controller](PlayerId id) { return controller.has_player(id); }, kTaskRoundsPerTurn);
     if (!first_frame_ && window_->has_player() && window_->player().pictures_drawn() > 0) {
         first_frame_ = true;
         startup_.note(pennon_desktop::startup::Milestone::FirstFrame, "first frame");

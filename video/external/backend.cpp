@@ -11,15 +11,22 @@ using pennon_video::ErrorKind;
 using pennon_video::Result;
 using pennon_video::VideoStreamHandle;
 
+// libavcodec decodes every profile exactly and baseline streams faster than
+// OpenH264 does; OpenH264 serves when libavcodec has no H.264 decoder.
+Result<std::unique_ptr<pennon_video::VideoDecoder>> ExternalVideoBackend::make_h264_decoder() const {
+    auto avcodec = decoder::avcodec::AvcodecH264Decoder::create();
+    if (avcodec) return std::unique_ptr<pennon_video::VideoDecoder>(std::move(*avcodec));
+    if (!codec_) return std::unexpected(Error::text("No H.264 decoder available"));
+    return std::unique_ptr<pennon_video::VideoDecoder>(PENNON_TRY(decoder::h264::H264Decoder::create(*codec_)));
+}
+
 Result<VideoStreamHandle> ExternalVideoBackend::register_video_stream(std::uint32_t num_frames, std::uint16_t width,
                                                                       std::uint16_t height,
                                                                       pennon_video::VideoCodec codec,
                                                                       pennon_video::VideoDeblocking deblocking) {
     ProxyOrStream entry;
     if (codec == pennon_video::VideoCodec::H264) {
-        if (!codec_) return std::unexpected(Error::text("No H.264 decoder available"));
-        auto decoder = PENNON_TRY(decoder::h264::H264Decoder::create(*codec_));
-        entry = Owned{std::move(decoder), {}};
+        entry = Owned{PENNON_TRY(make_h264_decoder()), {}};
     } else {
         auto inner = PENNON_TRY(software_.register_video_stream(num_frames, width, height, codec, deblocking));
         entry = inner;
@@ -35,13 +42,6 @@ Result<void> ExternalVideoBackend::configure_video_stream_decoder(VideoStreamHan
     if (!e) return std::unexpected(Error::of(ErrorKind::VideoStreamIsNotRegistered));
     auto* owned = std::get_if<Owned>(e);
     if (!owned) return {};
-    // The record's second byte is the stream's profile; 66 is baseline.
-    constexpr std::uint8_t kBaseline = 66;
-    if (!owned->beyond_baseline && configuration.size() > 1 && configuration[0] == 1 && configuration[1] != kBaseline) {
-        auto decoder = PENNON_TRY(decoder::avcodec::AvcodecH264Decoder::create());
-        owned->decoder = std::move(decoder);
-        owned->beyond_baseline = true;
-    }
     return owned->decoder->configure_decoder(configuration);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The video backend with H.264: H.264 streams get a decoder of their own
-// (OpenH264 for the baseline profile, libavcodec for the profiles beyond it,
-// which OpenH264 decodes wrong), every other codec goes to an owned software
+// (libavcodec's, or OpenH264's where libavcodec has none: it decodes only the
+// baseline profile right), every other codec goes to an owned software
 // backend.
 #include <memory>
 #include <optional>
@@ -34,8 +34,8 @@ private:
     struct Owned {
         std::unique_ptr<pennon_video::VideoDecoder> decoder;
         pennon_video_software::StreamBitmap bitmap;
-        bool beyond_baseline = false;  // the decoder is libavcodec's
     };
+    pennon_video::Result<std::unique_ptr<pennon_video::VideoDecoder>> make_h264_decoder() const;
     using ProxyOrStream = std::variant<pennon_video::VideoStreamHandle, Owned>;
     pennon_video::SlotMap<ProxyOrStream> streams_;
     pennon_video_software::SoftwareVideoBackend software_;

@@ -26,10 +26,6 @@ public final class Context3D extends EventDispatcher {
     public function set enableErrorChecking(value:Boolean):void {
         this._enableErrorChecking = value;
     }
-    public function get driverInfo():String {
-        stub_getter("flash.display3D.Context3D", "driverInfo");
-        return "Dummy Pennon driver";
-    }
     public function get backBufferWidth():int {
         stub_getter("flash.display3D.Context3D", "backBufferWidth");
         return 2048;
@@ -57,6 +53,7 @@ public final class Context3D extends EventDispatcher {
         return null;
     }
     public native function get profile():String;
+    public native function get driverInfo():String;
     public native function clear(red:Number = 0, green:Number = 0, blue:Number = 0, alpha:Number = 1, depth:Number = 1,
                                  stencil:uint = 0, mask:uint = 4294967295):void;
     public native function configureBackBuffer(width:int, height:int, antiAlias:int,

@@ -100,6 +100,55 @@ TEST(TaskPool, WakesBeforeThePollPostOnceAndAWakeDuringItPostsAgain) {
     EXPECT_EQ(pool.size(), 0u);
 }
 
+// A task spawned by another's poll (a load's complete event starting the next
+// load) is polled in the same pass over the pool; one that wakes itself at
+// every poll is polled once a round and left for the next turn after that.
+TEST(TaskPool, TasksTheirPollsSpawnOrWakeRunInTheSameSettling) {
+    auto queue = std::make_shared<EventQueue>();
+    TaskPool pool{EventLoopProxy(queue)};
+    auto second = std::make_shared<Gate>();
+    second->open = true;
+    auto runs = std::make_shared<int>(0);
+    struct Spawner {
+        TaskPool* pool;
+        std::shared_ptr<Gate> second;
+        std::shared_ptr<int> runs;
+        pennon::Poll<void> poll(const pennon::Waker&) {
+            pool->spawn(0, behind(second, runs));
+            return pennon::Poll<void>::ready();
+        }
+    };
+    auto first = [](Spawner s) -> pennon::Future<LoadResult> {
+        co_await s;
+        co_return LoadResult{};
+    };
+    pool.spawn(0, first(Spawner{&pool, second, runs}));
+    EXPECT_EQ(pool.run_settled(any, 4), 2u);
+    EXPECT_EQ(*runs, 1);
+    EXPECT_EQ(second->polls, 1);
+    EXPECT_EQ(pool.size(), 0u);
+
+    struct Restless {
+        std::shared_ptr<int> polls;
+        pennon::Poll<void> poll(const pennon::Waker& w) {
+            ++*polls;
+            w.wake();
+            return pennon::pending;
+        }
+    };
+    auto polls = std::make_shared<int>(0);
+    auto restless = [](Restless r) -> pennon::Future<LoadResult> {
+        co_await r;
+        co_return LoadResult{};
+    };
+    pool.spawn(0, restless(Restless{polls}));
+    EXPECT_EQ(pool.run_settled(any, 3), 3u);
+    EXPECT_EQ(*polls, 3);
+    // Its last wake waits for the next turn.
+    EXPECT_EQ(pool.run_scheduled(any), 1u);
+    EXPECT_EQ(*polls, 4);
+}
+
 TEST(TaskPool, TaskOfAGonePlayerIsDroppedUnpolled) {
     auto queue = std::make_shared<EventQueue>();
     TaskPool pool{EventLoopProxy(queue)};

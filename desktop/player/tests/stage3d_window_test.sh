@@ -23,8 +23,13 @@ status=0
     status=$?
 if grep -q "no GPU device" "$work/harness.log"; then echo "no Vulkan device: skipped"; exit 0; fi
 [[ "$status" == 0 ]] || { cat "$work/harness.log"; echo "the harness failed"; exit 1; }
-[[ "$(cat "$work/harness.trace")" == $'context made\nframe 30 drawn' ]] ||
+[[ "$(sed -n '1p;3p' "$work/harness.trace")" == $'context made\nframe 30 drawn' ]] ||
     { cat "$work/harness.trace"; echo "the harness didn't draw the movie"; exit 1; }
+# driverInfo names the device; on a software one it begins "Software".
+harness_driver="$(sed -n 2p "$work/harness.trace")"
+if [[ "$harness_driver" == *llvmpipe* && "$harness_driver" != "driverInfo Software "* ]]; then
+    echo "the harness's context on llvmpipe: $harness_driver"; exit 1
+fi
 
 # Waits (two minutes at most) until the player's log holds the line.
 wait_for() {
@@ -44,9 +49,17 @@ wait_for() {
 pid=$!
 wait_for "frame 30 drawn"
 grep -q "avm_trace: context made" "$work/log" || { cat "$work/log"; echo "no context"; exit 1; }
+driver="$(grep -o "avm_trace: driverInfo .*" "$work/log" | head -n 1)"
+[[ -n "$driver" ]] || { cat "$work/log"; echo "no driverInfo traced"; exit 1; }
 if grep -q "Frames stay on the CPU on .*: a software adapter" "$work/log"; then
     echo "a software adapter: 2D frames on the CPU, Stage3D on the device"
+    [[ "$driver" == "avm_trace: driverInfo Software "* ]] ||
+        { echo "the context on a software adapter reads \"${driver#avm_trace: }\""; exit 1; }
+else
+    [[ "$driver" != "avm_trace: driverInfo Software "* ]] ||
+        { echo "the context on the GPU reads \"${driver#avm_trace: }\""; exit 1; }
 fi
+echo "${driver#avm_trace: }"
 
 window="$(xdotool search --sync --onlyvisible --name "$(basename "$movie")" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -74,6 +74,29 @@ struct Readings {
     std::optional<std::uint64_t> available = 2 * GiB;
 };
 
+// Turns come as often as the network wakes the loop: the footprint is read
+// and published at most every 5 ms.
+TEST(MemoryCeilingAtTick, TurnsCloserThanFiveMillisecondsPublishOnce) {
+    QuietFigures figures;
+    int reads = 0;
+    std::uint64_t footprint = 300 * MiB;
+    CeilingTurn turn(
+        pennon_frontend::ceiling_room(4 * GiB, std::nullopt),
+        [&]() -> std::optional<std::uint64_t> {
+            ++reads;
+            return footprint;
+        },
+        [] { return std::optional<std::uint64_t>(2 * GiB); }, figures);
+    const Instant t0 = Instant{} + std::chrono::hours(2);
+    for (int us = 0; us < 100'000; us += 250) {
+        footprint = (300 + us / 1000) * MiB;
+        turn.at_tick(t0 + std::chrono::microseconds(us));
+        // What is published is at most 5 ms old.
+        EXPECT_GE(mc::used() + 5 * MiB, footprint) << us;
+    }
+    EXPECT_EQ(reads, 20);
+}
+
 TEST(MemoryCeilingAtTick, PublishesTheRoomAndFallsBackAfterFiveSecondsUnread) {
     QuietFigures figures;
     Readings r;

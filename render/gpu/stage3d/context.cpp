@@ -6,6 +6,7 @@
 #include "render/agal_ir/parse.hpp"
 #include "render/gpu/device/admission.hpp"
 #include "render/gpu/runtime_glsl/compile.hpp"
+#include "render/gpu/stage3d/driver_info.hpp"
 #include "render/webgpu/one_pass.hpp"
 
 #include <fmt/format.h>
@@ -112,6 +113,8 @@ GpuContext3D::GpuContext3D(std::shared_ptr<pennon_render_gpu::Descriptors> descr
     vertex_uniforms_ = device.create_buffer({"Vertex shader uniforms", 2048, usage, false});
     fragment_uniforms_ = device.create_buffer({"Fragment shader uniforms", 448, usage, false});
 }
+
+std::string GpuContext3D::driver_info() const { return driver_info_text(descriptors_->info); }
 
 std::optional<pennon_render::BitmapHandle> GpuContext3D::back_buffer_handle() {
     if (!back_size_) return std::nullopt;

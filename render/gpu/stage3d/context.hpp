@@ -54,6 +54,7 @@ public:
     GpuContext3D(std::shared_ptr<pennon_render_gpu::Descriptors> descriptors, pennon_render::Stage3DProfile profile);
 
     pennon_render::Stage3DProfile profile() const override { return profile_; }
+    std::string driver_info() const override;
     bool is_lost() const override { return descriptors_->lost->load(); }
     // The picture completed before the last present.
     pennon_render::BitmapHandle bitmap_handle() const override { return front_bitmap_; }

@@ -1,7 +1,7 @@
 #pragma once
-// H.264 streams of the main and high profiles (B-frames, CABAC, 8x8
-// transforms) decoded by libavcodec, which decodes them exactly where
-// OpenH264 does not. FLV's length-prefixed NAL units and its configuration
+// H.264 streams of every profile decoded by libavcodec: the main and high
+// ones (B-frames, CABAC, 8x8 transforms) exactly where OpenH264 does not,
+// baseline ones faster than OpenH264. FLV's length-prefixed NAL units and its configuration
 // record go to the library as they are; pictures come back in display order.
 #include <cstdint>
 #include <deque>

@@ -48,23 +48,26 @@ TEST(OpenH264Loader, SystemLibraryMissingLibraryAndOldVersion) {
     ASSERT_FALSE(old);
     EXPECT_EQ(old.error().text(), "OpenH264 version mismatch, expected 2.3.0, was 2.2.0");
 
-    // A library whose decoder can't be created fails the stream's registration.
+    // A library whose decoder can't be created fails the decoder's creation;
+    // the backend's streams go to libavcodec all the same.
     auto broken = OpenH264Codec::load_from(FAKE_OPENH264_BROKEN);
     ASSERT_TRUE(broken);
+    auto decoder = pennon_video_external::decoder::h264::H264Decoder::create(*broken);
+    ASSERT_FALSE(decoder);
+    EXPECT_EQ(decoder.error().display(), "Couldn't create an H.264 decoder: 1");
     ExternalVideoBackend backend(*broken);
     auto h = backend.register_video_stream(1, 64, 48, VideoCodec::H264, VideoDeblocking::None);
-    ASSERT_FALSE(h);
-    EXPECT_EQ(h.error().display(), "Couldn't create an H.264 decoder: 1");
+    EXPECT_TRUE(h) << h.error().display();
 }
 
-TEST(ExternalVideoBackend, WithoutTheLibraryOnlyH264IsRefused) {
+// Without OpenH264, H.264 streams still get libavcodec's decoder.
+TEST(ExternalVideoBackend, WithoutOpenH264StreamsStillRegister) {
     ExternalVideoBackend backend(std::nullopt);
     auto h264 = backend.register_video_stream(1, 64, 48, VideoCodec::H264, VideoDeblocking::None);
-    ASSERT_FALSE(h264);
-    EXPECT_EQ(h264.error().display(), "No H.264 decoder available");
+    ASSERT_TRUE(h264) << h264.error().display();
     auto screen = backend.register_video_stream(1, 64, 48, VideoCodec::ScreenVideo, VideoDeblocking::None);
     ASSERT_TRUE(screen);
-    EXPECT_EQ(screen->index, 0u);  // the backend's own table, first entry
+    EXPECT_EQ(screen->index, 1u);  // the backend's own table, after the H.264 stream
     // Nothing is held back for streams of other codecs; unknown handles are refused.
     auto flushed = backend.flush_video_stream_frame(*screen, renderer_for_flush());
     ASSERT_FALSE(flushed);
@@ -155,11 +158,10 @@ TEST(AvcodecH264Decoder, ConfigurationRecordsAndNalUnits) {
     EXPECT_EQ(sink.pictures, 0);
 }
 
-// Every picture of each stream, in display order, equals ffmpeg's: the
-// baseline streams through OpenH264, the main and high profile streams (B-frames,
-// CABAC, 8x8 transforms) through libavcodec, those of 128x64 and 640x480 in
-// planes it decodes into packed. The pictures held back for display order come
-// out at the end of the stream.
+// Every picture of each stream, in display order, equals ffmpeg's, every
+// profile through libavcodec (main and high with B-frames, CABAC and 8x8
+// transforms), those of 128x64 and 640x480 in planes it decodes into packed. The pictures held back for display order
+// come out at the end of the stream.
 TEST(H264Decoder, StreamsMatchFfmpegByteForByte) {
     struct Case {
         const char* name;
@@ -204,6 +206,41 @@ TEST(H264Decoder, StreamsMatchFfmpegByteForByte) {
         EXPECT_EQ(pictures, c.pictures) << c.name;
         EXPECT_EQ(renderer.registrations, 1) << c.name;
         EXPECT_EQ(offset, reference.size()) << c.name;
+    }
+}
+
+// OpenH264, which serves where libavcodec has no H.264 decoder, decodes the
+// baseline streams as ffmpeg does too.
+TEST(H264Decoder, OpenH264DecodesBaselineStreamsAsFfmpegDoes) {
+    for (const char* name : {"176x144", "320x180", "98x66"}) {
+        const std::string base = std::string(H264_FIXTURES) + "/h264_" + name;
+        const auto reference = video_test::read_file(base + ".yuv");
+        auto decoder = pennon_video_external::decoder::h264::H264Decoder::create(system_codec());
+        ASSERT_TRUE(decoder);
+        struct Compare final : pennon_video::PictureSink {
+            void take(const pennon_video::BitmapView& p) override {
+                const bool fits = offset + p.data.size() <= reference->size();
+                EXPECT_TRUE(fits) << pictures;
+                if (fits)
+                    EXPECT_EQ(0, std::memcmp(p.data.data(), reference->data() + offset, p.data.size())) << pictures;
+                offset += p.data.size();
+                ++pictures;
+            }
+            const std::vector<std::uint8_t>* reference = nullptr;
+            std::size_t offset = 0;
+            int pictures = 0;
+        } sink;
+        sink.reference = &reference;
+        for (const auto& t : video_test::video_tags(video_test::read_file(base + ".flv"))) {
+            if (t.avc_config) {
+                ASSERT_TRUE((*decoder)->configure_decoder(t.payload));
+                continue;
+            }
+            auto r = (*decoder)->decode_frame_dyn(EncodedFrame{VideoCodec::H264, t.payload, 0}, sink);
+            EXPECT_TRUE(r || r.error().kind == pennon_video::ErrorKind::NoOutputFrame) << name;
+        }
+        EXPECT_EQ(sink.pictures, 30) << name;
+        EXPECT_EQ(sink.offset, reference.size()) << name;
     }
 }
 

@@ -367,6 +367,15 @@ Result<Value> c3d_get_profile(Context& cx, Value self, Args) {
     return string_value(cx, std::string_view(profile_name(profile)));
 }
 
+// A lost context reads "Disposed" until its replacement comes, as movies
+// poll it to know when to wait for context3DCreate.
+Result<Value> c3d_get_driver_info(Context& cx, Value self, Args) {
+    C3D_RECEIVER(c);
+    auto info = PENNON_TRY(
+        with_backend(cx, *c, [](pr::Context3D& b) { return b.is_lost() ? std::string("Disposed") : b.driver_info(); }));
+    return string_value(cx, std::string_view(info));
+}
+
 }  // namespace
 
 }  // namespace pennon_avm2_flash
@@ -398,4 +407,5 @@ const NativeMethod flash_display3D_Context3D::setStencilReferenceValue = &c3d_se
 const NativeMethod flash_display3D_Context3D::drawToBitmapData = &c3d_draw_to_bitmap_data;
 const NativeMethod flash_display3D_Context3D::dispose = &c3d_dispose;
 const NativeMethod flash_display3D_Context3D::get_profile = &c3d_get_profile;
+const NativeMethod flash_display3D_Context3D::get_driverInfo = &c3d_get_driver_info;
 }  // namespace pennon_core::avm2::natives

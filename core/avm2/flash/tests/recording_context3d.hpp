@@ -40,6 +40,7 @@ public:
         : log_(std::move(log)), profile_(profile), lost_(std::move(lost)) {}
 
     pr::Stage3DProfile profile() const override { return profile_; }
+    std::string driver_info() const override { return "Recording context"; }
     bool is_lost() const override { return *lost_; }
     pr::BitmapHandle bitmap_handle() const override { return nullptr; }
     std::optional<pr::BitmapHandle> back_buffer_handle() override {

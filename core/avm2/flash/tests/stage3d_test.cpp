@@ -95,7 +95,7 @@ TEST(FlashStage3D, MembersSendTheirCommandsAndRaiseTheirErrors) {
         "right after request: null"};
     const std::vector<std::string> calls = {
         "context3DCreate 1: profile standard, same true",
-        "backBufferWidth 2048 driverInfo Dummy Pennon driver",
+        "backBufferWidth 2048 driverInfo Recording context",
         "drawToBitmapData before configure: ok",
         "configureBackBuffer 31x100: Error 3669 Error #3669: Bad input size.",
         "configureBackBuffer 0x0 no depth: ok",
@@ -496,6 +496,34 @@ TEST(FlashStage3D, AHalfSizeCanvasUploadedAtEveryLevelGivesEachLevelItsCorner) {
         if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
         ASSERT_EQ(status, 0) << renderer << "\n" << log;
         EXPECT_EQ(testlib::read_file(traces), want) << renderer << "\n" << log;
+    }
+}
+
+// driverInfo names the device the context draws on, and begins "Software" on
+// a software one (Mesa's llvmpipe): on the GPU, and through the hybrid
+// renderer whose frames stay on the CPU there, as in the desktop player.
+TEST(FlashStage3D, DriverInfoDescribesTheDeviceDrawnOn) {
+    for (const char* renderer : {"gpu", "hybrid"}) {
+        testlib::TempFolder dir("stage3d-driver-info");
+        const auto traces = dir.path / "traces";
+        const std::string cmd = std::string(HARNESS_EXE) + " '" + flash_test::program("Stage3DDriverInfo") + "' 2 '" +
+                                dir.path.string() + "' '--trace=" + traces.string() + "' --renderer " + renderer +
+                                " >'" + (dir.path / "log").string() + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        const std::string log = testlib::read_file(dir.path / "log");
+        if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+        ASSERT_EQ(status, 0) << renderer << "\n" << log;
+        const std::string trace = testlib::read_file(traces);
+        ASSERT_TRUE(trace.starts_with("driverInfo ")) << renderer << "\n" << trace << log;
+        EXPECT_EQ(trace.find("Dummy"), std::string::npos) << trace;
+        EXPECT_EQ(trace.back(), '\n');
+        const bool software = trace.find("llvmpipe") != std::string::npos;
+        if (software) {
+            EXPECT_TRUE(trace.starts_with("driverInfo Software Hw_disabled=unavailable Vulkan Vendor=")) << trace;
+        } else {
+            EXPECT_FALSE(trace.starts_with("driverInfo Software")) << trace;
+        }
+        EXPECT_NE(trace.find(" Renderer="), std::string::npos) << trace;
     }
 }
 

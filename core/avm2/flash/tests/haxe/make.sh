@@ -46,6 +46,7 @@ haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-head
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DCopies -swf "$out/Stage3DCopies.swf"
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DMipCanvas -swf "$out/Stage3DMipCanvas.swf"
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:128:30:FFFFFF -main Stage3DCube -swf "$out/Stage3DCube.swf"
+haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -main Stage3DDriverInfo -swf "$out/Stage3DDriverInfo.swf"
 # ErrorEvent.errorID came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main ErrorEvents -swf "$out/ErrorEvents.swf"
 # Matrix3D members came with Flash Player 11.

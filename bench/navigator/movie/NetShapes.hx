@@ -1,0 +1,55 @@
+// Loads `count` bodies of `size` bytes from `base`/body, `at_once` at a time,
+// each through a binary URLLoader, starting the next of a lane from its
+// complete event; traces "done MS BYTES" by getTimer from the first load() to
+// the last complete event (or "error TEXT"). Started on the second frame so
+// that the player's own start is not timed.
+import flash.events.Event;
+import flash.events.IOErrorEvent;
+import flash.net.URLLoader;
+import flash.net.URLLoaderDataFormat;
+import flash.net.URLRequest;
+import flash.utils.ByteArray;
+
+class NetShapes {
+    static var base:String;
+    static var count = 0;
+    static var size = 0;
+    static var next = 0;
+    static var left = 0;
+    static var bytes = 0.0;
+    static var started = 0;
+
+    static function load() {
+        var i = next++;
+        var loader = new URLLoader();
+        loader.dataFormat = URLLoaderDataFormat.BINARY;
+        loader.addEventListener(Event.COMPLETE, function(_) {
+            var b:ByteArray = loader.data;
+            bytes += b.length;
+            if (--left == 0) {
+                flash.Lib.trace("done " + (flash.Lib.getTimer() - started) + " " + bytes);
+                return;
+            }
+            if (next < count) load();
+        });
+        loader.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) flash.Lib.trace("error " + e.text));
+        loader.load(new URLRequest(base + "/body?size=" + size + "&i=" + i));
+    }
+
+    static function main() {
+        var root = flash.Lib.current;
+        var p:Dynamic = root.loaderInfo.parameters;
+        base = p.base;
+        count = Std.parseInt(p.count);
+        size = Std.parseInt(p.size);
+        var atOnce:Int = Std.parseInt(p.at_once);
+        var frames = 0;
+        root.addEventListener(Event.ENTER_FRAME, function(_) {
+            if (++frames != 2) return;
+            left = count;
+            started = flash.Lib.getTimer();
+            for (k in 0...(atOnce < count ? atOnce : count))
+                load();
+        });
+    }
+}
