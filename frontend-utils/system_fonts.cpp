@@ -61,31 +61,29 @@ std::expected<pennon_core::FontDefinition, FontFileError> load_font_from_file(co
                                                                               const std::string& name,
                                                                               std::uint32_t index, bool bold,
                                                                               bool italic) {
-    // Read whole in a few calls: a sorted device font list loads a dozen
-    // files of megabytes before the first frame, too many for a read a byte
-    // at a time.
+    // Mapped, not read: a sorted device font list hands over dozens of faces
+    // of megabytes before the first frame, and most are never drawn with.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::unexpected(FontFileError{path, errno});
-    auto data = std::make_shared<std::vector<std::uint8_t>>();
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        data->resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    for (;;) {
-        // A file that grew since fstat (or that fstat could not size) is read on.
-        if (got == data->size()) data->resize(std::max<std::size_t>(got * 2, 65536));
-        const ssize_t n = ::read(fd, data->data() + got, data->size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return std::unexpected(FontFileError{path, error, FontFileError::Step::Map});
+    }
+    auto data = std::make_shared<const pennon::SharedBytes>();
+    if (st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED) {
             const int error = errno;
             ::close(fd);
-            return std::unexpected(FontFileError{path, error});
+            return std::unexpected(FontFileError{path, error, FontFileError::Step::Map});
         }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        data = std::make_shared<const pennon::SharedBytes>(
+            std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(p), size), [p, size] { ::munmap(p, size); });
     }
     ::close(fd);
-    data->resize(got);
     pennon_core::FontDefinition d;
     d.name = name;
     d.bold = bold;

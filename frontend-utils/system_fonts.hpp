@@ -36,10 +36,13 @@ struct SystemFace {
 // Registration that answers whether the player took the font.
 using RegisterFontTaken = std::function<bool(pennon_core::FontDefinition)>;
 
-// A face file that can't be read: "Couldn't open font file at {path}: {the system's reason}".
+// A face file that can't be read: "Couldn't open font file at {path}: {the system's reason}", or
+// "Failed to mmap font file at {path}: {the system's reason}" once open.
 struct FontFileError {
+    enum class Step : std::uint8_t { Open, Map };
     std::string path;
     int system_error = 0;  // errno
+    Step step = Step::Open;
 };
 
 // A face file's font definition.
@@ -101,6 +104,9 @@ private:
 template <>
 struct fmt::formatter<pennon_frontend::FontFileError> : fmt::formatter<fmt::string_view> {
     format_context::iterator format(const pennon_frontend::FontFileError& e, format_context& ctx) const {
+        if (e.step == pennon_frontend::FontFileError::Step::Map)
+            return fmt::format_to(ctx.out(), "Failed to mmap font file at {}: {}", e.path,
+                                  std::strerror(e.system_error));
         return fmt::format_to(ctx.out(), "Couldn't open font file at {}: {}", e.path, std::strerror(e.system_error));
     }
 };

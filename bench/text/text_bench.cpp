@@ -153,8 +153,7 @@ class OneFont final : public pennon_text::LayoutContext {
 public:
     OneFont() {
         std::ifstream in(kDejaVu, std::ios::binary);
-        auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                       std::istreambuf_iterator<char>());
+        auto bytes = pennon::shared_bytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
         font_.emplace(
             *pennon_font::Font::from_font_file(pennon_font::FontDescriptor::from_parts("DejaVu Sans", false, false),
                                                bytes, 0, pennon_font::FontType::Device));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/shared_bytes.hpp"
+
 namespace pennon_core {
 
 // A font description: a name with bold and italic flags.
@@ -21,7 +23,7 @@ struct FontDefinition {
     std::string name;
     bool bold = false;
     bool italic = false;
-    std::shared_ptr<const std::vector<std::uint8_t>> data;
+    std::shared_ptr<const pennon::SharedBytes> data;
     std::uint32_t face_index = 0;
 };
 

@@ -44,8 +44,8 @@ void show_glyph_source_font_face(const pennon_font::Font& font, std::vector<penn
     }
     if (ImGui::Button("Save Font")) {
         const auto& bytes = *face->data();
-        messages.push_back(pennon_core::debug_message::SaveToFile{
-            pennon_core::ItemToSave{suggested_font_file_name(font.descriptor.name, bytes), bytes}});
+        messages.push_back(pennon_core::debug_message::SaveToFile{pennon_core::ItemToSave{
+            suggested_font_file_name(font.descriptor.name, bytes), {bytes.begin(), bytes.end()}}});
     }
 }
 

@@ -126,21 +126,29 @@ void Drawing::set_line_fill_style(swf::types::FillStyle fill) {
 }
 
 void Drawing::grow_bounds(const DrawCommand& command, std::int32_t stroke_width) {
-    auto grow = [&](Rect& r, std::int32_t width) {
-        std::int32_t radius = width / 2;
+    auto bounds_of = [&](std::int32_t width) -> Rect {
         switch (command.tag) {
             case Tag::MoveTo:
-            case Tag::LineTo: r = rect_union(r, point_square(command.p[0], radius)); break;
+            case Tag::LineTo: return point_square(command.p[0], width / 2);
             case Tag::QuadraticCurveTo:
-                r = rect_union(r, pennon_render::quadratic_curve_bounds(cursor_, width, command.p[0], command.p[1]));
-                break;
-            case Tag::CubicCurveTo:
-                r = rect_union(r, cubic_curve_bounds(cursor_, width, command.p[0], command.p[1], command.p[2]));
-                break;
+                return pennon_render::quadratic_curve_bounds(cursor_, width, command.p[0], command.p[1]);
+            case Tag::CubicCurveTo: return cubic_curve_bounds(cursor_, width, command.p[0], command.p[1], command.p[2]);
         }
+        return invalid_rect();
     };
-    grow(shape_bounds_, stroke_width);
-    grow(edge_bounds_, 0);
+    const Rect edges = bounds_of(0);
+    edge_bounds_ = rect_union(edge_bounds_, edges);
+    // Without a stroke's half width both are the edges' bounds, worked out once.
+    shape_bounds_ = rect_union(shape_bounds_, stroke_width / 2 == 0 ? edges : bounds_of(stroke_width));
+}
+
+void Drawing::reserve_commands(std::size_t more) {
+    // Growing as push_back would, so that many figures in one fill stay linear.
+    auto room = [&](std::vector<DrawCommand>& v) {
+        if (v.capacity() - v.size() < more) v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+    };
+    if (current_fill_) room(current_fill_->commands);
+    if (current_line_) room(current_line_->commands);
 }
 
 void Drawing::draw_command(const DrawCommand& command) {

@@ -76,6 +76,9 @@ public:
     // A gradient or bitmap paint for the current line; nothing without one.
     void set_line_fill_style(swf::types::FillStyle fill);
     void draw_command(const pennon_render::DrawCommand& command);
+    // Room for `more` commands in the current fill and line, for a figure
+    // drawn whole (a circle is 13).
+    void reserve_commands(std::size_t more);
     // Closes the current fill's sub-path back to where it began.
     void close_path();
     void clear();

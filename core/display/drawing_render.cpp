@@ -86,6 +86,7 @@ DistilledShape Drawing::distilled() const {
         out.winding_rule = fill.rule;
         return out;
     };
+    shape.paths.reserve(paths_.size() + 1 + pending_lines_.size() + 1);
     for (const auto& path : paths_) {
         if (const auto* fill = std::get_if<DrawingFill>(&path)) {
             shape.paths.push_back(fill_path(*fill));

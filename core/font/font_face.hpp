@@ -14,12 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/shared_bytes.hpp"
 #include "core/font/glyph.hpp"
 #include "core/font/kern_table.hpp"
 
 namespace pennon_font {
 
-using FontFileData = std::shared_ptr<const std::vector<std::uint8_t>>;
+using FontFileData = std::shared_ptr<const pennon::SharedBytes>;
 
 // Why the data holds no such face: FreeType's refusal, or a face this
 // player can't lay out.

@@ -196,7 +196,7 @@ PreloadTagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
                                                                  tag.is_bold, tag.is_italic);
     pennon_library::Font font;
     if (tag.data && !tag.data->empty()) {
-        auto file = std::make_shared<const std::vector<std::uint8_t>>(tag.data->begin(), tag.data->end());
+        auto file = pennon::shared_bytes({tag.data->begin(), tag.data->end()});
         auto read = pennon_library::Font::from_font_file(std::move(descriptor), std::move(file), 0,
                                                          pennon_library::FontType::EmbeddedCFF);
         if (!read) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -178,12 +179,19 @@ TEST(LoadFontFromFile, AMissingFileGivesTheOpenError) {
     EXPECT_EQ(fmt::format("{}", r.error()).rfind("Couldn't open font file at /nonexistent/font.ttf: ", 0), 0u);
 }
 
-TEST(LoadFontFromFile, GivesTheFileWholeWithTheDefinitionsFields) {
+// Whether the process maps the file now.
+bool mapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
+    return false;
+}
+
+TEST(LoadFontFromFile, MapsTheFileWholeWithTheDefinitionsFieldsUntilTheLastHolderLetsGo) {
     const auto dir = std::filesystem::temp_directory_path() / fmt::format("font_load_{}", ::getpid());
     std::filesystem::create_directories(dir);
-    // Sizes about the reader's steps: empty, one byte, either side of its
-    // growth step, and a megabyte and a bit.
-    for (std::size_t size : {0u, 1u, 65535u, 65536u, 65537u, 1'048'583u}) {
+    // Empty, one byte, either side of a page, and a megabyte and a bit.
+    for (std::size_t size : {0u, 1u, 4095u, 4096u, 4097u, 1'048'583u}) {
         std::vector<std::uint8_t> bytes(size);
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
         const auto path = (dir / fmt::format("f{}.ttf", size)).string();
@@ -191,16 +199,22 @@ TEST(LoadFontFromFile, GivesTheFileWholeWithTheDefinitionsFields) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
         auto r = load_font_from_file(path, "Name", 3, true, false);
         ASSERT_TRUE(r) << size;
-        EXPECT_EQ(*r->data, bytes) << size;
+        EXPECT_TRUE(std::ranges::equal(r->data->bytes(), bytes)) << size;
         EXPECT_EQ(r->name, "Name");
         EXPECT_EQ(r->face_index, 3u);
         EXPECT_TRUE(r->bold);
         EXPECT_FALSE(r->italic);
+        auto holder = r->data;
+        EXPECT_EQ(mapped(path), size > 0) << size;
+        r->data.reset();
+        EXPECT_EQ(mapped(path), size > 0) << size;  // still held
+        holder.reset();
+        EXPECT_FALSE(mapped(path)) << size;
     }
-    // A directory opens but can't be read: the read's error.
+    // A directory opens but can't be mapped: the map's error.
     auto r = load_font_from_file(dir.string(), "X", 0, false, false);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().system_error, EISDIR);
+    EXPECT_EQ(fmt::format("{}", r.error()).rfind("Failed to mmap font file at " + dir.string() + ": ", 0), 0u);
     std::filesystem::remove_all(dir);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/domain.hpp"
+#include "core/avm2/run/number_modulo.hpp"
 #include "core/avm2/run/ops.hpp"
 #include "core/avm2/vtable.hpp"
 
@@ -490,7 +491,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     PENNON_NEXT;
                 }
                 if (a.is_numeric() && b.is_numeric()) {
-                    sp[-2] = Value::number(std::fmod(a.numeric(), b.numeric()));
+                    sp[-2] = Value::number(number_modulo(a.numeric(), b.numeric()));
                     --sp;
                     PENNON_NEXT;
                 }
@@ -510,7 +511,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     PENNON_NEXT;
                 }
                 if (x.is_numeric()) {
-                    sp[-1] = Value::integer(to_int32(std::fmod(x.numeric(), static_cast<double>(k))));
+                    sp[-1] = Value::integer(to_int32(number_modulo(x.numeric(), static_cast<double>(k))));
                     PENNON_NEXT;
                 }
                 *sp++ = Value::integer(k);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/run/number_modulo.hpp"
 #include "core/avm2/run/ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
 
@@ -140,7 +141,7 @@ Status arith(Activation& a, Value*& sp, const Op& op) {
         case OpCode::Modulo: {
             auto l = PENNON_TRY(to_num(a, x));
             auto r = PENNON_TRY(to_num(a, y));
-            sp[-1] = Value::number(std::fmod(l, r));
+            sp[-1] = Value::number(number_modulo(l, r));
             return {};
         }
         default: break;

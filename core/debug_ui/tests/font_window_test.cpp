@@ -106,7 +106,7 @@ protected:
         pennon_library::DeviceFonts devices(library, ctx.ui);
         pennon_core::FontDefinition definition;
         definition.name = name;
-        definition.data = std::make_shared<const std::vector<std::uint8_t>>(file_bytes(path));
+        definition.data = pennon::shared_bytes(file_bytes(path));
         EXPECT_TRUE(devices.register_device_font(definition)) << path;
         const auto descriptor = pennon_font::FontDescriptor::from_parts(name, false, false);
         return *library.device_fonts().get(pennon_font::FontQuery{pennon_font::FontType::Device, descriptor});

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 2: {
             auto font = pennon_font::Font::from_font_file(pennon_font::FontDescriptor::from_parts("f", false, false),
-                                                          bytes, 0, pennon_font::FontType::EmbeddedCFF);
+                                                          pennon::shared_bytes({bytes->begin(), bytes->end()}), 0,
+                                                          pennon_font::FontType::EmbeddedCFF);
             if (font) use_font(*font, bytes->data(), bytes->size());
             break;
         }

@@ -110,7 +110,7 @@ TEST(FontFace, GlyphsLetGoAreBuiltAgain) {
 }
 
 TEST(FontFace, UnreadableDataIsRefused) {
-    auto junk = std::make_shared<const std::vector<std::uint8_t>>(64, 0x41);
+    auto junk = pennon::shared_bytes(std::vector<std::uint8_t>(64, 0x41));
     auto r = FontFace::open(junk, 0);
     ASSERT_FALSE(r);
     EXPECT_FALSE(fmt::format("{}", r.error()).empty());

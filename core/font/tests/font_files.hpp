@@ -27,9 +27,7 @@ inline const FontFile NOTO_SANS_CJK{"Noto Sans CJK", "/usr/share/fonts/opentype/
 
 inline FontFileData read_font(const FontFile& f) {
     std::ifstream in(f.path, std::ios::binary);
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                             std::istreambuf_iterator<char>());
-    return bytes;
+    return pennon::shared_bytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 struct OracleGlyph {

@@ -282,8 +282,8 @@ TEST(ScriptClass, TheFirstKanaOrHangulDecides) {
 }
 
 TEST(FontFile, DataThatHoldsNoFaceIsRefusedWithTheReadersText) {
-    const auto empty = std::make_shared<const std::vector<std::uint8_t>>();
-    const auto junk = std::make_shared<const std::vector<std::uint8_t>>(64, 0x41);
+    const auto empty = pennon::shared_bytes({});
+    const auto junk = pennon::shared_bytes(std::vector<std::uint8_t>(64, 0x41));
     EXPECT_FALSE(Font::from_font_file(FontDescriptor::from_parts("x", false, false), empty, 0, FontType::Device));
     auto r = Font::from_font_file(FontDescriptor::from_parts("x", false, false), junk, 0, FontType::Device);
     ASSERT_FALSE(r);

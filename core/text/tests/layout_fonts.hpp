@@ -19,10 +19,9 @@ namespace pennon_text::testing {
 inline const char* const DEJAVU_SANS_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const char* const LIBERATION_SANS_PATH = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
-inline std::shared_ptr<const std::vector<std::uint8_t>> read_file(const char* path) {
+inline std::shared_ptr<const pennon::SharedBytes> read_file(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    return std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                             std::istreambuf_iterator<char>());
+    return pennon::shared_bytes({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 // Printable ASCII, a few Latin-1 letters and the bullet.

@@ -54,7 +54,7 @@ TEST_F(DebugFontWindowHost, TheWindowOfADeviceFontReadsItsRowsAndTheCharactersTy
         pennon_core::FontDefinition definition;
         definition.name = "DejaVu Sans";
         const std::string file = testlib::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        definition.data = std::make_shared<const std::vector<std::uint8_t>>(file.begin(), file.end());
+        definition.data = pennon::shared_bytes({file.begin(), file.end()});
         ASSERT_TRUE(devices.register_device_font(definition));
         const auto font = *library.device_fonts().get(
             {pennon_font::FontType::Device, pennon_font::FontDescriptor::from_parts("DejaVu Sans", false, false)});

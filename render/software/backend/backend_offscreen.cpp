@@ -9,6 +9,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "render/damage/drawn_frame.hpp"
 #include "render/filters.hpp"
 #include "render/software/backend/pool.hpp"
 #include "render/software/backend/raster_engine.hpp"
@@ -131,6 +132,42 @@ void say_draw_failed(std::uint32_t w, std::uint32_t h, bool strip) {
                 strip ? std::string_view("strata_cpu") : raster::NAME, "unknown");
 }
 
+// The pixels the commands draw on in a w x h target, from their bounds.
+pennon_render::PixelRegion drawn_region(const CommandList& commands, std::uint32_t w, std::uint32_t h) {
+    const auto frame = pennon_render::damage::DrawnFrame::new_(commands.commands(), soft_bounds(), w, h, false);
+    std::int64_t x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (const auto& e : frame.entries) {
+        if (e.rect.x_max <= e.rect.x_min || e.rect.y_max <= e.rect.y_min) continue;
+        x0 = std::min<std::int64_t>(x0, e.rect.x_min);
+        y0 = std::min<std::int64_t>(y0, e.rect.y_min);
+        x1 = std::max<std::int64_t>(x1, e.rect.x_max);
+        y1 = std::max<std::int64_t>(y1, e.rect.y_max);
+    }
+    auto clamp = [](std::int64_t v, std::uint32_t most) {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, most));
+    };
+    return {clamp(x0, w), clamp(y0, h), clamp(x1, w), clamp(y1, h)};
+}
+
+// The part of a w x h target a draw over `region` needs drawn: the region
+// grown by two pixels for anti-aliasing and hairlines at its edges, clamped;
+// none when the whole target is drawn instead (the region is most of it, or
+// large enough that bands over the band threads draw it sooner).
+std::optional<pennon_render::PixelRegion> drawn_part(pennon_render::PixelRegion region, std::uint32_t w,
+                                                     std::uint32_t h, std::size_t threads) {
+    constexpr std::uint32_t kGrow = 2;
+    const pennon_render::PixelRegion part{
+        region.x_min > kGrow ? region.x_min - kGrow : 0, region.y_min > kGrow ? region.y_min - kGrow : 0,
+        std::min(w, std::min(region.x_max, w) + kGrow), std::min(h, std::min(region.y_max, h) + kGrow)};
+    const std::uint64_t area = std::uint64_t{part.width()} * part.height();
+    if (area == 0 || 2 * area > std::uint64_t{w} * h) return std::nullopt;
+    if (threads >= 2 && area >= BANDED_FROM) return std::nullopt;
+    // The old pixels are laid under the part as an image, which sides beyond
+    // the strips' reach can't be.
+    if (w > engine::MAX_STRIP_SIDE || h > engine::MAX_STRIP_SIDE) return std::nullopt;
+    return part;
+}
+
 std::int64_t ceil_pixels(std::int64_t twips) {
     return static_cast<std::int64_t>(std::ceil(static_cast<double>(twips) / swf::Twips::kTwipsPerPixel));
 }
@@ -167,6 +204,36 @@ std::unique_ptr<pennon_render::SyncHandle> SoftwareRenderBackend::render_offscre
             }
         }
         if (taken) result = raster.run(std::move(*taken), q, std::move(commands));
+    } else if (const auto part = drawn_part(drawn_region(commands, w, h), w, h, raster.threads())) {
+        // A small draw into a large bitmap, as games draw their entities into
+        // one screen each frame: only the rectangle the draw covers is drawn
+        // (over the old pixels there) and copied in.
+        const auto pw = static_cast<std::uint16_t>(part->width()), ph = static_cast<std::uint16_t>(part->height());
+        std::optional<raster::Surface> drawn;
+        {
+            auto ctx = raster.strata()->record_tracked(pw, ph, static_cast<std::int32_t>(part->x_min),
+                                                       static_cast<std::int32_t>(part->y_min), target, std::nullopt, q,
+                                                       true, std::move(commands), raster.warned(), true);
+            const auto area = engine::detail::clipped(ctx, pw, ph, true);
+            stages::Scope rasterize(stages::Stage::Rasterize);
+            if (auto out = raster::Surface::zeroed(pw, ph)) {
+                const auto [ok, pixels] = strata::Strata::rasterize_held(engine::detail::no_images(), ctx, pw, ph, area,
+                                                                         out->data(), strata::ClearRect{0, 0, 0, 0});
+                if (ok) {
+                    rasterize.end(pixels);
+                    drawn = std::move(out);
+                }
+            }
+        }
+        if (!drawn) {
+            say_draw_failed(w, h, true);
+            return nullptr;
+        }
+        // The recording let go of the target's pixels: they are written in place.
+        bitmap.blit(*drawn, part->x_min, part->y_min);
+        bitmap.writes.fetch_add(1);
+        whole.end(0);
+        return std::make_unique<SoftSyncHandle>(SoftSync{std::move(target), region});
     } else if (raster.threads() >= 2 && std::uint64_t{w} * h >= BANDED_FROM) {
         threads_used = raster.threads();
         result = draw_banded(raster, bitmap, target, w, h, q, std::move(commands));

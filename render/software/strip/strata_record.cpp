@@ -55,7 +55,11 @@ strata_cpu::RenderContext Strata::record_tracked(std::uint16_t width, std::uint1
             ctx.paint = std::move(image);
             ctx.tint.reset();
             ctx.kept_ramp.reset();
+            // A part of the bitmap drawn alone: its pixels under it, not the bitmap's corner.
+            ctx.paint_transform =
+                strata_common::curve::Affine::translate(-static_cast<double>(origin_x), -static_cast<double>(origin_y));
             ctx.fill_rect(0, 0, width, height);
+            ctx.paint_transform = strata_common::curve::Affine::identity();
         }
     }
     if (quality == 0) ctx.aliasing_threshold = 128;

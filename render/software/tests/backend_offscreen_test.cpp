@@ -68,46 +68,55 @@ protected:
     }
 };
 
-// The draw lands over the bitmap's old pixels as if they were drawn first; large
-// bitmaps are drawn in bands over the band threads.
-TEST_F(Offscreen, DrawsOverTheOldPixelsWholeOrInBands) {
+// The draw lands over the bitmap's old pixels as if they were drawn first:
+// a small draw in the rectangle it covers alone, one over most of the bitmap
+// whole, large bitmaps in bands over the band threads.
+TEST_F(Offscreen, DrawsOverTheOldPixelsInItsPartWholeOrInBands) {
     auto backend = SoftwareRenderBackend::with_thread(8, 8);
-    for (std::uint32_t side : {100u, 256u}) {
-        SCOPED_TRACE(side);
-        const auto target = picture(*backend, side, side, opaque_picture(side, side));
-        const auto copy = picture(*backend, side, side, opaque_picture(side, side));
-        SoftBitmap& b = soft_bitmap(target);
-        const auto version = b.version.load();
-        const auto writes = b.writes.load();
+    // A translucent wash over the whole bitmap, or nothing.
+    auto commands = [](std::uint32_t side, bool whole) {
+        pr::CommandList list = shapes(side, side);
+        if (whole) list.draw_rect(swf::Color{90, 20, 200, 70}, matrix(static_cast<float>(side), 0, 0, side, 0, 0));
+        return list;
+    };
+    for (std::uint32_t side : {100u, 256u})
+        for (bool whole : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << side << (whole ? " whole" : " part"));
+            const auto target = picture(*backend, side, side, opaque_picture(side, side));
+            const auto copy = picture(*backend, side, side, opaque_picture(side, side));
+            SoftBitmap& b = soft_bitmap(target);
+            const auto version = b.version.load();
+            const auto writes = b.writes.load();
 
-        auto sync = backend->render_offscreen(target, shapes(side, side), pr::StageQuality::High,
-                                              pr::PixelRegion::for_whole_size(side, side));
-        ASSERT_TRUE(sync);
-        EXPECT_GT(b.version.load(), version);
-        EXPECT_EQ(b.writes.load(), writes + 1);
-        const auto [bytes, stride] = read(*backend, std::move(sync));
-        EXPECT_EQ(stride, side * 4);
+            auto sync = backend->render_offscreen(target, commands(side, whole), pr::StageQuality::High,
+                                                  pr::PixelRegion::for_whole_size(side, side));
+            ASSERT_TRUE(sync);
+            EXPECT_GT(b.version.load(), version);
+            EXPECT_EQ(b.writes.load(), writes + 1);
+            const auto [bytes, stride] = read(*backend, std::move(sync));
+            EXPECT_EQ(stride, side * 4);
 
-        // The same picture drawn as a frame: the old pixels first, then the commands.
-        auto frame = std::make_shared<engine::Framebuffer>();
-        engine::RasterSetup setup;
-        setup.frame = frame;
-        auto raster = engine::make_engine_raster(setup);
-        pr::CommandList list;
-        list.render_bitmap(copy, pr::Transform{}, false, pr::PixelSnapping::Never,
-                           pr::PixelRegion::for_whole_size(side, side));
-        pr::CommandList drawn = shapes(side, side);
-        for (auto& c : drawn.commands()) list.commands().push_back(std::move(c));
-        engine::Job job;
-        job.plan = engine::Plan{engine::Plan::Whole{std::move(list)}};
-        job.width = job.height = side;
-        ASSERT_FALSE(raster->execute(std::move(job), {}).refused);
-        const auto* want = reinterpret_cast<const std::uint8_t*>(frame->pixels.data());
-        ASSERT_EQ(bytes.size(), frame->pixels.size() * 4);
-        int most = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) most = std::max(most, std::abs(int{bytes[i]} - int{want[i]}));
-        EXPECT_LE(most, 1);
-    }
+            // The same picture drawn as a frame: the old pixels first, then the commands.
+            auto frame = std::make_shared<engine::Framebuffer>();
+            engine::RasterSetup setup;
+            setup.frame = frame;
+            auto raster = engine::make_engine_raster(setup);
+            pr::CommandList list;
+            list.render_bitmap(copy, pr::Transform{}, false, pr::PixelSnapping::Never,
+                               pr::PixelRegion::for_whole_size(side, side));
+            pr::CommandList drawn = commands(side, whole);
+            for (auto& c : drawn.commands()) list.commands().push_back(std::move(c));
+            engine::Job job;
+            job.plan = engine::Plan{engine::Plan::Whole{std::move(list)}};
+            job.width = job.height = side;
+            ASSERT_FALSE(raster->execute(std::move(job), {}).refused);
+            const auto* want = reinterpret_cast<const std::uint8_t*>(frame->pixels.data());
+            ASSERT_EQ(bytes.size(), frame->pixels.size() * 4);
+            int most = 0;
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                most = std::max(most, std::abs(int{bytes[i]} - int{want[i]}));
+            EXPECT_LE(most, 1);
+        }
 }
 
 TEST_F(Offscreen, AFailedDrawLeavesTheBitmapAsItWas) {

@@ -141,6 +141,17 @@ inline std::shared_ptr<prs::ShapeData> shape(std::vector<FillSpec> fills, std::v
                             st.join,      st.hinted};
         s->items.push_back(prs::Item{std::move(k)});
     }
+    // The summary's bounds as registration gives them: the items' in twips.
+    if (!s->items.empty()) {
+        prs::raster::Rect u = s->items.front().bounds();
+        for (const auto& item : s->items) {
+            const auto& b = item.bounds();
+            u = {std::min(u.left, b.left), std::min(u.top, b.top), std::max(u.right, b.right),
+                 std::max(u.bottom, b.bottom)};
+        }
+        auto twips = [](float px) { return swf::Twips::from_pixels(px); };
+        s->summary.bounds = {twips(u.left), twips(u.right), twips(u.top), twips(u.bottom)};
+    }
     return s;
 }
 

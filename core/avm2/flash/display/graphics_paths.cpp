@@ -87,6 +87,8 @@ void draw_round_rect_internal(pennon_display::Drawing& drawing, double x, double
     Corner br = corner(radii.bottom_right_x, radii.bottom_right_y, true, true);
 
     Pen pen{drawing};
+    // A move, eight curves and four lines, and a close that may come.
+    drawing.reserve_commands(14);
     auto start = DrawCommand::move_to(pixels_to_twips(br.cx + kSin45 * br.rx), pixels_to_twips(br.cy + kSin45 * br.ry));
     drawing.draw_command(start);
     pen.quad(br.cx + kTanX * br.rx, br.cy + br.ry, br.cx + br.rx * kCos90, br.cy + br.ry);

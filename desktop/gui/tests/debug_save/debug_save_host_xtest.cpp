@@ -196,7 +196,7 @@ TEST_F(DebugSaveHost, ADeviceFontSavesItsSystemFontFile) {
             pennon_core::FontDefinition definition;
             definition.name = family;
             const std::string file = testlib::read_file(path);
-            definition.data = std::make_shared<const std::vector<std::uint8_t>>(file.begin(), file.end());
+            definition.data = pennon::shared_bytes({file.begin(), file.end()});
             ASSERT_TRUE(devices.register_device_font(definition));
             const auto font = library.device_fonts().get(
                 {pennon_font::FontType::Device, pennon_font::FontDescriptor::from_parts(family, false, false)});
