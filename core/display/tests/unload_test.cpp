@@ -1,6 +1,8 @@
 // Delayed removal of AVM1 clips whose unload handlers must run first, with the
 // player's null AVM1 side: the clip waits at a negative depth, still drawn,
 // and goes when a later frame finishes the unload list.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -106,8 +108,16 @@ TEST(Unload, AContainerQueuesFromItsFirstWaitingChildOn) {
     });
 }
 
+// This thread's processor time: on a loaded machine the clock on the wall also
+// counts the time another process held the processor.
+std::chrono::nanoseconds thread_cpu_now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds{t.tv_sec} + std::chrono::nanoseconds{t.tv_nsec};
+}
+
 // The unload list of a chain `depth` clips deep whose bottom clip has an unload
-// handler: every level waits. Gives how long the frame's drain of the list took.
+// handler: every level waits. Gives the processor time the frame's drain of the list took.
 std::chrono::nanoseconds drain_waiting_chain(int depth) {
     Harness h;
     std::chrono::nanoseconds took{};
@@ -126,9 +136,9 @@ std::chrono::nanoseconds drain_waiting_chain(int depth) {
         remove_child(ctx, stage, top);
         ASSERT_EQ(ctx.root.avm1_unload_queue.size(), static_cast<std::size_t>(depth) + 1);
 
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = thread_cpu_now();
         finish_pending_removals(ctx);
-        took = std::chrono::steady_clock::now() - start;
+        took = thread_cpu_now() - start;
 
         EXPECT_TRUE(container_of(stage)->render_list_ref().empty());
         EXPECT_TRUE(cur.base().has(flag::AVM1_REMOVED));
