@@ -175,8 +175,8 @@ namespace pennon_core::avm2::natives {
 using namespace pennon_avm2_flash;
 const InstanceAllocator flash_display_Loader::allocator = &pennon_avm2_flash::loader_allocator;
 const NativeMethod flash_display_Loader::load = &pennon_avm2_flash::load;
-const NativeMethod flash_display_Loader::loadBytes = &load_bytes;
+const NativeMethod flash_display_Loader::loadBytes = &pennon_avm2_flash::load_bytes;
 const NativeMethod flash_display_Loader::unload = &pennon_avm2_flash::unload;
-const NativeMethod flash_display_Loader::unloadAndStop = &unload_and_stop;
+const NativeMethod flash_display_Loader::unloadAndStop = &pennon_avm2_flash::unload_and_stop;
 const NativeMethod flash_display_Loader::close = &pennon_avm2_flash::close;
 }  // namespace pennon_core::avm2::natives
