@@ -16,6 +16,10 @@ namespace sc = strata_common;
 
 namespace {
 std::uint16_t round_up4_or_zero(std::uint16_t v) { return static_cast<std::uint16_t>((std::uint32_t{v} + 3u) & ~3u); }
+RectU16 viewport_of(std::uint16_t width, std::uint16_t height) {
+    const bool empty = width == 0 || height == 0;
+    return RectU16{0, 0, empty ? std::uint16_t{0} : width, empty ? std::uint16_t{0} : height};
+}
 }  // namespace
 
 struct SingleThreadedDispatcher::Scratch {
@@ -48,8 +52,7 @@ SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uin
       level(lvl),
       scratch_(std::make_shared<Scratch>()) {
     const bool empty = width == 0 || height == 0;
-    const RectU16 vp{0, 0, empty ? std::uint16_t{0} : width, empty ? std::uint16_t{0} : height};
-    bucketer->reset(vp);
+    bucketer->reset(viewport_of(width, height));
     recorder.scene_size = empty ? SizeU16{} : SizeU16{round_up4_or_zero(width), round_up4_or_zero(height)};
     std::lock_guard lock(KEPT_WAITING_LOCK);
     auto& kept = kept_lists();
@@ -545,6 +548,8 @@ bool SingleThreadedDispatcher::empty_out() {
 
 void SingleThreadedDispatcher::ready(std::uint16_t width, std::uint16_t height) {
     reset(width, height);
+    // A spare's bucketer still has its last context's rows.
+    if (bucketer) bucketer->reset(viewport_of(width, height));
     if (auto p = keep::pool::take()) {
         strip_storage.storage.strips = std::move(p->strips);
         strip_storage.storage.alphas = std::move(p->alphas);
