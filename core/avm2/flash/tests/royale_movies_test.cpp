@@ -4,7 +4,8 @@
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
 // E4X feed reading, package functions naming their movie's classes, describeType's tags, names and aliases,
-// QName and Namespace strings, AMF3 traits, XML printing and a shell loading its level into application domains.
+// QName and Namespace strings, AMF3 traits, XML printing, the natives' result types and a shell loading its level
+// into application domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -101,6 +102,14 @@ const Case kCases[] = {
       "after setSettings <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
       "indent 1 <root name=\"foo\">/ <baz name=\"baz1\"/>/ <baz name=\"baz2\"/>/</root>",
       "simple text list baz1baz2 any namespace 2"}},
+    // The library's natives have their declared result types for the
+    // compiler: inherited getters meet an interface, one is overridden, and
+    // the members of typed receivers are bound from them.
+    {"NativeSignatures",
+     2,
+     {"interface stage true parent true loaderInfo true", "loaded true url true stage 200x200",
+      "push 3 split 3 fixed 3.14 upper X,Y,Z", "bitmap 7x5 bounds 7x5 data 7", "tab stops 1 at 20",
+      "override parent true asked 1"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,

@@ -23,6 +23,9 @@ java_opts="-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Duser.language=en -Duser.co
 java $java_opts -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
     -compiler.source-path="$scratch/as3lib" -include-sources="$scratch/as3lib" -output="$scratch/as3lib.swc" \
     >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
+# The natives' result types as the API declares them (the compiler leaves
+# those of classes as bare names).
+python3 "$repo/as3lib/tools/fix_swc.py" "$scratch/as3lib.swc"
 # A subclass of each non-final library class overriding what it may, from the
 # declarations the compiler sees.
 mkdir -p "$scratch/swc" "$scratch/gen"
@@ -40,7 +43,7 @@ movie_args="$movie_args -compiler.compress=false -default-size 200 200"
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/overrides.log" $movie_args -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as"
 for movie in NetStreamOverride UrlStreamRead SandboxLoads EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
-    LinkedSymbols TypedStores E4xFeeds PackageFunctions NameStrings DescribeNames XmlPrinting; do
+    LinkedSymbols TypedStores E4xFeeds PackageFunctions NameStrings DescribeNames XmlPrinting NativeSignatures; do
     # shellcheck disable=SC2086
     compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
 done
