@@ -4,8 +4,8 @@
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
 // E4X feed reading, package functions naming their movie's classes, describeType's tags, names and aliases,
-// QName and Namespace strings, AMF3 traits, XML printing, the natives' result types and a shell loading its level
-// into application domains.
+// QName and Namespace strings, AMF3 traits, XML printing, the natives' result types, as3corelib's own unit tests
+// and a shell loading its level into application domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -110,6 +110,9 @@ const Case kCases[] = {
      {"interface stage true parent true loaderInfo true", "loaded true url true stage 200x200",
       "push 3 split 3 fixed 3.14 upper X,Y,Z", "bitmap 7x5 bounds 7x5 data 7", "tab stops 1 at 20",
       "override parent true asked 1"}},
+    // as3corelib's unit tests, compiled from its sources: hashes, image
+    // encoders, URIs, JSON, dates, strings and numbers.
+    {"CoreLibTests", 24, {"as3corelib: 122 passed, 0 failed"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,

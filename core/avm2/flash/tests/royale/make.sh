@@ -47,6 +47,15 @@ for movie in NetStreamOverride UrlStreamRead SandboxLoads EventsAndDevices FullS
     # shellcheck disable=SC2086
     compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
 done
+# as3corelib's own unit tests with its sources (the npm package
+# locomote-video-player carries both), over the old FlexUnit's test case and
+# the few Flex classes they name (flexshim/); its JSON encoder reads the
+# [Transient] tag, which a Flex build keeps.
+corelib="$npm_dir/node_modules/locomote-video-player/ext/as3corelib"
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/CoreLibTests.log" $movie_args -compiler.source-path+="$corelib/src" \
+    -compiler.source-path+="$corelib/tests/src" -compiler.source-path+="$here/flexshim" \
+    -compiler.keep-as3-metadata+=Transient -output="$out/CoreLibTests.swf" "$here/corelib/CoreLibTests.as"
 # The tags a test runner reads are kept, as its build asks the compiler to.
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/ClassTags.log" $movie_args -compiler.keep-as3-metadata+=Suite,RunWith,Test,Inspectable \
