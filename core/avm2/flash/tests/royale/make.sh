@@ -56,6 +56,25 @@ corelib="$npm_dir/node_modules/locomote-video-player/ext/as3corelib"
 compile mxmlc "$scratch/CoreLibTests.log" $movie_args -compiler.source-path+="$corelib/src" \
     -compiler.source-path+="$corelib/tests/src" -compiler.source-path+="$here/flexshim" \
     -compiler.keep-as3-metadata+=Transient -output="$out/CoreLibTests.swf" "$here/corelib/CoreLibTests.as"
+# The Royale framework's stock quote example (royale-js ships the framework's
+# sources and its examples) built for SWF from those sources, as the
+# framework's SWF build configures the compiler; Language's package (not its
+# top-level classes, which are the JS build's) beside them.
+royale="$npm_dir/node_modules/@apache-royale/royale-js/royale-asjs"
+mkdir -p "$scratch/language"
+cp -r "$royale/frameworks/projects/Language/src/main/royale/org" "$scratch/language/"
+framework=""
+for project in Core Basic Graphics Collections Binding Network; do
+    framework="$framework -compiler.source-path+=$royale/frameworks/projects/$project/src/main/royale"
+done
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/RoyaleStocks.log" -load-config="$scratch/empty-config.xml" \
+    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 600 500 $framework \
+    -compiler.source-path+="$scratch/language" \
+    -compiler.source-path+="$royale/examples/royale/DataBindingExample_as/src/main/royale" \
+    -define=COMPILE::SWF,true -define=COMPILE::JS,false -define=GOOG::DEBUG,false -compiler.allow-abstract-classes=true \
+    -compiler.allow-subclass-overrides=true -output="$out/RoyaleStocks.swf" "$here/framework/RoyaleStocks.as"
+cp "$here/framework/RoyaleStocks.input" "$out/"
 # The tags a test runner reads are kept, as its build asks the compiler to.
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/ClassTags.log" $movie_args -compiler.keep-as3-metadata+=Suite,RunWith,Test,Inspectable \
