@@ -75,6 +75,28 @@ compile mxmlc "$scratch/RoyaleStocks.log" -load-config="$scratch/empty-config.xm
     -define=COMPILE::SWF,true -define=COMPILE::JS,false -define=GOOG::DEBUG,false -compiler.allow-abstract-classes=true \
     -compiler.allow-subclass-overrides=true -output="$out/RoyaleStocks.swf" "$here/framework/RoyaleStocks.as"
 cp "$here/framework/RoyaleStocks.input" "$out/"
+# Four of the framework's unit test suites compiled from their sources, with
+# the compiler settings of the framework's own test builds (the tags the test
+# runner reads kept, bindings made with the framework's event classes, SWF
+# version 20).
+suite_args="-load-config=$scratch/empty-config.xml -compiler.external-library-path=$scratch/as3lib.swc"
+suite_args="$suite_args -compiler.compress=false $framework -compiler.source-path+=$royale/frameworks/projects/Reflection/src/main/royale"
+suite_args="$suite_args -compiler.source-path+=$royale/frameworks/projects/RoyaleUnit/src/main/royale"
+suite_args="$suite_args -compiler.source-path+=$scratch/language -define=COMPILE::SWF,true -define=COMPILE::JS,false"
+suite_args="$suite_args -define=GOOG::DEBUG,false -compiler.allow-abstract-classes=true -compiler.allow-subclass-overrides=true"
+suite_args="$suite_args -compiler.keep-as3-metadata+=Bindable,Managed,ChangeEvent,NonCommittingChangeEvent,Transient"
+suite_args="$suite_args -compiler.keep-as3-metadata+=SWFOverride,Test,Before,After,BeforeClass,AfterClass,Ignore,Suite"
+suite_args="$suite_args -compiler.keep-as3-metadata+=RunWith,TestMeta,TestVariance"
+suite_args="$suite_args -compiler.binding-event-handler-event=org.apache.royale.events.Event"
+suite_args="$suite_args -compiler.binding-event-handler-class=org.apache.royale.events.EventDispatcher"
+suite_args="$suite_args -compiler.binding-event-handler-interface=org.apache.royale.events.IEventDispatcher -swf-version=20"
+for suite in Collections XML Network Reflection; do
+    tester="flexUnitTests.${suite}Tester"
+    # shellcheck disable=SC2086
+    compile mxmlc "$scratch/Suite$suite.log" $suite_args \
+        -compiler.source-path+="$royale/frameworks/projects/$suite/src/test/royale" "-define=SUITE::name,'$tester'" \
+        -includes "$tester" -output="$out/Suite$suite.swf" "$here/framework/SuiteRun.as"
+done
 # The tags a test runner reads are kept, as its build asks the compiler to.
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/ClassTags.log" $movie_args -compiler.keep-as3-metadata+=Suite,RunWith,Test,Inspectable \
