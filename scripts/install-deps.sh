@@ -37,5 +37,6 @@ done
 if [[ ${#npm_missing[@]} -gt 0 ]]; then
     echo "Installing from npm into $npm_dir: ${npm_missing[*]}"
     mkdir -p "$npm_dir"
-    npm install --prefix "$npm_dir" --no-save --no-audit --no-fund --ignore-scripts "${npm_missing[@]}"
+    # The whole list: npm removes from the folder what it is not asked for.
+    npm install --prefix "$npm_dir" --no-save --no-audit --no-fund --ignore-scripts "${npm_wanted[@]}"
 fi

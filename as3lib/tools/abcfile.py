@@ -278,6 +278,45 @@ def abc_blocks(swf):
     return out
 
 
+
+def map_abc_blocks(swf, change):
+    """The SWF file with the ABC of each DoABC and DoABC2 tag replaced by
+    `change(abc)`, compressed as it was; every other tag is kept."""
+    sig = swf[:3]
+    if sig == b"CWS":
+        body = zlib.decompress(swf[8:])
+    elif sig == b"FWS":
+        body = swf[8:]
+    else:
+        raise ValueError("not an uncompressed or zlib SWF")
+    nbits = body[0] >> 3
+    pos = (5 + 4 * nbits + 7) // 8 + 4
+    out = bytearray(body[:pos])
+    while pos + 2 <= len(body):
+        code_len = body[pos] | (body[pos + 1] << 8)
+        head = pos
+        pos += 2
+        code, length = code_len >> 6, code_len & 0x3F
+        if length == 0x3F:
+            length = struct.unpack_from("<I", body, pos)[0]
+            pos += 4
+        tag = body[pos:pos + length]
+        pos += length
+        if code == 82:
+            name_end = tag.index(b"\0", 4)
+            tag = tag[:name_end + 1] + change(bytes(tag[name_end + 1:]))
+        elif code == 72:
+            tag = change(bytes(tag))
+        else:
+            out += body[head:pos]
+            if code == 0:
+                break
+            continue
+        out += struct.pack("<HI", (code << 6) | 0x3F, len(tag)) + tag
+    out += body[pos:]
+    head = sig + swf[3:4] + struct.pack("<I", len(out) + 8)
+    return head + (zlib.compress(bytes(out)) if sig == b"CWS" else bytes(out))
+
 def write_u30(v):
     out = bytearray()
     while True:
@@ -336,57 +375,9 @@ def mark_package_namespaces(data, mark, keep=()):
     return bytes(out)
 
 
-def fix_native_return_types(data):
-    """The ABC with the return type of every native method that the compiler
-    wrote in the public namespace (it does so for classes of other packages)
-    pointed at the class of that name the library defines, when exactly one
-    class has the name and none is top-level; a Vector of a class, which it
-    writes as the name "<T>" in a package "Vector", pointed at the pool's
-    Vector of that class when the pool has one (a parameter of that type
-    makes it). Only the method table changes."""
-    abc = Abc(data)
-    by_name = {}
-    for inst in abc.instances:
-        kind, ns, local = abc.multinames[inst["name"]]
-        by_name.setdefault(abc.strings[local], []).append((abc.strings[abc.namespaces[ns][1]], inst["name"]))
-
-    def vector_of(cls_index):
-        for i, other in enumerate(abc.multinames):
-            if not other or other[0] != "TypeName" or len(other[2]) != 1:
-                continue
-            if abc.qualified(other[1]) != "__AS3__.vec::Vector":
-                continue
-            p = abc.multinames[other[2][0]]
-            c = abc.multinames[cls_index]
-            if (p[0] == "QName" and abc.strings[p[2]] == abc.strings[c[2]] and
-                    abc.namespaces[p[1]][0] == abc.namespaces[c[1]][0] and
-                    abc.strings[abc.namespaces[p[1]][1]] == abc.strings[abc.namespaces[c[1]][1]]):
-                return i
-        return None
-
-    def replacement(index):
-        m = abc.multinames[index] if index else None
-        # A Vector is written as the name "<T>" in a package "Vector".
-        if (m and m[0] == "QName" and abc.namespaces[m[1]][0] == "Package" and
-                abc.strings[abc.namespaces[m[1]][1]].rstrip("\ue000") == "Vector" and
-                abc.strings[m[2]].startswith("<") and abc.strings[m[2]].endswith(">")):
-            classes = by_name.get(abc.strings[m[2]][1:-1], [])
-            if len(classes) == 1:
-                found = vector_of(classes[0][1])
-                if found is not None:
-                    return found
-            return index
-        if not m or m[0] != "QName":
-            return index
-        uri = abc.strings[abc.namespaces[m[1]][1]]
-        if abc.namespaces[m[1]][0] != "Package" or uri.rstrip("\ue000") != "":
-            return index
-        classes = by_name.get(abc.strings[m[2]], [])
-        if len(classes) != 1 or classes[0][0].rstrip("\ue000") == "":
-            return index
-        return classes[0][1]
-
-    r = Reader(data)
+def _pool_offsets(r):
+    """Where each of the string, namespace, namespace set and multiname pools
+    starts (at its count) and where the method table starts."""
     r.u16()
     r.u16()
     for _ in range(max(r.u30() - 1, 0)):
@@ -394,14 +385,18 @@ def fix_native_return_types(data):
     for _ in range(max(r.u30() - 1, 0)):
         r.u30()
     r.bytes(8 * max(r.u30() - 1, 0))
+    at = {"strings": r.pos}
     for _ in range(max(r.u30() - 1, 0)):
         r.bytes(r.u30())
+    at["namespaces"] = r.pos
     for _ in range(max(r.u30() - 1, 0)):
         r.u8()
         r.u30()
+    at["ns_sets"] = r.pos
     for _ in range(max(r.u30() - 1, 0)):
         for _ in range(r.u30()):
             r.u30()
+    at["multinames"] = r.pos
     for _ in range(max(r.u30() - 1, 0)):
         kind = r.u8()
         if kind in (0x07, 0x0D, 0x09, 0x0E):
@@ -413,6 +408,121 @@ def fix_native_return_types(data):
             r.u30()
             for _ in range(r.u30()):
                 r.u30()
+    at["methods"] = r.pos
+    return at
+
+
+class PoolAdditions:
+    """Names to find in an ABC's pools or append to them: the entries it has
+    keep their indices, so nothing else in the file changes."""
+
+    def __init__(self, abc):
+        self.abc = abc
+        self.strings = []
+        self.namespaces = []  # (kind byte, string index)
+        self.multinames = []  # encoded entries
+
+    def string(self, text):
+        if text in self.abc.strings[1:]:
+            return self.abc.strings.index(text, 1)
+        if text not in self.strings:
+            self.strings.append(text)
+        return len(self.abc.strings) + self.strings.index(text)
+
+    def package(self, uri):
+        name = self.string(uri)
+        for i, ns in enumerate(self.abc.namespaces[1:], 1):
+            if ns[0] == "Package" and ns[1] == name:
+                return i
+        if (0x16, name) not in self.namespaces:
+            self.namespaces.append((0x16, name))
+        return len(self.abc.namespaces) + self.namespaces.index((0x16, name))
+
+    def _multiname(self, found, encoded):
+        for i, m in enumerate(self.abc.multinames[1:], 1):
+            if m == found and not self.abc.multiname_attribute[i]:
+                return i
+        if encoded not in self.multinames:
+            self.multinames.append(encoded)
+        return len(self.abc.multinames) + self.multinames.index(encoded)
+
+    def qname(self, uri, local):
+        ns, name = self.package(uri), self.string(local)
+        return self._multiname(("QName", ns, name), bytes([0x07]) + write_u30(ns) + write_u30(name))
+
+    def type_name(self, base, param):
+        return self._multiname(("TypeName", base, [param]),
+                               bytes([0x1D]) + write_u30(base) + write_u30(1) + write_u30(param))
+
+    def write(self, data):
+        """The ABC `data` (the one read) with the additions appended."""
+        at = _pool_offsets(Reader(data))
+
+        def pool(key, added, encoded):
+            r = Reader(data, at[key])
+            have = max(r.u30() - 1, 0)
+            end = {"strings": "namespaces", "namespaces": "ns_sets", "multinames": "methods"}[key]
+            out = data[r.pos:at[end]]
+            count = have + len(added) + 1 if have or added else 0
+            return write_u30(count) + out + b"".join(encoded(a) for a in added)
+
+        out = bytearray(data[:at["strings"]])
+        out += pool("strings", self.strings, lambda t: write_u30(len(t.encode("utf-8"))) + t.encode("utf-8"))
+        out += pool("namespaces", self.namespaces, lambda ns: bytes([ns[0]]) + write_u30(ns[1]))
+        out += data[at["ns_sets"]:at["multinames"]]
+        out += pool("multinames", self.multinames, lambda m: m)
+        out += data[at["methods"]:]
+        return bytes(out)
+
+
+def library_classes(abcs):
+    """{local name: [package URI...]} of the classes the ABC files define."""
+    classes = {}
+    for abc in abcs:
+        for inst in abc.instances:
+            kind, ns, local = abc.multinames[inst["name"]]
+            classes.setdefault(abc.strings[local], []).append(abc.strings[abc.namespaces[ns][1]])
+    return classes
+
+
+def fix_native_return_types(data, classes=None):
+    """The ABC with the return type of every native method that the compiler
+    wrote in the public namespace (it does so for classes of other packages)
+    pointed at the class of that name the library defines, when exactly one
+    class has the name and none is top-level; a Vector of a class, which it
+    writes as the name "<T>" in a package "Vector", pointed at the Vector of
+    that class. `classes` (from `library_classes`) names the library's
+    classes when they are spread over several ABC files (a SWC's, one a
+    definition); by default the ABC's own. The names found missing are
+    appended to the pools; of the rest, only the method table changes."""
+    abc = Abc(data)
+    if classes is None:
+        classes = library_classes([abc])
+    added = PoolAdditions(abc)
+
+    def class_name(local):
+        """The multiname of the library's one class named `local`, or None."""
+        uris = classes.get(local, [])
+        return added.qname(uris[0], local) if len(uris) == 1 else None
+
+    def replacement(index):
+        m = abc.multinames[index] if index else None
+        if not m or m[0] != "QName" or abc.namespaces[m[1]][0] != "Package":
+            return index
+        uri, local = abc.strings[abc.namespaces[m[1]][1]].rstrip("\ue000"), abc.strings[m[2]]
+        # A Vector is written as the name "<T>" in a package "Vector".
+        if uri == "Vector" and local.startswith("<") and local.endswith(">"):
+            vector = classes.get("Vector", [])
+            param = class_name(local[1:-1])
+            if param is None or len(vector) != 1 or vector[0].rstrip("\ue000") != "__AS3__.vec":
+                return index
+            return added.type_name(added.qname(vector[0], "Vector"), param)
+        uris = classes.get(local, [])
+        if uri != "" or len(uris) != 1 or uris[0].rstrip("\ue000") == "":
+            return index
+        return class_name(local)
+
+    r = Reader(data, _pool_offsets(Reader(data))["methods"])
     methods_at = r.pos
     out = bytearray(data[:methods_at])
     count = r.u30()
@@ -437,4 +547,4 @@ def fix_native_return_types(data):
             ret = replacement(ret)
         out += write_u30(n) + write_u30(ret) + data[params_at:r.pos]
     out += data[r.pos:]
-    return bytes(out)
+    return added.write(bytes(out))

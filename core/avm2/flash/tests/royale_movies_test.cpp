@@ -4,7 +4,8 @@
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
 // E4X feed reading, package functions naming their movie's classes, describeType's tags, names and aliases,
-// QName and Namespace strings, AMF3 traits, XML printing and a shell loading its level into application domains.
+// QName and Namespace strings, AMF3 traits, XML printing, the natives' result types, as3corelib's own unit tests,
+// the Royale framework's stock quote example and a shell loading its level into application domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -101,6 +102,17 @@ const Case kCases[] = {
       "after setSettings <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
       "indent 1 <root name=\"foo\">/ <baz name=\"baz1\"/>/ <baz name=\"baz2\"/>/</root>",
       "simple text list baz1baz2 any namespace 2"}},
+    // The library's natives have their declared result types for the
+    // compiler: inherited getters meet an interface, one is overridden, and
+    // the members of typed receivers are bound from them.
+    {"NativeSignatures",
+     2,
+     {"interface stage true parent true loaderInfo true", "loaded true url true stage 200x200",
+      "push 3 split 3 fixed 3.14 upper X,Y,Z", "bitmap 7x5 bounds 7x5 data 7", "tab stops 1 at 20",
+      "override parent true asked 1"}},
+    // as3corelib's unit tests, compiled from its sources: hashes, image
+    // encoders, URIs, JSON, dates, strings and numbers.
+    {"CoreLibTests", 24, {"as3corelib: 122 passed, 0 failed"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,
@@ -117,6 +129,22 @@ TEST(RoyaleMovies, LoadVerifyAndTraceThroughThePlayer) {
         EXPECT_EQ(run.traces, c.traces) << run.errors;
         EXPECT_EQ(run.errors.find("VerifyError"), std::string::npos) << run.errors;
     }
+}
+
+// The Royale framework's stock quote example, built from the framework's
+// sources for SWF: its radio buttons, check box and drop-down list answer
+// clicks, and what they change reaches the model and the bound text input.
+TEST(RoyaleMovies, FrameworkExampleAnswersItsControls) {
+    const flash_test::HarnessRun run = flash_test::run_harness(
+        movie("RoyaleStocks"), 40, false, "'--input=" + std::string(AVM2_FLASH_ROYALE) + "/RoyaleStocks.input'");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.traces, (std::vector<std::string>{"field Price, symbol ADBE, list ADBE, all data false",
+                                                    "field Change, symbol ADBE, list ADBE, all data false",
+                                                    "field Change, symbol ADBE, list ADBE, all data true",
+                                                    "field Change, symbol GOOG, list GOOG, all data true"}))
+        << run.errors;
+    EXPECT_EQ(run.errors.find("Error running AVM"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Error dispatching event"), std::string::npos) << run.errors;
 }
 
 // A shell loads a level compiled against one of the shell's classes (an

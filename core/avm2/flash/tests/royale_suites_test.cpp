@@ -3,6 +3,8 @@
 // build installs), run headless with a peer playing the continuous
 // integration listener they report to over an XMLSocket: each suite runs all
 // its tests, and none fails but those known to (each for a reason below).
+// Four of the suites are also compiled from their sources against the
+// library's SWC (tests/royale/make.sh): they must fail just the same tests.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "base/switches.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/loading/tests/headless.hpp"
+#include "harness_run.hpp"
 #include "socket_navigator.hpp"
 #include "testlib/files/temp_folder.hpp"
 
@@ -160,6 +163,41 @@ TEST(RoyaleSuites, EveryTestRunsAndOnlyTheKnownOnesFail) {
         EXPECT_EQ(r.results.size(), s.tests);
         for (const auto& [test, status] : r.results)
             if (status != "success") EXPECT_TRUE(s.known.contains(test)) << test << ": " << status;
+    }
+}
+
+// The framework's trace listener numbers each failure ("3 package::Class.method
+// message") and ends with "OK (N tests)" or "FAILURE (N tests, M failures)".
+struct Traced {
+    std::size_t tests = 0;
+    std::set<std::string> failed;
+};
+
+Traced read_listener(const std::vector<std::string>& lines) {
+    static const std::regex failure(R"re(^\d+ (?:[^ ]*::)?([^ .]+)\.([^ .]+) )re");
+    static const std::regex total(R"re(^(?:OK|FAILURE) \((\d+) tests?)re");
+    Traced t;
+    std::smatch m;
+    for (const std::string& line : lines) {
+        if (std::regex_search(line, m, failure)) t.failed.insert(std::string(m[1]) + " " + std::string(m[2]));
+        else if (std::regex_search(line, m, total)) t.tests = std::stoul(m[1]);
+    }
+    return t;
+}
+
+TEST(RoyaleSuites, CompiledAgainstTheLibraryTheyFailOnlyTheKnownTests) {
+    for (const Suite& s : kSuites) {
+        const std::string project = s.project;
+        if (project != "Collections" && project != "XML" && project != "Network" && project != "Reflection") continue;
+        SCOPED_TRACE(project);
+        const flash_test::HarnessRun run =
+            flash_test::run_harness(std::string(AVM2_FLASH_ROYALE) + "/Suite" + project + ".swf", 60);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        ASSERT_FALSE(run.traces.empty()) << run.errors;
+        EXPECT_EQ(run.traces.back(), "suite complete");
+        const Traced t = read_listener(run.traces);
+        EXPECT_EQ(t.tests, s.tests);
+        EXPECT_EQ(t.failed, s.known);
     }
 }
 

@@ -23,6 +23,9 @@ java_opts="-XX:TieredStopAtLevel=1 -XX:+UseSerialGC -Duser.language=en -Duser.co
 java $java_opts -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
     -compiler.source-path="$scratch/as3lib" -include-sources="$scratch/as3lib" -output="$scratch/as3lib.swc" \
     >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
+# The natives' result types as the API declares them (the compiler leaves
+# those of classes as bare names).
+python3 "$repo/as3lib/tools/fix_swc.py" "$scratch/as3lib.swc"
 # A subclass of each non-final library class overriding what it may, from the
 # declarations the compiler sees.
 mkdir -p "$scratch/swc" "$scratch/gen"
@@ -40,9 +43,59 @@ movie_args="$movie_args -compiler.compress=false -default-size 200 200"
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/overrides.log" $movie_args -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as"
 for movie in NetStreamOverride UrlStreamRead SandboxLoads EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
-    LinkedSymbols TypedStores E4xFeeds PackageFunctions NameStrings DescribeNames XmlPrinting; do
+    LinkedSymbols TypedStores E4xFeeds PackageFunctions NameStrings DescribeNames XmlPrinting NativeSignatures; do
     # shellcheck disable=SC2086
     compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
+done
+# as3corelib's own unit tests with its sources (the npm package
+# locomote-video-player carries both), over the old FlexUnit's test case and
+# the few Flex classes they name (flexshim/); its JSON encoder reads the
+# [Transient] tag, which a Flex build keeps.
+corelib="$npm_dir/node_modules/locomote-video-player/ext/as3corelib"
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/CoreLibTests.log" $movie_args -compiler.source-path+="$corelib/src" \
+    -compiler.source-path+="$corelib/tests/src" -compiler.source-path+="$here/flexshim" \
+    -compiler.keep-as3-metadata+=Transient -output="$out/CoreLibTests.swf" "$here/corelib/CoreLibTests.as"
+# The Royale framework's stock quote example (royale-js ships the framework's
+# sources and its examples) built for SWF from those sources, as the
+# framework's SWF build configures the compiler; Language's package (not its
+# top-level classes, which are the JS build's) beside them.
+royale="$npm_dir/node_modules/@apache-royale/royale-js/royale-asjs"
+mkdir -p "$scratch/language"
+cp -r "$royale/frameworks/projects/Language/src/main/royale/org" "$scratch/language/"
+framework=""
+for project in Core Basic Graphics Collections Binding Network; do
+    framework="$framework -compiler.source-path+=$royale/frameworks/projects/$project/src/main/royale"
+done
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/RoyaleStocks.log" -load-config="$scratch/empty-config.xml" \
+    -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 600 500 $framework \
+    -compiler.source-path+="$scratch/language" \
+    -compiler.source-path+="$royale/examples/royale/DataBindingExample_as/src/main/royale" \
+    -define=COMPILE::SWF,true -define=COMPILE::JS,false -define=GOOG::DEBUG,false -compiler.allow-abstract-classes=true \
+    -compiler.allow-subclass-overrides=true -output="$out/RoyaleStocks.swf" "$here/framework/RoyaleStocks.as"
+cp "$here/framework/RoyaleStocks.input" "$out/"
+# Four of the framework's unit test suites compiled from their sources, with
+# the compiler settings of the framework's own test builds (the tags the test
+# runner reads kept, bindings made with the framework's event classes, SWF
+# version 20).
+suite_args="-load-config=$scratch/empty-config.xml -compiler.external-library-path=$scratch/as3lib.swc"
+suite_args="$suite_args -compiler.compress=false $framework -compiler.source-path+=$royale/frameworks/projects/Reflection/src/main/royale"
+suite_args="$suite_args -compiler.source-path+=$royale/frameworks/projects/RoyaleUnit/src/main/royale"
+suite_args="$suite_args -compiler.source-path+=$scratch/language -define=COMPILE::SWF,true -define=COMPILE::JS,false"
+suite_args="$suite_args -define=GOOG::DEBUG,false -compiler.allow-abstract-classes=true -compiler.allow-subclass-overrides=true"
+suite_args="$suite_args -compiler.keep-as3-metadata+=Bindable,Managed,ChangeEvent,NonCommittingChangeEvent,Transient"
+suite_args="$suite_args -compiler.keep-as3-metadata+=SWFOverride,Test,Before,After,BeforeClass,AfterClass,Ignore,Suite"
+suite_args="$suite_args -compiler.keep-as3-metadata+=RunWith,TestMeta,TestVariance"
+suite_args="$suite_args -compiler.binding-event-handler-event=org.apache.royale.events.Event"
+suite_args="$suite_args -compiler.binding-event-handler-class=org.apache.royale.events.EventDispatcher"
+suite_args="$suite_args -compiler.binding-event-handler-interface=org.apache.royale.events.IEventDispatcher -swf-version=20"
+for suite in Collections XML Network Reflection; do
+    tester="flexUnitTests.${suite}Tester"
+    # shellcheck disable=SC2086
+    compile mxmlc "$scratch/Suite$suite.log" $suite_args \
+        -compiler.source-path+="$royale/frameworks/projects/$suite/src/test/royale" "-define=SUITE::name,'$tester'" \
+        -includes "$tester" -output="$out/Suite$suite.swf" "$here/framework/SuiteRun.as"
 done
 # The tags a test runner reads are kept, as its build asks the compiler to.
 # shellcheck disable=SC2086

@@ -46,9 +46,9 @@ def type_name(abc, index, imports):
     uri = abc.ns_uri(ns)
     if kind != "Package":
         return None
-    # The compiler writes a native's return type of another package as a
-    # public name (and a Vector of T as "<T>" in a package "Vector"), which
-    # it then holds no override to: such members are left out.
+    # A name the compiler left unresolved (a native's "*" as a public name,
+    # a Vector of T as "<T>" in a package "Vector") has no source form: such
+    # members are left out.
     if uri == "Vector" or (uri == "" and ("", name) not in DEFINED):
         return None
     if uri == "__AS3__.vec" and name.startswith("Vector"):
