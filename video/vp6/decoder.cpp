@@ -491,7 +491,7 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
                 }
             }
         }
-        if (filter_x) vp31_loop_filter(s + 10 - (ix & 7), 1, 16, loop_strength_);
+        if (filter_x) vp31_loop_filter_columns(s + 10 - (ix & 7), 16, loop_strength_);
         if (filter_y) vp31_loop_filter_rows(s + 16 * (10 - (iy & 7)), 16, loop_strength_);
         area = s;
         area_stride = 16;
