@@ -2,7 +2,7 @@
 // YUV planes on one thread, beside `ffmpeg -threads 1` decoding the same files
 // to null (its own -benchmark times), rounds interleaved. The streams' bodies
 // are random decisions, so entropy decoding weighs more than in real video.
-// Usage: vp6_bench [rounds]
+// Usage: vp6_bench [rounds] [stream name, to run that one alone]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,7 +42,10 @@ Times ours(const std::vector<vp6gen::Frame>& frames, bool alpha, unsigned* check
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), cpu_now() - cpu_start};
 }
 
+const char* g_only = nullptr;
+
 void run(const char* name, vp6gen::StreamOptions o, int rounds) {
+    if (g_only && std::strcmp(g_only, name) != 0) return;
     const auto frames = vp6gen::generate(o);
     const auto flv = vp6gen::write_flv(frames, o);
     const std::string path = std::string("/tmp/vp6_bench_") + name + ".flv";
@@ -70,6 +73,7 @@ void run(const char* name, vp6gen::StreamOptions o, int rounds) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    if (argc > 2) g_only = argv[2];
     vp6gen::StreamOptions o;
     o.seed = 4242;
     o.mb_w = 40;

@@ -8,6 +8,7 @@
 #include "swf/value_types.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -87,8 +88,9 @@ std::vector<std::uint8_t> gradient_ramp(const tess::Gradient& g) {
     walk_ramp(stops, [&](std::uint32_t j, RampStep s) {
         const auto& a = stops[s.i].color;
         const auto& b = stops[s.next].color;
+        // Rounded, as the CPU's colour table is.
         auto mix = [&](float x, float y) {
-            return static_cast<std::uint8_t>(std::clamp(x + s.t * (y - x), 0.0f, 255.0f));
+            return static_cast<std::uint8_t>(std::clamp(x + s.t * (y - x) + 0.5f, 0.0f, 255.0f));
         };
         out[j * 4 + 0] = mix(a.r, b.r);
         out[j * 4 + 1] = mix(a.g, b.g);
@@ -123,6 +125,24 @@ std::uint8_t transformed_channel(std::uint8_t v, std::int16_t mult, std::int16_t
     return static_cast<std::uint8_t>(std::clamp(sum, 0, 255));
 }
 }  // namespace
+
+float colour_table_last(const std::vector<swf::types::GradientRecord>& records) {
+    std::vector<float> at;
+    at.reserve(records.size() + 2);
+    for (const auto& r : records) at.push_back(static_cast<float>(r.ratio) / 255.0f);
+    if (at.empty() || at.front() != 0.0f) at.insert(at.begin(), 0.0f);
+    if (at.back() != 1.0f) at.push_back(1.0f);
+    const std::size_t spans = at.size() - 1;
+    std::uint32_t need = 0;
+    for (std::size_t i = 1; i < at.size(); ++i) {
+        const float m = std::ceil(1.0f / (at[i] - at[i - 1]));
+        std::uint32_t n = 1;
+        if (!std::isnan(m) && m >= 2.0f) n = std::bit_ceil(m >= 4096.0f ? 4096u : static_cast<std::uint32_t>(m));
+        need = std::max(need, n);
+    }
+    const std::uint32_t base = spans == 1 ? 256 : spans == 2 ? 512 : 1024;
+    return static_cast<float>(std::max(base, need) - 1);
+}
 
 bool ramp_takes_transform(const tess::Gradient& g, const swf::ColorTransform& ct) {
     const bool two_ends = g.records.size() == 2 && g.records[0].ratio == 0 && g.records[1].ratio == 255 &&
@@ -161,12 +181,15 @@ BindGroup transformed_ramp_binds(Descriptors& d, const mesh::Buffers& buffers, s
     const tess::Gradient& g = buffers.gradients[index];
     DrawingState& state = drawing_state(d);
     mesh::TransformedRamps::Entry e{index, ct, {}, {}, {}};
-    e.uniform = d.device.create_buffer({"transformed gradient", 16, BufferUniform | BufferCopyDst, false});
+    e.uniform =
+        d.device.create_buffer({"transformed gradient", kGradientUniformBytes, BufferUniform | BufferCopyDst, false});
     std::vector<std::uint8_t> uniform;
     put(uniform, std::clamp(g.focal_point.to_f32(), -0.98f, 0.98f));
     put(uniform, std::int32_t{2});  // the ramp holds transformed sRGB colours
     put(uniform, static_cast<std::int32_t>(g.gradient_type) + 1);
     put(uniform, static_cast<std::int32_t>(g.spread) + 1);
+    put(uniform, colour_table_last(g.records));
+    uniform.resize(kGradientUniformBytes, 0);
     d.queue.write_buffer(e.uniform, 0, uniform);
     e.ramp = d.device.create_texture(
         {"transformed gradient ramp", {256, 1, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
@@ -176,7 +199,7 @@ BindGroup transformed_ramp_binds(Descriptors& d, const mesh::Buffers& buffers, s
     entries[0].binding = 0;
     entries[0].buffer = e.uniform;
     entries[0].offset = 0;
-    entries[0].size = 16;
+    entries[0].size = kGradientUniformBytes;
     entries[1].binding = 1;
     entries[1].texture = e.ramp;
     entries[2].binding = 2;
@@ -243,12 +266,12 @@ std::optional<mesh::Buffers> upload_mesh(
     vertices.reserve(vertex_estimate + index_estimate);
     indices.reserve(index_estimate);
 
-    // Gradients: a ramp texture and a 16-byte uniform each, the uniforms in one range.
+    // Gradients: a ramp texture and a uniform each, the uniforms in one range.
     std::vector<pennon_webgpu::Texture> ramps;
     std::vector<std::uint64_t> uniform_offsets;
     for (const auto& g : tessellated.gradients) {
         std::uint64_t at = (uniforms.size() + align - 1) / align * align;
-        if (at + 16 > limit) {
+        if (at + kGradientUniformBytes > limit) {
             // Gradients past what one uniform buffer holds are left out with their draws.
             PENNON_WARN(kMeshTarget, "Shape {} is too big to draw all of", id);
             break;
@@ -259,6 +282,8 @@ std::optional<mesh::Buffers> upload_mesh(
         put(uniforms, static_cast<std::int32_t>(g.interpolation == swf::types::GradientInterpolation::LinearRgb));
         put(uniforms, static_cast<std::int32_t>(g.gradient_type) + 1);
         put(uniforms, static_cast<std::int32_t>(g.spread) + 1);
+        put(uniforms, colour_table_last(g.records));
+        uniforms.resize(at + kGradientUniformBytes, 0);
         // Linear-light ramps keep 16 bits a channel: in 8 bits dark stops lose most of their steps.
         const bool linear = g.interpolation == swf::types::GradientInterpolation::LinearRgb;
         pennon_webgpu::Texture ramp =
@@ -430,7 +455,7 @@ std::optional<mesh::Buffers> upload_mesh(
                 entries[0].binding = 0;
                 entries[0].buffer = out.uniforms->buffer;
                 entries[0].offset = out.uniforms->start + uniform_offsets[*gi];
-                entries[0].size = 16;
+                entries[0].size = kGradientUniformBytes;
                 entries[1].binding = 1;
                 entries[1].texture = out.ramps[*gi];
                 entries[2].binding = 2;

@@ -97,6 +97,12 @@ std::vector<std::uint8_t> gradient_ramp(const pennon_render::tessellate::Gradien
 // The ramp of a gradient mixed in linear light: 256 texels of RGBA half floats,
 // linear-light colour premultiplied by alpha.
 std::vector<std::uint16_t> linear_light_ramp(const pennon_render::tessellate::Gradient& gradient);
+// The entries, less one, of the colour table the CPU side draws these stops from
+// (256, 512 or 1024 by the spans between them, more where a span is narrower
+// than an entry): the shader reads the ramp where that table's entries fall.
+float colour_table_last(const std::vector<swf::types::GradientRecord>& records);
+// A gradient's uniform: focal point, interpolation, shape, spread, colour_table_last.
+inline constexpr std::uint64_t kGradientUniformBytes = 32;
 
 // Whether the CPU side transforms this gradient's stops before mixing them (two sRGB stops at
 // the ends) and the transform may clamp a stop, so that the GPU's transform of the mixed

@@ -26,17 +26,6 @@ int model_index(MbKind kind) {
     return kIndex[static_cast<int>(kind)];
 }
 
-int reference_of(MbKind kind) {
-    switch (kind) {
-        case MbKind::Intra: return 0;
-        case MbKind::GoldZero:
-        case MbKind::GoldCoded:
-        case MbKind::GoldNearest:
-        case MbKind::GoldNear: return 2;
-        default: return 1;
-    }
-}
-
 MV split_chroma_vector(const std::array<MV, 4>& mvs) {
     auto one = [](std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t d) {
         const std::int16_t s = static_cast<std::int16_t>(a + b + c + d);
@@ -220,11 +209,13 @@ std::expected<void, DecoderError> VP56Decoder::decode_planes(VP6BR& br, PvSimple
 
 MvPrediction VP56Decoder::find_mv_pred(std::size_t x, std::size_t y, int reference) const {
     MvPrediction p;
+    // The candidates lie in the two rows above and two columns either side: away
+    // from the picture's edges none needs its bounds checked.
+    const bool inside = y >= 2 && x >= 2 && x + 2 < mb_w_;
     for (std::size_t k = 0; k < kCandidates.size(); ++k) {
         const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(y) + kCandidates[k][0];
         const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(x) + kCandidates[k][1];
-        if (r < 0 || c < 0 || c >= static_cast<std::ptrdiff_t>(mb_w_) || r >= static_cast<std::ptrdiff_t>(mb_h_))
-            continue;
+        if (!inside && (r < 0 || c < 0 || c >= static_cast<std::ptrdiff_t>(mb_w_))) continue;
         const MbRecord& rec = mb_records_[static_cast<std::size_t>(r) * mb_w_ + static_cast<std::size_t>(c)];
         if (reference_of(rec.kind) != reference || rec.mv == MV{}) continue;
         if (p.count == 0) {
@@ -491,7 +482,7 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
                 }
             }
         }
-        if (filter_x) vp31_loop_filter(s + 10 - (ix & 7), 1, 16, loop_strength_);
+        if (filter_x) vp31_loop_filter_columns(s + 10 - (ix & 7), 16, loop_strength_);
         if (filter_y) vp31_loop_filter_rows(s + 16 * (10 - (iy & 7)), 16, loop_strength_);
         area = s;
         area_stride = 16;

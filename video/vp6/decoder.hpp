@@ -35,7 +35,10 @@ enum class MbKind : std::uint8_t {
 // The index of a kind in the model order.
 int model_index(MbKind kind);
 // 0 none, 1 previous, 2 golden.
-int reference_of(MbKind kind);
+inline int reference_of(MbKind kind) {
+    static constexpr std::uint8_t kReference[16] = {0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1};
+    return kReference[static_cast<std::size_t>(kind) & 15];
+}
 
 struct MV {
     std::int16_t x = 0;

@@ -101,6 +101,20 @@ private:
     // Tops the cache up; false when fewer than n bits remain.
     bool fill(int n) {
         if (bits_ >= n) return true;
+        if (src_.size() - pos_ >= 8) [[likely]] {
+            // One load tops the cache up to 56 bits or more: the bits below
+            // the whole bytes taken are those the next fill puts there again.
+            std::uint64_t next;
+            __builtin_memcpy(&next, src_.data() + pos_, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            next = __builtin_bswap64(next);
+#endif
+            cache_ |= next >> bits_;
+            const int bytes = (63 - bits_) >> 3;
+            pos_ += static_cast<std::size_t>(bytes);
+            bits_ += 8 * bytes;
+            return bits_ >= n;
+        }
         while (bits_ <= 56 && pos_ < src_.size()) {
             cache_ |= std::uint64_t{src_[pos_++]} << (56 - bits_);
             bits_ += 8;

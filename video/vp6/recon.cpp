@@ -66,17 +66,21 @@ struct Kernels {
     decltype(&fallback::bilinear_8x8) bilinear;
     decltype(&fallback::bicubic_8x8) bicubic;
     decltype(&fallback::loop_filter_rows) loop_filter_rows;
+    decltype(&fallback::loop_filter_columns) loop_filter_columns;
 };
 
 Kernels kernels_of(strata_common::simd::Level level) {
     switch (level) {
         case strata_common::simd::Level::Avx2:
-            return {avx2::idct, avx2::bilinear_8x8, avx2::bicubic_8x8, avx2::loop_filter_rows};
+            return {avx2::idct, avx2::bilinear_8x8, avx2::bicubic_8x8, avx2::loop_filter_rows,
+                    avx2::loop_filter_columns};
         case strata_common::simd::Level::Sse42:
-            return {sse42::idct, sse42::bilinear_8x8, sse42::bicubic_8x8, sse42::loop_filter_rows};
+            return {sse42::idct, sse42::bilinear_8x8, sse42::bicubic_8x8, sse42::loop_filter_rows,
+                    sse42::loop_filter_columns};
         case strata_common::simd::Level::Fallback: break;
     }
-    return {fallback::idct, fallback::bilinear_8x8, fallback::bicubic_8x8, fallback::loop_filter_rows};
+    return {fallback::idct, fallback::bilinear_8x8, fallback::bicubic_8x8, fallback::loop_filter_rows,
+            fallback::loop_filter_columns};
 }
 
 // The kernels of this processor's level, chosen once.
@@ -149,6 +153,10 @@ void add_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride) {
 
 void vp31_loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength) {
     kernels().loop_filter_rows(px, step, strength);
+}
+
+void vp31_loop_filter_columns(std::uint8_t* px, std::ptrdiff_t stride, int strength) {
+    kernels().loop_filter_columns(px, stride, strength);
 }
 
 void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength) {

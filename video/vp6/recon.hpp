@@ -24,6 +24,8 @@ void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stri
 // The same across a horizontal edge (12 columns, `step` between rows), at
 // this processor's SIMD level; the rows must be 16 bytes readable.
 void vp31_loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength);
+// And across a vertical edge (12 rows `stride` apart), at this processor's SIMD level.
+void vp31_loop_filter_columns(std::uint8_t* px, std::ptrdiff_t stride, int strength);
 
 // 8x8 outputs from the block whose own top-left pixel is at `src`, rows
 // `src_stride` apart, readable with two pixels of margin on each side.

@@ -15,7 +15,9 @@ namespace vp6_duck {
     void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,          \
                      const std::int16_t* tx, const std::int16_t* ty, int fx, int fy);                                 \
     /* vp31_loop_filter across a horizontal edge: 12 columns, `step` between rows, rows 16 bytes readable. */         \
-    void loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength);
+    void loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength);                                       \
+    /* vp31_loop_filter across a vertical edge: 12 rows `stride` apart, two pixels either side readable. */           \
+    void loop_filter_columns(std::uint8_t* px, std::ptrdiff_t stride, int strength);
 
 namespace fallback {
 VP6_RECON_KERNELS

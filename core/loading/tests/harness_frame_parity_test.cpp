@@ -1,12 +1,14 @@
-// Whole frames of movies of many kinds (made by the SWF-building library and
-// one by haxe from the Graphics API) drawn by pennon_harness with
-// --renderer gpu and with the hybrid pinned to its GPU side, against
-// --renderer cpu: gradients under colour transforms, strokes of every cap and
-// join, masks over gradients and nested masks, blends on the root and nested,
-// filtered and cached clips, and a 1280 x 720 gradient stage. Every frame,
-// edges included: the mean difference at most 1 per channel, each 16 x 16
-// block's mean within 6, and away from edges no pixel more than 8 off; the GPU
-// runs under the validation layer (where installed) with no message.
+// Whole frames of movies of many kinds (made by the SWF-building library, one
+// by haxe from the Graphics API, and haxe's busy 1280 x 720 game scenes) drawn
+// by pennon_harness with --renderer gpu and with the hybrid pinned to its GPU
+// side, against --renderer cpu: gradients under colour transforms, strokes of
+// every cap and join, masks over gradients and nested masks, blends on the root
+// and nested, filtered and cached clips, a 1280 x 720 gradient stage and many
+// moving smoothed bitmaps. Every frame, edges included: the mean difference at
+// most 1 per channel, each 16 x 16 block's mean within 6, and away from edges
+// no pixel more than 8 off; the GPU runs under the validation layer (where
+// installed) with no message. The busy scenes of shapes and of text fields are
+// held to the mean alone.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -757,7 +759,54 @@ const MovieCase kMovies[] = {
     {"blend_groups", blend_groups_movie, 3},
     {"cached_motion", cached_motion_movie, 4},
     {"frame_scene", nullptr, 4},
+    // The busy 1280 x 720 game scene of many smoothed bitmaps, turning and moving.
+    {"scene_Bitmaps", nullptr, 3},
 };
+
+// The verdicts of every frame of a movie drawn by the GPU and by the hybrid pinned to its GPU
+// side, each against the CPU's, printed as they come; no GPU run may draw a validation message.
+std::vector<FrameVerdict> side_verdicts(const MovieCase& mc, const fs::path& dir) {
+    std::vector<FrameVerdict> verdicts;
+    fs::path movie = fs::path(LOADING_FIXTURES) / (std::string(mc.name) + ".swf");
+    if (mc.make) {
+        movie = dir / (std::string(mc.name) + ".swf");
+        const Bytes b = mc.make();
+        std::ofstream(movie, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    const fs::path cpu = dir / (std::string(mc.name) + "_cpu");
+    const fs::path gpu = dir / (std::string(mc.name) + "_gpu");
+    const fs::path pinned = dir / (std::string(mc.name) + "_pinned");
+    if (run_parity_harness(movie, cpu, mc.frames, "--renderer cpu") != 0 ||
+        run_parity_harness(movie, gpu, mc.frames, "--renderer gpu") != 0 ||
+        run_parity_harness(movie, pinned, mc.frames, "--renderer hybrid --gpu-as-integrated", "PENNON_ROUTE=gpu") != 0)
+        return verdicts;
+    EXPECT_EQ(validation_messages(gpu), 0u);
+    EXPECT_EQ(validation_messages(pinned), 0u);
+    for (int f = 1; f <= mc.frames; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%04d.png", f);
+        std::uint32_t cw = 0, ch = 0;
+        const auto c = read_png(cpu / name, cw, ch);
+        if (!c) {
+            ADD_FAILURE() << "no " << name;
+            return verdicts;
+        }
+        for (const fs::path& side : {gpu, pinned}) {
+            std::uint32_t gw = 0, gh = 0;
+            const auto g = read_png(side / name, gw, gh);
+            if (!g || gw != cw || gh != ch) {
+                ADD_FAILURE() << side / name << " is missing or not " << cw << " x " << ch;
+                return verdicts;
+            }
+            const FrameVerdict v = compare_frames(*g, *c, cw, ch);
+            std::printf("%s %s %s: mean %.3f, worst block %.2f, away from edges %d, %zu pixels over 2\n", mc.name,
+                        side.filename().c_str(), name, v.mean, v.worst_block, v.worst_flat, v.differing);
+            verdicts.push_back(v);
+        }
+    }
+    return verdicts;
+}
 
 // Each movie on the CPU, the GPU and the hybrid pinned to its GPU side; every GPU frame against the CPU's.
 TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
@@ -765,47 +814,29 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
     std::size_t compared = 0, within = 0, differing = 0;
     for (const MovieCase& mc : kMovies) {
         SCOPED_TRACE(mc.name);
-        fs::path movie = fs::path(LOADING_FIXTURES) / (std::string(mc.name) + ".swf");
-        if (mc.make) {
-            movie = t.dir / (std::string(mc.name) + ".swf");
-            const Bytes b = mc.make();
-            std::ofstream(movie, std::ios::binary)
-                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-        }
-        const fs::path cpu = t.dir / (std::string(mc.name) + "_cpu");
-        const fs::path gpu = t.dir / (std::string(mc.name) + "_gpu");
-        const fs::path pinned = t.dir / (std::string(mc.name) + "_pinned");
-        ASSERT_EQ(run_parity_harness(movie, cpu, mc.frames, "--renderer cpu"), 0);
-        ASSERT_EQ(run_parity_harness(movie, gpu, mc.frames, "--renderer gpu"), 0);
-        ASSERT_EQ(
-            run_parity_harness(movie, pinned, mc.frames, "--renderer hybrid --gpu-as-integrated", "PENNON_ROUTE=gpu"),
-            0);
-        EXPECT_EQ(validation_messages(gpu), 0u);
-        EXPECT_EQ(validation_messages(pinned), 0u);
-        for (int f = 1; f <= mc.frames; ++f) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame_%04d.png", f);
-            std::uint32_t cw = 0, ch = 0;
-            const auto c = read_png(cpu / name, cw, ch);
-            ASSERT_TRUE(c) << name;
-            for (const fs::path& side : {gpu, pinned}) {
-                std::uint32_t gw = 0, gh = 0;
-                const auto g = read_png(side / name, gw, gh);
-                ASSERT_TRUE(g) << side / name;
-                ASSERT_EQ(gw, cw);
-                ASSERT_EQ(gh, ch);
-                const FrameVerdict v = compare_frames(*g, *c, cw, ch);
-                ++compared;
-                within += v.within();
-                differing += v.differing;
-                std::printf("%s %s %s: mean %.3f, worst block %.2f, away from edges %d, %zu pixels over 2\n", mc.name,
-                            side.filename().c_str(), name, v.mean, v.worst_block, v.worst_flat, v.differing);
-                EXPECT_TRUE(v.within()) << side.filename() << " " << name << ": mean " << v.mean << ", block "
-                                        << v.worst_block << ", away from edges " << v.worst_flat;
-            }
+        for (const FrameVerdict& v : side_verdicts(mc, t.dir)) {
+            ++compared;
+            within += v.within();
+            differing += v.differing;
+            EXPECT_TRUE(v.within()) << "mean " << v.mean << ", block " << v.worst_block << ", away from edges "
+                                    << v.worst_flat;
         }
     }
     std::printf("%zu frames compared, %zu within, %zu pixels over 2 in all\n", compared, within, differing);
+}
+
+// The busy game scenes of shapes (gradient fills under 2 px strokes) and of device-font fields, 1280 x 720:
+// every frame's mean difference at most 1 a channel, gradients included. Their edges differ more
+// than the other movies' where the device has only 4 samples a pixel, against the CPU's exact coverage.
+TEST(HarnessFrameParity, BusyScenesAgreeOnAverage) {
+    ParityTempDir t;
+    const MovieCase scenes[] = {{"scene_Shapes", nullptr, 3}, {"scene_Texts", nullptr, 3}};
+    for (const MovieCase& mc : scenes) {
+        SCOPED_TRACE(mc.name);
+        const auto verdicts = side_verdicts(mc, t.dir);
+        EXPECT_EQ(verdicts.size(), 2u * mc.frames);
+        for (const FrameVerdict& v : verdicts) EXPECT_LE(v.mean, 1.0);
+    }
 }
 
 // A device lost before frame 2 is drawn: frame 2 is frame 1's picture again, not an empty one, and

@@ -227,11 +227,11 @@ TEST(Shapes, GradientsPastTheUniformLimitAreLeftOut) {
     NullBitmapSource none;
     auto shape = b->register_shape(s, none);
 
-    // Uniform blocks 256 bytes apart under a buffer limit of 528 bytes: three gradients
-    // fit (the kept draws' geometry does too).
+    // Uniform blocks 256 bytes apart under a buffer limit of two blocks and a uniform: three
+    // gradients fit (the kept draws' geometry does too).
     auto& limits = b->descriptors()->limits;
     const auto kept_limits = limits;
-    limits.max_buffer_size = 2 * 256 + 16;
+    limits.max_buffer_size = 2 * 256 + kGradientUniformBytes;
     limits.min_uniform_buffer_offset_alignment = 256;
     {
         pennon::testing::ScopedCapture log;
@@ -266,8 +266,32 @@ TEST(Shapes, GradientRampsFollowTheStops) {
     ramp = gradient_ramp(four);
     EXPECT_EQ(ramp[11 * 4], 100);
     EXPECT_EQ(ramp[12 * 4], 10);  // 2/40 of the way from 0 to 200
+    // Between stops entries round to the nearest value.
+    tessellate::Gradient faint;
+    faint.records = {{0, {0, 0, 0, 255}}, {255, {1, 3, 255, 255}}};
+    ramp = gradient_ramp(faint);
+    EXPECT_EQ(std::vector<int>(ramp.begin() + 128 * 4, ramp.begin() + 129 * 4), (std::vector<int>{1, 2, 128, 255}));
+    EXPECT_EQ(std::vector<int>(ramp.begin() + 40 * 4, ramp.begin() + 41 * 4), (std::vector<int>{0, 0, 40, 255}));
     tessellate::Gradient none;
     EXPECT_EQ(gradient_ramp(none), std::vector<std::uint8_t>(1024, 0));
+}
+
+// The size of the CPU side's colour table, by the spans between stops and the narrowest.
+TEST(Shapes, ColourTableSizesFollowTheCpuSide) {
+    struct Case {
+        std::vector<std::uint8_t> ratios;
+        float last;
+    };
+    const Case cases[] = {
+        {{0, 255}, 255},   {{0, 128, 255}, 511}, {{0, 60, 128, 255}, 1023},
+        {{100}, 511},      {{0, 1, 255}, 511},   {{0, 0, 255}, 4095},
+        {{40, 200}, 1023}, {{0, 254, 255}, 511}, {{0, 1, 2, 3, 255}, 1023},
+    };
+    for (const Case& c : cases) {
+        std::vector<swf::types::GradientRecord> records;
+        for (const std::uint8_t r : c.ratios) records.push_back({r, {0, 0, 0, 255}});
+        EXPECT_EQ(colour_table_last(records), c.last) << ::testing::PrintToString(c.ratios);
+    }
 }
 
 TEST(Shapes, VertexBoundsPassOverNaNAndRoundOutward) {

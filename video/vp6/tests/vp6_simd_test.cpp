@@ -105,32 +105,41 @@ TEST(Vp6Simd, FiltersEqualThePlainFormsAtEveryLevel) {
     }
 }
 
-TEST(Vp6Simd, RowLoopFilterEqualsThePlainFormAtEveryLevel) {
+// Across horizontal edges (a row at 3..10 of a 12-row block) and vertical
+// ones (a column at 3..10 of its 16-byte rows).
+TEST(Vp6Simd, LoopFiltersEqualThePlainFormAtEveryLevel) {
     using Filter = decltype(&vd::fallback::loop_filter_rows);
-    auto filter_of = [](Level l) -> Filter {
+    auto filters_of = [](Level l) -> std::pair<Filter, Filter> {
         switch (l) {
-            case Level::Avx2: return vd::avx2::loop_filter_rows;
-            case Level::Sse42: return vd::sse42::loop_filter_rows;
+            case Level::Avx2: return {vd::avx2::loop_filter_rows, vd::avx2::loop_filter_columns};
+            case Level::Sse42: return {vd::sse42::loop_filter_rows, vd::sse42::loop_filter_columns};
             case Level::Fallback: break;
         }
-        return vd::fallback::loop_filter_rows;
+        return {vd::fallback::loop_filter_rows, vd::fallback::loop_filter_columns};
     };
     std::mt19937 rng(12);
     std::uniform_int_distribution<int> byte(0, 255);
     for (Level level : strata_common::simd::supported_levels()) {
         SCOPED_TRACE(std::string(strata_common::simd::name(level)));
-        for (int n = 0; n < 3000; ++n) {
+        for (int n = 0; n < 6000; ++n) {
             // Smooth areas with small steps (filtered, folded) and noise (left).
             std::uint8_t want[16 * 12], got[16 * 12];
             const int base = byte(rng), spread = n % 3 == 0 ? 256 : 1 + n % 40;
             for (auto& b : want)
                 b = static_cast<std::uint8_t>(std::clamp(base + byte(rng) % spread - spread / 2, 0, 255));
             std::memcpy(got, want, sizeof want);
-            const int row = 3 + byte(rng) % 8;
+            const int at = 3 + byte(rng) % 8;
             const int strength = vd::tables::kLoopStrength[byte(rng) % 64];
-            vd::vp31_loop_filter(want + 16 * row, 16, 1, strength);
-            filter_of(level)(got + 16 * row, 16, strength);
-            ASSERT_TRUE(std::equal(got, got + sizeof got, want)) << "block " << n << " strength " << strength;
+            const bool columns = n % 2 == 1;
+            if (columns) {
+                vd::vp31_loop_filter(want + at, 1, 16, strength);
+                filters_of(level).second(got + at, 16, strength);
+            } else {
+                vd::vp31_loop_filter(want + 16 * at, 16, 1, strength);
+                filters_of(level).first(got + 16 * at, 16, strength);
+            }
+            ASSERT_TRUE(std::equal(got, got + sizeof got, want))
+                << (columns ? "column " : "row ") << at << ", block " << n << " strength " << strength;
         }
     }
 }

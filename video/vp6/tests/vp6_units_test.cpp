@@ -137,6 +137,70 @@ TEST(Vp6Entropy, BitReaderFailsPastTheEndButPeeksZeros) {
     EXPECT_EQ(br.read(1).error(), DecoderError::ShortData);
 }
 
+// Both readers against plain ones taking a byte at a time, over lengths where
+// the wide loads, the tail and the zeros past the end all come into play.
+struct PlainBool {
+    explicit PlainBool(const std::vector<std::uint8_t>& d) : data(d), value(d[0] << 8 | d[1]), pos(2) {}
+    bool read(std::uint8_t p) {
+        const std::uint32_t split = 1 + (((range - 1) * p) >> 8);
+        const bool bit = value >= split << 8;
+        if (bit) range -= split, value -= split << 8;
+        else range = split;
+        while (range < 128) {
+            value <<= 1, range <<= 1;
+            if (++bits == 8) bits = 0, value |= pos < data.size() ? data[pos++] : 0;
+        }
+        return bit;
+    }
+    const std::vector<std::uint8_t>& data;
+    std::uint32_t value, range = 255;
+    std::size_t pos;
+    int bits = 0;
+};
+
+std::vector<std::uint8_t> random_bytes(std::size_t n, std::uint32_t seed) {
+    std::vector<std::uint8_t> v(n);
+    for (auto& b : v) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return v;
+}
+
+TEST(Vp6Entropy, ReadersGiveTheBitsOfPlainByteAtATimeReaders) {
+    for (const std::size_t length : {4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 64u, 257u}) {
+        SCOPED_TRACE(length);
+        const auto data = random_bytes(length, static_cast<std::uint32_t>(length));
+        auto bc = BoolCoder::make(data);
+        ASSERT_TRUE(bc);
+        PlainBool want(data);
+        std::uint32_t seed = 7;
+        for (std::size_t i = 0; i < 8 * length + 200; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            // Skewed probabilities too, whose decisions shift many bits at once.
+            const auto p = static_cast<std::uint8_t>(i % 3 == 0 ? 1 + (seed >> 31) : 1 + (seed >> 24) % 255);
+            ASSERT_EQ(bc->read_with_prob(p), want.read(p)) << "bit " << i;
+        }
+        BitReader br(data);
+        std::size_t at = 0;
+        auto bit = [&](std::size_t i) { return i < 8 * length ? (data[i / 8] >> (7 - i % 8)) & 1u : 0u; };
+        for (int n = 1; at < 8 * length; n = n % 32 + 1) {
+            std::uint32_t peek = 0;
+            for (std::size_t i = 0; i < 16; ++i) peek = peek << 1 | bit(at + i);
+            ASSERT_EQ(br.peek16(), peek) << "at " << at;
+            const auto got = br.read(n);
+            if (at + static_cast<std::size_t>(n) > 8 * length) {
+                EXPECT_EQ(got.error(), DecoderError::ShortData);
+                break;
+            }
+            std::uint32_t v = 0;
+            for (int i = 0; i < n; ++i) v = v << 1 | bit(at + static_cast<std::size_t>(i));
+            ASSERT_EQ(got.value_or(~0u), v) << "at " << at << " width " << n;
+            at += static_cast<std::size_t>(n);
+        }
+    }
+}
+
 TEST(Vp6Huffman, WeightsOfEvenProbabilitiesAndTheirCodes) {
     std::uint8_t p[11];
     std::fill(std::begin(p), std::end(p), 128);

@@ -6,6 +6,7 @@ layout(set = 2, binding = 0) uniform Gradient {
     int interpolation;  // 0 sRGB, 1 linear RGB, 2 sRGB with the colour transform in the ramp
     int shape;          // 1 linear, 2 radial, else focal
     int repeat_mode;    // 1 pad, 2 reflect, 3 repeat
+    float table_last;   // the CPU's colour table entries, less one
 } gradient;
 layout(set = 2, binding = 1) uniform texture2D ramp;
 layout(set = 2, binding = 2) uniform sampler ramp_sampler;
@@ -35,7 +36,13 @@ vec4 shade() {
     } else if (gradient.repeat_mode == 3) {
         t = fract(t);
     }
-    vec4 c = texture(sampler2D(ramp, ramp_sampler), vec2(t, 0.0));
+    // The colour of the CPU's table entry at or below the position (a ramp
+    // texel where the table has 256 entries, between two where it has more):
+    // read otherwise, the two renderers part by up to an entry.
+    float at = clamp(floor(t * gradient.table_last) / gradient.table_last * 255.0, 0.0, 255.0);
+    int i = int(at);
+    vec4 c = mix(texelFetch(sampler2D(ramp, ramp_sampler), ivec2(i, 0), 0),
+                 texelFetch(sampler2D(ramp, ramp_sampler), ivec2(min(i + 1, 255), 0), 0), at - float(i));
     // Linear-light ramps hold premultiplied colours; the colour transform takes straight ones.
     if (gradient.interpolation == 2) return vec4(c.rgb * c.a, c.a);
     if (gradient.interpolation != 0) {
