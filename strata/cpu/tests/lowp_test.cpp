@@ -302,6 +302,32 @@ TEST(U8Kernel, Examples) {
     EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), (std::array<int, 4>{128, 0, 128, 128}));
 }
 
+TEST(U8Kernel, TintsMatchReferenceAtEveryLevel) {
+    // Both tint modes over runs of every length in groups of eight pixels,
+    // with tint bytes at and between the ends.
+    Rng rng(385);
+    for (Level l : levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(l)));
+        for (int round = 0; round < 40; ++round) {
+            const std::size_t px = 8 * (1 + rng.u32() % 9);
+            const auto src = rng.premul_u8(px);
+            std::array<float, 4> color;
+            for (auto& c : color) c = round % 4 == 0 ? static_cast<float>(rng.u32() % 2) : rng.unit();
+            for (auto mode : {strata_common::TintMode::Multiply, strata_common::TintMode::AlphaMask}) {
+                auto got = src;
+                U8Kernel::apply_tint(l, got, {color, mode, std::nullopt});
+                const auto t = U8Kernel::tint_bytes(color);
+                for (std::size_t i = 0; i < px; ++i)
+                    for (int k = 0; k < 4; ++k) {
+                        const int f = mode == strata_common::TintMode::AlphaMask ? src[4 * i + 3] : src[4 * i + k];
+                        ASSERT_EQ(got[4 * i + k], dv(f * t[k]))
+                            << "round " << round << " mode " << int(mode) << " px " << i << " ch " << k;
+                    }
+            }
+        }
+    }
+}
+
 TEST(U8Kernel, MasksOpacityTintsAndPack) {
     strata_common::MaskRepr mask;
     mask.width = 10, mask.height = 4;
