@@ -2,6 +2,7 @@
 // level, and within 2 per channel of the float kernel per compositing step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -201,6 +202,34 @@ TEST(U8Kernel, SourceOverOfEmptyAndFullRunsMatchesReference) {
             for (std::size_t i = 0; i < want.size(); ++i)
                 want[i] = over_with_coverage(cov, i, src[i], src[i / 4 * 4 + 3], want[i]);
             ASSERT_EQ(got, want) << "buffer coverage";
+        }
+    }
+}
+
+TEST(U8Kernel, SourceOverOfTransparentAndOpaqueGroupsMatchesReference) {
+    // A source in groups of four pixels all transparent, all opaque, or mixed
+    // (one pixel off the group's kind), over any destination.
+    Rng rng(222);
+    const std::size_t cols = 24;
+    for (Level l : levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(l)));
+        for (int round = 0; round < 20; ++round) {
+            const auto d0 = rng.premul_u8(cols * 4);
+            auto src = rng.premul_u8(cols * 4);
+            for (std::size_t g = 0; g < cols; ++g) {
+                const int kind = static_cast<int>(rng.u32() % 5);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    std::uint8_t* px = &src[16 * g + 4 * k];
+                    const bool off = kind >= 3 && k == rng.u32() % 4;
+                    if (kind == 0 || (kind == 3 && !off)) std::fill_n(px, 4, 0);
+                    if (kind == 1 || (kind == 4 && !off)) px[3] = 255;
+                }
+            }
+            auto got = d0, want = d0;
+            U8Kernel::alpha_composite_buffer(l, got, src, std::nullopt);
+            for (std::size_t i = 0; i < want.size(); ++i)
+                want[i] = static_cast<std::uint8_t>(src[i] + ((want[i] * (255 - src[i / 4 * 4 + 3]) + 255) >> 8));
+            ASSERT_EQ(got, want) << "round " << round;
         }
     }
 }
