@@ -108,23 +108,27 @@ void bm_gradient(benchmark::State& st, Level l, bool radial, bool bytes) {
     set_rate(st, kSpanCols * 4);
 }
 
-void bm_image(benchmark::State& st, Level l, bool bytes) {
+void bm_image(benchmark::State& st, Level l, bool bytes, sc::ImageQuality quality) {
     sc::Pixmap pm;
     pm.width = 512, pm.height = 512;
     pm.buf.resize(512 * 512);
     for (std::size_t i = 0; i < pm.buf.size(); ++i)
         pm.buf[i] = static_cast<std::uint32_t>(i * 2654435761u) | 0xff000000u;
     sc::EncodedImage im;
-    im.transform = sc::Affine{1 / 1.7, 0, 0, 1 / 1.7, 3.3, 1.1};
-    im.x_advance = {1 / 1.7, 0};
-    im.y_advance = {0, 1 / 1.7};
-    im.sampler = {sc::Extend::Repeat, sc::Extend::Repeat, sc::ImageQuality::Medium, 1.0f};
+    // Bilinear: x1.7 repeated; nearest: a padded x2.27, a pixel-art stage shown full screen.
+    const bool smooth = quality == sc::ImageQuality::Medium;
+    const double k = smooth ? 1 / 1.7 : 1 / 2.2756;
+    im.transform = sc::Affine{k, 0, 0, k, 3.3, 1.1};
+    im.x_advance = {k, 0};
+    im.y_advance = {0, k};
+    const auto extend = smooth ? sc::Extend::Repeat : sc::Extend::Pad;
+    im.sampler = {extend, extend, quality, 1.0f};
     std::vector<float> out(kSpanCols * 16);
     std::vector<std::uint8_t> out8(kSpanCols * 16);
     const auto kind8 = fine::choose_image_painter_u8(im, pm, 0.5, 0.5);
     for (auto _ : st) {
         if (bytes) fine::paint_image_u8(l, kind8, im, pm, 0.5, 0.5, out8);
-        else fine::paint_image_f32(l, fine::ImagePainterKind::Bilinear, im, pm, 0.5, 0.5, out);
+        else fine::paint_image_f32(l, fine::choose_image_painter_f32(im, pm, 0.5, 0.5), im, pm, 0.5, 0.5, out);
         benchmark::ClobberMemory();
     }
     set_rate(st, kSpanCols * 4);
@@ -149,7 +153,10 @@ int register_all() {
             const std::string k = bytes ? "u8/" : "f32/";
             benchmark::RegisterBenchmark((k + "linear_gradient/" + n).c_str(), bm_gradient, l, false, bytes);
             benchmark::RegisterBenchmark((k + "radial_gradient/" + n).c_str(), bm_gradient, l, true, bytes);
-            benchmark::RegisterBenchmark((k + "bilinear_image_x1.7/" + n).c_str(), bm_image, l, bytes);
+            benchmark::RegisterBenchmark((k + "bilinear_image_x1.7/" + n).c_str(), bm_image, l, bytes,
+                                         sc::ImageQuality::Medium);
+            benchmark::RegisterBenchmark((k + "nearest_image_x2.27/" + n).c_str(), bm_image, l, bytes,
+                                         sc::ImageQuality::Low);
         }
     }
     return 0;

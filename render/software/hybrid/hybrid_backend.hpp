@@ -133,6 +133,9 @@ public:
     // Reads a GPU drawing into a bitmap back into its CPU pixels.
     std::expected<void, pennon_render::Error> take_from_gpu(const pennon_render::BitmapHandle& handle,
                                                             std::unique_ptr<pennon_render::SyncHandle> sync);
+    // The w x h RGBA bytes a GPU side's sync handle names, rows back to back.
+    std::expected<std::vector<std::uint8_t>, pennon_render::Error> read_from_gpu(
+        GpuBackend& renderer, std::unique_ptr<pennon_render::SyncHandle> sync, std::uint32_t w, std::uint32_t h);
     GpuSide* gpu_side() { return gpu_.side ? &*gpu_.side : nullptr; }
     WindowPresenter* presenter() { return gpu_.presenter.get(); }
     const GpuSideState& gpu_state() const { return gpu_; }

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/log.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -21,8 +25,20 @@ void window_convert_row(const std::uint32_t* src, std::uint8_t* dst, std::uint32
         return;
     }
     if (format == TargetFormat::Bgra8 && std::endian::native == std::endian::little) {
-        // Red and blue swapped a word at a time: a loop the compiler vectorises.
-        for (std::uint32_t i = 0; i < w; ++i) {
+        // Red and blue swapped four words at a time (the compiler left the word
+        // loop scalar, a few ms a frame of a full-screen window), then a word at a time.
+        std::uint32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+        for (; i + 4 <= w; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i q = _mm_or_si128(
+                _mm_and_si128(p, keep),
+                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low), _mm_slli_epi32(_mm_and_si128(p, low), 16)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + std::size_t{i} * 4), q);
+        }
+#endif
+        for (; i < w; ++i) {
             const std::uint32_t p = src[i];
             const std::uint32_t q = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
             std::memcpy(dst + std::size_t{i} * 4, &q, 4);

@@ -306,6 +306,69 @@ TEST(ImagePainter, PaddedByteBilinearMatchesReferenceOnLargerImages) {
     }
 }
 
+TEST(ImagePainter, ByteNearestMatchesReferenceOnLongRuns) {
+    // The byte nearest painters take four columns or four rows at once: runs
+    // of any length (blocks and a remainder), every extend, scaled pixel-art
+    // stages, skews within and past the axis-aligned tolerance, positions on
+    // texel edges and far outside must give the reference's texels.
+    struct Case {
+        const char* name;
+        float scale_lo, scale_hi;
+        double shift;  // translation range, in pixels either way
+        double skew;   // row step across; 0 is the plain axis-aligned case
+        bool rotate;
+    };
+    const Case cases[] = {{"upscaled x2.27", 1 / 2.2756f, 1 / 2.2756f, 30.0, 0.0, false},
+                          {"magnified", 0.05f, 0.9f, 20.0, 0.0, false},
+                          {"minified", 1.1f, 6.0f, 60.0, 0.0, false},
+                          {"skew within tolerance", 0.2f, 2.0f, 20.0, 0.0002, false},
+                          {"skewed", 0.2f, 2.0f, 20.0, 0.01, false},
+                          {"rotated", 0.3f, 3.0f, 40.0, 0.0, true},
+                          {"far outside", 0.3f, 3.0f, 3e7, 0.0, false}};
+    Rng rng(2276);
+    for (Level l : levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(l)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (int round = 0; round < 30; ++round) {
+                const auto pm = random_pixmap(rng, 1 + rng.u32() % 40, 1 + rng.u32() % 40);
+                const float ang = rng.unit() * 6.28f, sc = c.scale_lo + rng.unit() * (c.scale_hi - c.scale_lo);
+                const double tx = (rng.unit() * 2 - 1) * c.shift, ty = (rng.unit() * 2 - 1) * c.shift;
+                const Affine t = c.rotate ? Affine{std::cos(ang) * sc,
+                                                   std::sin(ang) * sc,
+                                                   -std::sin(ang) * sc,
+                                                   std::cos(ang) * sc,
+                                                   tx,
+                                                   ty}
+                                          : Affine{sc, 0, c.skew, sc * 0.9f, round % 3 ? tx : std::floor(tx), ty};
+                const Extend xe = static_cast<Extend>(round % 3), ye = static_cast<Extend>((round / 3) % 3);
+                const auto im = image_with(t, xe, ye, ImageQuality::Low);
+                const Ref ref{l, *pm, im};
+                const std::size_t cols = 1 + rng.u32() % 45;
+                const double sx = 0.5 + rng.u32() % 64, sy = 0.5 + 4 * (rng.u32() % 16);
+                for (auto kind : {ImagePainterKind::NN, ImagePainterKind::PlainNN}) {
+                    if (kind == ImagePainterKind::PlainNN && !fine::image_axis_aligned(im)) continue;
+                    std::vector<std::uint8_t> b(cols * 16 + 5, 7);
+                    fine::paint_image_u8(l, kind, im, *pm, sx, sy, b);
+                    for (std::size_t k = 0; k < cols; ++k)
+                        for (int j = 0; j < 4; ++j) {
+                            float x, y, x0, y0;
+                            ref.point(sx, sy, static_cast<int>(k), j, x, y);
+                            ref.point(sx, sy, 0, j, x0, y0);
+                            const std::uint32_t want =
+                                ref.texel(ref.ex(x), ref.ey(kind == ImagePainterKind::PlainNN ? y0 : y));
+                            std::uint32_t got8;
+                            std::memcpy(&got8, &b[16 * k + 4 * j], 4);
+                            ASSERT_EQ(got8, want)
+                                << "round " << round << " kind " << int(kind) << " col " << k << " row " << j;
+                        }
+                    EXPECT_EQ(b[cols * 16], 7);
+                }
+            }
+        }
+    }
+}
+
 TEST(ImagePainter, ExtendEdgesAndNonFiniteCoordinates) {
     for (Level l : levels()) {
         EXPECT_EQ(ref_extend(l, -0.5f, 4, Extend::Repeat), 3u);

@@ -2,6 +2,7 @@
 // level, and within 2 per channel of the float kernel per compositing step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -205,6 +206,34 @@ TEST(U8Kernel, SourceOverOfEmptyAndFullRunsMatchesReference) {
     }
 }
 
+TEST(U8Kernel, SourceOverOfTransparentAndOpaqueGroupsMatchesReference) {
+    // A source in groups of four pixels all transparent, all opaque, or mixed
+    // (one pixel off the group's kind), over any destination.
+    Rng rng(222);
+    const std::size_t cols = 24;
+    for (Level l : levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(l)));
+        for (int round = 0; round < 20; ++round) {
+            const auto d0 = rng.premul_u8(cols * 4);
+            auto src = rng.premul_u8(cols * 4);
+            for (std::size_t g = 0; g < cols; ++g) {
+                const int kind = static_cast<int>(rng.u32() % 5);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    std::uint8_t* px = &src[16 * g + 4 * k];
+                    const bool off = kind >= 3 && k == rng.u32() % 4;
+                    if (kind == 0 || (kind == 3 && !off)) std::fill_n(px, 4, 0);
+                    if (kind == 1 || (kind == 4 && !off)) px[3] = 255;
+                }
+            }
+            auto got = d0, want = d0;
+            U8Kernel::alpha_composite_buffer(l, got, src, std::nullopt);
+            for (std::size_t i = 0; i < want.size(); ++i)
+                want[i] = static_cast<std::uint8_t>(src[i] + ((want[i] * (255 - src[i / 4 * 4 + 3]) + 255) >> 8));
+            ASSERT_EQ(got, want) << "round " << round;
+        }
+    }
+}
+
 TEST(U8Kernel, EveryBlendModeMatchesReference) {
     Rng rng(4);
     const std::size_t cols = 8;
@@ -300,6 +329,32 @@ TEST(U8Kernel, Examples) {
     std::uint8_t out[32];
     U8Kernel::mix(Level::Fallback, s8, b8, {Mix::Screen, Compose::SrcOver}, out);
     EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), (std::array<int, 4>{128, 0, 128, 128}));
+}
+
+TEST(U8Kernel, TintsMatchReferenceAtEveryLevel) {
+    // Both tint modes over runs of every length in groups of eight pixels,
+    // with tint bytes at and between the ends.
+    Rng rng(385);
+    for (Level l : levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(l)));
+        for (int round = 0; round < 40; ++round) {
+            const std::size_t px = 8 * (1 + rng.u32() % 9);
+            const auto src = rng.premul_u8(px);
+            std::array<float, 4> color;
+            for (auto& c : color) c = round % 4 == 0 ? static_cast<float>(rng.u32() % 2) : rng.unit();
+            for (auto mode : {strata_common::TintMode::Multiply, strata_common::TintMode::AlphaMask}) {
+                auto got = src;
+                U8Kernel::apply_tint(l, got, {color, mode, std::nullopt});
+                const auto t = U8Kernel::tint_bytes(color);
+                for (std::size_t i = 0; i < px; ++i)
+                    for (int k = 0; k < 4; ++k) {
+                        const int f = mode == strata_common::TintMode::AlphaMask ? src[4 * i + 3] : src[4 * i + k];
+                        ASSERT_EQ(got[4 * i + k], dv(f * t[k]))
+                            << "round " << round << " mode " << int(mode) << " px " << i << " ch " << k;
+                    }
+            }
+        }
+    }
 }
 
 TEST(U8Kernel, MasksOpacityTintsAndPack) {

@@ -8,9 +8,11 @@
 #include "base/try.hpp"
 
 #include "base/log.hpp"
+#include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/readback.hpp"
+#include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
-#include "render/software/hybrid/twins/twin.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -72,22 +74,17 @@ std::optional<pennon_render::BitmapHandle> HybridRenderBackend::stage3d_copy(
     auto copied = [&]() -> std::expected<pennon_render::BitmapHandle, pennon_render::Error> {
         auto side = gpu_for_objects("Showing Stage3D in a frame the CPU draws");
         PENNON_TRY_VOID(side);
-        auto copy = cpu_->register_bitmap(pennon_render::Bitmap::make(
-            w, h, pennon_render::BitmapFormat::Rgba, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0)));
-        PENNON_TRY_VOID(copy);
-        auto twin = twin_bitmap(side->get(), *copy);
-        if (!twin)
-            return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented,
-                                                            "no texture on the GPU for the copy"));
-        pennon_render::CommandList draw;
-        draw.render_stage3d(picture, pennon_render::Transform{});
-        auto sync = side->get().renderer->render_offscreen(*twin, std::move(draw), quality_,
-                                                           pennon_render::PixelRegion::for_whole_size(w, h));
-        if (!sync)
-            return std::unexpected(
-                pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, "the copy wasn't drawn"));
-        PENNON_TRY_VOID(take_from_gpu(*copy, std::move(sync)));
-        return *copy;
+        // The picture's own texture, read straight back: drawing it one to one
+        // into a twin first gives the same bytes, at the cost of a texture and a
+        // 2D pass a frame, which on a software adapter took most of the frame.
+        auto& renderer = *side->get().renderer;
+        const auto whole = pennon_render::PixelRegion::for_whole_size(w, h);
+        auto bytes = read_from_gpu(
+            renderer, renderer.make_queue_sync_handle(pennon_render_gpu::TextureTarget{}, std::nullopt, picture, whole),
+            w, h);
+        PENNON_TRY_VOID(bytes);
+        return cpu_->register_bitmap(
+            pennon_render::Bitmap::make(w, h, pennon_render::BitmapFormat::Rgba, std::move(*bytes)));
     }();
     if (!copied) {
         if (!said_no_stage3d_copy_)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -343,6 +344,34 @@ TEST(WindowUpload, ClipsBandsAndSwapsForBgra) {
     hy::upload_picture(lost, {}, pixels, W, H, rects, said);
     EXPECT_TRUE(lost.writes.empty());
     EXPECT_EQ(lost.replaced, 1);
+}
+
+TEST(WindowUpload, BgraRowsOfAnyWidthAndStartMatchTheBytewiseSwap) {
+    // Rows are swapped four pixels at a time, then one: every width and start
+    // column against the plain byte order.
+    const std::uint32_t W = 41, H = 3;
+    std::vector<std::uint32_t> pixels(W * H);
+    std::uint32_t seed = 12345;
+    for (auto& p : pixels) p = seed = seed * 1664525u + 1013904223u;
+    bool said = false;
+    for (std::uint32_t x = 0; x < 5; ++x)
+        for (std::uint32_t w = 1; x + w <= W; ++w) {
+            FakeTarget bgra(W, H, hy::TargetFormat::Bgra8);
+            hy::upload_picture(bgra, {}, pixels, W, H, std::vector<PixelRect>{{x, 1, w, 2}}, said);
+            for (std::uint32_t y = 0; y < H; ++y)
+                for (std::uint32_t c = 0; c < W; ++c) {
+                    const std::uint32_t p = pixels[y * W + c];
+                    const bool inside = y >= 1 && c >= x && c < x + w;
+                    const std::array<std::uint8_t, 4> want =
+                        inside ? std::array<std::uint8_t, 4>{std::uint8_t(p >> 16), std::uint8_t(p >> 8),
+                                                             std::uint8_t(p), std::uint8_t(p >> 24)}
+                               : std::array<std::uint8_t, 4>{};
+                    const std::size_t at = (std::size_t{y} * W + c) * 4;
+                    const std::array<std::uint8_t, 4> got{bgra.bytes[at], bgra.bytes[at + 1], bgra.bytes[at + 2],
+                                                          bgra.bytes[at + 3]};
+                    ASSERT_EQ(got, want) << "start " << x << " width " << w << " at " << c << "," << y;
+                }
+        }
 }
 
 TEST(WindowUpload, RowsPerWriteFollowTheSettings) {

@@ -32,9 +32,9 @@ std::shared_ptr<gpu::Descriptors> open_software() {
     return d;
 }
 
-void clear_and_present(pr::Context3D& c, double r, double g, double b) {
+void clear_and_present(pr::Context3D& c, double r, double g, double b, double a) {
     c.process_command(pr::c3d::ConfigureBackBuffer{8, 8, 0, false});
-    c.process_command(pr::c3d::Clear{r, g, b, 1.0});
+    c.process_command(pr::c3d::Clear{r, g, b, a});
     c.present();
 }
 
@@ -70,13 +70,15 @@ TEST(HybridStage3DOnSoftware, ContextsAreMadeAndCpuFramesShowTheirPictures) {
     auto& c = **context;
 
     struct Case {
-        double r, g, b;
+        double r, g, b, a;
         std::array<std::uint8_t, 4> layer;
     };
-    // A second present must show: a copy kept from the first would not.
-    const Case cases[] = {{1, 0, 0, {255, 0, 0, 255}}, {0, 1, 0, {0, 255, 0, 255}}};
+    // A second present must show: a copy kept from the first would not. A
+    // translucent picture's bytes are premultiplied, drawn over the white stage.
+    const Case cases[] = {
+        {1, 0, 0, 1, {255, 0, 0, 255}}, {0, 1, 0, 1, {0, 255, 0, 255}}, {0.5, 0.25, 0, 0.5, {255, 191, 127, 255}}};
     for (const auto& k : cases) {
-        clear_and_present(c, k.r, k.g, k.b);
+        clear_and_present(c, k.r, k.g, k.b, k.a);
         const auto picture = hybrid.frame(frame_with(c));
         ASSERT_FALSE(b.inspect().drew_on_gpu);
         ASSERT_EQ(picture.size(), std::size_t{24} * 8 * 4);
