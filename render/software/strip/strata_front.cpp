@@ -41,8 +41,10 @@ KeptPaths& kept_paths() {
 // thread, each of which took the registry's lock.
 constexpr std::size_t ENTER_BATCH = 256;
 // Dropped paths the registry may hold beyond its live ones: each holds its
-// path's memory (made with make_shared) until its weak entry goes.
-constexpr std::size_t DEAD_SLACK = 4096;
+// path's memory (made with make_shared) until its weak entry goes. Few
+// sweeps: their frees, from a band thread into the main thread's heap, slowed
+// the main thread's allocations when they came every frame or two.
+constexpr std::size_t DEAD_SLACK = std::size_t{1} << 18;
 
 void hand_over(KeptPaths& reg, std::vector<std::weak_ptr<KeptPath>>& pending) {
     if (pending.empty()) return;

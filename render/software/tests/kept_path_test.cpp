@@ -248,13 +248,14 @@ TEST_F(KeptPaths, Sheds) {
 TEST_F(KeptPaths, DroppedEntriesGoAsTheRegistryGrows) {
     const Built s = square(0);
     std::vector<std::shared_ptr<st::KeptPath>> live;
-    for (int frame = 0; frame < 40; ++frame) {
+    // The registry may hold 2^18 dropped entries beyond twice its live ones.
+    for (int frame = 0; frame < 400; ++frame) {
         live.clear();
         for (int i = 0; i < 1000; ++i) {
             live.push_back(std::make_shared<st::KeptPath>());
             st::kept_fill_path({}, s.path, {1, 0, 0, 1}, *live.back());
         }
-        EXPECT_LE(st::kept_path_count(), 2 * 1000 + 4096 + 1000u) << "frame " << frame;
+        ASSERT_LE(st::kept_path_count(), 2 * 1000 + (1u << 18) + 1000u) << "frame " << frame;
     }
     EXPECT_GE(st::kept_path_count(), 1000u);
     live.clear();
