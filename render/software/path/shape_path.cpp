@@ -13,6 +13,12 @@ namespace pennon_render_software {
 
 namespace raster {
 
+void Path::push_many(Verb v) {
+    if (verb_count_ == kFewVerbs) many_.assign(few_.begin(), few_.end());
+    many_.push_back(v);
+    ++verb_count_;
+}
+
 void PathBuilder::open_if_pending() {
     if (!pending_) return;
     path_.push_verb(Verb::Move);

@@ -116,13 +116,12 @@ private:
     friend class PathBuilder;
     void push_verb(Verb v) {
         if (verb_count_ < kFewVerbs) {
-            few_[verb_count_] = v;
+            few_[verb_count_++] = v;
         } else {
-            if (verb_count_ == kFewVerbs) many_.assign(few_.begin(), few_.end());
-            many_.push_back(v);
+            push_many(v);
         }
-        ++verb_count_;
     }
+    void push_many(Verb v);
     // The verbs of a short path (a circle has ten) stay in the path: one
     // allocation less for each of the thousands of fills a shape may have.
     static constexpr std::size_t kFewVerbs = 16;
