@@ -211,6 +211,8 @@ public:
     bool is_filter_supported(const pennon_render::Filter& filter) const override;
     bool is_offscreen_supported() const override { return true; }
     bool is_short_of_memory() const override;
+    bool memory_is_tight() const override;
+    bool memory_is_short() const override;
     bool frames_leave_room() const override;
     bool keeps_cache_texture(const pennon_render::BitmapHandle& handle) const override;
     bool draws_meshes() const override;

@@ -13,18 +13,24 @@ namespace pennon_render_software {
 
 namespace raster {
 
+void Path::push_many(Verb v) {
+    if (verb_count_ == kFewVerbs) many_.assign(few_.begin(), few_.end());
+    many_.push_back(v);
+    ++verb_count_;
+}
+
 void PathBuilder::open_if_pending() {
     if (!pending_) return;
-    path_.verbs_.push_back(Verb::Move);
+    path_.push_verb(Verb::Move);
     path_.points_.push_back(last_move_);
     pending_ = false;
 }
 
 void PathBuilder::move_to(Point p) {
-    if (!path_.verbs_.empty() && path_.verbs_.back() == Verb::Move) {
+    if (path_.verb_count_ != 0 && path_.verbs().back() == Verb::Move) {
         path_.points_.back() = p;
     } else {
-        path_.verbs_.push_back(Verb::Move);
+        path_.push_verb(Verb::Move);
         path_.points_.push_back(p);
         pending_ = false;
     }
@@ -33,33 +39,33 @@ void PathBuilder::move_to(Point p) {
 
 void PathBuilder::line_to(Point p) {
     open_if_pending();
-    path_.verbs_.push_back(Verb::Line);
+    path_.push_verb(Verb::Line);
     path_.points_.push_back(p);
 }
 
 void PathBuilder::quad_to(Point control, Point end) {
     open_if_pending();
-    path_.verbs_.push_back(Verb::Quad);
+    path_.push_verb(Verb::Quad);
     path_.points_.push_back(control);
     path_.points_.push_back(end);
 }
 
 void PathBuilder::cubic_to(Point control_a, Point control_b, Point end) {
     open_if_pending();
-    path_.verbs_.push_back(Verb::Cubic);
+    path_.push_verb(Verb::Cubic);
     path_.points_.push_back(control_a);
     path_.points_.push_back(control_b);
     path_.points_.push_back(end);
 }
 
 void PathBuilder::close() {
-    if (path_.verbs_.empty() || path_.verbs_.back() == Verb::Close) return;
-    path_.verbs_.push_back(Verb::Close);
+    if (path_.verb_count_ == 0 || path_.verbs().back() == Verb::Close) return;
+    path_.push_verb(Verb::Close);
     pending_ = true;
 }
 
 std::optional<Path> PathBuilder::finish() && {
-    if (path_.verbs_.size() < 2) return std::nullopt;
+    if (path_.verb_count_ < 2) return std::nullopt;
     // Moves always bring a point, so two verbs mean at least one point.
     Rect b{path_.points_[0].x, path_.points_[0].y, path_.points_[0].x, path_.points_[0].y};
     for (const Point& p : path_.points_) {

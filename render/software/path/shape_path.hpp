@@ -1,6 +1,7 @@
 #pragma once
 // A registered shape's fill or stroke as both CPU rasterisers see it: its path
 // in shape pixels (twips / 20) and what paints it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,10 +69,13 @@ struct Segment {
 // finite bounds.
 class Path {
 public:
-    std::span<const Verb> verbs() const { return verbs_; }
+    std::span<const Verb> verbs() const {
+        return verb_count_ <= kFewVerbs ? std::span<const Verb>(few_.data(), verb_count_)
+                                        : std::span<const Verb>(many_);
+    }
     std::span<const Point> points() const { return points_; }
     Rect bounds() const { return bounds_; }
-    std::size_t len() const { return verbs_.size(); }
+    std::size_t len() const { return verb_count_; }
 
     class SegmentIter {
     public:
@@ -80,11 +84,11 @@ public:
         SegmentIter() = default;
         SegmentIter(const Path* path, std::size_t verb, std::size_t point) : path_(path), verb_(verb), point_(point) {}
         Segment operator*() const {
-            const Verb v = path_->verbs_[verb_];
+            const Verb v = path_->verbs()[verb_];
             return {v, std::span<const Point>(path_->points_).subspan(point_, points_of(v))};
         }
         SegmentIter& operator++() {
-            point_ += points_of(path_->verbs_[verb_]);
+            point_ += points_of(path_->verbs()[verb_]);
             ++verb_;
             return *this;
         }
@@ -103,14 +107,27 @@ public:
     struct Segments {
         const Path* path;
         SegmentIter begin() const { return {path, 0, 0}; }
-        SegmentIter end() const { return {path, path->verbs_.size(), path->points_.size()}; }
+        SegmentIter end() const { return {path, path->verb_count_, path->points_.size()}; }
     };
     // The verbs in order with their points.
     Segments segments() const { return {this}; }
 
 private:
     friend class PathBuilder;
-    std::vector<Verb> verbs_;
+    void push_verb(Verb v) {
+        if (verb_count_ < kFewVerbs) {
+            few_[verb_count_++] = v;
+        } else {
+            push_many(v);
+        }
+    }
+    void push_many(Verb v);
+    // The verbs of a short path (a circle has ten) stay in the path: one
+    // allocation less for each of the thousands of fills a shape may have.
+    static constexpr std::size_t kFewVerbs = 16;
+    std::array<Verb, kFewVerbs> few_{};
+    std::vector<Verb> many_;  // all the verbs, past kFewVerbs
+    std::size_t verb_count_ = 0;
     std::vector<Point> points_;
     Rect bounds_;
 };
@@ -126,7 +143,7 @@ public:
     // Appends a close unless empty or already closed.
     void close();
     void reserve(std::size_t verbs, std::size_t points) {
-        path_.verbs_.reserve(verbs);
+        if (verbs > Path::kFewVerbs) path_.many_.reserve(verbs);
         path_.points_.reserve(points);
     }
     // None with fewer than two verbs or a non-finite point.

@@ -27,12 +27,50 @@ constexpr std::uint64_t LOOK_EVERY_MS = 1000;
 struct KeptPaths {
     std::mutex lock;
     std::vector<std::weak_ptr<KeptPath>> list;
+    // The list's size after its last sweep of dropped paths.
+    std::size_t swept = 0;
 };
 // Never destroyed: drawing threads may still drop kept paths at exit.
 KeptPaths& kept_paths() {
     static KeptPaths* const p = new KeptPaths;
     return *p;
 }
+
+// Paths a drawing thread entered but has not yet handed to the registry: a
+// shape remade every frame enters thousands of fills a frame from every band
+// thread, each of which took the registry's lock.
+constexpr std::size_t ENTER_BATCH = 256;
+// Dropped paths the registry may hold beyond its live ones: each holds its
+// path's memory (made with make_shared) until its weak entry goes. Few
+// sweeps: their frees, from a band thread into the main thread's heap, slowed
+// the main thread's allocations when they came every frame or two.
+constexpr std::size_t DEAD_SLACK = std::size_t{1} << 18;
+
+void hand_over(KeptPaths& reg, std::vector<std::weak_ptr<KeptPath>>& pending) {
+    if (pending.empty()) return;
+    reg.list.insert(reg.list.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+    pending.clear();
+    if (reg.list.size() > 2 * reg.swept + DEAD_SLACK) {
+        std::erase_if(reg.list, [](const std::weak_ptr<KeptPath>& w) { return w.expired(); });
+        reg.swept = reg.list.size();
+    }
+}
+
+struct Pending {
+    std::vector<std::weak_ptr<KeptPath>> list;
+    Pending() = default;
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() {
+        KeptPaths& reg = kept_paths();
+        std::lock_guard lock(reg.lock);
+        hand_over(reg, list);
+    }
+};
+thread_local Pending PENDING;
+
+// The calling thread's entries into the registry, under its lock.
+void take_pending(KeptPaths& reg) { hand_over(reg, PENDING.list); }
 
 std::atomic<std::uint64_t> BLIND_AT{std::numeric_limits<std::uint64_t>::max()};
 
@@ -67,6 +105,7 @@ std::pair<std::uint64_t, std::uint64_t> release_kept_paths_where(Pred pred) {
     {
         KeptPaths& reg = kept_paths();
         std::lock_guard lock(reg.lock);
+        take_pending(reg);
         std::erase_if(reg.list, [&](const std::weak_ptr<KeptPath>& w) {
             const std::shared_ptr<KeptPath> kp = w.lock();
             if (!kp) return true;
@@ -74,6 +113,7 @@ std::pair<std::uint64_t, std::uint64_t> release_kept_paths_where(Pred pred) {
             drop_lists(*kp, r);
             return true;
         });
+        reg.swept = reg.list.size();
     }
     take_bytes(KEPT_PATH_BYTES, r.bytes);
     return {r.lists, r.bytes};
@@ -107,14 +147,22 @@ void take_bytes(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
 }
 
 void enter_kept_path(const std::shared_ptr<KeptPath>& kept) {
+    auto& pending = PENDING.list;
+    pending.push_back(kept);
+    if (pending.size() >= ENTER_BATCH) hand_over_kept_paths();
+}
+
+void hand_over_kept_paths() {
+    if (PENDING.list.empty()) return;
     KeptPaths& reg = kept_paths();
     std::lock_guard lock(reg.lock);
-    reg.list.push_back(kept);
+    take_pending(reg);
 }
 
 std::size_t kept_path_count() {
     KeptPaths& reg = kept_paths();
     std::lock_guard lock(reg.lock);
+    take_pending(reg);
     return reg.list.size();
 }
 
@@ -248,7 +296,9 @@ void testing::reset() {
     {
         KeptPaths& reg = kept_paths();
         std::lock_guard lock(reg.lock);
+        PENDING.list.clear();
         reg.list.clear();
+        reg.swept = 0;
     }
     FRAMES.store(0);
     KEPT_PATH_BYTES.store(0);

@@ -65,8 +65,12 @@ public:
 
 // Lowers a byte counter by n, stopping at 0.
 void take_bytes(std::atomic<std::uint64_t>& counter, std::uint64_t n);
-// Enters a kept path in the registry the sweeps walk (weakly).
+// Enters a kept path in the registry the sweeps walk (weakly), in batches per
+// thread: the sweeps and counts of a thread see its own entries at once, the
+// other threads' once they hand them over (at the end of each recording).
 void enter_kept_path(const std::shared_ptr<KeptPath>& kept);
+// Hands the calling thread's entries to the registry.
+void hand_over_kept_paths();
 // Registry size, for tests and the memory report.
 std::size_t kept_path_count();
 

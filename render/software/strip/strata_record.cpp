@@ -81,6 +81,7 @@ strata_cpu::RenderContext Strata::record_tracked(std::uint16_t width, std::uint1
     handler.close_pending_layer();
 
     strip_cache::flush_whole();
+    hand_over_kept_paths();
 
     ctx = std::move(handler).take_context();
     stages::Scope scope(stages::Stage::Rasterize);

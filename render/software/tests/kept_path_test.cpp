@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "memory/refusal_window.hpp"
@@ -239,6 +240,37 @@ TEST_F(KeptPaths, Sheds) {
     // Released paths are built and kept again on their next draw.
     st::kept_fill_path({}, s.path, {1, 0, 0, 1}, *kps[0]);
     EXPECT_EQ(st::kept_path_count(), 1u);
+}
+
+// A shape remade every frame enters new fills every frame: the entries of
+// the dropped ones go as the registry grows, taking their memory with them,
+// and another thread's entries arrive when it hands them over.
+TEST_F(KeptPaths, DroppedEntriesGoAsTheRegistryGrows) {
+    const Built s = square(0);
+    std::vector<std::shared_ptr<st::KeptPath>> live;
+    // The registry may hold 2^18 dropped entries beyond twice its live ones.
+    for (int frame = 0; frame < 400; ++frame) {
+        live.clear();
+        for (int i = 0; i < 1000; ++i) {
+            live.push_back(std::make_shared<st::KeptPath>());
+            st::kept_fill_path({}, s.path, {1, 0, 0, 1}, *live.back());
+        }
+        ASSERT_LE(st::kept_path_count(), 2 * 1000 + (1u << 18) + 1000u) << "frame " << frame;
+    }
+    EXPECT_GE(st::kept_path_count(), 1000u);
+    live.clear();
+    EXPECT_EQ(st::release_all_kept_paths().first, 0u);
+    EXPECT_EQ(st::kept_path_count(), 0u);
+
+    auto other = std::make_shared<st::KeptPath>();
+    std::thread([&] { st::kept_fill_path({}, s.path, {1, 0, 0, 1}, *other); }).join();
+    EXPECT_EQ(st::kept_path_count(), 1u);
+    std::thread([&] {
+        st::kept_fill_path(s.codes, s.path, {2, 0, 0, 2}, *std::make_shared<st::KeptPath>());
+        st::hand_over_kept_paths();
+    }).join();
+    EXPECT_EQ(st::release_all_kept_paths().first, 1u);
+    EXPECT_EQ(st::KEPT_PATH_BYTES.load(), 0u);
 }
 
 // While memory is refused, a counted frame notes that the frame saw the

@@ -104,6 +104,39 @@ TEST(ShapePath, BoundsAndSegmentsLineUp) {
     EXPECT_EQ(ends, (std::vector<Point>{{-2, 5}, {1, 1}, {-5, 0}}));
 }
 
+// Short paths keep their verbs in the path and long ones on the heap: the
+// verbs and segments read the same at every length around the change.
+TEST(ShapePath, VerbsAndSegmentsAtEveryLength) {
+    for (const std::size_t lines : {14u, 15u, 16u, 17u, 40u}) {
+        SCOPED_TRACE(lines);
+        std::vector<DrawCommand> commands{DrawCommand::move_to(0, 0)};
+        std::vector<Verb> verbs{Verb::Move};
+        std::vector<Point> points{{0, 0}};
+        for (std::size_t i = 1; i <= lines; ++i) {
+            const auto x = static_cast<std::int32_t>(20 * i);
+            commands.push_back(i % 2 ? DrawCommand::line_to(x, 40) : DrawCommand::quad_to(x, 0, x, 20));
+            verbs.push_back(i % 2 ? Verb::Line : Verb::Quad);
+            if (i % 2 == 0) points.push_back({static_cast<float>(i), 0});
+            points.push_back({static_cast<float>(i), i % 2 ? 2.0f : 1.0f});
+        }
+        verbs.push_back(Verb::Close);
+        auto p = raster::build_path(commands, true);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(verbs_of(*p), verbs);
+        EXPECT_EQ(points_of(*p), points);
+        EXPECT_EQ(p->len(), verbs.size());
+        const raster::Path copy = *p;
+        std::size_t segments = 0, taken = 0;
+        for (const raster::Segment s : copy.segments()) {
+            EXPECT_EQ(s.verb, verbs[segments]);
+            taken += s.points.size();
+            ++segments;
+        }
+        EXPECT_EQ(segments, verbs.size());
+        EXPECT_EQ(taken, points.size());
+    }
+}
+
 TEST(ShapePath, CloseOnceAndReopenAtTheLastMove) {
     raster::PathBuilder b;
     b.move_to({1, 2});

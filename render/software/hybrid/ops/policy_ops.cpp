@@ -4,6 +4,7 @@
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/hybrid/memory/sheds.hpp"
 #include "render/software/hybrid/twins/twin.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -44,6 +45,17 @@ bool HybridRenderBackend::is_filter_supported(const pennon_render::Filter& filte
 bool HybridRenderBackend::is_short_of_memory() const {
     return cpu_->is_short_of_memory() || (gpu_.side && gpu_.side->renderer->is_short_of_memory());
 }
+
+bool HybridRenderBackend::memory_is_short() const {
+    ShortFacts facts;
+    facts.os_memory = memory_->os().os_memory();
+    facts.side_exists = gpu_.side.has_value();
+    return short_signals(memory_->figures(pennon_platform::now()), memory_->policy(), facts);
+}
+
+// The player's collector and caches ask this every frame: the interface's
+// answer (always tight) made the collector pay its whole debt at once.
+bool HybridRenderBackend::memory_is_tight() const { return router_.memory_tight() || memory_is_short(); }
 
 bool HybridRenderBackend::draws_same_as_last(const pennon_render::CommandList& commands) const {
     if ((router_.side() == Side::Gpu) != frame_.drew_on_gpu || frame_.redraw_whole || frame_.whole_frames_left != 0)

@@ -76,6 +76,31 @@ TEST(HybridMemory, TheCeilingsLevelShedsAfterTheFrameAndHoldsStripsUntilItFalls)
     EXPECT_EQ(hy::short_renderers(), 0);
 }
 
+// The player's collector asks whether memory is tight every frame: the
+// backend answers by the shortness signals, not always yes.
+TEST(HybridMemory, TightAndShortFollowTheShortnessSignals) {
+    EnvVar inline_drawing("PENNON_RASTER_THREAD", "0");
+    const CeilingFigures figures(0, 0);
+    auto backend = hy::HybridRenderBackend::with_raster_thread_bench(16, 8, std::nullopt);
+    const pennon_render::RenderBackend& as_renderer = *backend;
+    struct Case {
+        const char* what;
+        std::optional<std::uint64_t> gpu_size;
+        std::uint8_t level;
+        bool tight;
+    };
+    for (const Case& c : {
+             Case{"no GPU memory size known", std::nullopt, 0, true},
+             Case{"8 GiB of GPU memory, nothing held", std::uint64_t{8} << 30, 0, false},
+             Case{"near the ceiling", std::uint64_t{8} << 30, 1, true},
+         }) {
+        backend->memory().policy().gpu.size = c.gpu_size;
+        mc::set_level(c.level);
+        EXPECT_EQ(as_renderer.memory_is_tight(), c.tight) << c.what;
+        EXPECT_EQ(as_renderer.memory_is_short(), c.tight) << c.what;
+    }
+}
+
 }  // namespace
 
 }  // namespace backend_memory_test
