@@ -520,6 +520,12 @@ void DecodedBlock::fuse_expressions() {
             continue;
         Expression e;
         if (!expression_at(i, true, e, expression_steps_) && !expression_at(i, false, e, expression_steps_)) continue;
+        // r = a + b from one Push: the fused Push and arithmetic store it
+        // themselves, in fewer steps.
+        if (op.handler == OpHandler::PushArith && e.to_register && e.last - i == 3) {
+            expression_steps_.resize(e.first_step);
+            continue;
+        }
         op.fallback = op.handler;
         op.handler = OpHandler::Expression;
         op.expression = static_cast<std::uint32_t>(expressions_.size());

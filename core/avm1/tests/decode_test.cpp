@@ -247,12 +247,13 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         {"Push r:2\nPush r:1\nPush 3\nModulo\nSubtract\nStoreRegister 2\nPop", "reg:2 reg:1 number:3 mod sub"},
         {"ConstantPool \"n\"\nPush \"t\", c:0, 1\nBitLShift\nPush 4\nBitRShift\nSetVariable",
          "pool:0 number:1 shl number:4 shr"},
-        // Divide, a text operand, a statement of no store, one the fused
-        // pairs already take, and one whose store lies behind a jump.
+        // Divide, a text operand, a statement of no store, two the fused
+        // ops already take, and one whose store lies behind a jump.
         {"Push \"s\", \"s\"\nGetVariable\nPush 2\nDivide\nSetVariable", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush \"x\"\nAdd2\nSetVariable", ""},
         {"Push \"s\"\nGetVariable\nPush 1\nAdd2\nTrace", ""},
         {"Push \"s\", \"s\"\nGetVariable\nIncrement\nSetVariable", ""},
+        {"Push r:2, r:1\nAdd2\nStoreRegister 2\nPop", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush 1\nAdd2\nJump set\nset:\nSetVariable", ""},
     };
     for (const Case& c : cases) {
