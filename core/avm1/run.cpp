@@ -93,6 +93,10 @@ namespace {
     return cached_variable_hit(a, name, cache);
 }
 
+[[gnu::noinline]] bool cached_store_hit_apart(Activation& a, AvmString name, const ScopeLookupCache& cache) {
+    return cached_store_hit(a, name, cache);
+}
+
 void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> data) {
     Value out;
     switch (v.kind) {
@@ -212,6 +216,19 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         !cache.through_local) [[likely]]
         return &cache.property->value;
     return cached_variable_hit_apart(a, n, cache);
+}
+
+// Whether an expression's result may be stored through the entry: as
+// cached_store_hit decides, the entry of the running scope checked against
+// what the statement's lookups share.
+[[gnu::always_inline]] inline bool expression_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache,
+                                                        uint64_t epoch, uint8_t version, const Scope* scope) {
+    if (cache.name == name.repr().get() && cache.epoch == epoch && cache.version == version && cache.scope == scope &&
+        !cache.through_local) [[likely]] {
+        const Property& p = *cache.property;
+        return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
+    }
+    return cached_store_hit_apart(a, name, cache);
 }
 
 // A literal's string in this run: made (interned) at its first use.
@@ -1059,8 +1076,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const Op& set_op = (&step)[1];
             ScopeLookupCache& read = cache_of(get_op);
             ScopeLookupCache& store = cache_of(set_op);
-            const Value* hit = cached_variable_hit(a, name, read);
-            if (hit && hit->is_number() && !store.bound_fields && cached_store_hit(a, name, store)) {
+            // What both lookups compare, read once.
+            const uint64_t epoch = lookup_epoch();
+            const uint8_t version = a.swf_version();
+            const Scope* const scope = a.scope.get();
+            const Value* hit = expression_variable(a, name_p, read, epoch, version, scope);
+            if (hit && hit->is_number() && !store.bound_fields &&
+                expression_store_hit(a, name, store, epoch, version, scope)) {
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
@@ -1420,7 +1442,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 name_p = name_at(values[e.target]);
                 if (!name_p || !name_p->is_string()) goto expression_apart;
                 ScopeLookupCache& store = lookups[e.target_cache];
-                if (store.bound_fields || !cached_store_hit(a, name_p->get_string(), store)) goto expression_apart;
+                if (store.bound_fields || !expression_store_hit(a, name_p->get_string(), store, epoch, version, scope))
+                    goto expression_apart;
                 a.bound_text_reads.clear();
                 cached_store(mc, store, out);
             }
