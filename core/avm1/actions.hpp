@@ -63,13 +63,15 @@ inline Value pop(Activation& a) { return a.avm1->pop(); }
 // (Adding +0 turns -0 into +0 and leaves every other number as it is.)
 inline Value number(double d) { return Value::number(d + 0.0); }
 
-// The remainder of Modulo: integers that fit 32 bits by the integer
-// division (what loops compute; fmod takes a slow path in libm), the rest by
-// fmod. Both give the dividend's sign, and number() folds -0.
+// The remainder of Modulo: integers that fit 32 bits by the 32-bit integer
+// division (what loops compute; fmod takes a slow path in libm, and the
+// 64-bit division is several times slower), the rest by fmod. Both give the
+// dividend's sign, and number() folds -0. (-1 divides every integer; the
+// division of the least one by it would trap.)
 inline double modulo(double l, double r) {
     if (l >= -2147483648.0 && l <= 2147483647.0 && r >= -2147483648.0 && r <= 2147483647.0) {
-        const auto li = static_cast<int64_t>(l), ri = static_cast<int64_t>(r);
-        if (ri != 0 && static_cast<double>(li) == l && static_cast<double>(ri) == r)
+        const auto li = static_cast<int32_t>(l), ri = static_cast<int32_t>(r);
+        if (ri != 0 && ri != -1 && static_cast<double>(li) == l && static_cast<double>(ri) == r)
             return static_cast<double>(li % ri);
     }
     return std::fmod(l, r);

@@ -1,6 +1,7 @@
 #include "core/avm1/decode.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -198,6 +199,33 @@ OpHandler handler_of(const Op& op) {
     }
 }
 
+// A Push operand's step in an expression (the kinds it does not take as a
+// number are refused before it runs).
+ExpressionStep operand_step(const PushValue& v) {
+    switch (v.kind) {
+        case PushKind::Register: return ExpressionStep{ExpressionStepKind::Register, v.small};
+        case PushKind::Constant: return ExpressionStep{ExpressionStepKind::Pooled, v.index};
+        case PushKind::Int: return ExpressionStep{ExpressionStepKind::Number, 0, 0, double(int32_t(v.word))};
+        case PushKind::Double:
+            return ExpressionStep{ExpressionStepKind::Number, 0, 0, std::bit_cast<double>(v.wide) + 0.0};
+        default: return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0};
+    }
+}
+
+ExpressionStepKind arith_step(std::uint8_t opcode) {
+    switch (opcode) {
+        case 0x47: return ExpressionStepKind::Add;
+        case 0x0B: return ExpressionStepKind::Subtract;
+        case 0x0C: return ExpressionStepKind::Multiply;
+        case 0x3F: return ExpressionStepKind::Modulo;
+        case 0x60: return ExpressionStepKind::BitAnd;
+        case 0x61: return ExpressionStepKind::BitOr;
+        case 0x62: return ExpressionStepKind::BitXor;
+        case 0x63: return ExpressionStepKind::BitLShift;
+        default: return ExpressionStepKind::BitRShift;  // 0x64
+    }
+}
+
 }  // namespace
 
 DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t start, std::size_t end) {
@@ -289,6 +317,8 @@ done:
     block.ops_.shrink_to_fit();
     block.values_.shrink_to_fit();
     block.lookups_.shrink_to_fit();
+    block.expressions_.shrink_to_fit();
+    block.expression_steps_.shrink_to_fit();
     return block;
 }
 
@@ -384,6 +414,122 @@ void DecodedBlock::fuse() {
         if (next_handler(get) != OpHandler::PushGetArith) continue;
         const Op& arith = ops_[ops_[ops_[get.next].next].next];
         if (next_handler(arith) == OpHandler::SetVariable) op.handler = OpHandler::VariableArith;
+    }
+    fuse_expressions();
+}
+
+bool DecodedBlock::expression_at(std::uint32_t first, bool to_name, Expression& out,
+                                 std::vector<ExpressionStep>& steps) const {
+    // The statement's stack as the decoder sees it: each entry a pushed value
+    // not yet taken (its Operand step is the last one made while it is on
+    // top) or a number made by the steps; the target name lies below them.
+    struct Entry {
+        bool pushed;
+        std::uint32_t value;
+    };
+    Entry stack[Expression::kMaxDepth];
+    std::uint32_t depth = 0;
+    const std::size_t first_step = steps.size();
+    auto fail = [&] {
+        steps.resize(first_step);
+        return false;
+    };
+    auto numbers = [&] { return depth - (to_name ? 1 : 0); };
+    // A pushed value taken as a number: a register, an integer, a double, a
+    // pooled value (a number or not, checked as it runs).
+    auto number_operand = [&](const Entry& e) {
+        if (!e.pushed) return true;
+        const PushKind kind = values_[e.value].kind;
+        return kind == PushKind::Register || kind == PushKind::Int || kind == PushKind::Double ||
+               kind == PushKind::Constant;
+    };
+    auto is_name = [&](std::uint32_t v) {
+        return values_[v].kind == PushKind::Constant || values_[v].kind == PushKind::Literal;
+    };
+    std::uint32_t k = first;
+    std::uint32_t actions = 0;
+    for (;;) {
+        if (k == kNoOp || actions >= 64 || steps.size() - first_step >= 32) return fail();
+        const Op& o = ops_[k];
+        ++actions;
+        const OpHandler base = handler_of(o);
+        if (base == OpHandler::Push) {
+            for (std::uint32_t i = 0; i < o.operand2; ++i) {
+                const std::uint32_t v = o.operand + i;
+                if (depth == Expression::kMaxDepth) return fail();
+                if (to_name && depth == 0) {
+                    if (k != first || i != 0 || !is_name(v)) return fail();
+                    out.target = v;
+                    stack[depth++] = Entry{false, v};
+                    continue;
+                }
+                stack[depth++] = Entry{true, v};
+                steps.push_back(operand_step(values_[v]));
+            }
+        } else if (base == OpHandler::GetVariable) {
+            if (numbers() < 1 || !stack[depth - 1].pushed || !is_name(stack[depth - 1].value)) return fail();
+            const std::uint32_t name = stack[depth - 1].value;
+            steps.back() = values_[name].kind == PushKind::Constant
+                               ? ExpressionStep{ExpressionStepKind::PooledVariable, values_[name].index, o.operand}
+                               : ExpressionStep{ExpressionStepKind::LiteralVariable, name, o.operand};
+            stack[depth - 1].pushed = false;
+        } else if (base == OpHandler::Add2 || base == OpHandler::Subtract || base == OpHandler::Multiply ||
+                   (base == OpHandler::NumberOp && o.byte != 0x0D)) {
+            if (numbers() < 2 || !number_operand(stack[depth - 1]) || !number_operand(stack[depth - 2])) return fail();
+            --depth;
+            stack[depth - 1].pushed = false;
+            steps.push_back(ExpressionStep{arith_step(o.byte)});
+        } else if (base == OpHandler::Increment || base == OpHandler::Decrement) {
+            if (numbers() < 1 || !number_operand(stack[depth - 1])) return fail();
+            stack[depth - 1].pushed = false;
+            steps.push_back(ExpressionStep{base == OpHandler::Increment ? ExpressionStepKind::Increment
+                                                                        : ExpressionStepKind::Decrement});
+        } else if (to_name && base == OpHandler::SetVariable) {
+            if (depth != 2 || !number_operand(stack[1])) return fail();
+            out.target_cache = o.operand;
+            out.last = k;
+            break;
+        } else if (!to_name && base == OpHandler::StoreRegister && o.next != kNoOp &&
+                   handler_of(ops_[o.next]) == OpHandler::Pop) {
+            if (depth != 1 || !number_operand(stack[0])) return fail();
+            out.to_register = true;
+            out.reg = o.byte;
+            out.last = o.next;
+            ++actions;
+            break;
+        } else {
+            return fail();
+        }
+        // The ops of a statement lie one after the other.
+        if (o.next != k + 1) return fail();
+        k = o.next;
+    }
+    // Worth one op: more than the fused pairs already make of it.
+    if (out.last - first < 3) return fail();
+    steps.push_back(ExpressionStep{ExpressionStepKind::End});
+    out.first_step = static_cast<std::uint32_t>(first_step);
+    out.actions = static_cast<std::uint8_t>(actions);
+    return true;
+}
+
+void DecodedBlock::fuse_expressions() {
+    for (std::uint32_t i = 0; i < ops_.size(); ++i) {
+        Op& op = ops_[i];
+        // The statements the other fused ops take whole keep their handlers.
+        if (op.handler != OpHandler::Push && op.handler != OpHandler::PushGet && op.handler != OpHandler::PushArith)
+            continue;
+        Expression e;
+        if (!expression_at(i, true, e, expression_steps_) && !expression_at(i, false, e, expression_steps_)) continue;
+        // r = a + b from one Push: the fused Push and arithmetic store it
+        // themselves, in fewer steps.
+        if (op.handler == OpHandler::PushArith && e.to_register && e.last - i == 3) {
+            expression_steps_.resize(e.first_step);
+            continue;
+        }
+        op.fallback = op.handler;
+        op.handler = OpHandler::Expression;
+        op.expression = static_cast<std::uint32_t>(expressions_.size());
+        expressions_.push_back(e);
     }
 }
 

@@ -91,19 +91,75 @@ enum class OpHandler : std::uint8_t {
     // CallMethod of a plain object's method found on its prototypes, through
     // the op's entry (the first prototype, the holder's slot, the function).
     CallMethod,
+    // A Push that starts a statement assigning numbers (`Expression`): the
+    // whole statement as one op.
+    Expression,
 };
-inline constexpr std::size_t kOpHandlers = 37;
+inline constexpr std::size_t kOpHandlers = 38;
 
-struct Op {
+// 32 bytes: an op never straddles two cache lines, and its index is a shift.
+struct alignas(32) Op {
     OpKind kind = OpKind::Generic;
     std::uint8_t byte = 0;  // Simple: the opcode; StoreRegister: the register
     OpHandler handler = OpHandler::Generic;
+    // Expression: the handler the op has otherwise (taken when the
+    // statement's values are not all numbers or a lookup is not cached).
+    OpHandler fallback = OpHandler::Generic;
     std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset; GetVariable,
                                  // SetVariable, CallFunction: the index of its lookup cache
     std::uint32_t operand2 = 0;  // Push: value count; Jump, If: the op at the target or kNoOp
     std::uint32_t start = 0;     // offsets in the movie data
     std::uint32_t end = 0;
-    std::uint32_t next = kNoOp;  // the op starting at `end`
+    std::uint32_t next = kNoOp;    // the op starting at `end`
+    std::uint32_t expression = 0;  // Expression: the index of its statement
+};
+
+// One step of an `Expression` on its own stack of numbers: a variable's
+// value (GetVariable of a pushed name, through that op's lookup cache), a
+// Push operand, or an operation on the numbers on top (the two-number ones
+// by opcode).
+enum class ExpressionStepKind : std::uint8_t {
+    PooledVariable,   // `value`: the name's pool index
+    LiteralVariable,  // `value`: the name's push value
+    Number,           // an integer or double operand, as `number`
+    Register,         // `value`: the register
+    Pooled,           // `value`: the pool index
+    Add,
+    Subtract,
+    Multiply,
+    Modulo,
+    BitAnd,
+    BitOr,
+    BitXor,
+    BitLShift,
+    BitRShift,
+    Increment,
+    Decrement,
+    End,  // after the last step
+};
+
+struct ExpressionStep {
+    ExpressionStepKind kind = ExpressionStepKind::Number;
+    std::uint32_t value = 0;
+    std::uint32_t cache = 0;  // variables: the lookup cache of their GetVariable
+    double number = 0;
+};
+
+// A statement compilers emit for `name = <expr>` (a pushed name, the
+// expression, SetVariable) or `r = <expr>` (the expression, StoreRegister,
+// Pop), whose expression is made of variables, Push operands, Increment,
+// Decrement and the two-number operations but Divide. It runs as one op
+// while every value is a number, every lookup cached and no step of it would
+// read the clock; else its ops run one by one.
+struct Expression {
+    static constexpr std::uint32_t kMaxDepth = 8;
+    std::uint32_t first_step = 0;  // the steps, then End
+    std::uint8_t actions = 0;      // every action of the statement, each one step of the clock
+    bool to_register = false;
+    std::uint8_t reg = 0;            // to_register: the register
+    std::uint32_t target = 0;        // otherwise: the name's push value
+    std::uint32_t target_cache = 0;  // and the SetVariable's lookup cache
+    std::uint32_t last = 0;          // the statement's last op (SetVariable or Pop)
 };
 
 enum class PushKind : std::uint8_t {
@@ -151,11 +207,17 @@ public:
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_.data()[op.operand]; }
     ScopeLookupCache* lookup_caches() const { return lookups_.data(); }
     LiteralSlot* literal_slots() const { return literals_.data(); }
+    std::span<const Expression> expressions() const { return expressions_; }
+    std::span<const ExpressionStep> expression_steps() const { return expression_steps_; }
     std::size_t literal_count() const { return literals_.size(); }
 
 private:
     // Marks the op sequences the loop runs as one.
     void fuse();
+    // Marks the Pushes that start a statement `Expression` runs.
+    void fuse_expressions();
+    // The statement starting at op `first`, when it is one.
+    bool expression_at(std::uint32_t first, bool to_name, Expression& out, std::vector<ExpressionStep>& steps) const;
     // Gives the short ASCII strings their slots.
     void share_literals(std::span<const std::uint8_t> data);
 
@@ -163,6 +225,8 @@ private:
     std::vector<PushValue> values_;
     mutable std::vector<ScopeLookupCache> lookups_;
     mutable std::vector<LiteralSlot> literals_;
+    std::vector<Expression> expressions_;
+    std::vector<ExpressionStep> expression_steps_;
 };
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;

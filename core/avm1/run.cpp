@@ -88,6 +88,15 @@ void push_swf_value(Activation& a, const types::Value& v) {
 
 namespace {
 
+// The general check of a cached lookup, out of the loop's way.
+[[gnu::noinline]] const Value* cached_variable_hit_apart(Activation& a, AvmString name, const ScopeLookupCache& cache) {
+    return cached_variable_hit(a, name, cache);
+}
+
+[[gnu::noinline]] bool cached_store_hit_apart(Activation& a, AvmString name, const ScopeLookupCache& cache) {
+    return cached_store_hit(a, name, cache);
+}
+
 void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> data) {
     Value out;
     switch (v.kind) {
@@ -193,6 +202,33 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         pos = if_op.end;
         k = if_op.next;
     }
+}
+
+// A variable of an expression through its lookup cache: the entry of the
+// running scope checked against what the statement's lookups share (read
+// once), the others by the general check.
+[[gnu::always_inline]] inline const Value* expression_variable(Activation& a, const Value* name,
+                                                               const ScopeLookupCache& cache, uint64_t epoch,
+                                                               uint8_t version, const Scope* scope) {
+    if (!name || !name->is_string()) return nullptr;
+    const AvmString n = name->get_string();
+    if (cache.name == n.repr().get() && cache.epoch == epoch && cache.version == version && cache.scope == scope &&
+        !cache.through_local) [[likely]]
+        return &cache.property->value;
+    return cached_variable_hit_apart(a, n, cache);
+}
+
+// Whether an expression's result may be stored through the entry: as
+// cached_store_hit decides, the entry of the running scope checked against
+// what the statement's lookups share.
+[[gnu::always_inline]] inline bool expression_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache,
+                                                        uint64_t epoch, uint8_t version, const Scope* scope) {
+    if (cache.name == name.repr().get() && cache.epoch == epoch && cache.version == version && cache.scope == scope &&
+        !cache.through_local) [[likely]] {
+        const Property& p = *cache.property;
+        return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
+    }
+    return cached_store_hit_apart(a, name, cache);
 }
 
 // A literal's string in this run: made (interned) at its first use.
@@ -538,6 +574,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     } running(rt, a);
     const Op* ops = block ? block->ops().data() : nullptr;
     const PushValue* values = block ? block->values().data() : nullptr;
+    const Expression* expressions = block ? block->expressions().data() : nullptr;
+    const ExpressionStep* expression_steps = block ? block->expression_steps().data() : nullptr;
     // The ops' lookup caches, held here as the ops and values are.
     ScopeLookupCache* lookups = block ? block->lookup_caches() : nullptr;
 #define cache_of(o) (lookups[(o).operand])
@@ -613,7 +651,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                             &&number_op,
                                             &&get_member,
                                             &&set_member,
-                                            &&call_method};
+                                            &&call_method,
+                                            &&expression};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -670,6 +709,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             block = decoded_here.get();
             ops = block->ops().data();
             values = block->values().data();
+            expressions = block->expressions().data();
+            expression_steps = block->expression_steps().data();
             lookups = block->lookup_caches();
         }
         pos = next;
@@ -1035,8 +1076,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const Op& set_op = (&step)[1];
             ScopeLookupCache& read = cache_of(get_op);
             ScopeLookupCache& store = cache_of(set_op);
-            const Value* hit = cached_variable_hit(a, name, read);
-            if (hit && hit->is_number() && !store.bound_fields && cached_store_hit(a, name, store)) {
+            // What both lookups compare, read once.
+            const uint64_t epoch = lookup_epoch();
+            const uint8_t version = a.swf_version();
+            const Scope* const scope = a.scope.get();
+            const Value* hit = expression_variable(a, name_p, read, epoch, version, scope);
+            if (hit && hit->is_number() && !store.bound_fields &&
+                expression_store_hit(a, name, store, epoch, version, scope)) {
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
@@ -1294,6 +1340,122 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             return returned_in_place(pop(a));
         }
         goto push;
+
+    expression : {
+        // A statement on numbers, its values on a stack of its own: nothing
+        // is pushed, and until the store nothing is changed, so that a value
+        // of another kind or a lookup not cached leaves it to its ops.
+        const Expression& e = expressions[op->expression];
+        if (steps < 2000u - e.actions) {
+            double nums[Expression::kMaxDepth];
+            double* top = nums;
+            // What every lookup of the statement compares, read once.
+            const uint64_t epoch = lookup_epoch();
+            const uint8_t version = a.swf_version();
+            const Scope* const scope = a.scope.get();
+            // Each step ends with its own jump to the next one's.
+            static const void* const kSteps[] = {
+                &&x_pooled_variable, &&x_literal_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
+                &&x_subtract,        &&x_multiply,         &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
+                &&x_bit_lshift,      &&x_bit_rshift,       &&x_increment, &&x_decrement, &&x_end};
+            static_assert(std::size(kSteps) == static_cast<size_t>(ExpressionStepKind::End) + 1);
+            const ExpressionStep* step = expression_steps + e.first_step;
+#define AVM1_NEXT_STEP() goto* kSteps[static_cast<uint8_t>((++step)->kind)]
+            goto* kSteps[static_cast<uint8_t>(step->kind)];
+        x_pooled_variable : {
+            const Value* hit = step->value < pool_len ? expression_variable(a, pool + step->value, lookups[step->cache],
+                                                                            epoch, version, scope)
+                                                      : nullptr;
+            if (!hit || !hit->is_number()) goto expression_apart;
+            *top++ = hit->get_number();
+            AVM1_NEXT_STEP();
+        }
+        x_literal_variable : {
+            const Value* hit =
+                expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch, version, scope);
+            if (!hit || !hit->is_number()) goto expression_apart;
+            *top++ = hit->get_number();
+            AVM1_NEXT_STEP();
+        }
+        x_number:
+            *top++ = step->number;
+            AVM1_NEXT_STEP();
+        x_register:
+            if (step->value >= reg_count || !regs[step->value].is_number()) goto expression_apart;
+            *top++ = regs[step->value].get_number();
+            AVM1_NEXT_STEP();
+        x_pooled:
+            if (step->value >= pool_len || !pool[step->value].is_number()) goto expression_apart;
+            *top++ = pool[step->value].get_number();
+            AVM1_NEXT_STEP();
+        x_add:
+            --top;
+            top[-1] = top[-1] + top[0] + 0.0;
+            AVM1_NEXT_STEP();
+        x_subtract:
+            --top;
+            top[-1] = top[-1] - top[0] + 0.0;
+            AVM1_NEXT_STEP();
+        x_multiply:
+            --top;
+            top[-1] = top[-1] * top[0] + 0.0;
+            AVM1_NEXT_STEP();
+        x_modulo:
+            --top;
+            top[-1] = modulo(top[-1], top[0]) + 0.0;
+            AVM1_NEXT_STEP();
+        x_bit_and:
+            --top;
+            top[-1] = int32_of(top[-1]) & int32_of(top[0]);
+            AVM1_NEXT_STEP();
+        x_bit_or:
+            --top;
+            top[-1] = int32_of(top[-1]) | int32_of(top[0]);
+            AVM1_NEXT_STEP();
+        x_bit_xor:
+            --top;
+            top[-1] = int32_of(top[-1]) ^ int32_of(top[0]);
+            AVM1_NEXT_STEP();
+        x_bit_lshift:
+            --top;
+            top[-1] = static_cast<int32_t>(static_cast<uint32_t>(int32_of(top[-1]))
+                                           << (static_cast<uint32_t>(int32_of(top[0])) & 31));
+            AVM1_NEXT_STEP();
+        x_bit_rshift:
+            --top;
+            top[-1] = int32_of(top[-1]) >> (static_cast<uint32_t>(int32_of(top[0])) & 31);
+            AVM1_NEXT_STEP();
+        x_increment:
+            top[-1] = top[-1] + 1 + 0.0;
+            AVM1_NEXT_STEP();
+        x_decrement:
+            top[-1] = top[-1] - 1 + 0.0;
+            AVM1_NEXT_STEP();
+#undef AVM1_NEXT_STEP
+        x_end:
+            const Value out = number(nums[0]);
+            if (e.to_register) {
+                if (e.reg >= reg_count) goto expression_apart;
+                a.bound_text_reads.clear();
+                regs[e.reg] = out;
+            } else {
+                name_p = name_at(values[e.target]);
+                if (!name_p || !name_p->is_string()) goto expression_apart;
+                ScopeLookupCache& store = lookups[e.target_cache];
+                if (store.bound_fields || !expression_store_hit(a, name_p->get_string(), store, epoch, version, scope))
+                    goto expression_apart;
+                a.bound_text_reads.clear();
+                cached_store(mc, store, out);
+            }
+            steps += e.actions;
+            const Op& last = ops[e.last];
+            pos = last.end;
+            k = last.next;
+            goto counted;
+        }
+    expression_apart:
+        goto* kHandlers[static_cast<uint8_t>(op->fallback)];
+    }
 
     simple : {
         frame.next_pos = op->end;

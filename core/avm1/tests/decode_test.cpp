@@ -3,6 +3,7 @@
 // sweep; the payload-less action table; skipping actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -229,6 +230,59 @@ TEST(Avm1Decode, SkipActionsStepsOverBodiesAndWarnsOnErrors) {
     const auto lines = log.lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("Couldn't skip action: ")) << lines[0];
+}
+
+// The statements that assign numbers become one op on their first Push,
+// their steps in stack order, the store last; others keep their ops.
+TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
+    struct Case {
+        const char* source;
+        const char* steps;  // empty: not one op
+    };
+    const Case cases[] = {
+        {"ConstantPool \"s\" \"i\"\nPush c:0, c:0\nGetVariable\nPush c:1\nGetVariable\nPush 7\nBitAnd\nAdd2\n"
+         "SetVariable",
+         "pooled:0 pooled:1 number:7 and add"},
+        {"Push \"s\", \"s\"\nGetVariable\nPush 2.5\nMultiply\nDecrement\nSetVariable", "literal number:2.5 mul dec"},
+        {"Push r:2\nPush r:1\nPush 3\nModulo\nSubtract\nStoreRegister 2\nPop", "reg:2 reg:1 number:3 mod sub"},
+        {"ConstantPool \"n\"\nPush \"t\", c:0, 1\nBitLShift\nPush 4\nBitRShift\nSetVariable",
+         "pool:0 number:1 shl number:4 shr"},
+        // Divide, a text operand, a statement of no store, two the fused
+        // ops already take, and one whose store lies behind a jump.
+        {"Push \"s\", \"s\"\nGetVariable\nPush 2\nDivide\nSetVariable", ""},
+        {"Push \"s\", \"s\"\nGetVariable\nPush \"x\"\nAdd2\nSetVariable", ""},
+        {"Push \"s\"\nGetVariable\nPush 1\nAdd2\nTrace", ""},
+        {"Push \"s\", \"s\"\nGetVariable\nIncrement\nSetVariable", ""},
+        {"Push r:2, r:1\nAdd2\nStoreRegister 2\nPop", ""},
+        {"Push \"s\", \"s\"\nGetVariable\nPush 1\nAdd2\nJump set\nset:\nSetVariable", ""},
+    };
+    for (const Case& c : cases) {
+        const DecodedBlock block = decode_all(movie(c.source));
+        const auto ops = block.ops();
+        const auto first = std::find_if(ops.begin(), ops.end(), [](const Op& op) { return op.kind == OpKind::Push; });
+        ASSERT_NE(first, ops.end()) << c.source;
+        if (!*c.steps) {
+            EXPECT_NE(first->handler, OpHandler::Expression) << c.source;
+            continue;
+        }
+        ASSERT_EQ(first->handler, OpHandler::Expression) << c.source;
+        EXPECT_NE(first->fallback, OpHandler::Expression);
+        const Expression& e = block.expressions()[first->expression];
+        EXPECT_EQ(e.last, ops.size() - 1) << c.source;
+        EXPECT_EQ(e.actions, ops.size() - (first - ops.begin()) + 0u) << c.source;
+        std::string steps;
+        for (const ExpressionStep* step = block.expression_steps().data() + e.first_step;
+             step->kind != ExpressionStepKind::End; ++step) {
+            const char* names[] = {"pooled", "literal", "number", "reg", "pool", "add", "sub", "mul",
+                                   "mod",    "and",     "or",     "xor", "shl",  "shr", "inc", "dec"};
+            steps += std::string(steps.empty() ? "" : " ") + names[static_cast<int>(step->kind)];
+            if (step->kind == ExpressionStepKind::PooledVariable || step->kind == ExpressionStepKind::Register ||
+                step->kind == ExpressionStepKind::Pooled)
+                steps += fmt::format(":{}", step->value);
+            if (step->kind == ExpressionStepKind::Number) steps += fmt::format(":{}", step->number);
+        }
+        EXPECT_EQ(steps, c.steps) << c.source;
+    }
 }
 
 }  // namespace

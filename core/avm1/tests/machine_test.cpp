@@ -333,6 +333,42 @@ TEST(Avm1Machine, FusedOpsCountEveryActionAndLeaveItsStack) {
     EXPECT_EQ(out.stack_len, 0u);
 }
 
+// A statement assigning numbers, run as one op once decoded, counts one step
+// per action too: where the clock runs out inside it, its actions run one by
+// one up to there, leaving their stack.
+TEST(Avm1Machine, NumberStatementsCountEveryActionAndLeaveItsStack) {
+    const std::string program =
+        "ConstantPool \"i\", \"s\"\n"
+        "Push c:0, 0\nSetVariable\nPush c:1, 0\nSetVariable\n"
+        "top:\n"
+        "Push c:1, c:1\nGetVariable\nPush c:0\nGetVariable\nPush 7\nBitAnd\nAdd2\nSetVariable\n"
+        "Push c:0, c:0\nGetVariable\nIncrement\nSetVariable\n"
+        "Push c:0\nGetVariable\nPush 3\nLess2\nIf top\n";
+    // Stack change of each action in run order.
+    std::vector<int> deltas = {0, 2, -2, 2, -2};  // ConstantPool, the two stores
+    for (int i = 0; i < 3; ++i) {
+        const int iteration[] = {2, 0, 1, 0,  1, -1, -1, -2,  // s = s + (i & 7)
+                                 2, 0, 0, -2,                 // i = i + 1
+                                 1, 0, 1, -1, -1};            // i < 3
+        deltas.insert(deltas.end(), std::begin(iteration), std::end(iteration));
+    }
+    deltas.push_back(0);  // the end of the block
+    size_t expected_len = 0;
+    for (size_t actions = 0; actions < deltas.size(); ++actions) {
+        const auto out = avm1_machine_test::run_program(
+            program, 8, [&](pennon_core::avm1::Avm1&, pennon_core::avm1::Context& context) {
+                context.max_execution_duration = std::chrono::nanoseconds(0);
+                context.action_counter = static_cast<uint32_t>(1999 - actions);
+            });
+        EXPECT_TRUE(out.halted) << actions;
+        EXPECT_EQ(out.stack_len, expected_len) << "after " << actions << " actions";
+        expected_len = static_cast<size_t>(static_cast<int>(expected_len) + deltas[actions]);
+    }
+    const auto out = avm1_machine_test::run_program(program + "Push c:1\nGetVariable\nTrace\n", 8);
+    EXPECT_FALSE(out.halted);
+    EXPECT_EQ(out.joined(), "3\n");
+}
+
 // A fused comparison falls back to the generic action on other operands,
 // and an If or CallFunction reached by a jump runs alone; the decoded runs
 // (second and third) trace what the first, read from the bytes, traced.
