@@ -103,137 +103,99 @@ public:
     // activation whose `this` is the clip's object (a bare object for a clip
     // without one); an error goes to the side's error handling. Nothing runs
     // by default.
-    virtual void run_init_actions(UpdateContext& /*ctx*/, std::optional<pennon_gc::GcErased> /*clip*/,
-                                  const pennon_common::tag_utils::SwfSlice& /*actions*/) {}
+    virtual void run_init_actions(UpdateContext& ctx, std::optional<pennon_gc::GcErased> clip,
+                                  const pennon_common::tag_utils::SwfSlice& actions);
     // Runs a clip's action block (frame, initialise and construct actions)
     // under the given name; false when this side runs no bytecode.
-    virtual bool run_stack_frame(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/, std::string_view /*name*/,
-                                 const pennon_common::tag_utils::SwfSlice& /*code*/, bool /*mark_activation*/) {
-        return false;
-    }
+    virtual bool run_stack_frame(UpdateContext& ctx, pennon_gc::GcErased clip, std::string_view name,
+                                 const pennon_common::tag_utils::SwfSlice& code, bool mark_activation);
     // An uncaught error halted the machine: no more actions run.
-    virtual bool halted() const { return false; }
+    virtual bool halted() const;
     // Runs the callback of a setInterval or setTimeout timer (one of the two
     // forms is given); true ends the timer without a call.
-    virtual bool run_timer(UpdateContext& /*ctx*/, const Avm1FunctionCallback* /*function*/,
-                           const Avm1MethodCallback* /*method*/) {
-        return false;
-    }
+    virtual bool run_timer(UpdateContext& ctx, const Avm1FunctionCallback* function, const Avm1MethodCallback* method);
     // ScriptLimits: the deepest call nesting.
-    virtual void set_max_recursion_depth(std::uint16_t /*depth*/) {}
+    virtual void set_max_recursion_depth(std::uint16_t depth);
     // Every property the object holds itself, hidden ones too, in order, as
     // stored (a getter reads as undefined). Nothing by default.
-    virtual std::vector<std::pair<std::string, ScriptValue>> own_properties(UpdateContext& /*ctx*/,
-                                                                            pennon_gc::GcErased /*object*/) {
-        return {};
-    }
+    virtual std::vector<std::pair<std::string, ScriptValue>> own_properties(UpdateContext& ctx,
+                                                                            pennon_gc::GcErased object);
     // Deletes every property the object holds, hidden ones too, with the
     // rules of the version's environment; protected ones stay.
-    virtual void clear_properties(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
-                                  std::uint8_t /*swf_version*/) {}
+    virtual void clear_properties(UpdateContext& ctx, pennon_gc::GcErased object, std::uint8_t swf_version);
     // Object.registerClass: the constructor registered for a library
     // symbol's export name in the environment of a movie's version.
-    virtual std::optional<pennon_gc::GcErased> registered_constructor(UpdateContext& /*ctx*/,
-                                                                      std::string_view /*export_name*/,
-                                                                      std::uint8_t /*swf_version*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<pennon_gc::GcErased> registered_constructor(UpdateContext& ctx, std::string_view export_name,
+                                                                      std::uint8_t swf_version);
     // The pieces of a registered class's construction of a clip: the clip's
     // script object and movie version, a definition with attribute bits, and
     // the constructor run on the existing object.
-    virtual std::optional<pennon_gc::GcErased> clip_script_object(UpdateContext& /*ctx*/,
-                                                                  pennon_gc::GcErased /*clip*/) {
-        return std::nullopt;
-    }
-    virtual std::uint8_t clip_swf_version(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/) { return 0; }
+    virtual std::optional<pennon_gc::GcErased> clip_script_object(UpdateContext& ctx, pennon_gc::GcErased clip);
+    virtual std::uint8_t clip_swf_version(UpdateContext& ctx, pennon_gc::GcErased clip);
     virtual void define_with_attributes(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
-                                        ScriptValue value, std::uint8_t /*attributes*/) {
-        define_value(ctx, object, name, std::move(value));
-    }
-    virtual void construct_on(UpdateContext& /*ctx*/, pennon_gc::GcErased /*constructor*/,
-                              pennon_gc::GcErased /*object*/) {}
+                                        ScriptValue value, std::uint8_t attributes);
+    virtual void construct_on(UpdateContext& ctx, pennon_gc::GcErased constructor, pennon_gc::GcErased object);
     // A movie clip's script object: the prototype is that of the class
     // registered for its symbol, when there is one, else MovieClip's.
     virtual pennon_gc::GcErased construct_clip_object(UpdateContext& ctx, pennon_gc::GcErased clip,
-                                                      std::optional<pennon_gc::GcErased> /*constructor*/) {
-        return construct_script_object(ctx, clip);
-    }
+                                                      std::optional<pennon_gc::GcErased> constructor);
     // A clip a script made is readied at once, in one activation on it: its
     // construct events, then the init object's enumerable properties (last
     // key first, by assignment), then the registered class's constructor.
-    virtual void construct_script_made_clip(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/,
-                                            std::optional<pennon_gc::GcErased> /*init*/,
-                                            std::optional<pennon_gc::GcErased> /*constructor*/,
-                                            std::span<const pennon_common::tag_utils::SwfSlice> /*events*/) {}
+    virtual void construct_script_made_clip(UpdateContext& ctx, pennon_gc::GcErased clip,
+                                            std::optional<pennon_gc::GcErased> init,
+                                            std::optional<pennon_gc::GcErased> constructor,
+                                            std::span<const pennon_common::tag_utils::SwfSlice> events);
     // The display object whose native part a script value is (a clip
     // reference resolved); nothing for any other value.
-    virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& /*ctx*/, const ScriptValue& /*value*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<pennon_gc::GcErased> display_object_of(UpdateContext& ctx, const ScriptValue& value);
     // Whether a script object is a function.
-    virtual bool is_function(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/) { return false; }
+    virtual bool is_function(UpdateContext& ctx, pennon_gc::GcErased object);
     // A new plain object or empty array; nothing when this side makes none.
-    virtual std::optional<pennon_gc::GcErased> new_object(UpdateContext& /*ctx*/, bool /*array*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<pennon_gc::GcErased> new_object(UpdateContext& ctx, bool array);
     // A script's assignment (setters and watchers run); the error is what they threw.
     virtual std::expected<void, ScriptError> set_property(UpdateContext& ctx, pennon_gc::GcErased object,
-                                                          std::string_view name, ScriptValue value) {
-        define_value(ctx, object, name, std::move(value));
-        return {};
-    }
+                                                          std::string_view name, ScriptValue value);
     // ASSetPropFlags bits of one property: 1 not enumerable, 2 not deletable, 4 read-only.
-    virtual void set_property_flags(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/, std::string_view /*name*/,
-                                    std::uint8_t /*bits*/) {}
+    virtual void set_property_flags(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                                    std::uint8_t bits);
     // A Sound's load state; null when the object is no Sound loading from a URL.
-    virtual Avm1SoundLoad* sound_load(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) { return nullptr; }
+    virtual Avm1SoundLoad* sound_load(UpdateContext& ctx, pennon_gc::GcErased sound);
     // Attaches a registered sound to a Sound object.
-    virtual void set_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/, SoundHandleRef /*handle*/) {}
+    virtual void set_sound(UpdateContext& ctx, pennon_gc::GcErased sound, SoundHandleRef handle);
     // The Sound's own start, without arguments (not a call by name).
-    virtual std::expected<void, ScriptError> start_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) {
-        return {};
-    }
+    virtual std::expected<void, ScriptError> start_sound(UpdateContext& ctx, pennon_gc::GcErased sound);
     // Where the Sound's playing instance is (milliseconds), each frame and once it ended.
-    virtual void set_sound_position(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/, std::uint32_t /*ms*/) {}
+    virtual void set_sound_position(UpdateContext& ctx, pennon_gc::GcErased sound, std::uint32_t ms);
     // `new` of a class by its dotted path ("flash.net.FileReference"), as a
     // script makes it; nothing when there is no such class.
-    virtual std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& /*ctx*/,
-                                                                             std::string_view /*class_path*/,
-                                                                             std::span<const ScriptValue> /*args*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& ctx,
+                                                                             std::string_view class_path,
+                                                                             std::span<const ScriptValue> args);
     // Copies a chosen file into a FileReference (name, size, type, dates,
     // creator, bytes) and marks it filled; false when the object is none.
-    virtual bool init_from_file_selection(UpdateContext& /*ctx*/, pennon_gc::GcErased /*file_reference*/,
-                                          const FileDialogSelection& /*selection*/) {
-        return false;
-    }
+    virtual bool init_from_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
+                                          const FileDialogSelection& selection);
     // The player is going: local shared objects are written to storage.
-    virtual void flush_shared_objects(UpdateContext& /*ctx*/) {}
+    virtual void flush_shared_objects(UpdateContext& ctx);
     // Sends `event` to the listeners of an object that broadcasts itself
     // (FileReference); the error is what a listener threw.
     virtual std::expected<void, ScriptError> broadcast(UpdateContext& ctx, pennon_gc::GcErased object,
-                                                       std::string_view event, std::span<const ScriptValue> args) {
-        std::vector<ScriptValue> all{std::string(event)};
-        all.insert(all.end(), args.begin(), args.end());
-        auto r = call_method(ctx, object, "broadcastMessage", all);
-        if (r && !*r) return std::unexpected(r->error());
-        return {};
-    }
+                                                       std::string_view event, std::span<const ScriptValue> args);
     // Text-field variable binding: a field or a clip of an AVM1 movie was
     // placed (bind it, retry the unbound fields); a field's text changed by
     // editing (write it to the bound variable).
-    virtual void text_field_placed(UpdateContext& /*ctx*/, pennon_gc::GcErased /*field*/) {}
-    virtual void clip_placed(UpdateContext& /*ctx*/) {}
-    virtual void propagate_text_binding(UpdateContext& /*ctx*/, pennon_gc::GcErased /*field*/) {}
+    virtual void text_field_placed(UpdateContext& ctx, pennon_gc::GcErased field);
+    virtual void clip_placed(UpdateContext& ctx);
+    virtual void propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field);
     // An AVM1 display object unloads: a field leaves the binding lists, the
     // fields bound to a holder wait again.
-    virtual void text_binding_unloaded(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/) {}
+    virtual void text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcErased object);
     // An "asfunction:" link of a text field was clicked: `call` (the url after
     // the prefix, UTF-16) names a function and its argument, looked up and run
     // on the field's parent clip.
-    virtual void follow_asfunction_link(UpdateContext& /*ctx*/, pennon_gc::GcErased /*parent*/,
-                                        std::span<const std::uint16_t> /*call*/, std::string_view /*url*/) {}
+    virtual void follow_asfunction_link(UpdateContext& ctx, pennon_gc::GcErased parent,
+                                        std::span<const std::uint16_t> call, std::string_view url);
 };
 
 // An event the AS3 side builds and dispatches to a display object's script
@@ -325,7 +287,7 @@ public:
     virtual bool is_set_up() const = 0;
     // The machine's answers to the timelines, installed by the builder with
     // the side; none: the timelines' defaults.
-    virtual std::unique_ptr<TimelineAs3> make_timeline_as3() { return nullptr; }
+    virtual std::unique_ptr<TimelineAs3> make_timeline_as3();
     // As Avm1Side::from_amf.
     virtual std::optional<ScriptValue> from_amf(UpdateContext& ctx, const lso_codec::Value& value);
     // Sets the machine's globals up when they are not yet; false when this
@@ -350,144 +312,109 @@ public:
     // The listener summary of an object's dispatch list: per display event
     // type n, bit 2n a listener, bit 2n + 1 a capture listener. Nothing when
     // the object keeps no summary (then every event may be heard).
-    virtual std::optional<std::uint8_t> display_listener_summary(pennon_gc::GcErased /*script_object*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<std::uint8_t> display_listener_summary(pennon_gc::GcErased script_object);
     // Broadcasts a frame event ("enterFrame", "frameConstructed", "exitFrame")
     // to the objects listening for it.
-    virtual void broadcast_frame_event(UpdateContext& /*ctx*/, std::string_view /*event*/) {}
+    virtual void broadcast_frame_event(UpdateContext& ctx, std::string_view event);
     // Broadcasts "activate" (the window gained focus) or "deactivate" (it lost
     // it) to every event dispatcher listening for it.
-    virtual void broadcast_focus_event(UpdateContext& /*ctx*/, bool /*gained*/) {}
+    virtual void broadcast_focus_event(UpdateContext& ctx, bool gained);
     // A LoaderInfo's "init" once and its "complete" once its content has
     // loaded; true once "complete" has gone out.
-    virtual bool fire_init_and_complete_events(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/) {
-        return false;
-    }
+    virtual bool fire_init_and_complete_events(UpdateContext& ctx, pennon_gc::GcErased loader_info);
     // The application domain a movie loaded by a Loader runs its scripts in:
     // the one its LoaderContext names, else a new child of `default_domain`
     // (the loading code's domain). Chosen before any of its scripts load.
-    virtual void choose_content_domain(UpdateContext& /*ctx*/, const pennon_common::tag_utils::SwfMovie& /*movie*/,
-                                       std::optional<pennon_gc::GcErased> /*loader_context*/,
-                                       pennon_gc::GcErased /*default_domain*/) {}
+    virtual void choose_content_domain(UpdateContext& ctx, const pennon_common::tag_utils::SwfMovie& movie,
+                                       std::optional<pennon_gc::GcErased> loader_context,
+                                       pennon_gc::GcErased default_domain);
     // A Loader's content (a display object of the loaded movie; none for
     // unusable content) has arrived, with the body's type (Swf 0, Jpeg 1,
     // JpegXr 2, Png 3, Gif 4, Unknown 5) and the HTTP status.
-    virtual void loader_content_arrived(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/,
-                                        std::optional<pennon_gc::GcErased> /*content*/, std::uint8_t /*content_type*/,
-                                        std::uint16_t /*status*/) {}
+    virtual void loader_content_arrived(UpdateContext& ctx, pennon_gc::GcErased loader_info,
+                                        std::optional<pennon_gc::GcErased> content, std::uint8_t content_type,
+                                        std::uint16_t status);
     // The Multitouch settings scripts made: touch events are sent in touch-point
     // mode; the primary finger drives the mouse while touches map to it.
-    virtual bool touch_point_mode() const { return false; }
-    virtual bool map_touch_to_mouse() const { return true; }
+    virtual bool touch_point_mode() const;
+    virtual bool map_touch_to_mouse() const;
     // Whether the script object has a listener for the event type.
-    virtual bool has_listener(pennon_gc::GcErased /*script_object*/, std::string_view /*type*/) { return false; }
+    virtual bool has_listener(pennon_gc::GcErased script_object, std::string_view type);
     // Whether the root movie has a LoaderInfo object; "progress" to it while
     // the root movie preloads.
-    virtual bool has_root_loader_info(UpdateContext& /*ctx*/) { return false; }
-    virtual void dispatch_root_progress(UpdateContext& /*ctx*/, std::uint32_t /*bytes_loaded*/,
-                                        std::uint32_t /*bytes_total*/) {}
+    virtual bool has_root_loader_info(UpdateContext& ctx);
+    virtual void dispatch_root_progress(UpdateContext& ctx, std::uint32_t bytes_loaded, std::uint32_t bytes_total);
     // Builds and dispatches `event` to the script object of `target`.
-    virtual ScriptEventResult dispatch_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*script_object*/,
-                                             pennon_gc::GcErased /*target*/, const ScriptEvent& /*event*/) {
-        return {};
-    }
+    virtual ScriptEventResult dispatch_event(UpdateContext& ctx, pennon_gc::GcErased script_object,
+                                             pennon_gc::GcErased target, const ScriptEvent& event);
     // Sets a public property of a script object (a named timeline child on its
     // parent); an error is the machine's uncaught error text.
-    virtual std::expected<void, ScriptError> set_public_property(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
-                                                                 std::string_view /*name*/, const ScriptValue& /*v*/) {
-        return {};
-    }
+    virtual std::expected<void, ScriptError> set_public_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                                 std::string_view name, const ScriptValue& v);
     // The AVM1Movie object of an ActionScript 1/2 movie's clip inside an
     // ActionScript 3 one, made without running a constructor.
-    virtual std::optional<pennon_gc::GcErased> make_avm1movie(UpdateContext& /*ctx*/, pennon_gc::GcErased /*clip*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<pennon_gc::GcErased> make_avm1movie(UpdateContext& ctx, pennon_gc::GcErased clip);
     // Game controllers. The machine keeps the devices' script objects and the
     // GameInput objects scripts made; the core keeps the descriptions that came
     // before the machine was set up (core/input/game_input.hpp).
     // A device appeared: its script objects are made and "deviceAdded" goes out.
-    virtual void game_input_add_device(UpdateContext& /*ctx*/, const GameInputDeviceInfo& /*device*/) {}
+    virtual void game_input_add_device(UpdateContext& ctx, const GameInputDeviceInfo& device);
     // GameInput objects made since the last call hear of the devices present.
-    virtual void game_input_tell_new_inputs(UpdateContext& /*ctx*/) {}
+    virtual void game_input_tell_new_inputs(UpdateContext& ctx);
     // Takes the device out of the machine's list; its script object, when it had one.
-    virtual std::optional<pennon_gc::GcErased> game_input_take_device(UpdateContext& /*ctx*/,
-                                                                      std::uint32_t /*number*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<pennon_gc::GcErased> game_input_take_device(UpdateContext& ctx, std::uint32_t number);
     // Stores a control's current value when the device has that control.
-    virtual void game_input_set_value(UpdateContext& /*ctx*/, std::uint32_t /*number*/, std::size_t /*control*/,
-                                      double /*value*/) {}
+    virtual void game_input_set_value(UpdateContext& ctx, std::uint32_t number, std::size_t control, double value);
     // The frame's step: control values published, "change" where they changed.
-    virtual void game_input_frame(UpdateContext& /*ctx*/) {}
+    virtual void game_input_frame(UpdateContext& ctx);
     // The live GameInput objects, in the order they were made.
-    virtual std::vector<pennon_gc::GcErased> game_inputs(UpdateContext& /*ctx*/) { return {}; }
+    virtual std::vector<pennon_gc::GcErased> game_inputs(UpdateContext& ctx);
     // A Boolean slot of a script object, by index in its class's slot layout.
-    virtual void set_bool_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/, std::uint32_t /*index*/,
-                               bool /*value*/) {}
+    virtual void set_bool_slot(UpdateContext& ctx, pennon_gc::GcErased object, std::uint32_t index, bool value);
     // Builds a GameInputEvent of `type` carrying `device` and dispatches it to `input`.
-    virtual void dispatch_game_input_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*input*/,
-                                           std::string_view /*type*/, pennon_gc::GcErased /*device*/) {}
+    virtual void dispatch_game_input_event(UpdateContext& ctx, pennon_gc::GcErased input, std::string_view type,
+                                           pennon_gc::GcErased device);
     // The end of the frame for the stage's Stage3D objects: context requests
     // completed or failed, lost contexts replaced, their events dispatched.
-    virtual void update_stage3d(UpdateContext& /*ctx*/) {}
+    virtual void update_stage3d(UpdateContext& ctx);
     // The Stage3D pictures to draw below the display list, first lowest.
-    virtual std::vector<Stage3DLayer> stage3d_layers(UpdateContext& /*ctx*/) { return {}; }
+    virtual std::vector<Stage3DLayer> stage3d_layers(UpdateContext& ctx);
     // One Stage3D object of the stage's script object; nothing when the
     // machine makes none.
-    virtual std::optional<pennon_gc::GcErased> make_stage3d(UpdateContext& /*ctx*/,
-                                                            pennon_gc::GcErased /*stage_object*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<pennon_gc::GcErased> make_stage3d(UpdateContext& ctx, pennon_gc::GcErased stage_object);
     // Sends "menuSelect" to an ActionScript 3 context menu opened over `owner`,
     // then reads its stored fields; false when `menu` is not a ContextMenu.
-    virtual bool open_context_menu(UpdateContext& /*ctx*/, pennon_gc::GcErased /*menu*/, pennon_gc::GcErased /*owner*/,
-                                   ScriptContextMenu& /*out*/) {
-        return false;
-    }
+    virtual bool open_context_menu(UpdateContext& ctx, pennon_gc::GcErased menu, pennon_gc::GcErased owner,
+                                   ScriptContextMenu& out);
     // Sends "menuItemSelect" to a chosen item of that menu.
-    virtual void select_context_menu_item(UpdateContext& /*ctx*/, pennon_gc::GcErased /*item*/,
-                                          pennon_gc::GcErased /*owner*/) {}
+    virtual void select_context_menu_item(UpdateContext& ctx, pennon_gc::GcErased item, pennon_gc::GcErased owner);
     // Any slot of a script object by index in its class's slot layout;
     // nothing when the object has no such slot.
-    virtual std::optional<ScriptValue> get_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,
-                                                std::uint32_t /*index*/) {
-        return std::nullopt;
-    }
-    virtual void set_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/, std::uint32_t /*index*/,
-                          ScriptValue /*value*/) {}
+    virtual std::optional<ScriptValue> get_slot(UpdateContext& ctx, pennon_gc::GcErased object, std::uint32_t index);
+    virtual void set_slot(UpdateContext& ctx, pennon_gc::GcErased object, std::uint32_t index, ScriptValue value);
     // A ByteArray that takes the bytes over (a body's unshared block becomes
     // its storage, without a copy): position 0, big-endian, the class's
     // default object encoding.
-    virtual std::optional<pennon_gc::GcErased> make_byte_array(UpdateContext& /*ctx*/, Body /*bytes*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<pennon_gc::GcErased> make_byte_array(UpdateContext& ctx, Body bytes);
     // `new` of a builtin class by its qualified name ("flash.net.URLVariables");
     // nothing when the class is unknown, the error when the constructor threw.
-    virtual std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& /*ctx*/,
-                                                                             std::string_view /*class_name*/,
-                                                                             std::span<const ScriptValue> /*args*/) {
-        return std::nullopt;
-    }
+    virtual std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& ctx,
+                                                                             std::string_view class_name,
+                                                                             std::span<const ScriptValue> args);
     // Sounds loading from a URL: whether its sound already arrived, attaching
     // one (queued plays start), and its ID3 information from a read tag
     // (then "id3" goes out); a tag of version 0 stands for none read.
-    virtual bool sound_is_loaded(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) { return false; }
-    virtual void set_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/, SoundHandleRef /*handle*/) {}
-    virtual std::expected<void, ScriptError> set_sound_id3(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/,
-                                                           const backend::audio::Id3Tag& /*tag*/) {
-        return {};
-    }
+    virtual bool sound_is_loaded(UpdateContext& ctx, pennon_gc::GcErased sound);
+    virtual void set_sound(UpdateContext& ctx, pennon_gc::GcErased sound, SoundHandleRef handle);
+    virtual std::expected<void, ScriptError> set_sound_id3(UpdateContext& ctx, pennon_gc::GcErased sound,
+                                                           const backend::audio::Id3Tag& tag);
     // A remoting reply to a Responder: its result or status function runs with
     // the reply's value; the error is what the function threw.
-    virtual std::expected<void, ScriptError> responder_callback(UpdateContext& /*ctx*/,
-                                                                pennon_gc::GcErased /*responder*/,
-                                                                ResponderCallback /*callback*/,
-                                                                const lso_codec::Value* /*value*/) {
-        return {};
-    }
+    virtual std::expected<void, ScriptError> responder_callback(UpdateContext& ctx, pennon_gc::GcErased responder,
+                                                                ResponderCallback callback,
+                                                                const lso_codec::Value* value);
     // Saved data not flushed by the movie is written when the player goes.
-    virtual void flush_shared_objects(UpdateContext& /*ctx*/) {}
+    virtual void flush_shared_objects(UpdateContext& ctx);
     // A FileReference's file slot takes the selection (the old one is destroyed).
     virtual void set_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
                                     std::unique_ptr<FileDialogSelection> selection);

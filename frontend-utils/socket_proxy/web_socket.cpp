@@ -1,8 +1,7 @@
-// The WebSocket client (Boost.Beast over Asio and OpenSSL). Kept alone in
-// this unit: it is the slowest to compile of the navigator.
+// Opening a proxy's web socket: TCP, then TLS for "wss" (Asio over OpenSSL);
+// the WebSocket client itself is in beast_socket.cpp. Kept alone in this
+// unit: TLS is slow to compile.
 #include "frontend-utils/socket_proxy/web_socket.hpp"
-
-#include "frontend-utils/socket_proxy/beast_socket.hpp"
 
 #include <fmt/format.h>
 #include <openssl/err.h>
@@ -11,26 +10,23 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/status.hpp>
-#include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
-#include <deque>
 #include <mutex>
 
 #include "base/log.hpp"
-#include "base/try.hpp"
-#include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/tcp/connect.hpp"
 #include "frontend-utils/navigator/tcp/keep_alive.hpp"
-#include "frontend-utils/socket_end/texts.hpp"
+#include "frontend-utils/socket_proxy/beast_socket.hpp"
+#include "frontend-utils/socket_proxy/byte_stream_of.hpp"
 #include "frontend-utils/socket_proxy/proxies.hpp"
 
 namespace pennon_socket_proxy {
 namespace {
 
-using namespace beast_detail;
+namespace asio = boost::asio;
+namespace tcp = pennon_navigator::tcp;
+using asio::use_awaitable;
 
 std::mutex& extra_ca_mutex() {
     static std::mutex m;
@@ -41,10 +37,8 @@ std::optional<std::string>& extra_ca() {
     return path;
 }
 
-using PlainSocket = BeastSocket<asio::ip::tcp::socket>;
-using TlsSocket = BeastSocket<asio::ssl::stream<asio::ip::tcp::socket>>;
-
-std::string ws_user_agent() { return fmt::format("Pennon/0.7.1 ({})", pennon_navigator::product_address); }
+using PlainStream = ByteStreamOf<asio::ip::tcp::socket>;
+using TlsStream = ByteStreamOf<asio::ssl::stream<asio::ip::tcp::socket>>;
 
 // The authority the URL parser keeps: the host, and the port only when the text has one.
 std::string ws_authority(const pennon_url::Url& url) {
@@ -59,23 +53,11 @@ std::string ws_target(const pennon_url::Url& url) {
     return target;
 }
 
-template <class Socket>
-Task<std::expected<void, OpenError>> ws_handshake(Socket& ws, const pennon_url::Url& url) {
-    ws.configure();
-    ws.stream().set_option(websocket::stream_base::decorator(
-        [](websocket::request_type& req) { req.set(beast::http::field::user_agent, ws_user_agent()); }));
-    websocket::response_type answer;
-    boost::system::error_code ec;
-    co_await ws.stream().async_handshake(answer, ws_authority(url), ws_target(url),
-                                         asio::redirect_error(use_awaitable, ec));
-    if (!ec) co_return std::expected<void, OpenError>{};
-    if (ec == websocket::error::upgrade_declined && answer.result() != beast::http::status::switching_protocols) {
-        const auto phrase = beast::http::obsolete_reason(answer.result());
-        co_return std::unexpected(
-            OpenError{OpenError::Kind::Declined,
-                      fmt::format("{} {}", answer.result_int(), std::string(phrase.data(), phrase.size()))});
-    }
-    co_return std::unexpected(OpenError{OpenError::Kind::Handshake, ec.message()});
+Task<std::expected<Opened, OpenError>> ws_handshake(std::unique_ptr<ByteStream::Kind> next, const pennon_url::Url& url,
+                                                    LineProbe probe) {
+    auto ws = co_await handshake(std::move(next), ws_authority(url), ws_target(url));
+    if (!ws) co_return std::unexpected(std::move(ws.error()));
+    co_return Opened{std::move(*ws), probe};
 }
 
 // OpenSSL frees its state at exit unless told otherwise on its first use, and
@@ -130,10 +112,10 @@ Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared
     const LineProbe probe{socket.native_handle()};
 
     if (scheme == "ws") {
-        auto ws = std::make_unique<PlainSocket>(std::move(socket));
-        abort->set([raw = ws.get()] { raw->cancel(); });
-        PENNON_CO_TRY_VOID(co_await ws_handshake(*ws, address));
-        co_return Opened{std::move(ws), probe};
+        auto next = std::make_unique<PlainStream>(std::move(socket));
+        abort->set([raw = next.get()] { raw->cancel(); });
+        auto opened = co_await ws_handshake(std::move(next), address, probe);
+        co_return std::move(opened);
     }
 
     keep_tls_state_until_exit();
@@ -149,16 +131,15 @@ Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared
         co_return std::unexpected(OpenError{OpenError::Kind::NoTls, tls_error_text()});
     tls.set_verify_mode(asio::ssl::verify_peer);
 
-    auto ws = std::make_unique<TlsSocket>(std::move(socket), tls);
-    abort->set([raw = ws.get()] { raw->cancel(); });
-    SSL* ssl = ws->stream().next_layer().native_handle();
+    auto next = std::make_unique<TlsStream>(std::move(socket), tls);
+    abort->set([raw = next.get()] { raw->cancel(); });
+    SSL* ssl = next->stream.native_handle();
     if (SSL_set_tlsext_host_name(ssl, connect_host.c_str()) != 1 || SSL_set1_host(ssl, connect_host.c_str()) != 1)
         co_return std::unexpected(OpenError{OpenError::Kind::NoTls, tls_error_text()});
-    co_await ws->stream().next_layer().async_handshake(asio::ssl::stream_base::client,
-                                                       asio::redirect_error(use_awaitable, ec));
+    co_await next->stream.async_handshake(asio::ssl::stream_base::client, asio::redirect_error(use_awaitable, ec));
     if (ec) co_return std::unexpected(OpenError{OpenError::Kind::TlsFailed, ec.message()});
-    PENNON_CO_TRY_VOID(co_await ws_handshake(*ws, address));
-    co_return Opened{std::move(ws), probe};
+    auto opened = co_await ws_handshake(std::move(next), address, probe);
+    co_return std::move(opened);
 }
 
 }  // namespace pennon_socket_proxy

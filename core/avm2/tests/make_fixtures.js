@@ -30,6 +30,14 @@ function hex64(b) { return b.toString(16).padStart(16, '0'); }
 //  - 2^1022 and 2^1023 read "1e+308";
 //  - subnormals get the shortest digits that identify them when their
 //    significand is taken at 53 bits.
+// The powers of ten it divides by, each made once: making them took most of
+// the script's time.
+const pow10 = [];
+function p10(q) {
+  const i = Number(q);
+  if (pow10[i] === undefined) pow10[i] = 10n ** q;
+  return pow10[i];
+}
 function subnormalDigits(x) {
   // x = f * 2^-1074; normalise f to 53 bits.
   let f = toBits(x) & ((1n << 52n) - 1n);
@@ -39,24 +47,24 @@ function subnormalDigits(x) {
   // (the normalised significand is even, so a tie reads back), or half that
   // below x when f is a power of two.
   const two_k1 = 1n << (k + 1n);
+  const den = 1n << k;
   for (let p = 1; p <= 17; p++) {
     // choose q with 10^(p-1) <= x*10^q < 10^p
     let q = 0n;
     const lo = 10n ** BigInt(p - 1), hi = 10n ** BigInt(p);
     // x < 2^-1022 ~ 2.2e-308, so q is at least 307 + p
     q = BigInt(300 + p);
-    while ((f * 10n ** q) / (1n << k) >= hi) q -= 1n;
-    while ((f * 10n ** q) / (1n << k) < lo) q += 1n;
-    const num = f * 10n ** q;
-    const den = 1n << k;
+    while ((f * p10(q)) / den >= hi) q -= 1n;
+    while ((f * p10(q)) / den < lo) q += 1n;
+    const num = f * p10(q);
     let n = num / den;
     const rem = num - n * den;
     if (2n * rem > den || (2n * rem === den && (n & 1n))) n += 1n;
-    const err = n * two_k1 - 2n * f * 10n ** q;
+    const err = n * two_k1 - 2n * f * p10(q);
     const abs = err < 0n ? -err : err;
     // Below a power of two the gap to the next lower value is half as wide.
     const below = err < 0n && f === (1n << 52n);
-    if ((below ? 2n * abs : abs) <= 10n ** q || p === 17) {
+    if ((below ? 2n * abs : abs) <= p10(q) || p === 17) {
       let digits = n.toString();
       let exp = digits.length - 1 - Number(q);
       digits = digits.replace(/0+$/, '') || '0';

@@ -301,9 +301,21 @@ void shrink_rows(const BitmapView& bitmap, const Region& region, std::uint32_t f
             std::fill(sums.begin(), sums.end(), 0u);
             for (std::size_t u = yy * fy; u < std::min(h, yy * fy + fy); ++u) {
                 const std::uint8_t* src = bitmap.pixels + ((u + y0) * stride + x0) * 4;
-                for (std::size_t x = 0; x < w; ++x) {
-                    std::uint32_t* s = sums.data() + (x / fx) * 4;
-                    for (int c = 0; c < 4; ++c) s[c] += src[x * 4 + c];
+                // Block by block, summed in registers: no division, and one
+                // store a block instead of four a pixel.
+                for (std::size_t i = 0, x = 0; i < rw; ++i) {
+                    std::uint32_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                    for (const std::size_t end = std::min(w, x + fx); x < end; ++x) {
+                        s0 += src[x * 4];
+                        s1 += src[x * 4 + 1];
+                        s2 += src[x * 4 + 2];
+                        s3 += src[x * 4 + 3];
+                    }
+                    std::uint32_t* s = sums.data() + i * 4;
+                    s[0] += s0;
+                    s[1] += s1;
+                    s[2] += s2;
+                    s[3] += s3;
                 }
             }
             for (int c = 0; c < 4; ++c) {
