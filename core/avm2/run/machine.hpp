@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/call_stack.hpp"
@@ -81,6 +82,18 @@ struct CallSites {
 // The clock of the time limit; tests replace it.
 using MonotonicNow = std::chrono::nanoseconds (*)();
 
+struct Activation;
+
+// An interpreter loop running (interpreter.cpp), the innermost first. A
+// collectable loop is one a collection may run inside: it began the script
+// run, or a collectable loop called it by a path whose native frames keep
+// nothing the trace does not find.
+struct RunningLoop {
+    const Activation* entry;
+    const RunningLoop* outer;
+    bool collectable;
+};
+
 struct Avm2 {
     explicit Avm2(Context& cx);
     Avm2(const Avm2&) = delete;
@@ -146,6 +159,42 @@ struct Avm2 {
 
     // A call stack push that begins a run resets the limits.
     void begin_run() noexcept;
+
+    // Collection inside a run, at the safe points of collectable loops
+    // (their entries and backward branches, when the check reads the clock
+    // or sees the arena grow a step): when the run has allocated more than
+    // survived the last collection (at least kCollectWithinFrom, at most an
+    // eighth of the memory ceiling), a collection traces the frames, scopes
+    // and loops of the run. What existed when the run began is kept: the
+    // native frames that began it may hold any of it.
+    const RunningLoop* running = nullptr;
+    // Set just before a collectable loop calls a bytecode method by a path
+    // that holds nothing outside the trace; taken by that call's entry.
+    bool collectable_call = false;
+    // Set at the start of a run: whether and from which object on it may
+    // collect (not while the arena sweeps an earlier cycle).
+    bool run_may_collect = false;
+    const pennon_gc::GcHeader* run_keep_from = nullptr;
+    static constexpr double kCollectWithinFrom = 8.0 * 1024 * 1024;
+    uint64_t collections_within = 0;
+    // Tests: a collection at every `collect_every`th safe point, whatever
+    // was allocated (PENNON_AVM2_COLLECT_EVERY; 0: paced).
+    uint32_t collect_every = 0;
+    // The time check of a loop's safe point.
+    Result<void> loop_check() {
+        if (++check_count < 10'000 && !memory_stepped()) [[likely]]
+            return {};
+        return loop_check_slow();
+    }
+    Result<void> loop_check_slow();
+    void collect_within();
+    // Makes the call sites' entries and the inline call records stale
+    // (after a collection inside the run).
+    void renew_sites() noexcept;
+    // A method entered from a bytecode call of a loop: whether its loop is
+    // collectable (taking the caller's word).
+    bool take_collectable_call() noexcept { return std::exchange(collectable_call, false); }
+    bool in_collectable_loop() const noexcept { return running != nullptr && running->collectable; }
     // Every method entry and backward branch counts; an overrun raises
     // #1502 once, then ends the run.
     Result<void> time_check() {
