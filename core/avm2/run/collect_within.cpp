@@ -3,7 +3,9 @@
 // the run began is kept (the native frames that began it hold handles no
 // trace sees, but none made since).
 #include <algorithm>
+#include <chrono>
 
+#include "base/log.hpp"
 #include "core/avm2/run/activation.hpp"
 #include "memory/fixed_ceiling.hpp"
 #include "memory/memory_ceiling.hpp"
@@ -53,8 +55,14 @@ void Avm2::collect_within() {
                                                                     : pennon_memory::memory_ceiling::default_limit();
     const double room = ceiling ? static_cast<double>(ceiling) / 8 : held;
     if (!collect_every && made < std::max(kCollectWithinFrom, std::min(held - made, room))) return;
+    const auto t0 = std::chrono::steady_clock::now();
     core.collect_at_safe_point(this, trace_run, run_keep_from);
     ++collections_within;
+    PENNON_DEBUG("avm2_collect",
+                 "collection {} inside a run: {:.1f} MB allocated, {:.1f} MB held, {:.1f} MB kept, {:.2f} ms",
+                 collections_within, made / 1e6, held / 1e6,
+                 static_cast<double>(core.live_bytes() + core.external_bytes()) / 1e6,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     // Cached call targets may name what was freed; the slots above the
     // frames may hold it.
     renew_sites();

@@ -108,7 +108,7 @@ void Avm2::begin_run() noexcept {
     stack.forget_above_top();
     run_start = now();
     overrun = false;
-    check_count = 0;
+    check_count = collect_every ? 10'000 - collect_every : 0;
     arena = &cx.mc().core();
     memory_mark = arena_bytes(cx.mc());
     growth.begin(memory_mark);

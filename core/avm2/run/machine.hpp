@@ -175,7 +175,7 @@ struct Avm2 {
     // collect (not while the arena sweeps an earlier cycle).
     bool run_may_collect = false;
     const pennon_gc::GcHeader* run_keep_from = nullptr;
-    static constexpr double kCollectWithinFrom = 8.0 * 1024 * 1024;
+    static constexpr double kCollectWithinFrom = 32.0 * 1024 * 1024;
     uint64_t collections_within = 0;
     // Tests: a collection at every `collect_every`th safe point, whatever
     // was allocated (PENNON_AVM2_COLLECT_EVERY; 0: paced).
