@@ -47,7 +47,8 @@ Result<void> Avm2::loop_check_slow() {
 void Avm2::collect_within() {
     pennon_gc::ArenaCore& core = cx.mc().core();
     const double held = static_cast<double>(core.live_bytes() + core.external_bytes());
-    const double made = core.allocated_since();
+    // Element arrays and tables grow outside the arena.
+    const double made = core.allocated_since() + static_cast<double>(grown_outside_arena - outside_paced_from);
     // Garbage may grow to what survived, but to no more than an eighth of
     // the memory ceiling: with a large heap, it would count as the script's
     // storage in the memory check.
@@ -67,8 +68,11 @@ void Avm2::collect_within() {
     // frames may hold it.
     renew_sites();
     stack.forget_above_top();
-    // The memory check steps from what is left.
-    memory_mark = std::min(memory_mark, core.live_bytes() + core.external_bytes() + grown_outside_arena);
+    // The memory check steps from what is left; what grew outside the
+    // arena so far is the footprint's to see.
+    outside_forgotten = grown_outside_arena;
+    outside_paced_from = grown_outside_arena;
+    memory_mark = std::min(memory_mark, counted_bytes(core));
 }
 
 }  // namespace pennon_core::avm2

@@ -80,15 +80,6 @@ Avm2::~Avm2() {
     if (cx.call_stack == &calls) cx.call_stack = nullptr;
 }
 
-namespace {
-
-// The arena's bytes with what tables and element arrays grew by outside it.
-std::size_t arena_bytes(const pennon_gc::Mutation& mc) noexcept {
-    return mc.core().live_bytes() + mc.core().external_bytes() + grown_outside_arena;
-}
-
-}  // namespace
-
 void Avm2::renew_sites() noexcept {
     // Numbers unique in the process: what names a run of one machine never
     // names a run of another made later at the same address.
@@ -110,7 +101,9 @@ void Avm2::begin_run() noexcept {
     overrun = false;
     check_count = collect_every ? 10'000 - collect_every : 0;
     arena = &cx.mc().core();
-    memory_mark = arena_bytes(cx.mc());
+    outside_forgotten = 0;
+    outside_paced_from = grown_outside_arena;
+    memory_mark = counted_bytes(*arena);
     growth.begin(memory_mark);
     outside_growth_refused = false;
     memory_overrun = false;
@@ -133,7 +126,7 @@ Result<void> Avm2::time_check_slow() {
 }
 
 Result<void> Avm2::memory_check() {
-    const std::size_t bytes = arena_bytes(cx.mc());
+    const std::size_t bytes = counted_bytes(cx.mc().core());
     const bool refused = std::exchange(outside_growth_refused, false);
     if (bytes < memory_mark + kMemoryStep && !refused) return {};
     memory_mark = bytes;

@@ -152,10 +152,17 @@ struct Avm2 {
     // weighed at the check that sees it, not thousands of steps later.
     const pennon_gc::ArenaCore* arena = nullptr;
     bool memory_stepped() const noexcept {
-        return arena != nullptr &&
-               (arena->live_bytes() + arena->external_bytes() + grown_outside_arena >= memory_mark + kMemoryStep ||
-                outside_growth_refused);
+        return arena != nullptr && (counted_bytes(*arena) >= memory_mark + kMemoryStep || outside_growth_refused);
     }
+    // The arena's bytes with what tables and element arrays grew by outside
+    // it, less the growth before the run's last collection (which may have
+    // freed any of it: the footprint the growth reads sees what stayed).
+    std::size_t counted_bytes(const pennon_gc::ArenaCore& core) const noexcept {
+        return core.live_bytes() + core.external_bytes() + (grown_outside_arena - outside_forgotten);
+    }
+    uint64_t outside_forgotten = 0;
+    // The outside growth when the run began or last collected.
+    uint64_t outside_paced_from = 0;
 
     // A call stack push that begins a run resets the limits.
     void begin_run() noexcept;
