@@ -102,8 +102,9 @@ InlineCall& record_of(Activation* a) noexcept { return *static_cast<InlineCall*>
 // A record left behind keeps the fields that a call of the same method
 // writes alike (the machine, the scopes, the method, the super class, the
 // frame's shape), so that the next call at its place writes only what
-// differs. They hold for the machine's run that wrote them: nothing is
-// collected during a run, and run numbers are unique in the process.
+// differs. They hold for the machine's run that wrote them (a collection
+// inside the run gives it a new number), and run numbers are unique in the
+// process.
 class InlineCalls {
 public:
     // A chunk's bytes stay 28 KiB as records change size: the first chunk

@@ -63,8 +63,8 @@ struct VTableData;
 // The last bytecode method each call site of the interpreter loop ran in
 // that loop, by the site's op and the receiver's vtable, so that a call
 // repeated on the same vtable skips the chain of loads to its method. An
-// entry holds only for the run that wrote it: nothing is collected during a
-// run, so nothing it points to moves or goes until the run ends.
+// entry holds only for the run that wrote it, which a collection inside the
+// run renumbers (Avm2::renew_sites), so nothing it points to has gone.
 struct CallSites {
     struct Entry {
         const void* op = nullptr;
@@ -137,9 +137,9 @@ struct Avm2 {
     std::chrono::nanoseconds run_start{0};
     uint32_t check_count = 0;
     bool overrun = false;
-    // The memory limit: nothing is collected during a run, so what the arena
-    // grows by is asked of the memory admission at the same checks, a step
-    // at a time; a refusal raises #1000 once, then ends the run.
+    // The memory limit: what the arena grows by (from the run's last
+    // collection) is asked of the memory admission at the same checks, a
+    // step at a time; a refusal raises #1000 once, then ends the run.
     static constexpr std::size_t kMemoryStep = std::size_t{8} << 20;
     std::size_t memory_mark = 0;
     bool memory_overrun = false;
