@@ -110,9 +110,10 @@ void Avm2::begin_run() noexcept {
 }
 
 Result<void> Avm2::time_check_slow() {
-    if (work_done) work_done(check_count);
     // Forced collections come every collect_every checks.
-    check_count = collect_every ? 10'000 - collect_every : 0;
+    const uint32_t from = collect_every ? 10'000 - collect_every : 0;
+    if (work_done) work_done(check_count - std::min(check_count, from));
+    check_count = from;
     if (auto r = memory_check(); !r) return r;
     const auto t = now();
     const auto elapsed = t > run_start ? t - run_start : std::chrono::nanoseconds(0);
