@@ -207,6 +207,8 @@ double ArenaCore::trace_root() {
         Tracer tracer(*this, true);
         trace_root_(root_ctx_, tracer);
         if (trace_extra_) trace_extra_(extra_ctx_, tracer);
+        for (const GcHeader* h = keep_from_; h; h = h->next())
+            if (!is_dead(h)) mark(const_cast<GcHeader*>(h));
         flush_ring();
     }
     return kRootCost + (mark_work_ - before);
@@ -398,16 +400,22 @@ void ArenaCore::collect_all() {
 }
 
 void ArenaCore::collect_at_safe_point(void* ctx, void (*trace_extra)(void*, Tracer&)) {
+    collect_at_safe_point(ctx, trace_extra, nullptr);
+}
+
+void ArenaCore::collect_at_safe_point(void* ctx, void (*trace_extra)(void*, Tracer&), const GcHeader* keep_from) {
     if (!busy_) pennon::panic("A safe point collects only inside mutate");
     struct Extra {
         ArenaCore& core;
         ~Extra() {
             core.extra_ctx_ = nullptr;
             core.trace_extra_ = nullptr;
+            core.keep_from_ = nullptr;
         }
     } extra{*this};
     extra_ctx_ = ctx;
     trace_extra_ = trace_extra;
+    keep_from_ = keep_from;
     // The root and the extra state changed without barriers since they were
     // last traced.
     if (phase_ == Phase::Marking) root_pending_ = true;

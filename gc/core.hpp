@@ -201,6 +201,14 @@ public:
     // none is running. Barrier-free state is traced again before marking
     // ends, so nothing marked earlier need have been written through write().
     void collect_at_safe_point(void* ctx, void (*trace_extra)(void*, Tracer&));
+    // The same, keeping `keep_from` and every object made before it (those
+    // the owner's native frames may hold without saying so) as if the root
+    // reached them.
+    void collect_at_safe_point(void* ctx, void (*trace_extra)(void*, Tracer&), const GcHeader* keep_from);
+    // The object made last (null in an empty arena): with what follows it, the
+    // objects made so far, until a sweep frees one of them.
+    const GcHeader* newest() const noexcept { return reinterpret_cast<const GcHeader*>(head_ & ~GcHeader::kFlags); }
+    bool sweeping() const noexcept { return phase_ == Phase::Sweeping; }
     // Bytes allocated (arena and outside memory) since the last cycle ended.
     double allocated_since() const noexcept { return allocated_since_; }
 
@@ -291,6 +299,7 @@ private:
     // What a safe point adds to the root while it collects.
     void* extra_ctx_ = nullptr;
     void (*trace_extra_)(void*, Tracer&) = nullptr;
+    const GcHeader* keep_from_ = nullptr;
     std::function<void(Finalization&)> finalizer_;
 };
 

@@ -66,8 +66,9 @@ void Stack::lower_last_room() {
     --last_room_;
 }
 
-void Stack::trace(pennon_gc::Tracer&) const {
-    if (length_ != 0) pennon::panic("collection while the value stack holds frames");
+void Stack::trace(pennon_gc::Tracer& t) const {
+    const Value* p = values_.get();
+    for (uint32_t i = 0; i < length_; ++i) p[i].trace(t);
 }
 
 }  // namespace pennon_core::avm2

@@ -91,8 +91,15 @@ public:
     void lower_last_room();
     bool last_room_open() const noexcept { return last_room_ != 0; }
 
-    // Collection runs only between scripts, when no frame is left.
+    // The slots of the frames placed (a collection inside a script: see
+    // Avm2::collect_within).
     void trace(pennon_gc::Tracer& t) const;
+    // The slots above the frames count as never written: what they held
+    // need not live, and a frame placed there writes them again.
+    void forget_above_top() noexcept {
+        initialised_ = length_;
+        movie_fast_end_ = initialised_ < kMovieFrameLimit ? initialised_ : kMovieFrameLimit;
+    }
 
 private:
     [[noreturn]] static void released_out_of_order();

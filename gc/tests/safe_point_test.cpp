@@ -81,6 +81,48 @@ TEST(SafePoint, KeepsWhatTheRootAndTheHeldStateReach) {
     }
 }
 
+// Objects made up to a given one stay (native frames of the mutator may
+// hold them), with what they link to since; those made after it go unless
+// reached. The kept object may be garbage itself, and the arena marking.
+TEST(SafePoint, KeepsWhatWasMadeUpToTheGivenObject) {
+    for (const Before before : {Before::Sleeping, Before::Marking}) {
+        SCOPED_TRACE(static_cast<int>(before));
+        std::set<int> freed;
+        Arena<Root> arena([](Mutation&) { return Root{}; });
+        // A chain the root holds, long enough that a step leaves marking under way.
+        arena.mutate([&](Mutation& mc, Root& root) {
+            root.slots.push_back(mc.alloc<Tracked>(&freed, 200));
+            Gc<Tracked> last = root.slots.back();
+            for (int i = 0; i < 2000; ++i) {
+                auto next = mc.alloc<Tracked>(&freed, 200);
+                last.write(mc).next.set(next);
+                last = next;
+            }
+        });
+        if (before == Before::Marking) {
+            arena.collect_step(64);
+            ASSERT_EQ(arena.core().phase(), CollectionPhase::Marking);
+        }
+        Held held;
+        arena.mutate([&](Mutation& mc, Root&) {
+            // 201: older garbage; 202: the newest object when the run began.
+            auto older = mc.alloc<Tracked>(&freed, 201);
+            mc.alloc<Tracked>(&freed, 202);
+            const GcHeader* from = mc.core().newest();
+            // Made in the run: linked from an old object, and garbage.
+            older.write(mc).next.set(mc.alloc<Tracked>(&freed, 3));
+            mc.alloc<Tracked>(&freed, 4);
+            mc.core().collect_at_safe_point(&held, Held::trace, from);
+            mc.core().collect_at_safe_point(&held, Held::trace, from);
+            EXPECT_FALSE(freed.count(200) || freed.count(201) || freed.count(202) || freed.count(3));
+            EXPECT_TRUE(freed.count(4));
+            EXPECT_EQ(older->next.get()->id, 3);
+        });
+        arena.collect_all();
+        EXPECT_EQ(arena.live_objects(), 2001u);
+    }
+}
+
 TEST(SafePoint, OnlyInsideMutate) {
     Arena<Root> arena([](Mutation&) { return Root{}; });
     Held held;

@@ -11,6 +11,7 @@
 #include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/globals/native_guard.hpp"
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/outside_growth.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -109,7 +110,9 @@ Result<void> reserve_more(std::vector<Value>& storage, uint64_t more) {
         !pennon_memory::alloc_admission::admits_weighed(added, pennon_memory::alloc_admission::Kind::Needed,
                                                         "a Vector's elements"))
         return fail(out_of_memory());
+    const std::size_t before = storage.capacity() * sizeof(Value);
     storage.reserve(static_cast<std::size_t>(grown));
+    note_outside_growth(before, storage.capacity() * sizeof(Value));
     return {};
 }
 
@@ -172,7 +175,11 @@ Result<void> resize(Context& cx, Object o, uint32_t length) {
     if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
     if (auto r = admit_length(length); !r) return r;
     const Value fill = default_value(value_type(o));
-    vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage.resize(length, fill);
+    std::vector<Value>& storage = vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage;
+    const std::size_t before = storage.capacity() * sizeof(Value);
+    storage.resize(length, fill);
+    // Weighed by the run's memory check and paced collections.
+    note_outside_growth(before, storage.capacity() * sizeof(Value));
     return {};
 }
 

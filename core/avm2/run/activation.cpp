@@ -176,8 +176,13 @@ namespace {
 [[gnu::always_inline]] inline Result<Value> enter_frame(Avm2& m, Method method, const verify::VerifiedInfo& info,
                                                         FrameWindow frame, const ScopeChain& outer,
                                                         const Value& receiver, ClassObject bound_super,
-                                                        FunctionArgs args, FunctionObject callee) {
+                                                        FunctionArgs args, FunctionObject callee, bool collectable) {
     FrameGuard guard{m, frame, static_cast<uint32_t>(m.scopes.size())};
+    const bool starts_run = m.calls.empty();
+    // The operand slots of a run's first frame may hold what a collection
+    // freed before the run (the conversions below may begin a run too).
+    if (starts_run) [[unlikely]]
+        m.stack.write_undefined(frame.first + info.local_count, frame.count - info.local_count);
     Activation act{m,
                    outer,
                    method,
@@ -206,6 +211,8 @@ namespace {
     }
     CallStackEntry entry(m.calls, method);
     if (entry.starts_run()) m.begin_run();
+    // A run's first loop is collectable.
+    act.collectable = collectable || starts_run;
     if (method->abc_flags & kSetDxns) [[unlikely]] {
         // A method that sets a default XML namespace starts without one, and
         // its caller's comes back however it ends.
@@ -224,6 +231,8 @@ namespace {
 
 Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, const Value& receiver,
                             ClassObject bound_super, FunctionArgs args, FunctionObject callee) {
+    // Taken first: the argument conversions below may call methods of their own.
+    const bool collectable = m.take_collectable_call();
     // Calls after the first: the shape is kept with the verified ops.
     if (method->verified) [[likely]] {
         const auto* info = method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
@@ -234,7 +243,7 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
             auto placed = PENNON_TRY(m.stack.place_bytecode_frame(info->frame_slots, info->local_count, info->builtin));
             frame = placed;
         }
-        return enter_frame(m, method, *info, frame, outer, receiver, bound_super, args, callee);
+        return enter_frame(m, method, *info, frame, outer, receiver, bound_super, args, callee, collectable);
     }
     const bool builtin = is_builtin(method);
     if (m.stack_check && m.stack_check->below_soft_line() && (!builtin || m.stack_check->below_hard_line()))
@@ -265,7 +274,7 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
         info = r;
         release.armed = false;
     }
-    return enter_frame(m, method, *info, frame, outer, receiver, bound_super, args, callee);
+    return enter_frame(m, method, *info, frame, outer, receiver, bound_super, args, callee, collectable);
 }
 
 namespace {
@@ -305,6 +314,8 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
                           ClassObject bound_super, FunctionArgs args) {
     (void)outer;
     (void)bound_super;
+    // A native's calls are never collectable.
+    m.collectable_call = false;
     if (m.stack_check && m.stack_check->below_hard_line()) return fail(stack_overflow());
     const uint32_t p = static_cast<uint32_t>(method->params.size());
     const bool variadic = (method->abc_flags & (kNeedArguments | kNeedRest)) != 0;
@@ -318,6 +329,9 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     FrameGuard guard{m, *frame, static_cast<uint32_t>(m.scopes.size())};
     if (!method->resolved) PENNON_TRY_VOID(resolve_info(m.cx, method));
     Value* slots = m.stack.slots(*frame);
+    // The conversions below may begin a run that collects, which sees these slots.
+    if (m.calls.empty()) [[unlikely]]
+        m.stack.write_undefined(frame->first, frame->count);
     // Most calls pass every declared parameter in its own kind: no arity
     // check, defaults or conversions to run.
     if (!variadic && a == p && copy_plain_native_arguments(method, args, slots)) {

@@ -27,6 +27,9 @@ struct Activation {
     uint32_t scope_depth = 0;
     bool initializer = false;
     const verify::Op* code = nullptr;  // the method's ops, set by the loop that runs them
+    // A collection may run inside the loop this activation enters (see
+    // RunningLoop); never set on the loop's own calls' records.
+    bool collectable = false;
 
     Context& cx() const noexcept { return m.cx; }
     ConvertContext convert() const noexcept { return ConvertContext{m.cx.strings, m.cx.swf_version}; }
@@ -85,6 +88,11 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
 
 // Runs the verified ops of the activation's method (interpreter.cpp).
 Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info);
+
+// What a collection inside a run traces of an activation, and of the records
+// of the calls the machine's loops run in place (interpreter.cpp).
+void trace_activation(const Activation& a, pennon_gc::Tracer& t);
+void trace_loop_calls(const Avm2& m, pennon_gc::Tracer& t);
 
 // Whether the method is a class or script initialiser.
 bool is_initializer(Method m) noexcept;

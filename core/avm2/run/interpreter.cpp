@@ -102,8 +102,9 @@ InlineCall& record_of(Activation* a) noexcept { return *static_cast<InlineCall*>
 // A record left behind keeps the fields that a call of the same method
 // writes alike (the machine, the scopes, the method, the super class, the
 // frame's shape), so that the next call at its place writes only what
-// differs. They hold for the machine's run that wrote them: nothing is
-// collected during a run, and run numbers are unique in the process.
+// differs. They hold for the machine's run that wrote them (a collection
+// inside the run gives it a new number), and run numbers are unique in the
+// process.
 class InlineCalls {
 public:
     // A chunk's bytes stay 28 KiB as records change size: the first chunk
@@ -125,6 +126,17 @@ public:
         if (top_ == begin_) [[unlikely]]
             previous_chunk();
         top_ = r;
+    }
+
+    // Each record in use, oldest first.
+    template <class F>
+    void for_each_live(F&& f) const {
+        if (index_ == static_cast<size_t>(-1)) return;
+        for (size_t i = 0; i < index_; ++i) {
+            const auto* first = reinterpret_cast<const InlineCall*>(chunks_[i]->bytes);
+            for (size_t k = 0; k < kChunk; ++k) f(first[k]);
+        }
+        for (const InlineCall* r = begin_; r != top_; ++r) f(*r);
     }
 
 private:
@@ -218,6 +230,12 @@ InlineCalls& inline_calls() {
 
 }  // namespace
 
+void trace_loop_calls(const Avm2& m, pennon_gc::Tracer& t) {
+    inline_calls().for_each_live([&](const InlineCall& c) {
+        if (&c.m == &m) trace_activation(c, t);
+    });
+}
+
 // GCC gives the loop's busiest variables memory slots in a function this
 // large unless it is told which registers to keep them in.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -227,7 +245,15 @@ InlineCalls& inline_calls() {
 #endif
 
 Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_info) {
-    PENNON_TRY_VOID(entry.m.time_check());
+    struct Running {
+        Avm2& m;
+        RunningLoop loop;
+        Running(Avm2& machine, const Activation& a) : m(machine), loop{&a, machine.running, a.collectable} {
+            m.running = &loop;
+        }
+        ~Running() { m.running = loop.outer; }
+    } running{entry.m, entry};
+    PENNON_TRY_VOID(entry.m.loop_check());
     // The running activation: the entry's, or that of a call the loop made
     // (calls of bytecode methods run in this loop: see CallMethod).
     Activation* cur = &entry;
@@ -279,7 +305,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 #define PENNON_BRANCH(target)                                     \
     do {                                                          \
         const Op* t_ = cur->code + static_cast<uint32_t>(target); \
-        if (t_ <= ip) PENNON_CHECK(cur->m.time_check());          \
+        if (t_ <= ip) PENNON_CHECK(cur->m.loop_check());          \
         ip = t_;                                                  \
         goto* kHandlers[size_t(ip->code)];                        \
     } while (0)
@@ -941,6 +967,8 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                             goto* kHandlers[size_t(ip->code)];
                         }
                     }
+                    // Nothing of this frame is held outside the value stack meanwhile.
+                    cur->m.collectable_call = entry.collectable;
                     auto r = exec_bytecode(cur->m, b.method, *b.scope, recv, b.super_object, FunctionArgs(args, ip->a),
                                            FunctionObject());
                     sp = args - 1;

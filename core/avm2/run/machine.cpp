@@ -1,6 +1,8 @@
 #include "core/avm2/run/machine.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -24,6 +26,8 @@ std::chrono::nanoseconds steady_now() {
 }  // namespace
 
 Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
+    if (const char* every = std::getenv("PENNON_AVM2_COLLECT_EVERY"))
+        collect_every = static_cast<uint32_t>(std::clamp(std::atol(every), 0L, 9'999L));
     pennon_gc::Mutation& mc = cx.mc();
     if (!cx.builtin_domain) cx.builtin_domain = movie_domain(mc, {});
     // The player gives its own tables (the builtin ones and its host functions).
@@ -76,34 +80,40 @@ Avm2::~Avm2() {
     if (cx.call_stack == &calls) cx.call_stack = nullptr;
 }
 
-namespace {
-
-// The arena's bytes with what tables and element arrays grew by outside it.
-std::size_t arena_bytes(const pennon_gc::Mutation& mc) noexcept {
-    return mc.core().live_bytes() + mc.core().external_bytes() + grown_outside_arena;
-}
-
-}  // namespace
-
-void Avm2::begin_run() noexcept {
+void Avm2::renew_sites() noexcept {
     // Numbers unique in the process: what names a run of one machine never
     // names a run of another made later at the same address.
     static std::atomic<uint64_t> runs{0};
     call_sites.run = runs.fetch_add(1, std::memory_order_relaxed) + 1;
     property_sites.run = call_sites.run;
+}
+
+void Avm2::begin_run() noexcept {
+    renew_sites();
+    // The objects made so far stay through the run's collections. A sweep
+    // under way may free the newest of them: such a run does not collect.
+    const pennon_gc::ArenaCore& core = cx.mc().core();
+    run_may_collect = !core.sweeping();
+    run_keep_from = core.newest();
+    // Slots above the frames may hold what an earlier collection freed.
+    stack.forget_above_top();
     run_start = now();
     overrun = false;
-    check_count = 0;
+    check_count = collect_every ? 10'000 - collect_every : 0;
     arena = &cx.mc().core();
-    memory_mark = arena_bytes(cx.mc());
+    outside_forgotten = 0;
+    outside_paced_from = grown_outside_arena;
+    memory_mark = counted_bytes(*arena);
     growth.begin(memory_mark);
     outside_growth_refused = false;
     memory_overrun = false;
 }
 
 Result<void> Avm2::time_check_slow() {
-    if (work_done) work_done(check_count);
-    check_count = 0;
+    // Forced collections come every collect_every checks.
+    const uint32_t from = collect_every ? 10'000 - collect_every : 0;
+    if (work_done) work_done(check_count - std::min(check_count, from));
+    check_count = from;
     if (auto r = memory_check(); !r) return r;
     const auto t = now();
     const auto elapsed = t > run_start ? t - run_start : std::chrono::nanoseconds(0);
@@ -117,7 +127,7 @@ Result<void> Avm2::time_check_slow() {
 }
 
 Result<void> Avm2::memory_check() {
-    const std::size_t bytes = arena_bytes(cx.mc());
+    const std::size_t bytes = counted_bytes(cx.mc().core());
     const bool refused = std::exchange(outside_growth_refused, false);
     if (bytes < memory_mark + kMemoryStep && !refused) return {};
     memory_mark = bytes;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/call_stack.hpp"
@@ -62,8 +63,8 @@ struct VTableData;
 // The last bytecode method each call site of the interpreter loop ran in
 // that loop, by the site's op and the receiver's vtable, so that a call
 // repeated on the same vtable skips the chain of loads to its method. An
-// entry holds only for the run that wrote it: nothing is collected during a
-// run, so nothing it points to moves or goes until the run ends.
+// entry holds only for the run that wrote it, which a collection inside the
+// run renumbers (Avm2::renew_sites), so nothing it points to has gone.
 struct CallSites {
     struct Entry {
         const void* op = nullptr;
@@ -80,6 +81,18 @@ struct CallSites {
 
 // The clock of the time limit; tests replace it.
 using MonotonicNow = std::chrono::nanoseconds (*)();
+
+struct Activation;
+
+// An interpreter loop running (interpreter.cpp), the innermost first. A
+// collectable loop is one a collection may run inside: it began the script
+// run, or a collectable loop called it by a path whose native frames keep
+// nothing the trace does not find.
+struct RunningLoop {
+    const Activation* entry;
+    const RunningLoop* outer;
+    bool collectable;
+};
 
 struct Avm2 {
     explicit Avm2(Context& cx);
@@ -124,9 +137,9 @@ struct Avm2 {
     std::chrono::nanoseconds run_start{0};
     uint32_t check_count = 0;
     bool overrun = false;
-    // The memory limit: nothing is collected during a run, so what the arena
-    // grows by is asked of the memory admission at the same checks, a step
-    // at a time; a refusal raises #1000 once, then ends the run.
+    // The memory limit: what the arena grows by (from the run's last
+    // collection) is asked of the memory admission at the same checks, a
+    // step at a time; a refusal raises #1000 once, then ends the run.
     static constexpr std::size_t kMemoryStep = std::size_t{8} << 20;
     std::size_t memory_mark = 0;
     bool memory_overrun = false;
@@ -139,13 +152,56 @@ struct Avm2 {
     // weighed at the check that sees it, not thousands of steps later.
     const pennon_gc::ArenaCore* arena = nullptr;
     bool memory_stepped() const noexcept {
-        return arena != nullptr &&
-               (arena->live_bytes() + arena->external_bytes() + grown_outside_arena >= memory_mark + kMemoryStep ||
-                outside_growth_refused);
+        return arena != nullptr && (counted_bytes(*arena) >= memory_mark + kMemoryStep || outside_growth_refused);
     }
+    // The arena's bytes with what tables and element arrays grew by outside
+    // it, less the growth before the run's last collection (which may have
+    // freed any of it: the footprint the growth reads sees what stayed).
+    std::size_t counted_bytes(const pennon_gc::ArenaCore& core) const noexcept {
+        return core.live_bytes() + core.external_bytes() + (grown_outside_arena - outside_forgotten);
+    }
+    uint64_t outside_forgotten = 0;
+    // The outside growth when the run began or last collected.
+    uint64_t outside_paced_from = 0;
 
     // A call stack push that begins a run resets the limits.
     void begin_run() noexcept;
+
+    // Collection inside a run, at the safe points of collectable loops
+    // (their entries and backward branches, when the check reads the clock
+    // or sees the arena grow a step): when the run has allocated more than
+    // survived the last collection (at least kCollectWithinFrom, at most an
+    // eighth of the memory ceiling), a collection traces the frames, scopes
+    // and loops of the run. What existed when the run began is kept: the
+    // native frames that began it may hold any of it.
+    const RunningLoop* running = nullptr;
+    // Set just before a collectable loop calls a bytecode method by a path
+    // that holds nothing outside the trace; taken by that call's entry.
+    bool collectable_call = false;
+    // Set at the start of a run: whether and from which object on it may
+    // collect (not while the arena sweeps an earlier cycle).
+    bool run_may_collect = false;
+    const pennon_gc::GcHeader* run_keep_from = nullptr;
+    static constexpr double kCollectWithinFrom = 32.0 * 1024 * 1024;
+    uint64_t collections_within = 0;
+    // Tests: a collection at every `collect_every`th safe point, whatever
+    // was allocated (PENNON_AVM2_COLLECT_EVERY; 0: paced).
+    uint32_t collect_every = 0;
+    // The time check of a loop's safe point.
+    Result<void> loop_check() {
+        if (++check_count < 10'000 && !memory_stepped()) [[likely]]
+            return {};
+        return loop_check_slow();
+    }
+    Result<void> loop_check_slow();
+    void collect_within();
+    // Makes the call sites' entries and the inline call records stale
+    // (after a collection inside the run).
+    void renew_sites() noexcept;
+    // A method entered from a bytecode call of a loop: whether its loop is
+    // collectable (taking the caller's word).
+    bool take_collectable_call() noexcept { return std::exchange(collectable_call, false); }
+    bool in_collectable_loop() const noexcept { return running != nullptr && running->collectable; }
     // Every method entry and backward branch counts; an overrun raises
     // #1502 once, then ends the run.
     Result<void> time_check() {

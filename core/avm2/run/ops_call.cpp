@@ -61,6 +61,8 @@ Status call_property(Activation& a, Value*& sp, const Op& op) {
             sp -= n + 1;
             const FunctionArgs args(sp + 1, n);
             const Method method = b->method;
+            // The receiver and arguments stay in the caller's frame meanwhile.
+            m.collectable_call = !method->is_native && m.in_collectable_loop();
             // Natives ignore the scope chain.
             auto r = PENNON_TRY(method->is_native && method->native
                                     ? exec_native(m, method, method->native, a.outer, recv, b->super_object, args)
@@ -124,6 +126,11 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const FunctionArgs args(sp, n);
             const Value recv = *--sp;
             const Value f = *--sp;
+            // A function of bytecode is entered at once, its value and
+            // arguments still in the caller's frame.
+            if (f.is_object() && f.as_object().kind == ObjectKind::FunctionObject &&
+                !static_cast<const FunctionObjectData*>(f.as_object().ptr.get())->method->is_native)
+                m.collectable_call = m.in_collectable_loop();
             auto r = PENNON_TRY(call_value(m, f, recv, args));
             *sp++ = word_copy(r);
             return {};

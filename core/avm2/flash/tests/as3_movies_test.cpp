@@ -236,8 +236,8 @@ CeilingRun run_path_under_ceiling(const std::string& path, int frames) {
     return run;
 }
 
-// A script run that makes objects past the memory ceiling (nothing is
-// collected during a run) gets Error #1000 once and ends when it goes on;
+// A script run that keeps objects past the memory ceiling gets Error #1000
+// once and ends when it goes on;
 // the movie plays its next frames and the log says it once. In a child
 // player, its address space bounded in case the limit fails; its script time
 // limit is four minutes, so that a loaded machine or the sanitizers' build does

@@ -206,6 +206,12 @@ Outcome run_movie(const Movie& movie, const Options& options) {
         m.stack_check = &guard;
         m.optimize = options.optimize;
         m.max_duration = options.time_limit;
+        if (options.collect_every) m.collect_every = options.collect_every;
+        struct Collections {
+            const Avm2& m;
+            uint64_t& out;
+            ~Collections() { out = m.collections_within; }
+        } collections{m, out.collections_within};
         if (options.now) m.now = options.now;
         stand_in_definitions(m);
         FakeDisplay display;

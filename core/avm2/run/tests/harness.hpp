@@ -18,6 +18,8 @@ struct Options {
     // The player the machine runs in, as a player gives them.
     uint8_t player_version = 32;
     bool debugger_player = false;
+    // A collection at every this-many safe points of the run's loops (0: paced).
+    uint32_t collect_every = 0;
 };
 
 struct Outcome {
@@ -25,6 +27,7 @@ struct Outcome {
     std::string uncaught;            // empty when the run ended normally
     std::vector<std::string> log;    // reported errors (listener errors and the like)
     uint64_t methods_verified = 0;
+    uint64_t collections_within = 0;  // collections inside the runs
 };
 
 Outcome run_swf(const std::string& path, const Options& options = {});

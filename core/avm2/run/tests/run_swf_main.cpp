@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--no-optimize") options.optimize = false;
     const avm2_run::Outcome out = avm2_run::run_swf(argv[1], options);
     for (const std::string& line : out.lines) std::printf("%s\n", line.c_str());
+    if (out.collections_within)
+        std::fprintf(stderr, "collections within runs: %llu\n",
+                     static_cast<unsigned long long>(out.collections_within));
     std::fflush(stdout);
     if (!out.uncaught.empty()) {
         std::fprintf(stderr, "uncaught: %s\n", out.uncaught.c_str());

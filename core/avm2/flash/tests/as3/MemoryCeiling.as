@@ -2,7 +2,7 @@ package {
 import flash.display.Sprite;
 import flash.events.Event;
 
-// A script that makes short-lived objects without end: past the memory
+// A script that keeps the objects it makes without end: past the memory
 // ceiling it gets the out-of-memory error once; going on ends its run. The
 // movie goes on with its next frames.
 public class MemoryCeiling extends Sprite {
@@ -30,7 +30,7 @@ public class MemoryCeiling extends Sprite {
 
     private static function churn():void {
         var keep:Object = null;
-        for (var i:int = 0; ; i++) keep = {i: i, next: keep === null ? null : {}, text: "x" + i};
+        for (var i:int = 0; ; i++) keep = {i: i, next: keep, text: "x" + i};
     }
 }
 }

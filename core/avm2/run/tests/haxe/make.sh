@@ -22,7 +22,7 @@ mkdir -p "$out"
 mkdir -p "$out/gen"
 python3 "$here/regexp_cases.py" "$out/gen/RegExpCases.hx" $regexp_cases
 common="-cp $here -cp $out/gen -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in Ints Classes Closures Exceptions Generics Maps Bytes Memory CallSites Compares LocalOps InlineRecords DynamicCalls; do
+for prog in Ints Classes Closures Exceptions Generics Maps Bytes Memory CallSites Compares LocalOps InlineRecords DynamicCalls CollectWithin ShortLived; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog --interp > "$out/$prog.expected"
 done

@@ -1,0 +1,85 @@
+// Collections inside one script run: a haxe program whose loops make garbage
+// at the top of the run and inside methods that natives call while holding
+// values of their own (a sort's comparator, forEach and every callbacks,
+// getters read by JSON.stringify, toString called by join) prints what
+// haxe's interpreter prints, with a collection forced at every safe point of
+// a collectable loop (or every other one, so that calls also run in place) and
+// when paced by what the run allocates.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "platform/memory_footprint.hpp"
+
+namespace collect_within_test {
+
+namespace {
+
+std::string movie(const std::string& name) { return std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".swf"; }
+
+std::vector<std::string> expected_lines(const std::string& name) {
+    std::ifstream in(std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".expected");
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+struct Case {
+    const char* what;
+    uint32_t collect_every;
+    bool optimize;
+};
+
+TEST(CollectWithin, TheRunKeepsWhatItHoldsThroughItsCollections) {
+    const std::vector<std::string> expected = expected_lines("CollectWithin");
+    ASSERT_FALSE(expected.empty());
+    const Case cases[] = {
+        {"every safe point", 1, true},
+        {"every other safe point, unoptimised", 2, false},
+        {"paced", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        avm2_run::Options options;
+        options.collect_every = c.collect_every;
+        options.optimize = c.optimize;
+        options.time_limit = std::chrono::minutes(4);
+        const avm2_run::Outcome out = avm2_run::run_swf(movie("CollectWithin"), options);
+        EXPECT_EQ(out.uncaught, "");
+        EXPECT_EQ(out.lines, expected);
+        if (c.collect_every) EXPECT_GT(out.collections_within, 100u);
+    }
+}
+
+// Two gigabytes of strings and objects, each dropped a turn after it was
+// made, under a ceiling of 1 GiB: without collections inside the run its
+// memory check ends it with #1000 half-way. In a child, whose ceiling and
+// reading are its own.
+[[noreturn]] void run_short_lived_under_a_small_ceiling() {
+    pennon_memory::memory_ceiling::set_limit(uint64_t{1} << 30);
+    if (const auto footprint = pennon_platform::process_footprint())
+        pennon_memory::memory_ceiling::set_used(*footprint);
+    avm2_run::Options options;
+    options.time_limit = std::chrono::minutes(4);
+    const avm2_run::Outcome out = avm2_run::run_swf(movie("ShortLived"), options);
+    const bool ok = out.uncaught.empty() && out.lines == expected_lines("ShortLived") && out.collections_within > 0;
+    if (!ok)
+        std::fprintf(stderr, "%s / %zu lines / %llu collections\n", out.uncaught.c_str(), out.lines.size(),
+                     static_cast<unsigned long long>(out.collections_within));
+    _exit(ok ? 0 : 1);
+}
+
+TEST(CollectWithin, GarbagePastTheCeilingIsCollectedWithinTheRun) {
+    EXPECT_EXIT(run_short_lived_under_a_small_ceiling(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+}  // namespace collect_within_test
