@@ -16,6 +16,7 @@
 #include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/text_binding.hpp"
 #include "core/display/bitmap_cache.hpp"
+#include "core/display/field_strings.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/interactive_base.hpp"
 #include "core/display/kinds.hpp"
@@ -94,9 +95,53 @@ std::size_t tf_unsigned_index(double v) {
     return static_cast<std::size_t>(v);
 }
 
-void tf_set_text_value(Activation& a, Field& f, WStr text) {
+using pennon_display::FieldString;
+using pennon_display::known_prefix;
+
+std::optional<AvmString> tf_remembered(const Field& f, FieldString which) {
+    return pennon_display::remembered_field_string(f.object, which, f.data->layout_generation);
+}
+void tf_remember(Activation& a, const Field& f, FieldString which, AvmString s) {
+    pennon_display::remember_field_string(a.gc(), f.object, which, f.data->layout_generation, s);
+}
+
+// The text string last read or written hands back without a copy, and one
+// written back extended is known to extend the text.
+Value tf_get_text_string(Activation& a, const Field& f) {
+    if (auto s = tf_remembered(f, FieldString::Text)) return Value::string(*s);
+    const AvmString s = AvmString::make(a.gc(), f.data->text().as_wstr());
+    tf_remember(a, f, FieldString::Text, s);
+    return Value::string(s);
+}
+
+// The HTML handed to a script as a page with room after it, so that
+// `htmlText +=` appends in place and the setter reads on from the last
+// paragraph rather than the whole page.
+Value tf_get_html_string(Activation& a, const Field& f) {
+    if (auto s = tf_remembered(f, FieldString::Html)) return Value::string(*s);
+    const WString html = f.data->html_text_for_script();
+    const AvmString s = pennon_display::page_string(a.gc(), html.as_wstr(), WStr());
+    tf_remember(a, f, FieldString::Html, s);
+    return Value::string(s);
+}
+
+void tf_set_html_string(Activation& a, Field& f, AvmString s) {
+    const auto old = tf_remembered(f, FieldString::Html);
+    const std::size_t known = known_prefix(old, s);
+    const std::size_t known_source = known_prefix(tf_remembered(f, FieldString::Source), s);
     TextFieldFonts fonts(*f.ctx, f.object);
-    f.data->set_text(fonts.get(), text);
+    if (auto next = f.data->set_html_text(fonts.get(), s, known, known_source))
+        tf_remember(a, f, FieldString::Html,
+                    pennon_display::page_string(a.gc(), old->as_wstr().slice(0, static_cast<uint32_t>(next->keep)),
+                                                next->tail.as_wstr()));
+    tf_remember(a, f, FieldString::Source, s);
+    text_field_changed(*f.ctx, f.object);
+}
+
+void tf_set_text_value(Activation& a, Field& f, AvmString text) {
+    TextFieldFonts fonts(*f.ctx, f.object);
+    if (f.data->set_text(fonts.get(), text, known_prefix(tf_remembered(f, FieldString::Text), text)))
+        tf_remember(a, f, FieldString::Text, text);
     text_field_changed(*f.ctx, f.object);
     propagate_text_binding(a, f.object);
 }
@@ -298,9 +343,9 @@ Result<Value> tf_get_prop(Activation& a, Field f, Prop p) {
             return t ? Value::number(static_cast<uint32_t>(*t)) : Value();
         }
         case AutoSize: return tf_ascii(a, kAutoSize[static_cast<int>(d.autosize())]);
-        case Text: return tf_str(a, d.text().as_wstr());
+        case Text: return tf_get_text_string(a, f);
         case Type: return tf_ascii(a, d.has_flag(F::READ_ONLY) ? "dynamic" : "input");
-        case HtmlText: return tf_str(a, d.html_text().as_wstr());
+        case HtmlText: return tf_get_html_string(a, f);
         case Variable: return d.variable().len() ? tf_str(a, d.variable().as_wstr()) : Value::null();
         case Hscroll: return num(d.hscroll());
         case Maxhscroll: d.bounds(); return num(d.maxhscroll());
@@ -460,13 +505,7 @@ Result<void> tf_set_prop(Activation& a, Field f, Prop p, Value v) {
             else PENNON_WARN(kFieldTarget, "Invalid TextField.type: {}", text_utf8(s));
             return {};
         }
-        case HtmlText: {
-            const AvmString s = PENNON_TRY(v.coerce_to_string(a));
-            TextFieldFonts fonts(*f.ctx, f.object);
-            d.set_html_text(fonts.get(), s);
-            text_field_changed(*f.ctx, f.object);
-            return {};
-        }
+        case HtmlText: tf_set_html_string(a, f, PENNON_TRY(v.coerce_to_string(a))); return {};
         case Variable: return tf_set_variable(a, f, v);
         case Hscroll: {
             const int32_t n = PENNON_TRY(v.coerce_to_i32(a));

@@ -15,6 +15,7 @@
 #include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/translation_unit.hpp"
+#include "core/display/field_strings.hpp"
 #include "core/player/update_context.hpp"
 #include "core/rules/text_numbers.hpp"
 #include "core/scripting/stub.hpp"
@@ -134,62 +135,29 @@ Result<Value> set_default_text_format(Context&, Value self, Args args) {
     return Value::undefined();
 }
 
-using LeafString = pennon_gc::GcErased pennon_display::LeafRecord::*;
-using LeafGeneration = std::uint64_t pennon_display::LeafRecord::*;
-
-// The string the field remembers as its whole text (or HTML text), while its
-// layout has not changed since.
-std::optional<avm2::AvmString> remembered(const FieldRef& f, LeafString string, LeafGeneration generation) {
-    const auto& leaf = *f.object.as<pennon_display::LeafRecord>();
-    if (!(leaf.*string) || leaf.*generation != f.field->layout_generation) return std::nullopt;
-    return avm2::AvmString((leaf.*string).downcast_unchecked<pennon_common::avm_string::AvmStringRepr>());
-}
-
-void remember(Context& cx, const FieldRef& f, LeafString string, LeafGeneration generation, avm2::AvmString s) {
-    auto& leaf = f.object.as<pennon_display::LeafRecord>().write(cx.mc());
-    leaf.*string = s.repr().erase();
-    leaf.*generation = f.field->layout_generation;
-}
+using pennon_display::FieldString;
+using pennon_display::known_prefix;
 
 std::optional<avm2::AvmString> remembered_text(const FieldRef& f) {
-    return remembered(f, &pennon_display::LeafRecord::text_string, &pennon_display::LeafRecord::text_string_generation);
+    return pennon_display::remembered_field_string(f.object, FieldString::Text, f.field->layout_generation);
 }
 void remember_text(Context& cx, const FieldRef& f, avm2::AvmString s) {
-    remember(cx, f, &pennon_display::LeafRecord::text_string, &pennon_display::LeafRecord::text_string_generation, s);
+    pennon_display::remember_field_string(cx.mc(), f.object, FieldString::Text, f.field->layout_generation, s);
 }
 std::optional<avm2::AvmString> remembered_html(const FieldRef& f) {
-    return remembered(f, &pennon_display::LeafRecord::html_string, &pennon_display::LeafRecord::html_string_generation);
+    return pennon_display::remembered_field_string(f.object, FieldString::Html, f.field->layout_generation);
 }
 void remember_html(Context& cx, const FieldRef& f, avm2::AvmString s) {
-    remember(cx, f, &pennon_display::LeafRecord::html_string, &pennon_display::LeafRecord::html_string_generation, s);
+    pennon_display::remember_field_string(cx.mc(), f.object, FieldString::Html, f.field->layout_generation, s);
 }
 std::optional<avm2::AvmString> remembered_source(const FieldRef& f) {
-    return remembered(f, &pennon_display::LeafRecord::html_source, &pennon_display::LeafRecord::html_source_generation);
+    return pennon_display::remembered_field_string(f.object, FieldString::Source, f.field->layout_generation);
 }
 void remember_source(Context& cx, const FieldRef& f, avm2::AvmString s) {
-    remember(cx, f, &pennon_display::LeafRecord::html_source, &pennon_display::LeafRecord::html_source_generation, s);
+    pennon_display::remember_field_string(cx.mc(), f.object, FieldString::Source, f.field->layout_generation, s);
 }
-
-// A string that starts in the same buffer as a remembered one holds it as
-// its prefix: strings never change, and appends only write past the end of a
-// buffer's longest string.
-std::size_t known_prefix(std::optional<avm2::AvmString> old, avm2::AvmString s) {
-    if (old && old->as_wstr().data() == s.as_wstr().data() && old->is_wide() == s.is_wide() && old->len() <= s.len())
-        return old->len();
-    return 0;
-}
-
-// A whole page handed to a script, with room after it for a few paragraphs:
-// the script appending them appends in place. Each page of a script that
-// grows one is a new string its run keeps, so the room is a small part of it.
 avm2::AvmString page_string(Context& cx, pennon_wstr::WStr keep, pennon_wstr::WStr tail) {
-    const std::uint64_t n = std::uint64_t{keep.len()} + tail.len();
-    const std::uint64_t room = std::max<std::uint64_t>(n / 16, 4096);
-    const std::uint64_t cap = std::min<std::uint64_t>(n + room, pennon_wstr::WStr::MAX_LEN);
-    auto buf = pennon_wstr::WString::with_capacity(cap, keep.is_wide() || tail.is_wide());
-    buf.push_str(keep);
-    buf.push_str(tail);
-    return avm2::AvmString::make(cx.mc(), std::move(buf));
+    return pennon_display::page_string(cx.mc(), keep, tail);
 }
 
 Result<Value> get_html_text(Context& cx, Value self, Args) {
