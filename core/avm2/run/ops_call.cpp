@@ -49,14 +49,17 @@ const BoundMethod* property_call_method(Avm2& m, const Op& op, const Multiname& 
 Status call_property(Activation& a, Value*& sp, const Op& op) {
     Avm2& m = a.m;
     const uint32_t n = op.a;
-    // A name complete in the pool, called on an object: its method
-    // trait straight, as call_property_value would call it.
+    // A name complete in the pool, called on an object or a primitive: its
+    // method trait straight, as call_property_value would call it. A
+    // primitive's traits are those of its builtin class, so its kind picks
+    // the vtable; null and undefined take the full path for their errors.
     const Multiname& pool_name = *op.ref<Multiname>();
     constexpr uint8_t kNotStatic =
         MultinameFlags::HAS_LAZY_NAME | MultinameFlags::HAS_LAZY_NS | MultinameFlags::ATTRIBUTE;
-    if (op.code != OpCode::CallPropLex && !(pool_name.flags.bits & kNotStatic) && sp[-int(n) - 1].is_object()) {
+    if (op.code != OpCode::CallPropLex && !(pool_name.flags.bits & kNotStatic) && !sp[-int(n) - 1].is_nullish()) {
         const Value recv = sp[-int(n) - 1];
-        const VTableData* const vt = recv.as_object().ptr->vtable.get();
+        const VTableData* const vt =
+            recv.is_object() ? recv.as_object().ptr->vtable.get() : value_vtable(m, recv).get();
         if (const BoundMethod* const b = vt ? property_call_method(m, op, pool_name, vt) : nullptr) {
             sp -= n + 1;
             const FunctionArgs args(sp + 1, n);
