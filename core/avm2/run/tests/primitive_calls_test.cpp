@@ -3,7 +3,9 @@
 // the site kept for one kind must not answer for another, a prototype
 // function replaced between two calls must be seen by the next public call,
 // and null or undefined must still raise their errors after the site has
-// kept a method. Each case runs with the optimiser on and off.
+// kept a method. The library's prototype functions that only call the AS3
+// method of their name keep calling that method when copied under another
+// name. Each case runs with the optimiser on and off.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -77,11 +79,13 @@ struct Case {
     uint8_t argc;
     Emit after = {};  // runs after each call
     std::string expected;
+    Emit before = {};  // runs before the loop
 };
 
 // acc = ""; for (i = 0; i < count; i++) acc = acc + receivers[i].method(args) + "|";
 void emit_loop(AbcBuilder& b, CodeWriter& w, const Case& c) {
     w.op(kGetLocal0).op(kPushScope);
+    if (c.before) c.before(b, w);
     c.receivers(b, w);
     w.op(kNewArray, c.count).op(kSetLocal3);
     w.op(kPushString, b.str("")).op(kSetLocal1);
@@ -165,13 +169,23 @@ Emit push_byte(uint8_t v) {
     return [v](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(v); };
 }
 
-// String.prototype.NAME = String.prototype.toUpperCase
-void replace_prototype_function(AbcBuilder& b, CodeWriter& w, const char* name) {
-    w.op(kGetLex, b.qname("String")).op(kGetProperty, b.qname("prototype"));
-    w.op(kGetLex, b.qname("String")).op(kGetProperty, b.qname("prototype"));
-    w.op(kGetProperty, b.qname("toUpperCase"));
+// CLASS.prototype.NAME = CLASS.prototype.FROM
+void copy_prototype_function(AbcBuilder& b, CodeWriter& w, const char* cls, const char* name, const char* from) {
+    w.op(kGetLex, b.qname(cls)).op(kGetProperty, b.qname("prototype"));
+    w.op(kGetLex, b.qname(cls)).op(kGetProperty, b.qname("prototype"));
+    w.op(kGetProperty, b.qname(from));
     w.op(kSetProperty, b.qname(name));
 }
+
+void replace_prototype_function(AbcBuilder& b, CodeWriter& w, const char* name) {
+    copy_prototype_function(b, w, "String", name, "toUpperCase");
+}
+
+Emit two_args(uint8_t x, uint8_t y) {
+    return [x, y](AbcBuilder&, CodeWriter& w) { w.op(kPushByte).u8(x).op(kPushByte).u8(y); };
+}
+
+void push_two_strings(AbcBuilder& b, CodeWriter& w) { w.op(kPushString, b.str("abc")).op(kPushString, b.str("abc")); }
 
 const Case kCases[] = {
     {"EachKindAtOneSiteTakesItsOwnMethod",
@@ -248,6 +262,55 @@ const Case kCases[] = {
      {},
      "TypeError: Error #1010: A term is undefined and has no properties. (accessing field: "
      "http://adobe.com/AS3/2006/builtin::charCodeAt)"},
+    // A forwarder copied under another name calls its own method, and one
+    // copied over another's name calls its own.
+    {"ForwarderCopiedUnderANewName",
+     push_two_strings,
+     2,
+     false,
+     "code",
+     push_byte(1),
+     1,
+     {},
+     R"(String("98|98|"))",
+     [](AbcBuilder& b, CodeWriter& w) { copy_prototype_function(b, w, "String", "code", "charCodeAt"); }},
+    {"ForwarderCopiedOverAnotherName",
+     push_two_strings,
+     2,
+     false,
+     "charCodeAt",
+     push_byte(1),
+     1,
+     {},
+     R"(String("b|b|"))",
+     [](AbcBuilder& b, CodeWriter& w) { copy_prototype_function(b, w, "String", "charCodeAt", "charAt"); }},
+    {"NumberForwarderReplacedBetweenCalls",
+     [](AbcBuilder& b, CodeWriter& w) { w.op(kPushInt, int_const(b, 255)).op(kPushDouble, double_const(b, 2500)); }, 2,
+     false, "toFixed", push_byte(1), 1,
+     [](AbcBuilder& b, CodeWriter& w) { copy_prototype_function(b, w, "Number", "toFixed", "toExponential"); },
+     R"(String("255.0|2.5e+3|"))"},
+    // Too many arguments: the prototype function's own count error.
+    {"ForwarderGivenTooManyArguments",
+     push_two_strings,
+     2,
+     false,
+     "charCodeAt",
+     two_args(1, 2),
+     2,
+     {},
+     "ArgumentError: Error #1063: Argument count mismatch on Function/String.as$2:anonymous(). Expected 0, got 2."},
+    // A name that is a trait of the class (length's getter) is no
+    // prototype function's, whatever the prototype holds under it.
+    {"TraitNameBeforePrototypeFunction",
+     push_two_strings,
+     2,
+     false,
+     "length",
+     no_args,
+     0,
+     {},
+     "TypeError: Error #1006: value is not a function.",
+     [](AbcBuilder& b, CodeWriter& w) { copy_prototype_function(b, w, "String", "length", "toUpperCase"); }},
     {"MethodOfAnotherKindIsNoMethod",
      [](AbcBuilder& b, CodeWriter& w) { w.op(kPushString, b.str("abc")).op(kPushInt, int_const(b, 5)); },
      2,
