@@ -19,6 +19,7 @@
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/outside_growth.hpp"
 #include "core/avm2/run/event_state.hpp"
+#include "core/avm2/run/prototype_forwarders.hpp"
 #include "core/avm2/scope.hpp"
 #include "core/avm2/stack.hpp"
 #include "core/avm2/translation_unit.hpp"
@@ -219,6 +220,11 @@ struct Avm2 {
         return true;
     }
     Result<void> memory_check();
+
+    // The library's forwarding prototype functions of String, Number and
+    // Boolean (their methods live in the library's unit, as long as the
+    // machine).
+    PrototypeForwarders prototype_forwarders;
 
     // Last, so that the members above share their cache lines.
     CallSites call_sites;

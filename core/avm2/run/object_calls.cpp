@@ -12,6 +12,7 @@
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/error_makers.hpp"
+#include "core/avm2/run/prototype_forwarders.hpp"
 #include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
 #include "core/avm2/script_object.hpp"
@@ -370,6 +371,7 @@ Result<void> ensure_script_initialized(Avm2& m, Script s) {
         return exec_method(m, s->init, outer, Value::object(s->global), m.cx.object_class_object, {}, FunctionObject());
     });
     PENNON_TRY_VOID(r);
+    if (hold) note_prototype_forwarders(m);
     return {};
 }
 

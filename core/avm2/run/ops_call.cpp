@@ -1,5 +1,7 @@
 // Call, construct and object-creation ops. Arguments stay on the caller's
 // operand stack and reach the callee as a window.
+#include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/namespace_object.hpp"
 #include "core/avm2/run/ops.hpp"
+#include "core/avm2/run/prototype_forwarders.hpp"
 #include "core/avm2/vtable.hpp"
 
 namespace pennon_core::avm2::ops {
@@ -45,19 +48,82 @@ const BoundMethod* property_call_method(Avm2& m, const Op& op, const Multiname& 
     return bound;
 }
 
+// What a public call on a primitive calls when its name is no trait of the
+// receiver's class: the function the class's prototype holds under the
+// name, or, when that is one of the library's forwarders and the count of
+// arguments fits, the forwarder's AS3 method straight. Whether the name is
+// a trait and which forwarder the name found first are kept by the op's
+// site for the run; each call reads the prototype's property again. Empty:
+// the full call path decides. The entries point into the library's unit
+// and its classes' vtables, which live as long as the machine; a run
+// number is unique in the process, so entries of another machine on the
+// thread never hold.
+struct PrimitiveCall {
+    const BoundMethod* bound = nullptr;
+    std::optional<Object> function;
+};
+
+PrimitiveCall primitive_call(Avm2& m, const Op& op, const Multiname& name, Value recv, const VTableData* vt,
+                             uint32_t argc) {
+    struct Site {
+        const void* op = nullptr;
+        const VTableData* vtable = nullptr;
+        bool no_trait = false;
+        const MethodData* forwarder = nullptr;
+        const BoundMethod* bound = nullptr;
+        uint32_t min_args = 0, max_args = 0;
+        uint64_t run = 0;
+    };
+    thread_local std::array<Site, CallSites::kEntries> sites{};
+    Site& site = sites[(reinterpret_cast<std::uintptr_t>(&op) >> 4) & (CallSites::kEntries - 1)];
+    if (site.op != &op || site.vtable != vt || site.run != m.property_sites.run) [[unlikely]] {
+        site = Site{&op, vt, false, nullptr, nullptr, 0, 0, m.property_sites.run};
+        site.no_trait = is_plain_public(name) && !get_trait_static(m.cx.mc(), VTable::from_ptr(vt), name, pooled(op));
+        if (!site.no_trait) return {};
+        if (const auto f = prototype_function(m, recv, name.name))
+            if (const PrototypeForwarder* fw =
+                    prototype_forwarder(m, primitive_class(m, recv).get(), forwarder_method(*f))) {
+                site.forwarder = fw->forwarder;
+                site.bound = vt->find_method(fw->disp);
+                site.min_args = fw->min_args;
+                site.max_args = fw->max_args;
+            }
+    }
+    if (!site.no_trait) return {};
+    const auto f = prototype_function(m, recv, name.name);
+    if (!f) return {};
+    if (site.bound && argc >= site.min_args && argc <= site.max_args && forwarder_method(*f) == site.forwarder)
+        return {site.bound, std::nullopt};
+    return {nullptr, f};
+}
+
 // CallProperty, CallPropLex and CallPropVoid.
 Status call_property(Activation& a, Value*& sp, const Op& op) {
     Avm2& m = a.m;
     const uint32_t n = op.a;
-    // A name complete in the pool, called on an object: its method
-    // trait straight, as call_property_value would call it.
+    // A name complete in the pool, called on an object or a primitive: its
+    // method trait straight, as call_property_value would call it. A
+    // primitive's traits are those of its builtin class, so its kind picks
+    // the vtable; null and undefined take the full path for their errors.
     const Multiname& pool_name = *op.ref<Multiname>();
     constexpr uint8_t kNotStatic =
         MultinameFlags::HAS_LAZY_NAME | MultinameFlags::HAS_LAZY_NS | MultinameFlags::ATTRIBUTE;
-    if (op.code != OpCode::CallPropLex && !(pool_name.flags.bits & kNotStatic) && sp[-int(n) - 1].is_object()) {
+    if (op.code != OpCode::CallPropLex && !(pool_name.flags.bits & kNotStatic) && !sp[-int(n) - 1].is_nullish()) {
         const Value recv = sp[-int(n) - 1];
-        const VTableData* const vt = recv.as_object().ptr->vtable.get();
-        if (const BoundMethod* const b = vt ? property_call_method(m, op, pool_name, vt) : nullptr) {
+        const VTableData* const vt =
+            recv.is_object() ? recv.as_object().ptr->vtable.get() : value_vtable(m, recv).get();
+        const BoundMethod* b = vt ? property_call_method(m, op, pool_name, vt) : nullptr;
+        if (!b && vt && !recv.is_object()) {
+            const PrimitiveCall c = primitive_call(m, op, pool_name, recv, vt, n);
+            b = c.bound;
+            if (c.function) {
+                sp -= n + 1;
+                auto r = PENNON_TRY(call_value(m, Value::object(*c.function), recv, FunctionArgs(sp + 1, n)));
+                if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(r);
+                return {};
+            }
+        }
+        if (b) {
             sp -= n + 1;
             const FunctionArgs args(sp + 1, n);
             const Method method = b->method;
