@@ -35,14 +35,18 @@ void LoopWake::signal() {
 }
 
 bool LoopWake::wait(int timeout_ms) {
-    // While wakes come one after another (a string of loads, each answer
+    // While wakes come close on one another (a string of loads, each answer
     // starting the next), the next is awaited spinning for a moment: a
     // sleeping thread takes longer to wake than such a load takes. A wait
-    // that ran out, or one spun in vain, ends it.
+    // that ran out, or a wake that came later than twice the spin, ends it;
+    // wakes far apart (a socket's messages) never spin.
+    const auto entered = std::chrono::steady_clock::now();
     if (spinning_) {
-        const auto spin_until = std::chrono::steady_clock::now() + kSpin;
-        while (!signalled_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spin_until)
+        const auto spin_until = entered + kSpin;
+        for (unsigned i = 1; !signalled_.load(std::memory_order_acquire); ++i) {
             __builtin_ia32_pause();
+            if (i % 16 == 0 && std::chrono::steady_clock::now() >= spin_until) break;
+        }
     }
     if (signalled_.exchange(false, std::memory_order_acq_rel)) {
         std::uint64_t n;
@@ -63,7 +67,7 @@ bool LoopWake::wait(int timeout_ms) {
     if (fds[1].revents & POLLIN) {
         std::uint64_t n;
         (void)::read(event_fd_, &n, sizeof n);
-        spinning_ = true;
+        spinning_ = std::chrono::steady_clock::now() - entered < 2 * kSpin;
     }
     return ready > 0;
 }

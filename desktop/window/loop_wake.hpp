@@ -31,7 +31,7 @@ private:
     _XDisplay* display_;
     int event_fd_;
     std::atomic<bool> signalled_{false};
-    // The last wait ended by a wake: the next one spins first.
+    // The last wait ended by a wake that came soon: the next one spins first.
     bool spinning_ = false;
 };
 
