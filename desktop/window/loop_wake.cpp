@@ -44,7 +44,9 @@ bool LoopWake::wait(int timeout_ms) {
     if (spinning_) {
         const auto spin_until = entered + kSpin;
         for (unsigned i = 1; !signalled_.load(std::memory_order_acquire); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
+#endif
             if (i % 16 == 0 && std::chrono::steady_clock::now() >= spin_until) break;
         }
     }
