@@ -136,7 +136,8 @@ Result<Value> sound_play(Context& cx, Value self, Args args) {
     if (!is_sound_channel(*channel)) return Value::null();
     play.channel = channel->as_object();
     if (const auto handle = sound_handle(sound)) {
-        if (!play_queued(cx, play, *handle, sound_payload(sound).url)) {
+        const std::string source = sound_payload(sound).url;
+        if (!play_queued(cx, play, *handle, source)) {
             // Past the end the play fails; a refused instance leaves the
             // channel silent.
             const auto duration = update_context(cx).audio.get_sound_duration(*handle);
