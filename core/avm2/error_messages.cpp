@@ -153,6 +153,8 @@ constexpr Row kRows[] = {
     {2099, "The loading object is not sufficiently loaded to provide this information."},
     {2108, "Scene %1 was not found."},
     {2109, "Frame label %1 not found in scene %2."},
+    {2121,
+     "Security sandbox violation: %1: %2 cannot access %3. This may be worked around by calling Security.allowDomain."},
     {2122,
      "Security sandbox violation: %1: %2 cannot access %3. A policy file is required, but the checkPolicyFile flag was "
      "not set when this media was loaded."},

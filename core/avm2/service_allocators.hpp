@@ -80,6 +80,8 @@ struct SoundPayload {
     std::uint32_t sound_index = 0, sound_version = 0;
     std::vector<QueuedSoundPlay> queue;
     std::optional<Object> id3;
+    // The URL `load` fetched it from; empty for the movie's own sounds.
+    std::string url;
     TranslationUnit movie;
     void trace(pennon_gc::Tracer& t) const {
         t.visit(movie);

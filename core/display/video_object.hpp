@@ -33,6 +33,9 @@ public:
     virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> decoded_size() const = 0;
     // The frame to show; none before the first decoded frame.
     virtual std::optional<pennon_render::BitmapInfo> picture() const { return std::nullopt; }
+    // Where the pictures come from (the stream's resolved URL); empty when
+    // nothing was played by name.
+    virtual std::string source_url() const { return {}; }
 };
 
 struct VideoRecord : LeafRecord {

@@ -103,6 +103,11 @@ PixelAccess pixel_access(UpdateContext& ctx, std::string_view url);
 // The policy file a load of `url` that asked for it waits for before it
 // hands its content over; none when it asked for none.
 std::shared_ptr<PolicyEntry> pixel_policy_entry(Player& player, const std::string& url);
+// Awaited (co_await) until the entry's answer came.
+struct PolicyAnswer {
+    std::shared_ptr<PolicyEntry> entry;
+    pennon::Poll<std::optional<PolicyFile>> poll(const pennon::Waker& w) { return entry->poll(w); }
+};
 
 // "Error #2048: Security sandbox violation: MOVIE cannot load data from WHAT."
 std::string sandbox_violation_text(std::string_view movie_url, std::string_view what);

@@ -74,11 +74,7 @@ pennon::Future<LoadResult> movie_loader(std::shared_ptr<SharedPlayer> shared, Lo
     }
     // Content whose load asked for its origin's policy file comes once the
     // answer is in, so that what the movie may read of it is known.
-    struct PolicyAnswer {
-        std::shared_ptr<pennon_core::PolicyEntry> entry;
-        pennon::Poll<std::optional<pennon_core::PolicyFile>> poll(const pennon::Waker& w) { return entry->poll(w); }
-    };
-    PolicyAnswer answer;
+    pennon_core::PolicyAnswer answer;
     {
         std::lock_guard lock(shared->mutex);
         if (resolved) answer.entry = pennon_core::pixel_policy_entry(*shared->player, resolved->href());

@@ -9,9 +9,11 @@
 #include "base/quoted.hpp"
 #include "core/audio/backend.hpp"
 #include "core/audio/id3.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/loading/load_roots.hpp"
 #include "core/loading/movie_handoff.hpp"
 #include "core/loading/movie_load.hpp"
+#include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
 
@@ -104,6 +106,15 @@ pennon::Future<LoadResult> avm2_future(std::shared_ptr<pennon_core::SharedPlayer
     const std::string url = request.url;
     pennon::Future<FullResult> fetching = fetch_whole(*shared, std::move(request), pennon_core::FetchKind::Other);
     FullResult full = co_await fetching;
+    // A sound whose load asked for its origin's policy file plays once the
+    // answer is in, so that whether the movie may read its samples is known.
+    pennon_core::PolicyAnswer answer;
+    {
+        std::lock_guard lock(shared->mutex);
+        if (const auto resolved = shared->player->navigator().resolve_url(url))
+            answer.entry = pennon_core::pixel_policy_entry(*shared->player, resolved->href());
+    }
+    if (answer.entry) (void)co_await answer;
     std::lock_guard lock(shared->mutex);
     LoadResult result;
     player_update(*shared->player, [&](UpdateContext& ctx) {

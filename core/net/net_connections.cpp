@@ -202,6 +202,22 @@ void NetConnections::send_failure_status(UpdateContext& ctx, ConnectionKey key, 
                 {"description", "HTTP: Failed"}});
 }
 
+void NetConnections::send_prohibited_status(UpdateContext& ctx, ConnectionKey key, std::string_view url,
+                                            std::string_view refusal) {
+    const auto* c = ctx.root.net_connections.table_.get(key);
+    if (!c) return;
+    const pennon_gc::GcErased owner = c->owner;
+    if (c->machine == ScriptMachine::Avm1) {
+        avm1_status(ctx, owner, "NetConnection.Call.Prohibited", "error");
+        return;
+    }
+    net_status(ctx, owner,
+               {{"code", "NetConnection.Call.Prohibited"},
+                {"level", "error"},
+                {"details", std::string(url)},
+                {"description", std::string(refusal)}});
+}
+
 void NetConnections::flush_all(UpdateContext& ctx) {
     auto player = ctx.player_handle();
     std::vector<FlushJob> jobs;

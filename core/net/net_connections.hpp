@@ -101,6 +101,11 @@ public:
 
     // The failed flush's status to the connection's owner, when it still exists.
     static void send_failure_status(UpdateContext& ctx, ConnectionKey key, std::string_view url);
+    // A call the remote sandbox's guard refused (another origin's gateway
+    // whose policy does not let the movie in): "NetConnection.Call.Prohibited",
+    // the refusal's text as its description.
+    static void send_prohibited_status(UpdateContext& ctx, ConnectionKey key, std::string_view url,
+                                       std::string_view refusal);
 
     void trace(pennon_gc::Tracer& t) const;
 

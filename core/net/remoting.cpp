@@ -64,6 +64,15 @@ pennon::Future<LoadResult> run_flush_job(std::shared_ptr<SharedPlayer> shared, F
         fetching.emplace(fetch_data(shared, std::move(request), FetchKind::Other, job.who));
     }
     FetchResult response = co_await std::move(*fetching);
+    if (!response && response.error().error.kind() == LoadError::Kind::SecurityViolation) {
+        std::lock_guard lock(shared->mutex);
+        update_player(*shared->player, [&](UpdateContext& ctx) {
+            PENNON_WARN(kRemotingTarget, "AMF Packet to {} refused: {}", job.url, response.error().error.display());
+            NetConnections::send_prohibited_status(ctx, job.connection, job.url,
+                                                   "Error #2048: " + response.error().error.display());
+        });
+        co_return LoadResult{};
+    }
     if (!response) {
         fail(*shared, job, response.error().url, response.error().error);
         co_return LoadResult{};

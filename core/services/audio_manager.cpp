@@ -123,6 +123,12 @@ bool AudioManager::is_sound_playing_with_handle(SoundHandle sound) const {
     return std::any_of(sounds.begin(), sounds.end(), [&](const SoundInstance& s) { return s.sound == sound; });
 }
 
+SoundInstance* AudioManager::find(SoundInstanceHandle instance) {
+    const auto it =
+        std::find_if(sounds.begin(), sounds.end(), [&](const SoundInstance& s) { return s.instance == instance; });
+    return it == sounds.end() ? nullptr : &*it;
+}
+
 void AudioManager::update_sound_transforms(AudioBackend& audio, SoundOwners* owners) {
     if (!transforms_dirty) return;
     for (const SoundInstance& s : sounds) audio.set_sound_transform(s.instance, transform_for_sound(s, owners));

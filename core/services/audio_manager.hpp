@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/audio/error.hpp"
@@ -43,6 +44,8 @@ struct SoundInstance {
     bool is_stream = false;
     std::uint16_t stream_start_frame = 0;
     backend::audio::SoundTransform transform{};
+    // The URL a script loaded the sound from; empty for a movie's own sounds.
+    std::string source_url;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(display_object);
@@ -114,6 +117,8 @@ struct AudioManager {
     // Without completion events.
     void stop_all_sounds(AudioBackend& audio);
     bool is_sound_playing_with_handle(SoundHandle sound) const;
+    // The listed record of a playing instance; none when it isn't listed.
+    SoundInstance* find(SoundInstanceHandle instance);
 
     void set_sound_transforms_dirty() { transforms_dirty = true; }
     // Sends every listed sound its mix when a transform changed.

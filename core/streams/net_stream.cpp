@@ -95,6 +95,7 @@ void play(UpdateContext& ctx, NetStream stream, std::optional<std::string_view> 
         std::string url = resolve_against_root(ctx, *name);
         auto& d = stream.write(ctx.mc);
         d.url = url;
+        if (d.pictures) d.pictures->url = url;
         if (d.source->sound_handle) stop_stream_sound(ctx, *d.source->sound_handle);
         d.source = std::make_shared<NetStreamSource>();
         auto root = ctx.root.dynamic_roots.stash(ctx.mc, stream);

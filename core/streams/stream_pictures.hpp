@@ -2,6 +2,7 @@
 // A NetStream's last decoded frame, shared by the stream and the Video
 // objects attached to it.
 #include <optional>
+#include <string>
 
 #include "core/display/video_object.hpp"
 
@@ -14,8 +15,10 @@ public:
         return std::pair{frame->width, frame->height};
     }
     std::optional<pennon_render::BitmapInfo> picture() const override { return frame; }
+    std::string source_url() const override { return url; }
 
     std::optional<pennon_render::BitmapInfo> frame;
+    std::string url;
 };
 
 }  // namespace pennon_streams

@@ -1,4 +1,5 @@
 #include "desktop/window/main_window.hpp"
+#include "desktop/window/loop_wake.hpp"
 
 #include <SDL.h>
 
@@ -302,12 +303,17 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         w->startup_request_ = StartupRequest{ask, deadline};
     }
     if (config.user_events) {
-        const std::uint32_t type = w->user_type_;
-        config.user_events->set_waker([type] {
-            SDL_Event e{};
-            e.type = type;
-            SDL_PushEvent(&e);
-        });
+        w->wake_ = LoopWake::for_window(w->window_);
+        if (w->wake_) {
+            config.user_events->set_waker([wake = w->wake_] { wake->signal(); });
+        } else {
+            const std::uint32_t type = w->user_type_;
+            config.user_events->set_waker([type] {
+                SDL_Event e{};
+                e.type = type;
+                SDL_PushEvent(&e);
+            });
+        }
     }
     w->note_shown_screen();
     w->request_redraw();
@@ -951,17 +957,32 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
     if (companion_ && companion_->window())
         timeout = timeout < 0 ? kSideWindowWait : std::min(timeout, kSideWindowWait);
     SDL_Event e;
-    const bool got = timeout == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
+    bool got = false, ran_out = false;
+    if (wake_) {
+        got = SDL_PollEvent(&e) != 0;
+        if (!got && timeout != 0) {
+            // SDL reads joysticks only when pumped: it pumps every
+            // millisecond while one is open, and so does this wait.
+            const int wait = SDL_NumJoysticks() > 0 && (timeout < 0 || timeout > 1) ? 1 : timeout;
+            ran_out = !wake_->wait(wait) && wait == timeout;
+            got = SDL_PollEvent(&e) != 0;
+        }
+    } else {
+        got = timeout == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
+        ran_out = !got && timeout > 0;
+    }
     const Instant woke = pennon_platform::now();
     // How late the system woke us for the wake-up we planned; only a wait that
     // ran out counts (an event or a poll is no wake-up of ours).
     std::optional<Duration> lateness;
-    if (planned && !got && timeout > 0) lateness = woke > *planned ? woke - *planned : Duration::zero();
+    if (planned && ran_out) lateness = woke > *planned ? woke - *planned : Duration::zero();
     s.perf.start_turn(woke, lateness);
     if (got) {
         handle_event(e);
         while (SDL_PollEvent(&e)) handle_event(e);
     }
+    // Posted events wake the wait without an SDL event of their own.
+    if (wake_ && !exiting_) user_event();
     if (lose_gpu_if_signalled(*gui_)) redraw_pending_ = true;
     if (redraw_pending_) {
         redraw_pending_ = false;

@@ -54,6 +54,8 @@ struct WindowSlot;
 
 namespace pennon_window {
 
+class LoopWake;
+
 class GamepadStart;
 
 // What the window asks of the application that builds its players.
@@ -216,6 +218,8 @@ private:
     WindowConfig config_;
     MainThreadFlags flags_;
     std::uint32_t user_type_ = 0;
+    // The loop's own wake on X11; none elsewhere (SDL's wait and user events).
+    std::shared_ptr<LoopWake> wake_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<pennon_frontend::SystemFonts> fonts_;
     std::unique_ptr<pennon_gui::GuiController> gui_;

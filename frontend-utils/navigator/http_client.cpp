@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -220,8 +221,34 @@ private:
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
         thread_ = std::thread([this] {
             (void)pennon_platform::set_current_thread_name("pennon-http");
-            io_.run();
+            run_loop();
         });
+    }
+
+    // Handlers that come close on one another (a string of loads: a
+    // request, its answer, the next request) are awaited spinning for a
+    // moment: a sleeping thread takes longer to wake than such a load's
+    // turn. A wait that was long ends it; handlers far apart never spin.
+    void run_loop() {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto spin = std::chrono::microseconds(1000);
+        auto spin_until = Clock::time_point::min();
+        while (!io_.stopped()) {
+            if (io_.poll() > 0) {
+                spin_until = Clock::now() + spin;
+                continue;
+            }
+            const auto now = Clock::now();
+            if (now < spin_until) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+                continue;
+            }
+            if (io_.run_one() == 0) continue;
+            const auto woke = Clock::now();
+            spin_until = woke - now < 2 * spin ? woke + spin : Clock::time_point::min();
+        }
     }
 
     // ---- transfers ----

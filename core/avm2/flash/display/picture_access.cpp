@@ -2,6 +2,7 @@
 
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/display/kinds.hpp"
+#include "core/display/video_object.hpp"
 #include "core/fetch/policy_files.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -19,6 +20,16 @@ std::optional<std::pair<std::string, pennon_core::PixelAccess>> unreadable(penno
     if (d.kind() == pennon_display::Kind::Bitmap && movie.gc() && movie->version() == 0) {
         const auto access = pennon_core::pixel_access(ctx, movie->url);
         if (access != pennon_core::PixelAccess::Readable) return std::pair(movie->url, access);
+    }
+    // A video shows the pictures of the stream it plays.
+    if (d.kind() == pennon_display::Kind::Video) {
+        const auto* pictures = std::get_if<std::shared_ptr<pennon_display::NetStreamPictures>>(
+            &d.as<pennon_display::VideoRecord>()->source);
+        if (pictures && *pictures) {
+            std::string url = (*pictures)->source_url();
+            const auto access = url.empty() ? pennon_core::PixelAccess::Readable : pennon_core::pixel_access(ctx, url);
+            if (access != pennon_core::PixelAccess::Readable) return std::pair(std::move(url), access);
+        }
     }
     if (const auto* c = pennon_display::container_of(d))
         for (const auto& child : *c->render_list())

@@ -1,6 +1,6 @@
 #pragma once
-// What a remote movie may read of another origin's pictures: the pixels of
-// one whose load asked for the policy file and was let in
+// What a remote movie may read of another origin's pictures and videos: the
+// pixels of one whose load asked for the policy file and was let in
 // (core/fetch/policy_files.hpp). The readers (BitmapData.draw,
 // Bitmap.bitmapData) fail with the SecurityError of the format otherwise.
 #include <string_view>

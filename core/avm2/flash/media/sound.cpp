@@ -22,6 +22,7 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/display/character.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/library/library.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/loading/sound_load.hpp"
@@ -135,7 +136,8 @@ Result<Value> sound_play(Context& cx, Value self, Args args) {
     if (!is_sound_channel(*channel)) return Value::null();
     play.channel = channel->as_object();
     if (const auto handle = sound_handle(sound)) {
-        if (!play_queued(cx, play, *handle)) {
+        const std::string source = sound_payload(sound).url;
+        if (!play_queued(cx, play, *handle, source)) {
             // Past the end the play fails; a refused instance leaves the
             // channel silent.
             const auto duration = update_context(cx).audio.get_sound_duration(*handle);
@@ -190,8 +192,17 @@ Result<Value> sound_load(Context& cx, Value self, Args args) {
     auto url_value = avm2::get_property_value(*cx.machine, Value::object(*stream), dotted_name(cx, "url"));
     if (!url_value) return url_value;
     auto url = PENNON_TRY(url_request_text(cx, *url_value));
-    if (p.try_get_object(1)) sound_stub_method(cx, "load", "with context");
     pennon_core::UpdateContext& ctx = update_context(cx);
+    if (const auto context = p.try_get_object(1)) {
+        sound_stub_method(cx, "load", "with context");
+        // SoundLoaderContext.checkPolicyFile: the policy file decides whether
+        // a remote movie may read the samples of another origin's sound.
+        auto check = avm2::get_property_value(*cx.machine, Value::object(*context), dotted_name(cx, "checkPolicyFile"));
+        if (!check) return check;
+        if (check->kind() == avm2::Value::Kind::Bool && check->as_bool()) pennon_core::check_pixel_policy(ctx, url);
+    }
+    const auto resolved = ctx.navigator.resolve_url(url);
+    sound_payload_mut(cx, sound).url = resolved ? resolved->href() : url;
     // The loader roots the Sound until its answer comes.
     ctx.navigator.spawn_future(
         pennon_loading::load_sound_avm2(ctx, sound.ptr.erase(), pennon_core::Request::get(std::move(url))));

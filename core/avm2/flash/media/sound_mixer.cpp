@@ -1,11 +1,14 @@
 // flash.media.SoundMixer: the player's global sound transform, its buffer
-// time, stopping every sound, and the spectrum of the mixer's recent output.
+// time, stopping every sound, and the spectrum of the mixer's recent output
+// (refused to a remote movie while another origin's sound plays unless that
+// origin's policy lets it in).
 #include "core/audio/backend.hpp"
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/media/frequency_bands.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
 #include "core/avm2/flash/player_machine.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/services/audio_manager.hpp"
@@ -41,20 +44,38 @@ Result<Value> mixer_stop_all(Context& cx, Value, Args) {
     return Value::undefined();
 }
 
+// The URL of the first playing sound a remote movie may not hear the samples
+// of: one from another origin whose load asked for no policy file, or whose
+// policy did not let the movie in.
+std::optional<std::string> inaccessible_sound(pennon_core::UpdateContext& ctx) {
+    if (!pennon_core::requester_of(ctx).remote) return std::nullopt;
+    for (const pennon_core::SoundInstance& s : ctx.root.audio_manager.sounds)
+        if (!s.source_url.empty() && pennon_core::pixel_access(ctx, s.source_url) != pennon_core::PixelAccess::Readable)
+            return s.source_url;
+    return std::nullopt;
+}
+
 Result<Value> mixer_sounds_inaccessible(Context& cx, Value, Args) {
-    update_context(cx).stubs.encounter(
-        pennon_core::Stub::avm2_getter("flash.media.SoundMixer", "areSoundsInaccessible"));
-    return Value::boolean(false);
+    return Value::boolean(inaccessible_sound(update_context(cx)).has_value());
 }
 
 Result<Value> mixer_compute_spectrum(Context& cx, Value, Args args) {
     const ParametersExt p(args);
     auto output = PENNON_TRY(p.get_object(0, "sound"));
     if (output.kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
+    pennon_core::UpdateContext& ctx = update_context(cx);
+    if (const auto foreign = inaccessible_sound(ctx)) {
+        const auto& root = ctx.root.root_movie;
+        return avm2::fail(
+            avm2::Error::make(avm2::ErrorClass::SecurityError, 2121,
+                              {pennon_wstr::WStr::from_latin1("SoundMixer.computeSpectrum"),
+                               pennon_wstr::WString::from_utf8(root.gc() ? root->url : std::string()).as_wstr(),
+                               pennon_wstr::WString::from_utf8(*foreign).as_wstr()}));
+    }
     const bool fft_mode = p.get_bool(1);
     const std::int32_t stretch = p.get_i32(2);
     auto storage = avm2::byte_array_data_mut(cx.mc(), output).storage.borrow_mut();
-    const auto values = frequency_bands::compute(update_context(cx).audio.get_sample_history(), fft_mode, stretch);
+    const auto values = frequency_bands::compute(ctx.audio.get_sample_history(), fft_mode, stretch);
     PENNON_TRY_VOID(storage->set_length(2048));
     storage->set_position(0);
     for (const float v : values) PENNON_TRY_VOID(storage->write_f32(v));

@@ -79,7 +79,7 @@ Result<Value> transform_of_percents(Context& cx, const SoundPercents& p) {
     return made;
 }
 
-bool play_queued(Context& cx, const avm2::QueuedSoundPlay& play, SoundHandle sound) {
+bool play_queued(Context& cx, const avm2::QueuedSoundPlay& play, SoundHandle sound, std::string_view source) {
     pennon_core::UpdateContext& ctx = update_context(cx);
     pennon_core::AudioManager& manager = ctx.root.audio_manager;
     if (const auto duration = ctx.audio.get_sound_duration(sound); duration && play.position_ms > *duration) {
@@ -94,6 +94,8 @@ bool play_queued(Context& cx, const avm2::QueuedSoundPlay& play, SoundHandle sou
     if (play.transform) start = manager_transform(*play.transform);
     const auto instance = manager.start_sound(ctx.audio, ctx.sound_owners(), sound, info, start);
     if (!instance) return false;
+    if (!source.empty())
+        if (auto* listed = manager.find(*instance)) listed->source_url = source;
     const avm2::SoundChannelPayload waiting = channel_payload(play.channel);
     if (waiting.pending_transform) {
         manager.set_local_sound_transform(*instance, manager_transform(*waiting.pending_transform));
@@ -127,7 +129,8 @@ void set_sound(Context& cx, avm2::Object sound, SoundHandle handle) {
     p.sound_index = handle.index;
     p.sound_version = handle.version;
     p.state = avm2::SoundPayload::State::Loaded;
-    for (const auto& play : queue) (void)play_queued(cx, play, handle);
+    const std::string source = p.url;
+    for (const auto& play : queue) (void)play_queued(cx, play, handle, source);
 }
 
 Result<void> set_id3(Context& cx, avm2::Object sound, const pennon_core::backend::audio::Id3Tag* tag) {

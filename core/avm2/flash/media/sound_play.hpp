@@ -34,8 +34,9 @@ Result<Value> transform_of_percents(Context& cx, const SoundPercents& p);
 
 // Starts a play of a loaded sound and binds its channel; false (the channel
 // stays waiting) when the start lies past the sound's end or no instance
-// results.
-bool play_queued(Context& cx, const avm2::QueuedSoundPlay& play, SoundHandle sound);
+// results. `source` is the URL the sound was loaded from (empty for the
+// movie's own), which the playing instance keeps for the remote sandbox.
+bool play_queued(Context& cx, const avm2::QueuedSoundPlay& play, SoundHandle sound, std::string_view source);
 
 // The sound of a Sound still waiting for one: the Sound becomes loaded and
 // its queued plays start in request order. A Sound that is already loaded

@@ -267,6 +267,71 @@ TEST_F(Sandbox, PixelsOfAnotherOriginsPictureNeedItsPolicyFile) {
     }
 }
 
+// Another origin's sound plays, but its samples (SoundMixer.computeSpectrum)
+// are the movie's only when its load asked for the policy file
+// (SoundLoaderContext.checkPolicyFile) and the policy lets the movie in;
+// meanwhile SoundMixer.areSoundsInaccessible() says so.
+TEST_F(Sandbox, SamplesOfAnotherOriginsSoundNeedItsPolicyFile) {
+    const std::string d = dir_.string();
+    ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+                           "sine=frequency=330:sample_rate=44100:duration=1 -c:a libmp3lame -b:a 64k '" +
+                           d + "/tone.mp3'")
+                              .c_str()),
+              0);
+    const std::string movie = server_->http("/files/SandboxLoads.swf");
+    const std::string mine = server_->http("/files/tone.mp3"), theirs = other("/files/tone.mp3");
+    const std::string allow = policy(R"(<allow-access-from domain="127.0.0.1"/>)");
+    struct Case {
+        const char* what;
+        std::string sound;
+        bool check;
+        std::optional<std::string> policy;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"the movie's own origin", mine, false, std::nullopt, true},
+        {"no check, though a policy would allow it", theirs, false, allow, false},
+        {"a check without a policy file", theirs, true, std::nullopt, false},
+        {"a check against a policy naming another domain", theirs, true,
+         policy(R"(<allow-access-from domain="elsewhere.test"/>)"), false},
+        {"a check the policy answers", theirs, true, allow, true},
+    };
+    for (const Case& c : cases) {
+        if (c.policy) put(dir_ / "crossdomain.xml", *c.policy);
+        else fs::remove(dir_ / "crossdomain.xml");
+        const std::string url = movie + "?sound=" + c.sound + (c.check ? "&check=true" : "");
+        const std::string refused = "sound " + c.sound +
+                                    " spectrum threw 2121 Error #2121: Security sandbox violation: "
+                                    "SoundMixer.computeSpectrum: " +
+                                    url + " cannot access " + c.sound +
+                                    ". This may be worked around by calling Security.allowDomain.";
+        EXPECT_EQ(play(url, 3),
+                  (Lines{"sandbox remote", "sound " + c.sound + " inaccessible " + (c.readable ? "false" : "true"),
+                         c.readable ? "sound " + c.sound + " spectrum 2048" : refused}))
+            << c.what;
+    }
+}
+
+// A Video playing another origin's stream is not the movie's to draw.
+TEST_F(Sandbox, AVideoOfAnotherOriginIsNotDrawn) {
+    const std::string movie = server_->http("/files/SandboxLoads.swf");
+    const std::string mine = server_->http("/files/clip.flv"), theirs = other("/files/clip.flv");
+    put(dir_ / "crossdomain.xml", policy(R"(<allow-access-from domain="127.0.0.1"/>)"));
+    EXPECT_EQ(play(movie + "?video=" + mine, 2), (Lines{"sandbox remote", "video " + mine + " drawn"}));
+    EXPECT_EQ(play(movie + "?video=" + theirs, 2), (Lines{"sandbox remote", "video " + theirs + " draw threw 2122"}));
+}
+
+// A remoting call to another origin's gateway that no policy lets the movie
+// reach is prohibited, not failed; the request never goes out.
+TEST_F(Sandbox, ARemotingCallToAnotherOriginIsProhibited) {
+    const std::string movie = server_->http("/files/SandboxLoads.swf");
+    const std::string theirs = other("/files/gateway");
+    EXPECT_EQ(play(movie + "?gateway=" + theirs, 2),
+              (Lines{"gateway " + theirs + " netStatus NetConnection.Call.Prohibited error", "sandbox remote"}));
+    EXPECT_TRUE(server_->requests("/files/gateway").empty());
+    EXPECT_EQ(policy_requests(), 1u);
+}
+
 // ActionScript 2: loadVariables and LoadVars to the other origin, whose
 // master policy lets named ones speak, and whose policy in /sub/ (named by
 // System.security.loadPolicyFile) lets the movie in there only.

@@ -5,21 +5,34 @@ import flash.display.Loader;
 import flash.display.Sprite;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
+import flash.events.NetStatusEvent;
 import flash.events.SecurityErrorEvent;
 import flash.events.ProgressEvent;
+import flash.media.Sound;
+import flash.media.SoundLoaderContext;
+import flash.media.SoundMixer;
+import flash.media.Video;
+import flash.net.NetConnection;
+import flash.net.NetStream;
+import flash.net.Responder;
 import flash.net.Socket;
 import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.net.URLStream;
 import flash.system.LoaderContext;
 import flash.system.Security;
+import flash.utils.ByteArray;
 // Loads what its parameters name and tells what each load and socket heard:
 // "loads" (URLs apart by "|", each read by a URLLoader, the last also by a
 // URLStream), "policy" (a policy file to name first) and "sockets"
 // ("host:port" pairs apart by "|", each sent "ping" once connected) and
 // "image" (a picture loaded by a Loader, with the LoaderContext's
 // checkPolicyFile when "check" is "true", then drawn into a BitmapData and
-// its own BitmapData asked for).
+// its own BitmapData asked for), "sound" (an MP3 loaded with the
+// SoundLoaderContext's checkPolicyFile when "check" is "true", then played,
+// SoundMixer asked whether sounds are inaccessible and for the spectrum),
+// "video" (a NetStream played in a Video, then drawn) and "gateway" (a
+// NetConnection's call there, its netStatus codes told).
 public class SandboxLoads extends Sprite {
     private var kept:Array = [];
     public function SandboxLoads() {
@@ -32,6 +45,59 @@ public class SandboxLoads extends Sprite {
         var sockets:Array = p.sockets ? String(p.sockets).split("|") : [];
         for (var j:int = 0; j < sockets.length; j++) connect(sockets[j]);
         if (p.image) picture(p.image, p.check == "true");
+        if (p.sound) sound(p.sound, p.check == "true");
+        if (p.video) video(p.video);
+        if (p.gateway) remoting(p.gateway);
+    }
+    private function sound(url:String, check:Boolean):void {
+        var s:Sound = new Sound();
+        kept.push(s);
+        s.addEventListener(Event.COMPLETE, function(e:Event):void {
+            kept.push(s.play());
+            trace("sound " + url + " inaccessible " + SoundMixer.areSoundsInaccessible());
+            try {
+                var bytes:ByteArray = new ByteArray();
+                SoundMixer.computeSpectrum(bytes);
+                trace("sound " + url + " spectrum " + bytes.length);
+            } catch (err:SecurityError) {
+                trace("sound " + url + " spectrum threw " + err.errorID + " " + err.message);
+            }
+        });
+        s.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):void {
+            trace("sound " + url + " ioError " + e.errorID);
+        });
+        s.load(new URLRequest(url), new SoundLoaderContext(1000, check));
+    }
+    private function video(url:String):void {
+        var nc:NetConnection = new NetConnection();
+        nc.connect(null);
+        var ns:NetStream = new NetStream(nc);
+        ns.client = {onMetaData: function(info:Object):void {}};
+        ns.addEventListener(NetStatusEvent.NET_STATUS, function(e:NetStatusEvent):void {});
+        var v:Video = new Video(4, 4);
+        v.attachNetStream(ns);
+        kept.push(nc, ns, v);
+        ns.play(url);
+        var into:BitmapData = new BitmapData(4, 4, true, 0);
+        try {
+            into.draw(v);
+            trace("video " + url + " drawn");
+        } catch (err:SecurityError) {
+            trace("video " + url + " draw threw " + err.errorID);
+        }
+    }
+    private function remoting(url:String):void {
+        var nc:NetConnection = new NetConnection();
+        kept.push(nc);
+        nc.addEventListener(NetStatusEvent.NET_STATUS, function(e:NetStatusEvent):void {
+            trace("gateway " + url + " netStatus " + e.info.code + " " + e.info.level);
+        });
+        nc.connect(url);
+        nc.call("echo", new Responder(function(r:Object):void {
+            trace("gateway " + url + " result " + r);
+        }, function(f:Object):void {
+            trace("gateway " + url + " fault");
+        }), "hi");
     }
     private function picture(url:String, check:Boolean):void {
         var loader:Loader = new Loader();

@@ -1,0 +1,77 @@
+#include "desktop/window/loop_wake.hpp"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+namespace pennon_window {
+namespace {
+constexpr auto kSpin = std::chrono::microseconds(1000);
+}
+
+std::shared_ptr<LoopWake> LoopWake::for_window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return nullptr;
+    const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_shared<LoopWake>(info.info.x11.display, fd);
+}
+
+LoopWake::~LoopWake() { ::close(event_fd_); }
+
+void LoopWake::signal() {
+    if (signalled_.exchange(true, std::memory_order_acq_rel)) return;
+    const std::uint64_t one = 1;
+    while (::write(event_fd_, &one, sizeof one) < 0 && errno == EINTR) {}
+}
+
+bool LoopWake::wait(int timeout_ms) {
+    // While wakes come close on one another (a string of loads, each answer
+    // starting the next), the next is awaited spinning for a moment: a
+    // sleeping thread takes longer to wake than such a load takes. A wait
+    // that ran out, or a wake that came later than twice the spin, ends it;
+    // wakes far apart (a socket's messages) never spin.
+    const auto entered = std::chrono::steady_clock::now();
+    if (spinning_) {
+        const auto spin_until = entered + kSpin;
+        for (unsigned i = 1; !signalled_.load(std::memory_order_acquire); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 16 == 0 && std::chrono::steady_clock::now() >= spin_until) break;
+        }
+    }
+    if (signalled_.exchange(false, std::memory_order_acq_rel)) {
+        std::uint64_t n;
+        (void)::read(event_fd_, &n, sizeof n);
+        return true;
+    }
+    spinning_ = false;
+    // Events Xlib read already (a reply read by another call brings them)
+    // never show on the socket.
+    if (XEventsQueued(display_, QueuedAfterFlush) > 0) return true;
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {event_fd_, POLLIN, 0}};
+    int ready;
+    do {
+        ready = ::poll(fds, 2, timeout_ms);
+    } while (ready < 0 && errno == EINTR);
+    // A signal after this still writes: its wake is the next wait's.
+    signalled_.store(false, std::memory_order_release);
+    if (fds[1].revents & POLLIN) {
+        std::uint64_t n;
+        (void)::read(event_fd_, &n, sizeof n);
+        spinning_ = std::chrono::steady_clock::now() - entered < 2 * kSpin;
+    }
+    return ready > 0;
+}
+
+}  // namespace pennon_window
