@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "base/switches.hpp"
 #include "core/avm2/builtin_bootstrap.hpp"
 #include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/run/natives.hpp"
@@ -26,7 +27,7 @@ std::chrono::nanoseconds steady_now() {
 }  // namespace
 
 Avm2::Avm2(Context& context) : cx(context), now(&steady_now) {
-    if (const char* every = std::getenv("PENNON_AVM2_COLLECT_EVERY"))
+    if (const char* every = pennon::read_switch("PENNON_AVM2_COLLECT_EVERY"))
         collect_every = static_cast<uint32_t>(std::clamp(std::atol(every), 0L, 9'999L));
     pennon_gc::Mutation& mc = cx.mc();
     if (!cx.builtin_domain) cx.builtin_domain = movie_domain(mc, {});
