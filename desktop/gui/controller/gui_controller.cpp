@@ -117,6 +117,7 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     if (!gui_fonts_) gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
     ImGui::SetCurrentContext(previous);
     write_probe_ = d.device.create_buffer({"GUI write probe", 4, BufferCopyDst, false});
+    warm_window_draws();
     if (preferences_) d.set_softer_edges(preferences_->softer_edges());
     if (preferences_ && preferences_->graphics_power_preference() == pennon_desktop::PowerPreference::Low)
         power_preference_ = PowerPreference::LowPower;

@@ -46,6 +46,11 @@ public:
     void draw(pennon_webgpu::RenderPass& pass, const MovieView& view, MovieSlot slot, std::uint32_t x, std::uint32_t y,
               std::uint32_t width, std::uint32_t height, bool texel_for_pixel = false) const;
 
+    // The triangle drawn with each sampler from a view of the views' format
+    // (not a power of two in size, as a movie's seldom is), so that a driver
+    // compiling at a pipeline's first draw does it before the first frame.
+    void warm(const pennon_webgpu::Device& device, pennon_webgpu::RenderPass& pass) const;
+
 private:
     MovieViewRenderer() = default;
     pennon_webgpu::BindGroupLayout bind_group_layout_;
