@@ -117,7 +117,6 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     if (!gui_fonts_) gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
     ImGui::SetCurrentContext(previous);
     write_probe_ = d.device.create_buffer({"GUI write probe", 4, BufferCopyDst, false});
-    warm_window_draws();
     if (preferences_) d.set_softer_edges(preferences_->softer_edges());
     if (preferences_ && preferences_->graphics_power_preference() == pennon_desktop::PowerPreference::Low)
         power_preference_ = PowerPreference::LowPower;
@@ -152,6 +151,9 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     replacements = Replacements::for_this_system(std::move(held));
     // The first picture's surface takes no copies yet.
     if (views_copied_ && !surface_unconfigured_) reconfigure_surface();
+    // After the surface's configuration, which waits for the device to be idle: the compiles go on while
+    // the movie loads.
+    warm_window_draws();
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_display() {

@@ -70,7 +70,6 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     choose_view_format();
     movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, logical_band(band()), size_[1],
                                                    scale_factor(), view_format_);
-    warm_window_draws();
     texture_shares_ = {1, 1, 1, 1};
 
     // Each player's presenter of CPU pictures (its movie target) moves onto
@@ -98,6 +97,7 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     }
 
     reconfigure_surface();
+    warm_window_draws();
 }
 
 }  // namespace pennon_gui

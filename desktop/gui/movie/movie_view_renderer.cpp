@@ -106,11 +106,9 @@ void MovieViewRenderer::warm(const Device& device, RenderPass& pass) const {
     pass.set_viewport(0, 0, 3, 3);
     pass.set_pipeline(pipeline_);
     pass.set_vertex_buffer(0, vertex_buffer_);
-    for (const Sampler* sampler : {&sampler_, &nearest_sampler_}) {
-        const BindGroupEntry entries[2] = {{.binding = 0, .texture = texture}, {.binding = 1, .sampler = *sampler}};
-        pass.set_bind_group(0, device.create_bind_group(bind_group_layout_, entries));
-        pass.draw(3, 1, 0);
-    }
+    const BindGroupEntry entries[2] = {{.binding = 0, .texture = texture}, {.binding = 1, .sampler = nearest_sampler_}};
+    pass.set_bind_group(0, device.create_bind_group(bind_group_layout_, entries));
+    pass.draw(3, 1, 0);
 }
 
 }  // namespace pennon_gui
