@@ -1352,31 +1352,39 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<c
     d.writes_keep.push_back(buffer);
 }
 
+namespace {
+
+// Why a write of that size into the destination is refused; empty when it isn't.
+std::string texture_write_refusal(const TexelCopyTexture& destination, Extent3d size) {
+    const Texture& texture = destination.texture;
+    if (!texture || !texture->valid) return "The texture to write is invalid";
+    if (!(texture->desc.usage & TextureCopyDst)) return "The texture to write was not made as a copy destination";
+    if (texture->desc.sample_count != 1 || is_depth(texture->desc.format)) return "The texture cannot be written";
+    if (destination.mip_level >= texture->desc.mip_level_count || size.depth != 1 ||
+        destination.origin.z >= texture->desc.size.depth)
+        return "Only one mip level the texture has, one layer of it, can be written";
+    if (const std::uint32_t side = block_side(texture->desc.format);
+        destination.origin.x % side || destination.origin.y % side || size.width % side || size.height % side)
+        return "A block-compressed write covers whole blocks";
+    if (const Extent3d level = mip_level_size(texture->desc.size, destination.mip_level);
+        destination.origin.x > level.width || size.width > level.width - destination.origin.x ||
+        destination.origin.y > level.height || size.height > level.height - destination.origin.y)
+        return "The texture write is out of the texture";
+    return {};
+}
+
+}  // namespace
+
 void Queue::write_texture(const TexelCopyTexture& destination, std::span<const std::uint8_t> data,
                           const TexelCopyBufferLayout& layout, Extent3d size) const {
     auto& d = *impl_;
+    std::string refused = texture_write_refusal(destination, size);
     const Texture& texture = destination.texture;
-    std::string refused;
-    if (!texture || !texture->valid) refused = "The texture to write is invalid";
-    else if (!(texture->desc.usage & TextureCopyDst))
-        refused = "The texture to write was not made as a copy destination";
-    else if (texture->desc.sample_count != 1 || is_depth(texture->desc.format))
-        refused = "The texture cannot be written";
-    else if (destination.mip_level >= texture->desc.mip_level_count || size.depth != 1 ||
-             destination.origin.z >= texture->desc.size.depth)
-        refused = "Only one mip level the texture has, one layer of it, can be written";
-    else if (const std::uint32_t side = block_side(texture->desc.format);
-             destination.origin.x % side || destination.origin.y % side || size.width % side || size.height % side)
-        refused = "A block-compressed write covers whole blocks";
-    else if (const Extent3d level = mip_level_size(texture->desc.size, destination.mip_level);
-             destination.origin.x > level.width || size.width > level.width - destination.origin.x ||
-             destination.origin.y > level.height || size.height > level.height - destination.origin.y)
-        refused = "The texture write is out of the texture";
     const TextureFormat format = texture ? texture->desc.format : TextureFormat::Rgba8Unorm;
-    std::uint64_t row = row_bytes(format, size.width);
+    const std::uint64_t row = row_bytes(format, size.width);
     // Rows of blocks, for block-compressed formats.
     const std::uint32_t rows = size.height / block_side(format);
-    std::uint64_t pitch = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row));
+    const std::uint64_t pitch = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row));
     if (refused.empty()) {
         if (rows > 1 && (!layout.bytes_per_row || pitch < row)) refused = "The data's rows are shorter than the write";
         else if (size.width && rows &&
@@ -1387,12 +1395,26 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
         d.raise(ErrorKind::Validation, refused);
         return;
     }
+    write_texture_with(destination, size, [&](std::span<std::uint8_t> out, std::size_t) {
+        for (std::uint32_t y = 0; y < rows; ++y)
+            std::memcpy(out.data() + y * row, data.data() + layout.offset + y * pitch, row);
+    });
+}
+
+void Queue::write_texture_with(const TexelCopyTexture& destination, Extent3d size, const TextureRowsFill& fill) const {
+    auto& d = *impl_;
+    if (std::string refused = texture_write_refusal(destination, size); !refused.empty()) {
+        d.raise(ErrorKind::Validation, refused);
+        return;
+    }
     if (size.width == 0 || size.height == 0 || d.lost.load()) return;
+    const Texture& texture = destination.texture;
+    const std::uint64_t row = row_bytes(texture->desc.format, size.width);
+    const std::uint32_t rows = size.height / block_side(texture->desc.format);
     std::lock_guard guard(d.queue_lock);
     auto [staging, at] = d.staging_space(row * rows);
     if (!staging) return;
-    for (std::uint32_t y = 0; y < rows; ++y)
-        std::memcpy(staging->memory.mapped + at + y * row, data.data() + layout.offset + y * pitch, row);
+    fill(std::span<std::uint8_t>(staging->memory.mapped + at, row * rows), row);
     d.begin_writes();
     Barriers barriers;
     transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false},

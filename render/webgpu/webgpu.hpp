@@ -688,6 +688,11 @@ public:
     void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data) const;
     void write_texture(const TexelCopyTexture& destination, std::span<const std::uint8_t> data,
                        const TexelCopyBufferLayout& layout, Extent3d size) const;
+    // Beyond the standard: the same write, its rows put by `fill` straight
+    // into the queue's staging (back to back, `row_bytes` each, under the
+    // queue's lock), so that data converted on its way in is written once.
+    using TextureRowsFill = std::function<void(std::span<std::uint8_t> rows, std::size_t row_bytes)>;
+    void write_texture_with(const TexelCopyTexture& destination, Extent3d size, const TextureRowsFill& fill) const;
     void on_submitted_work_done(std::function<void()> callback) const;
     // Nanoseconds per timestamp tick.
     float timestamp_period() const;

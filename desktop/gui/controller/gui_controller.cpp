@@ -151,6 +151,9 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     replacements = Replacements::for_this_system(std::move(held));
     // The first picture's surface takes no copies yet.
     if (views_copied_ && !surface_unconfigured_) reconfigure_surface();
+    // After the surface's configuration, which waits for the device to be idle: the compiles go on while
+    // the movie loads.
+    warm_window_draws();
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_display() {

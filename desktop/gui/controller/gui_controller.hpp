@@ -132,6 +132,10 @@ public:
     void reconfigure_surface();
     // view_format_ and views_copied_ for the device set of the moment.
     void choose_view_format();
+    // The window's draws once into a small target, handed to the GPU while
+    // the movie loads: lavapipe compiles a pipeline at its first draw, which
+    // the first picture's present would otherwise wait for.
+    void warm_window_draws();
     void set_ime_allowed(bool allowed);
     void set_ime_cursor_area(double x, double y, double width, double height);
 

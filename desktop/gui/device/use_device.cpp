@@ -97,6 +97,7 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     }
 
     reconfigure_surface();
+    warm_window_draws();
 }
 
 }  // namespace pennon_gui

@@ -206,4 +206,26 @@ void GuiRenderer::render(RenderPass& pass, const ImDrawData& draw_data) const {
     }
 }
 
+void GuiRenderer::warm(const Device& device, RenderPass& pass) const {
+    auto texture = device.create_texture(
+        {"GUI warm texture", {4, 4, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
+    const BindGroupEntry entries[] = {{.binding = 0, .texture = texture}, {.binding = 1, .sampler = sampler_}};
+    const auto group = device.create_bind_group(texture_layout_, entries);
+    const auto vertices =
+        device.create_buffer({"GUI warm vertices", gui_renderer_words(3 * sizeof(ImDrawVert)), BufferVertex, true});
+    buffer_unmap(vertices);
+    auto indices = device.create_buffer({"GUI warm indices", 3 * sizeof(std::uint32_t), BufferIndex, true});
+    const std::uint32_t index_values[3] = {0, 1, 2};
+    auto mapped = buffer_mapped_range(indices, 0, sizeof(index_values));
+    if (mapped.size() == sizeof(index_values)) std::memcpy(mapped.data(), index_values, sizeof(index_values));
+    buffer_unmap(indices);
+    pass.set_pipeline(pipeline_);
+    pass.set_bind_group(0, screen_group_);
+    pass.set_vertex_buffer(0, vertices);
+    pass.set_index_buffer(indices);
+    pass.set_scissor_rect(0, 0, 1, 1);
+    pass.set_bind_group(1, group);
+    pass.draw_indexed(3, 1, 0, 0);
+}
+
 }  // namespace pennon_gui

@@ -43,6 +43,11 @@ public:
     // the draw data's framebuffer size. Draws naming an unknown texture are skipped.
     void render(pennon_webgpu::RenderPass& pass, const ImDrawData& draw_data) const;
 
+    // One triangle with the straight-alpha pipeline (a power-of-two texture
+    // like the font atlas's), so that a driver compiling at a pipeline's first
+    // draw does it before the first frame.
+    void warm(const pennon_webgpu::Device& device, pennon_webgpu::RenderPass& pass) const;
+
     // Draws skipped in the last render for an unknown texture id.
     std::uint32_t unknown_texture_draws() const { return unknown_texture_draws_; }
 

@@ -96,4 +96,19 @@ void MovieViewRenderer::draw(RenderPass& pass, const MovieView& view, MovieSlot 
     pass.draw(3, 1, slot == MovieSlot::Main ? 0 : 3);
 }
 
+void MovieViewRenderer::warm(const Device& device, RenderPass& pass) const {
+    auto texture = device.create_texture({"movie view warm texture",
+                                          {3, 3, 1},
+                                          1,
+                                          1,
+                                          view_format_,
+                                          TextureCopySrc | TextureCopyDst | TextureBinding | TextureRenderAttachment});
+    pass.set_viewport(0, 0, 3, 3);
+    pass.set_pipeline(pipeline_);
+    pass.set_vertex_buffer(0, vertex_buffer_);
+    const BindGroupEntry entries[2] = {{.binding = 0, .texture = texture}, {.binding = 1, .sampler = nearest_sampler_}};
+    pass.set_bind_group(0, device.create_bind_group(bind_group_layout_, entries));
+    pass.draw(3, 1, 0);
+}
+
 }  // namespace pennon_gui

@@ -46,6 +46,14 @@ public:
     void draw(pennon_webgpu::RenderPass& pass, const MovieView& view, MovieSlot slot, std::uint32_t x, std::uint32_t y,
               std::uint32_t width, std::uint32_t height, bool texel_for_pixel = false) const;
 
+    // The triangle drawn texel for pixel (the nearest sampler, a window made
+    // for the movie's size) from a view of the views' format, not a power of
+    // two in size as a movie's seldom is: a driver compiling at a pipeline's
+    // first draw does it before the first frame. The filtered draw, for a
+    // scaled window, is left to its first use: one compile less ahead of a
+    // quickly loaded movie's first picture.
+    void warm(const pennon_webgpu::Device& device, pennon_webgpu::RenderPass& pass) const;
+
 private:
     MovieViewRenderer() = default;
     pennon_webgpu::BindGroupLayout bind_group_layout_;

@@ -40,6 +40,8 @@ public:
     void write(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t rows,
                std::span<const std::uint8_t> bytes) override;
     Staged stage(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t rows) override;
+    bool write_with(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t rows,
+                    const RowsFill& fill) override;
     void submit() override;
 
 private:

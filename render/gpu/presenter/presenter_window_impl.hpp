@@ -49,6 +49,19 @@ void PresenterWindow<T>::write(std::uint32_t x, std::uint32_t y, std::uint32_t w
     times_.band(pennon_platform::now() - t0, rows, bytes.size());
 }
 
+// The queue's path: the rows converted into its staging, one pass over them
+// on this thread.
+template <class T>
+bool PresenterWindow<T>::write_with(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t rows,
+                                    const RowsFill& fill) {
+    const auto t0 = pennon_platform::now();
+    presenter_.descriptors()->queue.write_texture_with(
+        {texture(), 0, {x, y, 0}}, {width, rows, 1},
+        [&](std::span<std::uint8_t> out, std::size_t row_bytes) { fill(out.data(), row_bytes); });
+    times_.band(pennon_platform::now() - t0, rows, std::uint64_t{width} * 4 * rows);
+    return true;
+}
+
 template <class T>
 pennon_render_software::hybrid::WindowTarget::Staged PresenterWindow<T>::stage(std::uint32_t x, std::uint32_t y,
                                                                                std::uint32_t width,

@@ -117,14 +117,23 @@ UploadStats upload_picture(WindowTarget& target, const UploadSettings& settings,
                 ++stats.writes;
                 continue;
             }
+            const auto convert = [&](std::uint8_t* rows_out, std::size_t rows_pitch) {
+                for (std::uint32_t row = 0; row < n; ++row)
+                    window_convert_row(pixels.data() + std::size_t{y + row} * width + x0,
+                                       rows_out + std::size_t{row} * rows_pitch, w, format);
+            };
+            if (staged.bytes.empty() && target.write_with(x0, y, w, n, convert)) {
+                stats.bytes += row_bytes * n;
+                stats.largest_band = std::max(stats.largest_band, n);
+                ++stats.writes;
+                continue;
+            }
             if (staged.bytes.empty()) {
                 band.resize(row_bytes * n);
                 out = band.data();
                 pitch = row_bytes;
             }
-            for (std::uint32_t row = 0; row < n; ++row)
-                window_convert_row(pixels.data() + std::size_t{y + row} * width + x0, out + std::size_t{row} * pitch, w,
-                                   format);
+            convert(out, pitch);
             if (staged.bytes.empty()) target.write(x0, y, w, n, band);
             stats.bytes += row_bytes * n;
             stats.largest_band = std::max(stats.largest_band, n);

@@ -3,6 +3,7 @@
 // rectangles, clipped to picture and target, in bands of rows so that one write
 // never needs a large staging area; a BGRA target gets red and blue swapped.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -39,6 +40,14 @@ public:
     };
     virtual Staged stage(std::uint32_t /*x*/, std::uint32_t /*y*/, std::uint32_t /*width*/, std::uint32_t /*rows*/) {
         return {};
+    }
+    // The same rows put by `fill` straight into the staging the target's
+    // writes go through (`pitch` bytes apart), so a converted picture is
+    // written once; false when the target can't, and `fill` isn't called.
+    using RowsFill = std::function<void(std::uint8_t* rows, std::size_t pitch)>;
+    virtual bool write_with(std::uint32_t /*x*/, std::uint32_t /*y*/, std::uint32_t /*width*/, std::uint32_t /*rows*/,
+                            const RowsFill& /*fill*/) {
+        return false;
     }
     // Everything written since the last submit goes to the window.
     virtual void submit() = 0;

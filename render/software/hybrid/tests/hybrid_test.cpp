@@ -287,13 +287,31 @@ public:
     void write(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t rows,
                std::span<const std::uint8_t> data) override {
         writes.push_back({x, y, width, rows});
+        if (data.empty()) return;
         for (std::uint32_t r = 0; r < rows; ++r) {
             std::copy_n(data.data() + std::size_t{r} * width * 4, width * 4,
                         bytes.data() + (std::size_t{y + r} * w_ + x) * 4);
         }
     }
+    // With `takes_fills`, rows are converted into a staging of its own whose
+    // rows lie `kFillPad` bytes further apart than the write's.
+    bool write_with(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t rows,
+                    const RowsFill& fill) override {
+        if (!takes_fills) return false;
+        const std::size_t pitch = std::size_t{width} * 4 + kFillPad;
+        std::vector<std::uint8_t> staging(pitch * rows, 0xcd);
+        fill(staging.data(), pitch);
+        ++fills;
+        write(x, y, width, rows, {});
+        for (std::uint32_t r = 0; r < rows; ++r)
+            std::copy_n(staging.data() + r * pitch, width * 4, bytes.data() + (std::size_t{y + r} * w_ + x) * 4);
+        return true;
+    }
     void submit() override { ++submits; }
 
+    static constexpr std::size_t kFillPad = 12;
+    bool takes_fills = false;
+    int fills = 0;
     bool is_lost = false;
     int replaced = 0;
     int submits = 0;
@@ -354,24 +372,30 @@ TEST(WindowUpload, BgraRowsOfAnyWidthAndStartMatchTheBytewiseSwap) {
     std::uint32_t seed = 12345;
     for (auto& p : pixels) p = seed = seed * 1664525u + 1013904223u;
     bool said = false;
-    for (std::uint32_t x = 0; x < 5; ++x)
-        for (std::uint32_t w = 1; x + w <= W; ++w) {
-            FakeTarget bgra(W, H, hy::TargetFormat::Bgra8);
-            hy::upload_picture(bgra, {}, pixels, W, H, std::vector<PixelRect>{{x, 1, w, 2}}, said);
-            for (std::uint32_t y = 0; y < H; ++y)
-                for (std::uint32_t c = 0; c < W; ++c) {
-                    const std::uint32_t p = pixels[y * W + c];
-                    const bool inside = y >= 1 && c >= x && c < x + w;
-                    const std::array<std::uint8_t, 4> want =
-                        inside ? std::array<std::uint8_t, 4>{std::uint8_t(p >> 16), std::uint8_t(p >> 8),
-                                                             std::uint8_t(p), std::uint8_t(p >> 24)}
-                               : std::array<std::uint8_t, 4>{};
-                    const std::size_t at = (std::size_t{y} * W + c) * 4;
-                    const std::array<std::uint8_t, 4> got{bgra.bytes[at], bgra.bytes[at + 1], bgra.bytes[at + 2],
-                                                          bgra.bytes[at + 3]};
-                    ASSERT_EQ(got, want) << "start " << x << " width " << w << " at " << c << "," << y;
-                }
-        }
+    // Converted into a band then written, and converted straight into the target's staging.
+    for (const bool fills : {false, true})
+        for (std::uint32_t x = 0; x < 5; ++x)
+            for (std::uint32_t w = 1; x + w <= W; ++w) {
+                FakeTarget bgra(W, H, hy::TargetFormat::Bgra8);
+                bgra.takes_fills = fills;
+                hy::upload_picture(bgra, {}, pixels, W, H, std::vector<PixelRect>{{x, 1, w, 2}}, said);
+                ASSERT_EQ(bgra.fills, fills ? 1 : 0);
+                ASSERT_EQ(bgra.writes, (std::vector<PixelRect>{{x, 1, w, 2}}));
+                for (std::uint32_t y = 0; y < H; ++y)
+                    for (std::uint32_t c = 0; c < W; ++c) {
+                        const std::uint32_t p = pixels[y * W + c];
+                        const bool inside = y >= 1 && c >= x && c < x + w;
+                        const std::array<std::uint8_t, 4> want =
+                            inside ? std::array<std::uint8_t, 4>{std::uint8_t(p >> 16), std::uint8_t(p >> 8),
+                                                                 std::uint8_t(p), std::uint8_t(p >> 24)}
+                                   : std::array<std::uint8_t, 4>{};
+                        const std::size_t at = (std::size_t{y} * W + c) * 4;
+                        const std::array<std::uint8_t, 4> got{bgra.bytes[at], bgra.bytes[at + 1], bgra.bytes[at + 2],
+                                                              bgra.bytes[at + 3]};
+                        ASSERT_EQ(got, want)
+                            << "fills " << fills << " start " << x << " width " << w << " at " << c << "," << y;
+                    }
+            }
 }
 
 TEST(WindowUpload, RowsPerWriteFollowTheSettings) {
