@@ -17,19 +17,11 @@
 #include "harness.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "platform/memory_footprint.hpp"
+#include "programs.hpp"
 
 namespace collect_within_test {
 
 namespace {
-
-std::string movie(const std::string& name) { return std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".swf"; }
-
-std::vector<std::string> expected_lines(const std::string& name) {
-    std::ifstream in(std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".expected");
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 struct Case {
     const char* what;
@@ -38,7 +30,7 @@ struct Case {
 };
 
 TEST(CollectWithin, TheRunKeepsWhatItHoldsThroughItsCollections) {
-    const std::vector<std::string> expected = expected_lines("CollectWithin");
+    const std::vector<std::string> expected = avm2_test::program_expected("CollectWithin");
     ASSERT_FALSE(expected.empty());
     const Case cases[] = {
         {"every safe point", 1, true},
@@ -51,7 +43,7 @@ TEST(CollectWithin, TheRunKeepsWhatItHoldsThroughItsCollections) {
         options.collect_every = c.collect_every;
         options.optimize = c.optimize;
         options.time_limit = std::chrono::minutes(4);
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("CollectWithin"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("CollectWithin"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(out.lines, expected);
         if (c.collect_every) EXPECT_GT(out.collections_within, 100u);
@@ -68,8 +60,9 @@ TEST(CollectWithin, TheRunKeepsWhatItHoldsThroughItsCollections) {
         pennon_memory::memory_ceiling::set_used(*footprint);
     avm2_run::Options options;
     options.time_limit = std::chrono::minutes(4);
-    const avm2_run::Outcome out = avm2_run::run_swf(movie("ShortLived"), options);
-    const bool ok = out.uncaught.empty() && out.lines == expected_lines("ShortLived") && out.collections_within > 0;
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("ShortLived"), options);
+    const bool ok =
+        out.uncaught.empty() && out.lines == avm2_test::program_expected("ShortLived") && out.collections_within > 0;
     if (!ok)
         std::fprintf(stderr, "%s / %zu lines / %llu collections\n", out.uncaught.c_str(), out.lines.size(),
                      static_cast<unsigned long long>(out.collections_within));

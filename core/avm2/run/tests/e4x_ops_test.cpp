@@ -7,12 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "core/avm2/error_messages.hpp"
-#include "core/avm2/run/activation.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/tests/script_body.hpp"
 #include "core/avm2/tests/abc_builder.hpp"
-#include "core/common/string_context.hpp"
-#include "gc/arena.hpp"
 #include "swfbuild/abc_code.hpp"
 #include "wstr/utf8.hpp"
 
@@ -22,8 +19,6 @@ namespace {
 
 using namespace pennon_core::avm2;
 using avm2_test::AbcBuilder;
-using pennon_common::avm_string::AvmStringInterner;
-using pennon_common::avm_string::StringContext;
 using swfbuild::CodeWriter;
 namespace abc = swf::avm2::types;
 
@@ -51,11 +46,6 @@ enum : uint8_t {
 };
 constexpr uint8_t kSetsDxns = 0x40;
 
-struct Root {
-    AvmStringInterner interner;
-    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
-};
-
 struct Case {
     const char* name;
     std::function<void(AbcBuilder&, CodeWriter&)> body;
@@ -63,50 +53,19 @@ struct Case {
 };
 
 std::string run_body(const Case& c, bool optimize) {
-    set_error_message_table(&error_message_text);
-    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
-    std::string out;
-    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-        StringContext strings(mc, root.interner);
-        Context cx{strings};
-        Avm2 m(cx);
-        m.optimize = optimize;
-        AbcBuilder b;
-        CodeWriter w;
+    const auto emit = [&](AbcBuilder& b, CodeWriter& w) {
         w.op(kGetLocal0).op(kPushScope);  // the global object, where XML is found
         c.body(b, w);
-        b.add_script({});
-        const uint32_t init = b.f.scripts.back().init_method.value;
-        b.f.methods[init].flags |= kSetsDxns;
-        abc::MethodBody body;
-        body.method = abc::Index<abc::Method>(init);
-        body.max_stack = 6;
-        body.num_locals = 2;
-        body.init_scope_depth = 0;
-        body.max_scope_depth = 2;
-        body.code = w.take();
-        b.f.method_bodies.push_back(body);
-        b.f.methods[init].body = abc::Index<abc::MethodBody>(static_cast<uint32_t>(b.f.method_bodies.size() - 1));
-        const Domain stage = movie_domain(mc, cx.builtin_domain);
-        const TranslationUnit u = unit_from_abc(mc, b.file(), stage, std::nullopt, false);
-        auto s = load_script(cx, u, 0);
-        ASSERT_TRUE(s);
-        auto r = exec_bytecode(m, (*s)->init, ScopeChain{stage, {}}, Value::object((*s)->global),
-                               cx.object_class_object, {}, FunctionObject());
-        if (!r) {
-            // The error's text; its stack lines are not what these cases check.
-            out = describe_error(m, r.error());
-            out = out.substr(0, out.find('\n'));
-            return;
-        }
-        if (r->is_object()) {
-            auto text = to_string_full(m, *r);
-            out = text ? "Xml:" + pennon_wstr::WStrToUtf8(text->as_wstr()).to_utf8_lossy().into_string() : "?";
-            return;
-        }
-        out = r->debug();
-    });
-    return out;
+    };
+    return avm2_test::run_script_body(
+        optimize, {.method_flags = kSetsDxns}, emit, [](Avm2& m, Result<Value>& r) -> std::string {
+            if (!r) return avm2_test::error_first_line(m, r.error());
+            if (r->is_object()) {
+                auto text = to_string_full(m, *r);
+                return text ? "Xml:" + pennon_wstr::WStrToUtf8(text->as_wstr()).to_utf8_lossy().into_string() : "?";
+            }
+            return r->debug();
+        });
 }
 
 // new XML(text), left on the stack.

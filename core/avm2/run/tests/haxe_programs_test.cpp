@@ -16,19 +16,11 @@
 
 #include "core/common/phase_timer.hpp"
 #include "harness.hpp"
+#include "programs.hpp"
 
 namespace haxe_programs_test {
 
 namespace {
-
-std::string movie(const std::string& name) { return std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".swf"; }
-
-std::vector<std::string> expected_lines(const std::string& name) {
-    std::ifstream in(std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".expected");
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 // A trace of several lines counts as those lines.
 std::vector<std::string> split_lines(const std::vector<std::string>& traces) {
@@ -50,13 +42,13 @@ class Programs : public ::testing::TestWithParam<std::tuple<const char*, bool>> 
 
 TEST_P(Programs, PrintWhatTheInterpreterPrints) {
     const auto [name, optimize] = GetParam();
-    const std::vector<std::string> expected = expected_lines(name);
+    const std::vector<std::string> expected = avm2_test::program_expected(name);
     ASSERT_FALSE(expected.empty()) << name;
     avm2_run::Options options;
     options.time_limit = kResultsNotSpeed;
     options.optimize = optimize;
     options.time_limit = kResultsNotSpeed;
-    const avm2_run::Outcome out = avm2_run::run_swf(movie(name), options);
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie(name), options);
     EXPECT_EQ(out.uncaught, "");
     EXPECT_EQ(split_lines(out.lines), expected);
 }
@@ -81,13 +73,13 @@ private:
 
 TEST(DatePrograms, PrintWhatNodePrintsInTheSameZone) {
     const ZoneScope zone("America/New_York");
-    const std::vector<std::string> expected = expected_lines("Dates");
+    const std::vector<std::string> expected = avm2_test::program_expected("Dates");
     ASSERT_FALSE(expected.empty());
     for (const bool optimize : {true, false}) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("Dates"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("Dates"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(out.lines, expected);
     }
@@ -100,9 +92,9 @@ TEST(DatePrograms, LocalTimeFollowsTheZoneRules) {
     for (const char* zone : {"America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"}) {
         const ZoneScope scope(zone);
         const std::string city = std::string(zone).substr(std::string(zone).find('/') + 1);
-        const std::vector<std::string> expected = expected_lines("DatesLocal." + city);
+        const std::vector<std::string> expected = avm2_test::program_expected("DatesLocal." + city);
         ASSERT_EQ(expected.size(), 6009u) << zone;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("DatesLocal"), {});
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("DatesLocal"), {});
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(split_lines(out.lines), expected) << zone;
     }
@@ -134,7 +126,7 @@ TEST(DatePrograms, TextFormsAndParse) {
         "2",     // setMonth(1) on 31 March 2000 carries the day
         "NaN",   // an explicit undefined component
     };
-    const avm2_run::Outcome out = avm2_run::run_swf(movie("DateTexts"), {});
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("DateTexts"), {});
     EXPECT_EQ(out.uncaught, "");
     EXPECT_EQ(out.lines, expected);
 }
@@ -144,7 +136,7 @@ TEST(DatePrograms, TextFormsAndParse) {
 TEST(PhaseTimers, CountLoadingVerificationAndScriptInitialisers) {
     namespace pt = pennon_common::phase_timer;
     pt::reset();
-    const avm2_run::Outcome out = avm2_run::run_swf(movie("Ints"), {});
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("Ints"), {});
     EXPECT_EQ(out.uncaught, "");
     for (const pt::Phase p : {pt::Phase::AbcLoad, pt::Phase::AbcParse, pt::Phase::MethodPrepare, pt::Phase::ScriptInit})
         EXPECT_GT(pt::total(p).count, 0u) << static_cast<int>(p);
@@ -188,7 +180,7 @@ TEST(Proxies, PropertyOperationsCallTheirMethods) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("Proxies"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("Proxies"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
@@ -224,7 +216,7 @@ TEST(RegExpRules, TheTableOfOwnRules) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("RegExpRules"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("RegExpRules"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
@@ -236,7 +228,7 @@ TEST(RegExpRules, TheTableOfOwnRules) {
 // either side shows. The sanitizers' builds run the first 980 cases and the
 // table's lines among them.
 TEST(RegExpPrograms, AgreeWithNodeBesideTheTableOfDifferences) {
-    const std::vector<std::string> expected = expected_lines("RegExps");
+    const std::vector<std::string> expected = avm2_test::program_expected("RegExps");
     ASSERT_TRUE(expected.size() == 20008u || expected.size() == 6440u) << expected.size();
     const std::set<std::string> expected_set(expected.begin(), expected.end());
     std::vector<std::string> table;
@@ -273,7 +265,7 @@ TEST(RegExpPrograms, AgreeWithNodeBesideTheTableOfDifferences) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("RegExps"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("RegExps"), options);
         EXPECT_EQ(out.uncaught, "");
         const std::vector<std::string> lines = split_lines(out.lines);
         ASSERT_EQ(lines.size(), expected.size());
@@ -311,7 +303,7 @@ TEST(E4x, CyclesAreRefusedAndTheTreeStays) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xCycle"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("E4xCycle"), options);
         EXPECT_EQ(out.uncaught, "");
         const std::string refused = ": 1118 Error #1118: Illegal cyclical loop between nodes., unchanged";
         const std::vector<std::string> expected = {
@@ -348,7 +340,7 @@ TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xNotify"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("E4xNotify"), options);
         EXPECT_EQ(out.uncaught, "");
         const std::vector<std::string> expected = {
             "none: true",
@@ -386,7 +378,7 @@ TEST(ApplicationDomain, MemoryDomainsAndDefinitions) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("DomainApi"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("DomainApi"), options);
         EXPECT_EQ(out.uncaught, "");
         const std::vector<std::string> expected = {
             "minimum: 1024",
@@ -426,7 +418,7 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("Amf"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("Amf"), options);
         EXPECT_EQ(out.uncaught, "Error: Invalid object");
         const std::vector<std::string> expected = {
             "amf3 ints: 0405 04BFFFFFFF 0541B0000000000000 04FFFFFFFF",
@@ -481,7 +473,7 @@ TEST(Amf, GraphsWithAliasesRoundTrip) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("AmfGraphs"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("AmfGraphs"), options);
         EXPECT_EQ(out.uncaught, "");
         const std::vector<std::string> expected = {
             "alias lookup: true",
@@ -533,7 +525,7 @@ TEST(ByteArrays, EdgeCases) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("ByteArrays"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("ByteArrays"), options);
         EXPECT_EQ(out.uncaught, "");
         const std::vector<std::string> expected = {
             "past the end: 0 2030 11 0102030400000000000001 11",
@@ -619,7 +611,7 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("Faults"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("Faults"), options);
         EXPECT_EQ(out.uncaught, "");
         const std::vector<std::string> expected = {
             "plain: [object Object] true [object Object]",
@@ -678,7 +670,7 @@ TEST(StackTraces, NameTheMethodsRunningWhenTheErrorWasMade) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("StackTrace"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("StackTrace"), options);
         EXPECT_EQ(out.uncaught, "");
         const std::vector<std::string> lines = split_lines(out.lines);
         ASSERT_GE(lines.size(), 12u);
@@ -700,10 +692,11 @@ TEST(StackTraces, NameTheMethodsRunningWhenTheErrorWasMade) {
 TEST(StackTraces, FollowThePlayersVersionAndDebuggerFlag) {
     avm2_run::Options old_player;
     old_player.player_version = 17;
-    EXPECT_EQ(avm2_run::run_swf(movie("StackTrace"), old_player).lines.at(0), "null");
+    EXPECT_EQ(avm2_run::run_swf(avm2_test::program_movie("StackTrace"), old_player).lines.at(0), "null");
     avm2_run::Options debugger;
     debugger.debugger_player = true;
-    const std::vector<std::string> lines = split_lines(avm2_run::run_swf(movie("Faults"), debugger).lines);
+    const std::vector<std::string> lines =
+        split_lines(avm2_run::run_swf(avm2_test::program_movie("Faults"), debugger).lines);
     const auto at =
         std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("stack trace: "); });
     ASSERT_NE(at, lines.end());
@@ -783,7 +776,7 @@ TEST(E4x, EqualityNormaliseDeleteAndTextCalls) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xEquality"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("E4xEquality"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
@@ -819,7 +812,7 @@ TEST(E4x, MutationMethods) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xMutation"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("E4xMutation"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
@@ -861,7 +854,7 @@ TEST(E4x, ListMethods) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xLists"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("E4xLists"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
@@ -884,7 +877,7 @@ TEST(E4x, NamespaceAndQNameGetters) {
         avm2_run::Options options;
         options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xNames"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("E4xNames"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(split_lines(out.lines), expected) << optimize;
     }
@@ -896,7 +889,7 @@ TEST(E4x, NamespaceAndQNameGetters) {
 TEST(DatePrograms, TextsOfEveryYearReadBack) {
     for (const char* zone : {"UTC", "America/New_York", "Asia/Kolkata", "Australia/Lord_Howe"}) {
         const ZoneScope scope(zone);
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("DateRoundTrip"), {});
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("DateRoundTrip"), {});
         EXPECT_EQ(out.uncaught, "") << zone;
         EXPECT_EQ(out.lines, std::vector<std::string>{"checked 18000, failures: "}) << zone;
     }
@@ -915,7 +908,7 @@ TEST(E4x, SharedNodeCannotTakeItsOtherParent) {
     const std::pair<const char*, const std::vector<std::string>*> rows[] = {
         {"E4xShared10", &shared}, {"E4xShared11.7", &shared}, {"E4xShared11.8", &moved}};
     for (const auto& [name, expected] : rows) {
-        const avm2_run::Outcome out = avm2_run::run_swf(movie(name), {});
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie(name), {});
         EXPECT_EQ(out.uncaught, "") << name;
         EXPECT_EQ(split_lines(out.lines), *expected) << name;
     }

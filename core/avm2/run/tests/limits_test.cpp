@@ -16,18 +16,17 @@
 
 #include "harness.hpp"
 #include "new_thread.hpp"
+#include "programs.hpp"
 
 namespace limits_test {
 
 namespace {
 
-std::string movie(const std::string& name) { return std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".swf"; }
-
 TEST(Limits, UnboundedRecursionIsCaughtAsStackOverflow) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
         options.optimize = optimize;
-        const avm2_run::Outcome out = avm2_run::run_swf(movie("StackOverflow"), options);
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("StackOverflow"), options);
         EXPECT_EQ(out.uncaught, "");
         ASSERT_EQ(out.lines.size(), 2u);
         EXPECT_EQ(out.lines[0], "caught 1023 Error #1023: Stack overflow occurred. deep yes");
@@ -42,7 +41,7 @@ TEST(Limits, UnboundedRecursionIsCaughtAsStackOverflow) {
 // depths asked whatever a frame costs in this build (unoptimised sanitizer
 // frames are several times larger), the guard's lines set from it.
 TEST(Limits, DeepCallsRunTheSameInASecondMachineAfterAStackOverflow) {
-    const avm2_run::Movie deep = avm2_run::read_movie(movie("DeepCalls"));
+    const avm2_run::Movie deep = avm2_run::read_movie(avm2_test::program_movie("DeepCalls"));
     ASSERT_FALSE(deep.abc.empty());
     std::vector<avm2_run::Outcome> outs;
     avm2_test::on_new_thread(64u << 20, [&] {
@@ -70,7 +69,7 @@ TEST(Limits, TimeLimitIsCaughtOnceThenEndsTheRun) {
     avm2_run::Options options;
     options.time_limit = std::chrono::seconds(1);
     options.now = &fake_now;
-    const avm2_run::Outcome out = avm2_run::run_swf(movie("Timeout"), options);
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("Timeout"), options);
     ASSERT_EQ(out.lines.size(), 1u);
     EXPECT_EQ(out.lines[0], "caught 1502");
     EXPECT_EQ(out.uncaught, "A script in this movie has taken too long to execute and has been terminated.");
@@ -84,7 +83,7 @@ TEST(Limits, TimeLimitInNestedCallsIsCaughtOnceThenEndsTheRun) {
     avm2_run::Options options;
     options.time_limit = std::chrono::seconds(1);
     options.now = &fake_now;
-    const avm2_run::Outcome out = avm2_run::run_swf(movie("TimeoutDeep"), options);
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("TimeoutDeep"), options);
     ASSERT_EQ(out.lines.size(), 1u);
     EXPECT_EQ(out.lines[0], "caught 1502");
     EXPECT_EQ(out.uncaught, "A script in this movie has taken too long to execute and has been terminated.");
@@ -97,7 +96,7 @@ TEST(Limits, TimeLimitInASortByADecisionIsCaughtOnceThenEndsTheRun) {
     options.time_limit = std::chrono::seconds(1);
     options.now = &fake_now;
     const auto start = g_fake;
-    const avm2_run::Outcome out = avm2_run::run_swf(movie("TimeoutSort"), options);
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("TimeoutSort"), options);
     ASSERT_EQ(out.lines.size(), 1u);
     EXPECT_EQ(out.lines[0], "caught 1502");
     EXPECT_EQ(out.uncaught, "A script in this movie has taken too long to execute and has been terminated.");
@@ -108,7 +107,7 @@ TEST(Limits, TimeLimitInASortByADecisionIsCaughtOnceThenEndsTheRun) {
 // string and is Error #1000 for the script (it ended the process); 1 GiB of
 // text is made on the way.
 TEST(Limits, AStringPastTheLongestIsCatchable) {
-    const avm2_run::Outcome out = avm2_run::run_swf(movie("LongString"), {});
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("LongString"), {});
     EXPECT_EQ(out.uncaught, "");
     const std::vector<std::string> expected = {"caught 1000 after 26 1073741824", "added 1073741825", "after ab"};
     EXPECT_EQ(out.lines, expected);
@@ -123,7 +122,7 @@ TEST(Limits, AStringPastTheLongestIsCatchable) {
     const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
     const rlimit limit{now + (rlim_t{256} << 20), now + (rlim_t{256} << 20)};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
-    const avm2_run::Outcome out = avm2_run::run_swf(movie("Growth"), {});
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("Growth"), {});
     const std::vector<std::string> expected = {"resize 1000 0", "push 1000 8388608", "store 1000 8388608", "after 1 2"};
     _exit(out.uncaught.empty() && out.lines == expected ? 0 : 1);
 }

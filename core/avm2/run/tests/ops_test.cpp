@@ -9,6 +9,7 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/run/activation.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/tests/script_body.hpp"
 #include "core/avm2/tests/abc_builder.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
@@ -91,50 +92,18 @@ struct Case {
 };
 
 std::string run_body(const Case& c, bool optimize) {
-    set_error_message_table(&error_message_text);
-    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
-    std::string out;
-    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-        StringContext strings(mc, root.interner);
-        Context cx{strings};
-        Avm2 m(cx);
-        m.optimize = optimize;
-        AbcBuilder b;
-        CodeWriter w;
-        c.body(b, w);
-        b.add_script({});
-        const uint32_t init = b.f.scripts.back().init_method.value;
-        abc::MethodBody body;
-        body.method = abc::Index<abc::Method>(init);
-        body.max_stack = 6;
-        body.num_locals = 2;
-        body.init_scope_depth = 0;
-        body.max_scope_depth = 2;
-        body.code = w.take();
-        body.exceptions = c.exceptions;
-        b.f.method_bodies.push_back(body);
-        b.f.methods[init].body = abc::Index<abc::MethodBody>(static_cast<uint32_t>(b.f.method_bodies.size() - 1));
-        const Domain stage = movie_domain(mc, cx.builtin_domain);
-        const TranslationUnit u = unit_from_abc(mc, b.file(), stage, std::nullopt, false);
-        auto s = load_script(cx, u, 0);
-        ASSERT_TRUE(s);
-        auto r = exec_bytecode(m, (*s)->init, ScopeChain{stage, {}}, Value::object((*s)->global),
-                               cx.object_class_object, {}, FunctionObject());
-        if (!r) {
-            // The error's text; its stack lines are not what these cases check.
-            out = describe_error(m, r.error());
-            out = out.substr(0, out.find('\n'));
-            if (!r.error().call_stack().empty())
-                out += " (thrown in " + std::to_string(r.error().call_stack().size()) + " calls)";
-            return;
-        }
-        if (r->kind() == Value::Kind::Number && r->as_number() == 0 && std::signbit(r->as_number())) {
-            out = "Number(-0)";
-            return;
-        }
-        out = r->debug();
-    });
-    return out;
+    return avm2_test::run_script_body(
+        optimize, {.exceptions = c.exceptions}, c.body, [](Avm2& m, Result<Value>& r) -> std::string {
+            if (!r) {
+                std::string out = avm2_test::error_first_line(m, r.error());
+                if (!r.error().call_stack().empty())
+                    out += " (thrown in " + std::to_string(r.error().call_stack().size()) + " calls)";
+                return out;
+            }
+            if (r->kind() == Value::Kind::Number && r->as_number() == 0 && std::signbit(r->as_number()))
+                return "Number(-0)";
+            return r->debug();
+        });
 }
 
 uint32_t int_const(AbcBuilder& b, int32_t v) {

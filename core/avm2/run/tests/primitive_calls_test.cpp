@@ -11,12 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "core/avm2/error_messages.hpp"
-#include "core/avm2/run/activation.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/run/tests/script_body.hpp"
 #include "core/avm2/tests/abc_builder.hpp"
-#include "core/common/string_context.hpp"
-#include "gc/arena.hpp"
 #include "swfbuild/abc_code.hpp"
 
 namespace primitive_calls_test {
@@ -25,8 +22,6 @@ namespace {
 
 using namespace pennon_core::avm2;
 using avm2_test::AbcBuilder;
-using pennon_common::avm_string::AvmStringInterner;
-using pennon_common::avm_string::StringContext;
 using swfbuild::CodeWriter;
 namespace abc = swf::avm2::types;
 
@@ -61,11 +56,6 @@ enum : uint8_t {
 };
 
 constexpr const char* kAs3 = "http://adobe.com/AS3/2006/builtin";
-
-struct Root {
-    AvmStringInterner interner;
-    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
-};
 
 using Emit = std::function<void(AbcBuilder&, CodeWriter&)>;
 
@@ -110,42 +100,11 @@ void emit_loop(AbcBuilder& b, CodeWriter& w, const Case& c) {
 }
 
 std::string run_case(const Case& c, bool optimize) {
-    set_error_message_table(&error_message_text);
-    pennon_gc::Arena<Root> arena([](pennon_gc::Mutation& mc) { return Root{AvmStringInterner::make(mc)}; });
-    std::string out;
-    arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
-        StringContext strings(mc, root.interner);
-        Context cx{strings};
-        Avm2 m(cx);
-        m.optimize = optimize;
-        AbcBuilder b;
-        CodeWriter w;
-        emit_loop(b, w, c);
-        b.add_script({});
-        const uint32_t init = b.f.scripts.back().init_method.value;
-        abc::MethodBody body;
-        body.method = abc::Index<abc::Method>(init);
-        body.max_stack = 8;
-        body.num_locals = 4;
-        body.init_scope_depth = 0;
-        body.max_scope_depth = 2;
-        body.code = w.take();
-        b.f.method_bodies.push_back(body);
-        b.f.methods[init].body = abc::Index<abc::MethodBody>(static_cast<uint32_t>(b.f.method_bodies.size() - 1));
-        const Domain stage = movie_domain(mc, cx.builtin_domain);
-        const TranslationUnit u = unit_from_abc(mc, b.file(), stage, std::nullopt, false);
-        auto s = load_script(cx, u, 0);
-        ASSERT_TRUE(s);
-        auto r = exec_bytecode(m, (*s)->init, ScopeChain{stage, {}}, Value::object((*s)->global),
-                               cx.object_class_object, {}, FunctionObject());
-        if (!r) {
-            out = describe_error(m, r.error());
-            out = out.substr(0, out.find('\n'));
-            return;
-        }
-        out = r->debug();
-    });
-    return out;
+    return avm2_test::run_script_body(
+        optimize, {.max_stack = 8, .num_locals = 4}, [&](AbcBuilder& b, CodeWriter& w) { emit_loop(b, w, c); },
+        [](Avm2& m, Result<Value>& r) -> std::string {
+            return r ? r->debug() : avm2_test::error_first_line(m, r.error());
+        });
 }
 
 uint32_t int_const(AbcBuilder& b, int32_t v) {
