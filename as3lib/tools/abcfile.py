@@ -247,8 +247,9 @@ class Abc:
         return "%s::%s" % (uri, name)
 
 
-def abc_blocks(swf):
-    """The ABC bodies of the DoABC and DoABC2 tags of a SWF file, in order."""
+def _swf_body(swf):
+    """The signature, the uncompressed body after the 8-byte header, and where
+    its first tag starts."""
     sig = swf[:3]
     if sig == b"CWS":
         body = zlib.decompress(swf[8:])
@@ -257,41 +258,12 @@ def abc_blocks(swf):
     else:
         raise ValueError("not an uncompressed or zlib SWF")
     nbits = body[0] >> 3
-    pos = (5 + 4 * nbits + 7) // 8 + 4
-    out = []
-    while pos + 2 <= len(body):
-        code_len = body[pos] | (body[pos + 1] << 8)
-        pos += 2
-        code, length = code_len >> 6, code_len & 0x3F
-        if length == 0x3F:
-            length = struct.unpack_from("<I", body, pos)[0]
-            pos += 4
-        tag = body[pos:pos + length]
-        pos += length
-        if code == 82:
-            name_end = tag.index(b"\0", 4)
-            out.append(bytes(tag[name_end + 1:]))
-        elif code == 72:
-            out.append(bytes(tag))
-        elif code == 0:
-            break
-    return out
+    return sig, body, (5 + 4 * nbits + 7) // 8 + 4
 
 
-
-def map_abc_blocks(swf, change):
-    """The SWF file with the ABC of each DoABC and DoABC2 tag replaced by
-    `change(abc)`, compressed as it was; every other tag is kept."""
-    sig = swf[:3]
-    if sig == b"CWS":
-        body = zlib.decompress(swf[8:])
-    elif sig == b"FWS":
-        body = swf[8:]
-    else:
-        raise ValueError("not an uncompressed or zlib SWF")
-    nbits = body[0] >> 3
-    pos = (5 + 4 * nbits + 7) // 8 + 4
-    out = bytearray(body[:pos])
+def _swf_tags(body, pos):
+    """(code, head, start, end) of each tag from `pos`: where its header
+    starts, where its contents start and end. The End tag is the last."""
     while pos + 2 <= len(body):
         code_len = body[pos] | (body[pos + 1] << 8)
         head = pos
@@ -300,8 +272,33 @@ def map_abc_blocks(swf, change):
         if length == 0x3F:
             length = struct.unpack_from("<I", body, pos)[0]
             pos += 4
-        tag = body[pos:pos + length]
-        pos += length
+        start, pos = pos, pos + length
+        yield code, head, start, pos
+        if code == 0:
+            return
+
+
+def abc_blocks(swf):
+    """The ABC bodies of the DoABC and DoABC2 tags of a SWF file, in order."""
+    _, body, first = _swf_body(swf)
+    out = []
+    for code, _, start, end in _swf_tags(body, first):
+        tag = body[start:end]
+        if code == 82:
+            out.append(bytes(tag[tag.index(b"\0", 4) + 1:]))
+        elif code == 72:
+            out.append(bytes(tag))
+    return out
+
+
+def map_abc_blocks(swf, change):
+    """The SWF file with the ABC of each DoABC and DoABC2 tag replaced by
+    `change(abc)`, compressed as it was; every other tag is kept."""
+    sig, body, first = _swf_body(swf)
+    out = bytearray(body[:first])
+    pos = first
+    for code, head, start, pos in _swf_tags(body, first):
+        tag = body[start:pos]
         if code == 82:
             name_end = tag.index(b"\0", 4)
             tag = tag[:name_end + 1] + change(bytes(tag[name_end + 1:]))
@@ -309,13 +306,12 @@ def map_abc_blocks(swf, change):
             tag = change(bytes(tag))
         else:
             out += body[head:pos]
-            if code == 0:
-                break
             continue
         out += struct.pack("<HI", (code << 6) | 0x3F, len(tag)) + tag
     out += body[pos:]
     head = sig + swf[3:4] + struct.pack("<I", len(out) + 8)
     return head + (zlib.compress(bytes(out)) if sig == b"CWS" else bytes(out))
+
 
 def write_u30(v):
     out = bytearray()
