@@ -42,4 +42,11 @@ private:
 // ceiling; the run's growth admits it once made. A refusal is logged.
 bool admits_script_block(std::uint64_t bytes, std::string_view what);
 
+// Is a collection inside a run due, with `made` bytes made since the last
+// one and `held` bytes in the arena now? Garbage may grow to what survived,
+// but to no more than an eighth of the memory ceiling (with a large heap it
+// would count as the run's storage in the growth questions), and never
+// below `floor`.
+bool collection_due(double made, double held, double floor) noexcept;
+
 }  // namespace pennon_memory

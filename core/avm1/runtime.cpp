@@ -12,7 +12,6 @@
 #include <new>
 #include "core/scripting/stack_guard.hpp"
 #include "memory/fixed_ceiling.hpp"
-#include "memory/memory_ceiling.hpp"
 #include "swf/container.hpp"
 
 namespace pennon_core::avm1 {
@@ -244,13 +243,7 @@ void Avm1::collect_within(Activation& activation) {
     auto& core = activation.gc().core();
     auto held = [&] { return static_cast<double>(core.live_bytes() + core.external_bytes()); };
     const double made = core.allocated_since();
-    // Garbage may grow to what survived, but to no more than an eighth of
-    // the memory ceiling: with a large heap, it would count as the script's
-    // storage in the questions below.
-    const uint64_t ceiling = pennon_memory::memory_ceiling::limit() ? pennon_memory::memory_ceiling::limit()
-                                                                    : pennon_memory::memory_ceiling::default_limit();
-    const double room = ceiling ? static_cast<double>(ceiling) / 8 : held();
-    if (made >= std::max(kCollectWithinFrom, std::min(held() - made, room))) {
+    if (pennon_memory::collection_due(made, held(), kCollectWithinFrom)) {
         core.collect_at_safe_point(this, trace_running);
         ++collections_within;
         // Cached lookups and the run's literal strings may name what was freed.

@@ -7,8 +7,7 @@
 
 #include "base/log.hpp"
 #include "core/avm2/run/activation.hpp"
-#include "memory/fixed_ceiling.hpp"
-#include "memory/memory_ceiling.hpp"
+#include "memory/script_growth.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -49,13 +48,7 @@ void Avm2::collect_within() {
     const double held = static_cast<double>(core.live_bytes() + core.external_bytes());
     // Element arrays and tables grow outside the arena.
     const double made = core.allocated_since() + static_cast<double>(grown_outside_arena - outside_paced_from);
-    // Garbage may grow to what survived, but to no more than an eighth of
-    // the memory ceiling: with a large heap, it would count as the script's
-    // storage in the memory check.
-    const uint64_t ceiling = pennon_memory::memory_ceiling::limit() ? pennon_memory::memory_ceiling::limit()
-                                                                    : pennon_memory::memory_ceiling::default_limit();
-    const double room = ceiling ? static_cast<double>(ceiling) / 8 : held;
-    if (!collect_every && made < std::max(kCollectWithinFrom, std::min(held - made, room))) return;
+    if (!collect_every && !pennon_memory::collection_due(made, held, kCollectWithinFrom)) return;
     const auto t0 = std::chrono::steady_clock::now();
     core.collect_at_safe_point(this, trace_run, run_keep_from);
     ++collections_within;
