@@ -2380,13 +2380,14 @@ struct flash_display3D_textures_CubeTexture {
 
 // flash.system::Security
 struct flash_system_Security {
-    static const NativeMethod get_pageDomain;   // flash.system::Security$/get pageDomain
-    static const NativeMethod get_sandboxType;  // flash.system::Security$/get sandboxType
-    static const NativeMethod loadPolicyFile;   // flash.system::Security$/loadPolicyFile
+    static const NativeMethod get_pageDomain;       // flash.system::Security$/get pageDomain
+    static const NativeMethod get_sandboxType;      // flash.system::Security$/get sandboxType
+    static const NativeMethod allowDomain;          // flash.system::Security$/allowDomain
+    static const NativeMethod allowInsecureDomain;  // flash.system::Security$/allowInsecureDomain
+    static const NativeMethod loadPolicyFile;       // flash.system::Security$/loadPolicyFile
     static constexpr NativeBinding kBindings[] = {
-        {3722, &get_pageDomain},
-        {3723, &get_sandboxType},
-        {3726, &loadPolicyFile},
+        {3722, &get_pageDomain},      {3723, &get_sandboxType}, {3724, &allowDomain},
+        {3725, &allowInsecureDomain}, {3726, &loadPolicyFile},
     };
 };
 

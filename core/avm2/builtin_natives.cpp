@@ -945,6 +945,8 @@ constexpr NativeMethod kNatives[] = {
     {3708, "flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray"},
     {3722, "flash.system::Security$/get pageDomain"},
     {3723, "flash.system::Security$/get sandboxType"},
+    {3724, "flash.system::Security$/allowDomain"},
+    {3725, "flash.system::Security$/allowInsecureDomain"},
     {3726, "flash.system::Security$/loadPolicyFile"},
     {3754, "flash.geom::PerspectiveProjection/get fieldOfView"},
     {3755, "flash.geom::PerspectiveProjection/set fieldOfView"},

@@ -453,6 +453,25 @@ pennon::Future<bool> socket_permitted(const std::shared_ptr<SharedPlayer>& share
     return checked_socket(shared, *movie->host(), std::move(host), port, timeout, std::move(named_ports));
 }
 
+void allow_domain(UpdateContext& ctx, const std::string& movie_url, std::string_view domain, bool insecure) {
+    ctx.player_handle()->player->policy_files().grants().allow(movie_url, domain, insecure);
+}
+
+bool content_granted(UpdateContext& ctx, std::string_view content_url, std::string_view accessor_url) {
+    if (!requester_of(ctx).remote || content_url == accessor_url) return true;
+    const auto content = pennon_url::Url::parse(content_url);
+    const auto accessor = pennon_url::Url::parse(accessor_url);
+    if (content && accessor) {
+        const auto a = origin_of(*content);
+        if (a && a == origin_of(*accessor)) return true;
+    }
+    return granted_by(ctx, content_url, accessor_url);
+}
+
+bool granted_by(UpdateContext& ctx, std::string_view owner_url, std::string_view accessor_url) {
+    return ctx.player_handle()->player->policy_files().grants().allows(owner_url, accessor_url);
+}
+
 std::string sandbox_violation_text(std::string_view movie_url, std::string_view what) {
     return fmt::format("Error #2048: Security sandbox violation: {} cannot load data from {}.", movie_url, what);
 }

@@ -18,6 +18,7 @@
 
 #include "base/future.hpp"
 #include "core/backend/navigator.hpp"
+#include "core/fetch/domain_grants.hpp"
 #include "core/net/policy_file.hpp"
 
 namespace pennon_core {
@@ -64,8 +65,11 @@ public:
     // The loads whose LoaderContext asked for the policy file.
     void mark_checked(std::string url) { checked_.insert(std::move(url)); }
     bool checked(const std::string& url) const { return checked_.contains(url); }
+    // What each movie let in by Security.allowDomain.
+    DomainGrants& grants() { return grants_; }
 
 private:
+    DomainGrants grants_;
     std::unordered_set<std::string> checked_;
     std::unordered_set<std::string> named_set_;
     std::unordered_map<std::string, std::shared_ptr<PolicyEntry>> entries_;
@@ -108,6 +112,17 @@ struct PolicyAnswer {
     std::shared_ptr<PolicyEntry> entry;
     pennon::Poll<std::optional<PolicyFile>> poll(const pennon::Waker& w) { return entry->poll(w); }
 };
+
+// Security.allowDomain (insecure: allowInsecureDomain) called by the movie
+// at `movie_url`.
+void allow_domain(UpdateContext& ctx, const std::string& movie_url, std::string_view domain, bool insecure);
+// Whether a remote movie at `accessor_url` may script and draw the content of
+// the movie at `content_url`: always for a local movie and within one origin,
+// else only when that movie let the accessor's domain in.
+bool content_granted(UpdateContext& ctx, std::string_view content_url, std::string_view accessor_url);
+// Whether the movie at `owner_url` let the movie at `accessor_url` in by
+// Security.allowDomain, whatever the sandbox.
+bool granted_by(UpdateContext& ctx, std::string_view owner_url, std::string_view accessor_url);
 
 // "Error #2048: Security sandbox violation: MOVIE cannot load data from WHAT."
 std::string sandbox_violation_text(std::string_view movie_url, std::string_view what);

@@ -10,6 +10,7 @@
 #include "core/audio/backend.hpp"
 #include "core/backend/navigator.hpp"
 #include "core/display/display_object.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/player_seams.hpp"
@@ -90,9 +91,10 @@ void stop_stream_sound(UpdateContext& ctx, pennon_core::backend::audio::SoundIns
     else ctx.audio.stop_sound(handle);
 }
 
-void play(UpdateContext& ctx, NetStream stream, std::optional<std::string_view> name) {
+void play(UpdateContext& ctx, NetStream stream, std::optional<std::string_view> name, bool check_policy) {
     if (name) {
         std::string url = resolve_against_root(ctx, *name);
+        if (check_policy) pennon_core::check_pixel_policy(ctx, url);
         auto& d = stream.write(ctx.mc);
         d.url = url;
         if (d.pictures) d.pictures->url = url;

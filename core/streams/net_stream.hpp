@@ -119,7 +119,10 @@ void set_as3_client(pennon_core::UpdateContext& ctx, NetStream stream, pennon_gc
 
 // Plays the named file (resolved against the root movie's URL), or resumes
 // the current one without a name.
-void play(pennon_core::UpdateContext& ctx, NetStream stream, std::optional<std::string_view> name);
+// `check_policy` (NetStream.checkPolicyFile): the policy file of the
+// stream's origin is asked for beside the load.
+void play(pennon_core::UpdateContext& ctx, NetStream stream, std::optional<std::string_view> name,
+          bool check_policy = false);
 // The pause bindings: playback stops at the next tick.
 void pause(pennon_core::UpdateContext& ctx, NetStream stream);
 // The seek bindings: the target (seconds) is carried out by the next tick,

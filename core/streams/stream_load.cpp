@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "base/quoted.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
@@ -78,6 +79,15 @@ pennon::Future<pennon_core::LoadResult> load_netstream(std::shared_ptr<pennon_co
     }
     std::unique_ptr<pennon_core::SuccessResponse> response = std::move(*fetched);
     const std::string response_url = response->url();
+    // A stream whose play asked for its origin's policy file
+    // (NetStream.checkPolicyFile) plays once the answer is in, so that
+    // whether the movie may read its pictures and samples is known.
+    pennon_core::PolicyAnswer answer;
+    {
+        std::lock_guard lock(shared->mutex);
+        answer.entry = pennon_core::pixel_policy_entry(*shared->player, url);
+    }
+    if (answer.entry) (void)co_await answer;
 
     if (auto announced = response->expected_length(); announced && *announced) {
         const std::uint64_t length = **announced;

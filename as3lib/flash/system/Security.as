@@ -10,12 +10,8 @@ public final class Security {
     public static const REMOTE:String = "remote";
     public static native function get pageDomain():String;
     public static native function get sandboxType():String;
-    public static function allowDomain(... domains):void {
-        stub_method("flash.system.Security", "allowDomain");
-    }
-    public static function allowInsecureDomain(... domains):void {
-        stub_method("flash.system.Security", "allowInsecureDomain");
-    }
+    public static native function allowDomain(... domains):void;
+    public static native function allowInsecureDomain(... domains):void;
     public static native function loadPolicyFile(url:String):void;
     public static function showSettings(panel:String = "default"):void {
         stub_method("flash.system.Security", "showSettings");

@@ -13,6 +13,7 @@
 #include "core/bitmap/analysis_ops.hpp"
 #include "core/bitmap/bitmap_tracking.hpp"
 #include "core/bitmap/noise.hpp"
+#include "core/display/picture_access.hpp"
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -203,6 +204,15 @@ Result<Value> draw_method(Activation& a, const pb::BitmapData& target, std::span
     if (!source) return Value::number(-2);
 
     auto* ctx = update_of(a);
+    // What a remote movie may not read is not drawn; ActionScript 2 has no
+    // error to tell it.
+    if (const auto* d = std::get_if<pennon_display::DisplayObject>(&*source); d && ctx)
+        if (const auto refused = pennon_display::unreadable_picture(*ctx, *d)) {
+            PENNON_WARN(kGenerateLog, "BitmapData.draw: {} cannot access {} (#{}); nothing is drawn",
+                        ctx->root.root_movie.gc() ? ctx->root.root_movie->url : std::string(), refused->url,
+                        refused->code);
+            return Value::number(0);
+        }
     pennon_render_display::DrawOptions options;
     options.transform = transform;
     options.smoothing = smoothing;

@@ -11,7 +11,9 @@
 #include "core/avm1/globals/text_argument.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/fetch/policy_files.hpp"
+#include "core/player/gc_root.hpp"
 #include "core/player/system_info.hpp"
+#include "core/player/update_context.hpp"
 #include "fmt/format.h"
 #include "wstr/utf8.hpp"
 
@@ -231,9 +233,21 @@ Result<Value> stub(Activation& a, Object, std::span<const Value>) {
     return GivesFalse ? Value::boolean(false) : Value();
 }
 
-Result<Value> allow_domain(Activation& a, Object, std::span<const Value> args) {
-    stub_method(a, "System.security", "allowDomain");
-    return Value::boolean(!args.empty());
+// System.security.allowDomain, allowInsecureDomain: the calling movie lets
+// each named domain in.
+template <bool Insecure>
+Result<Value> security_allow_domain(Activation& a, Object, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    std::string movie;
+    if (auto clip = base_clip(a); clip && clip->base().movie.gc()) movie = clip->base().movie->url;
+    else if (ctx && ctx->root.root_movie.gc()) movie = ctx->root.root_movie->url;
+    for (const Value& domain : args) {
+        if (domain.is_null() || domain.is_undefined()) continue;
+        const AvmString text = PENNON_TRY(domain.coerce_to_string(a));
+        if (ctx) pennon_core::allow_domain(*ctx, movie, text_utf8(text.as_wstr()), Insecure);
+    }
+    if constexpr (Insecure) return Value();
+    else return Value::boolean(!args.empty());
 }
 Result<Value> load_policy_file(Activation& a, Object, std::span<const Value> args) {
     if (args.empty() || args[0].is_null() || args[0].is_undefined()) return Value();
@@ -305,8 +319,8 @@ constexpr Member kCapabilities[] = {
 };
 
 constexpr Member kSecurity[] = {
-    method("allowDomain", allow_domain, 0),
-    method("allowInsecureDomain", stub<"System.security", "allowInsecureDomain">, 0),
+    method("allowDomain", security_allow_domain<false>, 0),
+    method("allowInsecureDomain", security_allow_domain<true>, 0),
     method("loadPolicyFile", load_policy_file, 0),
     method("escapeDomain", stub<"System.security", "escapeDomain">, 0),
     method("PolicyFileResolver", stub<"System.security", "PolicyFileResolver">, 0),

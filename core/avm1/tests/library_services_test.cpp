@@ -237,9 +237,11 @@ TEST(Avm1System, FlagsClipboardSecurityImeAndProduct) {
             << int(version);
         EXPECT_TRUE(fake.info.use_codepage);
         EXPECT_EQ(fake.clipboard, "h\xc3\xa9");
-        EXPECT_EQ(stubs.size(), 2u);  // allowDomain once, isRunning
+        EXPECT_EQ(stubs.size(), 1u);  // isRunning
     }
-    EXPECT_EQ(logs.starting("Encountered stub: AVM1 System.security.allowDomain()").size(), 2u);  // once per player
+    // allowDomain records what the movie lets in: it is no stub.
+    EXPECT_TRUE(logs.starting("Encountered stub: AVM1 System.security.allowDomain()").empty());
+    EXPECT_EQ(logs.starting("Encountered stub: AVM1 System.Product.isRunning()").size(), 2u);  // once per player
 }
 
 TEST(Avm1Stubs, EachGivesItsValueAndLogsOnce) {

@@ -5,6 +5,7 @@
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/run/domain_natives.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/display/ops.hpp"
@@ -104,6 +105,12 @@ pennon_wstr::WString wstring(avm2::AvmString s) { return pennon_wstr::WString::f
 std::uint8_t calling_swf_version(Context& cx) {
     auto& ctx = update_context(cx);
     return ctx.root.root_movie.gc() ? ctx.root.root_movie->version() : cx.swf_version;
+}
+
+std::string calling_movie_url(Context& cx) {
+    if (const auto movie = player_machine(cx).movie_of_domain(avm2::calling_domain(cx))) return (*movie)->url;
+    auto& ctx = update_context(cx);
+    return ctx.root.root_movie.gc() ? ctx.root.root_movie->url : std::string();
 }
 
 }  // namespace pennon_avm2_flash

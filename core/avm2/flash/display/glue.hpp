@@ -56,5 +56,8 @@ pennon_wstr::WString wstring(avm2::AvmString s);
 // The SWF version of the movie whose code is running (the root movie's
 // when the running code has none).
 std::uint8_t calling_swf_version(Context& cx);
+// The URL of the movie whose code is running: the movie of the calling
+// code's domain, else the root movie's.
+std::string calling_movie_url(Context& cx);
 
 }  // namespace pennon_avm2_flash

@@ -17,6 +17,7 @@
 #include "core/display/frame_phases.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/frame/preload.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
@@ -143,15 +144,59 @@ std::optional<std::string> url_host(std::string_view text) {
     return u->host().value_or("");
 }
 
-Value allows_each_other(Context& cx, const LoaderInfoData& d) {
-    auto& ctx = update_context(cx);
-    ctx.stubs.encounter(pennon_core::Stub::avm2_getter("flash.display.LoaderInfo", "parentAllowsChild"));
-    if (!d.loader) return Value::boolean(true);
+// The URLs of the movie a Loader sits in and of the movie it loaded; none
+// for the root movie's LoaderInfo, an empty parent when the Loader is gone.
+std::optional<std::pair<std::string, std::string>> parent_and_child(const LoaderInfoData& d) {
+    if (!d.loader) return std::nullopt;
     const auto loader_object = display_object_of(Value::object(*d.loader));
-    if (!loader_object) return Value::boolean(false);
-    const auto a = url_host(loader_object->base().movie->url);
-    const auto b = url_host(d.movie->url);
-    return Value::boolean(a && b && *a == *b);
+    return std::pair(loader_object ? loader_object->base().movie->url : std::string(), d.movie->url);
+}
+
+bool same_host(std::string_view a, std::string_view b) {
+    const auto x = url_host(a);
+    const auto y = url_host(b);
+    return x && y && *x == *y;
+}
+
+Value same_domain(Context&, const LoaderInfoData& d) {
+    const auto urls = parent_and_child(d);
+    return Value::boolean(!urls || same_host(urls->first, urls->second));
+}
+
+// The parent lets the child in by its host or Security.allowDomain.
+Value parent_allows_child(Context& cx, const LoaderInfoData& d) {
+    const auto urls = parent_and_child(d);
+    if (!urls) return Value::boolean(true);
+    return Value::boolean(same_host(urls->first, urls->second) ||
+                          pennon_core::granted_by(update_context(cx), urls->first, urls->second));
+}
+
+// A loaded movie lets its parent in the same way; a picture by its origin's
+// policy file (LoaderContext.checkPolicyFile).
+Value child_allows_parent(Context& cx, const LoaderInfoData& d) {
+    const auto urls = parent_and_child(d);
+    if (!urls) return Value::boolean(true);
+    if (same_host(urls->first, urls->second)) return Value::boolean(true);
+    auto& ctx = update_context(cx);
+    if (d.movie->version() == 0)
+        return Value::boolean(pennon_core::pixel_access(ctx, urls->second) == pennon_core::PixelAccess::Readable);
+    return Value::boolean(pennon_core::granted_by(ctx, urls->second, urls->first));
+}
+
+// A remote movie gets another origin's loaded movie only where that movie
+// let it in (Security.allowDomain); pictures are guarded where their pixels
+// are read.
+Result<Value> get_content(Context& cx, Value self, Args) {
+    const LoaderInfoData* d = data_of(self);
+    if (!d) return Value::undefined();
+    const Value found = content(cx, *d);
+    if (!found.is_object() || d->root_movie || d->movie->version() == 0) return found;
+    const std::string reader = calling_movie_url(cx);
+    if (pennon_core::content_granted(update_context(cx), d->movie->url, reader)) return found;
+    return avm2::fail(avm2::Error::make(
+        avm2::ErrorClass::SecurityError, 2121,
+        {pennon_wstr::WStr::from_latin1("LoaderInfo.content"), pennon_wstr::WString::from_utf8(reader).as_wstr(),
+         pennon_wstr::WString::from_utf8(d->movie->url).as_wstr()}));
 }
 
 // A new plain object each time: one String property per parameter, later
@@ -373,7 +418,7 @@ const NativeMethod flash_display_LoaderInfo::get_height = &loaded_getter<&height
 const NativeMethod flash_display_LoaderInfo::get_frameRate = &loaded_getter<&frame_rate>;
 const NativeMethod flash_display_LoaderInfo::get_bytesLoaded = &getter<&bytes_loaded>;
 const NativeMethod flash_display_LoaderInfo::get_bytesTotal = &getter<&bytes_total>;
-const NativeMethod flash_display_LoaderInfo::get_content = &getter<&content>;
+const NativeMethod flash_display_LoaderInfo::get_content = &pennon_avm2_flash::get_content;
 const NativeMethod flash_display_LoaderInfo::get_loader = &getter<&loader>;
 const NativeMethod flash_display_LoaderInfo::get_parameters = &pennon_avm2_flash::get_parameters;
 const NativeMethod flash_display_LoaderInfo::get_swfVersion = &loaded_getter<&swf_version>;
@@ -383,9 +428,9 @@ const NativeMethod flash_display_LoaderInfo::get_contentType = &getter<&content_
 const NativeMethod flash_display_LoaderInfo::get_loaderURL = &getter<&loader_url>;
 const NativeMethod flash_display_LoaderInfo::get_sharedEvents = &getter<&shared_events>;
 const NativeMethod flash_display_LoaderInfo::get_isURLInaccessible = &getter<&always_false>;
-const NativeMethod flash_display_LoaderInfo::get_sameDomain = &loaded_getter<&always_false>;
-const NativeMethod flash_display_LoaderInfo::get_parentAllowsChild = &loaded_getter<&allows_each_other>;
-const NativeMethod flash_display_LoaderInfo::get_childAllowsParent = &loaded_getter<&allows_each_other>;
+const NativeMethod flash_display_LoaderInfo::get_sameDomain = &loaded_getter<&same_domain>;
+const NativeMethod flash_display_LoaderInfo::get_parentAllowsChild = &loaded_getter<&parent_allows_child>;
+const NativeMethod flash_display_LoaderInfo::get_childAllowsParent = &loaded_getter<&child_allows_parent>;
 const NativeMethod flash_display_LoaderInfo::bytesNative = &get_bytes;
 const NativeMethod flash_display_LoaderInfo::domainNative = &get_application_domain;
 }  // namespace pennon_core::avm2::natives

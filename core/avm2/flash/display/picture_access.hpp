@@ -1,7 +1,6 @@
 #pragma once
-// What a remote movie may read of another origin's pictures and videos: the
-// pixels of one whose load asked for the policy file and was let in
-// (core/fetch/policy_files.hpp). The readers (BitmapData.draw,
+// What a remote movie may read of another origin's pictures, videos and
+// movies (core/display/picture_access.hpp). The readers (BitmapData.draw,
 // Bitmap.bitmapData) fail with the SecurityError of the format otherwise.
 #include <string_view>
 
@@ -10,8 +9,9 @@
 
 namespace pennon_avm2_flash {
 
-// Fails with #2122 (the load did not ask) or #2123 (no policy let the movie
-// in) for the first picture of `tree` the movie may not read; `what` names
+// Fails with #2121 (a movie that did not let the reader in), #2122 (the load
+// did not ask) or #2123 (no policy let the movie in) for the first object of
+// `tree` the movie may not read; `what` names
 // the reader ("BitmapData.draw").
 avm2::Result<void> check_picture_access(avm2::Context& cx, const DisplayObject& tree, std::string_view what);
 

@@ -12,6 +12,7 @@
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/services/audio_manager.hpp"
+#include "core/streams/net_stream.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -46,12 +47,18 @@ Result<Value> mixer_stop_all(Context& cx, Value, Args) {
 
 // The URL of the first playing sound a remote movie may not hear the samples
 // of: one from another origin whose load asked for no policy file, or whose
-// policy did not let the movie in.
+// policy did not let the movie in. A NetStream's own audio counts as well.
 std::optional<std::string> inaccessible_sound(pennon_core::UpdateContext& ctx) {
     if (!pennon_core::requester_of(ctx).remote) return std::nullopt;
+    auto refused = [&](const std::string& url) {
+        return !url.empty() && pennon_core::pixel_access(ctx, url) != pennon_core::PixelAccess::Readable;
+    };
     for (const pennon_core::SoundInstance& s : ctx.root.audio_manager.sounds)
-        if (!s.source_url.empty() && pennon_core::pixel_access(ctx, s.source_url) != pennon_core::PixelAccess::Readable)
-            return s.source_url;
+        if (refused(s.source_url)) return s.source_url;
+    for (const auto& stream : ctx.root.playing_streams) {
+        const auto& handle = stream->source ? stream->source->sound_handle : std::nullopt;
+        if (handle && stream->url && ctx.audio.is_sound_playing(*handle) && refused(*stream->url)) return *stream->url;
+    }
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/net/net_stream.hpp"
@@ -49,8 +50,11 @@ Result<Value> ns_play(Context& cx, Value self, Args args) {
         auto s = PENNON_TRY(avm2::to_string_full(*cx.machine, args[0]));
         name = utf8(s);
     }
+    auto check = avm2::get_property_value(*cx.machine, self, dotted_name(cx, "checkPolicyFile"));
+    if (!check) return check;
     pennon_streams::play(update_context(cx), *stream,
-                         name ? std::optional<std::string_view>(*name) : std::optional<std::string_view>());
+                         name ? std::optional<std::string_view>(*name) : std::optional<std::string_view>(),
+                         check->kind() == avm2::Value::Kind::Bool && check->as_bool());
     return Value::undefined();
 }
 

@@ -143,6 +143,19 @@ Result<Value> sandbox_type(Context& cx, Value, Args) {
     return string_value(cx, kSandboxes[i < 5 ? i : 0]);
 }
 
+// Security.allowDomain, allowInsecureDomain: the calling movie lets each named
+// domain in.
+template <bool Insecure>
+Result<Value> security_allow_domain(Context& cx, Value, Args args) {
+    const std::string movie = calling_movie_url(cx);
+    const ParametersExt p(args);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].is_null() || args[i].is_undefined()) continue;
+        pennon_core::allow_domain(update_context(cx), movie, utf8(p.get_string(cx, i)), Insecure);
+    }
+    return Value::undefined();
+}
+
 Result<Value> load_policy_file(Context& cx, Value, Args args) {
     // A null URL names nothing.
     if (args.empty() || args[0].is_null() || args[0].is_undefined()) return Value::undefined();
@@ -227,6 +240,8 @@ const NativeMethod flash_system_Capabilities::get_pixelAspectRatio = &pixel_aspe
 const NativeMethod flash_system_Security::get_pageDomain = &page_domain;
 const NativeMethod flash_system_Security::get_sandboxType = &sandbox_type;
 const NativeMethod flash_system_Security::loadPolicyFile = &load_policy_file;
+const NativeMethod flash_system_Security::allowDomain = &security_allow_domain<false>;
+const NativeMethod flash_system_Security::allowInsecureDomain = &security_allow_domain<true>;
 const NativeMethod flash_system_SecurityDomain::instantiateInternal = &security_domain_instance;
 const NativeMethod flash_system_System::gc = &pennon_avm2_flash::gc;
 const NativeMethod flash_system_System::setClipboard = &set_clipboard;

@@ -312,13 +312,89 @@ TEST_F(Sandbox, SamplesOfAnotherOriginsSoundNeedItsPolicyFile) {
     }
 }
 
-// A Video playing another origin's stream is not the movie's to draw.
-TEST_F(Sandbox, AVideoOfAnotherOriginIsNotDrawn) {
+// A Video playing another origin's stream is not the movie's to draw, nor
+// its sound the movie's to hear the samples of, unless the play asked for
+// the policy file (NetStream.checkPolicyFile) and the policy lets it in.
+TEST_F(Sandbox, AVideoOfAnotherOriginNeedsItsPolicyFile) {
+    const std::string d = dir_.string();
+    ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i color=c=red:s=16x16:r=10:d=3 -f lavfi "
+                           "-i sine=frequency=330:sample_rate=44100:duration=3 -c:v flv1 -c:a libmp3lame -ar 44100 "
+                           "-shortest '" +
+                           d + "/clip.flv'")
+                              .c_str()),
+              0);
     const std::string movie = server_->http("/files/SandboxLoads.swf");
     const std::string mine = server_->http("/files/clip.flv"), theirs = other("/files/clip.flv");
-    put(dir_ / "crossdomain.xml", policy(R"(<allow-access-from domain="127.0.0.1"/>)"));
-    EXPECT_EQ(play(movie + "?video=" + mine, 2), (Lines{"sandbox remote", "video " + mine + " drawn"}));
-    EXPECT_EQ(play(movie + "?video=" + theirs, 2), (Lines{"sandbox remote", "video " + theirs + " draw threw 2122"}));
+    const std::string allow = policy(R"(<allow-access-from domain="127.0.0.1"/>)");
+    struct Case {
+        const char* what;
+        std::string video;
+        bool check;
+        std::optional<std::string> policy;
+        std::string drawn;  // after "video URL "
+        bool readable;
+    };
+    const Case cases[] = {
+        {"the movie's own origin", mine, false, std::nullopt, "drawn", true},
+        {"no check, though a policy would allow it", theirs, false, allow, "draw threw 2122", false},
+        {"a check without a policy file", theirs, true, std::nullopt, "draw threw 2123", false},
+        {"a check against a policy naming another domain", theirs, true,
+         policy(R"(<allow-access-from domain="elsewhere.test"/>)"), "draw threw 2123", false},
+        {"a check the policy answers", theirs, true, allow, "drawn", true},
+    };
+    for (const Case& c : cases) {
+        if (c.policy) put(dir_ / "crossdomain.xml", *c.policy);
+        else fs::remove(dir_ / "crossdomain.xml");
+        const std::string url = movie + "?video=" + c.video + (c.check ? "&check=true" : "");
+        EXPECT_EQ(play(url, 4), (Lines{"sandbox remote", "video " + c.video + " " + c.drawn,
+                                       "video " + c.video + " inaccessible " + (c.readable ? "false" : "true"),
+                                       "video " + c.video + (c.readable ? " spectrum read" : " spectrum threw 2121")}))
+            << c.what;
+    }
+}
+
+// Another origin's movie shows, but it is the loading movie's to draw and to
+// script (Loader.content) only once it let that movie's domain in
+// (Security.allowDomain, allowInsecureDomain); the LoaderInfo tells so.
+TEST_F(Sandbox, AnotherOriginsMovieIsReadOnlyWhereItLetsTheMovieIn) {
+    fs::copy_file(std::string(AVM2_FLASH_ROYALE) + "/SandboxChild.swf", dir_ / "SandboxChild.swf");
+    const std::string movie = server_->http("/files/SandboxLoads.swf");
+    const std::string mine = server_->http("/files/SandboxChild.swf"), theirs = other("/files/SandboxChild.swf");
+    struct Case {
+        const char* what;
+        std::string child;
+        std::string relations;  // sameDomain, parentAllowsChild, childAllowsParent
+        bool readable;
+    };
+    const Case cases[] = {
+        {"the movie's own origin", mine, "true parentAllowsChild true childAllowsParent true", true},
+        {"nothing allowed", theirs, "false parentAllowsChild false childAllowsParent false", false},
+        {"another domain allowed", theirs + "?allow=elsewhere.test",
+         "false parentAllowsChild false childAllowsParent false", false},
+        {"the movie's host allowed", theirs + "?allow=127.0.0.1",
+         "false parentAllowsChild false childAllowsParent true", true},
+        {"the movie's URL allowed", theirs + "?allow=" + movie, "false parentAllowsChild false childAllowsParent true",
+         true},
+        {"every domain allowed", theirs + "?allow=elsewhere.test|*",
+         "false parentAllowsChild false childAllowsParent true", true},
+        {"the host allowed as insecure", theirs + "?insecure=127.0.0.1",
+         "false parentAllowsChild false childAllowsParent true", true},
+    };
+    for (const Case& c : cases) {
+        // The child's own query names what it allows.
+        std::string query = c.child;
+        for (std::size_t at = 0; (at = query.find_first_of("?|", at)) != std::string::npos; ++at)
+            query.replace(at, 1, query[at] == '?' ? "%3F" : "%7C");
+        const std::string url = movie + "?child=" + query;
+        const std::string page = fmt::format("child {} ", c.child);
+        const std::string refused =
+            page + "draw threw 2121 Error #2121: Security sandbox violation: BitmapData.draw: " + url +
+            " cannot access " + c.child + ". This may be worked around by calling Security.allowDomain.";
+        EXPECT_EQ(play(url, 4), (Lines{page + (c.readable ? "content true" : "content threw 2121"),
+                                       c.readable ? page + "drawn ffff0000" : refused,
+                                       page + "sameDomain " + c.relations, "sandbox remote"}))
+            << c.what;
+    }
 }
 
 // A remoting call to another origin's gateway that no policy lets the movie
@@ -362,6 +438,58 @@ above.load("{}");
               (Lines{"above undefined", "inside answer=42", "sandbox remote"}));
     EXPECT_EQ(server_->requests("/files/sub/policy.xml").size(), 1u);
     EXPECT_TRUE(server_->requests("/files/data.txt").empty()) << "the refused load never went out";
+}
+
+// ActionScript 2 movies, as a file of ours compiled them.
+void write_avm1_movie(const fs::path& path, const std::string& script) {
+    auto block = avm1asm::assemble_block(avm1_twin::compile(script) + "\nEnd\n");
+    ASSERT_TRUE(block) << block.error().to_string();
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(160, 120).frame_rate(10);
+    mb.do_action(*block).show_frame().end();
+    const auto bytes = mb.build();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ActionScript 2's BitmapData.draw has no error to throw: what the movie may
+// not read (another origin's picture, another origin's movie that did not
+// call System.security.allowDomain for it) is not drawn.
+TEST_F(Sandbox, AnActionScript2MovieDrawsOnlyWhatItMayRead) {
+    std::string png;
+    for (std::size_t i = 0; i < kRedPng.size(); i += 2)
+        png.push_back(static_cast<char>(std::stoi(std::string(kRedPng.substr(i, 2)), nullptr, 16)));
+    put(dir_ / "red.png", png);
+    put(dir_ / "crossdomain.xml", policy(R"(<allow-access-from domain="127.0.0.1"/>)"));
+    const std::string square =
+        "this.beginFill(0xFF0000); this.moveTo(0, 0); this.lineTo(20, 0); this.lineTo(20, 20); "
+        "this.lineTo(0, 20); this.endFill();";
+    write_avm1_movie(dir_ / "open.swf", "System.security.allowDomain(\"127.0.0.1\");" + square);
+    write_avm1_movie(dir_ / "shut.swf", square);
+    const std::string urls[] = {server_->http("/files/red.png"), other("/files/red.png"), other("/files/shut.swf"),
+                                other("/files/open.swf"), server_->http("/files/shut.swf")};
+    std::string list;
+    for (const std::string& u : urls) list += (list.empty() ? "\"" : ", \"") + u + "\"";
+    write_avm1_movie(dir_ / "draws.swf", fmt::format(R"(
+trace("sandbox " + System.security.sandboxType);
+var urls = [{}];
+var loader = new MovieClipLoader();
+var listener = new Object();
+listener.onLoadInit = function (target) {{
+    var into = new flash.display.BitmapData(4, 4, true, 0);
+    into.draw(target);
+    trace(urls[Number(target._name.substr(1))] + " " + (into.getPixel32(1, 1) >>> 0).toString(16));
+}};
+loader.addListener(listener);
+for (var i = 0; i < urls.length; i++) {{
+    loader.loadClip(urls[i], this.createEmptyMovieClip("c" + i, i + 1));
+}}
+)",
+                                                     list));
+    Lines expected{"sandbox remote", urls[0] + " ffff0000", urls[1] + " 0",
+                   urls[2] + " 0",   urls[3] + " ffff0000", urls[4] + " ffff0000"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(play(server_->http("/files/draws.swf"), 6, true), expected);
 }
 
 }  // namespace

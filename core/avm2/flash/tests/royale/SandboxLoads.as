@@ -2,6 +2,7 @@ package {
 import flash.display.Bitmap;
 import flash.display.BitmapData;
 import flash.display.Loader;
+import flash.display.LoaderInfo;
 import flash.display.Sprite;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
@@ -31,8 +32,12 @@ import flash.utils.ByteArray;
 // its own BitmapData asked for), "sound" (an MP3 loaded with the
 // SoundLoaderContext's checkPolicyFile when "check" is "true", then played,
 // SoundMixer asked whether sounds are inaccessible and for the spectrum),
-// "video" (a NetStream played in a Video, then drawn) and "gateway" (a
-// NetConnection's call there, its netStatus codes told).
+// "video" (a NetStream played in a Video, with its checkPolicyFile when
+// "check" is "true"; a few frames after its metadata drawn, and SoundMixer
+// asked as for "sound"), "gateway" (a NetConnection's call there, its
+// netStatus codes told) and "child" (a movie loaded by a Loader; once it ran,
+// its content asked for and drawn, and the LoaderInfo's sameDomain,
+// parentAllowsChild and childAllowsParent told).
 public class SandboxLoads extends Sprite {
     private var kept:Array = [];
     public function SandboxLoads() {
@@ -46,8 +51,46 @@ public class SandboxLoads extends Sprite {
         for (var j:int = 0; j < sockets.length; j++) connect(sockets[j]);
         if (p.image) picture(p.image, p.check == "true");
         if (p.sound) sound(p.sound, p.check == "true");
-        if (p.video) video(p.video);
+        if (p.video) video(p.video, p.check == "true");
         if (p.gateway) remoting(p.gateway);
+        if (p.child) child(p.child);
+    }
+    // Calls `then` once `frames` frames went by.
+    private function after(frames:int, then:Function):void {
+        var left:int = frames;
+        var tick:Function = function(e:Event):void {
+            if (--left > 0) return;
+            removeEventListener(Event.ENTER_FRAME, tick);
+            then();
+        };
+        addEventListener(Event.ENTER_FRAME, tick);
+    }
+    private function child(url:String):void {
+        var loader:Loader = new Loader();
+        kept.push(loader);
+        loader.contentLoaderInfo.addEventListener(Event.COMPLETE, function(e:Event):void {
+            after(3, function():void {
+                var info:LoaderInfo = loader.contentLoaderInfo;
+                trace("child " + url + " sameDomain " + info.sameDomain + " parentAllowsChild " +
+                      info.parentAllowsChild + " childAllowsParent " + info.childAllowsParent);
+                try {
+                    trace("child " + url + " content " + (loader.content != null));
+                } catch (err:SecurityError) {
+                    trace("child " + url + " content threw " + err.errorID);
+                }
+                var into:BitmapData = new BitmapData(4, 4, true, 0);
+                try {
+                    into.draw(loader);
+                    trace("child " + url + " drawn " + into.getPixel32(1, 1).toString(16));
+                } catch (err:SecurityError) {
+                    trace("child " + url + " draw threw " + err.errorID + " " + err.message);
+                }
+            });
+        });
+        loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):void {
+            trace("child " + url + " ioError " + e.errorID);
+        });
+        loader.load(new URLRequest(url));
     }
     private function sound(url:String, check:Boolean):void {
         var s:Sound = new Sound();
@@ -68,23 +111,37 @@ public class SandboxLoads extends Sprite {
         });
         s.load(new URLRequest(url), new SoundLoaderContext(1000, check));
     }
-    private function video(url:String):void {
+    private function video(url:String, check:Boolean):void {
         var nc:NetConnection = new NetConnection();
         nc.connect(null);
         var ns:NetStream = new NetStream(nc);
-        ns.client = {onMetaData: function(info:Object):void {}};
-        ns.addEventListener(NetStatusEvent.NET_STATUS, function(e:NetStatusEvent):void {});
         var v:Video = new Video(4, 4);
+        var told:Boolean = false;
+        ns.client = {onMetaData: function(info:Object):void {
+            if (told) return;
+            told = true;
+            after(5, function():void {
+                var into:BitmapData = new BitmapData(4, 4, true, 0);
+                try {
+                    into.draw(v);
+                    trace("video " + url + " drawn");
+                } catch (err:SecurityError) {
+                    trace("video " + url + " draw threw " + err.errorID);
+                }
+                trace("video " + url + " inaccessible " + SoundMixer.areSoundsInaccessible());
+                try {
+                    SoundMixer.computeSpectrum(new ByteArray());
+                    trace("video " + url + " spectrum read");
+                } catch (err:SecurityError) {
+                    trace("video " + url + " spectrum threw " + err.errorID);
+                }
+            });
+        }};
+        ns.addEventListener(NetStatusEvent.NET_STATUS, function(e:NetStatusEvent):void {});
+        ns.checkPolicyFile = check;
         v.attachNetStream(ns);
         kept.push(nc, ns, v);
         ns.play(url);
-        var into:BitmapData = new BitmapData(4, 4, true, 0);
-        try {
-            into.draw(v);
-            trace("video " + url + " drawn");
-        } catch (err:SecurityError) {
-            trace("video " + url + " draw threw " + err.errorID);
-        }
     }
     private function remoting(url:String):void {
         var nc:NetConnection = new NetConnection();

@@ -42,7 +42,7 @@ movie_args="-load-config=$scratch/empty-config.xml -compiler.external-library-pa
 movie_args="$movie_args -compiler.compress=false -default-size 200 200"
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/overrides.log" $movie_args -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as"
-for movie in NetStreamOverride UrlStreamRead SandboxLoads EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
+for movie in NetStreamOverride UrlStreamRead SandboxLoads SandboxChild EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
     LinkedSymbols TypedStores E4xFeeds PackageFunctions NameStrings DescribeNames XmlPrinting NativeSignatures; do
     # shellcheck disable=SC2086
     compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
