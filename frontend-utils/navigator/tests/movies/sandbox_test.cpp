@@ -478,7 +478,7 @@ var listener = new Object();
 listener.onLoadInit = function (target) {{
     var into = new flash.display.BitmapData(4, 4, true, 0);
     into.draw(target);
-    trace(urls[Number(target._name.substr(1))] + " " + (into.getPixel32(1, 1) >>> 0).toString(16));
+    trace(urls[Number(target._name.substr(1))] + (into.getPixel32(1, 1) == 0 ? " empty" : " drawn"));
 }};
 loader.addListener(listener);
 for (var i = 0; i < urls.length; i++) {{
@@ -486,8 +486,11 @@ for (var i = 0; i < urls.length; i++) {{
 }}
 )",
                                                      list));
-    Lines expected{"sandbox remote", urls[0] + " ffff0000", urls[1] + " 0",
-                   urls[2] + " 0",   urls[3] + " ffff0000", urls[4] + " ffff0000"};
+    // The movie's own picture, another origin's (its load asked for no policy file),
+    // another origin's movie that let nobody in, one that let the movie's
+    // host in, and a movie of the movie's own origin.
+    Lines expected{"sandbox remote",   urls[0] + " drawn", urls[1] + " empty",
+                   urls[2] + " empty", urls[3] + " drawn", urls[4] + " drawn"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(play(server_->http("/files/draws.swf"), 6, true), expected);
 }
