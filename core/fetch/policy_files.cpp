@@ -468,6 +468,16 @@ bool content_granted(UpdateContext& ctx, std::string_view content_url, std::stri
     return granted_by(ctx, content_url, accessor_url);
 }
 
+bool foreign_to_remote_root(const UpdateContext& ctx, std::string_view url) {
+    const Requester who = requester_of(ctx);
+    if (!who.remote) return false;
+    const auto movie = pennon_url::Url::parse(who.movie_url);
+    const auto other = pennon_url::Url::parse(url);
+    if (!movie || !other) return true;
+    const auto from = origin_of(*movie);
+    return !from || from != origin_of(*other);
+}
+
 bool granted_by(UpdateContext& ctx, std::string_view owner_url, std::string_view accessor_url) {
     return ctx.player_handle()->player->policy_files().grants().allows(owner_url, accessor_url);
 }

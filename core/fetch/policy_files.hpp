@@ -120,6 +120,9 @@ void allow_domain(UpdateContext& ctx, const std::string& movie_url, std::string_
 // the movie at `content_url`: always for a local movie and within one origin,
 // else only when that movie let the accessor's domain in.
 bool content_granted(UpdateContext& ctx, std::string_view content_url, std::string_view accessor_url);
+// Whether a remote movie keeps a movie from `url` in a security domain of its
+// own: one from another origin than the root movie's.
+bool foreign_to_remote_root(const UpdateContext& ctx, std::string_view url);
 // Whether the movie at `owner_url` let the movie at `accessor_url` in by
 // Security.allowDomain, whatever the sandbox.
 bool granted_by(UpdateContext& ctx, std::string_view owner_url, std::string_view accessor_url);

@@ -1,7 +1,8 @@
 // The application domain of a movie a Loader loads: the LoaderContext's
 // applicationDomain (the loader's own domain shares its classes both ways),
 // else a new child of the loading code's domain, so that the content sees
-// the loader's classes and its own stay apart.
+// the loader's classes and its own stay apart. A remote movie's content from
+// another origin never shares a domain: its code stays its own.
 #include "core/avm2/domain.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
@@ -10,6 +11,7 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/common/swf_movie.hpp"
+#include "core/fetch/policy_files.hpp"
 
 namespace pennon_avm2_flash {
 
@@ -34,7 +36,8 @@ void PlayerAvm2Side::choose_content_domain(pennon_core::UpdateContext& ctx,
     PlayerMachine& pm = *machine_;
     PlayerMachine::Entered entered(pm, ctx);
     avm2::Domain domain;
-    if (loader_context) domain = context_domain(pm, *loader_context);
+    if (loader_context && !pennon_core::foreign_to_remote_root(ctx, movie->url))
+        domain = context_domain(pm, *loader_context);
     if (!domain) {
         const avm2::Domain parent =
             default_domain ? default_domain.downcast_unchecked<avm2::DomainData>() : pm.cx().builtin_domain;

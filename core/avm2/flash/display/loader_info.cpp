@@ -183,20 +183,25 @@ Value child_allows_parent(Context& cx, const LoaderInfoData& d) {
     return Value::boolean(pennon_core::granted_by(ctx, urls->second, urls->first));
 }
 
-// A remote movie gets another origin's loaded movie only where that movie
-// let it in (Security.allowDomain); pictures are guarded where their pixels
-// are read.
+// A remote movie reads another origin's loaded movie (its content, its
+// bytes) only where that movie let it in (Security.allowDomain); pictures are
+// guarded where their pixels are read.
+Result<void> check_movie_access(Context& cx, const LoaderInfoData& d, std::string_view what) {
+    if (d.root_movie || d.movie->version() == 0 || d.movie->url.empty()) return {};
+    const std::string reader = calling_movie_url(cx);
+    if (pennon_core::content_granted(update_context(cx), d.movie->url, reader)) return {};
+    return avm2::fail(avm2::Error::make(
+        avm2::ErrorClass::SecurityError, 2121,
+        {pennon_wstr::WString::from_utf8(what).as_wstr(), pennon_wstr::WString::from_utf8(reader).as_wstr(),
+         pennon_wstr::WString::from_utf8(d.movie->url).as_wstr()}));
+}
+
 Result<Value> get_content(Context& cx, Value self, Args) {
     const LoaderInfoData* d = data_of(self);
     if (!d) return Value::undefined();
     const Value found = content(cx, *d);
-    if (!found.is_object() || d->root_movie || d->movie->version() == 0) return found;
-    const std::string reader = calling_movie_url(cx);
-    if (pennon_core::content_granted(update_context(cx), d->movie->url, reader)) return found;
-    return avm2::fail(avm2::Error::make(
-        avm2::ErrorClass::SecurityError, 2121,
-        {pennon_wstr::WStr::from_latin1("LoaderInfo.content"), pennon_wstr::WString::from_utf8(reader).as_wstr(),
-         pennon_wstr::WString::from_utf8(d->movie->url).as_wstr()}));
+    if (found.is_object()) PENNON_TRY_VOID(check_movie_access(cx, *d, "LoaderInfo.content"));
+    return found;
 }
 
 // A new plain object each time: one String property per parameter, later
@@ -225,6 +230,7 @@ Result<Value> get_bytes(Context& cx, Value self, Args) {
         if (!d->errored) return Value::null();
         return construct_system(cx, avm2::SystemClass::flash_utils_ByteArray, {});
     }
+    PENNON_TRY_VOID(check_movie_access(cx, *d, "LoaderInfo.bytes"));
     auto made = construct_system(cx, avm2::SystemClass::flash_utils_ByteArray, {});
     if (!made) return made;
     const auto& movie = *d->movie;

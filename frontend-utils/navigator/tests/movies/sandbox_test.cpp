@@ -363,34 +363,37 @@ TEST_F(Sandbox, AnotherOriginsMovieIsReadOnlyWhereItLetsTheMovieIn) {
     struct Case {
         const char* what;
         std::string child;
+        std::string parent;     // what the loading movie's query adds
         std::string relations;  // sameDomain, parentAllowsChild, childAllowsParent
         bool readable;
     };
+    const std::string allowed = "false parentAllowsChild false childAllowsParent true";
     const Case cases[] = {
-        {"the movie's own origin", mine, "true parentAllowsChild true childAllowsParent true", true},
-        {"nothing allowed", theirs, "false parentAllowsChild false childAllowsParent false", false},
-        {"another domain allowed", theirs + "?allow=elsewhere.test",
+        {"the movie's own origin", mine, "", "true parentAllowsChild true childAllowsParent true", true},
+        {"nothing allowed", theirs, "", "false parentAllowsChild false childAllowsParent false", false},
+        {"another domain allowed", theirs + "?allow=elsewhere.test", "",
          "false parentAllowsChild false childAllowsParent false", false},
-        {"the movie's host allowed", theirs + "?allow=127.0.0.1",
-         "false parentAllowsChild false childAllowsParent true", true},
-        {"the movie's URL allowed", theirs + "?allow=" + movie, "false parentAllowsChild false childAllowsParent true",
+        {"the movie's host allowed", theirs + "?allow=127.0.0.1", "", allowed, true},
+        {"the movie's URL allowed", theirs + "?allow=" + movie, "", allowed, true},
+        {"every domain allowed", theirs + "?allow=elsewhere.test|*", "", allowed, true},
+        {"the host allowed as insecure", theirs + "?insecure=127.0.0.1", "", allowed, true},
+        {"allowed from inside the movie's own application domain", theirs + "?allow=127.0.0.1", "&shared=true", allowed,
          true},
-        {"every domain allowed", theirs + "?allow=elsewhere.test|*",
-         "false parentAllowsChild false childAllowsParent true", true},
-        {"the host allowed as insecure", theirs + "?insecure=127.0.0.1",
-         "false parentAllowsChild false childAllowsParent true", true},
+        {"only the parent allowing the child", theirs, "&allow=localhost",
+         "false parentAllowsChild true childAllowsParent false", false},
     };
     for (const Case& c : cases) {
         // The child's own query names what it allows.
         std::string query = c.child;
         for (std::size_t at = 0; (at = query.find_first_of("?|", at)) != std::string::npos; ++at)
             query.replace(at, 1, query[at] == '?' ? "%3F" : "%7C");
-        const std::string url = movie + "?child=" + query;
+        const std::string url = movie + "?child=" + query + c.parent;
         const std::string page = fmt::format("child {} ", c.child);
         const std::string refused =
             page + "draw threw 2121 Error #2121: Security sandbox violation: BitmapData.draw: " + url +
             " cannot access " + c.child + ". This may be worked around by calling Security.allowDomain.";
-        EXPECT_EQ(play(url, 4), (Lines{page + (c.readable ? "content true" : "content threw 2121"),
+        EXPECT_EQ(play(url, 5), (Lines{page + (c.readable ? "bytes true" : "bytes threw 2121"),
+                                       page + (c.readable ? "content true" : "content threw 2121"),
                                        c.readable ? page + "drawn ffff0000" : refused,
                                        page + "sameDomain " + c.relations, "sandbox remote"}))
             << c.what;

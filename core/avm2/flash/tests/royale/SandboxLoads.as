@@ -20,10 +20,12 @@ import flash.net.Socket;
 import flash.net.URLLoader;
 import flash.net.URLRequest;
 import flash.net.URLStream;
+import flash.system.ApplicationDomain;
 import flash.system.LoaderContext;
 import flash.system.Security;
 import flash.utils.ByteArray;
-// Loads what its parameters name and tells what each load and socket heard:
+// Loads what its parameters name and tells what each load and socket heard
+// ("allow": a domain it lets in by Security.allowDomain first):
 // "loads" (URLs apart by "|", each read by a URLLoader, the last also by a
 // URLStream), "policy" (a policy file to name first) and "sockets"
 // ("host:port" pairs apart by "|", each sent "ping" once connected) and
@@ -35,8 +37,9 @@ import flash.utils.ByteArray;
 // "video" (a NetStream played in a Video, with its checkPolicyFile when
 // "check" is "true"; a few frames after its metadata drawn, and SoundMixer
 // asked as for "sound"), "gateway" (a NetConnection's call there, its
-// netStatus codes told) and "child" (a movie loaded by a Loader; once it ran,
-// its content asked for and drawn, and the LoaderInfo's sameDomain,
+// netStatus codes told) and "child" (a movie loaded by a Loader, into the
+// movie's own application domain when "shared" is "true"; once it ran, its
+// content and bytes asked for, it drawn, and the LoaderInfo's sameDomain,
 // parentAllowsChild and childAllowsParent told).
 public class SandboxLoads extends Sprite {
     private var kept:Array = [];
@@ -44,6 +47,7 @@ public class SandboxLoads extends Sprite {
         var p:Object = loaderInfo.parameters;
         trace("sandbox " + Security.sandboxType);
         if (p.policy) Security.loadPolicyFile(p.policy);
+        if (p.allow) Security.allowDomain(p.allow);
         var loads:Array = p.loads ? String(p.loads).split("|") : [];
         for (var i:int = 0; i < loads.length; i++) load(loads[i]);
         if (loads.length > 0) stream(loads[loads.length - 1]);
@@ -53,7 +57,7 @@ public class SandboxLoads extends Sprite {
         if (p.sound) sound(p.sound, p.check == "true");
         if (p.video) video(p.video, p.check == "true");
         if (p.gateway) remoting(p.gateway);
-        if (p.child) child(p.child);
+        if (p.child) child(p.child, p.shared == "true");
     }
     // Calls `then` once `frames` frames went by.
     private function after(frames:int, then:Function):void {
@@ -65,7 +69,7 @@ public class SandboxLoads extends Sprite {
         };
         addEventListener(Event.ENTER_FRAME, tick);
     }
-    private function child(url:String):void {
+    private function child(url:String, shared:Boolean):void {
         var loader:Loader = new Loader();
         kept.push(loader);
         loader.contentLoaderInfo.addEventListener(Event.COMPLETE, function(e:Event):void {
@@ -77,6 +81,11 @@ public class SandboxLoads extends Sprite {
                     trace("child " + url + " content " + (loader.content != null));
                 } catch (err:SecurityError) {
                     trace("child " + url + " content threw " + err.errorID);
+                }
+                try {
+                    trace("child " + url + " bytes " + (info.bytes.length > 0));
+                } catch (err:SecurityError) {
+                    trace("child " + url + " bytes threw " + err.errorID);
                 }
                 var into:BitmapData = new BitmapData(4, 4, true, 0);
                 try {
@@ -90,7 +99,7 @@ public class SandboxLoads extends Sprite {
         loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):void {
             trace("child " + url + " ioError " + e.errorID);
         });
-        loader.load(new URLRequest(url));
+        loader.load(new URLRequest(url), shared ? new LoaderContext(false, ApplicationDomain.currentDomain) : null);
     }
     private function sound(url:String, check:Boolean):void {
         var s:Sound = new Sound();
