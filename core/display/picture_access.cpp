@@ -52,11 +52,13 @@ std::optional<UnreadablePicture> unreadable(const Walk& w, const DisplayObject& 
 
 }  // namespace
 
-std::optional<UnreadablePicture> unreadable_picture(pennon_core::UpdateContext& ctx, const DisplayObject& tree) {
+std::optional<UnreadablePicture> unreadable_picture(pennon_core::UpdateContext& ctx, const DisplayObject& tree,
+                                                    const Movie* reader) {
     if (!pennon_core::requester_of(ctx).remote) return std::nullopt;
     const auto& root = ctx.root.root_movie;
-    const std::string reader_url = root.gc() ? root->url : std::string();
-    return unreadable(Walk{ctx, root.gc() ? &*root : nullptr, reader_url}, tree, nullptr, 0);
+    if (!reader) reader = root.gc() ? &*root : nullptr;
+    const std::string reader_url = reader ? reader->url : std::string();
+    return unreadable(Walk{ctx, reader, reader_url}, tree, nullptr, 0);
 }
 
 }  // namespace pennon_display

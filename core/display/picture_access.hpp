@@ -23,8 +23,10 @@ struct UnreadablePicture {
     int code = 0;
 };
 
-// The first object of `tree` the root movie may not read; none for a local
-// movie, which reads everything.
-std::optional<UnreadablePicture> unreadable_picture(pennon_core::UpdateContext& ctx, const DisplayObject& tree);
+// The first object of `tree` the movie `reader` (the drawing code's; the
+// root movie when none) may not read; none when the root movie is local,
+// which reads everything.
+std::optional<UnreadablePicture> unreadable_picture(pennon_core::UpdateContext& ctx, const DisplayObject& tree,
+                                                    const pennon_common::tag_utils::SwfMovieData* reader);
 
 }  // namespace pennon_display

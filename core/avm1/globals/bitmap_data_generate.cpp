@@ -206,13 +206,15 @@ Result<Value> draw_method(Activation& a, const pb::BitmapData& target, std::span
     auto* ctx = update_of(a);
     // What a remote movie may not read is not drawn; ActionScript 2 has no
     // error to tell it.
-    if (const auto* d = std::get_if<pennon_display::DisplayObject>(&*source); d && ctx)
-        if (const auto refused = pennon_display::unreadable_picture(*ctx, *d)) {
+    if (const auto* d = std::get_if<pennon_display::DisplayObject>(&*source); d && ctx) {
+        const auto clip = base_clip(a);
+        const auto* reader = clip && clip->base().movie.gc() ? &*clip->base().movie : nullptr;
+        if (const auto refused = pennon_display::unreadable_picture(*ctx, *d, reader)) {
             PENNON_WARN(kGenerateLog, "BitmapData.draw: {} cannot access {} (#{}); nothing is drawn",
-                        ctx->root.root_movie.gc() ? ctx->root.root_movie->url : std::string(), refused->url,
-                        refused->code);
+                        reader ? reader->url : std::string(), refused->url, refused->code);
             return Value::number(0);
         }
+    }
     pennon_render_display::DrawOptions options;
     options.transform = transform;
     options.smoothing = smoothing;

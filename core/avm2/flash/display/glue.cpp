@@ -107,10 +107,15 @@ std::uint8_t calling_swf_version(Context& cx) {
     return ctx.root.root_movie.gc() ? ctx.root.root_movie->version() : cx.swf_version;
 }
 
+const pennon_common::tag_utils::SwfMovieData* calling_movie(Context& cx) {
+    if (const auto movie = player_machine(cx).movie_of_domain(avm2::calling_domain(cx))) return movie->get();
+    const auto& root = update_context(cx).root.root_movie;
+    return root.gc() ? &*root : nullptr;
+}
+
 std::string calling_movie_url(Context& cx) {
-    if (const auto movie = player_machine(cx).movie_of_domain(avm2::calling_domain(cx))) return (*movie)->url;
-    auto& ctx = update_context(cx);
-    return ctx.root.root_movie.gc() ? ctx.root.root_movie->url : std::string();
+    const auto* movie = calling_movie(cx);
+    return movie ? movie->url : std::string();
 }
 
 }  // namespace pennon_avm2_flash

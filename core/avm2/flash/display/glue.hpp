@@ -56,8 +56,9 @@ pennon_wstr::WString wstring(avm2::AvmString s);
 // The SWF version of the movie whose code is running (the root movie's
 // when the running code has none).
 std::uint8_t calling_swf_version(Context& cx);
-// The URL of the movie whose code is running: the movie of the calling
-// code's domain, else the root movie's.
+// The movie whose code is running: the movie of the calling code's domain,
+// else the root movie; and its URL.
+const pennon_common::tag_utils::SwfMovieData* calling_movie(Context& cx);
 std::string calling_movie_url(Context& cx);
 
 }  // namespace pennon_avm2_flash

@@ -9,14 +9,13 @@ namespace pennon_avm2_flash {
 
 avm2::Result<void> check_picture_access(avm2::Context& cx, const DisplayObject& tree, std::string_view what) {
     auto& ctx = update_context(cx);
-    const auto found = pennon_display::unreadable_picture(ctx, tree);
+    const auto* reader = calling_movie(cx);
+    const auto found = pennon_display::unreadable_picture(ctx, tree, reader);
     if (!found) return {};
-    const auto& root = ctx.root.root_movie;
-    return avm2::fail(
-        avm2::Error::make(avm2::ErrorClass::SecurityError, found->code,
-                          {pennon_wstr::WString::from_utf8(what).as_wstr(),
-                           pennon_wstr::WString::from_utf8(root.gc() ? root->url : std::string()).as_wstr(),
-                           pennon_wstr::WString::from_utf8(found->url).as_wstr()}));
+    return avm2::fail(avm2::Error::make(avm2::ErrorClass::SecurityError, found->code,
+                                        {pennon_wstr::WString::from_utf8(what).as_wstr(),
+                                         pennon_wstr::WString::from_utf8(reader ? reader->url : "").as_wstr(),
+                                         pennon_wstr::WString::from_utf8(found->url).as_wstr()}));
 }
 
 }  // namespace pennon_avm2_flash

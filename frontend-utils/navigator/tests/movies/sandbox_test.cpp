@@ -443,6 +443,23 @@ above.load("{}");
     EXPECT_TRUE(server_->requests("/files/data.txt").empty()) << "the refused load never went out";
 }
 
+// The other way round: a movie another origin's movie loaded draws what its
+// loader shows only once the loader let it in.
+TEST_F(Sandbox, AMovieFromAnotherOriginDrawsItsLoaderOnlyWhereLetIn) {
+    fs::copy_file(std::string(AVM2_FLASH_ROYALE) + "/SandboxChild.swf", dir_ / "SandboxChild.swf");
+    const std::string movie = server_->http("/files/SandboxLoads.swf");
+    const std::string query = "?child=" + other("/files/SandboxChild.swf") + "%3Fdrawparent=true";
+    const auto drawn = [&](std::string_view parent) {
+        Lines lines = play(movie + query + std::string(parent), 6);
+        const auto it =
+            std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("parent"); });
+        return it == lines.end() ? std::string("no line") : *it;
+    };
+    EXPECT_EQ(drawn(""), "parent draw by its child threw 2121");
+    EXPECT_EQ(drawn("&allow=elsewhere.test"), "parent draw by its child threw 2121");
+    EXPECT_EQ(drawn("&allow=localhost"), "parent drawn by its child");
+}
+
 // ActionScript 2 movies, as a file of ours compiled them.
 void write_avm1_movie(const fs::path& path, const std::string& script) {
     auto block = avm1asm::assemble_block(avm1_twin::compile(script) + "\nEnd\n");

@@ -1,9 +1,12 @@
 package {
+import flash.display.BitmapData;
+import flash.events.Event;
 import flash.display.Sprite;
 import flash.system.Security;
 // A movie another one loads: a red square, which lets in the domains its
 // parameters name ("allow" by Security.allowDomain, "insecure" by
-// allowInsecureDomain, each apart by "|").
+// allowInsecureDomain, each apart by "|"), and, when "drawparent" is "true",
+// draws the stage it was put on once it is there and tells how that went.
 public class SandboxChild extends Sprite {
     public function SandboxChild() {
         var p:Object = loaderInfo.parameters;
@@ -12,6 +15,17 @@ public class SandboxChild extends Sprite {
         graphics.beginFill(0xFF0000);
         graphics.drawRect(0, 0, 20, 20);
         graphics.endFill();
+        if (p.drawparent == "true") addEventListener(Event.ENTER_FRAME, drawParent);
+    }
+    private function drawParent(e:Event):void {
+        if (!stage) return;
+        removeEventListener(Event.ENTER_FRAME, drawParent);
+        try {
+            new BitmapData(4, 4, true, 0).draw(stage);
+            trace("parent drawn by its child");
+        } catch (err:SecurityError) {
+            trace("parent draw by its child threw " + err.errorID);
+        }
     }
 }
 }

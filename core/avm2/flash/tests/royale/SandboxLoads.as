@@ -71,7 +71,7 @@ public class SandboxLoads extends Sprite {
     }
     private function child(url:String, shared:Boolean):void {
         var loader:Loader = new Loader();
-        kept.push(loader);
+        addChild(loader);
         loader.contentLoaderInfo.addEventListener(Event.COMPLETE, function(e:Event):void {
             after(3, function():void {
                 var info:LoaderInfo = loader.contentLoaderInfo;
