@@ -46,6 +46,9 @@ constexpr int max_redirects = 20;
 // A reader collecting a body is woken after this many bytes.
 constexpr std::uint64_t collect_wake_step = std::uint64_t{1} << 20;
 constexpr std::size_t receive_buffer = std::size_t{512} << 10;
+// Easy handles kept for the next transfers, enough for the loads a movie
+// runs at once.
+constexpr std::size_t kept_easy_handles = 64;
 
 namespace {
 // Every call below runs once libcurl was found: a transfer starts, and the
@@ -258,7 +261,7 @@ private:
             std::lock_guard lock(s->m);
             if (s->dropped) return;
         }
-        s->easy = navigator_curl().curl_easy_init();
+        s->easy = take_easy();
         if (!s->easy) {
             fail_before_answer(*s, HttpError{HttpError::Kind::Request, request_text(*s), {"out of memory"}});
             return;
@@ -359,6 +362,25 @@ private:
         navigator_curl().curl_multi_remove_handle(multi_, s.easy);
         CURL* e = std::exchange(s.easy, nullptr);
         auto keep = live_.extract(e);  // the state lives until this call returns
+        give_back_easy(e);
+    }
+
+    // Easy handles are kept for later transfers: a new one costs its
+    // allocations (the receive buffer among them) and libcurl's defaults set
+    // up again, once per load of a string of small ones. A kept one starts
+    // from libcurl's defaults too (curl_easy_reset) before it is configured.
+    CURL* take_easy() {
+        if (spare_easy_.empty()) return navigator_curl().curl_easy_init();
+        CURL* e = spare_easy_.back();
+        spare_easy_.pop_back();
+        navigator_curl().curl_easy_reset(e);
+        return e;
+    }
+    void give_back_easy(CURL* e) {
+        if (spare_easy_.size() < kept_easy_handles) {
+            spare_easy_.push_back(e);
+            return;
+        }
         navigator_curl().curl_easy_cleanup(e);
     }
 
@@ -655,6 +677,7 @@ private:
     CURLM* multi_ = nullptr;
     std::unordered_map<curl_socket_t, std::shared_ptr<Sock>> socks_;
     std::unordered_map<CURL*, std::shared_ptr<TransferState>> live_;
+    std::vector<CURL*> spare_easy_;
 };
 
 // Ready once the answer's headers are in, or the transfer failed before.
