@@ -32,6 +32,7 @@
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
 #include "platform/clock.hpp"
+#include "platform/spin_gate.hpp"
 #include "platform/thread.hpp"
 
 namespace pennon_navigator {
@@ -231,26 +232,42 @@ private:
     // Handlers that come close on one another (a string of loads: a
     // request, its answer, the next request) are awaited spinning for a
     // moment: a sleeping thread takes longer to wake than such a load's
-    // turn. A wait that was long ends it; handlers far apart never spin.
+    // turn. A wait that was long ends it; handlers far apart never spin. On
+    // a busy machine the spin only takes time from the threads that would
+    // send the handlers (the server, the player): the gate then has the
+    // thread sleep for a while.
     void run_loop() {
         using Clock = std::chrono::steady_clock;
         constexpr auto spin = std::chrono::microseconds(1000);
-        auto spin_until = Clock::time_point::min();
+        constexpr auto none = Clock::time_point::min();
+        auto spin_until = none;
+        pennon_platform::SpinGate gate;
+        // The spin under way: when it began and the thread's CPU time then.
+        std::optional<std::pair<Clock::time_point, std::chrono::nanoseconds>> began;
+        const auto spin_ended = [&](Clock::time_point now) {
+            if (!began) return;
+            gate.spun(now - began->first, pennon_platform::thread_cpu_time() - began->second, now);
+            began.reset();
+        };
         while (!io_.stopped()) {
             if (io_.poll() > 0) {
-                spin_until = Clock::now() + spin;
+                const auto now = Clock::now();
+                spin_ended(now);
+                spin_until = gate.open(now) ? now + spin : none;
                 continue;
             }
             const auto now = Clock::now();
             if (now < spin_until) {
+                if (!began) began.emplace(now, pennon_platform::thread_cpu_time());
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
 #endif
                 continue;
             }
+            spin_ended(now);
             if (io_.run_one() == 0) continue;
             const auto woke = Clock::now();
-            spin_until = woke - now < 2 * spin ? woke + spin : Clock::time_point::min();
+            spin_until = woke - now < 2 * spin && gate.open(woke) ? woke + spin : none;
         }
     }
 
