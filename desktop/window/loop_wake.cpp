@@ -40,15 +40,20 @@ bool LoopWake::wait(int timeout_ms) {
     // sleeping thread takes longer to wake than such a load takes. A wait
     // that ran out, or a wake that came later than twice the spin, ends it;
     // wakes far apart (a socket's messages) never spin.
+    // On a busy machine the spin only takes time from the threads that
+    // would wake it: the gate then has the loop sleep for a while.
     const auto entered = std::chrono::steady_clock::now();
-    if (spinning_) {
+    if (spinning_ && gate_.open(entered)) {
         const auto spin_until = entered + kSpin;
+        const auto cpu_before = pennon_platform::thread_cpu_time();
         for (unsigned i = 1; !signalled_.load(std::memory_order_acquire); ++i) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
             if (i % 16 == 0 && std::chrono::steady_clock::now() >= spin_until) break;
         }
+        const auto left = std::chrono::steady_clock::now();
+        gate_.spun(left - entered, pennon_platform::thread_cpu_time() - cpu_before, left);
     }
     if (signalled_.exchange(false, std::memory_order_acq_rel)) {
         std::uint64_t n;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/spin_gate.hpp"
+
 struct SDL_Window;
 struct _XDisplay;
 
@@ -33,6 +35,7 @@ private:
     std::atomic<bool> signalled_{false};
     // The last wait ended by a wake that came soon: the next one spins first.
     bool spinning_ = false;
+    pennon_platform::SpinGate gate_;
 };
 
 }  // namespace pennon_window

@@ -32,6 +32,7 @@
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
 #include "platform/clock.hpp"
+#include "platform/spin_gate.hpp"
 #include "platform/thread.hpp"
 
 namespace pennon_navigator {
@@ -46,6 +47,9 @@ constexpr int max_redirects = 20;
 // A reader collecting a body is woken after this many bytes.
 constexpr std::uint64_t collect_wake_step = std::uint64_t{1} << 20;
 constexpr std::size_t receive_buffer = std::size_t{512} << 10;
+// Easy handles kept for the next transfers, enough for the loads a movie
+// runs at once.
+constexpr std::size_t kept_easy_handles = 64;
 
 namespace {
 // Every call below runs once libcurl was found: a transfer starts, and the
@@ -228,26 +232,42 @@ private:
     // Handlers that come close on one another (a string of loads: a
     // request, its answer, the next request) are awaited spinning for a
     // moment: a sleeping thread takes longer to wake than such a load's
-    // turn. A wait that was long ends it; handlers far apart never spin.
+    // turn. A wait that was long ends it; handlers far apart never spin. On
+    // a busy machine the spin only takes time from the threads that would
+    // send the handlers (the server, the player): the gate then has the
+    // thread sleep for a while.
     void run_loop() {
         using Clock = std::chrono::steady_clock;
         constexpr auto spin = std::chrono::microseconds(1000);
-        auto spin_until = Clock::time_point::min();
+        constexpr auto none = Clock::time_point::min();
+        auto spin_until = none;
+        pennon_platform::SpinGate gate;
+        // The spin under way: when it began and the thread's CPU time then.
+        std::optional<std::pair<Clock::time_point, std::chrono::nanoseconds>> began;
+        const auto spin_ended = [&](Clock::time_point now) {
+            if (!began) return;
+            gate.spun(now - began->first, pennon_platform::thread_cpu_time() - began->second, now);
+            began.reset();
+        };
         while (!io_.stopped()) {
             if (io_.poll() > 0) {
-                spin_until = Clock::now() + spin;
+                const auto now = Clock::now();
+                spin_ended(now);
+                spin_until = gate.open(now) ? now + spin : none;
                 continue;
             }
             const auto now = Clock::now();
             if (now < spin_until) {
+                if (!began) began.emplace(now, pennon_platform::thread_cpu_time());
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
 #endif
                 continue;
             }
+            spin_ended(now);
             if (io_.run_one() == 0) continue;
             const auto woke = Clock::now();
-            spin_until = woke - now < 2 * spin ? woke + spin : Clock::time_point::min();
+            spin_until = woke - now < 2 * spin && gate.open(woke) ? woke + spin : none;
         }
     }
 
@@ -258,7 +278,7 @@ private:
             std::lock_guard lock(s->m);
             if (s->dropped) return;
         }
-        s->easy = navigator_curl().curl_easy_init();
+        s->easy = take_easy();
         if (!s->easy) {
             fail_before_answer(*s, HttpError{HttpError::Kind::Request, request_text(*s), {"out of memory"}});
             return;
@@ -359,6 +379,25 @@ private:
         navigator_curl().curl_multi_remove_handle(multi_, s.easy);
         CURL* e = std::exchange(s.easy, nullptr);
         auto keep = live_.extract(e);  // the state lives until this call returns
+        give_back_easy(e);
+    }
+
+    // Easy handles are kept for later transfers: a new one costs its
+    // allocations (the receive buffer among them) and libcurl's defaults set
+    // up again, once per load of a string of small ones. A kept one starts
+    // from libcurl's defaults too (curl_easy_reset) before it is configured.
+    CURL* take_easy() {
+        if (spare_easy_.empty()) return navigator_curl().curl_easy_init();
+        CURL* e = spare_easy_.back();
+        spare_easy_.pop_back();
+        navigator_curl().curl_easy_reset(e);
+        return e;
+    }
+    void give_back_easy(CURL* e) {
+        if (spare_easy_.size() < kept_easy_handles) {
+            spare_easy_.push_back(e);
+            return;
+        }
         navigator_curl().curl_easy_cleanup(e);
     }
 
@@ -655,6 +694,7 @@ private:
     CURLM* multi_ = nullptr;
     std::unordered_map<curl_socket_t, std::shared_ptr<Sock>> socks_;
     std::unordered_map<CURL*, std::shared_ptr<TransferState>> live_;
+    std::vector<CURL*> spare_easy_;
 };
 
 // Ready once the answer's headers are in, or the transfer failed before.

@@ -203,6 +203,47 @@ TEST_F(Http, UserAgentRefererCookiesAndContentType) {
     EXPECT_EQ(server().requests("/echo?lf").size(), before);
 }
 
+// Transfers one after another go over the same kept libcurl handle: each
+// sends its own method, body and headers, nothing of the one before.
+TEST_F(Http, ATransferKeepsNothingOfTheOneBeforeIt) {
+    auto s = settings();
+    s.referer = *pennon_url::Url::parse("https://portal.test/page");
+    auto nav = f.make(s);
+    const std::string redirected = "/redirect?code=303&to=/echo";
+    const struct {
+        bool post;
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        std::string method;
+        std::string present;
+        std::string absent;
+    } cases[] = {
+        {true, "/echo", {{"X-First", "one"}}, "k=v", "POST", "[\"X-First\", \"one\"]", "X-Second"},
+        {false, "/echo", {{"X-Second", "two"}}, "", "GET", "[\"X-Second\", \"two\"]", "X-First"},
+        {true, redirected, {{"X-Third", "three"}}, "gone", "GET", "[\"X-Third\", \"three\"]", "X-Second"},
+        {true, "/echo", {}, "again", "POST", "[\"Referer\", \"https://portal.test/page\"]", "X-Third"},
+        {false, "/echo", {}, "", "GET", "\"body\": \"\"", "Content-Length"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            Request r = Request::get(server().http(c.path));
+            if (c.post) {
+                r.method = pennon_core::NavigationMethod::Post;
+                r.body = std::pair{std::vector<std::uint8_t>(c.body.begin(), c.body.end()), "text/plain"};
+            }
+            r.headers = c.headers;
+            auto got = testing::load(f, *nav, r);
+            ASSERT_TRUE(got) << c.path << ": " << got.error();
+            const std::string seen = testing::text(*got);
+            EXPECT_NE(seen.find("\"method\": \"" + c.method + "\""), std::string::npos) << c.path << ": " << seen;
+            EXPECT_NE(seen.find(c.present), std::string::npos) << c.path << ": " << seen;
+            EXPECT_EQ(seen.find(c.absent), std::string::npos) << c.path << ": " << seen;
+            if (c.method == "POST") EXPECT_NE(seen.find("\"body\": \"" + c.body + "\""), std::string::npos) << seen;
+        }
+    }
+}
+
 TEST_F(Http, StatusesAreHttpNotOkAndABusyServerIsAskedAgainByThePlayer) {
     auto nav = f.make(settings());
     auto r = f.run(nav->fetch(Request::get(server().http("/status/404"))));
