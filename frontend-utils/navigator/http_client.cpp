@@ -394,6 +394,10 @@ private:
         return e;
     }
     void give_back_easy(CURL* e) {
+        // curl_easy_reset keeps a handle's share, and the share's lock
+        // callbacks point into its cookie jar, which may be gone by the
+        // handle's next transfer: the handle leaves it while the jar lives.
+        navigator_curl().curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
         if (spare_easy_.size() < kept_easy_handles) {
             spare_easy_.push_back(e);
             return;
