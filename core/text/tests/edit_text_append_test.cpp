@@ -57,6 +57,8 @@ void expect_same_layout(const Layout& got, const Layout& want) {
         EXPECT_EQ(g.start, w.start);
         EXPECT_EQ(g.end, w.end);
         EXPECT_EQ(g.span_start, w.span_start);
+        ASSERT_TRUE(g.line_span && w.line_span);
+        EXPECT_TRUE(g.line_span->equal_format(*w.line_span));
         EXPECT_EQ(g.top, w.top);
         EXPECT_EQ(g.bounds, w.bounds);
         EXPECT_EQ(g.text_bounds, w.text_bounds);
@@ -103,6 +105,17 @@ const std::vector<std::string> kHtml = {
     "<p>end</p>",
 };
 
+// Paragraphs of other alignments between the appended ones, each line
+// starting inside a span begun on the line before: the format governing a
+// resumed line comes from far back.
+const std::vector<std::string> kAligned = {
+    "<p align='center'>centered <b>bold</b> start</p>",
+    "<p>left again with <b>bold</b> in it</p>",
+    "<p align='right'>right <i>italic</i></p>",
+    "<p>plain <b>tail</b> that is long enough to wrap over the width of the field once</p>",
+    "<p>last <b>one</b></p>",
+};
+
 std::string joined(const std::vector<std::string>& pieces, std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += pieces[i];
@@ -119,6 +132,8 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
         {"text += of a known prefix, not wrapping", Grow::SetKnownText, 0, kPlain},
         {"htmlText +=, wrapping", Grow::SetHtmlText, F::WORD_WRAP | F::HTML, kHtml},
         {"htmlText +=, not wrapping", Grow::SetHtmlText, F::HTML, kHtml},
+        {"htmlText += between aligned paragraphs, wrapping", Grow::SetHtmlText, F::WORD_WRAP | F::HTML, kAligned},
+        {"htmlText += between aligned paragraphs, not wrapping", Grow::SetHtmlText, F::HTML, kAligned},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
