@@ -654,9 +654,18 @@ std::size_t EditTextData::maxscroll() const {
     if (lines.empty()) return 1;
     const std::int64_t height = std::int64_t(bounds_.y_max) - bounds_.y_min;
     const std::int64_t limit = std::int64_t(layout_.text_height) - height + 80;
-    for (const auto& l : lines)
-        if (l.bounds.y_min >= limit) return 1 + l.index;
-    return 1 + lines.back().index;
+    const auto first_reaching = [&](std::size_t from) {
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].bounds.y_min >= limit) return 1 + lines[i].index;
+        return 1 + lines.back().index;
+    };
+    // The first line that reaches the limit is among the last screenful: from
+    // the end, a line short of it with none before it reaching down to it
+    // bounds the search (a chat log asks after every line it adds).
+    for (std::size_t q = lines.size(); q-- > 0;)
+        if (lines[q].bounds.y_min < limit && (q == 0 || lines[q - 1].bounds_so_far.y_max < limit))
+            return first_reaching(q + 1);
+    return first_reaching(0);
 }
 
 std::size_t EditTextData::bottom_scroll() const {

@@ -77,6 +77,18 @@ void expect_same_layout(const Layout& got, const Layout& want) {
     EXPECT_EQ(got.has_small_text, want.has_small_text);
 }
 
+// maxscroll as its definition reads: the first line from the top that
+// reaches the top of the last screenful.
+std::size_t maxscroll_by_walk(EditTextData& e) {
+    const auto& lines = e.layout().lines;
+    if (lines.empty()) return 1;
+    const std::int64_t limit =
+        std::int64_t(e.layout().text_height) - (std::int64_t(e.bounds().y_max) - e.bounds().y_min) + 80;
+    for (const auto& l : lines)
+        if (l.bounds.y_min >= limit) return 1 + l.index;
+    return 1 + lines.back().index;
+}
+
 struct Case {
     const char* name;
     Grow grow;
@@ -142,7 +154,7 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
         EditTextMovie movie;
         movie.font = &ctx.embedded();
         auto e = EditTextData::from_swf_tag(ctx, t, movie);
-        std::size_t lines_before = 0;
+        std::size_t lines_before = 0, scrolled = 1;
         for (std::size_t i = 0; i < c.pieces.size(); ++i) {
             SCOPED_TRACE(i);
             const WString piece = W(c.pieces[i]);
@@ -169,10 +181,13 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
             EditTextData full = e;
             full.relayout_from(ctx, std::nullopt);
             expect_same_layout(e.layout(), full.layout());
+            EXPECT_EQ(e.maxscroll(), maxscroll_by_walk(e));
+            scrolled = std::max(scrolled, e.maxscroll());
             EXPECT_GE(e.layout().lines.size(), lines_before);
             lines_before = e.layout().lines.size();
         }
         EXPECT_GE(lines_before, c.flags & F::WORD_WRAP ? 8u : 5u);
+        if (c.flags & F::WORD_WRAP) EXPECT_GT(scrolled, 1u);
     }
 }
 
