@@ -476,17 +476,21 @@ void EditTextData::admit_layout(bool word_wrap, std::int32_t width) {
     const WStr text = spans_.text().as_wstr();
     auto& counts = break_counts_;
     if (counts.counted > len) counts = {};
-    // What is kept is counted to the end of the last paragraph: an append
-    // reads its last paragraph again, and the text before it stays counted.
+    // What is kept is counted to the start of the last paragraph (a break
+    // that ends the text ends it): an append reads its last paragraph again,
+    // and the text before it stays counted.
     const std::size_t from = counts.counted;
-    std::uint64_t tail_tabs = 0;
+    std::uint64_t tail_breaks = 0, tail_tabs = 0;
     for (auto i = static_cast<std::uint32_t>(from); i < len; ++i) {
         const auto c = text.at(i);
         if (c == '\r' || c == '\n') {
-            ++counts.breaks;
-            counts.tabs += tail_tabs;
-            tail_tabs = 0;
-            counts.counted = i + 1;
+            ++tail_breaks;
+            if (i + 1 < len) {
+                counts.breaks += tail_breaks;
+                counts.tabs += tail_tabs;
+                tail_breaks = tail_tabs = 0;
+                counts.counted = i + 1;
+            }
         } else if (c == '\t') {
             ++tail_tabs;
         }
@@ -506,7 +510,7 @@ void EditTextData::admit_layout(bool word_wrap, std::int32_t width) {
         at = start;
     }
     const std::uint64_t weight =
-        layout_weight(text, tail_size, word_wrap, width, 1 + counts.breaks, counts.tabs + tail_tabs);
+        layout_weight(text, tail_size, word_wrap, width, 1 + counts.breaks + tail_breaks, counts.tabs + tail_tabs);
     if (weight < layout_weight_ + kAsked ||
         admission::admits_weighed(weight - layout_weight_, admission::Kind::Needed, "a text field's layout")) {
         layout_weight_ = weight;
