@@ -16,9 +16,11 @@ using K = swf::avm1::types::ActionKind;
 Value str(AvmString s) { return Value::string(s); }
 
 AvmString concat(Activation& a, AvmString l, AvmString r) {
-    // A long result asks the memory admission first; a refusal keeps the
-    // left part and ends the script at its next step count.
-    const uint64_t bytes = (uint64_t{l.len()} + r.len()) * 2;
+    // A long new buffer asks the memory admission first; a refusal keeps the
+    // left part and ends the script at its next step count. An append into
+    // room the left side's buffer holds asks nothing: asking at every append
+    // to a long string read the process's footprint each time.
+    const uint64_t bytes = AvmString::concat_allocation(l, r);
     if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return l;
     if (bytes >= kAdmitStorageFrom) {
         try {

@@ -7,6 +7,7 @@
 #include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/coerce.hpp"
+#include "memory/alloc_admission.hpp"
 #include "wstr/parse.hpp"
 
 namespace pennon_core::avm2 {
@@ -24,6 +25,21 @@ Error range_error_1125(Context& cx, double index, size_t length) {
 Value index_value(uint32_t i) { return i < 0x8000'0000u ? Value::integer(static_cast<int32_t>(i)) : Value::number(i); }
 
 }  // namespace
+
+void AdmittedElements::add(uint64_t bytes) noexcept {
+    if (bytes == 0) return;
+    // Those of an earlier reading are in it now.
+    const uint64_t reading = pennon_memory::alloc_admission::publishes();
+    if (bytes_ != 0 && reading_ != reading) bytes_ = 0;
+    bytes_ += bytes;
+    reading_ = reading;
+}
+
+void AdmittedElements::release() noexcept {
+    if (bytes_ != 0 && reading_ == pennon_memory::alloc_admission::publishes())
+        pennon_memory::alloc_admission::note_freed(bytes_);
+    bytes_ = 0;
+}
 
 std::optional<VectorIndexName> vector_index_name(const Multiname& name) {
     if (!is_plain_public(name)) return std::nullopt;

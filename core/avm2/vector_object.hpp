@@ -2,6 +2,7 @@
 // Vector objects: the shared base and the typed elements. Numeric names read
 // and write elements; vectors never take dynamic properties.
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/class_object.hpp"
@@ -9,10 +10,43 @@
 
 namespace pennon_core::avm2 {
 
+// The bytes memory admission let a vector's elements take, and the reading
+// they await: dropped before that reading, they leave the admitted count, so
+// a run making and dropping large vectors is not refused for its garbage. A
+// copy of the storage holds none of them.
+class AdmittedElements {
+public:
+    AdmittedElements() noexcept = default;
+    AdmittedElements(const AdmittedElements&) noexcept {}
+    AdmittedElements& operator=(const AdmittedElements& o) noexcept {
+        if (this != &o) release();
+        return *this;
+    }
+    AdmittedElements(AdmittedElements&& o) noexcept : bytes_(std::exchange(o.bytes_, 0)), reading_(o.reading_) {}
+    AdmittedElements& operator=(AdmittedElements&& o) noexcept {
+        if (this != &o) {
+            release();
+            bytes_ = std::exchange(o.bytes_, 0);
+            reading_ = o.reading_;
+        }
+        return *this;
+    }
+    ~AdmittedElements() { release(); }
+
+    // `bytes` more were admitted.
+    void add(uint64_t bytes) noexcept;
+    void release() noexcept;
+
+private:
+    uint64_t bytes_ = 0;
+    uint64_t reading_ = 0;
+};
+
 struct VectorStorage {
     std::vector<Value> storage;  // no holes
     Class value_type;            // null: Vector.<*>
     bool is_fixed = false;
+    AdmittedElements admitted{};
 
     size_t length() const noexcept { return storage.size(); }
     void trace(pennon_gc::Tracer& t) const {

@@ -166,6 +166,31 @@ std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, Av
     return own_buffer(mc, std::move(buf));
 }
 
+uint64_t AvmString::concat_allocation(AvmString left, AvmString right) noexcept {
+    if (left.is_empty() || right.is_empty()) return 0;
+    const WStr l = left.as_wstr();
+    const WStr r = right.as_wstr();
+    const uint64_t n = uint64_t{l.len()} + r.len();
+    if (n > WStr::MAX_LEN) return 0;
+    const AvmStringRepr& o = left.repr_->owner_ ? *left.repr_->owner_ : *left.repr_;
+    const unsigned shift = l.is_wide() ? 1 : 0;
+    const auto* frontier = static_cast<const uint8_t*>(o.ptr_) + (size_t{o.chars_used_} << shift);
+    const auto* left_end = static_cast<const uint8_t*>(l.data()) + (size_t{l.len()} << shift);
+    const bool at_frontier = left_end == frontier;
+    if ((l.is_wide() || !r.is_wide()) && o.capacity() != 0 && at_frontier) {
+        if (o.capacity() - o.chars_used_ >= r.len()) return 0;
+        // As grow_in_place grows it: its pages are taken as they are written.
+        if (o.capacity() >= kReservedFrom) {
+            const size_t bytes = reserved::size_of(o.ptr_);
+            if (bytes != 0 && uint64_t{o.chars_used_} + r.len() <= (bytes >> shift)) return uint64_t{r.len()} << shift;
+        }
+    }
+    const bool wide = l.is_wide() || r.is_wide();
+    const bool outgrown = left.is_dependent() && at_frontier;
+    if (outgrown && n > kReservedFrom) return n << (wide ? 1 : 0);
+    return uint64_t{outgrown ? append_capacity(n) : concat_capacity(n)} << (wide ? 1 : 0);
+}
+
 bool AvmString::grow_in_place(Mutation& mc, const AvmStringRepr& o, uint32_t more) {
     if (o.capacity() < kReservedFrom) return false;
     const size_t bytes = reserved::size_of(o.ptr_);

@@ -98,6 +98,11 @@ public:
                                                                 AvmString right);
     static AvmString concat(pennon_gc::Mutation& mc, AvmString left, AvmString right);
 
+    // The bytes concat(left, right) takes anew: none when it appends into
+    // room its buffer holds, the units it writes when that buffer grows in
+    // its own mapping, else the new buffer's. 0 when the result is too long.
+    static uint64_t concat_allocation(AvmString left, AvmString right) noexcept;
+
     // The capacity of the new buffer a concatenation of combined length n gets.
     static uint32_t concat_capacity(uint64_t n);
     // The capacity of the new buffer of an appended string that outgrew its

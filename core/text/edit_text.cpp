@@ -396,26 +396,29 @@ std::optional<Layout> EditTextData::relayout_incremental(LayoutContext& ctx, std
     if (!found) return std::nullopt;
     const std::size_t s = lines[*found].start;
     if (s >= text.len()) return std::nullopt;
-    const std::size_t want_span_start = lines[*found - 1].span_start;
-    // The span that starts there, looked for from the end: a text grown at
-    // its end has it among its last.
+    const LayoutLine& before = lines[*found - 1];
+    if (!before.line_span) return std::nullopt;
+    // The first span that starts before the paragraph, looked for from the
+    // end: a text grown at its end has it among its last.
     std::size_t at = text.len();
     std::size_t span_index = spans_.spans().size();
-    while (span_index > 0 && at > want_span_start) {
+    while (span_index > 0 && at >= s) {
         const std::size_t n = spans_.spans()[--span_index].span_length;
         if (n > at) return std::nullopt;
         at -= n;
     }
-    if (at != want_span_start || span_index == spans_.spans().size()) return std::nullopt;
+    if (at >= s || at < before.span_start || span_index == spans_.spans().size()) return std::nullopt;
 
     // The kept lines move into the builder: copying them would make every
     // append cost the whole text.
     const std::size_t next_index = lines[*found].index;
     const std::int32_t next_top = lines[*found].top;
+    const std::shared_ptr<const TextSpan> line_span = before.line_span;
+    const std::size_t line_span_start = before.span_start;
     std::vector<LayoutLine> kept = std::move(layout_.lines);
     kept.resize(*found);
     LayoutBuilder b(ctx, params, text, width);
-    b.resume(std::move(kept), next_index, next_top, spans_.spans()[span_index], at, layout_.uses_windows_metrics,
+    b.resume(std::move(kept), next_index, next_top, line_span, line_span_start, layout_.uses_windows_metrics,
              layout_.uses_device_font);
     std::size_t start = at;
     for (std::size_t i = span_index; i < spans_.spans().size(); ++i) {
@@ -444,12 +447,8 @@ namespace {
 // every tab.
 constexpr std::uint64_t kPerUnit = 4, kPerLine = 600, kPerBox = 120;
 
-std::uint64_t layout_weight(const FormatSpans& spans, bool word_wrap, std::int32_t width, std::uint64_t breaks,
+std::uint64_t layout_weight(WStr text, double size, bool word_wrap, std::int32_t width, std::uint64_t breaks,
                             std::uint64_t tabs) {
-    const WStr text = spans.text().as_wstr();
-    double size = 0.0;
-    for (const auto& span : spans.spans())
-        if (span.size > 0.0 && (size == 0.0 || span.size < size)) size = span.size;
     std::uint64_t lines = breaks;
     if (word_wrap && size > 0.0) {
         const double per_line = std::max(1.0, width / (size * swf::Twips::kTwipsPerPixel * 0.5));
@@ -477,13 +476,41 @@ void EditTextData::admit_layout(bool word_wrap, std::int32_t width) {
     const WStr text = spans_.text().as_wstr();
     auto& counts = break_counts_;
     if (counts.counted > len) counts = {};
-    for (auto i = static_cast<std::uint32_t>(counts.counted); i < len; ++i) {
+    // What is kept is counted to the start of the last paragraph (a break
+    // that ends the text ends it): an append reads its last paragraph again,
+    // and the text before it stays counted.
+    const std::size_t from = counts.counted;
+    std::uint64_t tail_breaks = 0, tail_tabs = 0;
+    for (auto i = static_cast<std::uint32_t>(from); i < len; ++i) {
         const auto c = text.at(i);
-        if (c == '\r' || c == '\n') ++counts.breaks;
-        else if (c == '\t') ++counts.tabs;
+        if (c == '\r' || c == '\n') {
+            ++tail_breaks;
+            if (i + 1 < len) {
+                counts.breaks += tail_breaks;
+                counts.tabs += tail_tabs;
+                tail_breaks = tail_tabs = 0;
+                counts.counted = i + 1;
+            }
+        } else if (c == '\t') {
+            ++tail_tabs;
+        }
     }
-    counts.counted = len;
-    const std::uint64_t weight = layout_weight(spans_, word_wrap, width, 1 + counts.breaks, counts.tabs);
+    // The spans over the newly counted text, from the end: the text before
+    // it kept its formats.
+    double tail_size = counts.min_size;
+    std::size_t at = len;
+    for (auto i = spans_.spans().size(); i-- > 0 && at > from;) {
+        const auto& span = spans_.spans()[i];
+        const std::size_t start = at - std::min<std::size_t>(at, span.span_length);
+        if (span.size > 0.0) {
+            if (tail_size == 0.0 || span.size < tail_size) tail_size = span.size;
+            if (start < counts.counted && (counts.min_size == 0.0 || span.size < counts.min_size))
+                counts.min_size = span.size;
+        }
+        at = start;
+    }
+    const std::uint64_t weight =
+        layout_weight(text, tail_size, word_wrap, width, 1 + counts.breaks + tail_breaks, counts.tabs + tail_tabs);
     if (weight < layout_weight_ + kAsked ||
         admission::admits_weighed(weight - layout_weight_, admission::Kind::Needed, "a text field's layout")) {
         layout_weight_ = weight;
@@ -631,9 +658,18 @@ std::size_t EditTextData::maxscroll() const {
     if (lines.empty()) return 1;
     const std::int64_t height = std::int64_t(bounds_.y_max) - bounds_.y_min;
     const std::int64_t limit = std::int64_t(layout_.text_height) - height + 80;
-    for (const auto& l : lines)
-        if (l.bounds.y_min >= limit) return 1 + l.index;
-    return 1 + lines.back().index;
+    const auto first_reaching = [&](std::size_t from) {
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].bounds.y_min >= limit) return 1 + lines[i].index;
+        return 1 + lines.back().index;
+    };
+    // The first line that reaches the limit is among the last screenful: from
+    // the end, a line short of it with none before it reaching down to it
+    // bounds the search (a chat log asks after every line it adds).
+    for (std::size_t q = lines.size(); q-- > 0;)
+        if (lines[q].bounds.y_min < limit && (q == 0 || lines[q - 1].bounds_so_far.y_max < limit))
+            return first_reaching(q + 1);
+    return first_reaching(0);
 }
 
 std::size_t EditTextData::bottom_scroll() const {

@@ -294,6 +294,7 @@ private:
     struct BreakCounts {
         std::size_t counted = 0;
         std::uint64_t breaks = 0, tabs = 0;
+        double min_size = 0.0;  // the smallest span size over the counted text
     };
     BreakCounts break_counts_;
 

@@ -213,6 +213,7 @@ void LayoutBuilder::lay_out_span(std::size_t start, WStr text, const TextSpan& s
         } else {
             line_span_ = span;
             line_span_start_ = span_start;
+            line_span_kept_.reset();
             line_ = m;
         }
     }
@@ -576,6 +577,8 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
     line.start = line_start;
     line.end = end;
     line.span_start = line_span_start_;
+    if (!line_span_kept_) line_span_kept_ = std::make_shared<const TextSpan>(line_span_);
+    line.line_span = line_span_kept_;
     line.ascent = line_.ascent;
     line.descent = line_.descent;
     line.leading = line_.leading;
@@ -593,8 +596,9 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
     lines_.push_back(std::move(line));
 }
 
-void LayoutBuilder::resume(std::vector<LayoutLine> kept, std::size_t next_index, std::int32_t top, const TextSpan& span,
-                           std::size_t span_start, bool uses_windows_metrics, bool uses_device_font) {
+void LayoutBuilder::resume(std::vector<LayoutLine> kept, std::size_t next_index, std::int32_t top,
+                           std::shared_ptr<const TextSpan> span, std::size_t span_start, bool uses_windows_metrics,
+                           bool uses_device_font) {
     lines_ = std::move(kept);
     bounds_.reset();
     text_bounds_.reset();
@@ -612,8 +616,9 @@ void LayoutBuilder::resume(std::vector<LayoutLine> kept, std::size_t next_index,
     first_of_paragraph_ = true;
     flags_.uses_windows_metrics = uses_windows_metrics;
     flags_.uses_device_font = uses_device_font;
-    line_span_ = span;
+    line_span_ = *span;
     line_span_start_ = span_start;
+    line_span_kept_ = std::move(span);
 }
 
 Layout LayoutBuilder::end_layout(const FormatSpans& spans) {

@@ -69,6 +69,10 @@ struct LayoutLine {
     LayoutRect bounds;
     std::size_t start = 0, end = 0;
     std::size_t span_start = 0;
+    // The span whose format governs the line (the one at `span_start`), as it
+    // was laid out: a relayout resuming after this line reads it here rather
+    // than walking the spans back to it, which may be the text's first.
+    std::shared_ptr<const TextSpan> line_span;
     std::optional<LayoutRect> text_bounds;
     std::int32_t ascent = 0, descent = 0, leading = 0;
     std::int32_t top = 0;
@@ -101,8 +105,9 @@ public:
     Layout end_layout(const FormatSpans& spans);
     // Resumes after kept lines: the next line is `next_index` at `top`, the
     // first of a paragraph, governed by `span` that starts at `span_start`.
-    void resume(std::vector<LayoutLine> kept, std::size_t next_index, std::int32_t top, const TextSpan& span,
-                std::size_t span_start, bool uses_windows_metrics, bool uses_device_font);
+    void resume(std::vector<LayoutLine> kept, std::size_t next_index, std::int32_t top,
+                std::shared_ptr<const TextSpan> span, std::size_t span_start, bool uses_windows_metrics,
+                bool uses_device_font);
 
 private:
     struct Metrics {
@@ -131,6 +136,8 @@ private:
     std::vector<LayoutBox> boxes_;
     TextSpan line_span_;
     std::size_t line_span_start_ = 0;
+    // line_span_ shared by the lines it governs; reset when line_span_ changes.
+    std::shared_ptr<const TextSpan> line_span_kept_;
     std::shared_ptr<const FontSet> font_set_;
     // The complete formats and font sets of the last few spans, shared by the
     // boxes of every span equal to one of them: rich text mostly alternates

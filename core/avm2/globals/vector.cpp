@@ -80,19 +80,21 @@ Result<std::vector<Value>> coerce_all(Avm2& m, Class t, std::span<const Value> v
     return out;
 }
 
-// Growth to `length` elements: large sizes ask memory admission first.
-Result<void> admit_length(uint64_t length) {
+// Growth to `length` elements: large sizes ask memory admission first. The
+// bytes admitted.
+Result<uint64_t> admit_length(uint64_t length) {
     const uint64_t bytes = length * sizeof(Value);
-    if (bytes >= (uint64_t{1} << 20) && !pennon_memory::alloc_admission::admits_weighed(
-                                            bytes, pennon_memory::alloc_admission::Kind::Needed, "a Vector's elements"))
+    if (bytes < (uint64_t{1} << 20)) return uint64_t{0};
+    if (!pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
+                                                        "a Vector's elements"))
         return fail(out_of_memory());
-    return {};
+    return bytes;
 }
 
 // An element appended, the buffer's doubling admitted first.
 Result<void> append(std::vector<Value>& out, Value v) {
     if (out.size() == out.capacity() && out.size() >= 4096) {
-        if (auto r = admit_length(out.size() * 2); !r) return r;
+        if (auto r = admit_length(out.size() * 2); !r) return std::unexpected(std::move(r.error()));
     }
     out.push_back(v);
     return {};
@@ -101,7 +103,8 @@ Result<void> append(std::vector<Value>& out, Value v) {
 // Room for `more` elements at the end of a vector's storage: only a growth of
 // the buffer asks admission, for the part it adds (at least doubling, so that a
 // push at a time asks once per doubling, not once per element).
-Result<void> reserve_more(std::vector<Value>& storage, uint64_t more) {
+Result<void> reserve_more(VectorStorage& elements, uint64_t more) {
+    std::vector<Value>& storage = elements.storage;
     const uint64_t needed = uint64_t{storage.size()} + more;
     if (needed <= storage.capacity()) return {};
     const uint64_t grown = std::max<uint64_t>(needed, 2 * uint64_t{storage.capacity()});
@@ -110,6 +113,7 @@ Result<void> reserve_more(std::vector<Value>& storage, uint64_t more) {
         !pennon_memory::alloc_admission::admits_weighed(added, pennon_memory::alloc_admission::Kind::Needed,
                                                         "a Vector's elements"))
         return fail(out_of_memory());
+    if (grown * sizeof(Value) >= (uint64_t{1} << 20)) elements.admitted.add(added);
     const std::size_t before = storage.capacity() * sizeof(Value);
     storage.reserve(static_cast<std::size_t>(grown));
     note_outside_growth(before, storage.capacity() * sizeof(Value));
@@ -173,9 +177,11 @@ bool same(Value a, Value b) {
 
 Result<void> resize(Context& cx, Object o, uint32_t length) {
     if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
-    if (auto r = admit_length(length); !r) return r;
+    const uint64_t admitted = PENNON_TRY(admit_length(length));
     const Value fill = default_value(value_type(o));
-    std::vector<Value>& storage = vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage;
+    auto elements = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+    elements->admitted.add(admitted);
+    std::vector<Value>& storage = elements->storage;
     const std::size_t before = storage.capacity() * sizeof(Value);
     storage.resize(length, fill);
     // Weighed by the run's memory check and paced collections.
@@ -222,7 +228,7 @@ Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
     if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
     auto values = PENNON_TRY(coerce_all(m, value_type(o), args));
     auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
-    PENNON_TRY_VOID(reserve_more(storage->storage, values.size()));
+    PENNON_TRY_VOID(reserve_more(*storage, values.size()));
     storage->storage.insert(storage->storage.end(), values.begin(), values.end());
     return count_value(storage->length());
 }
@@ -232,7 +238,7 @@ Result<Value> unshift(Context& cx, Value self, std::span<const Value> args) {
     auto values = PENNON_TRY(coerce_all(m, value_type(o), args));
     if (!values.empty() && vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
     auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
-    PENNON_TRY_VOID(reserve_more(storage->storage, values.size()));
+    PENNON_TRY_VOID(reserve_more(*storage, values.size()));
     storage->storage.insert(storage->storage.begin(), values.begin(), values.end());
     return count_value(storage->length());
 }
@@ -351,7 +357,7 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
         if (!is_vector(a) || family(value_type(a.as_object())) != family(t))
             return fail(coercion_error(m, a, family_name(family(t))));
         const std::vector<Value> more = vector_data(a.as_object()).vector.borrow()->storage;
-        PENNON_TRY_VOID(admit_length(items.size() + more.size()));
+        PENNON_TRY(admit_length(items.size() + more.size()));
         for (size_t i = 0; i < more.size(); ++i) {
             auto v = PENNON_TRY(coerce_element(m, t, more[i]));
             if (fixed) return fail(fixed_error());
@@ -397,10 +403,11 @@ Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
     uint64_t end = count >= 0 ? start + static_cast<uint64_t>(count)
                               : static_cast<uint64_t>(std::max<int64_t>(int64_t(n) + count, 0));
     end = std::max(std::min(end, n), start);
-    PENNON_TRY_VOID(admit_length(n - (end - start) + items.size()));
+    const uint64_t admitted = PENNON_TRY(admit_length(n - (end - start) + items.size()));
     std::vector<Value> removed;
     {
         auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
+        storage->admitted.add(admitted);
         auto& s = storage->storage;
         const auto first = s.begin() + static_cast<ptrdiff_t>(start), last = s.begin() + static_cast<ptrdiff_t>(end);
         removed.assign(first, last);

@@ -79,6 +79,50 @@ TEST_F(StringsTest, ConcatAppendsInPlaceAtTheFrontierOnly) {
     });
 }
 
+// What a concatenation takes anew, asked before it: nothing when it appends
+// into room its buffer holds or grows in its own mapping (then the units it
+// writes), else the bytes of the buffer it makes.
+TEST_F(StringsTest, ConcatAllocationIsWhatTheConcatTakes) {
+    with([](StringContext& ctx, Root&) {
+        Mutation& mc = ctx.gc();
+        const AvmString ab = AvmString::concat(mc, ctx.make_char('a'), ctx.make_char('b'));
+        const AvmString wide = AvmString::make(mc, WString::from_utf8("\xe4\xb8\xad"));
+        std::string piece(4096, 'p');
+        AvmString chain = ctx.make_char('c');
+        while (chain.len() <= (2u << 20)) chain = AvmString::concat(mc, chain, AvmString::new_utf8(mc, piece));
+        ASSERT_NE(reserved::size_of(chain.repr()->owner()->ptr()), 0u);
+        // A piece longer than the room the chain's buffer holds: it grows.
+        const AvmStringRepr& grown = *chain.repr()->owner();
+        const AvmString p = AvmString::new_utf8(mc, std::string(grown.capacity() - grown.chars_used() + 1, 'q'));
+        struct Row {
+            const char* what;
+            AvmString left, right;
+            bool in_place;
+        };
+        const Row rows[] = {
+            {"room in the buffer", ab, ctx.make_char('c'), true},
+            {"the left side short of the frontier", ab, ctx.make_char('d'), false},
+            {"a wide right side on a narrow buffer", ab, wide, false},
+            {"a chain grown in its own mapping", chain, p, true},
+            {"an empty side", ab, AvmString::new_ascii_static(mc, ""), true},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            const AvmStringRepr& owner = row.left.is_dependent() ? *row.left.repr()->owner() : *row.left.repr();
+            const bool room = owner.capacity() - owner.chars_used() >= row.right.len();
+            const uint64_t asked = AvmString::concat_allocation(row.left, row.right);
+            const AvmString out = AvmString::concat(mc, row.left, row.right);
+            if (row.in_place) {
+                EXPECT_EQ(out.as_wstr().data(), row.left.as_wstr().data());
+                EXPECT_EQ(asked, room ? 0u : uint64_t{row.right.len()});
+            } else {
+                EXPECT_NE(out.as_wstr().data(), row.left.as_wstr().data());
+                EXPECT_EQ(asked, out.repr()->gc_external_bytes());
+            }
+        }
+    });
+}
+
 TEST_F(StringsTest, ConcatWidthAndEmptySides) {
     with([](StringContext& ctx, Root&) {
         Mutation& mc = ctx.gc();

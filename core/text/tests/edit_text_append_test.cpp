@@ -57,6 +57,8 @@ void expect_same_layout(const Layout& got, const Layout& want) {
         EXPECT_EQ(g.start, w.start);
         EXPECT_EQ(g.end, w.end);
         EXPECT_EQ(g.span_start, w.span_start);
+        ASSERT_TRUE(g.line_span && w.line_span);
+        EXPECT_TRUE(g.line_span->equal_format(*w.line_span));
         EXPECT_EQ(g.top, w.top);
         EXPECT_EQ(g.bounds, w.bounds);
         EXPECT_EQ(g.text_bounds, w.text_bounds);
@@ -73,6 +75,18 @@ void expect_same_layout(const Layout& got, const Layout& want) {
     EXPECT_EQ(got.text_width, want.text_width);
     EXPECT_EQ(got.text_height, want.text_height);
     EXPECT_EQ(got.has_small_text, want.has_small_text);
+}
+
+// maxscroll as its definition reads: the first line from the top that
+// reaches the top of the last screenful.
+std::size_t maxscroll_by_walk(EditTextData& e) {
+    const auto& lines = e.layout().lines;
+    if (lines.empty()) return 1;
+    const std::int64_t limit =
+        std::int64_t(e.layout().text_height) - (std::int64_t(e.bounds().y_max) - e.bounds().y_min) + 80;
+    for (const auto& l : lines)
+        if (l.bounds.y_min >= limit) return 1 + l.index;
+    return 1 + lines.back().index;
 }
 
 struct Case {
@@ -103,6 +117,17 @@ const std::vector<std::string> kHtml = {
     "<p>end</p>",
 };
 
+// Paragraphs of other alignments between the appended ones, each line
+// starting inside a span begun on the line before: the format governing a
+// resumed line comes from far back.
+const std::vector<std::string> kAligned = {
+    "<p align='center'>centered <b>bold</b> start</p>",
+    "<p>left again with <b>bold</b> in it</p>",
+    "<p align='right'>right <i>italic</i></p>",
+    "<p>plain <b>tail</b> that is long enough to wrap over the width of the field once</p>",
+    "<p>last <b>one</b></p>",
+};
+
 std::string joined(const std::vector<std::string>& pieces, std::size_t n) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += pieces[i];
@@ -119,6 +144,8 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
         {"text += of a known prefix, not wrapping", Grow::SetKnownText, 0, kPlain},
         {"htmlText +=, wrapping", Grow::SetHtmlText, F::WORD_WRAP | F::HTML, kHtml},
         {"htmlText +=, not wrapping", Grow::SetHtmlText, F::HTML, kHtml},
+        {"htmlText += between aligned paragraphs, wrapping", Grow::SetHtmlText, F::WORD_WRAP | F::HTML, kAligned},
+        {"htmlText += between aligned paragraphs, not wrapping", Grow::SetHtmlText, F::HTML, kAligned},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +154,7 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
         EditTextMovie movie;
         movie.font = &ctx.embedded();
         auto e = EditTextData::from_swf_tag(ctx, t, movie);
-        std::size_t lines_before = 0;
+        std::size_t lines_before = 0, scrolled = 1;
         for (std::size_t i = 0; i < c.pieces.size(); ++i) {
             SCOPED_TRACE(i);
             const WString piece = W(c.pieces[i]);
@@ -154,10 +181,13 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
             EditTextData full = e;
             full.relayout_from(ctx, std::nullopt);
             expect_same_layout(e.layout(), full.layout());
+            EXPECT_EQ(e.maxscroll(), maxscroll_by_walk(e));
+            scrolled = std::max(scrolled, e.maxscroll());
             EXPECT_GE(e.layout().lines.size(), lines_before);
             lines_before = e.layout().lines.size();
         }
         EXPECT_GE(lines_before, c.flags & F::WORD_WRAP ? 8u : 5u);
+        if (c.flags & F::WORD_WRAP) EXPECT_GT(scrolled, 1u);
     }
 }
 

@@ -73,6 +73,31 @@ TEST(CollectWithin, GarbagePastTheCeilingIsCollectedWithinTheRun) {
     EXPECT_EXIT(run_short_lived_under_a_small_ceiling(), ::testing::ExitedWithCode(0), "");
 }
 
+// Two gigabytes of 1 MiB Vectors dropped as they are made, under a ceiling of
+// 1 GiB: memory admission counts each as pending until the next reading,
+// which comes after the frame, so the run goes on only if the collections
+// inside it give back what they freed. The same Vectors kept are live data
+// past the ceiling: #1000. In a child, whose ceiling and reading are its own.
+[[noreturn]] void run_short_lived_vectors_under_a_small_ceiling() {
+    pennon_memory::memory_ceiling::set_limit(uint64_t{1} << 30);
+    if (const auto footprint = pennon_platform::process_footprint())
+        pennon_memory::memory_ceiling::set_used(*footprint);
+    avm2_run::Options options;
+    options.time_limit = std::chrono::minutes(4);
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("ShortLivedVectors"), options);
+    const std::vector<std::string> expected = {"dropped 2048 2096128", "live 1000 within the ceiling"};
+    const bool ok = out.uncaught.empty() && out.lines == expected && out.collections_within > 0;
+    if (!ok)
+        std::fprintf(stderr, "%s / %s / %llu collections\n", out.uncaught.c_str(),
+                     out.lines.empty() ? "" : out.lines[0].c_str(),
+                     static_cast<unsigned long long>(out.collections_within));
+    _exit(ok ? 0 : 1);
+}
+
+TEST(CollectWithin, DroppedVectorsPastTheCeilingAreGivenBackToAdmission) {
+    EXPECT_EXIT(run_short_lived_vectors_under_a_small_ceiling(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 
 }  // namespace collect_within_test
