@@ -71,7 +71,7 @@ TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
 
 // The transform written into a picture: put (plus 128) and add over random
 // pixels, at an ordinary stride and at the doubled one of interlaced rows,
-// with sums past a byte either way (the clamps) and past 16 bits (the wrap).
+// with sums past a byte either way (the clamps).
 TEST(Vp6Simd, TransformIntoThePictureEqualsThePlainFormAtEveryLevel) {
     using Write = decltype(&vd::fallback::idct_put);
     auto writes_of = [](Level l) -> std::pair<Write, Write> {
