@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "base/try.hpp"
@@ -238,7 +239,50 @@ struct CoefficientSink {
         lines |= kLines[pos];
         ++pos;
     }
+    // A short code's value, dequantised by the table: its float's bits.
+    void put_bits(std::uint32_t value, unsigned run) {
+        pos += run;
+        if (pos > 63) {
+            dropped = true;
+            pos = 64;
+            return;
+        }
+        coeffs[kZigZag[pos]] = std::bit_cast<float>(value);
+        lines |= kLines[pos];
+        ++pos;
+    }
 };
+
+// The short codes once more for each quantizer, with the positive level's
+// dequantised value (as float bits) in place of the level: the commonest
+// path of the block loop then only flips the sign. A code whose two signs do
+// not give opposite non-zero values is left out (bits 0), for put to take.
+struct DequantisedCode {
+    std::uint8_t bits = 0;
+    std::uint8_t run = 0;
+    bool last = false;
+    std::uint32_t value = 0;
+};
+using DequantisedCodes = std::array<DequantisedCode, 1u << parser::kShortBits>;
+
+std::array<DequantisedCodes, 32> make_dequantised_codes() {
+    std::array<DequantisedCodes, 32> t{};
+    for (std::int32_t q = 0; q < 32; ++q) {
+        for (std::size_t i = 0; i < parser::kShortCodes.size(); ++i) {
+            const parser::ShortCode& f = parser::kShortCodes[i];
+            if (f.bits == 0) continue;
+            float value[2] = {};
+            for (int n = 0; n < 2; ++n) {
+                CoefficientSink one{&value[n], q, (q & 1) == 0 ? 1 : 0};
+                one.put(n == 0 ? f.level : -std::int32_t{f.level}, 0);
+            }
+            if (value[0] == 0.0f || value[1] != -value[0]) continue;
+            t[q][i] = DequantisedCode{f.bits, f.run, f.last, std::bit_cast<std::uint32_t>(value[0])};
+        }
+    }
+    return t;
+}
+const std::array<DequantisedCodes, 32> kDequantisedCodes = make_dequantised_codes();
 
 }  // namespace
 
@@ -246,7 +290,6 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
                                                         const types::Picture& picture, MacroblockType mb_type,
                                                         bool coded, std::uint8_t quantizer, DctBlock& out) {
     using parser::kShortBits;
-    using parser::kShortCodes;
     using parser::kTcoef;
     bool has_dc = false;
     std::uint8_t dc_code = 0;
@@ -273,6 +316,8 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
     const std::uint8_t* const data = r.bytes().data();
     const std::size_t size = r.bytes().size();
     std::uint64_t at = r.position();
+    static const DequantisedCodes kNone{};
+    const DequantisedCodes& codes = quantizer < kDequantisedCodes.size() ? kDequantisedCodes[quantizer] : kNone;
     for (;;) {
         // Short codes and their signs from a cache of at least 57 bits, kept
         // in a register while the codes last.
@@ -283,14 +328,14 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
             unsigned left = 64 - static_cast<unsigned>(at & 7);
             bool last = false;
             while (left > kShortBits) {
-                const parser::ShortCode f = kShortCodes[word >> (64 - kShortBits)];
+                const DequantisedCode f = codes[word >> (64 - kShortBits)];
                 if (f.bits == 0) break;
-                const std::int32_t negative = -static_cast<std::int32_t>((word >> (63 - f.bits)) & 1);
+                const auto negative = static_cast<std::uint32_t>(word >> (63 - f.bits)) & 1;
                 const unsigned used = f.bits + 1u;
                 word <<= used;
                 left -= used;
                 at += used;
-                sink.put((f.level ^ negative) - negative, f.run);
+                sink.put_bits(f.value ^ (negative << 31), f.run);
                 if (f.last) {
                     last = true;
                     break;

@@ -373,16 +373,14 @@ void VP56Decoder::reconstruct(PvSimpleVideoFrame& frame, int plane, std::size_t 
         const std::size_t col = px;
         const std::size_t line = py - 8 * ((b >> 1) & 1) + (b >> 1);
         std::uint8_t* dst = frame.data.data() + frame.offset[plane] + line * stride + col;
-        vp_idct(blk);
-        if (intra) put_block(blk, dst, 2 * stride);
-        else add_block(blk, dst, 2 * stride);
+        if (intra) idct_put(blk, dst, 2 * stride);
+        else idct_add(blk, dst, 2 * stride);
         return;
     }
     std::uint8_t* dst = frame.data.data() + frame.offset[plane] + py * stride + px;
     if (block_.block_end[block_.ctx_row] > 0) {
-        vp_idct(blk);
-        if (intra) put_block(blk, dst, stride);
-        else add_block(blk, dst, stride);
+        if (intra) idct_put(blk, dst, stride);
+        else idct_add(blk, dst, stride);
     } else {
         const std::int16_t v = idct_dc_value(blk[0]);
         if (intra) put_block_dc(v, dst, stride);

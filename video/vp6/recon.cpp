@@ -63,6 +63,8 @@ inline std::uint8_t clamp255(int v) { return static_cast<std::uint8_t>(v < 0 ? 0
 
 struct Kernels {
     decltype(&fallback::idct) idct;
+    decltype(&fallback::idct_put) idct_put;
+    decltype(&fallback::idct_add) idct_add;
     decltype(&fallback::bilinear_8x8) bilinear;
     decltype(&fallback::bicubic_8x8) bicubic;
     decltype(&fallback::loop_filter_rows) loop_filter_rows;
@@ -72,15 +74,15 @@ struct Kernels {
 Kernels kernels_of(strata_common::simd::Level level) {
     switch (level) {
         case strata_common::simd::Level::Avx2:
-            return {avx2::idct, avx2::bilinear_8x8, avx2::bicubic_8x8, avx2::loop_filter_rows,
-                    avx2::loop_filter_columns};
+            return {avx2::idct,        avx2::idct_put,         avx2::idct_add,           avx2::bilinear_8x8,
+                    avx2::bicubic_8x8, avx2::loop_filter_rows, avx2::loop_filter_columns};
         case strata_common::simd::Level::Sse42:
-            return {sse42::idct, sse42::bilinear_8x8, sse42::bicubic_8x8, sse42::loop_filter_rows,
-                    sse42::loop_filter_columns};
+            return {sse42::idct,        sse42::idct_put,         sse42::idct_add,           sse42::bilinear_8x8,
+                    sse42::bicubic_8x8, sse42::loop_filter_rows, sse42::loop_filter_columns};
         case strata_common::simd::Level::Fallback: break;
     }
-    return {fallback::idct, fallback::bilinear_8x8, fallback::bicubic_8x8, fallback::loop_filter_rows,
-            fallback::loop_filter_columns};
+    return {fallback::idct,        fallback::idct_put,         fallback::idct_add,           fallback::bilinear_8x8,
+            fallback::bicubic_8x8, fallback::loop_filter_rows, fallback::loop_filter_columns};
 }
 
 // The kernels of this processor's level, chosen once.
@@ -92,6 +94,12 @@ const Kernels& kernels() {
 }  // namespace
 
 void vp_idct(std::int16_t block[64]) { kernels().idct(block); }
+void idct_put(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride) {
+    kernels().idct_put(block, dst, stride);
+}
+void idct_add(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride) {
+    kernels().idct_add(block, dst, stride);
+}
 
 void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride, int fx,
                   int fy) {
@@ -125,6 +133,20 @@ void vp_idct(std::int16_t block[64]) {
         idct_1d<false>(s, o);
         for (int i = 0; i < 8; ++i) block[8 * i + c] = static_cast<std::int16_t>(o[i]);
     }
+}
+
+void idct_put(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride) {
+    std::int16_t t[64];
+    std::copy_n(block, 64, t);
+    vp_idct(t);
+    put_block(t, dst, stride);
+}
+
+void idct_add(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride) {
+    std::int16_t t[64];
+    std::copy_n(block, 64, t);
+    vp_idct(t);
+    add_block(t, dst, stride);
 }
 
 }  // namespace plain

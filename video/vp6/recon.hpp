@@ -13,6 +13,11 @@ void vp_idct(std::int16_t block[64]);
 // The value every pixel of a DC-only block gets.
 std::int16_t idct_dc_value(std::int16_t dc);
 
+// The transform written straight into the picture: put_block or add_block
+// of vp_idct's result, in one pass at the processor's SIMD level.
+void idct_put(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride);
+void idct_add(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride);
+
 // `dst` is the block's top-left pixel.
 void put_block(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride);
 void add_block(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride);
@@ -39,6 +44,8 @@ void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* 
 // every level equals.
 namespace plain {
 void vp_idct(std::int16_t block[64]);
+void idct_put(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride);
+void idct_add(const std::int16_t block[64], std::uint8_t* dst, std::size_t stride);
 void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride, int fx,
                   int fy);
 void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,

@@ -10,6 +10,9 @@ namespace vp6_duck {
 
 #define VP6_RECON_KERNELS                                                                                             \
     void idct(std::int16_t* block);                                                                                   \
+    /* The transform written to 8x8 pixels as put_block or add_block writes it. */                                    \
+    void idct_put(const std::int16_t* block, std::uint8_t* dst, std::size_t stride);                                  \
+    void idct_add(const std::int16_t* block, std::uint8_t* dst, std::size_t stride);                                  \
     void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride, int fx, \
                       int fy);                                                                                        \
     void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,          \

@@ -69,6 +69,52 @@ TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
     }
 }
 
+// The transform written into a picture: put (plus 128) and add over random
+// pixels, at an ordinary stride and at the doubled one of interlaced rows,
+// with sums past a byte either way (the clamps).
+TEST(Vp6Simd, TransformIntoThePictureEqualsThePlainFormAtEveryLevel) {
+    using Write = decltype(&vd::fallback::idct_put);
+    auto writes_of = [](Level l) -> std::pair<Write, Write> {
+        switch (l) {
+            case Level::Avx2: return {vd::avx2::idct_put, vd::avx2::idct_add};
+            case Level::Sse42: return {vd::sse42::idct_put, vd::sse42::idct_add};
+            case Level::Fallback: break;
+        }
+        return {vd::fallback::idct_put, vd::fallback::idct_add};
+    };
+    std::mt19937 rng(14);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const int limits[] = {64, 2048, 32767};
+    for (Level level : strata_common::simd::supported_levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+        const auto [put, add] = writes_of(level);
+        for (int limit : limits) {
+            std::uniform_int_distribution<int> value(-limit, limit);
+            for (int n = 0; n < 2000; ++n) {
+                alignas(16) std::int16_t block[64] = {};
+                const int shape = n % 3;
+                for (int i = 0; i < 64; ++i)
+                    if (shape == 0 || (shape == 1 && i % 8 < 3 && i < 24) || (shape == 2 && i < 8))
+                        block[i] = static_cast<std::int16_t>(value(rng));
+                const std::size_t stride = n % 2 ? 48 : 24;
+                std::uint8_t want[8 * 48], got[8 * 48];
+                for (auto& b : want) b = static_cast<std::uint8_t>(byte(rng));
+                std::memcpy(got, want, sizeof want);
+                const bool adding = n % 4 < 2;
+                if (adding) {
+                    vd::plain::idct_add(block, want, stride);
+                    add(block, got, stride);
+                } else {
+                    vd::plain::idct_put(block, want, stride);
+                    put(block, got, stride);
+                }
+                ASSERT_TRUE(std::equal(got, got + sizeof got, want))
+                    << (adding ? "add" : "put") << " block " << n << " limit " << limit;
+            }
+        }
+    }
+}
+
 TEST(Vp6Simd, FiltersEqualThePlainFormsAtEveryLevel) {
     std::mt19937 rng(9);
     std::uniform_int_distribution<int> byte(0, 255);
