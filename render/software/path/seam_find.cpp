@@ -112,10 +112,15 @@ struct Edges {
     // Edges whose way back a later fill has: (edge index, that fill).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shared;
 
+    // Bits of the hashes seen once and seen again, for leaving out the edges
+    // no other edge can share: nearly all of them in most shapes.
+    std::vector<std::uint64_t> once, again;
+
     void sort() {
         order.resize(edges.size());
         for (std::size_t i = 0; i < edges.size(); ++i)
             order[i] = std::uint64_t{undirected_hash(edges[i].key)} << 32 | static_cast<std::uint32_t>(i);
+        keep_repeated_hashes();
         spare.resize(order.size());
         // Three passes of 11, 11 and 10 bits over the hash.
         for (const int shift : {32, 43, 54}) {
@@ -125,6 +130,30 @@ struct Edges {
             for (const std::uint64_t v : order) spare[at[(v >> shift) & 2047]++] = v;
             order.swap(spare);
         }
+    }
+
+    // Drops from `order` the edges whose hash no other edge has (some with a
+    // repeated one stay, by the table's collisions), keeping the rest in order:
+    // what the sort then groups is unchanged.
+    void keep_repeated_hashes() {
+        int bits = 12;
+        while (bits < 24 && (std::size_t{1} << bits) < order.size() * 16) ++bits;
+        const std::size_t words = std::size_t{1} << (bits - 6);
+        once.assign(words, 0);
+        again.assign(words, 0);
+        const int shift = 64 - bits;
+        for (const std::uint64_t v : order) {
+            const std::size_t b = static_cast<std::size_t>(v >> shift);
+            const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+            again[b >> 6] |= once[b >> 6] & bit;
+            once[b >> 6] |= bit;
+        }
+        std::size_t kept = 0;
+        for (const std::uint64_t v : order) {
+            const std::size_t b = static_cast<std::size_t>(v >> shift);
+            if (again[b >> 6] >> (b & 63) & 1) order[kept++] = v;
+        }
+        order.resize(kept);
     }
 
     // For each edge, the last fill with its way back, when that is a later
@@ -157,6 +186,8 @@ struct Edges {
             std::vector<EdgeAt>().swap(edges);
             std::vector<std::uint64_t>().swap(order);
             std::vector<std::uint64_t>().swap(spare);
+            std::vector<std::uint64_t>().swap(once);
+            std::vector<std::uint64_t>().swap(again);
         }
     }
 };
