@@ -306,23 +306,30 @@ DistilledShape DistilledShape::from(const sw::Shape& shape) {
 
 swf::Rectangle<swf::Twips> quadratic_curve_bounds(swf::Point<std::int32_t> start, std::int32_t stroke_width,
                                                   swf::Point<std::int32_t> control, swf::Point<std::int32_t> anchor) {
-    auto axis = [](double s, double c, double a, double& lo, double& hi) {
-        lo = std::min(s, a);
-        hi = std::max(s, a);
-        if (c < lo || c > hi) {
-            double t = std::clamp((s - c) / (s - 2 * c + a), 0.0, 1.0);
-            double v = (1 - t) * (1 - t) * s + 2 * (1 - t) * t * c + t * t * a;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+    const std::int32_t half = stroke_width / 2;
+    // An axis whose control lies between the ends has its extremes at the
+    // ends, whole twips: the same as the round trip through pixels gives,
+    // without it (most curves drawn, every arc of a circle).
+    auto axis = [half](std::int32_t s, std::int32_t c, std::int32_t a, swf::Twips& lo, swf::Twips& hi) {
+        const std::int32_t low = std::min(s, a), high = std::max(s, a);
+        if (c >= low && c <= high) {
+            lo = swf::Twips{wadd(low, -half)};
+            hi = swf::Twips{wadd(high, half)};
+            return;
         }
+        const double sp = swf::Twips{s}.to_pixels(), cp = swf::Twips{c}.to_pixels(), ap = swf::Twips{a}.to_pixels();
+        double l = std::min(sp, ap), h = std::max(sp, ap);
+        const double t = std::clamp((sp - cp) / (sp - 2 * cp + ap), 0.0, 1.0);
+        const double v = (1 - t) * (1 - t) * sp + 2 * (1 - t) * t * cp + t * t * ap;
+        l = std::min(l, v);
+        h = std::max(h, v);
+        lo = swf::Twips{wadd(round_twips_saturating(l * swf::Twips::kTwipsPerPixel), -half)};
+        hi = swf::Twips{wadd(round_twips_saturating(h * swf::Twips::kTwipsPerPixel), half)};
     };
-    double x0, x1, y0, y1;
-    axis(swf::Twips{start.x}.to_pixels(), swf::Twips{control.x}.to_pixels(), swf::Twips{anchor.x}.to_pixels(), x0, x1);
-    axis(swf::Twips{start.y}.to_pixels(), swf::Twips{control.y}.to_pixels(), swf::Twips{anchor.y}.to_pixels(), y0, y1);
-    std::int32_t half = stroke_width / 2;
-    auto lo = [&](double v) { return swf::Twips{wadd(round_twips_saturating(v * swf::Twips::kTwipsPerPixel), -half)}; };
-    auto hi = [&](double v) { return swf::Twips{wadd(round_twips_saturating(v * swf::Twips::kTwipsPerPixel), half)}; };
-    return {lo(x0), hi(x1), lo(y0), hi(y1)};
+    swf::Rectangle<swf::Twips> out;
+    axis(start.x, control.x, anchor.x, out.x_min, out.x_max);
+    axis(start.y, control.y, anchor.y, out.y_min, out.y_max);
+    return out;
 }
 
 swf::Rectangle<swf::Twips> calculate_shape_bounds(const std::vector<sw::ShapeRecord>& records) {

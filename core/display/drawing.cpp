@@ -75,6 +75,25 @@ swf::Rectangle<swf::Twips> cubic_curve_bounds(DrawPoint start, std::int32_t stro
             swf::Twips{clamp32(truncated_twips(y0) - r)}, swf::Twips{clamp32(truncated_twips(y1) + r)}};
 }
 
+std::vector<DrawCommand> SpareCommands::take() {
+    if (kept_.empty()) return {};
+    std::vector<DrawCommand> out = std::move(kept_.back());
+    kept_.pop_back();
+    return out;
+}
+
+void SpareCommands::give(std::vector<DrawCommand>&& commands) {
+    if (commands.capacity() == 0) return;
+    commands.clear();
+    kept_.push_back(std::move(commands));
+}
+
+std::vector<DrawCommand> Drawing::commands_from(const DrawCommand& first) {
+    std::vector<DrawCommand> out = spare_.take();
+    out.push_back(first);
+    return out;
+}
+
 Drawing::Drawing() : shape_bounds_(invalid_rect()), edge_bounds_(invalid_rect()) {}
 
 void Drawing::changed() {
@@ -93,13 +112,13 @@ void Drawing::new_fill(std::optional<swf::types::FillStyle> style, std::optional
     pending_lines_.clear();
     if (current_line_) {
         current_line_->is_closed = cursor_ == fill_start_;
-        DrawingLine next{current_line_->style, {DrawCommand::move_to(cursor_.x, cursor_.y)}, false};
+        DrawingLine next{current_line_->style, commands_from(DrawCommand::move_to(cursor_.x, cursor_.y)), false};
         paths_.emplace_back(std::move(*current_line_));
         current_line_ = std::move(next);
     }
     if (style)
-        current_fill_ = DrawingFill{
-            std::move(*style), rule.value_or(default_winding_rule_), {DrawCommand::move_to(cursor_.x, cursor_.y)}};
+        current_fill_ = DrawingFill{std::move(*style), rule.value_or(default_winding_rule_),
+                                    commands_from(DrawCommand::move_to(cursor_.x, cursor_.y))};
     fill_start_ = cursor_;
     changed();
 }
@@ -111,7 +130,9 @@ void Drawing::set_line_style(std::optional<swf::types::LineStyle> style) {
         else paths_.emplace_back(std::move(*current_line_));
         current_line_.reset();
     }
-    if (style) current_line_ = DrawingLine{std::move(*style), {DrawCommand::move_to(cursor_.x, cursor_.y)}, false};
+    if (style)
+        current_line_ =
+            DrawingLine{std::move(*style), commands_from(DrawCommand::move_to(cursor_.x, cursor_.y)), false};
     changed();
 }
 
@@ -184,6 +205,12 @@ void Drawing::close_path() {
 }
 
 void Drawing::clear() {
+    // Only the last drawing's buffers are kept: as many as it had, never more.
+    spare_.drop();
+    for (auto& path : paths_) std::visit([&](auto& p) { spare_.give(std::move(p.commands)); }, path);
+    for (auto& line : pending_lines_) spare_.give(std::move(line.commands));
+    if (current_fill_) spare_.give(std::move(current_fill_->commands));
+    if (current_line_) spare_.give(std::move(current_line_->commands));
     current_fill_.reset();
     current_line_.reset();
     pending_lines_.clear();

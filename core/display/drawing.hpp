@@ -54,6 +54,27 @@ struct SlicedEntry {
     pennon_render::ShapeHandle handle;
 };
 
+// The command buffers of a cleared drawing, kept for the fills and lines drawn
+// next: a shape cleared and redrawn every frame allocates none of them again.
+// Copies of a drawing start without any.
+class SpareCommands {
+public:
+    SpareCommands() = default;
+    SpareCommands(const SpareCommands&) {}
+    SpareCommands& operator=(const SpareCommands&) { return *this; }
+    SpareCommands(SpareCommands&&) = default;
+    SpareCommands& operator=(SpareCommands&&) = default;
+
+    // An empty buffer, with room from an earlier drawing when one is kept.
+    std::vector<pennon_render::DrawCommand> take();
+    // Keeps `commands`' room, emptied.
+    void give(std::vector<pennon_render::DrawCommand>&& commands);
+    void drop() { kept_.clear(); }
+
+private:
+    std::vector<std::vector<pennon_render::DrawCommand>> kept_;
+};
+
 using RegisterShape = std::function<pennon_render::ShapeHandle(
     pennon_render::RenderBackend&, const pennon_render::DistilledShape&, pennon_render::BitmapSource&)>;
 
@@ -126,8 +147,12 @@ private:
     // bitmap given a new texture since is drawn with that one.
     void refresh_bitmaps(pennon_render::BitmapBackend& backend);
     void grow_bounds(const pennon_render::DrawCommand& command, std::int32_t stroke_width);
+    // A buffer holding the one command `first`.
+    std::vector<pennon_render::DrawCommand> commands_from(const pennon_render::DrawCommand& first);
     // The stroke path of an open or pending line as it draws now.
-    pennon_render::DistilledPath open_line_path(const DrawingLine& line) const;
+    void open_line_path(const DrawingLine& line, pennon_render::DistilledPath& out) const;
+    // distilled() into `shape`, whose paths' buffers are reused.
+    void distill_into(pennon_render::DistilledShape& shape) const;
 
     std::optional<pennon_render::ShapeHandle> render_handle_;
     std::optional<SlicedEntry> sliced_handle_;
@@ -140,6 +165,7 @@ private:
     std::vector<DrawingLine> pending_lines_;
     DrawPoint cursor_{0, 0};
     DrawPoint fill_start_{0, 0};
+    SpareCommands spare_;
     pennon_render::FillRule default_winding_rule_ = pennon_render::FillRule::EvenOdd;
     bool is_empty_ = true;
 };

@@ -62,65 +62,114 @@ bool has_segment(const std::vector<DrawCommand>& commands) {
 
 }  // namespace
 
-DistilledPath Drawing::open_line_path(const DrawingLine& line) const {
-    DistilledPath out;
+void Drawing::open_line_path(const DrawingLine& line, DistilledPath& out) const {
     out.kind = DistilledPath::Kind::Stroke;
+    out.fill_style = nullptr;
     out.line_style = &line.style;
-    out.commands = line.commands;
+    out.commands.assign(line.commands.begin(), line.commands.end());
+    out.winding_rule = pennon_render::FillRule::EvenOdd;
     if (current_fill_) {
         if (cursor_ != fill_start_) out.commands.push_back(DrawCommand::line_to(fill_start_.x, fill_start_.y));
         out.is_closed = true;
     } else {
         out.is_closed = cursor_ == fill_start_;
     }
-    return out;
 }
 
-DistilledShape Drawing::distilled() const {
-    DistilledShape shape;
-    auto fill_path = [](const DrawingFill& fill) {
-        DistilledPath out;
+void Drawing::distill_into(DistilledShape& shape) const {
+    // Paths already in `shape` keep their command buffers' room.
+    std::size_t used = 0;
+    auto next = [&]() -> DistilledPath& {
+        if (used == shape.paths.size()) shape.paths.emplace_back();
+        return shape.paths[used++];
+    };
+    auto fill_path = [&](const DrawingFill& fill) {
+        DistilledPath& out = next();
         out.kind = DistilledPath::Kind::Fill;
         out.fill_style = &fill.style;
-        out.commands = fill.commands;
+        out.line_style = nullptr;
+        out.commands.assign(fill.commands.begin(), fill.commands.end());
         out.winding_rule = fill.rule;
-        return out;
+        out.is_closed = false;
     };
     shape.paths.reserve(paths_.size() + 1 + pending_lines_.size() + 1);
     for (const auto& path : paths_) {
         if (const auto* fill = std::get_if<DrawingFill>(&path)) {
-            shape.paths.push_back(fill_path(*fill));
+            fill_path(*fill);
         } else {
             const auto& line = std::get<DrawingLine>(path);
             // A line that only moved the pen draws nothing, not a dot where it stopped.
             if (!has_segment(line.commands)) continue;
-            DistilledPath out;
+            DistilledPath& out = next();
             out.kind = DistilledPath::Kind::Stroke;
+            out.fill_style = nullptr;
             out.line_style = &line.style;
-            out.commands = line.commands;
+            out.commands.assign(line.commands.begin(), line.commands.end());
+            out.winding_rule = pennon_render::FillRule::EvenOdd;
             out.is_closed = line.is_closed;
-            shape.paths.push_back(std::move(out));
         }
     }
-    if (current_fill_) shape.paths.push_back(fill_path(*current_fill_));
+    if (current_fill_) fill_path(*current_fill_);
     auto open_line = [&](const DrawingLine& line) {
-        DistilledPath out = open_line_path(line);
-        if (has_segment(out.commands)) shape.paths.push_back(std::move(out));
+        DistilledPath& out = next();
+        open_line_path(line, out);
+        if (!has_segment(out.commands)) --used;
     };
     for (const auto& line : pending_lines_) open_line(line);
     if (current_line_) open_line(*current_line_);
+    shape.paths.resize(used);
     shape.shape_bounds = shape_bounds_;
     shape.edge_bounds = edge_bounds_;
     shape.id = 0;
+}
+
+DistilledShape Drawing::distilled() const {
+    DistilledShape shape;
+    distill_into(shape);
     return shape;
 }
+
+namespace {
+
+// The distilled paths of the shape being registered, kept by the thread: a
+// drawing remade every frame copies its commands into last frame's room.
+// Only one registration at a time uses it.
+struct DistillScratch {
+    DistilledShape shape;
+    bool busy = false;
+};
+thread_local DistillScratch distill_scratch;
+
+// Lets go of the scratch's room after a very large shape.
+void release_if_huge(DistilledShape& shape) {
+    std::size_t commands = 0;
+    for (const auto& p : shape.paths) commands += p.commands.capacity();
+    if (commands > (std::size_t{1} << 20) || shape.paths.capacity() > (std::size_t{1} << 16)) shape = DistilledShape{};
+}
+
+}  // namespace
 
 std::optional<pennon_render::ShapeHandle> Drawing::register_or_replace(pennon_render::RenderBackend& backend,
                                                                        const RegisterShape& register_shape) {
     if (is_empty_) return std::nullopt;
     if (render_handle_ && *render_handle_ && !(*render_handle_)->needs_remaking()) return *render_handle_;
-    DistilledShape shape = distilled();
-    render_handle_ = register_shape(backend, shape, *this);
+    DistillScratch& scratch = distill_scratch;
+    if (scratch.busy) {
+        render_handle_ = register_shape(backend, distilled(), *this);
+        return *render_handle_;
+    }
+    struct Release {
+        DistillScratch& scratch;
+        ~Release() {
+            // The styles it borrows may go with this drawing's next change.
+            for (auto& p : scratch.shape.paths) p.fill_style = nullptr, p.line_style = nullptr;
+            release_if_huge(scratch.shape);
+            scratch.busy = false;
+        }
+    } release{scratch};
+    scratch.busy = true;
+    distill_into(scratch.shape);
+    render_handle_ = register_shape(backend, scratch.shape, *this);
     return *render_handle_;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 #include "render/tests/shape_fixtures.hpp"
 
 namespace pennon_render::shape_distill_test {
@@ -128,6 +132,56 @@ TEST(ShapeBounds, CurveExtremaAndStrokeGrowth) {
     EXPECT_EQ(q.x_min.get(), -20);
     EXPECT_EQ(q.y_max.get(), 120);
     EXPECT_EQ(calculate_shape_bounds({}).x_min.get(), 0x7FFFFFF);
+}
+
+// The bounds of one axis through pixels, as every curve's were worked out.
+std::pair<std::int32_t, std::int32_t> axis_through_pixels(std::int32_t s, std::int32_t c, std::int32_t a,
+                                                          std::int32_t half) {
+    const double sp = s / 20.0, cp = c / 20.0, ap = a / 20.0;
+    double lo = std::min(sp, ap), hi = std::max(sp, ap);
+    if (cp < lo || cp > hi) {
+        const double t = std::clamp((sp - cp) / (sp - 2 * cp + ap), 0.0, 1.0);
+        const double v = (1 - t) * (1 - t) * sp + 2 * (1 - t) * t * cp + t * t * ap;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    // Grown as the bounds grow, wrapping.
+    auto grown = [](double px, std::int32_t by) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(round_twips_saturating(px * 20)) +
+                                         static_cast<std::uint32_t>(by));
+    };
+    return {grown(lo, -half), grown(hi, half)};
+}
+
+// Curves with the control between the ends, outside them, on them, and near
+// the ends of the twips range, with strokes: each axis as through pixels.
+TEST(ShapeBounds, CurveBoundsAgreeWithTheirPixelsEveryWay) {
+    std::uint64_t seed = 99;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::int32_t>(seed >> 33);
+    };
+    const std::int32_t edges[] = {INT32_MIN, INT32_MIN + 7, -1, 0, 1, INT32_MAX - 3, INT32_MAX};
+    for (int i = 0; i < 20000; ++i) {
+        auto value = [&](int kind) -> std::int32_t {
+            switch (kind) {
+                case 0: return next() % 4000;
+                case 1: return next() * 2;
+                default: return edges[static_cast<std::uint32_t>(next()) % std::size(edges)];
+            }
+        };
+        const int kind = i % 3;
+        const swf::Point<std::int32_t> s{value(kind), value(kind)}, c{value(kind), value(kind)},
+            a{value(kind), value(kind)};
+        const std::int32_t width = i % 4 == 0 ? 0 : static_cast<std::int32_t>(static_cast<std::uint32_t>(next()) % 400);
+        const auto b = quadratic_curve_bounds(s, width, c, a);
+        const auto [x0, x1] = axis_through_pixels(s.x, c.x, a.x, width / 2);
+        const auto [y0, y1] = axis_through_pixels(s.y, c.y, a.y, width / 2);
+        ASSERT_EQ(b.x_min.get(), x0) << i;
+        ASSERT_EQ(b.x_max.get(), x1) << i;
+        ASSERT_EQ(b.y_min.get(), y0) << i;
+        ASSERT_EQ(b.y_max.get(), y1) << i;
+    }
 }
 
 TEST(FillRuleParse, ExactWordsOnly) {

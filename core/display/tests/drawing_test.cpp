@@ -169,6 +169,105 @@ TEST(Drawing, RegisteredShapeIsKeptUntilAChange) {
     EXPECT_EQ(masked.commands().size(), before);
 }
 
+// What a registration saw of a shape, copied out of the borrowed paths.
+struct SeenPath {
+    pennon_render::DistilledPath::Kind kind;
+    bool fill_style;  // names one
+    bool line_style;
+    std::vector<DrawCommand> commands;
+    FillRule rule;
+    bool closed;
+    friend bool operator==(const SeenPath& a, const SeenPath& b) {
+        return a.kind == b.kind && a.fill_style == b.fill_style && a.line_style == b.line_style &&
+               a.commands == b.commands && a.rule == b.rule && a.closed == b.closed;
+    }
+};
+
+std::vector<SeenPath> seen_of(const pennon_render::DistilledShape& s) {
+    std::vector<SeenPath> out;
+    for (const auto& p : s.paths)
+        out.push_back(
+            {p.kind, p.fill_style != nullptr, p.line_style != nullptr, p.commands, p.winding_rule, p.is_closed});
+    return out;
+}
+
+class SeeingRenderer final : public pennon_render::NullRenderer {
+public:
+    SeeingRenderer() : NullRenderer({100, 100, 1.0}) {}
+    pennon_render::ShapeHandle register_shape(const pennon_render::DistilledShape& s,
+                                              pennon_render::BitmapSource& b) override {
+        seen.push_back(seen_of(s));
+        return NullRenderer::register_shape(s, b);
+    }
+    std::vector<std::vector<SeenPath>> seen;
+};
+
+// Figures drawn into a drawing: `fills` squares each in a fill of its own, a
+// line over them, then an open fill and line.
+void draw_figures(Drawing& d, int fills, std::int32_t size) {
+    for (int i = 0; i < fills; ++i) {
+        d.new_fill(red(), i % 2 ? FillRule::NonZero : FillRule::EvenOdd);
+        d.draw_command(DrawCommand::move_to(i * 10, 0));
+        d.draw_command(DrawCommand::line_to(i * 10 + size, 0));
+        d.draw_command(DrawCommand::line_to(i * 10 + size, size));
+        d.draw_command(DrawCommand::quad_to(i * 10, size, i * 10, 0));
+        d.new_fill(std::nullopt, std::nullopt);
+    }
+    d.set_line_style(line(20));
+    d.draw_command(DrawCommand::line_to(size, size));
+    d.set_line_style(std::nullopt);
+    d.new_fill(red(), std::nullopt);
+    d.set_line_style(line(40));
+    d.draw_command(DrawCommand::line_to(size * 2, 0));
+    d.draw_command(DrawCommand::line_to(size * 2, size));
+}
+
+// A drawing cleared and drawn again, and drawings registered one after
+// another, reuse buffers: each registration sees exactly what a drawing of
+// its own, never drawn before, gives.
+TEST(Drawing, RedrawnDrawingsRegisterWhatFreshOnesDo) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::int32_t>> draws;  // fills and size, each after a clear
+    };
+    const Case cases[] = {
+        {"fewer and smaller after more", {{40, 300}, {3, 20}, {0, 5}}},
+        {"more and larger after fewer", {{1, 10}, {25, 500}, {60, 40}}},
+        {"the same again", {{12, 100}, {12, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeeingRenderer backend;
+        pennon_render::TransformStack transforms;
+        pennon_render::CommandList list;
+        Drawing redrawn, other;
+        for (const auto& [fills, size] : c.draws) {
+            redrawn.clear();
+            draw_figures(redrawn, fills, size);
+            redrawn.render(backend, list, transforms);
+            // Another drawing's smaller shape in between.
+            other.clear();
+            draw_figures(other, 1, 7);
+            other.render(backend, list, transforms);
+
+            Drawing fresh;
+            draw_figures(fresh, fills, size);
+            const auto want = seen_of(fresh.distilled());
+            ASSERT_EQ(backend.seen.size() % 2, 0u);
+            EXPECT_EQ(backend.seen[backend.seen.size() - 2], want);
+            Drawing small;
+            draw_figures(small, 1, 7);
+            EXPECT_EQ(backend.seen.back(), seen_of(small.distilled()));
+            EXPECT_EQ(redrawn.shape_bounds(), fresh.shape_bounds());
+            // A copy made now draws the same, without the buffers.
+            Drawing copy = redrawn;
+            copy.clear();
+            draw_figures(copy, fills, size);
+            EXPECT_EQ(seen_of(copy.distilled()), want);
+        }
+    }
+}
+
 TEST(Drawing, LinesBegunInsideAFillDrawAfterIt) {
     Drawing d;
     d.new_fill(red(), FillRule::NonZero);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -80,12 +81,21 @@ FillFacts facts_of(const DistilledPath& path) {
     return f;
 }
 
-// An edge of a fill: its key, its fill and its command there.
+// An edge of a fill: its fill and its command there (the key is read from
+// the commands again when wanted: few edges are).
 struct EdgeAt {
-    EdgeKey key;
     std::uint32_t path = 0;
     std::uint32_t command = 0;
 };
+
+EdgeKey edge_key_of(std::span<const DistilledPath> paths, const EdgeAt& e) {
+    const auto& commands = paths[e.path].commands;
+    const auto& c = commands[e.command];
+    const swf::Point<std::int32_t> at = e.command == 0 ? swf::Point<std::int32_t>{} : commands[e.command - 1].end();
+    const swf::Point<std::int32_t> end = c.end();
+    if (c.tag == Tag::QuadraticCurveTo) return EdgeKey{at.x, at.y, end.x, end.y, c.p[0].x, c.p[0].y, true};
+    return EdgeKey{at.x, at.y, end.x, end.y, 0, 0, false};
+}
 
 // The same for an edge and for it walked the other way.
 std::uint32_t undirected_hash(const EdgeKey& k) {
@@ -112,10 +122,13 @@ struct Edges {
     // Edges whose way back a later fill has: (edge index, that fill).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> shared;
 
+    // Bits of the hashes seen once and seen again, for leaving out the edges
+    // no other edge can share: nearly all of them in most shapes.
+    std::vector<std::uint64_t> once, again;
+
+    // `order` holds each edge's hash and index.
     void sort() {
-        order.resize(edges.size());
-        for (std::size_t i = 0; i < edges.size(); ++i)
-            order[i] = std::uint64_t{undirected_hash(edges[i].key)} << 32 | static_cast<std::uint32_t>(i);
+        keep_repeated_hashes();
         spare.resize(order.size());
         // Three passes of 11, 11 and 10 bits over the hash.
         for (const int shift : {32, 43, 54}) {
@@ -127,22 +140,47 @@ struct Edges {
         }
     }
 
+    // Drops from `order` the edges whose hash no other edge has (some with a
+    // repeated one stay, by the table's collisions), keeping the rest in order:
+    // what the sort then groups is unchanged.
+    void keep_repeated_hashes() {
+        int bits = 12;
+        while (bits < 24 && (std::size_t{1} << bits) < order.size() * 16) ++bits;
+        const std::size_t words = std::size_t{1} << (bits - 6);
+        once.assign(words, 0);
+        again.assign(words, 0);
+        const int shift = 64 - bits;
+        for (const std::uint64_t v : order) {
+            const std::size_t b = static_cast<std::size_t>(v >> shift);
+            const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+            again[b >> 6] |= once[b >> 6] & bit;
+            once[b >> 6] |= bit;
+        }
+        std::size_t kept = 0;
+        for (const std::uint64_t v : order) {
+            const std::size_t b = static_cast<std::size_t>(v >> shift);
+            if (again[b >> 6] >> (b & 63) & 1) order[kept++] = v;
+        }
+        order.resize(kept);
+    }
+
     // For each edge, the last fill with its way back, when that is a later
     // fill than the edge's own: into `shared`, by edge index.
-    void find_shared() {
+    void find_shared(std::span<const DistilledPath> paths) {
         shared.clear();
         for (std::size_t i = 0; i < order.size();) {
             std::size_t j = i + 1;
             while (j < order.size() && order[j] >> 32 == order[i] >> 32) ++j;
             for (std::size_t a = i; j - i > 1 && a < j; ++a) {
                 const EdgeAt& e = edges[static_cast<std::uint32_t>(order[a])];
-                const EdgeKey back{e.key.end_x,     e.key.end_y,     e.key.start_x,  e.key.start_y,
-                                   e.key.control_x, e.key.control_y, e.key.quadratic};
+                const EdgeKey key = edge_key_of(paths, e);
+                const EdgeKey back{key.end_x,     key.end_y,     key.start_x,  key.start_y,
+                                   key.control_x, key.control_y, key.quadratic};
                 std::uint32_t last = 0;
                 bool any = false;
                 for (std::size_t b = i; b < j; ++b) {
                     const EdgeAt& o = edges[static_cast<std::uint32_t>(order[b])];
-                    if (o.key == back && (!any || o.path > last)) last = o.path, any = true;
+                    if (edge_key_of(paths, o) == back && (!any || o.path > last)) last = o.path, any = true;
                 }
                 if (any && last > e.path) shared.emplace_back(static_cast<std::uint32_t>(order[a]), last);
             }
@@ -157,6 +195,8 @@ struct Edges {
             std::vector<EdgeAt>().swap(edges);
             std::vector<std::uint64_t>().swap(order);
             std::vector<std::uint64_t>().swap(spare);
+            std::vector<std::uint64_t>().swap(once);
+            std::vector<std::uint64_t>().swap(again);
         }
     }
 };
@@ -170,17 +210,20 @@ std::vector<SeamCodes> find(std::span<const DistilledPath> paths) {
     if (paths.size() >= 0xFFFFFFFFu) return out;
     Edges& all = EDGES;
     all.edges.clear();
+    all.order.clear();
     for (std::size_t p = 0; p < paths.size(); ++p)
         if (measured(paths[p]))
             each_edge(paths[p], [&](std::size_t command, const EdgeKey& key, const auto&) {
-                all.edges.push_back(EdgeAt{key, static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(command)});
+                all.order.push_back(std::uint64_t{undirected_hash(key)} << 32 |
+                                    static_cast<std::uint32_t>(all.edges.size()));
+                all.edges.push_back(EdgeAt{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(command)});
             });
     if (all.edges.size() < 2 || all.edges.size() >= 0xFFFFFFFFu) {
         all.trim();
         return out;
     }
     all.sort();
-    all.find_shared();
+    all.find_shared(paths);
 
     // Facts only of the fills that share an edge with a later one: most
     // shapes share none, and measuring is most of the cost.

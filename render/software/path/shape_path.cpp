@@ -19,19 +19,25 @@ void Path::push_many(Verb v) {
     ++verb_count_;
 }
 
+void Path::push_many_points(Point p) {
+    if (point_count_ == kFewPoints) many_points_.assign(few_points_.begin(), few_points_.end());
+    many_points_.push_back(p);
+    ++point_count_;
+}
+
 void PathBuilder::open_if_pending() {
     if (!pending_) return;
     path_.push_verb(Verb::Move);
-    path_.points_.push_back(last_move_);
+    path_.push_point(last_move_);
     pending_ = false;
 }
 
 void PathBuilder::move_to(Point p) {
     if (path_.verb_count_ != 0 && path_.verbs().back() == Verb::Move) {
-        path_.points_.back() = p;
+        path_.last_point() = p;
     } else {
         path_.push_verb(Verb::Move);
-        path_.points_.push_back(p);
+        path_.push_point(p);
         pending_ = false;
     }
     last_move_ = p;
@@ -40,22 +46,22 @@ void PathBuilder::move_to(Point p) {
 void PathBuilder::line_to(Point p) {
     open_if_pending();
     path_.push_verb(Verb::Line);
-    path_.points_.push_back(p);
+    path_.push_point(p);
 }
 
 void PathBuilder::quad_to(Point control, Point end) {
     open_if_pending();
     path_.push_verb(Verb::Quad);
-    path_.points_.push_back(control);
-    path_.points_.push_back(end);
+    path_.push_point(control);
+    path_.push_point(end);
 }
 
 void PathBuilder::cubic_to(Point control_a, Point control_b, Point end) {
     open_if_pending();
     path_.push_verb(Verb::Cubic);
-    path_.points_.push_back(control_a);
-    path_.points_.push_back(control_b);
-    path_.points_.push_back(end);
+    path_.push_point(control_a);
+    path_.push_point(control_b);
+    path_.push_point(end);
 }
 
 void PathBuilder::close() {
@@ -67,8 +73,9 @@ void PathBuilder::close() {
 std::optional<Path> PathBuilder::finish() && {
     if (path_.verb_count_ < 2) return std::nullopt;
     // Moves always bring a point, so two verbs mean at least one point.
-    Rect b{path_.points_[0].x, path_.points_[0].y, path_.points_[0].x, path_.points_[0].y};
-    for (const Point& p : path_.points_) {
+    const std::span<const Point> points = path_.points();
+    Rect b{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const Point& p : points) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
         b.left = std::min(b.left, p.x);
         b.top = std::min(b.top, p.y);

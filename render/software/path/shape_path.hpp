@@ -73,7 +73,10 @@ public:
         return verb_count_ <= kFewVerbs ? std::span<const Verb>(few_.data(), verb_count_)
                                         : std::span<const Verb>(many_);
     }
-    std::span<const Point> points() const { return points_; }
+    std::span<const Point> points() const {
+        return point_count_ <= kFewPoints ? std::span<const Point>(few_points_.data(), point_count_)
+                                          : std::span<const Point>(many_points_);
+    }
     Rect bounds() const { return bounds_; }
     std::size_t len() const { return verb_count_; }
 
@@ -85,7 +88,7 @@ public:
         SegmentIter(const Path* path, std::size_t verb, std::size_t point) : path_(path), verb_(verb), point_(point) {}
         Segment operator*() const {
             const Verb v = path_->verbs()[verb_];
-            return {v, std::span<const Point>(path_->points_).subspan(point_, points_of(v))};
+            return {v, path_->points().subspan(point_, points_of(v))};
         }
         SegmentIter& operator++() {
             point_ += points_of(path_->verbs()[verb_]);
@@ -107,7 +110,7 @@ public:
     struct Segments {
         const Path* path;
         SegmentIter begin() const { return {path, 0, 0}; }
-        SegmentIter end() const { return {path, path->verb_count_, path->points_.size()}; }
+        SegmentIter end() const { return {path, path->verb_count_, path->point_count_}; }
     };
     // The verbs in order with their points.
     Segments segments() const { return {this}; }
@@ -122,13 +125,27 @@ private:
         }
     }
     void push_many(Verb v);
-    // The verbs of a short path (a circle has ten) stay in the path: one
-    // allocation less for each of the thousands of fills a shape may have.
+    void push_point(Point p) {
+        if (point_count_ < kFewPoints) {
+            few_points_[point_count_++] = p;
+        } else {
+            push_many_points(p);
+        }
+    }
+    void push_many_points(Point p);
+    Point& last_point() { return point_count_ <= kFewPoints ? few_points_[point_count_ - 1] : many_points_.back(); }
+    // The verbs and points of a short path (a circle has fourteen verbs and
+    // 21 points) stay in the path: no allocation, and no free on the thread
+    // that drops the shape, for each of the thousands of fills a shape may
+    // have.
     static constexpr std::size_t kFewVerbs = 16;
+    static constexpr std::size_t kFewPoints = 22;
     std::array<Verb, kFewVerbs> few_{};
     std::vector<Verb> many_;  // all the verbs, past kFewVerbs
     std::size_t verb_count_ = 0;
-    std::vector<Point> points_;
+    std::array<Point, kFewPoints> few_points_{};
+    std::vector<Point> many_points_;  // all the points, past kFewPoints
+    std::size_t point_count_ = 0;
     Rect bounds_;
 };
 
@@ -144,7 +161,7 @@ public:
     void close();
     void reserve(std::size_t verbs, std::size_t points) {
         if (verbs > Path::kFewVerbs) path_.many_.reserve(verbs);
-        path_.points_.reserve(points);
+        if (points > Path::kFewPoints) path_.many_points_.reserve(points);
     }
     // None with fewer than two verbs or a non-finite point.
     std::optional<Path> finish() &&;

@@ -554,8 +554,8 @@ std::vector<std::vector<std::uint8_t>> seams_by_map(std::span<const DistilledPat
 }
 
 // Grids of cells cut into triangles, some walked backwards, some translucent,
-// some twice, some with curved sides, among strokes: the codes found equal the
-// map's.
+// some twice, some with curved sides, among strokes and lone fills: the codes
+// found equal the map's.
 TEST(Seams, GridsOfSharedEdgesAgreeWithOneMapOfEveryEdge) {
     const swf::types::FillStyle opaque(swf::Color{1, 2, 3, 255});
     const swf::types::FillStyle clear(swf::Color{1, 2, 3, 100});
@@ -609,6 +609,17 @@ TEST(Seams, GridsOfSharedEdgesAgreeWithOneMapOfEveryEdge) {
                     }
                 }
             }
+        // Lone fills, as scattered particles are, in every other round: most
+        // edges then share with nothing and the few that do must still be found.
+        const std::size_t lone = round % 2 ? next(3000) : 0;
+        for (std::size_t k = 0; k < lone; ++k) {
+            const std::int32_t x = 2000 + static_cast<std::int32_t>(next(20000)),
+                               y = static_cast<std::int32_t>(next(20000));
+            const std::int32_t r = 1 + static_cast<std::int32_t>(next(400));
+            paths.push_back(fill_path(next(4) == 0 ? &clear : &opaque,
+                                      {DrawCommand::move_to(x, y), DrawCommand::quad_to(x + r, y, x + r, y + r),
+                                       DrawCommand::line_to(x - r, y + r), DrawCommand::line_to(x, y)}));
+        }
         // Fills in any order: which later fill shares an edge changes.
         for (std::size_t k = paths.size(); k > 1; --k)
             std::swap(paths[k - 1], paths[next(static_cast<std::uint32_t>(k))]);

@@ -104,8 +104,9 @@ TEST(ShapePath, BoundsAndSegmentsLineUp) {
     EXPECT_EQ(ends, (std::vector<Point>{{-2, 5}, {1, 1}, {-5, 0}}));
 }
 
-// Short paths keep their verbs in the path and long ones on the heap: the
-// verbs and segments read the same at every length around the change.
+// Short paths keep their verbs and points in the path and long ones on the
+// heap: the verbs, points and segments read the same at every length around
+// each change (22 points at 14 segments, 16 verbs at 15).
 TEST(ShapePath, VerbsAndSegmentsAtEveryLength) {
     for (const std::size_t lines : {14u, 15u, 16u, 17u, 40u}) {
         SCOPED_TRACE(lines);
