@@ -1,9 +1,9 @@
 #!/bin/sh
-# The game scenes (Bitmaps, Shapes, Texts: 1280 x 720 at 60 fps, driven by
-# enterFrame) through the desktop player under Xvfb for SECONDS each, with
-# RASTER_THREADS raster threads, beside scenes.py drawing the same scene with
-# pycairo, in the same run. Prints the frames a second the movie saw (from its
-# own traces of the frames made and getTimer(), the first second left out),
+# The game scenes (Bitmaps, Shapes, Texts, Tiles, Filters: 1280 x 720 at 60
+# fps, driven by enterFrame) through the desktop player under Xvfb for SECONDS
+# each, with RASTER_THREADS raster threads, beside scenes.py drawing the same
+# scene with pycairo (Bitmaps, Shapes and Texts), in the same run. Prints the
+# frames a second the movie saw (from its own traces of the frames made and getTimer(), the first second left out),
 # Texts' time from making its fields to the next frame (the first drawn between), and pycairo's median milliseconds a frame.
 # COUNT, when set, is the number of objects of every scene (sprite growth).
 #   [COUNT=N] run_scenes.sh [BUILD_DIR] [SECONDS] [RASTER_THREADS] [SCENE...]
@@ -12,7 +12,7 @@ build=${1:-build/release}
 seconds=${2:-20}
 threads=${3:-4}
 [ $# -ge 3 ] && shift 3 || shift $#
-scenes=${*:-Bitmaps Shapes Texts}
+scenes=${*:-Bitmaps Shapes Texts Tiles Filters}
 here=$(dirname "$0")
 player=$build/desktop/pennon
 [ -x "$player" ] || { echo "no $player: build it first" >&2; exit 1; }
@@ -36,8 +36,11 @@ for scene in $scenes; do
     # Texts: from the fields' making to the next frame, the first one drawn between.
     [ -n "$made" ] && [ -n "$first" ] && first=$((first - made))
     perf=$(sed -n 's/.*pennon_perf: \(.*\)/\1/p' "$log" | tail -1)
-    cairo=$(/usr/bin/python3 "$here/programs/scenes.py" "$(echo "$scene" | tr A-Z a-z)" 120 ${COUNT:-} |
-        sed -n 's/^cairo: \([0-9.]*\) ms.*/\1/p')
+    cairo=none
+    case $scene in Bitmaps | Shapes | Texts)
+        cairo=$(/usr/bin/python3 "$here/programs/scenes.py" "$(echo "$scene" | tr A-Z a-z)" 120 ${COUNT:-} |
+            sed -n 's/^cairo: \([0-9.]*\) ms.*/\1/p') ;;
+    esac
     echo "$scene${COUNT:+ x$COUNT}: pennon $fps fps${first:+, fields made to next frame $first ms}; pycairo $cairo ms a frame (log $log)"
     echo "  last perf line: $perf"
 done

@@ -134,7 +134,11 @@ void CorePlayer::render_at(double ahead_ms) {
     const bool timed = cpu_figures_ != CpuFigures::None;
     const double t0 = timed ? thread_cpu_ms() : 0;
     shared_->player->render_at(ahead_ms);
-    if (renderer_) renderer_->wait();
+    // A renderer that shows its pictures in the window itself (the hybrid
+    // one) shows this frame's at the next frame's start, after its own wait:
+    // the raster thread draws on while the window is composed and the next
+    // frame's scripts run. The window reads any other's picture now.
+    if (renderer_ && window_ == nullptr) renderer_->wait();
     if (timed) render_cpu_ms_ += thread_cpu_ms() - t0;
     frame_drawn_ = true;
 }

@@ -461,6 +461,14 @@ std::expected<void, Error> GpuRenderBackend<T>::resolve_sync_handle(std::unique_
     return {};
 }
 
+template <class T>
+bool GpuRenderBackend<T>::start_sync_copy(SyncHandle& handle) {
+    settle();
+    auto* queue_handle = dynamic_cast<QueueSyncHandle*>(&handle);
+    if (!queue_handle) pennon::panic("start_sync_copy was given a sync handle of another renderer");
+    return queue_handle->start_copy(*active_frame_, *descriptors_);
+}
+
 template class GpuRenderBackend<PictureTarget>;
 template class GpuRenderBackend<ViewTarget>;
 

@@ -228,6 +228,10 @@ public:
         TextureTarget target, std::optional<pennon_webgpu::SubmissionIndex> index, BitmapHandle handle,
         pennon_render::PixelRegion area);
 
+    // A sync handle's pixels copied out now, so that resolving it later only
+    // waits for the copy; false when they can't be had.
+    bool start_sync_copy(pennon_render::SyncHandle& handle);
+
     // Matches the target and the surface to the viewport.
     void fit_target(bool force);
     // An rgba8 texture of this size with every usage a bitmap needs, made under

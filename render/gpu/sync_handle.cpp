@@ -11,9 +11,14 @@ namespace pennon_render_gpu {
 using namespace pennon_webgpu;
 
 bool QueueSyncHandle::capture(const pennon_render::PixelReadback& readback, ActiveFrame& frame, Descriptors& d) {
-    if (auto* copied = std::get_if<AlreadyCopied>(&state_))
-        return utils::capture_image(d, copied->buffer->item().buffer, copied->copy_dimensions.padded_bytes_per_row,
-                                    copied->index, readback);
+    if (!start_copy(frame, d)) return false;
+    auto& copied = std::get<AlreadyCopied>(state_);
+    return utils::capture_image(d, copied.buffer->item().buffer, copied.copy_dimensions.padded_bytes_per_row,
+                                copied.index, readback);
+}
+
+bool QueueSyncHandle::start_copy(ActiveFrame& frame, Descriptors& d) {
+    if (std::holds_alternative<AlreadyCopied>(state_)) return true;
     auto& area = std::get<NotCopied>(state_);
     auto* texture = dynamic_cast<Texture*>(area.handle.get());
     if (!texture) pennon::panic("A sync handle names a bitmap of another renderer");
@@ -26,9 +31,10 @@ bool QueueSyncHandle::capture(const pennon_render::PixelReadback& readback, Acti
                                          {buffer->item().buffer, {0, dimensions.padded_bytes_per_row, std::nullopt}},
                                          {width, height, 1});
     auto index = frame.submit_direct(d);
-    bool read = utils::capture_image(d, buffer->item().buffer, dimensions.padded_bytes_per_row, index, readback);
     if (texture->copy_count < 255) ++texture->copy_count;
-    return read;
+    auto descriptors = std::move(area.descriptors);
+    state_ = AlreadyCopied{index, std::move(buffer), dimensions, std::move(descriptors)};
+    return true;
 }
 
 }  // namespace pennon_render_gpu

@@ -33,6 +33,10 @@ public:
     // could not be had (lost device or texture, a handle of another device set,
     // a failed mapping).
     bool capture(const pennon_render::PixelReadback& readback, ActiveFrame& frame, Descriptors& descriptors);
+    // Copies the pixels out into a readback buffer now, in a submission of
+    // their own, so that a later capture only waits for it; false when they
+    // could not be had (as for capture). A handle already copied stays so.
+    bool start_copy(ActiveFrame& frame, Descriptors& descriptors);
     const std::variant<NotCopied, AlreadyCopied>& state() const { return state_; }
 
 private:

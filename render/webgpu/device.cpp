@@ -1546,7 +1546,11 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
         submit.signalSemaphoreInfoCount = 1;
         submit.pSignalSemaphoreInfos = &signal;
         d.issued.fetch_add(1, std::memory_order_relaxed);
-        const VkResult r = d.result_of(DriverCall::QueueSubmit, vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE));
+        VkResult r;
+        {
+            std::lock_guard driver_queue(d.vk_queue_lock);
+            r = d.result_of(DriverCall::QueueSubmit, vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE));
+        }
         if (r != VK_SUCCESS) d.mark_lost(lost_message(r, "the queue refused a submission"));
         else d.note_submission(index);
         d.in_flight.push_back(std::move(f));

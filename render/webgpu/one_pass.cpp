@@ -298,7 +298,11 @@ SubmissionIndex submit_one_pass(const Device& device, std::span<const OnePassWri
     submit.signalSemaphoreInfoCount = 1;
     submit.pSignalSemaphoreInfos = &signal;
     d.issued.fetch_add(issued + 1, std::memory_order_relaxed);
-    const VkResult r = d.result_of(DriverCall::QueueSubmit, vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE));
+    VkResult r;
+    {
+        std::lock_guard driver_queue(d.vk_queue_lock);
+        r = d.result_of(DriverCall::QueueSubmit, vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE));
+    }
     if (r != VK_SUCCESS)
         d.mark_lost(r == VK_ERROR_DEVICE_LOST ? "Device is lost"
                     : r == VK_ERROR_OUT_OF_DEVICE_MEMORY || r == VK_ERROR_OUT_OF_HOST_MEMORY

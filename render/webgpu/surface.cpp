@@ -127,6 +127,7 @@ void SurfaceImpl::release_swapchain() {
     {
         // Waiting for the device uses its queue: under the queue's lock.
         std::lock_guard queue(device->queue_lock);
+        std::lock_guard driver_queue(device->vk_queue_lock);
         vkDeviceWaitIdle(vk);
     }
     for (auto& image : images) {
@@ -363,6 +364,7 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
         VkResult waited;
         {
             std::lock_guard queue(s.device->queue_lock);
+            std::lock_guard driver_queue(s.device->vk_queue_lock);
             waited = vkDeviceWaitIdle(s.device->device);
         }
         s.release_swapchain();
@@ -553,7 +555,11 @@ void Surface::present() const {
         submit.signalSemaphoreInfoCount = 2;
         submit.pSignalSemaphoreInfos = signals;
         d.issued.fetch_add(1, std::memory_order_relaxed);
-        VkResult r = vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE);
+        VkResult r;
+        {
+            std::lock_guard driver_queue(d.vk_queue_lock);
+            r = vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE);
+        }
         d.in_flight.push_back(std::move(f));
         if (r != VK_SUCCESS) {
             d.mark_lost("the queue refused a present's submission");
@@ -570,6 +576,7 @@ void Surface::present() const {
             present.swapchainCount = 1;
             present.pSwapchains = &s.swapchain;
             present.pImageIndices = &index;
+            std::lock_guard driver_queue(d.vk_queue_lock);
             r = vkQueuePresentKHR(d.queue, &present);
             if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) s.outdated = r == VK_ERROR_OUT_OF_DATE_KHR;
             else if (r == VK_ERROR_DEVICE_LOST) d.mark_lost("the device was lost while presenting");
@@ -601,7 +608,8 @@ void SurfaceImpl::present_drawn(std::uint32_t index, SubmissionIndex drawn) {
     std::lock_guard guard(lock);
     // The swap chain may only go while no present runs (its users wait for this one).
     if (swapchain != chain || index >= images.size()) return;
-    std::lock_guard queue(d->queue_lock);
+    // The driver's queue alone: the queue's state is not touched here.
+    std::lock_guard driver_queue(d->vk_queue_lock);
     if (d->lost.load()) return;
     VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     present.waitSemaphoreCount = 1;

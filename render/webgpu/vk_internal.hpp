@@ -328,6 +328,11 @@ public:
 
     // Queue state: submissions, the queue's own writes, every resource's global state.
     std::mutex queue_lock;
+    // The driver's queue itself, for each call on it (submits, presents, waits
+    // for the device), taken inside queue_lock where both are held: a present
+    // on its own thread holds this one alone, so that the queue's writes and
+    // recording go on while a software adapter's present copies the picture out.
+    std::mutex vk_queue_lock;
     SubmissionIndex last_submitted = 0;
     std::deque<InFlight> in_flight;
     SubmissionIndex slots_reclaimed = 0;  // in_flight entries up to here have no slots left

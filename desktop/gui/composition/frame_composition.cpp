@@ -19,6 +19,7 @@
 #include <SDL2/SDL_video.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -193,18 +194,24 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
         update_movie_view_resolution();
     }
 
-    // A view drawn texel for pixel over the whole surface, in the surface's
-    // format, is copied in: on a software adapter drawing it costs more than
-    // the movie's frame.
+    // A view drawn texel for pixel across the surface below the band, in the
+    // surface's format, is copied in: on a software adapter drawing it costs
+    // more than the movie's frame. The band's rows are copied in too, of the
+    // clear colour: a clear of the whole surface costs such an adapter more
+    // than the copy of the picture.
     const auto [main_x, main_w] = column_of(left, right, W);
+    const auto band_rows = static_cast<std::uint32_t>(std::clamp(top, 0.0, H));
+    const std::uint32_t movie_rows = size_[1] - band_rows;
     const bool main_texel_for_pixel =
-        main != nullptr && main->view != nullptr && main->drawn_width == main_w && main->drawn_height == size_[1];
+        main != nullptr && main->view != nullptr && main->drawn_width == main_w && main->drawn_height == movie_rows;
     const auto& surface_desc = texture_descriptor(frame.texture);
-    const bool main_copied = main_texel_for_pixel && top == 0.0 && main_x == 0 && main_w == size_[0] &&
+    const bool main_copied = main_texel_for_pixel && movie_rows > 0 && main_x == 0 && main_w == size_[0] &&
                              (beside == nullptr || beside->view == nullptr || !beside_placement) &&
                              main->view->format() == surface_desc.format && (surface_desc.usage & TextureCopyDst) != 0;
     if (main_copied) {
-        encoder.copy_texture_to_texture({main->view->texture(), 0, {}}, {frame.texture, 0, {}}, {main_w, size_[1], 1});
+        band_fill_.copy_into(d.device, encoder, frame.texture, size_[0], band_rows, clear_color);
+        encoder.copy_texture_to_texture({main->view->texture(), 0, {}}, {frame.texture, 0, {0, band_rows, 0}},
+                                        {main_w, movie_rows, 1});
         ++frames_copied_;
     }
     {

@@ -6,6 +6,7 @@
 #include "base/error.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/gui/backend_trials/backend_trials.hpp"
+#include "desktop/gui/composition/band_fill.hpp"
 #include "desktop/gui/composition/gpu_wait_log.hpp"
 #include "desktop/gui/composition/renderer_notice.hpp"
 #include "desktop/gui/controller/geometry.hpp"
@@ -259,6 +260,7 @@ private:
     pennon_webgpu::Buffer write_probe_;
     std::uint64_t frames_rendered_ = 0;
     std::uint64_t frames_copied_ = 0;
+    BandFill band_fill_;
     std::shared_ptr<std::atomic<std::uint64_t>> frames_done_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint32_t skipped_frames_ = 0;
     bool suboptimal_logged_ = false;

@@ -71,6 +71,7 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, logical_band(band()), size_[1],
                                                    scale_factor(), view_format_);
     texture_shares_ = {1, 1, 1, 1};
+    band_fill_.reset();
 
     // Each player's presenter of CPU pictures (its movie target) moves onto
     // the new device set with a new view of its current size. A player

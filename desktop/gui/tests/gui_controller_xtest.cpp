@@ -1,6 +1,6 @@
 // The controller on a real window (Xvfb, lavapipe): the movie view below the
 // tab bar's band read back from the screen, also after a resize; a view drawn
-// texel for pixel over a window without bars copied in; the GUI
+// texel for pixel over a window without bars, or below the menu bar, copied in; the GUI
 // skipped while the device is lost; the movie quad rewritten only when a
 // share changes.
 #include <gtest/gtest.h>
@@ -153,6 +153,32 @@ TEST_F(ControllerWindow, AShareBelowOneRewritesTheQuadOnceAndShowsOnlyTheDrawnPa
     EXPECT_FLOAT_EQ(controller->texture_shares()[1], 0.75f);
     EXPECT_EQ(screen_pixel(315, 195), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(screen_pixel(5, 30), (std::array<int, 3>{255, 0, 0}));
+}
+
+TEST_F(ControllerWindow, AViewTexelForPixelBelowTheMenuBarIsCopiedInBelowTheBand) {
+    ASSERT_EQ(controller->height_offset(), 24);
+    controller->clear_color = {0, 0, 1, 1};
+    // 320 x 176: the window's width and its height below the band. Red with
+    // an 8 x 8 green corner at the top left and a blue last row.
+    auto view = filled_view(320, 176, {255, 0, 0, 255});
+    write_rect(view, 0, 0, 8, 8, {0, 255, 0, 255});
+    write_rect(view, 0, 175, 320, 1, {0, 0, 255, 255});
+    MovieFrame main{nullptr, &view, 320, 176, {}};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(controller->render(&main, nullptr, false));
+    EXPECT_EQ(controller->frames_copied(), 3u);
+    EXPECT_EQ(screen_pixel(0, 24), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(screen_pixel(7, 31), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(screen_pixel(8, 24), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(screen_pixel(319, 198), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(screen_pixel(160, 199), (std::array<int, 3>{0, 0, 255}));
+    // The band is the GUI's, over the clear colour, never the movie's rows.
+    EXPECT_NE(screen_pixel(300, 12), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_NE(screen_pixel(4, 4), (std::array<int, 3>{0, 255, 0}));
+
+    // A share shorter than the room below the band is drawn scaled, not copied.
+    MovieFrame part{nullptr, &view, 320, 100, {}};
+    ASSERT_TRUE(controller->render(&part, nullptr, false));
+    EXPECT_EQ(controller->frames_copied(), 3u);
 }
 
 // --no-gui: no band above the movie.

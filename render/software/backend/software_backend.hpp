@@ -100,6 +100,8 @@ public:
     }
     // Draws on a raster thread (else each frame is drawn inside submit_frame).
     bool on_raster_thread() const { return worker_.has_value(); }
+    // A frame was handed to the raster thread and not yet waited for.
+    bool frame_in_flight() const { return worker_ && worker_->in_flight(); }
     // The rasterizing time of the frame last taken in, once.
     std::optional<float> take_raster_ms() { return std::exchange(last_raster_ms_, std::nullopt); }
 

@@ -5,6 +5,7 @@
 // window's device set, it makes a GPU side when frames are to go to the GPU
 // (gpu_side/, frame_path/, twins/, ops/).
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -260,7 +261,11 @@ private:
                        std::vector<pennon_render::BitmapCacheEntry>& caches, FrameStart& start,
                        const FrameRoute& route);
     // A frame the CPU draws shows each Stage3D picture as a CPU copy read back from the GPU side.
+    // Their copies are started first (begin_stage3d_reads), in the order the
+    // list is walked, and taken by stage3d_pictures_to_cpu in the same order.
+    void begin_stage3d_reads(const pennon_render::CommandList& commands);
     void stage3d_pictures_to_cpu(pennon_render::CommandList& commands);
+    void stage3d_pictures_in(pennon_render::CommandList& commands);
     std::optional<pennon_render::BitmapHandle> stage3d_copy(const pennon_render::BitmapHandle& picture);
     std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> lend_gpu_side(std::string_view what);
     void decide_after_cpu_frame(const FrameRoute& route, pennon_platform::Instant now);
@@ -388,6 +393,8 @@ private:
     // what only it can (a software adapter), while it is the reason.
     std::optional<std::string> objects_on_gpu_rule_;
     bool said_no_stage3d_copy_ = false;
+    // The Stage3D reads begun for this frame, in walk order; none where one couldn't begin.
+    std::deque<std::unique_ptr<pennon_render::SyncHandle>> stage3d_reads_;
     std::uint64_t loads_in_flight_ = 0;
     std::optional<pennon_platform::Instant> loads_began_;
     std::uint64_t cpu_pixels_peak_ = 0;

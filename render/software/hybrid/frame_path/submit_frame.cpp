@@ -74,11 +74,14 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     weigh_memory(start.now);
     start.whole = take_whole_frame();
     start.pinned = router_.pin() != Route::Auto;
-    // The CPU side weighs and draws Stage3D pictures as their CPU copies.
-    if (router_.side() == Side::Cpu && router_.pin() != Route::Gpu) stage3d_pictures_to_cpu(commands);
-    start.estimate_ms = estimate_cpu_work(clear, commands, caches);
+    // The CPU side weighs and draws Stage3D pictures as their CPU copies,
+    // whose copies out of the GPU go on while the previous picture is shown.
+    const bool stage3d_on_cpu = router_.side() == Side::Cpu && router_.pin() != Route::Gpu;
+    if (stage3d_on_cpu) begin_stage3d_reads(commands);
     start.threaded = cpu_->on_raster_thread();
     show_previous_picture(start);
+    if (stage3d_on_cpu) stage3d_pictures_to_cpu(commands);
+    start.estimate_ms = estimate_cpu_work(clear, commands, caches);
     poll_gpu_side_work(start.now);
 
     FrameRoute route = ask_route(commands, caches, start.now);

@@ -1,8 +1,8 @@
 // On a software adapter frames stay on the CPU, yet the GPU side makes
 // Stage3D contexts; a CPU frame shows each context's last presented picture
 // where the frame has it, under what the display list draws after it, and a
-// new present shows in the next frame. A pin of frames to the CPU makes no
-// context.
+// new present shows in the next frame; several contexts, some inside groups,
+// each show their own picture. A pin of frames to the CPU makes no context.
 #include <gtest/gtest.h>
 
 #include "render/context3d.hpp"
@@ -89,6 +89,68 @@ TEST(HybridStage3DOnSoftware, ContextsAreMadeAndCpuFramesShowTheirPictures) {
         } points[] = {{2, 2, white}, {9, 1, k.layer}, {10, 6, k.layer}, {14, 6, k.layer},
                       {13, 1, blue}, {15, 3, blue},   {17, 2, white},   {22, 7, white}};
         for (const auto& p : points) EXPECT_EQ(pixel(picture, 24, p.x, p.y), p.want) << p.x << "," << p.y;
+    }
+}
+
+// A group holding one red rectangle a pixel high at row `y`, across the stage.
+void red_row_group(CommandList& l, int y) {
+    CommandList inner;
+    pr::Matrix row;
+    row.a = 24;
+    row.d = 1;
+    row.ty = swf::Twips::from_pixels(y);
+    inner.draw_rect(swf::Color{255, 0, 0, 255}, row);
+    l.blend(std::move(inner), pr::RenderBlendMode{},
+            swf::Rectangle<swf::Twips>{swf::Twips::from_pixels(0), swf::Twips::from_pixels(24),
+                                       swf::Twips::from_pixels(y), swf::Twips::from_pixels(y + 1)});
+}
+
+TEST(HybridStage3DOnSoftware, EachOfSeveralContextsShowsItsOwnPictureAlsoInsideGroups) {
+    auto d = open_software();
+    if (!d) GTEST_SKIP() << "no Vulkan device";
+    Hybrid hybrid(24, 8, d);
+    auto& b = *hybrid.backend;
+    std::vector<std::unique_ptr<pr::Context3D>> contexts;
+    for (int i = 0; i < 3; ++i) {
+        auto context = b.create_context3d(pr::Stage3DProfile::Baseline);
+        ASSERT_TRUE(context.has_value()) << context.error().display();
+        contexts.push_back(std::move(*context));
+    }
+    // Green, blue and black pictures at x 0, 8 and 16; the second inside a
+    // group, between groups that hold no picture.
+    const std::array<std::array<std::uint8_t, 4>, 3> colours{{{0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}}};
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& k = colours[(i + round) % 3];
+            clear_and_present(*contexts[i], k[0] / 255.0, k[1] / 255.0, k[2] / 255.0, 1);
+        }
+        CommandList l;
+        red_row_group(l, 7);
+        pr::Transform at;
+        l.render_stage3d(contexts[0]->bitmap_handle(), at);
+        CommandList group;
+        at.matrix.tx = swf::Twips::from_pixels(8);
+        group.render_stage3d(contexts[1]->bitmap_handle(), at);
+        l.blend(std::move(group), pr::RenderBlendMode{},
+                swf::Rectangle<swf::Twips>{swf::Twips::from_pixels(8), swf::Twips::from_pixels(16),
+                                           swf::Twips::from_pixels(0), swf::Twips::from_pixels(8)});
+        red_row_group(l, 6);
+        at.matrix.tx = swf::Twips::from_pixels(16);
+        l.render_stage3d(contexts[2]->bitmap_handle(), at);
+        const auto picture = hybrid.frame(std::move(l));
+        ASSERT_FALSE(b.inspect().drew_on_gpu);
+        ASSERT_EQ(picture.size(), std::size_t{24} * 8 * 4);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const auto& want = colours[(i + round) % 3];
+            EXPECT_EQ(pixel(picture, 24, i * 8 + 1, 1), want) << "context " << i << ", round " << round;
+            EXPECT_EQ(pixel(picture, 24, i * 8 + 6, 5), want) << "context " << i << ", round " << round;
+        }
+        // Row 7's group lies under every picture, row 6's over the first two and under the last.
+        const std::array<std::uint8_t, 4> red{255, 0, 0, 255};
+        EXPECT_EQ(pixel(picture, 24, 3, 7), colours[round % 3]);
+        EXPECT_EQ(pixel(picture, 24, 3, 6), red);
+        EXPECT_EQ(pixel(picture, 24, 11, 6), red);
+        EXPECT_EQ(pixel(picture, 24, 20, 6), colours[(2 + round) % 3]);
     }
 }
 
