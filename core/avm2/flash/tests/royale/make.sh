@@ -166,8 +166,7 @@ framework_swc() {  # framework_swc PROJECT "LEFT OUT..." DEPENDENCY...
     compile compc "$swcs/$project.log" $args -output="$swcs/$project.swc"
 }
 framework_swc Core "Promise.as org/apache/royale/utils/ObjectMap.as org/apache/royale/utils/async/PromiseTask.as
-    org/apache/royale/utils/async/promiseToTask.as org/apache/royale/utils/async/taskToPromise.as
-    org/apache/royale/debugging/conditionalBreak.as" Language
+    org/apache/royale/utils/async/promiseToTask.as org/apache/royale/utils/async/taskToPromise.as" Language
 framework_swc Graphics "org/apache/royale/graphics/beads/BlendBead.as org/apache/royale/svg/*Filter*.as" Core Language
 framework_swc Collections "" Core Language
 framework_swc Binding "" Core Language
