@@ -2401,9 +2401,9 @@ struct flash_geom_PerspectiveProjection {
     static const NativeMethod set_projectionCenter;  // flash.geom::PerspectiveProjection/set projectionCenter
     static const NativeMethod toMatrix3D;            // flash.geom::PerspectiveProjection/toMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {3754, &get_fieldOfView}, {3755, &set_fieldOfView},      {3756, &get_focalLength},
-        {3757, &set_focalLength}, {3758, &get_projectionCenter}, {3759, &set_projectionCenter},
-        {3760, &toMatrix3D},
+        {3756, &get_fieldOfView}, {3757, &set_fieldOfView},      {3758, &get_focalLength},
+        {3759, &set_focalLength}, {3760, &get_projectionCenter}, {3761, &set_projectionCenter},
+        {3762, &toMatrix3D},
     };
 };
 
@@ -2411,7 +2411,7 @@ struct flash_geom_PerspectiveProjection {
 struct flash_utils_getTimer {
     static const NativeMethod call;  // flash.utils::getTimer
     static constexpr NativeBinding kBindings[] = {
-        {3765, &call},
+        {3767, &call},
     };
 };
 
@@ -2421,9 +2421,9 @@ struct flash_events_TouchEvent {
     static const NativeMethod get_stageY;        // flash.events::TouchEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::TouchEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {3878, &get_stageX},
-        {3879, &get_stageY},
-        {3880, &updateAfterEvent},
+        {3880, &get_stageX},
+        {3881, &get_stageY},
+        {3882, &updateAfterEvent},
     };
 };
 
@@ -2431,7 +2431,7 @@ struct flash_events_TouchEvent {
 struct escape {
     static const NativeMethod call;  // escape
     static constexpr NativeBinding kBindings[] = {
-        {3895, &call},
+        {3897, &call},
     };
 };
 
@@ -2439,7 +2439,7 @@ struct escape {
 struct pennon_stub_constructor {
     static const NativeMethod call;  // __pennon__::stub_constructor
     static constexpr NativeBinding kBindings[] = {
-        {3926, &call},
+        {3928, &call},
     };
 };
 
@@ -2486,43 +2486,43 @@ struct XMLList {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3928, &AS3_addNamespace},
-        {3929, &AS3_appendChild},
-        {3930, &AS3_childIndex},
-        {3931, &AS3_comments},
-        {3932, &AS3_contains},
-        {3933, &AS3_inScopeNamespaces},
-        {3934, &AS3_insertChildAfter},
-        {3935, &AS3_insertChildBefore},
-        {3936, &AS3_localName},
-        {3937, &AS3_name},
-        {3939, &AS3_namespace_internal_impl},
-        {3940, &AS3_namespaceDeclarations},
-        {3941, &AS3_nodeKind},
-        {3942, &AS3_normalize},
-        {3943, &AS3_prependChild},
-        {3944, &AS3_processingInstructions},
-        {3945, &AS3_removeNamespace},
-        {3946, &AS3_replace},
-        {3947, &AS3_setChildren},
-        {3948, &AS3_setLocalName},
-        {3949, &AS3_setName},
-        {3950, &AS3_setNamespace},
-        {3951, &AS3_attribute},
-        {3952, &AS3_attributes},
-        {3953, &AS3_child},
-        {3954, &AS3_children},
-        {3955, &AS3_copy},
-        {3956, &AS3_descendants},
-        {3957, &AS3_elements},
-        {3958, &AS3_hasComplexContent},
-        {3959, &AS3_hasSimpleContent},
-        {3960, &AS3_length},
-        {3961, &AS3_parent},
-        {3962, &AS3_text},
-        {3963, &AS3_toXMLString},
-        {3964, &AS3_toString},
-        {3965, &AS3_valueOf},
+        {3930, &AS3_addNamespace},
+        {3931, &AS3_appendChild},
+        {3932, &AS3_childIndex},
+        {3933, &AS3_comments},
+        {3934, &AS3_contains},
+        {3935, &AS3_inScopeNamespaces},
+        {3936, &AS3_insertChildAfter},
+        {3937, &AS3_insertChildBefore},
+        {3938, &AS3_localName},
+        {3939, &AS3_name},
+        {3941, &AS3_namespace_internal_impl},
+        {3942, &AS3_namespaceDeclarations},
+        {3943, &AS3_nodeKind},
+        {3944, &AS3_normalize},
+        {3945, &AS3_prependChild},
+        {3946, &AS3_processingInstructions},
+        {3947, &AS3_removeNamespace},
+        {3948, &AS3_replace},
+        {3949, &AS3_setChildren},
+        {3950, &AS3_setLocalName},
+        {3951, &AS3_setName},
+        {3952, &AS3_setNamespace},
+        {3953, &AS3_attribute},
+        {3954, &AS3_attributes},
+        {3955, &AS3_child},
+        {3956, &AS3_children},
+        {3957, &AS3_copy},
+        {3958, &AS3_descendants},
+        {3959, &AS3_elements},
+        {3960, &AS3_hasComplexContent},
+        {3961, &AS3_hasSimpleContent},
+        {3962, &AS3_length},
+        {3963, &AS3_parent},
+        {3964, &AS3_text},
+        {3965, &AS3_toXMLString},
+        {3966, &AS3_toString},
+        {3967, &AS3_valueOf},
     };
 };
 
@@ -2563,36 +2563,36 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4007, &get_profile},
-        {4008, &get_driverInfo},
-        {4009, &clear},
-        {4010, &configureBackBuffer},
-        {4011, &createIndexBuffer},
-        {4012, &createVertexBuffer},
-        {4013, &createProgram},
-        {4014, &createTexture},
-        {4015, &createCubeTexture},
-        {4016, &createRectangleTexture},
-        {4017, &setVertexBufferAt},
-        {4018, &setProgram},
-        {4019, &drawTriangles},
-        {4020, &present},
-        {4021, &setCulling},
-        {4022, &setProgramConstantsFromMatrix},
-        {4023, &setProgramConstantsFromVector},
-        {4024, &setProgramConstantsFromByteArray},
-        {4025, &setColorMask},
-        {4026, &setDepthTest},
-        {4027, &setScissorRectangle},
-        {4028, &setRenderToBackBuffer},
-        {4029, &setRenderToTexture},
-        {4030, &setBlendFactors},
-        {4031, &setTextureAt},
-        {4032, &setSamplerStateAt},
-        {4033, &setStencilActions},
-        {4034, &setStencilReferenceValue},
-        {4035, &drawToBitmapData},
-        {4036, &dispose},
+        {4009, &get_profile},
+        {4010, &get_driverInfo},
+        {4011, &clear},
+        {4012, &configureBackBuffer},
+        {4013, &createIndexBuffer},
+        {4014, &createVertexBuffer},
+        {4015, &createProgram},
+        {4016, &createTexture},
+        {4017, &createCubeTexture},
+        {4018, &createRectangleTexture},
+        {4019, &setVertexBufferAt},
+        {4020, &setProgram},
+        {4021, &drawTriangles},
+        {4022, &present},
+        {4023, &setCulling},
+        {4024, &setProgramConstantsFromMatrix},
+        {4025, &setProgramConstantsFromVector},
+        {4026, &setProgramConstantsFromByteArray},
+        {4027, &setColorMask},
+        {4028, &setDepthTest},
+        {4029, &setScissorRectangle},
+        {4030, &setRenderToBackBuffer},
+        {4031, &setRenderToTexture},
+        {4032, &setBlendFactors},
+        {4033, &setTextureAt},
+        {4034, &setSamplerStateAt},
+        {4035, &setStencilActions},
+        {4036, &setStencilReferenceValue},
+        {4037, &drawToBitmapData},
+        {4038, &dispose},
     };
 };
 
@@ -2600,7 +2600,7 @@ struct flash_display3D_Context3D {
 struct flash_net_getClassByAlias {
     static const NativeMethod call;  // flash.net::getClassByAlias
     static constexpr NativeBinding kBindings[] = {
-        {4045, &call},
+        {4047, &call},
     };
 };
 
@@ -2608,7 +2608,7 @@ struct flash_net_getClassByAlias {
 struct flash_net_sendToURL {
     static const NativeMethod call;  // flash.net::sendToURL
     static constexpr NativeBinding kBindings[] = {
-        {4075, &call},
+        {4077, &call},
     };
 };
 
@@ -2616,7 +2616,7 @@ struct flash_net_sendToURL {
 struct flash_text_engine_GraphicElement {
     static const NativeMethod init;  // flash.text.engine::GraphicElement/private::init
     static constexpr NativeBinding kBindings[] = {
-        {4094, &init},
+        {4096, &init},
     };
 };
 
@@ -2625,7 +2625,7 @@ struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4098, &init},
+        {4100, &init},
     };
 };
 
@@ -2659,13 +2659,13 @@ struct AS3_vec_Vector_double {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4102, &init},         {4103, &get_length},      {4104, &set_length}, {4105, &get_fixed},
-        {4106, &set_fixed},    {4107, &AS3_push},        {4108, &AS3_pop},    {4109, &AS3_indexOf},
-        {4110, &AS3_join},     {4111, &AS3_lastIndexOf}, {4112, &AS3_shift},  {4113, &AS3_unshift},
-        {4114, &AS3_concat},   {4115, &AS3_reverse},     {4116, &AS3_slice},  {4117, &AS3_sort},
-        {4118, &AS3_splice},   {4119, &AS3_toString},    {4120, &AS3_every},  {4121, &AS3_forEach},
-        {4123, &_some},        {4124, &AS3_filter},      {4125, &AS3_map},    {4126, &AS3_insertAt},
-        {4127, &AS3_removeAt},
+        {4104, &init},         {4105, &get_length},      {4106, &set_length}, {4107, &get_fixed},
+        {4108, &set_fixed},    {4109, &AS3_push},        {4110, &AS3_pop},    {4111, &AS3_indexOf},
+        {4112, &AS3_join},     {4113, &AS3_lastIndexOf}, {4114, &AS3_shift},  {4115, &AS3_unshift},
+        {4116, &AS3_concat},   {4117, &AS3_reverse},     {4118, &AS3_slice},  {4119, &AS3_sort},
+        {4120, &AS3_splice},   {4121, &AS3_toString},    {4122, &AS3_every},  {4123, &AS3_forEach},
+        {4125, &_some},        {4126, &AS3_filter},      {4127, &AS3_map},    {4128, &AS3_insertAt},
+        {4129, &AS3_removeAt},
     };
 };
 
@@ -2687,20 +2687,20 @@ struct flash_media_Sound {
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4164, &init},
-        {4165, &get_bytesLoaded},
-        {4166, &get_bytesTotal},
-        {4167, &get_isBuffering},
-        {4168, &get_isURLInaccessible},
-        {4169, &get_url},
-        {4170, &get_length},
-        {4171, &get_id3},
-        {4172, &play},
-        {4173, &extract},
-        {4174, &close},
-        {4175, &load},
-        {4176, &loadCompressedDataFromByteArray},
-        {4177, &loadPCMFromByteArray},
+        {4166, &init},
+        {4167, &get_bytesLoaded},
+        {4168, &get_bytesTotal},
+        {4169, &get_isBuffering},
+        {4170, &get_isURLInaccessible},
+        {4171, &get_url},
+        {4172, &get_length},
+        {4173, &get_id3},
+        {4174, &play},
+        {4175, &extract},
+        {4176, &close},
+        {4177, &load},
+        {4178, &loadCompressedDataFromByteArray},
+        {4179, &loadPCMFromByteArray},
     };
 };
 
@@ -2713,10 +2713,10 @@ struct Namespace {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {4181, &get_prefix},
-        {4182, &get_uri},
-        {4183, &AS3_toString},
-        {4184, &AS3_valueOf},
+        {4183, &get_prefix},
+        {4184, &get_uri},
+        {4185, &AS3_toString},
+        {4186, &AS3_valueOf},
     };
 };
 
@@ -2728,10 +2728,10 @@ struct flash_media_Video {
     static const NativeMethod get_videoHeight;  // flash.media::Video/get videoHeight
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4195, &init},
-        {4196, &attachNetStream},
-        {4202, &get_videoWidth},
-        {4203, &get_videoHeight},
+        {4197, &init},
+        {4198, &attachNetStream},
+        {4204, &get_videoWidth},
+        {4205, &get_videoHeight},
     };
 };
 
@@ -2765,30 +2765,30 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4213, &get_applyNonLinearFontScaling},
-        {4214, &set_applyNonLinearFontScaling},
-        {4215, &get_baselineFontDescription},
-        {4216, &set_baselineFontDescription},
-        {4217, &get_baselineFontSize},
-        {4218, &set_baselineFontSize},
-        {4219, &get_baselineZero},
-        {4220, &set_baselineZero},
-        {4221, &get_bidiLevel},
-        {4222, &set_bidiLevel},
-        {4223, &get_lineRotation},
-        {4224, &set_lineRotation},
-        {4225, &get_tabStops},
-        {4226, &set_tabStops},
-        {4227, &getTextJustifier},
-        {4228, &setTextJustifier},
-        {4229, &get_content},
-        {4230, &set_content},
-        {4231, &get_textLineCreationResult},
-        {4232, &get_firstInvalidLine},
-        {4233, &get_firstLine},
-        {4234, &get_lastLine},
-        {4235, &releaseLines},
-        {4236, &DoCreateTextLine},
+        {4215, &get_applyNonLinearFontScaling},
+        {4216, &set_applyNonLinearFontScaling},
+        {4217, &get_baselineFontDescription},
+        {4218, &set_baselineFontDescription},
+        {4219, &get_baselineFontSize},
+        {4220, &set_baselineFontSize},
+        {4221, &get_baselineZero},
+        {4222, &set_baselineZero},
+        {4223, &get_bidiLevel},
+        {4224, &set_bidiLevel},
+        {4225, &get_lineRotation},
+        {4226, &set_lineRotation},
+        {4227, &get_tabStops},
+        {4228, &set_tabStops},
+        {4229, &getTextJustifier},
+        {4230, &setTextJustifier},
+        {4231, &get_content},
+        {4232, &set_content},
+        {4233, &get_textLineCreationResult},
+        {4234, &get_firstInvalidLine},
+        {4235, &get_firstLine},
+        {4236, &get_lastLine},
+        {4237, &releaseLines},
+        {4238, &DoCreateTextLine},
     };
 };
 
@@ -2796,7 +2796,7 @@ struct flash_text_engine_TextBlock {
 struct flash_utils_escapeMultiByte {
     static const NativeMethod call;  // flash.utils::escapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {4250, &call},
+        {4252, &call},
     };
 };
 
@@ -2812,8 +2812,8 @@ struct flash_net_SharedObject {
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4267, &getLocal}, {4270, &get_data}, {4271, &get_size},           {4272, &flush},
-        {4273, &clear},    {4274, &close},    {4275, &get_objectEncoding}, {4276, &set_objectEncoding},
+        {4269, &getLocal}, {4272, &get_data}, {4273, &get_size},           {4274, &flush},
+        {4275, &clear},    {4276, &close},    {4277, &get_objectEncoding}, {4278, &set_objectEncoding},
     };
 };
 
@@ -2821,7 +2821,7 @@ struct flash_net_SharedObject {
 struct parseFloat {
     static const NativeMethod call;  // parseFloat
     static constexpr NativeBinding kBindings[] = {
-        {4284, &call},
+        {4286, &call},
     };
 };
 
@@ -2833,7 +2833,7 @@ struct flash_text_engine_GroupElement {
     static const NativeMethod setElements;       // flash.text.engine::GroupElement/setElements
     static const NativeMethod replaceElements;   // flash.text.engine::GroupElement/replaceElements
     static constexpr NativeBinding kBindings[] = {
-        {4311, &init}, {4312, &get_elementCount}, {4313, &getElementAt}, {4314, &setElements}, {4315, &replaceElements},
+        {4313, &init}, {4314, &get_elementCount}, {4315, &getElementAt}, {4316, &setElements}, {4317, &replaceElements},
     };
 };
 
@@ -2841,7 +2841,7 @@ struct flash_text_engine_GroupElement {
 struct pennon_stub_getter {
     static const NativeMethod call;  // __pennon__::stub_getter
     static constexpr NativeBinding kBindings[] = {
-        {4324, &call},
+        {4326, &call},
     };
 };
 
@@ -2868,26 +2868,26 @@ struct flash_display_MovieClip {
     static const NativeMethod prevScene;              // flash.display::MovieClip/prevScene
     static const NativeMethod nextScene;              // flash.display::MovieClip/nextScene
     static constexpr NativeBinding kBindings[] = {
-        {4329, &get_currentFrame},
-        {4330, &get_currentFrameLabel},
-        {4331, &get_currentLabel},
-        {4332, &get_currentLabels},
-        {4333, &get_currentScene},
-        {4334, &get_enabled},
-        {4335, &set_enabled},
-        {4336, &get_framesLoaded},
-        {4337, &get_isPlaying},
-        {4338, &get_scenes},
-        {4339, &get_totalFrames},
-        {4342, &addFrameScript},
-        {4343, &gotoAndPlay},
-        {4344, &gotoAndStop},
-        {4345, &stop},
-        {4346, &play},
-        {4347, &prevFrame},
-        {4348, &nextFrame},
-        {4349, &prevScene},
-        {4350, &nextScene},
+        {4331, &get_currentFrame},
+        {4332, &get_currentFrameLabel},
+        {4333, &get_currentLabel},
+        {4334, &get_currentLabels},
+        {4335, &get_currentScene},
+        {4336, &get_enabled},
+        {4337, &set_enabled},
+        {4338, &get_framesLoaded},
+        {4339, &get_isPlaying},
+        {4340, &get_scenes},
+        {4341, &get_totalFrames},
+        {4344, &addFrameScript},
+        {4345, &gotoAndPlay},
+        {4346, &gotoAndStop},
+        {4347, &stop},
+        {4348, &play},
+        {4349, &prevFrame},
+        {4350, &nextFrame},
+        {4351, &prevScene},
+        {4352, &nextScene},
     };
 };
 
@@ -2895,7 +2895,7 @@ struct flash_display_MovieClip {
 struct encodeURIComponent {
     static const NativeMethod call;  // encodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {4380, &call},
+        {4382, &call},
     };
 };
 
@@ -2929,13 +2929,13 @@ struct AS3_vec_Vector_uint {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4416, &init},         {4417, &get_length},      {4418, &set_length}, {4419, &get_fixed},
-        {4420, &set_fixed},    {4421, &AS3_push},        {4422, &AS3_pop},    {4423, &AS3_indexOf},
-        {4424, &AS3_join},     {4425, &AS3_lastIndexOf}, {4426, &AS3_shift},  {4427, &AS3_unshift},
-        {4428, &AS3_concat},   {4429, &AS3_reverse},     {4430, &AS3_slice},  {4431, &AS3_sort},
-        {4432, &AS3_splice},   {4433, &AS3_toString},    {4434, &AS3_every},  {4435, &AS3_forEach},
-        {4437, &_some},        {4438, &AS3_filter},      {4439, &AS3_map},    {4440, &AS3_insertAt},
-        {4441, &AS3_removeAt},
+        {4418, &init},         {4419, &get_length},      {4420, &set_length}, {4421, &get_fixed},
+        {4422, &set_fixed},    {4423, &AS3_push},        {4424, &AS3_pop},    {4425, &AS3_indexOf},
+        {4426, &AS3_join},     {4427, &AS3_lastIndexOf}, {4428, &AS3_shift},  {4429, &AS3_unshift},
+        {4430, &AS3_concat},   {4431, &AS3_reverse},     {4432, &AS3_slice},  {4433, &AS3_sort},
+        {4434, &AS3_splice},   {4435, &AS3_toString},    {4436, &AS3_every},  {4437, &AS3_forEach},
+        {4439, &_some},        {4440, &AS3_filter},      {4441, &AS3_map},    {4442, &AS3_insertAt},
+        {4443, &AS3_removeAt},
     };
 };
 
@@ -2948,8 +2948,8 @@ struct flash_ui_Mouse {
     static const NativeMethod registerCursor;    // flash.ui::Mouse$/registerCursor
     static const NativeMethod unregisterCursor;  // flash.ui::Mouse$/unregisterCursor
     static constexpr NativeBinding kBindings[] = {
-        {4465, &hide},       {4466, &show},           {4467, &get_cursor},
-        {4468, &set_cursor}, {4469, &registerCursor}, {4470, &unregisterCursor},
+        {4467, &hide},       {4468, &show},           {4469, &get_cursor},
+        {4470, &set_cursor}, {4471, &registerCursor}, {4472, &unregisterCursor},
     };
 };
 
@@ -2957,7 +2957,7 @@ struct flash_ui_Mouse {
 struct pennon_stub_method {
     static const NativeMethod call;  // __pennon__::stub_method
     static constexpr NativeBinding kBindings[] = {
-        {4479, &call},
+        {4481, &call},
     };
 };
 
@@ -2991,13 +2991,13 @@ struct AS3_vec_Vector_object {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4507, &init},         {4508, &get_length},      {4509, &set_length}, {4510, &get_fixed},
-        {4511, &set_fixed},    {4512, &AS3_push},        {4513, &AS3_pop},    {4514, &AS3_indexOf},
-        {4515, &AS3_join},     {4516, &AS3_lastIndexOf}, {4517, &AS3_shift},  {4518, &AS3_unshift},
-        {4519, &AS3_concat},   {4520, &AS3_reverse},     {4521, &AS3_slice},  {4522, &AS3_sort},
-        {4523, &AS3_splice},   {4524, &AS3_toString},    {4525, &AS3_every},  {4526, &AS3_forEach},
-        {4528, &_some},        {4529, &AS3_filter},      {4530, &AS3_map},    {4531, &AS3_insertAt},
-        {4532, &AS3_removeAt},
+        {4509, &init},         {4510, &get_length},      {4511, &set_length}, {4512, &get_fixed},
+        {4513, &set_fixed},    {4514, &AS3_push},        {4515, &AS3_pop},    {4516, &AS3_indexOf},
+        {4517, &AS3_join},     {4518, &AS3_lastIndexOf}, {4519, &AS3_shift},  {4520, &AS3_unshift},
+        {4521, &AS3_concat},   {4522, &AS3_reverse},     {4523, &AS3_slice},  {4524, &AS3_sort},
+        {4525, &AS3_splice},   {4526, &AS3_toString},    {4527, &AS3_every},  {4528, &AS3_forEach},
+        {4530, &_some},        {4531, &AS3_filter},      {4532, &AS3_map},    {4533, &AS3_insertAt},
+        {4534, &AS3_removeAt},
     };
 };
 
@@ -3005,7 +3005,7 @@ struct AS3_vec_Vector_object {
 struct flash_xml_XMLNode {
     static const NativeMethod _escapeXML;  // flash.xml::XMLNode$/_escapeXML
     static constexpr NativeBinding kBindings[] = {
-        {4556, &_escapeXML},
+        {4558, &_escapeXML},
     };
 };
 
@@ -3015,8 +3015,8 @@ struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4578, &uploadFromBitmapData},
-        {4579, &uploadFromByteArray},
+        {4580, &uploadFromBitmapData},
+        {4581, &uploadFromByteArray},
     };
 };
 
@@ -3024,7 +3024,7 @@ struct flash_display3D_textures_RectangleTexture {
 struct flash_net_registerClassAlias {
     static const NativeMethod call;  // flash.net::registerClassAlias
     static constexpr NativeBinding kBindings[] = {
-        {4597, &call},
+        {4599, &call},
     };
 };
 
@@ -3032,7 +3032,7 @@ struct flash_net_registerClassAlias {
 struct pennon_stub_setter {
     static const NativeMethod call;  // __pennon__::stub_setter
     static constexpr NativeBinding kBindings[] = {
-        {4607, &call},
+        {4609, &call},
     };
 };
 
@@ -3040,7 +3040,7 @@ struct pennon_stub_setter {
 struct isFinite {
     static const NativeMethod call;  // isFinite
     static constexpr NativeBinding kBindings[] = {
-        {4626, &call},
+        {4628, &call},
     };
 };
 
@@ -3054,8 +3054,8 @@ struct flash_media_SoundChannel {
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4645, &get_leftPeak},       {4646, &get_rightPeak},      {4647, &get_position},
-        {4648, &get_soundTransform}, {4649, &set_soundTransform}, {4650, &stop},
+        {4647, &get_leftPeak},       {4648, &get_rightPeak},      {4649, &get_position},
+        {4650, &get_soundTransform}, {4651, &set_soundTransform}, {4652, &stop},
     };
 };
 
@@ -3073,17 +3073,17 @@ struct flash_geom_Transform {
     static const NativeMethod set_perspectiveProjection;  // flash.geom::Transform/set perspectiveProjection
     static const NativeMethod getRelativeMatrix3D;        // flash.geom::Transform/getRelativeMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {4654, &get_colorTransform},
-        {4655, &set_colorTransform},
-        {4656, &get_matrix},
-        {4657, &set_matrix},
-        {4658, &get_concatenatedMatrix},
-        {4659, &get_pixelBounds},
-        {4660, &get_matrix3D},
-        {4661, &set_matrix3D},
-        {4662, &get_perspectiveProjection},
-        {4663, &set_perspectiveProjection},
-        {4664, &getRelativeMatrix3D},
+        {4656, &get_colorTransform},
+        {4657, &set_colorTransform},
+        {4658, &get_matrix},
+        {4659, &set_matrix},
+        {4660, &get_concatenatedMatrix},
+        {4661, &get_pixelBounds},
+        {4662, &get_matrix3D},
+        {4663, &set_matrix3D},
+        {4664, &get_perspectiveProjection},
+        {4665, &set_perspectiveProjection},
+        {4666, &getRelativeMatrix3D},
     };
 };
 
@@ -3091,7 +3091,7 @@ struct flash_geom_Transform {
 struct flash_net_navigateToURL {
     static const NativeMethod call;  // flash.net::navigateToURL
     static constexpr NativeBinding kBindings[] = {
-        {4672, &call},
+        {4674, &call},
     };
 };
 
@@ -3099,7 +3099,7 @@ struct flash_net_navigateToURL {
 struct unescape {
     static const NativeMethod call;  // unescape
     static constexpr NativeBinding kBindings[] = {
-        {4797, &call},
+        {4799, &call},
     };
 };
 
@@ -3145,16 +3145,16 @@ struct flash_text_TextFormat {
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4901, &get_align},         {4902, &set_align},         {4903, &get_blockIndent}, {4904, &set_blockIndent},
-        {4905, &get_bold},          {4906, &set_bold},          {4907, &get_bullet},      {4908, &set_bullet},
-        {4909, &get_color},         {4910, &set_color},         {4911, &get_display},     {4912, &set_display},
-        {4913, &get_font},          {4914, &set_font},          {4915, &get_indent},      {4916, &set_indent},
-        {4917, &get_italic},        {4918, &set_italic},        {4919, &get_kerning},     {4920, &set_kerning},
-        {4921, &get_leading},       {4922, &set_leading},       {4923, &get_leftMargin},  {4924, &set_leftMargin},
-        {4925, &get_letterSpacing}, {4926, &set_letterSpacing}, {4927, &get_rightMargin}, {4928, &set_rightMargin},
-        {4929, &get_size},          {4930, &set_size},          {4931, &get_tabStops},    {4932, &set_tabStops},
-        {4933, &get_target},        {4934, &set_target},        {4935, &get_underline},   {4936, &set_underline},
-        {4937, &get_url},           {4938, &set_url},
+        {4903, &get_align},         {4904, &set_align},         {4905, &get_blockIndent}, {4906, &set_blockIndent},
+        {4907, &get_bold},          {4908, &set_bold},          {4909, &get_bullet},      {4910, &set_bullet},
+        {4911, &get_color},         {4912, &set_color},         {4913, &get_display},     {4914, &set_display},
+        {4915, &get_font},          {4916, &set_font},          {4917, &get_indent},      {4918, &set_indent},
+        {4919, &get_italic},        {4920, &set_italic},        {4921, &get_kerning},     {4922, &set_kerning},
+        {4923, &get_leading},       {4924, &set_leading},       {4925, &get_leftMargin},  {4926, &set_leftMargin},
+        {4927, &get_letterSpacing}, {4928, &set_letterSpacing}, {4929, &get_rightMargin}, {4930, &set_rightMargin},
+        {4931, &get_size},          {4932, &set_size},          {4933, &get_tabStops},    {4934, &set_tabStops},
+        {4935, &get_target},        {4936, &set_target},        {4937, &get_underline},   {4938, &set_underline},
+        {4939, &get_url},           {4940, &set_url},
     };
 };
 
@@ -3162,7 +3162,7 @@ struct flash_text_TextFormat {
 struct pennon_log_warn {
     static const NativeMethod call;  // __pennon__::log_warn
     static constexpr NativeBinding kBindings[] = {
-        {4948, &call},
+        {4950, &call},
     };
 };
 
@@ -3183,13 +3183,13 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4976, &get_rawTextLength},  {4977, &get_textBlockBeginIndex},
-        {4978, &get_specifiedWidth}, {4979, &get_textBlock},
-        {4980, &get_ascent},         {4981, &get_descent},
-        {4982, &get_textWidth},      {4983, &get_textHeight},
-        {4984, &get_validity},       {4985, &set_validity},
-        {4986, &get_previousLine},   {4987, &get_nextLine},
-        {4988, &get_hasTabs},
+        {4978, &get_rawTextLength},  {4979, &get_textBlockBeginIndex},
+        {4980, &get_specifiedWidth}, {4981, &get_textBlock},
+        {4982, &get_ascent},         {4983, &get_descent},
+        {4984, &get_textWidth},      {4985, &get_textHeight},
+        {4986, &get_validity},       {4987, &set_validity},
+        {4988, &get_previousLine},   {4989, &get_nextLine},
+        {4990, &get_hasTabs},
     };
 };
 
@@ -3199,9 +3199,9 @@ struct flash_ui_GameInput {
     static const NativeMethod get_numDevices;  // flash.ui::GameInput$/get numDevices
     static const NativeMethod getDeviceAt;     // flash.ui::GameInput$/getDeviceAt
     static constexpr NativeBinding kBindings[] = {
-        {5045, &register_},
-        {5046, &get_numDevices},
-        {5047, &getDeviceAt},
+        {5047, &register_},
+        {5048, &get_numDevices},
+        {5049, &getDeviceAt},
     };
 };
 

@@ -45,9 +45,12 @@ std::string url_for_log(std::string_view url) {
 
 namespace {
 
-// The body as image movie data: one frame at the picture's size.
-SwfMovieData image_movie(const std::string& url, std::size_t length, ImageSize size, bool from_bytes) {
+// The body as image movie data: one frame at the picture's size. A picture
+// that a script's Loader brings is that machine's Bitmap, which the script may
+// move out of the Loader like any of its own objects.
+SwfMovieData image_movie(const std::string& url, std::size_t length, ImageSize size, bool from_bytes, bool avm2) {
     SwfMovieData m = SwfMovieData::empty(0, std::nullopt);
+    if (avm2) m.header.file_attributes.bits |= swf::FileAttributes::IS_ACTION_SCRIPT_3;
     m.url = url;
     m.sandbox_type = pennon_common::sandbox::infer(url, swf::FileAttributes{});
     m.header.header.stage_size = swf::Rectangle<swf::Twips>{
@@ -148,7 +151,7 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
         case ContentType::Unknown: data = SwfMovieData::error_movie(url); break;
         default:
             image = image_size(bytes);
-            data = image_movie(url, bytes.size(), *image, bytes_sandbox.has_value());
+            data = image_movie(url, bytes.size(), *image, bytes_sandbox.has_value(), !avm1);
             break;
     }
     const SwfMovie movie = SwfMovie::make(ctx.mc, std::move(*data));

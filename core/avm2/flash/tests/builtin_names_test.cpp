@@ -32,7 +32,7 @@ TEST(BuiltinNames, CompilerBoundNamesAndOverridesRunThroughThePlayer) {
     } cases[] = {
         {dir + "/BuiltinNames.swf",
          {"typed 3 2 1 1-2-3", "numbers 3.14 3.14159 -7 ff 3.14 true a,b Hi", "untyped 1+2+3 2 2.5 1,2,3",
-          "subclass joined own joined 4 own"}},
+          "subclass joined own joined 4 own", "no debugger: goes on"}},
         {dir + "/BuiltinOverrides.swf", {overrides}},
     };
     for (const auto& c : cases) {

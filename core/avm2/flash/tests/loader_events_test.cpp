@@ -65,6 +65,8 @@ TEST_F(FlashLoader, MoviesAndPicturesArriveOpenProgressInitComplete) {
              {"pic.png", "image/png"}, {"pic.jpg", "image/jpeg"}, {"pic.gif", "image/gif"}}) {
         expect_event_order(lines(), file, "complete type " + type + " loaded true total true content true child true");
         EXPECT_GE(index_of(lines(), file + " bitmap true 5x4"), 0) << file;
+        // A loaded picture is the script's own Bitmap: it may leave its Loader.
+        EXPECT_GE(index_of(lines(), file + " content moved true"), 0) << file;
     }
     EXPECT_GE(index_of(lines(),
                        "bytes complete type application/x-shockwave-flash loaded true total true content "

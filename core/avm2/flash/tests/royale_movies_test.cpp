@@ -5,7 +5,8 @@
 // change, stores into typed places, classes bound to library symbols,
 // E4X feed reading, package functions naming their movie's classes, describeType's tags, names and aliases,
 // QName and Namespace strings, AMF3 traits, XML printing, the natives' result types, as3corelib's own unit tests,
-// the Royale framework's stock quote example and a shell loading its level into application domains.
+// the Royale framework's stock quote example, MXML applications built against the framework's SWCs
+// and a shell loading its level into application domains.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -145,6 +146,32 @@ TEST(RoyaleMovies, FrameworkExampleAnswersItsControls) {
         << run.errors;
     EXPECT_EQ(run.errors.find("Error running AVM"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("Error dispatching event"), std::string::npos) << run.errors;
+}
+
+// An MXML application built for SWF against the framework's SWCs, as an SDK
+// user builds it: the compiler's styles class is there, so its label takes
+// its colour from the application's style block and its button its view
+// from the framework's defaults.css, and a click reaches the application.
+TEST(RoyaleMovies, MxmlApplicationTakesItsStylesAndAnswersClicks) {
+    const flash_test::HarnessRun run = flash_test::run_harness(
+        movie("MxmlStyles"), 20, false, "'--input=" + std::string(AVM2_FLASH_ROYALE) + "/MxmlStyles.input'");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string styles =
+        ", color 16711680, button view org.apache.royale.html.beads::CSSTextButtonView, measured true";
+    EXPECT_EQ(run.traces, (std::vector<std::string>{"complete: text Hello" + styles, "click: text Pressed" + styles}))
+        << run.errors;
+}
+
+// The framework's own MXML examples run their start without a script error:
+// lists filled from MXML and from code, and a data grid whose cells load
+// pictures and place them.
+TEST(RoyaleMovies, FrameworkMxmlExamplesStartCleanly) {
+    for (const char* example : {"ListExample", "DataGridExample"}) {
+        const flash_test::HarnessRun run = flash_test::run_harness(movie(example), 30);
+        EXPECT_EQ(run.status, 0) << example << run.errors;
+        for (const char* fault : {"Error running AVM", "Error dispatching event", "Error during movie loading"})
+            EXPECT_EQ(run.errors.find(fault), std::string::npos) << example << ": " << fault << "\n" << run.errors;
+    }
 }
 
 // A shell loads a level compiled against one of the shell's classes (an

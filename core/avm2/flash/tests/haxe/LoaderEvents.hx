@@ -66,6 +66,13 @@ class LoaderEvents {
         listen(file, l, function(i) {
             var bitmap = Std.downcast(l.content, Bitmap);
             flash.Lib.trace(file + " bitmap " + (bitmap != null) + " " + bitmap.width + "x" + bitmap.height);
+            try {
+                root.addChild(l.content);
+                flash.Lib.trace(file + " content moved " + (bitmap.parent == root));
+                root.removeChild(bitmap);
+            } catch (e:flash.errors.Error) {
+                flash.Lib.trace(file + " content moved #" + e.errorID);
+            }
             nextPicture();
         });
         root.addChild(l);

@@ -1,4 +1,5 @@
 package {
+import flash.debugger.enterDebugger;
 import flash.display.Sprite;
 // Calls a compiler binds to the builtin AS3 namespace on typed receivers, and
 // an Array subclass declaring public methods the builtin has only as
@@ -29,6 +30,8 @@ public class BuiltinNames extends Sprite {
         } catch (e:Error) {
             trace("subclass " + e);
         }
+        enterDebugger();
+        trace("no debugger: goes on");
     }
 }
 }

@@ -115,6 +115,95 @@ compile mxmlc "$scratch/DomainsShell.log" $movie_args -output="$out/DomainsShell
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/DomainsLevel.log" $movie_args -compiler.external-library-path+="$scratch/shell-shared.swc" \
     -output="$out/DomainsLevel.swf" "$domains/level/DomainsLevel.as"
+# The framework as a Royale SDK holds it for SWF: a SWC of each project
+# compiled from its sources against the library, with its manifests'
+# components and its defaults.css, as the project's compile-swf-config.xml
+# asks; MXML applications then compile against those SWCs with the Basic
+# theme, as royale-config.xml configures them, and get their styles class.
+# Left out, with what the manifests name of them: what this SWF compiler
+# cannot parse (members named catch, finally, delete and in), what needs
+# them, and the SWF embeds, which want Flex's asset classes.
+mxml="$here/mxml"
+swcs="$scratch/framework"
+mkdir -p "$swcs/language"
+cp -r "$royale/frameworks/projects/Language/src/main/royale/org" "$swcs/language/"
+swc_args="-load-config=$scratch/empty-config.xml -compiler.external-library-path=$scratch/as3lib.swc"
+swc_args="$swc_args -define=COMPILE::SWF,true -define=COMPILE::JS,false -define=GOOG::DEBUG,false"
+swc_args="$swc_args -compiler.allow-subclass-overrides=true -compiler.allow-abstract-classes=true"
+swc_args="$swc_args -compiler.mxml.children-as-data=true -compiler.warn-no-constructor=false"
+swc_args="$swc_args -compiler.binding-value-change-event=org.apache.royale.events.ValueChangeEvent"
+swc_args="$swc_args -compiler.binding-value-change-event-kind=org.apache.royale.events.ValueChangeEvent"
+swc_args="$swc_args -compiler.binding-value-change-event-type=valueChange"
+swc_args="$swc_args -compiler.keep-as3-metadata+=Bindable,Managed,ChangeEvent,NonCommittingChangeEvent,Transient,SWFOverride"
+mxml_ns="-compiler.namespaces.namespace+=http://ns.adobe.com/mxml/2009,$royale/frameworks/mxml-2009-manifest.xml"
+# shellcheck disable=SC2086
+compile compc "$swcs/Language.log" $swc_args -compiler.source-path="$swcs/language" \
+    -include-classes=org.apache.royale.language.string.match,org.apache.royale.language.string.search,org.apache.royale.language.iterator.arrayLike \
+    -output="$swcs/Language.swc"
+framework_swc() {  # framework_swc PROJECT "LEFT OUT..." DEPENDENCY...
+    project=$1 left_out=$2
+    shift 2
+    res="$royale/frameworks/projects/$project/src/main/resources"
+    src="$swcs/src/$project"
+    mkdir -p "$src"
+    cp -r "$royale/frameworks/projects/$project/src/main/royale/." "$src/"
+    rm -f "$src/${project}Classes.as"
+    grep -rl '\[Embed' "$src" | xargs -r rm -f
+    (cd "$src" && for f in $left_out; do rm -f "$f"; done)
+    args="$swc_args $mxml_ns -compiler.source-path=$src -include-sources=$src"
+    args="$args -include-namespaces=library://ns.apache.org/royale/basic"
+    for dependency in "$@"; do args="$args -compiler.external-library-path+=$swcs/$dependency.swc"; done
+    for manifest in basic-manifest basic-as-manifest svg-manifest; do
+        [ -f "$res/$manifest.xml" ] || continue
+        python3 "$mxml/manifest.py" "$src" "$res/$manifest.xml" "$swcs/$project-$manifest.xml"
+        uri=library://ns.apache.org/royale/basic
+        [ "$manifest" = svg-manifest ] && uri=library://ns.apache.org/royale/svg
+        args="$args -compiler.namespaces.namespace+=$uri,$swcs/$project-$manifest.xml"
+    done
+    [ -f "$res/svg-manifest.xml" ] && args="$args -include-namespaces+=library://ns.apache.org/royale/svg"
+    [ -f "$res/defaults.css" ] && args="$args -include-file=defaults.css,$res/defaults.css"
+    # shellcheck disable=SC2086
+    compile compc "$swcs/$project.log" $args -output="$swcs/$project.swc"
+}
+framework_swc Core "Promise.as org/apache/royale/utils/ObjectMap.as org/apache/royale/utils/async/PromiseTask.as
+    org/apache/royale/utils/async/promiseToTask.as org/apache/royale/utils/async/taskToPromise.as" Language
+framework_swc Graphics "org/apache/royale/graphics/beads/BlendBead.as org/apache/royale/svg/*Filter*.as" Core Language
+framework_swc Collections "" Core Language
+framework_swc Binding "" Core Language
+framework_swc Basic "" Binding Core Graphics Collections Language
+app_args="-load-config=$scratch/empty-config.xml -compiler.external-library-path=$scratch/as3lib.swc -compiler.compress=false"
+for project in Language Core Graphics Collections Binding Basic; do
+    app_args="$app_args -compiler.library-path+=$swcs/$project.swc"
+done
+app_args="$app_args $mxml_ns -compiler.theme=$royale/frameworks/themes/Basic/src/basic.css"
+app_args="$app_args -define=COMPILE::SWF,true -define=COMPILE::JS,false -define=GOOG::DEBUG,false"
+app_args="$app_args -compiler.allow-subclass-overrides=true -compiler.allow-abstract-classes=true -compiler.mxml.children-as-data=true"
+app_args="$app_args -compiler.mxml.imports=org.apache.royale.events.*,org.apache.royale.geom.*,org.apache.royale.core.ClassFactory,org.apache.royale.core.IFactory"
+app_args="$app_args -compiler.binding-value-change-event=org.apache.royale.events.ValueChangeEvent"
+app_args="$app_args -compiler.binding-value-change-event-kind=org.apache.royale.events.ValueChangeEvent"
+app_args="$app_args -compiler.binding-value-change-event-type=valueChange"
+app_args="$app_args -compiler.binding-event-handler-event=org.apache.royale.events.Event"
+app_args="$app_args -compiler.binding-event-handler-class=org.apache.royale.events.EventDispatcher"
+app_args="$app_args -compiler.binding-event-handler-interface=org.apache.royale.events.IEventDispatcher"
+app_args="$app_args -compiler.states-class=org.apache.royale.states.State"
+app_args="$app_args -compiler.states-instance-override-class=org.apache.royale.states.AddItems"
+app_args="$app_args -compiler.states-property-override-class=org.apache.royale.states.SetProperty"
+app_args="$app_args -compiler.states-event-override-class=org.apache.royale.states.SetEventHandler"
+app_args="$app_args -compiler.component-factory-class=org.apache.royale.core.ClassFactory"
+app_args="$app_args -compiler.component-factory-interface=org.apache.royale.core.IFactory"
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/MxmlStyles.log" $app_args -default-size 200 100 -compiler.source-path+="$mxml" \
+    -output="$out/MxmlStyles.swf" "$mxml/MxmlStyles.mxml"
+cp "$mxml/MxmlStyles.input" "$out/"
+# Two of the framework's own MXML examples: lists (one filled by states of
+# code) and a data grid whose cells load pictures.
+for example in ListExample DataGridExample; do
+    dir="$royale/examples/royale/$example/src/main"
+    # shellcheck disable=SC2086
+    compile mxmlc "$scratch/$example.log" $app_args -default-size 800 600 -compiler.source-path+="$dir/royale" \
+        -output="$out/$example.swf" "$dir/royale/$example.mxml"
+done
+cp -r "$royale/examples/royale/DataGridExample/src/main/resources/assets" "$out/"
 java $java_opts -cp compiler/mxmlc.jar:compiler/compc.jar "$repo/as3lib/tools/RoyaleBatch.java" "$list"
 # What UrlStreamRead reads: a magic, a little-endian int and short, 50 bytes.
 python3 -c "
