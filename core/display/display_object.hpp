@@ -231,7 +231,10 @@ struct TextFieldBinding {
 };
 
 struct DisplayObjectBase {
-    DisplayObjectBase(Kind kind, SwfMovie movie) : movie(movie), kind(kind) {}
+    // Out of line: made or undone inline, every unit instantiated the
+    // destruction of each member's type (the filters' variants among them).
+    DisplayObjectBase(Kind kind, SwfMovie movie);
+    ~DisplayObjectBase();
 
     std::vector<pennon_render::Filter> filters;
     std::optional<DisplayObject> parent;

@@ -47,6 +47,9 @@ std::optional<DisplayObject> DisplayObjectWeak::upgrade(const pennon_gc::Mutatio
     return DisplayObject(kind, g);
 }
 
+DisplayObjectBase::DisplayObjectBase(Kind kind, SwfMovie movie) : movie(movie), kind(kind) {}
+DisplayObjectBase::~DisplayObjectBase() = default;
+
 void DisplayObjectBase::make_rare() { rare = std::make_unique<RareBase>(); }
 
 void DisplayObjectBase::trace(pennon_gc::Tracer& t) const {
