@@ -98,22 +98,29 @@ std::span<const char* const> general_candidate_names(NameColumn column) {
     return {};
 }
 
-bool face_has_char(std::span<const std::uint8_t> font_data, std::uint32_t face_index, char32_t c) {
-    if (font_data.empty() || face_index > 0xFFFF) return false;
+std::vector<bool> face_has_chars(std::span<const std::uint8_t> font_data, std::uint32_t face_index,
+                                 std::span<const char32_t> chars) {
+    std::vector<bool> found(chars.size(), false);
+    if (font_data.empty() || face_index > 0xFFFF || chars.empty()) return found;
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return false;
+    if (FT_Init_FreeType(&lib) != 0) return found;
     FT_Face face = nullptr;
-    bool found = false;
     if (FT_New_Memory_Face(lib, font_data.data(), static_cast<FT_Long>(font_data.size()),
                            static_cast<FT_Long>(face_index), &face) == 0) {
-        for (FT_Int i = 0; i < face->num_charmaps && !found; ++i) {
+        for (FT_Int i = 0; i < face->num_charmaps; ++i) {
             FT_CharMap cm = face->charmaps[i];
-            if (is_unicode_map(cm) && FT_Set_Charmap(face, cm) == 0) found = FT_Get_Char_Index(face, c) != 0;
+            if (!is_unicode_map(cm) || FT_Set_Charmap(face, cm) != 0) continue;
+            for (std::size_t k = 0; k < chars.size(); ++k)
+                if (!found[k]) found[k] = FT_Get_Char_Index(face, chars[k]) != 0;
         }
         FT_Done_Face(face);
     }
     FT_Done_FreeType(lib);
     return found;
+}
+
+bool face_has_char(std::span<const std::uint8_t> font_data, std::uint32_t face_index, char32_t c) {
+    return face_has_chars(font_data, face_index, {&c, 1})[0];
 }
 
 std::string describe_char(char32_t c) {

@@ -33,6 +33,9 @@ std::span<const char* const> general_candidate_names(NameColumn column);
 // Whether the face's Unicode character maps give `c` a glyph; false for data
 // that holds no such face.
 bool face_has_char(std::span<const std::uint8_t> font_data, std::uint32_t face_index, char32_t c);
+// The same for many characters, the face parsed once: one answer a character.
+std::vector<bool> face_has_chars(std::span<const std::uint8_t> font_data, std::uint32_t face_index,
+                                 std::span<const char32_t> chars);
 
 // "Kana (U+30A2)", "U+0041": a character as log lines name it.
 std::string describe_char(char32_t c);

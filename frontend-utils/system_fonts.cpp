@@ -158,10 +158,12 @@ std::optional<std::size_t> SystemFonts::best_face(const std::string& family, boo
     return best;
 }
 
-bool SystemFonts::has_char(std::size_t face, char32_t c) const {
-    if (face >= faces_.size()) return false;
+bool SystemFonts::has_char(std::size_t face, char32_t c) const { return has_chars(face, {&c, 1})[0]; }
+
+std::vector<bool> SystemFonts::has_chars(std::size_t face, std::span<const char32_t> chars) const {
+    if (face >= faces_.size()) return std::vector<bool>(chars.size(), false);
     MappedFile file(faces_[face].file);
-    return face_has_char(file.bytes(), faces_[face].index, c);
+    return face_has_chars(file.bytes(), faces_[face].index, chars);
 }
 
 void SystemFonts::load_device_font(const pennon_core::FontQuery& query, const pennon_core::RegisterFont& reg) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -65,6 +66,8 @@ public:
     std::optional<std::size_t> best_face(const std::string& family, bool bold, bool italic) const;
     // Whether a database face has a glyph for the character (its file mapped for the question).
     bool has_char(std::size_t face, char32_t c) const;
+    // The same for many characters, the file mapped and the face parsed once.
+    std::vector<bool> has_chars(std::size_t face, std::span<const char32_t> chars) const;
 
     void load_device_font(const pennon_core::FontQuery& query, const pennon_core::RegisterFont& reg);
     std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery& query,

@@ -90,14 +90,19 @@ def load_units(build):
 
 
 def command_for(entry, path, header):
-    """The unit's command, aimed at PATH alone, with no output."""
+    """The unit's command, aimed at PATH alone, with no output. A header goes
+    without the unit's precompiled header: that may hold the header itself,
+    which then compiles as a redefinition of everything in it."""
     args = entry['arguments'] if 'arguments' in entry else shlex.split(entry['command'])
     out, skip = [], False
-    for a in args:
+    for i, a in enumerate(args):
         if skip:
             skip = False
             continue
         if a in ('-o', '-c'):
+            skip = True
+            continue
+        if header and a == '-include' and i + 1 < len(args) and args[i + 1].endswith('cmake_pch.hxx'):
             skip = True
             continue
         if a == entry['file'] or (a.endswith(('.cxx', '.cpp', '.cc')) and '/Unity/unity_' in a):

@@ -217,11 +217,7 @@ private:
 struct DisplayObjectWeak {
     pennon_gc::GcWeak<DisplayObjectBase> base;
     Kind kind = Kind::Stage;
-    std::optional<DisplayObject> upgrade(const pennon_gc::Mutation& mc) const {
-        auto g = base.upgrade(mc);
-        if (!g) return std::nullopt;
-        return DisplayObject(kind, g);
-    }
+    std::optional<DisplayObject> upgrade(const pennon_gc::Mutation& mc) const;
     void trace(pennon_gc::Tracer& t) const { t.visit(base); }
 };
 
@@ -235,7 +231,10 @@ struct TextFieldBinding {
 };
 
 struct DisplayObjectBase {
-    DisplayObjectBase(Kind kind, SwfMovie movie) : movie(movie), kind(kind) {}
+    // Out of line: made or undone inline, every unit instantiated the
+    // destruction of each member's type (the filters' variants among them).
+    DisplayObjectBase(Kind kind, SwfMovie movie);
+    ~DisplayObjectBase();
 
     std::vector<pennon_render::Filter> filters;
     std::optional<DisplayObject> parent;
@@ -282,24 +281,15 @@ struct DisplayObjectBase {
     void set(std::uint32_t f, bool on) noexcept { flags = on ? (flags | f) : (flags & ~f); }
     const RareBase* rare_or_null() const noexcept { return rare.get(); }
     RareBase& rare_mut() {
-        if (!rare) rare = std::make_unique<RareBase>();
+        if (!rare) make_rare();
         return *rare;
     }
+    // Out of line, as the trace below: their bodies instantiate the members' types.
+    void make_rare();
     std::uint8_t swf_version() const noexcept { return movie->version(); }
     bool is_action_script_3() const noexcept { return movie->is_action_script_3(); }
 
-    void trace(pennon_gc::Tracer& t) const {
-        t.visit(parent);
-        t.visit(masker);
-        t.visit(maskee);
-        t.visit(meta_data);
-        t.visit(name);
-        t.visit(avm1_object);
-        t.visit(avm2_object);
-        t.visit(movie);
-        if (rare)
-            for (const auto& b : rare->text_field_bindings) t.visit(b.text_field);
-    }
+    void trace(pennon_gc::Tracer& t) const;
 };
 
 }  // namespace pennon_display

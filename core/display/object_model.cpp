@@ -41,6 +41,30 @@ DisplayObject DisplayObject::from_base(Gc<DisplayObjectBase> base) { return Disp
 
 DisplayObject DisplayObject::from_erased(GcErased e) { return from_base(e.downcast_unchecked<DisplayObjectBase>()); }
 
+std::optional<DisplayObject> DisplayObjectWeak::upgrade(const pennon_gc::Mutation& mc) const {
+    auto g = base.upgrade(mc);
+    if (!g) return std::nullopt;
+    return DisplayObject(kind, g);
+}
+
+DisplayObjectBase::DisplayObjectBase(Kind kind, SwfMovie movie) : movie(movie), kind(kind) {}
+DisplayObjectBase::~DisplayObjectBase() = default;
+
+void DisplayObjectBase::make_rare() { rare = std::make_unique<RareBase>(); }
+
+void DisplayObjectBase::trace(pennon_gc::Tracer& t) const {
+    t.visit(parent);
+    t.visit(masker);
+    t.visit(maskee);
+    t.visit(meta_data);
+    t.visit(name);
+    t.visit(avm1_object);
+    t.visit(avm2_object);
+    t.visit(movie);
+    if (rare)
+        for (const auto& b : rare->text_field_bindings) t.visit(b.text_field);
+}
+
 DisplayObject make_object(pennon_gc::Mutation& mc, Kind kind, SwfMovie movie) {
     switch (kind) {
         case Kind::Stage: return DisplayObject(kind, mc.alloc<StageRecord>(movie));

@@ -4,6 +4,8 @@
 
 namespace pennon_core {
 
+OrphanManager::OrphanManager() : list_(std::make_shared<List>()) {}
+
 bool OrphanManager::add(pennon_gc::GcErased object, OrphanKind kind) {
     if (!object || !index_.insert(object.header()).second) return false;
     orphans_mut().push_back(

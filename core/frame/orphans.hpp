@@ -41,7 +41,7 @@ class OrphanManager {
 public:
     using List = std::vector<OrphanEntry>;
 
-    OrphanManager() : list_(std::make_shared<List>()) {}
+    OrphanManager();
 
     // An object lost its parent or was made without one: appended when the
     // membership index does not hold it yet. True when it was added.

@@ -96,6 +96,8 @@ std::optional<DisplayObject> instantiate_kind(pennon_core::UpdateContext& ctx, S
 
 }  // namespace
 
+MovieLibrary::MovieLibrary(SwfMovie movie) : movie_(movie) {}
+
 bool MovieLibrary::register_character(std::uint16_t id, Character character) {
     if (characters_.contains(id)) {
         PENNON_ERROR(kMovieLibraryTarget, "Character ID collision: Tried to register ID {} twice", id);

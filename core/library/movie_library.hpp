@@ -35,7 +35,7 @@ struct CaseInsensitiveLess {
 
 class MovieLibrary {
 public:
-    explicit MovieLibrary(SwfMovie movie) : movie_(movie) {}
+    explicit MovieLibrary(SwfMovie movie);
 
     SwfMovie movie() const { return movie_; }
 

@@ -5,6 +5,8 @@
 
 namespace pennon_core {
 
+void ExternalInterface::remove_callback(const std::string& name) { callbacks.erase(name); }
+
 void ExternalInterface::add_callback(std::string name, Callback callback) {
     auto [it, fresh] = callbacks.insert_or_assign(std::move(name), std::move(callback));
     if (provider) provider->on_callback_available(it->first);

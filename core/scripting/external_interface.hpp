@@ -78,7 +78,7 @@ struct ExternalInterface {
     // Replaces a callback of the same name; the provider hears of it each time.
     void add_callback(std::string name, Callback callback);
     // The provider is not told.
-    void remove_callback(const std::string& name) { callbacks.erase(name); }
+    void remove_callback(const std::string& name);
     const Callback* get_callback(const std::string& name) const;
     std::optional<std::string> get_id() const { return provider ? provider->get_id() : std::nullopt; }
     // Whether the host handled the command.

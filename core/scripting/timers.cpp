@@ -52,6 +52,21 @@ TimerId Timers::add_timer(TimerCallback callback, std::uint64_t interval_ms, boo
     return id;
 }
 
+bool Timers::contains(TimerId id) const {
+    return index_.contains(id) || std::ranges::any_of(pending_, [&](const Timer& t) { return t.id == id; });
+}
+
+void Timers::clear() {
+    schedule_.clear();
+    index_.clear();
+    pending_.clear();
+}
+
+void Timers::trace(pennon_gc::Tracer& t) const {
+    t.visit(schedule_);
+    t.visit(pending_);
+}
+
 void Timers::enter(Timer timer) {
     index_[timer.id] = timer.key;
     TimerKey key = timer.key;

@@ -101,22 +101,13 @@ public:
     void run_timer(TimerKey key, TimerRunner& runner);
 
     // Whether a timer with the id is scheduled or pending.
-    bool contains(TimerId id) const {
-        return index_.contains(id) || std::ranges::any_of(pending_, [&](const Timer& t) { return t.id == id; });
-    }
+    bool contains(TimerId id) const;
     std::uint64_t cur_time() const noexcept { return cur_time_; }
     std::size_t size() const noexcept { return schedule_.size() + pending_.size(); }
     // Every timer goes (a new root movie keeps none); ids are not reused.
-    void clear() {
-        schedule_.clear();
-        index_.clear();
-        pending_.clear();
-    }
+    void clear();
 
-    void trace(pennon_gc::Tracer& t) const {
-        t.visit(schedule_);
-        t.visit(pending_);
-    }
+    void trace(pennon_gc::Tracer& t) const;
 
 private:
     void enter(Timer timer);

@@ -17,10 +17,7 @@ struct DefaultFonts {
     // when a kind's names change or a device font is registered.
     std::map<std::tuple<DefaultFont, bool, bool>, std::optional<FontQuery>> resolved;
 
-    void set(DefaultFont kind, std::vector<std::string> font_names) {
-        names[kind] = std::move(font_names);
-        resolved.clear();
-    }
+    void set(DefaultFont kind, std::vector<std::string> font_names);
 };
 
 }  // namespace pennon_core

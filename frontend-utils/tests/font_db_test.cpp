@@ -84,7 +84,8 @@ TEST_F(FontDbTest, HasCharAgreesWithFontconfigOverEveryFace) {
     if (sets.empty()) GTEST_SKIP() << "fc-list is not installed";
     ASSERT_FALSE(fonts.faces().empty());
     const auto chars = sample_chars();
-    // Faces are parsed anew for every question: four threads share the faces.
+    // Each face is parsed once for all the characters (has_char asks the same
+    // question one character at a time); four threads share the faces.
     struct Mismatch {
         std::size_t face;
         char32_t c;
@@ -99,9 +100,16 @@ TEST_F(FontDbTest, HasCharAgreesWithFontconfigOverEveryFace) {
                 const auto& face = fonts.faces()[i];
                 auto set = sets.find({face.file, face.index});
                 if (set == sets.end()) continue;
-                for (char32_t c : chars) {
+                const std::vector<bool> has = fonts.has_chars(i, chars);
+                bool asked_held = false;
+                for (std::size_t k = 0; k < chars.size(); ++k) {
+                    const char32_t c = chars[k];
                     const bool want = in_ranges(set->second, c);
-                    if (fonts.has_char(i, c) != want) mismatches[w].push_back({i, c, want});
+                    if (has[k] != want) mismatches[w].push_back({i, c, want});
+                    // One character at a time too: the first, and the first the face holds.
+                    const bool ask_alone = k == 0 || (want && !asked_held);
+                    asked_held = asked_held || want;
+                    if (ask_alone && fonts.has_char(i, c) != want) mismatches[w].push_back({i, c, want});
                     ++counted[w];
                     found[w] += want;
                 }

@@ -373,4 +373,8 @@ const char* type_text(PixelBenderTypeCode code) {
     return n >= 1 && n <= 16 ? TEXTS[n - 1] : "unknown";
 }
 
+ParsedShader::ParsedShader(PixelBenderShader shader) : shader_(std::move(shader)) {}
+ParsedShader::~ParsedShader() = default;
+const PixelBenderShader& ParsedShader::parsed_shader() const { return shader_; }
+
 }  // namespace pennon_pixel_bender

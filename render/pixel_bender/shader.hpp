@@ -188,8 +188,11 @@ public:
 // A kernel no backend has compiled.
 class ParsedShader final : public PixelBenderShaderImpl {
 public:
-    explicit ParsedShader(PixelBenderShader shader) : shader_(std::move(shader)) {}
-    const PixelBenderShader& parsed_shader() const override { return shader_; }
+    // Out of line: with no key function every unit would instantiate the
+    // kernel's variants for the vtable.
+    explicit ParsedShader(PixelBenderShader shader);
+    ~ParsedShader() override;
+    const PixelBenderShader& parsed_shader() const override;
 
 private:
     PixelBenderShader shader_;

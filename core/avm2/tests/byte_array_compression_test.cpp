@@ -28,9 +28,13 @@ namespace {
 using namespace pennon_core::avm2;
 namespace fs = std::filesystem;
 
+// In one read: byte by byte, 130 MB of inputs and streams took seconds.
 std::vector<uint8_t> read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> out(fs::file_size(p));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    out.resize(static_cast<size_t>(in.gcount()));
+    return out;
 }
 
 void write_file(const fs::path& p, std::span<const uint8_t> b) {

@@ -48,7 +48,8 @@ class Player:
                    XDG_CACHE_HOME=os.path.join(self.home, "cache"), XDG_DATA_HOME=os.path.join(self.home, "data"),
                    SDL_AUDIODRIVER="dummy", LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8", LANGUAGE="")
         self.log = os.path.join(self.home, "log")
-        self.proc = subprocess.Popen([PENNON, "--width", "800", "--height", "600", MOVIE], env=env,
+        # The movie's own 400x300: a quarter of the pixels each frame of each start.
+        self.proc = subprocess.Popen([PENNON, MOVIE], env=env,
                                      cwd=self.home, stdout=open(self.log, "w"), stderr=subprocess.STDOUT)
         until(lambda: self.said("custom menu set"), "the movie to start")
         self.window = until(lambda: (windows_named(TITLE) or [None])[0], "the window")

@@ -1,0 +1,10 @@
+#include "core/services/default_fonts.hpp"
+
+namespace pennon_core {
+
+void DefaultFonts::set(DefaultFont kind, std::vector<std::string> font_names) {
+    names[kind] = std::move(font_names);
+    resolved.clear();
+}
+
+}  // namespace pennon_core
