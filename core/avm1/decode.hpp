@@ -160,6 +160,18 @@ struct Expression {
     std::uint32_t target = 0;        // otherwise: the name's push value
     std::uint32_t target_cache = 0;  // and the SetVariable's lookup cache
     std::uint32_t last = 0;          // the statement's last op (SetVariable or Pop)
+    // Where every lookup of the statement (reads and the store) last held
+    // on the direct check together: while the epoch, the count of refills,
+    // the scope, the pool and the version are these, each entry still holds
+    // and is read without its own check.
+    struct Resolved {
+        std::uint64_t epoch = 0;
+        std::uint64_t fills = 0;
+        const void* scope = nullptr;
+        const void* pool = nullptr;
+        std::uint8_t version = 0;
+    };
+    mutable Resolved resolved;
 };
 
 enum class PushKind : std::uint8_t {

@@ -209,25 +209,34 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // once), the others by the general check.
 [[gnu::always_inline]] inline const Value* expression_variable(Activation& a, const Value* name,
                                                                const ScopeLookupCache& cache, uint64_t epoch,
-                                                               uint8_t version, const Scope* scope) {
+                                                               uint8_t version, const Scope* scope,
+                                                               bool* apart = nullptr) {
     if (!name || !name->is_string()) return nullptr;
     const AvmString n = name->get_string();
     if (cache.name == n.repr().get() && cache.epoch == epoch && cache.version == version && cache.scope == scope &&
         !cache.through_local) [[likely]]
         return &cache.property->value;
+    if (apart) *apart = true;
     return cached_variable_hit_apart(a, n, cache);
+}
+
+// What a store through an entry that holds needs besides: no setter, not
+// read-only, no watcher.
+[[gnu::always_inline]] inline bool entry_takes_store(const ScopeLookupCache& cache) {
+    const Property& p = *cache.property;
+    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
 }
 
 // Whether an expression's result may be stored through the entry: as
 // cached_store_hit decides, the entry of the running scope checked against
 // what the statement's lookups share.
 [[gnu::always_inline]] inline bool expression_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache,
-                                                        uint64_t epoch, uint8_t version, const Scope* scope) {
+                                                        uint64_t epoch, uint8_t version, const Scope* scope,
+                                                        bool* apart = nullptr) {
     if (cache.name == name.repr().get() && cache.epoch == epoch && cache.version == version && cache.scope == scope &&
-        !cache.through_local) [[likely]] {
-        const Property& p = *cache.property;
-        return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
-    }
+        !cache.through_local) [[likely]]
+        return entry_takes_store(cache);
+    if (apart) *apart = true;
     return cached_store_hit_apart(a, name, cache);
 }
 
@@ -1351,6 +1360,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             double* top = nums;
             // What every lookup of the statement compares, read once.
             const uint64_t epoch = lookup_epoch();
+            const uint64_t fills = lookup_fills();
             const uint8_t version = a.swf_version();
             const Scope* const scope = a.scope.get();
             // Each step ends with its own jump to the next one's.
@@ -1358,21 +1368,41 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 &&x_pooled_variable, &&x_literal_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
                 &&x_subtract,        &&x_multiply,         &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
                 &&x_bit_lshift,      &&x_bit_rshift,       &&x_increment, &&x_decrement, &&x_end};
+            // The same once the statement's lookups are known to hold
+            // together: each variable is its entry's value.
+            static const void* const kResolvedSteps[] = {
+                &&x_resolved_variable, &&x_resolved_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
+                &&x_subtract,          &&x_multiply,          &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
+                &&x_bit_lshift,        &&x_bit_rshift,        &&x_increment, &&x_decrement, &&x_end};
             static_assert(std::size(kSteps) == static_cast<size_t>(ExpressionStepKind::End) + 1);
+            static_assert(std::size(kResolvedSteps) == std::size(kSteps));
+            const Expression::Resolved& held = e.resolved;
+            const bool resolved = held.epoch == epoch && held.fills == fills && held.scope == scope &&
+                                  held.pool == pool && held.version == version;
+            const void* const* const table = resolved ? kResolvedSteps : kSteps;
+            // Some lookup took the general check (so their answers may not
+            // hold together).
+            bool apart = false;
             const ExpressionStep* step = expression_steps + e.first_step;
-#define AVM1_NEXT_STEP() goto* kSteps[static_cast<uint8_t>((++step)->kind)]
-            goto* kSteps[static_cast<uint8_t>(step->kind)];
+#define AVM1_NEXT_STEP() goto* table[static_cast<uint8_t>((++step)->kind)]
+            goto* table[static_cast<uint8_t>(step->kind)];
+        x_resolved_variable : {
+            const Value& v = lookups[step->cache].property->value;
+            if (!v.is_number()) goto expression_apart;
+            *top++ = v.get_number();
+            AVM1_NEXT_STEP();
+        }
         x_pooled_variable : {
             const Value* hit = step->value < pool_len ? expression_variable(a, pool + step->value, lookups[step->cache],
-                                                                            epoch, version, scope)
+                                                                            epoch, version, scope, &apart)
                                                       : nullptr;
             if (!hit || !hit->is_number()) goto expression_apart;
             *top++ = hit->get_number();
             AVM1_NEXT_STEP();
         }
         x_literal_variable : {
-            const Value* hit =
-                expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch, version, scope);
+            const Value* hit = expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch,
+                                                   version, scope, &apart);
             if (!hit || !hit->is_number()) goto expression_apart;
             *top++ = hit->get_number();
             AVM1_NEXT_STEP();
@@ -1438,15 +1468,22 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 if (e.reg >= reg_count) goto expression_apart;
                 a.bound_text_reads.clear();
                 regs[e.reg] = out;
+            } else if (resolved) {
+                ScopeLookupCache& store = lookups[e.target_cache];
+                if (store.bound_fields || !entry_takes_store(store)) goto expression_apart;
+                a.bound_text_reads.clear();
+                cached_store(mc, store, out);
             } else {
                 name_p = name_at(values[e.target]);
                 if (!name_p || !name_p->is_string()) goto expression_apart;
                 ScopeLookupCache& store = lookups[e.target_cache];
-                if (store.bound_fields || !expression_store_hit(a, name_p->get_string(), store, epoch, version, scope))
+                if (store.bound_fields ||
+                    !expression_store_hit(a, name_p->get_string(), store, epoch, version, scope, &apart))
                     goto expression_apart;
                 a.bound_text_reads.clear();
                 cached_store(mc, store, out);
             }
+            if (!resolved && !apart) e.resolved = {epoch, fills, scope, pool, version};
             steps += e.actions;
             const Op& last = ops[e.last];
             pos = last.end;
