@@ -301,8 +301,10 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // GetMember on the decoded path of what is not an own property of a plain
 // object: an element of an array's run by its number, a display property
 // of a clip or its reference; true when taken (the value in the place of
-// the two operands).
-[[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache, uint32_t& steps) {
+// the two operands). The loop's count is the context's here (the loop's
+// own stays in a register).
+[[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache) {
+    uint32_t& steps = a.context().action_counter;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     const Value receiver = st[n - 2], key = st[n - 1];
@@ -910,7 +912,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             }
             fill_member_slot(o, name, cache, a.swf_version());
         }
-        if (n >= 2 && other_member_get(a, cache_of(*op), steps)) AVM1_NEXT_OP();
+        if (n >= 2) {
+            AVM1_SYNC_STEPS();
+            const bool taken = other_member_get(a, cache_of(*op));
+            AVM1_LOAD_STEPS();
+            if (taken) AVM1_NEXT_OP();
+        }
         goto simple;
     }
 
@@ -1376,9 +1383,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 &&x_bit_lshift,        &&x_bit_rshift,        &&x_increment, &&x_decrement, &&x_end};
             static_assert(std::size(kSteps) == static_cast<size_t>(ExpressionStepKind::End) + 1);
             static_assert(std::size(kResolvedSteps) == std::size(kSteps));
+            // The epoch and the count of refills only grow: their sum moves
+            // when either does.
+            const uint64_t key = ((epoch + fills) << 8) | version;
             const Expression::Resolved& held = e.resolved;
-            const bool resolved = held.epoch == epoch && held.fills == fills && held.scope == scope &&
-                                  held.pool == pool && held.version == version;
+            const bool resolved = held.key == key && held.scope == scope && held.pool == pool;
             const void* const* const table = resolved ? kResolvedSteps : kSteps;
             // Some lookup took the general check (so their answers may not
             // hold together).
@@ -1463,6 +1472,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             AVM1_NEXT_STEP();
 #undef AVM1_NEXT_STEP
         x_end:
+            if (e.branch) {
+                const bool taken = compare_taken(e.compare, e.negated, nums[0], nums[1]);
+                if (!resolved && !apart) e.resolved = {key, scope, pool};
+                steps += e.actions;
+                branch(ops[e.last], taken, pos, k);
+                goto counted;
+            }
             const Value out = number(nums[0]);
             if (e.to_register) {
                 if (e.reg >= reg_count) goto expression_apart;
@@ -1483,7 +1499,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 a.bound_text_reads.clear();
                 cached_store(mc, store, out);
             }
-            if (!resolved && !apart) e.resolved = {epoch, fills, scope, pool, version};
+            if (!resolved && !apart) e.resolved = {key, scope, pool};
             steps += e.actions;
             const Op& last = ops[e.last];
             pos = last.end;

@@ -1,8 +1,9 @@
 ; statements whose lookups hold together while nothing changes, run where
 ; something does change between runs: one with body over two objects in
 ; turn, a variable that turns into text and back, a variable deleted and
-; made again in the middle of a loop
-ConstantPool "p", "q", "s", "i", "n", "t", "u", "v", " "
+; made again in the middle of a loop, a loop condition whose bound turns into
+; text
+ConstantPool "p", "q", "s", "i", "n", "t", "u", "v", " ", "m", "w"
 Push c:0, c:2, 0, c:3, 0, 2
 InitObject
 SetVariable
@@ -163,4 +164,47 @@ Jump top3
 done3:
 Push c:7
 GetVariable
+Trace
+Push c:9, 5
+SetVariable
+Push c:10, 0
+SetVariable
+Push c:4, 0
+SetVariable
+top4:
+Push c:4
+GetVariable
+Push c:9
+GetVariable
+Less2
+Not
+If done4
+Push c:10, c:10
+GetVariable
+Push c:4
+GetVariable
+Add2
+SetVariable
+Push c:4
+GetVariable
+Push 2
+Equals2
+Not
+If not2b
+Push c:9, "4"
+SetVariable
+not2b:
+Push c:4, c:4
+GetVariable
+Increment
+SetVariable
+Jump top4
+done4:
+Push c:10
+GetVariable
+Push c:8
+Add2
+Push c:4
+GetVariable
+Add2
 Trace

@@ -1,7 +1,8 @@
 // statements whose lookups hold together while nothing changes, run where
 // something does change between runs: one with body over two objects in
 // turn, a variable that turns into text and back, a variable deleted and
-// made again in the middle of a loop
+// made again in the middle of a loop, a loop condition whose bound turns into
+// text
 function trace(s) { console.log(String(s)); }
 var p = {s: 0, i: 0};
 var q = {s: 100, i: 0};
@@ -32,3 +33,9 @@ for (n = 0; n < 6; n++) {
     }
 }
 trace(v);
+var m = 5, w = 0;
+for (n = 0; n < m; n++) {
+    w = w + n;
+    if (n == 2) m = "4";
+}
+trace(w + " " + n);
