@@ -104,9 +104,12 @@ namespace pennon_core::avm1::detail {
     if (!f.plain_call) [[unlikely]] {
         for (size_t i = 0; i < n; ++i) kept.data()[i] = top[-1 - static_cast<ptrdiff_t>(i)];
         if (f.specials_wait_only) {
-            // Nothing preloaded: `arguments` and `super` only wait, and are
-            // made when a lookup names them (what preload_registers decides
-            // for these flags, without its general walk).
+            // Nothing preloaded but `this`: `arguments` and `super` only
+            // wait, and are made when a lookup names them (what
+            // preload_registers decides for these flags, without its general
+            // walk).
+            if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
+                local_registers[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
             pending.caller_callee = caller.callee;
             pending.callee = callee;
             pending.this_value = this_value;

@@ -329,8 +329,9 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.lazy_specials = !use.defines_functions;
     {
         using F = Avm1Function;
-        constexpr uint16_t preloads = F::PRELOAD_THIS | F::PRELOAD_ARGUMENTS | F::PRELOAD_SUPER | F::PRELOAD_ROOT |
-                                      F::PRELOAD_PARENT | F::PRELOAD_GLOBAL;
+        // `this` may be preloaded: it is register 1, before anything else.
+        constexpr uint16_t preloads =
+            F::PRELOAD_ARGUMENTS | F::PRELOAD_SUPER | F::PRELOAD_ROOT | F::PRELOAD_PARENT | F::PRELOAD_GLOBAL;
         f.specials_wait_only = f.lazy_specials && (f.flags & preloads) == 0;
     }
     f.needs_locals = f.needs_locals || f.body_needs_locals;
