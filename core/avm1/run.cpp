@@ -227,6 +227,18 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
 }
 
+// What an answer of entries that held together depends on besides the scope
+// and the pool: the epoch and the count of refills (which only grow, so
+// their sum moves when either does) and the version.
+[[gnu::always_inline]] inline uint64_t resolution_key(uint8_t version) {
+    return ((lookup_epoch() + lookup_fills()) << 8) | version;
+}
+
+[[gnu::always_inline]] inline bool resolved_at(const ScopeLookupCache& cache, uint64_t key, const Scope* scope,
+                                               const Value* pool) {
+    return cache.resolved_key == key && cache.resolved_scope == scope && cache.resolved_pool == pool;
+}
+
 // Whether an expression's result may be stored through the entry: as
 // cached_store_hit decides, the entry of the running scope checked against
 // what the statement's lookups share.
@@ -1085,20 +1097,39 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // name = name + 1 (or - 1) of a number, both the read and the store
         // cached.
         const PushValue& name_v = values[op->operand + 1];
-        if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string()) {
+        const Op& get_op = op[1];
+        const Op& step = (&get_op)[1];
+        const Op& set_op = (&step)[1];
+        ScopeLookupCache& read = cache_of(get_op);
+        ScopeLookupCache& store = cache_of(set_op);
+        const uint8_t version = a.swf_version();
+        const Scope* const scope = a.scope.get();
+        const uint64_t key = resolution_key(version);
+        // Both entries held together last time, and still do: the read's
+        // entry says so.
+        if (steps < 1996 && resolved_at(read, key, scope, pool)) {
+            const Value& v = read.property->value;
+            if (v.is_number() && !store.bound_fields && entry_takes_store(store)) {
+                const double x = v.get_number();
+                a.bound_text_reads.clear();
+                cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
+                steps += 4;
+                stepped = &set_op;
+                goto after_step;
+            }
+        } else if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string()) {
             const AvmString name = name_p->get_string();
-            const Op& get_op = op[1];
-            const Op& step = (&get_op)[1];
-            const Op& set_op = (&step)[1];
-            ScopeLookupCache& read = cache_of(get_op);
-            ScopeLookupCache& store = cache_of(set_op);
             // What both lookups compare, read once.
             const uint64_t epoch = lookup_epoch();
-            const uint8_t version = a.swf_version();
-            const Scope* const scope = a.scope.get();
-            const Value* hit = expression_variable(a, name_p, read, epoch, version, scope);
+            bool apart = false;
+            const Value* hit = expression_variable(a, name_p, read, epoch, version, scope, &apart);
             if (hit && hit->is_number() && !store.bound_fields &&
-                expression_store_hit(a, name, store, epoch, version, scope)) {
+                expression_store_hit(a, name, store, epoch, version, scope, &apart)) {
+                if (!apart) {
+                    read.resolved_key = key;
+                    read.resolved_scope = scope;
+                    read.resolved_pool = pool;
+                }
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
@@ -1187,10 +1218,25 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& cmp = (&push_op)[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         double rn;
-        if (steps < (negated ? 1994u : 1995u) && (name_p = name_at(name_v)) && name_p->is_string() &&
+        ScopeLookupCache& read = cache_of(get_op);
+        const uint8_t version = a.swf_version();
+        const Scope* const scope = a.scope.get();
+        const uint64_t key = resolution_key(version);
+        const bool held = resolved_at(read, key, scope, pool);
+        if (steps < (negated ? 1994u : 1995u) && (held || ((name_p = name_at(name_v)) && name_p->is_string())) &&
             operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
-            const AvmString name = name_p->get_string();
-            const Value* hit = cached_variable_hit(a, name, cache_of(get_op));
+            const Value* hit;
+            if (held) {
+                hit = &read.property->value;
+            } else {
+                bool apart = false;
+                hit = expression_variable(a, name_p, read, lookup_epoch(), version, scope, &apart);
+                if (hit && !apart) {
+                    read.resolved_key = key;
+                    read.resolved_scope = scope;
+                    read.resolved_pool = pool;
+                }
+            }
             if (hit && hit->is_number()) {
                 const double ln = hit->get_number();
                 const bool taken = compare_taken(cmp.byte, negated, ln, rn);

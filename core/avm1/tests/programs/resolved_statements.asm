@@ -2,7 +2,7 @@
 ; something does change between runs: one with body over two objects in
 ; turn, a variable that turns into text and back, a variable deleted and
 ; made again in the middle of a loop, a loop condition whose bound turns into
-; text
+; text, a loop variable that turns into text
 ConstantPool "p", "q", "s", "i", "n", "t", "u", "v", " ", "m", "w"
 Push c:0, c:2, 0, c:3, 0, 2
 InitObject
@@ -208,3 +208,30 @@ Push c:4
 GetVariable
 Add2
 Trace
+Push c:4, 0
+SetVariable
+top5:
+Push c:4
+GetVariable
+Push 6
+Less2
+Not
+If done5
+Push c:4
+GetVariable
+Push 2
+Equals2
+Not
+If not2c
+Push c:4, "3"
+SetVariable
+not2c:
+Push c:4
+GetVariable
+Trace
+Push c:4, c:4
+GetVariable
+Increment
+SetVariable
+Jump top5
+done5:

@@ -2,7 +2,7 @@
 // something does change between runs: one with body over two objects in
 // turn, a variable that turns into text and back, a variable deleted and
 // made again in the middle of a loop, a loop condition whose bound turns into
-// text
+// text, a loop variable that turns into text
 function trace(s) { console.log(String(s)); }
 var p = {s: 0, i: 0};
 var q = {s: 100, i: 0};
@@ -39,3 +39,7 @@ for (n = 0; n < m; n++) {
     if (n == 2) m = "4";
 }
 trace(w + " " + n);
+for (n = 0; n < 6; n++) {
+    if (n == 2) n = "3";
+    trace(n);
+}
