@@ -234,9 +234,19 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return ((lookup_epoch() + lookup_fills()) << 8) | version;
 }
 
-[[gnu::always_inline]] inline bool resolved_at(const ScopeLookupCache& cache, uint64_t key, const Scope* scope,
-                                               const Value* pool) {
-    return cache.resolved_key == key && cache.resolved_scope == scope && cache.resolved_pool == pool;
+// (The scope and the pool first: an entry never resolved is passed by
+// without reading the counters.)
+[[gnu::always_inline]] inline bool resolved_at(const ScopeLookupCache& cache, const Scope* scope, const Value* pool,
+                                               uint8_t version) {
+    return cache.resolved_scope == scope && cache.resolved_pool == pool &&
+           cache.resolved_key == resolution_key(version);
+}
+
+[[gnu::always_inline]] inline void mark_resolved(ScopeLookupCache& cache, const Scope* scope, const Value* pool,
+                                                 uint8_t version) {
+    cache.resolved_key = resolution_key(version);
+    cache.resolved_scope = scope;
+    cache.resolved_pool = pool;
 }
 
 // Whether an expression's result may be stored through the entry: as
@@ -1104,10 +1114,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         ScopeLookupCache& store = cache_of(set_op);
         const uint8_t version = a.swf_version();
         const Scope* const scope = a.scope.get();
-        const uint64_t key = resolution_key(version);
         // Both entries held together last time, and still do: the read's
         // entry says so.
-        if (steps < 1996 && resolved_at(read, key, scope, pool)) {
+        if (steps < 1996 && resolved_at(read, scope, pool, version)) {
             const Value& v = read.property->value;
             if (v.is_number() && !store.bound_fields && entry_takes_store(store)) {
                 const double x = v.get_number();
@@ -1125,11 +1134,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const Value* hit = expression_variable(a, name_p, read, epoch, version, scope, &apart);
             if (hit && hit->is_number() && !store.bound_fields &&
                 expression_store_hit(a, name, store, epoch, version, scope, &apart)) {
-                if (!apart) {
-                    read.resolved_key = key;
-                    read.resolved_scope = scope;
-                    read.resolved_pool = pool;
-                }
+                if (!apart) mark_resolved(read, scope, pool, version);
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
@@ -1221,21 +1226,18 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         ScopeLookupCache& read = cache_of(get_op);
         const uint8_t version = a.swf_version();
         const Scope* const scope = a.scope.get();
-        const uint64_t key = resolution_key(version);
-        const bool held = resolved_at(read, key, scope, pool);
+        const bool held = resolved_at(read, scope, pool, version);
         if (steps < (negated ? 1994u : 1995u) && (held || ((name_p = name_at(name_v)) && name_p->is_string())) &&
             operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
             const Value* hit;
             if (held) {
                 hit = &read.property->value;
             } else {
-                bool apart = false;
-                hit = expression_variable(a, name_p, read, lookup_epoch(), version, scope, &apart);
-                if (hit && !apart) {
-                    read.resolved_key = key;
-                    read.resolved_scope = scope;
-                    read.resolved_pool = pool;
-                }
+                hit = cached_variable_hit(a, name_p->get_string(), read);
+                // The entry's own slot for the running scope (not a call's
+                // waiting parameter, not a chain checked past a local).
+                if (hit && hit == &read.property->value && read.scope == scope && !read.through_local)
+                    mark_resolved(read, scope, pool, version);
             }
             if (hit && hit->is_number()) {
                 const double ln = hit->get_number();
