@@ -470,6 +470,7 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
         } else if (base == OpHandler::GetVariable) {
             if (numbers() < 1 || !stack[depth - 1].pushed || !is_name(stack[depth - 1].value)) return fail();
             const std::uint32_t name = stack[depth - 1].value;
+            out.names = true;
             steps.back() = values_[name].kind == PushKind::Constant
                                ? ExpressionStep{ExpressionStepKind::PooledVariable, values_[name].index, o.operand}
                                : ExpressionStep{ExpressionStepKind::LiteralVariable, name, o.operand};
@@ -488,6 +489,7 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
         } else if (to_name && base == OpHandler::SetVariable) {
             if (depth != 2 || !number_operand(stack[1])) return fail();
             out.target_cache = o.operand;
+            out.names = true;
             out.last = k;
             break;
         } else if (ending == Ending::Branch &&

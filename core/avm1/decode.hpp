@@ -158,6 +158,9 @@ struct Expression {
     std::uint32_t first_step = 0;  // the steps, then End
     std::uint8_t actions = 0;      // every action of the statement, each one step of the clock
     bool to_register = false;
+    // Some variable is read or stored by name (else there is no lookup to
+    // resolve).
+    bool names = false;
     // A condition: `compare` is the opcode, `negated` when Not comes
     // before the If, which is `last`.
     bool branch = false;

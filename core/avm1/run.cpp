@@ -1414,8 +1414,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             double nums[Expression::kMaxDepth];
             double* top = nums;
             // What every lookup of the statement compares, read once.
-            const uint64_t epoch = lookup_epoch();
-            const uint64_t fills = lookup_fills();
+            const uint64_t epoch = e.names ? lookup_epoch() : 0;
             const uint8_t version = a.swf_version();
             const Scope* const scope = a.scope.get();
             // Each step ends with its own jump to the next one's.
@@ -1432,10 +1431,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             static_assert(std::size(kSteps) == static_cast<size_t>(ExpressionStepKind::End) + 1);
             static_assert(std::size(kResolvedSteps) == std::size(kSteps));
             // The epoch and the count of refills only grow: their sum moves
-            // when either does.
-            const uint64_t key = ((epoch + fills) << 8) | version;
+            // when either does. (A statement of registers and operands alone
+            // has nothing to resolve.)
+            const uint64_t key = e.names ? ((epoch + lookup_fills()) << 8) | version : 0;
             const Expression::Resolved& held = e.resolved;
-            const bool resolved = held.key == key && held.scope == scope && held.pool == pool;
+            const bool resolved = e.names && held.scope == scope && held.pool == pool && held.key == key;
             const void* const* const table = resolved ? kResolvedSteps : kSteps;
             // Some lookup took the general check (so their answers may not
             // hold together).
@@ -1522,7 +1522,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         x_end:
             if (e.branch) {
                 const bool taken = compare_taken(e.compare, e.negated, nums[0], nums[1]);
-                if (!resolved && !apart) e.resolved = {key, scope, pool};
+                if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
                 steps += e.actions;
                 branch(ops[e.last], taken, pos, k);
                 goto counted;
@@ -1547,7 +1547,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 a.bound_text_reads.clear();
                 cached_store(mc, store, out);
             }
-            if (!resolved && !apart) e.resolved = {key, scope, pool};
+            if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
             steps += e.actions;
             const Op& last = ops[e.last];
             pos = last.end;
