@@ -323,10 +323,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // GetMember on the decoded path of what is not an own property of a plain
 // object: an element of an array's run by its number, a display property
 // of a clip or its reference; true when taken (the value in the place of
-// the two operands). The loop's count is the context's here (the loop's
-// own stays in a register).
-[[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache) {
-    uint32_t& steps = a.context().action_counter;
+// the two operands).
+[[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache, uint32_t& steps) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     const Value receiver = st[n - 2], key = st[n - 1];
@@ -934,12 +932,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             }
             fill_member_slot(o, name, cache, a.swf_version());
         }
-        if (n >= 2) {
-            AVM1_SYNC_STEPS();
-            const bool taken = other_member_get(a, cache_of(*op));
-            AVM1_LOAD_STEPS();
-            if (taken) AVM1_NEXT_OP();
-        }
+        if (n >= 2 && other_member_get(a, cache_of(*op), steps)) AVM1_NEXT_OP();
         goto simple;
     }
 
