@@ -44,6 +44,9 @@ struct Avm1Function {
     // The body defines no function, so its local scope ends with the call:
     // `arguments` and `super` as variables wait until a lookup may name them.
     bool lazy_specials = false;
+    // Besides, the flags preload no register but `this`: a call only
+    // notes that `arguments` and `super` wait.
+    bool specials_wait_only = false;
     // Besides, the body reads its variables by name only through lookups
     // (it defines none, SWF 7 or later, at most kWaitingParams named
     // parameters): a call's named parameters wait in its frame like

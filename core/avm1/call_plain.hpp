@@ -103,7 +103,24 @@ namespace pennon_core::avm1::detail {
     CallArgs kept(f.plain_call ? 0 : n);
     if (!f.plain_call) [[unlikely]] {
         for (size_t i = 0; i < n; ++i) kept.data()[i] = top[-1 - static_cast<ptrdiff_t>(i)];
-        preload_registers(act, pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth, kept, pending);
+        if (f.specials_wait_only) {
+            // Nothing preloaded but `this`: `arguments` and `super` only
+            // wait, and are made when a lookup names them (what
+            // preload_registers decides for these flags, without its general
+            // walk).
+            if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
+                local_registers[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
+            pending.caller_callee = caller.callee;
+            pending.callee = callee;
+            pending.this_value = this_value;
+            pending.args = kept;
+            pending.depth = depth;
+            pending.arguments = (f.flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0;
+            pending.super_object = (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object();
+            if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
+        } else {
+            preload_registers(act, pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth, kept, pending);
+        }
     }
     const size_t params = f.params.size();
     const auto* param = f.params.data();

@@ -418,8 +418,9 @@ void DecodedBlock::fuse() {
     fuse_expressions();
 }
 
-bool DecodedBlock::expression_at(std::uint32_t first, bool to_name, Expression& out,
+bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression& out,
                                  std::vector<ExpressionStep>& steps) const {
+    const bool to_name = ending == Ending::Name;
     // The statement's stack as the decoder sees it: each entry a pushed value
     // not yet taken (its Operand step is the last one made while it is on
     // top) or a number made by the steps; the target name lies below them.
@@ -469,6 +470,7 @@ bool DecodedBlock::expression_at(std::uint32_t first, bool to_name, Expression& 
         } else if (base == OpHandler::GetVariable) {
             if (numbers() < 1 || !stack[depth - 1].pushed || !is_name(stack[depth - 1].value)) return fail();
             const std::uint32_t name = stack[depth - 1].value;
+            out.names = true;
             steps.back() = values_[name].kind == PushKind::Constant
                                ? ExpressionStep{ExpressionStepKind::PooledVariable, values_[name].index, o.operand}
                                : ExpressionStep{ExpressionStepKind::LiteralVariable, name, o.operand};
@@ -487,9 +489,21 @@ bool DecodedBlock::expression_at(std::uint32_t first, bool to_name, Expression& 
         } else if (to_name && base == OpHandler::SetVariable) {
             if (depth != 2 || !number_operand(stack[1])) return fail();
             out.target_cache = o.operand;
+            out.names = true;
             out.last = k;
             break;
-        } else if (!to_name && base == OpHandler::StoreRegister && o.next != kNoOp &&
+        } else if (ending == Ending::Branch &&
+                   (o.handler == OpHandler::CompareIf || o.handler == OpHandler::CompareNotIf)) {
+            if (depth != 2 || !number_operand(stack[0]) || !number_operand(stack[1])) return fail();
+            out.branch = true;
+            out.compare = o.byte;
+            out.negated = o.handler == OpHandler::CompareNotIf;
+            const std::uint32_t if_op = out.negated ? k + 2 : k + 1;
+            if (o.next != k + 1 || (out.negated && ops_[k + 1].next != k + 2)) return fail();
+            out.last = if_op;
+            actions += out.negated ? 2 : 1;
+            break;
+        } else if (ending == Ending::Register && base == OpHandler::StoreRegister && o.next != kNoOp &&
                    handler_of(ops_[o.next]) == OpHandler::Pop) {
             if (depth != 1 || !number_operand(stack[0])) return fail();
             out.to_register = true;
@@ -519,7 +533,10 @@ void DecodedBlock::fuse_expressions() {
         if (op.handler != OpHandler::Push && op.handler != OpHandler::PushGet && op.handler != OpHandler::PushArith)
             continue;
         Expression e;
-        if (!expression_at(i, true, e, expression_steps_) && !expression_at(i, false, e, expression_steps_)) continue;
+        if (!expression_at(i, Ending::Name, e, expression_steps_) &&
+            !expression_at(i, Ending::Register, e, expression_steps_) &&
+            !expression_at(i, Ending::Branch, e, expression_steps_))
+            continue;
         // r = a + b from one Push: the fused Push and arithmetic store it
         // themselves, in fewer steps.
         if (op.handler == OpHandler::PushArith && e.to_register && e.last - i == 3) {

@@ -148,7 +148,9 @@ struct ExpressionStep {
 // A statement compilers emit for `name = <expr>` (a pushed name, the
 // expression, SetVariable) or `r = <expr>` (the expression, StoreRegister,
 // Pop), whose expression is made of variables, Push operands, Increment,
-// Decrement and the two-number operations but Divide. It runs as one op
+// Decrement and the two-number operations but Divide; or the condition of a
+// loop or an if, two such expressions compared by Less2 or Greater, then
+// If (after Not or not). It runs as one op
 // while every value is a number, every lookup cached and no step of it would
 // read the clock; else its ops run one by one.
 struct Expression {
@@ -156,10 +158,28 @@ struct Expression {
     std::uint32_t first_step = 0;  // the steps, then End
     std::uint8_t actions = 0;      // every action of the statement, each one step of the clock
     bool to_register = false;
+    // Some variable is read or stored by name (else there is no lookup to
+    // resolve).
+    bool names = false;
+    // A condition: `compare` is the opcode, `negated` when Not comes
+    // before the If, which is `last`.
+    bool branch = false;
+    bool negated = false;
+    std::uint8_t compare = 0;
     std::uint8_t reg = 0;            // to_register: the register
     std::uint32_t target = 0;        // otherwise: the name's push value
     std::uint32_t target_cache = 0;  // and the SetVariable's lookup cache
-    std::uint32_t last = 0;          // the statement's last op (SetVariable or Pop)
+    std::uint32_t last = 0;          // the statement's last op (SetVariable, Pop or If)
+    // Where every lookup of the statement (reads and the store) last held
+    // on the direct check together: while the epoch, the count of refills,
+    // the scope, the pool and the version are these, each entry still holds
+    // and is read without its own check.
+    struct Resolved {
+        std::uint64_t key = 0;  // the epoch and the count of refills (their sum), and the version
+        const void* scope = nullptr;
+        const void* pool = nullptr;
+    };
+    mutable Resolved resolved;
 };
 
 enum class PushKind : std::uint8_t {
@@ -217,7 +237,8 @@ private:
     // Marks the Pushes that start a statement `Expression` runs.
     void fuse_expressions();
     // The statement starting at op `first`, when it is one.
-    bool expression_at(std::uint32_t first, bool to_name, Expression& out, std::vector<ExpressionStep>& steps) const;
+    enum class Ending : std::uint8_t { Name, Register, Branch };
+    bool expression_at(std::uint32_t first, Ending ending, Expression& out, std::vector<ExpressionStep>& steps) const;
     // Gives the short ASCII strings their slots.
     void share_literals(std::span<const std::uint8_t> data);
 

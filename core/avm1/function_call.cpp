@@ -327,6 +327,13 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     const BodyUse use = body_use(body, a.swf_version());
     f.body_needs_locals = use.needs_locals;
     f.lazy_specials = !use.defines_functions;
+    {
+        using F = Avm1Function;
+        // `this` may be preloaded: it is register 1, before anything else.
+        constexpr uint16_t preloads =
+            F::PRELOAD_ARGUMENTS | F::PRELOAD_SUPER | F::PRELOAD_ROOT | F::PRELOAD_PARENT | F::PRELOAD_GLOBAL;
+        f.specials_wait_only = f.lazy_specials && (f.flags & preloads) == 0;
+    }
     f.needs_locals = f.needs_locals || f.body_needs_locals;
     f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
                     f.params.size() <= Avm1Function::kWaitingParams;

@@ -45,6 +45,7 @@ bool has_path_separator(WStr s) {
 }
 
 void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
+    note_lookup_fill();
     // Taken before the "__resolve" check: a first such name after it starts
     // a newer epoch than the entry's.
     const uint64_t epoch = lookup_epoch();
@@ -113,6 +114,7 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
 // The object set_variable stores a plain name in, when it holds the name
 // as its own plain property (a call's local scope without it passed by).
 void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
+    note_lookup_fill();
     if (!name.is_interned() || !a.scope || has_path_separator(name) ||
         pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("this")) ||
         pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__")))

@@ -58,6 +58,12 @@ struct ScopeLookupCache {
     // parameter or a local), at `slot` of each call's local object: checked
     // at each use (SWF 7 and later, where the names compare exactly).
     bool in_local = false;
+    // The fused variable ops: where this entry (and the op's store entry,
+    // if it has one) last held on the direct check, as a statement keeps it
+    // (`Expression::resolved`); a fill clears it.
+    std::uint64_t resolved_key = 0;
+    const void* resolved_scope = nullptr;
+    const void* resolved_pool = nullptr;
     // GetMember and SetMember on clips: the display property the name is,
     // as its index + 1 (0: none); stores keep in `holder` the first
     // prototype whose chain holds no such name, checked in `epoch`.

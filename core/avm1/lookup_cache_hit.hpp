@@ -38,6 +38,7 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     const Property& p = props.value(cache.slot);
     if (p.getter || (p.attributes != 0 && is_hidden(p.attributes, cache.version))) return false;
     props.observe();
+    note_lookup_fill();
     cache.holder = o;
     cache.property = const_cast<Property*>(&p);
     const_cast<ScopeLookupCache&>(cache).scope = s;

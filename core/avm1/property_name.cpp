@@ -8,6 +8,7 @@
 namespace pennon_core::avm1 {
 
 std::atomic<uint64_t> detail::g_lookup_epoch{1};
+std::atomic<uint64_t> detail::g_lookup_fills{1};
 std::atomic<bool> detail::g_resolve_named{false};
 
 namespace {

@@ -32,6 +32,15 @@ inline bool resolve_named() noexcept { return detail::g_resolve_named.load(std::
 inline std::uint64_t lookup_epoch() noexcept { return detail::g_lookup_epoch.load(std::memory_order_relaxed); }
 inline void bump_lookup_epoch() noexcept { detail::g_lookup_epoch.fetch_add(1, std::memory_order_relaxed); }
 
+// Counts the refills of variable lookup entries (and their moves to another
+// call's local object): an answer several entries gave together holds while
+// neither the epoch nor this count moves.
+namespace detail {
+extern std::atomic<std::uint64_t> g_lookup_fills;
+}  // namespace detail
+inline std::uint64_t lookup_fills() noexcept { return detail::g_lookup_fills.load(std::memory_order_relaxed); }
+inline void note_lookup_fill() noexcept { detail::g_lookup_fills.fetch_add(1, std::memory_order_relaxed); }
+
 // The next property id (the first is 1); shared by every player.
 uint32_t next_property_id() noexcept;
 // The first of `n` consecutive fresh ids.

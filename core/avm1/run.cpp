@@ -209,25 +209,56 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // once), the others by the general check.
 [[gnu::always_inline]] inline const Value* expression_variable(Activation& a, const Value* name,
                                                                const ScopeLookupCache& cache, uint64_t epoch,
-                                                               uint8_t version, const Scope* scope) {
+                                                               uint8_t version, const Scope* scope,
+                                                               bool* apart = nullptr) {
     if (!name || !name->is_string()) return nullptr;
     const AvmString n = name->get_string();
     if (cache.name == n.repr().get() && cache.epoch == epoch && cache.version == version && cache.scope == scope &&
         !cache.through_local) [[likely]]
         return &cache.property->value;
+    if (apart) *apart = true;
     return cached_variable_hit_apart(a, n, cache);
+}
+
+// What a store through an entry that holds needs besides: no setter, not
+// read-only, no watcher.
+[[gnu::always_inline]] inline bool entry_takes_store(const ScopeLookupCache& cache) {
+    const Property& p = *cache.property;
+    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
+}
+
+// What an answer of entries that held together depends on besides the scope
+// and the pool: the epoch and the count of refills (which only grow, so
+// their sum moves when either does) and the version.
+[[gnu::always_inline]] inline uint64_t resolution_key(uint8_t version) {
+    return ((lookup_epoch() + lookup_fills()) << 8) | version;
+}
+
+// (The scope and the pool first: an entry never resolved is passed by
+// without reading the counters.)
+[[gnu::always_inline]] inline bool resolved_at(const ScopeLookupCache& cache, const Scope* scope, const Value* pool,
+                                               uint8_t version) {
+    return cache.resolved_scope == scope && cache.resolved_pool == pool &&
+           cache.resolved_key == resolution_key(version);
+}
+
+[[gnu::always_inline]] inline void mark_resolved(ScopeLookupCache& cache, const Scope* scope, const Value* pool,
+                                                 uint8_t version) {
+    cache.resolved_key = resolution_key(version);
+    cache.resolved_scope = scope;
+    cache.resolved_pool = pool;
 }
 
 // Whether an expression's result may be stored through the entry: as
 // cached_store_hit decides, the entry of the running scope checked against
 // what the statement's lookups share.
 [[gnu::always_inline]] inline bool expression_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache,
-                                                        uint64_t epoch, uint8_t version, const Scope* scope) {
+                                                        uint64_t epoch, uint8_t version, const Scope* scope,
+                                                        bool* apart = nullptr) {
     if (cache.name == name.repr().get() && cache.epoch == epoch && cache.version == version && cache.scope == scope &&
-        !cache.through_local) [[likely]] {
-        const Property& p = *cache.property;
-        return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
-    }
+        !cache.through_local) [[likely]]
+        return entry_takes_store(cache);
+    if (apart) *apart = true;
     return cached_store_hit_apart(a, name, cache);
 }
 
@@ -1069,20 +1100,34 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // name = name + 1 (or - 1) of a number, both the read and the store
         // cached.
         const PushValue& name_v = values[op->operand + 1];
-        if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string()) {
+        const Op& get_op = op[1];
+        const Op& step = (&get_op)[1];
+        const Op& set_op = (&step)[1];
+        ScopeLookupCache& read = cache_of(get_op);
+        ScopeLookupCache& store = cache_of(set_op);
+        const uint8_t version = a.swf_version();
+        const Scope* const scope = a.scope.get();
+        // Both entries held together last time, and still do: the read's
+        // entry says so.
+        if (steps < 1996 && resolved_at(read, scope, pool, version)) {
+            const Value& v = read.property->value;
+            if (v.is_number() && !store.bound_fields && entry_takes_store(store)) {
+                const double x = v.get_number();
+                a.bound_text_reads.clear();
+                cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
+                steps += 4;
+                stepped = &set_op;
+                goto after_step;
+            }
+        } else if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string()) {
             const AvmString name = name_p->get_string();
-            const Op& get_op = op[1];
-            const Op& step = (&get_op)[1];
-            const Op& set_op = (&step)[1];
-            ScopeLookupCache& read = cache_of(get_op);
-            ScopeLookupCache& store = cache_of(set_op);
             // What both lookups compare, read once.
             const uint64_t epoch = lookup_epoch();
-            const uint8_t version = a.swf_version();
-            const Scope* const scope = a.scope.get();
-            const Value* hit = expression_variable(a, name_p, read, epoch, version, scope);
+            bool apart = false;
+            const Value* hit = expression_variable(a, name_p, read, epoch, version, scope, &apart);
             if (hit && hit->is_number() && !store.bound_fields &&
-                expression_store_hit(a, name, store, epoch, version, scope)) {
+                expression_store_hit(a, name, store, epoch, version, scope, &apart)) {
+                if (!apart) mark_resolved(read, scope, pool, version);
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
@@ -1171,10 +1216,22 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& cmp = (&push_op)[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         double rn;
-        if (steps < (negated ? 1994u : 1995u) && (name_p = name_at(name_v)) && name_p->is_string() &&
+        ScopeLookupCache& read = cache_of(get_op);
+        const uint8_t version = a.swf_version();
+        const Scope* const scope = a.scope.get();
+        const bool held = resolved_at(read, scope, pool, version);
+        if (steps < (negated ? 1994u : 1995u) && (held || ((name_p = name_at(name_v)) && name_p->is_string())) &&
             operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
-            const AvmString name = name_p->get_string();
-            const Value* hit = cached_variable_hit(a, name, cache_of(get_op));
+            const Value* hit;
+            if (held) {
+                hit = &read.property->value;
+            } else {
+                hit = cached_variable_hit(a, name_p->get_string(), read);
+                // The entry's own slot for the running scope (not a call's
+                // waiting parameter, not a chain checked past a local).
+                if (hit && hit == &read.property->value && read.scope == scope && !read.through_local)
+                    mark_resolved(read, scope, pool, version);
+            }
             if (hit && hit->is_number()) {
                 const double ln = hit->get_number();
                 const bool taken = compare_taken(cmp.byte, negated, ln, rn);
@@ -1350,7 +1407,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             double nums[Expression::kMaxDepth];
             double* top = nums;
             // What every lookup of the statement compares, read once.
-            const uint64_t epoch = lookup_epoch();
+            const uint64_t epoch = e.names ? lookup_epoch() : 0;
             const uint8_t version = a.swf_version();
             const Scope* const scope = a.scope.get();
             // Each step ends with its own jump to the next one's.
@@ -1358,21 +1415,44 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 &&x_pooled_variable, &&x_literal_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
                 &&x_subtract,        &&x_multiply,         &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
                 &&x_bit_lshift,      &&x_bit_rshift,       &&x_increment, &&x_decrement, &&x_end};
+            // The same once the statement's lookups are known to hold
+            // together: each variable is its entry's value.
+            static const void* const kResolvedSteps[] = {
+                &&x_resolved_variable, &&x_resolved_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
+                &&x_subtract,          &&x_multiply,          &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
+                &&x_bit_lshift,        &&x_bit_rshift,        &&x_increment, &&x_decrement, &&x_end};
             static_assert(std::size(kSteps) == static_cast<size_t>(ExpressionStepKind::End) + 1);
+            static_assert(std::size(kResolvedSteps) == std::size(kSteps));
+            // The epoch and the count of refills only grow: their sum moves
+            // when either does. (A statement of registers and operands alone
+            // has nothing to resolve.)
+            const uint64_t key = e.names ? ((epoch + lookup_fills()) << 8) | version : 0;
+            const Expression::Resolved& held = e.resolved;
+            const bool resolved = e.names && held.scope == scope && held.pool == pool && held.key == key;
+            const void* const* const table = resolved ? kResolvedSteps : kSteps;
+            // Some lookup took the general check (so their answers may not
+            // hold together).
+            bool apart = false;
             const ExpressionStep* step = expression_steps + e.first_step;
-#define AVM1_NEXT_STEP() goto* kSteps[static_cast<uint8_t>((++step)->kind)]
-            goto* kSteps[static_cast<uint8_t>(step->kind)];
+#define AVM1_NEXT_STEP() goto* table[static_cast<uint8_t>((++step)->kind)]
+            goto* table[static_cast<uint8_t>(step->kind)];
+        x_resolved_variable : {
+            const Value& v = lookups[step->cache].property->value;
+            if (!v.is_number()) goto expression_apart;
+            *top++ = v.get_number();
+            AVM1_NEXT_STEP();
+        }
         x_pooled_variable : {
             const Value* hit = step->value < pool_len ? expression_variable(a, pool + step->value, lookups[step->cache],
-                                                                            epoch, version, scope)
+                                                                            epoch, version, scope, &apart)
                                                       : nullptr;
             if (!hit || !hit->is_number()) goto expression_apart;
             *top++ = hit->get_number();
             AVM1_NEXT_STEP();
         }
         x_literal_variable : {
-            const Value* hit =
-                expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch, version, scope);
+            const Value* hit = expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch,
+                                                   version, scope, &apart);
             if (!hit || !hit->is_number()) goto expression_apart;
             *top++ = hit->get_number();
             AVM1_NEXT_STEP();
@@ -1433,20 +1513,34 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             AVM1_NEXT_STEP();
 #undef AVM1_NEXT_STEP
         x_end:
+            if (e.branch) {
+                const bool taken = compare_taken(e.compare, e.negated, nums[0], nums[1]);
+                if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
+                steps += e.actions;
+                branch(ops[e.last], taken, pos, k);
+                goto counted;
+            }
             const Value out = number(nums[0]);
             if (e.to_register) {
                 if (e.reg >= reg_count) goto expression_apart;
                 a.bound_text_reads.clear();
                 regs[e.reg] = out;
+            } else if (resolved) {
+                ScopeLookupCache& store = lookups[e.target_cache];
+                if (store.bound_fields || !entry_takes_store(store)) goto expression_apart;
+                a.bound_text_reads.clear();
+                cached_store(mc, store, out);
             } else {
                 name_p = name_at(values[e.target]);
                 if (!name_p || !name_p->is_string()) goto expression_apart;
                 ScopeLookupCache& store = lookups[e.target_cache];
-                if (store.bound_fields || !expression_store_hit(a, name_p->get_string(), store, epoch, version, scope))
+                if (store.bound_fields ||
+                    !expression_store_hit(a, name_p->get_string(), store, epoch, version, scope, &apart))
                     goto expression_apart;
                 a.bound_text_reads.clear();
                 cached_store(mc, store, out);
             }
+            if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
             steps += e.actions;
             const Op& last = ops[e.last];
             pos = last.end;

@@ -232,8 +232,10 @@ TEST(Avm1Decode, SkipActionsStepsOverBodiesAndWarnsOnErrors) {
     EXPECT_TRUE(lines[0].starts_with("Couldn't skip action: ")) << lines[0];
 }
 
-// The statements that assign numbers become one op on their first Push,
-// their steps in stack order, the store last; others keep their ops.
+// The statements that assign numbers, and the conditions comparing two
+// such expressions, become one op on their first Push, their steps in stack
+// order, the store (or the comparison and the If) last; others keep their
+// ops.
 TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
     struct Case {
         const char* source;
@@ -255,6 +257,14 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         {"Push \"s\", \"s\"\nGetVariable\nIncrement\nSetVariable", ""},
         {"Push r:2, r:1\nAdd2\nStoreRegister 2\nPop", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush 1\nAdd2\nJump set\nset:\nSetVariable", ""},
+        // Conditions: i < n, (a & 3) > b; one compared with a Push operand
+        // (a fused op takes it) and a comparison taken by no If.
+        {"ConstantPool \"i\" \"n\"\nPush c:0\nGetVariable\nPush c:1\nGetVariable\nLess2\nNot\nIf done\ndone:",
+         "pooled:0 pooled:1 not-less"},
+        {"Push \"a\"\nGetVariable\nPush 3\nBitAnd\nPush \"b\"\nGetVariable\nGreater\nIf done\ndone:",
+         "literal number:3 and literal greater"},
+        {"ConstantPool \"i\"\nPush c:0\nGetVariable\nPush 5\nLess2\nNot\nIf done\ndone:", ""},
+        {"Push \"a\"\nGetVariable\nPush \"b\"\nGetVariable\nLess2\nTrace", ""},
     };
     for (const Case& c : cases) {
         const DecodedBlock block = decode_all(movie(c.source));
@@ -281,6 +291,7 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
                 steps += fmt::format(":{}", step->value);
             if (step->kind == ExpressionStepKind::Number) steps += fmt::format(":{}", step->number);
         }
+        if (e.branch) steps += fmt::format(" {}{}", e.negated ? "not-" : "", e.compare == 0x48 ? "less" : "greater");
         EXPECT_EQ(steps, c.steps) << c.source;
     }
 }

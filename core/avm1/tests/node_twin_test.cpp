@@ -48,7 +48,8 @@ TEST_P(Avm1NodeTwin, TracesWhatNodePrints) {
 INSTANTIATE_TEST_SUITE_P(Programs, Avm1NodeTwin,
                          testing::Values("recursion", "closures", "exceptions", "finally_returns", "integers", "super",
                                          "add_property", "watch", "arguments", "arrays", "prototypes", "strings",
-                                         "deferred_locals", "number_ops", "member_slots", "number_statements"));
+                                         "deferred_locals", "number_ops", "member_slots", "number_statements",
+                                         "resolved_statements"));
 
 }  // namespace
 

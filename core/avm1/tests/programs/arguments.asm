@@ -1,4 +1,5 @@
-; the arguments object: its length, its elements, missing parameters, callee
+; the arguments object: its length, its elements, missing parameters, callee,
+; in a method that preloads this
 DefineFunction "sum" () {
  Push "t", 0
  DefineLocal
@@ -109,5 +110,50 @@ DefineFunction "last" () {
 Push "c", "b", "a", 3, "last"
 CallFunction
 Push 1, "trace"
+CallFunction
+Pop
+Push "o", "k", 10, 1
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "m"
+DefineFunction2 "" regs=3 flags=PreloadThis (r:2 x) {
+ Push r:1, "k"
+ GetMember
+ Push "arguments"
+ GetVariable
+ Push "length"
+ GetMember
+ Add2
+ Push r:2
+ Add2
+ Return
+}
+SetMember
+DefineFunction2 "callm" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+ Push 0
+ StoreRegister 1
+ Pop
+ top:
+ Push r:1, 3
+ Less2
+ Not
+ If done
+ Push 6, r:1, 2, "o"
+ GetVariable
+ Push "m"
+ CallMethod
+ Push 1, "trace"
+ CallFunction
+ Pop
+ Push r:1
+ Increment
+ StoreRegister 1
+ Pop
+ Jump top
+ done:
+}
+Push 0, "callm"
 CallFunction
 Pop

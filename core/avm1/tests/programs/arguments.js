@@ -1,4 +1,5 @@
-// the arguments object: its length, its elements, missing parameters, callee
+// the arguments object: its length, its elements, missing parameters, callee,
+// in a method that preloads this
 function trace(s) { console.log(String(s)); }
 function sum() {
     var t = 0;
@@ -14,3 +15,9 @@ var fact = function (n) { if (n <= 1) return 1; return n * arguments.callee(n - 
 trace(fact(6));
 function last() { return arguments[arguments.length - 1]; }
 trace(last("a", "b", "c"));
+var o = {k: 10};
+o.m = function (x) { return this.k + arguments.length + x; };
+function callm() {
+    for (var i = 0; i < 3; i++) trace(o.m(i, 6));
+}
+callm();
