@@ -33,7 +33,9 @@ input=()
 [ -f "$here/$name.input" ] && input=("--input=$here/$name.input")
 renderer=()
 [ -f "$here/$name.renderer" ] && renderer=(--renderer "$(tr -d '[:space:]' <"$here/$name.renderer")")
-timeout -s KILL 180 "$harness" "$swf" 300 "$out" --trace="$out/trace.txt" "${input[@]}" "${renderer[@]}" >"$out/log.txt" 2>&1
+# Only the sampled frames' pictures are written (a PNG costs more than a frame).
+timeout -s KILL 180 "$harness" "$swf" 300 "$out" --trace="$out/trace.txt" --pictures=10,60,120,180,240,300 \
+  "${input[@]}" "${renderer[@]}" >"$out/log.txt" 2>&1
 rc=$?
 if [ $rc -ne 0 ] && [ ${#renderer[@]} -gt 0 ] && grep -q "^no GPU device" "$out/log.txt"; then
   echo "SKIP: $name needs the ${renderer[1]} renderer, and there is no GPU device here"

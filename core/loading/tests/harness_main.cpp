@@ -1,5 +1,5 @@
 // pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
-//                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated] [--pictures=all|last|none] [--timing]
+//                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated] [--pictures=all|last|none|N,N...] [--timing]
 // pennon_harness --trace MOVIE FRAMES
 // --input=FILE anywhere plays the key and mouse events of FILE (the format
 // of input_script.hpp), each before the frame it names.
@@ -24,8 +24,9 @@
 // with the hybrid renderer over that device (PENNON_ROUTE pins a side), and
 // --gpu-as-integrated describes the device to it as an integrated GPU, so that
 // frames may go to its GPU side (a software adapter keeps them on the CPU).
-// --pictures=last writes the last frame's picture alone and --pictures=none
-// none (each frame is still drawn and read back); --timing prints the median
+// --pictures=last writes the last frame's picture alone, --pictures=10,60
+// those frames' alone and --pictures=none none (each frame is still drawn and
+// read back); --timing prints the median
 // and best time of a frame's run and of its drawing and read-back.
 #include <algorithm>
 #include <charconv>
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
     bool collect = false;
     long smooth = 0;
     std::string_view pictures = "all";
+    std::vector<long> picture_frames;
     bool timing = false;
     // "--renderer NAME" (or "--renderer=NAME") anywhere after the arguments.
     std::string renderer = "cpu";
@@ -222,8 +224,18 @@ int main(int argc, char** argv) {
         } else if (flag.starts_with("--pictures=")) {
             pictures = flag.substr(11);
             if (pictures != "all" && pictures != "last" && pictures != "none") {
-                std::fprintf(stderr, "--pictures needs all, last or none\n");
-                return 2;
+                // Or the frames whose pictures are wanted, "10,60,300".
+                for (std::string_view rest = pictures; !rest.empty();) {
+                    const std::string_view item = rest.substr(0, rest.find(','));
+                    rest.remove_prefix(std::min(rest.size(), item.size() + 1));
+                    long n = 0;
+                    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), n);
+                    if (ec != std::errc() || end != item.data() + item.size() || n < 1) {
+                        std::fprintf(stderr, "--pictures needs all, last, none or frame numbers: 10,60,300\n");
+                        return 2;
+                    }
+                    picture_frames.push_back(n);
+                }
             }
         } else if (flag == "--timing") {
             timing = true;
@@ -241,7 +253,7 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr,
                      "usage: %s MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] "
-                     "[--smooth=N] [--pictures=all|last|none] [--timing]\n",
+                     "[--smooth=N] [--pictures=all|last|none|N,N...] [--timing]\n",
                      argv[0]);
         return 2;
     }
@@ -314,7 +326,8 @@ int main(int argc, char** argv) {
         const auto t1 = Clock::now();
         h.render_into(px);
         draw_ms.push_back(ms_since(t1));
-        const bool wanted = pictures == "all" || (pictures == "last" && i + 1 == frames);
+        const bool wanted = pictures == "all" || (pictures == "last" && i + 1 == frames) ||
+                            std::find(picture_frames.begin(), picture_frames.end(), i + 1) != picture_frames.end();
         if (wanted && !write(px, out / fmt::format("frame_{:04}.png", i + 1))) return 1;
     }
     if (refused) return 1;

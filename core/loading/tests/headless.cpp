@@ -276,6 +276,9 @@ bool write_png(const std::filesystem::path& path, const std::vector<std::uint8_t
     image.width = width;
     image.height = height;
     image.format = PNG_FORMAT_RGBA;
+    // Runs write a picture a frame: zlib's default level took 0.2 s of a
+    // 0.01 s frame. The pixels are the same either way.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
