@@ -1,4 +1,4 @@
-// Script strings: making, concatenating in place and comparing.
+// Script strings: making, concatenating in place and comparing; page buffers.
 #include "core/common/avm_string.hpp"
 
 #include <algorithm>
@@ -50,6 +50,24 @@ std::optional<AvmString> reserved_concat(Mutation& mc, WStr l, WStr r, uint64_t 
     }
 }
 
+// left + right held as the page `left` and a copy of `right`: the page's
+// buffer keeps its room for the one that writes its pages.
+AvmString join_later(Mutation& mc, AvmString left, WStr r, uint64_t n) {
+    const bool wide = left.is_wide();
+    WString tail = WString::with_capacity(r.len(), wide);
+    tail.push_str(r);
+    const uint32_t cap = tail.capacity();
+    const uint32_t used = tail.len();
+    void* buf = tail.release_buffer();
+    const uint32_t meta = static_cast<uint32_t>(n) | (wide ? WIDE_MASK : 0u);
+    try {
+        return AvmString(mc.alloc<AvmStringRepr>(buf, meta, left.repr(), cap, used));
+    } catch (...) {
+        WString::free_buffer(buf);
+        throw;
+    }
+}
+
 AvmString own_buffer(Mutation& mc, WString&& s) {
     const uint32_t meta = s.as_wstr().meta();
     const uint32_t cap = s.capacity();
@@ -74,6 +92,22 @@ AvmStringRepr::~AvmStringRepr() {
     void* buf = const_cast<void*>(ptr_);
     if (capacity() >= kReservedFrom && reserved::release(buf)) return;
     WString::free_buffer(buf);
+}
+
+void AvmStringRepr::join() const noexcept {
+    if (owner_.get() == this) return;
+    const bool wide = (meta_ & WIDE_MASK) != 0;
+    const WStr page = owner_->text();
+    const WStr tail = WStr::from_raw(ptr_, chars_used_ | (meta_ & WIDE_MASK));
+    WString whole = WString::with_capacity(uint64_t{page.len()} + tail.len(), wide);
+    whole.push_str(page);
+    whole.push_str(tail);
+    WString::free_buffer(const_cast<void*>(ptr_));
+    ptr_ = whole.release_buffer();
+    // A frontier at the start: nothing appends to it in place, as its
+    // capacity is the tail's.
+    chars_used_ = 0;
+    owner_ = {};
 }
 
 uint32_t AvmStringRepr::property_hash32() const noexcept {
@@ -133,6 +167,13 @@ std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, Av
 
     const Gc<AvmStringRepr> owner = left.repr_->owner_ ? left.repr_->owner_ : left.repr_;
     const AvmStringRepr& o = *owner;
+    if (o.is_page_buffer()) {
+        if (l.is_wide() || !r.is_wide()) return join_later(mc, left, r, n);
+        WString buf = WString::with_capacity(concat_capacity(n), true);
+        buf.push_str(l);
+        buf.push_str(r);
+        return own_buffer(mc, std::move(buf));
+    }
     const unsigned shift = l.is_wide() ? 1 : 0;
     const auto* frontier = static_cast<const uint8_t*>(o.ptr_) + (size_t{o.chars_used_} << shift);
     const auto* left_end = static_cast<const uint8_t*>(l.data()) + (size_t{l.len()} << shift);
@@ -173,6 +214,7 @@ uint64_t AvmString::concat_allocation(AvmString left, AvmString right) noexcept 
     const uint64_t n = uint64_t{l.len()} + r.len();
     if (n > WStr::MAX_LEN) return 0;
     const AvmStringRepr& o = left.repr_->owner_ ? *left.repr_->owner_ : *left.repr_;
+    if (o.is_page_buffer() && (l.is_wide() || !r.is_wide())) return uint64_t{r.len()} << (l.is_wide() ? 1 : 0);
     const unsigned shift = l.is_wide() ? 1 : 0;
     const auto* frontier = static_cast<const uint8_t*>(o.ptr_) + (size_t{o.chars_used_} << shift);
     const auto* left_end = static_cast<const uint8_t*>(l.data()) + (size_t{l.len()} << shift);
@@ -205,6 +247,51 @@ bool AvmString::grow_in_place(Mutation& mc, const AvmStringRepr& o, uint32_t mor
     o.capacity_ = static_cast<uint32_t>(cap) | (o.capacity_ & AvmStringRepr::INTERNED);
     mc.external_changed(before, o.gc_external_bytes());
     return true;
+}
+
+AvmString AvmString::new_page(Mutation& mc, WStr keep, WStr tail, uint32_t capacity) {
+    const uint64_t n = uint64_t{keep.len()} + tail.len();
+    WString buf = WString::with_capacity(std::max<uint64_t>(n, capacity), keep.is_wide() || tail.is_wide());
+    buf.push_str(keep);
+    buf.push_str(tail);
+    const uint32_t meta = buf.as_wstr().meta();
+    const uint32_t cap = buf.capacity();
+    const uint32_t len = buf.len();
+    if (cap == 0) return own_buffer(mc, std::move(buf));
+    void* ptr = buf.release_buffer();
+    Gc<AvmStringRepr> page_buffer;
+    try {
+        page_buffer = mc.alloc<AvmStringRepr>(ptr, meta, cap, len, AvmStringRepr::PageBuffer{});
+    } catch (...) {
+        WString::free_buffer(ptr);
+        throw;
+    }
+    return AvmString(mc.alloc<AvmStringRepr>(ptr, meta, page_buffer));
+}
+
+std::optional<AvmString> AvmString::extend_page(Mutation& mc, AvmString page, uint32_t keep, WStr tail) {
+    if (!page.repr_->owner_ || !page.repr_->owner_->is_page_buffer()) return std::nullopt;
+    const AvmStringRepr& o = *page.repr_->owner_;
+    const WStr p = page.as_wstr();
+    const bool wide = p.is_wide();
+    const unsigned shift = wide ? 1 : 0;
+    const auto* frontier = static_cast<const uint8_t*>(o.ptr_) + (size_t{o.chars_used_} << shift);
+    const auto* end = static_cast<const uint8_t*>(p.data()) + (size_t{p.len()} << shift);
+    if (end != frontier || keep > p.len() || (tail.is_wide() && !wide)) return std::nullopt;
+    const uint32_t kept = p.len() - keep;
+    if (tail.len() < kept || !pennon_wstr::ops::str_eq(p.slice_from(keep), tail.slice(0, kept))) return std::nullopt;
+    const WStr more = tail.slice_from(kept);
+    if (o.capacity() - o.chars_used_ < more.len()) return std::nullopt;
+    copy_units(const_cast<uint8_t*>(frontier), wide, more);
+    o.chars_used_ += more.len();
+    const uint32_t meta = (p.len() + more.len()) | (wide ? WIDE_MASK : 0u);
+    return AvmString(mc.alloc<AvmStringRepr>(p.data(), meta, page.repr_->owner_));
+}
+
+std::optional<AvmString::PageAndTail> AvmString::page_and_tail() const noexcept {
+    const AvmStringRepr& r = *repr_;
+    if (!r.is_joined_later()) return std::nullopt;
+    return PageAndTail{AvmString(r.owner_), WStr::from_raw(r.ptr_, r.chars_used_ | (r.meta_ & WIDE_MASK))};
 }
 
 AvmString AvmString::concat(Mutation& mc, AvmString left, AvmString right) {

@@ -2,7 +2,9 @@
 // Script strings: immutable Flash strings in the player's arena, passed around as
 // copyable handles. Concatenation appends in place into spare room of a shared
 // buffer when it safely can, and substrings share their source's buffer; such
-// dependent strings keep their buffer's owner alive.
+// dependent strings keep their buffer's owner alive. A page buffer's room is
+// its maker's: a concatenation onto one of its pages holds the page and a
+// tail of its own, and is made whole when its text is first read.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -35,6 +37,19 @@ public:
     // A dependent string: text inside the buffer of `owner`.
     AvmStringRepr(const void* ptr, uint32_t meta, pennon_gc::Gc<AvmStringRepr> owner) noexcept
         : ptr_(ptr), owner_(owner), meta_(meta) {}
+    // A page followed by a tail in a buffer of its own (`capacity` units at
+    // ptr, `tail_len` used), not yet made whole.
+    AvmStringRepr(const void* ptr, uint32_t meta, pennon_gc::Gc<AvmStringRepr> page, uint32_t capacity,
+                  uint32_t tail_len) noexcept
+        : ptr_(ptr), owner_(page), meta_(meta), capacity_(capacity), chars_used_(tail_len) {}
+    struct PageBuffer {};
+    // A page buffer: it owns itself, which marks it.
+    AvmStringRepr(const void* ptr, uint32_t meta, uint32_t capacity, uint32_t chars_used, PageBuffer) noexcept
+        : ptr_(ptr),
+          owner_(pennon_gc::Gc<AvmStringRepr>::from_ptr(this)),
+          meta_(meta),
+          capacity_(capacity),
+          chars_used_(chars_used) {}
     ~AvmStringRepr();
     AvmStringRepr(const AvmStringRepr&) = delete;
     AvmStringRepr& operator=(const AvmStringRepr&) = delete;
@@ -45,7 +60,12 @@ public:
         return std::size_t{capacity()} << ((meta_ & pennon_wstr::WIDE_MASK) != 0 ? 1 : 0);
     }
 
-    WStr text() const noexcept { return WStr::from_raw(ptr_, meta_); }
+    WStr text() const noexcept {
+        // Owning a buffer and depending on another: a page and a tail.
+        if (owner_ && capacity_ != 0) [[unlikely]]
+            join();
+        return WStr::from_raw(ptr_, meta_);
+    }
     const void* ptr() const noexcept { return ptr_; }
     uint32_t meta() const noexcept { return meta_; }
     pennon_gc::Gc<AvmStringRepr> owner() const noexcept { return owner_; }
@@ -53,6 +73,9 @@ public:
     uint32_t capacity() const noexcept { return capacity_ & ~INTERNED; }
     uint32_t chars_used() const noexcept { return chars_used_; }
     bool is_interned() const noexcept { return (capacity_ & INTERNED) != 0; }
+    bool is_page_buffer() const noexcept { return owner_.get() == this; }
+    // A page and a tail not yet made whole.
+    bool is_joined_later() const noexcept { return owner_ && capacity_ != 0 && owner_.get() != this; }
 
     // Low 32 bits of the property hash, computed once (0 is recomputed).
     uint32_t property_hash32() const noexcept;
@@ -65,9 +88,13 @@ private:
 
     // Changes that link no objects, so they need no write barrier.
     void set_interned() const noexcept { capacity_ |= INTERNED; }
+    // Makes a page and a tail one buffer (nothing for a page buffer). It
+    // keeps the count the collector has of it, the tail's: only a script
+    // reading such a string whole makes one.
+    void join() const noexcept;
 
-    const void* ptr_;
-    pennon_gc::Gc<AvmStringRepr> owner_;
+    mutable const void* ptr_;
+    mutable pennon_gc::Gc<AvmStringRepr> owner_;
     uint32_t meta_;
     mutable uint32_t capacity_ = 0;    // with the interned flag in bit 31
     mutable uint32_t chars_used_ = 0;  // the append frontier of a buffer owner
@@ -109,11 +136,24 @@ public:
     // buffer, for combined length n: geometric at every length.
     static uint32_t append_capacity(uint64_t n);
 
+    // keep + tail as the first page of a new page buffer of `capacity` units
+    // (at least their length), whose room only `extend_page` writes.
+    static AvmString new_page(pennon_gc::Mutation& mc, WStr keep, WStr tail, uint32_t capacity);
+    // page[0, keep) + tail written on in place past `page`, the last page of
+    // its buffer, when tail starts with page[keep, len) and the room holds
+    // the rest; none otherwise.
+    static std::optional<AvmString> extend_page(pennon_gc::Mutation& mc, AvmString page, uint32_t keep, WStr tail);
+    // The page and the tail of a concatenation onto a page not yet made
+    // whole: reading them makes nothing.
+    struct PageAndTail;
+    std::optional<PageAndTail> page_and_tail() const noexcept;
+
     WStr as_wstr() const noexcept { return repr_->text(); }
     operator WStr() const noexcept { return as_wstr(); }
-    uint32_t len() const noexcept { return as_wstr().len(); }
+    // Length and width read nothing of the text (a page and a tail stay so).
+    uint32_t len() const noexcept { return repr_->meta() & ~pennon_wstr::WIDE_MASK; }
     bool is_empty() const noexcept { return len() == 0; }
-    bool is_wide() const noexcept { return as_wstr().is_wide(); }
+    bool is_wide() const noexcept { return (repr_->meta() & pennon_wstr::WIDE_MASK) != 0; }
     bool is_interned() const noexcept { return repr_->is_interned(); }
     bool is_dependent() const noexcept { return repr_->is_dependent(); }
     std::optional<AvmAtom> as_interned() const noexcept;
@@ -136,6 +176,11 @@ private:
     static bool grow_in_place(pennon_gc::Mutation& mc, const AvmStringRepr& owner, uint32_t more);
 
     pennon_gc::Gc<AvmStringRepr> repr_;
+};
+
+struct AvmString::PageAndTail {
+    AvmString page;
+    WStr tail;
 };
 
 // A handle to an interned string: equal exactly when it is the same object.

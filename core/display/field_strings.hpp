@@ -22,12 +22,16 @@ void remember_field_string(pennon_gc::Mutation& mc, const DisplayObject& field, 
 
 // A string that starts in the same buffer as a remembered one holds it as
 // its prefix: strings never change, and appends only write past the end of a
-// buffer's longest string.
+// buffer's longest string. A page and a tail not yet made whole stay so: as
+// `s`, its page is compared; as the remembered one, it knows no prefix.
 std::size_t known_prefix(std::optional<AvmString> old, AvmString s) noexcept;
 
-// A whole page handed to a script, with room after it for a few paragraphs:
-// the script appending them appends in place. Each page of a script that
-// grows one is a new string its run keeps, so the room is a small part of it.
+// A whole page handed to a script, the first of a page buffer with room after
+// it for a few paragraphs.
 AvmString page_string(pennon_gc::Mutation& mc, pennon_wstr::WStr keep, pennon_wstr::WStr tail);
+// The page after `old` (a page handed out before): its first `keep` units and
+// then `tail`, written on in its buffer when that can hold it, else a new
+// buffer twice as long, so that a page grown by appends costs its length.
+AvmString next_page(pennon_gc::Mutation& mc, AvmString old, std::size_t keep, pennon_wstr::WStr tail);
 
 }  // namespace pennon_display

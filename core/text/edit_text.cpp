@@ -180,7 +180,7 @@ std::optional<EditTextData::HtmlContinuation> EditTextData::set_html_text(Layout
     flags_ &= ~EditTextFlag::DEFAULT_FORMAT_CHANGED;
     if (!changed_format && html_appendable(text, known_prefix)) {
         if (text.len() == known_prefix) return std::nullopt;
-        return append_html(ctx, text);
+        return append_html(ctx, text.slice_from(static_cast<std::uint32_t>(written_html_->last.html)), text.len());
     }
     written_html_.reset();
     if (!changed_format && known_source > 0 && read_page_ && read_page_->len == known_source &&
@@ -281,12 +281,24 @@ bool EditTextData::html_appendable(WStr text, std::size_t known_prefix) {
     return true;
 }
 
-std::optional<EditTextData::HtmlContinuation> EditTextData::append_html(LayoutContext& ctx, WStr text) {
+bool EditTextData::html_extends(WStr page) {
+    return !has_flag(EditTextFlag::DEFAULT_FORMAT_CHANGED) && html_appendable(page, page.len());
+}
+
+std::optional<EditTextData::HtmlContinuation> EditTextData::append_html_text(LayoutContext& ctx, WStr page,
+                                                                             WStr appended) {
+    // Only the last paragraph and what follows it are made one text.
+    WString rest = WString::from_wstr(page.slice_from(static_cast<std::uint32_t>(written_html_->last.html)));
+    rest.push_str(appended);
+    return append_html(ctx, rest.as_wstr(), std::size_t{page.len()} + appended.len());
+}
+
+std::optional<EditTextData::HtmlContinuation> EditTextData::append_html(LayoutContext& ctx, WStr rest,
+                                                                        std::size_t text_len) {
     const LastParagraph from = written_html_->last;
     written_html_.reset();
     std::optional<HtmlResume> resume;
-    FormatSpans tail = read_html_resumable(text.slice_from(static_cast<std::uint32_t>(from.html)),
-                                           spans_.default_format(), swf_version_, nullptr, resume);
+    FormatSpans tail = read_html_resumable(rest, spans_.default_format(), swf_version_, nullptr, resume);
     // The new paragraphs written as a whole page would write them; reading
     // them back must give all but the last again for the next append to
     // keep them.
@@ -300,7 +312,7 @@ std::optional<EditTextData::HtmlContinuation> EditTextData::append_html(LayoutCo
         resume->source += from.html;
         resume->text += from.text;
     }
-    note_read_page(text.len(), len, std::move(resume));
+    note_read_page(text_len, len, std::move(resume));
     if (spans_.text().len() != len) return std::nullopt;
     WrittenHtml w;
     w.len = from.html + written.len();

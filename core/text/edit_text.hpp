@@ -146,6 +146,11 @@ public:
     // of that page could be gone on from.
     std::optional<HtmlContinuation> set_html_text(LayoutContext& ctx, WStr text, std::size_t known_prefix = 0,
                                                   std::size_t known_source = 0);
+    // Whether `page`, the HTML html_text_for_script last gave, followed by
+    // more can be read on from its last paragraph; then append_html_text
+    // sets page + `appended` reading only that paragraph and `appended`.
+    bool html_extends(WStr page);
+    std::optional<HtmlContinuation> append_html_text(LayoutContext& ctx, WStr page, WStr appended);
     void parse_html(WStr text);
     void replace_text(LayoutContext& ctx, std::size_t from, std::size_t to, WStr text);
     void set_style_sheet(LayoutContext& ctx, std::shared_ptr<const StyleSheet> sheet);
@@ -352,7 +357,8 @@ private:
     void note_read_page(std::size_t len, std::size_t text_len, std::optional<HtmlResume> resume);
     void append_source(LayoutContext& ctx, WStr text);
     bool html_appendable(WStr text, std::size_t known_prefix);
-    std::optional<HtmlContinuation> append_html(LayoutContext& ctx, WStr text);
+    // `rest` is the HTML from the last paragraph written on, `len` the whole's length.
+    std::optional<HtmlContinuation> append_html(LayoutContext& ctx, WStr rest, std::size_t len);
     FormatSpans read_html(WStr html) const;
     std::optional<WString> initial_text_;
     WString variable_;

@@ -130,10 +130,14 @@ void tf_set_html_string(Activation& a, Field& f, AvmString s) {
     const std::size_t known = known_prefix(old, s);
     const std::size_t known_source = known_prefix(tf_remembered(f, FieldString::Source), s);
     TextFieldFonts fonts(*f.ctx, f.object);
-    if (auto next = f.data->set_html_text(fonts.get(), s, known, known_source))
-        tf_remember(a, f, FieldString::Html,
-                    pennon_display::page_string(a.gc(), old->as_wstr().slice(0, static_cast<uint32_t>(next->keep)),
-                                                next->tail.as_wstr()));
+    // A page handed out and added to is read on without making it one string.
+    std::optional<pennon_text::EditTextData::HtmlContinuation> next;
+    const auto parts = s.page_and_tail();
+    if (parts && known == parts->page.len() && f.data->html_extends(parts->page.as_wstr()))
+        next = f.data->append_html_text(fonts.get(), parts->page.as_wstr(), parts->tail);
+    else next = f.data->set_html_text(fonts.get(), s, known, known_source);
+    if (next)
+        tf_remember(a, f, FieldString::Html, pennon_display::next_page(a.gc(), *old, next->keep, next->tail.as_wstr()));
     tf_remember(a, f, FieldString::Source, s);
     text_field_changed(*f.ctx, f.object);
 }

@@ -176,7 +176,6 @@ Result<Value> set_html_text(Context& cx, Value self, Args args) {
     // The argument keeps its string alive through the call: the field reads
     // it in place rather than from a copy as long as the page.
     auto s = ParametersExt(args).try_get_string(0);
-    const pennon_wstr::WStr text = s ? s->as_wstr() : pennon_wstr::WStr::from_latin1("null");
     const auto old = remembered_html(*f);
     const std::size_t known = s ? known_prefix(old, *s) : 0;
     const std::size_t known_source = s ? known_prefix(remembered_source(*f), *s) : 0;
@@ -185,12 +184,17 @@ Result<Value> set_html_text(Context& cx, Value self, Args args) {
     // `htmlText +=`: the page read on from its last paragraph, and the new
     // HTML made of the old one's start and the paragraphs written since. A
     // page the script keeps and extends itself is read on from where the
-    // last read of it could go on.
-    auto next = f->field->set_html_text(fonts.get(), text, known, known_source);
-    if (next)
-        remember_html(
-            cx, *f,
-            page_string(cx, old->as_wstr().slice(0, static_cast<std::uint32_t>(next->keep)), next->tail.as_wstr()));
+    // last read of it could go on. The page and what was added to it are
+    // never made one string.
+    std::optional<pennon_text::EditTextData::HtmlContinuation> next;
+    const auto parts = s ? s->page_and_tail() : std::nullopt;
+    if (parts && known == parts->page.len() && f->field->html_extends(parts->page.as_wstr())) {
+        next = f->field->append_html_text(fonts.get(), parts->page.as_wstr(), parts->tail);
+    } else {
+        const pennon_wstr::WStr text = s ? s->as_wstr() : pennon_wstr::WStr::from_latin1("null");
+        next = f->field->set_html_text(fonts.get(), text, known, known_source);
+    }
+    if (next) remember_html(cx, *f, pennon_display::next_page(cx.mc(), *old, next->keep, next->tail.as_wstr()));
     if (s) remember_source(cx, *f, *s);
     field_changed(cx, *f);
     return Value::undefined();
