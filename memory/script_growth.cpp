@@ -51,10 +51,10 @@ bool ScriptGrowth::admits(std::uint64_t counted, std::string_view what) {
     return step == 0 || alloc_admission::admits_weighed(step, alloc_admission::Kind::Needed, what);
 }
 
-bool collection_due(double made, double held, double floor) noexcept {
+bool collection_due(double made, double held, double outside, double floor) noexcept {
     const std::uint64_t ceiling = memory_ceiling::limit() ? memory_ceiling::limit() : memory_ceiling::default_limit();
     const double room = ceiling ? static_cast<double>(ceiling) / 8 : held;
-    return made >= std::max(floor, std::min(held - made, room));
+    return made >= std::max(floor, std::min(held - made - outside / 2, room));
 }
 
 bool admits_script_block(std::uint64_t bytes, std::string_view what) {

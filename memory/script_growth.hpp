@@ -43,10 +43,12 @@ private:
 bool admits_script_block(std::uint64_t bytes, std::string_view what);
 
 // Is a collection inside a run due, with `made` bytes made since the last
-// one and `held` bytes in the arena now? Garbage may grow to what survived,
-// but to no more than an eighth of the memory ceiling (with a large heap it
-// would count as the run's storage in the growth questions), and never
-// below `floor`.
-bool collection_due(double made, double held, double floor) noexcept;
+// one and `held` bytes in the arena now, `outside` of them outside memory
+// its objects own? Garbage may grow to what survived, but to no more than an
+// eighth of the memory ceiling (with a large heap it would count as the
+// run's storage in the growth questions), and never below `floor`. Outside
+// memory counts half: it costs a collection no tracing, and garbage as large
+// again as a kept long text or buffer would double the run's memory.
+bool collection_due(double made, double held, double outside, double floor) noexcept;
 
 }  // namespace pennon_memory

@@ -243,7 +243,7 @@ void Avm1::collect_within(Activation& activation) {
     auto& core = activation.gc().core();
     auto held = [&] { return static_cast<double>(core.live_bytes() + core.external_bytes()); };
     const double made = core.allocated_since();
-    if (pennon_memory::collection_due(made, held(), kCollectWithinFrom)) {
+    if (pennon_memory::collection_due(made, held(), static_cast<double>(core.external_bytes()), kCollectWithinFrom)) {
         core.collect_at_safe_point(this, trace_running);
         ++collections_within;
         // Cached lookups and the run's literal strings may name what was freed.

@@ -48,7 +48,8 @@ void Avm2::collect_within() {
     const double held = static_cast<double>(core.live_bytes() + core.external_bytes());
     // Element arrays and tables grow outside the arena.
     const double made = core.allocated_since() + static_cast<double>(grown_outside_arena - outside_paced_from);
-    if (!collect_every && !pennon_memory::collection_due(made, held, kCollectWithinFrom)) return;
+    const auto outside = static_cast<double>(core.external_bytes());
+    if (!collect_every && !pennon_memory::collection_due(made, held, outside, kCollectWithinFrom)) return;
     const auto t0 = std::chrono::steady_clock::now();
     core.collect_at_safe_point(this, trace_run, run_keep_from);
     ++collections_within;
