@@ -2,11 +2,9 @@
 // its peak RSS is its own:
 // - a TextField grown by 10,000 lines of 65 characters through appendText
 //   (not wrapping, wrapping, and a chat log scrolled to its last line after
-//   each one), replaceText at the end, text += and htmlText set to a page
-//   the script extends itself, and htmlText += (2,000 lines: each line hands
-//   the script a new page string, which its run keeps until it ends), beside
-//   pango laying out the final text once (python3 with gi Pango) in the same
-//   run;
+//   each one), replaceText at the end, text +=, htmlText set to a page the
+//   script extends itself and htmlText +=, beside pango laying out the final
+//   text once (python3 with gi Pango) in the same run;
 // - 120 million characters built by s += piece and by haxe's StringBuf,
 //   beside node --jitless building the same string.
 // The player's time is the movie's frame less that of the movie that only
@@ -86,17 +84,15 @@ int main() {
     pennon::log::remove_writer(pennon::log::standard_output_writer());
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::string dir = BENCH_MOVIES;
-    // The final texts, for pango.
-    for (const int lines : {10000, 2000}) {
-        const std::string name = dir + (lines == 10000 ? "/grow.txt" : "/grow_2000.txt");
-        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(name.c_str(), "w"), std::fclose);
+    // The final text, for pango.
+    {
+        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen((dir + "/grow.txt").c_str(), "w"), std::fclose);
         if (!f) return 1;
-        for (int i = 0; i < lines; ++i)
+        for (int i = 0; i < 10000; ++i)
             std::fprintf(f.get(), "line %d the quick brown fox jumps over the lazy dog once again\n", i);
     }
     const double pango_plain = pango_seconds("grow.txt", 0), pango_wrap = pango_seconds("grow.txt", 400);
-    const double pango_2000 = pango_seconds("grow_2000.txt", 0);
-    if (pango_plain < 0 || pango_wrap < 0 || pango_2000 < 0) return 1;
+    if (pango_plain < 0 || pango_wrap < 0) return 1;
     const Run base = best_of_three(dir + "/grow_base.swf");
     if (base.seconds < 0) return 1;
     std::printf("10,000 lines of 65 characters; pango lays out the final text in %.3f s (%.3f s wrapping at 400 px)\n",
@@ -113,19 +109,13 @@ int main() {
         {"replace", "replaceText at the end", false},
         {"plus", "text +=", false},
         {"page", "htmlText = a kept page", false},
+        {"html", "htmlText +=", false},
     };
     for (const auto& f : fields) {
         const Run r = best_of_three(dir + "/grow_" + f.mode + ".swf");
         if (r.seconds < 0) return 1;
         const double s = r.seconds - base.seconds;
         std::printf("%-26s %10.3f %10.2f %10.1f\n", f.name, s, s / (f.wraps ? pango_wrap : pango_plain), r.peak_mb);
-    }
-    {
-        const Run h = best_of_three(dir + "/grow_html_2000.swf"), b = best_of_three(dir + "/grow_base_2000.swf");
-        if (h.seconds < 0 || b.seconds < 0) return 1;
-        const double s = h.seconds - b.seconds;
-        std::printf("%-26s %10.3f %10.2f %10.1f   (pango %.3f s for 2,000 lines)\n", "htmlText += (2,000 lines)", s,
-                    s / pango_2000, h.peak_mb, pango_2000);
     }
     std::printf("base movie %.3f s, %.1f MB\n\n", base.seconds, base.peak_mb);
 
