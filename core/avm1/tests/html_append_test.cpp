@@ -144,6 +144,32 @@ TEST(Avm1HtmlAppend, AKeptPageSetAfterEachPieceEndsAsItsOneSet) {
     }
 }
 
+// What a script appended to a page and kept stays what it made while the
+// field writes its own reading on that page, and the field ends as a full read.
+TEST(Avm1HtmlAppend, AnAppendedPageTheScriptKeepsStaysAsMade) {
+    const std::string js = R"(
+        var same = 0;
+        var held = [];
+        var made = [];
+        for (var i = 0; i < 30; i++) {
+            var piece = i % 4 == 3 ? "more <b>" + i + "</b>" : "<p>line <b>" + i + "</b></p>";
+            var page = a.htmlText;
+            var s = page + piece;
+            a.htmlText = s;
+            held.push(s);
+            made.push(("" + page).split("<").join("<") + piece);
+            r.htmlText = )" +
+                           fresh("r.htmlText + piece") + R"(;
+        }
+        for (var j = 0; j < held.length; j++) if (held[j] == made[j] && held[j].length == made[j].length) same++;
+        trace(same + " kept as made");
+    )";
+    avm1_text::TextMovie t(8, false);
+    t.script(std::string(kFields) + js + kCompare).frame();
+    const std::string out = avm1_text::run_frames(t.build());
+    EXPECT_EQ(out.substr(0, 36), "30 kept as made\nsame html\nsame text\n") << out;
+}
+
 // text += and replaceText at the end, beside one set of the whole text.
 TEST(Avm1HtmlAppend, TextAppendsAndReplacesAtTheEndEndAsOneSet) {
     const std::string js = R"(

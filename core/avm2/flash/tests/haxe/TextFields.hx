@@ -297,14 +297,19 @@ class TextFields {
         var kept = "";
         for (i in 0...120) {
             var p = pieces[i % pieces.length];
-            fields[0].htmlText += p;
+            // htmlText += with the appended string kept: it stays what the
+            // script made once the field has written on its page.
+            var page = fields[0].htmlText;
+            var held = page + p;
+            fields[0].htmlText = held;
+            var heldSame = held == (" " + page).substr(1) + p;
             fields[1].htmlText = (" " + fields[1].htmlText).substr(1) + p;
             kept += p;
             fields[2].htmlText = kept;
             fields[3].htmlText = (" " + kept).substr(1);
             if (i == 60) for (f in fields) f.appendText("appended");
             if (i == 80) for (f in fields) f.setTextFormat(bold, 0, 4);
-            if (fields[0].htmlText == fields[1].htmlText && fields[0].text == fields[1].text
+            if (heldSame && fields[0].htmlText == fields[1].htmlText && fields[0].text == fields[1].text
                 && fields[0].numLines == fields[1].numLines) sameSteps++;
             if (fields[2].htmlText == fields[3].htmlText && fields[2].text == fields[3].text
                 && fields[2].numLines == fields[3].numLines) sameKept++;
