@@ -6,6 +6,7 @@
 // a collectable loop (or every other one, so that calls also run in place) and
 // when paced by what the run allocates.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -99,6 +100,32 @@ TEST(CollectWithin, GarbagePastTheCeilingIsCollectedWithinTheRun) {
 
 TEST(CollectWithin, DroppedVectorsPastTheCeilingAreGivenBackToAdmission) {
     EXPECT_EXIT(run_short_lived_vectors_under_a_small_ceiling(), ::testing::ExitedWithCode(0), "");
+}
+
+// 120 million characters by StringBuf: the garbage each add makes may pile up
+// only so far beside the kept text that the run's peak stays within twice
+// the text above what a small run took. In a child, whose peak is its own.
+[[noreturn]] void run_string_buf_growth() {
+    avm2_run::Options options;
+    options.time_limit = std::chrono::minutes(4);
+    // A first run takes what any run takes: the peak after it is the base.
+    const avm2_run::Outcome small = avm2_run::run_swf(avm2_test::program_movie("Ints"), options);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("StringBufGrowth"), options);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const double text_bytes = 120000072.0;  // narrow
+    const double grown = static_cast<double>(after.ru_maxrss - before.ru_maxrss) * 1024.0;
+    const bool ok = small.uncaught.empty() && out.uncaught.empty() &&
+                    out.lines == std::vector<std::string>{"built 120000072 57"} && grown <= 2 * text_bytes;
+    std::fprintf(stderr, "%s / %s / peak grew %.1f MB for %.1f MB of text\n", out.uncaught.c_str(),
+                 out.lines.empty() ? "" : out.lines[0].c_str(), grown / 1e6, text_bytes / 1e6);
+    _exit(ok ? 0 : 1);
+}
+
+TEST(CollectWithin, AStringBuiltByAppendsPeaksWithinTwiceItsText) {
+    EXPECT_EXIT(run_string_buf_growth(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
