@@ -10,6 +10,7 @@
 #include "core/avm1/property_name.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/text_binding.hpp"
+#include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 
 namespace pennon_core::avm1::detail {
@@ -25,20 +26,31 @@ struct Clip {
 
 // The clip's script object and display object, as coercing the receiver to
 // an object finds them; none for anything else (a bare object included).
-std::optional<Clip> clip_of(Activation& a, const Value& receiver) {
+// The reference to a clip on the display list (SWF 6 and later) is taken
+// inline: what one op finds on every clip of a loop over many.
+std::optional<Clip> clip_resolved(Activation& a, const Value& receiver);
+
+[[gnu::always_inline]] inline std::optional<Clip> clip_of(Activation& a, const Value& receiver) {
+    if (receiver.is_movie_clip() && a.swf_version() >= 6) [[likely]] {
+        // From SWF 6 a reference's own clip is its cached object's while that
+        // clip is on the display list: taken here without the path's steps.
+        if (const Object cached = receiver.get_movie_clip().cached()) {
+            const NativeObject& n = cached.ptr()->native;
+            if (n.is_display_object() && n.handle) {
+                const DisplayObject d = DisplayObject::from_erased(n.handle);
+                if (!d.base().has(dops::flag::AVM1_REMOVED)) [[likely]]
+                    return Clip{cached, d};
+            }
+        }
+    }
+    return clip_resolved(a, receiver);
+}
+
+std::optional<Clip> clip_resolved(Activation& a, const Value& receiver) {
     Object o;
     if (receiver.is_object()) {
         o = receiver.get_object();
     } else if (receiver.is_movie_clip()) {
-        // From SWF 6 a reference's own clip is its cached object's while that
-        // clip is on the display list: taken here without the path's steps.
-        if (const Object cached = receiver.get_movie_clip().cached(); cached && a.swf_version() >= 6) {
-            const NativeObject& n = cached.ptr()->native;
-            if (n.is_display_object() && n.handle) {
-                const DisplayObject d = DisplayObject::from_erased(n.handle);
-                if (!d.base().has(dops::flag::AVM1_REMOVED)) return Clip{cached, d};
-            }
-        }
         const auto r = resolve_reference(a, receiver.get_movie_clip());
         if (!r) return std::nullopt;
         // From SWF 6 a reference's own clip is its cached object's.
@@ -58,14 +70,16 @@ bool entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version)
 }
 
 // The lookup of the object's own entries and its children, which come
-// before the table (path names such as "_root" are none of its names).
-bool table_answers(Activation& a, const Clip& c, AvmString name, uint64_t hash) {
+// before the table (path names such as "_root" are none of its names). A
+// clip without children is answered without the children's search.
+[[gnu::always_inline]] inline bool table_answers(Activation& a, const Clip& c, AvmString name, uint64_t hash) {
     if (c.object.ptr()->properties.find_hashed(name, hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
         return false;
     const auto kind = c.display.kind();
-    if (kind == pennon_display::Kind::MovieClip || kind == pennon_display::Kind::Avm1Button)
-        return !dops::child_by_name(c.display, name, a.swf_version() >= 7);
-    return true;
+    if (kind != pennon_display::Kind::MovieClip && kind != pennon_display::Kind::Avm1Button) return true;
+    const auto& children = c.display.as<pennon_display::ContainerRecord>()->children;
+    if (children.depth_list.empty() && children.render_list_ref().empty()) return true;
+    return !dops::child_by_name(c.display, name, a.swf_version() >= 7);
 }
 
 // No prototype of the object holds the name (so no setter serves it): the
@@ -125,11 +139,41 @@ std::optional<Result<void>> display_member_set(Activation& a, const Value& recei
         return std::nullopt;
     // Text fields bound to a variable of that name follow it, as in any
     // store into a clip.
-    if (auto bound = update_bound_text_fields(a, c->display, name, value); !bound)
-        return Result<void>(std::unexpected(bound.error()));
+    if (pennon_display::avm1_text_field_bindings(c->display))
+        if (auto bound = update_bound_text_fields(a, c->display, name, value); !bound)
+            return Result<void>(std::unexpected(bound.error()));
     const DisplayProperty* p = a.avm1->display_properties.by_index(cache.display - 1);
     if (!p->set) return Result<void>{};
     return p->set(a, c->display, value);
+}
+
+bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value receiver = st[n - 2], key = st[n - 1];
+    if (!key.is_string()) return false;
+    const AvmString name = key.get_string();
+    if (const auto v = display_member_get(a, receiver, name, cache)) {
+        st.truncate(n - 2);
+        st.push_unchecked(*v);
+        return true;
+    }
+    fill_display_member(a, receiver, name, cache);
+    return false;
+}
+
+std::optional<Result<void>> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value receiver = st[n - 3], key = st[n - 2], value = st[n - 1];
+    const AvmString name = key.get_string();
+    a.bound_text_reads.clear();
+    if (auto stored = display_member_set(a, receiver, name, cache, value)) {
+        st.truncate(n - 3);
+        return stored;
+    }
+    fill_display_member(a, receiver, name, cache);
+    return std::nullopt;
 }
 
 }  // namespace pennon_core::avm1::detail

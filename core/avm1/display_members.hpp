@@ -34,5 +34,16 @@ std::optional<Value> display_member_get(Activation& a, const Value& receiver, Av
 std::optional<Result<void>> display_member_set(Activation& a, const Value& receiver, AvmString name,
                                                ScopeLookupCache& cache, Value value);
 
+// GetMember with a clip (or a reference) and a name as the top two values:
+// true when the entry's display property answered (the value in their
+// place); otherwise nothing is changed and the entry is filled for the next
+// time.
+bool display_member_get_top(Activation& a, ScopeLookupCache& cache);
+
+// SetMember with a clip (or a reference), a name and a value as the top
+// three: the store's outcome (the operands gone), or none for the action to
+// take (the entry filled for the next time).
+std::optional<Result<void>> display_member_set_top(Activation& a, ScopeLookupCache& cache);
+
 }  // namespace detail
 }  // namespace pennon_core::avm1
