@@ -120,8 +120,13 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
     cache.display = static_cast<uint8_t>(*index + 1);
 }
 
-std::optional<Value> display_member_get(Activation& a, const Value& receiver, AvmString name,
-                                        const ScopeLookupCache& cache) {
+namespace {
+
+// The entry's display property read, as the general lookup reads it where
+// the clip's object holds no such name of its own and no child has it;
+// none wherever that lookup would go another way (nothing is changed then).
+[[gnu::always_inline]] inline std::optional<Value> display_member_get(Activation& a, const Value& receiver,
+                                                                      AvmString name, const ScopeLookupCache& cache) {
     if (!entry_names(cache, name, a.swf_version()) || !a.avm1) return std::nullopt;
     const auto c = clip_of(a, receiver);
     if (!c || !table_answers(a, *c, name, cache.hash)) return std::nullopt;
@@ -130,8 +135,13 @@ std::optional<Value> display_member_get(Activation& a, const Value& receiver, Av
     return v;
 }
 
-std::optional<Result<void>> display_member_set(Activation& a, const Value& receiver, AvmString name,
-                                               ScopeLookupCache& cache, Value value) {
+// The entry's display property stored, as the general assignment stores it
+// where the clip's object holds no such name of its own, nothing watches it
+// and no prototype holds it (the first prototype and the lookup epoch of
+// that check are kept in the entry); none where it would go another way.
+[[gnu::always_inline]] inline std::optional<Result<void>> display_member_set(Activation& a, const Value& receiver,
+                                                                             AvmString name, ScopeLookupCache& cache,
+                                                                             Value value) {
     if (!entry_names(cache, name, a.swf_version()) || !a.avm1) return std::nullopt;
     const auto c = clip_of(a, receiver);
     if (!c || c->object.ptr()->has_watchers() || !table_answers(a, *c, name, cache.hash) ||
@@ -146,6 +156,8 @@ std::optional<Result<void>> display_member_set(Activation& a, const Value& recei
     if (!p->set) return Result<void>{};
     return p->set(a, c->display, value);
 }
+
+}  // namespace
 
 bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
     auto& st = a.avm1->stack;
