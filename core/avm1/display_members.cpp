@@ -25,12 +25,13 @@ struct Clip {
 };
 
 // The clip's script object and display object, as coercing the receiver to
-// an object finds them; none for anything else (a bare object included).
+// an object finds them (false for anything else, a bare object included).
 // The reference to a clip on the display list (SWF 6 and later) is taken
-// inline: what one op finds on every clip of a loop over many.
-std::optional<Clip> clip_resolved(Activation& a, const Value& receiver);
+// inline: what one op finds on every clip of a loop over many. (Filled in
+// place: a copy of the pair just made would wait on its stores.)
+bool clip_resolved(Activation& a, const Value& receiver, Clip& out);
 
-[[gnu::always_inline]] inline std::optional<Clip> clip_of(Activation& a, const Value& receiver) {
+[[gnu::always_inline]] inline bool clip_of(Activation& a, const Value& receiver, Clip& out) {
     if (receiver.is_movie_clip() && a.swf_version() >= 6) [[likely]] {
         // From SWF 6 a reference's own clip is its cached object's while that
         // clip is on the display list: taken here without the path's steps.
@@ -38,31 +39,40 @@ std::optional<Clip> clip_resolved(Activation& a, const Value& receiver);
             const NativeObject& n = cached.ptr()->native;
             if (n.is_display_object() && n.handle) {
                 const DisplayObject d = DisplayObject::from_erased(n.handle);
-                if (!d.base().has(dops::flag::AVM1_REMOVED)) [[likely]]
-                    return Clip{cached, d};
+                if (!d.base().has(dops::flag::AVM1_REMOVED)) [[likely]] {
+                    out.object = cached;
+                    out.display = d;
+                    return true;
+                }
             }
         }
     }
-    return clip_resolved(a, receiver);
+    return clip_resolved(a, receiver, out);
 }
 
-std::optional<Clip> clip_resolved(Activation& a, const Value& receiver) {
+bool clip_resolved(Activation& a, const Value& receiver, Clip& out) {
     Object o;
     if (receiver.is_object()) {
         o = receiver.get_object();
     } else if (receiver.is_movie_clip()) {
         const auto r = resolve_reference(a, receiver.get_movie_clip());
-        if (!r) return std::nullopt;
+        if (!r) return false;
         // From SWF 6 a reference's own clip is its cached object's.
-        if (r->from_cache && a.swf_version() >= 6) return Clip{r->object, r->display};
+        if (r->from_cache && a.swf_version() >= 6) {
+            out.object = r->object;
+            out.display = r->display;
+            return true;
+        }
         o = r->object;
     } else {
-        return std::nullopt;
+        return false;
     }
-    if (!o.ptr()->native.is_display_object()) return std::nullopt;
+    if (!o.ptr()->native.is_display_object()) return false;
     const auto d = display_of(o);
-    if (!d) return std::nullopt;
-    return Clip{o, *d};
+    if (!d) return false;
+    out.object = o;
+    out.display = *d;
+    return true;
 }
 
 bool entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version) {
@@ -120,72 +130,70 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
     cache.display = static_cast<uint8_t>(*index + 1);
 }
 
-namespace {
+namespace {}  // namespace
 
-// The entry's display property read, as the general lookup reads it where
-// the clip's object holds no such name of its own and no child has it;
-// none wherever that lookup would go another way (nothing is changed then).
-[[gnu::always_inline]] inline std::optional<Value> display_member_get(Activation& a, const Value& receiver,
-                                                                      AvmString name, const ScopeLookupCache& cache) {
-    if (!entry_names(cache, name, a.swf_version()) || !a.avm1) return std::nullopt;
-    const auto c = clip_of(a, receiver);
-    if (!c || !table_answers(a, *c, name, cache.hash)) return std::nullopt;
-    const Value v = a.avm1->display_properties.by_index(cache.display - 1)->get(a, c->display);
-    if (v.is_string()) note_bound_text_read(a, c->object, name, v);
-    return v;
-}
-
-// The entry's display property stored, as the general assignment stores it
-// where the clip's object holds no such name of its own, nothing watches it
-// and no prototype holds it (the first prototype and the lookup epoch of
-// that check are kept in the entry); none where it would go another way.
-[[gnu::always_inline]] inline std::optional<Result<void>> display_member_set(Activation& a, const Value& receiver,
-                                                                             AvmString name, ScopeLookupCache& cache,
-                                                                             Value value) {
-    if (!entry_names(cache, name, a.swf_version()) || !a.avm1) return std::nullopt;
-    const auto c = clip_of(a, receiver);
-    if (!c || c->object.ptr()->has_watchers() || !table_answers(a, *c, name, cache.hash) ||
-        !chain_free(c->object, name, cache, a.is_case_sensitive()))
-        return std::nullopt;
-    // Text fields bound to a variable of that name follow it, as in any
-    // store into a clip.
-    if (pennon_display::avm1_text_field_bindings(c->display))
-        if (auto bound = update_bound_text_fields(a, c->display, name, value); !bound)
-            return Result<void>(std::unexpected(bound.error()));
-    const DisplayProperty* p = a.avm1->display_properties.by_index(cache.display - 1);
-    if (!p->set) return Result<void>{};
-    return p->set(a, c->display, value);
-}
-
-}  // namespace
-
+// (The operands are read in place, field by field, and the result written
+// straight into its slot: copies of whole values just stored by the pushes
+// would wait on the store.)
 bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
-    const Value receiver = st[n - 2], key = st[n - 1];
+    const Value& key = st[n - 1];
     if (!key.is_string()) return false;
     const AvmString name = key.get_string();
-    if (const auto v = display_member_get(a, receiver, name, cache)) {
-        st.truncate(n - 2);
-        st.push_unchecked(*v);
-        return true;
+    const Value& receiver = st[n - 2];
+    // The entry's display property read, as the general lookup reads it
+    // where the clip's object holds no such name of its own and no child
+    // has it; wherever that lookup would go another way nothing is changed.
+    if (entry_names(cache, name, a.swf_version()) && a.avm1) {
+        if (Clip c; clip_of(a, receiver, c) && table_answers(a, c, name, cache.hash)) {
+            // The getters run no script: the slot stays where it is.
+            Value& slot = st[n - 2];
+            slot = a.avm1->display_properties.by_index(cache.display - 1)->get(a, c.display);
+            st.pop_back();
+            if (slot.is_string()) note_bound_text_read(a, c.object, name, slot);
+            return true;
+        }
     }
     fill_display_member(a, receiver, name, cache);
     return false;
 }
 
-std::optional<Result<void>> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
+Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
-    const Value receiver = st[n - 3], key = st[n - 2], value = st[n - 1];
-    const AvmString name = key.get_string();
+    const AvmString name = st[n - 2].get_string();
     a.bound_text_reads.clear();
-    if (auto stored = display_member_set(a, receiver, name, cache, value)) {
-        st.truncate(n - 3);
-        return stored;
+    // The entry's display property stored, as the general assignment stores
+    // it where the clip's object holds no such name of its own, nothing
+    // watches it and no prototype holds it (the first prototype and the
+    // lookup epoch of that check are kept in the entry).
+    Clip c;
+    if (!entry_names(cache, name, a.swf_version()) || !a.avm1 || !clip_of(a, st[n - 3], c) ||
+        c.object.ptr()->has_watchers() || !table_answers(a, c, name, cache.hash) ||
+        !chain_free(c.object, name, cache, a.is_case_sensitive())) {
+        fill_display_member(a, st[n - 3], name, cache);
+        return false;
     }
-    fill_display_member(a, receiver, name, cache);
-    return std::nullopt;
+    // Taken before anything that may run script (which may move the stack).
+    const Value value = st[n - 1];
+    // Text fields bound to a variable of that name follow it, as in any
+    // store into a clip.
+    if (pennon_display::avm1_text_field_bindings(c.display)) {
+        if (auto bound = update_bound_text_fields(a, c.display, name, value); !bound) [[unlikely]] {
+            st.truncate(n - 3);
+            return std::unexpected(bound.error());
+        }
+    }
+    const DisplayProperty* p = a.avm1->display_properties.by_index(cache.display - 1);
+    if (p->set) {
+        if (auto stored = p->set(a, c.display, value); !stored) [[unlikely]] {
+            st.truncate(n - 3);
+            return std::unexpected(stored.error());
+        }
+    }
+    st.truncate(n - 3);
+    return true;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -27,10 +27,11 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
 // time.
 bool display_member_get_top(Activation& a, ScopeLookupCache& cache);
 
-// SetMember with a clip (or a reference), a name and a value as the top
-// three: the store's outcome (the operands gone), or none for the action to
-// take (the entry filled for the next time).
-std::optional<Result<void>> display_member_set_top(Activation& a, ScopeLookupCache& cache);
+// SetMember with a clip (or a reference), a name (a string) and a value as
+// the top three: true when stored (the operands gone), the store's error
+// (the operands gone), or false for the action to take (nothing changed,
+// the entry filled for the next time).
+Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache);
 
 }  // namespace detail
 }  // namespace pennon_core::avm1

@@ -936,8 +936,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             (st[n - 3].is_movie_clip() ||
              (st[n - 3].is_object() && st[n - 3].get_object().ptr()->native.is_display_object()))) {
             AVM1_SYNC_STEPS();
-            if (auto stored = display_member_set_top(a, cache_of(*op))) {
-                PENNON_TRY_VOID(*stored);
+            if (PENNON_TRY(display_member_set_top(a, cache_of(*op)))) {
                 AVM1_LOAD_STEPS();
                 reload_pool();
                 AVM1_NEXT_OP();
