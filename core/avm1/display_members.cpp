@@ -10,6 +10,7 @@
 #include "core/avm1/property_name.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/text_binding.hpp"
+#include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 
 namespace pennon_core::avm1::detail {
@@ -24,33 +25,54 @@ struct Clip {
 };
 
 // The clip's script object and display object, as coercing the receiver to
-// an object finds them; none for anything else (a bare object included).
-std::optional<Clip> clip_of(Activation& a, const Value& receiver) {
+// an object finds them (false for anything else, a bare object included).
+// The reference to a clip on the display list (SWF 6 and later) is taken
+// inline: what one op finds on every clip of a loop over many. (Filled in
+// place: a copy of the pair just made would wait on its stores.)
+bool clip_resolved(Activation& a, const Value& receiver, Clip& out);
+
+[[gnu::always_inline]] inline bool clip_of(Activation& a, const Value& receiver, Clip& out) {
+    if (receiver.is_movie_clip() && a.swf_version() >= 6) [[likely]] {
+        // From SWF 6 a reference's own clip is its cached object's while that
+        // clip is on the display list: taken here without the path's steps.
+        if (const Object cached = receiver.get_movie_clip().cached()) {
+            const NativeObject& n = cached.ptr()->native;
+            if (n.is_display_object() && n.handle) {
+                const DisplayObject d = DisplayObject::from_erased(n.handle);
+                if (!d.base().has(dops::flag::AVM1_REMOVED)) [[likely]] {
+                    out.object = cached;
+                    out.display = d;
+                    return true;
+                }
+            }
+        }
+    }
+    return clip_resolved(a, receiver, out);
+}
+
+bool clip_resolved(Activation& a, const Value& receiver, Clip& out) {
     Object o;
     if (receiver.is_object()) {
         o = receiver.get_object();
     } else if (receiver.is_movie_clip()) {
-        // From SWF 6 a reference's own clip is its cached object's while that
-        // clip is on the display list: taken here without the path's steps.
-        if (const Object cached = receiver.get_movie_clip().cached(); cached && a.swf_version() >= 6) {
-            const NativeObject& n = cached.ptr()->native;
-            if (n.is_display_object() && n.handle) {
-                const DisplayObject d = DisplayObject::from_erased(n.handle);
-                if (!d.base().has(dops::flag::AVM1_REMOVED)) return Clip{cached, d};
-            }
-        }
         const auto r = resolve_reference(a, receiver.get_movie_clip());
-        if (!r) return std::nullopt;
+        if (!r) return false;
         // From SWF 6 a reference's own clip is its cached object's.
-        if (r->from_cache && a.swf_version() >= 6) return Clip{r->object, r->display};
+        if (r->from_cache && a.swf_version() >= 6) {
+            out.object = r->object;
+            out.display = r->display;
+            return true;
+        }
         o = r->object;
     } else {
-        return std::nullopt;
+        return false;
     }
-    if (!o.ptr()->native.is_display_object()) return std::nullopt;
+    if (!o.ptr()->native.is_display_object()) return false;
     const auto d = display_of(o);
-    if (!d) return std::nullopt;
-    return Clip{o, *d};
+    if (!d) return false;
+    out.object = o;
+    out.display = *d;
+    return true;
 }
 
 bool entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version) {
@@ -58,14 +80,16 @@ bool entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version)
 }
 
 // The lookup of the object's own entries and its children, which come
-// before the table (path names such as "_root" are none of its names).
-bool table_answers(Activation& a, const Clip& c, AvmString name, uint64_t hash) {
+// before the table (path names such as "_root" are none of its names). A
+// clip without children is answered without the children's search.
+[[gnu::always_inline]] inline bool table_answers(Activation& a, const Clip& c, AvmString name, uint64_t hash) {
     if (c.object.ptr()->properties.find_hashed(name, hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
         return false;
     const auto kind = c.display.kind();
-    if (kind == pennon_display::Kind::MovieClip || kind == pennon_display::Kind::Avm1Button)
-        return !dops::child_by_name(c.display, name, a.swf_version() >= 7);
-    return true;
+    if (kind != pennon_display::Kind::MovieClip && kind != pennon_display::Kind::Avm1Button) return true;
+    const auto& children = c.display.as<pennon_display::ContainerRecord>()->children;
+    if (children.depth_list.empty() && children.render_list_ref().empty()) return true;
+    return !dops::child_by_name(c.display, name, a.swf_version() >= 7);
 }
 
 // No prototype of the object holds the name (so no setter serves it): the
@@ -106,30 +130,70 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
     cache.display = static_cast<uint8_t>(*index + 1);
 }
 
-std::optional<Value> display_member_get(Activation& a, const Value& receiver, AvmString name,
-                                        const ScopeLookupCache& cache) {
-    if (!entry_names(cache, name, a.swf_version()) || !a.avm1) return std::nullopt;
-    const auto c = clip_of(a, receiver);
-    if (!c || !table_answers(a, *c, name, cache.hash)) return std::nullopt;
-    const Value v = a.avm1->display_properties.by_index(cache.display - 1)->get(a, c->display);
-    if (v.is_string()) note_bound_text_read(a, c->object, name, v);
-    return v;
+namespace {}  // namespace
+
+// (The operands are read in place, field by field, and the result written
+// straight into its slot: copies of whole values just stored by the pushes
+// would wait on the store.)
+bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value& key = st[n - 1];
+    if (!key.is_string()) return false;
+    const AvmString name = key.get_string();
+    const Value& receiver = st[n - 2];
+    // The entry's display property read, as the general lookup reads it
+    // where the clip's object holds no such name of its own and no child
+    // has it; wherever that lookup would go another way nothing is changed.
+    if (entry_names(cache, name, a.swf_version()) && a.avm1) {
+        if (Clip c; clip_of(a, receiver, c) && table_answers(a, c, name, cache.hash)) {
+            // The getters run no script: the slot stays where it is.
+            Value& slot = st[n - 2];
+            slot = a.avm1->display_properties.by_index(cache.display - 1)->get(a, c.display);
+            st.pop_back();
+            if (slot.is_string()) note_bound_text_read(a, c.object, name, slot);
+            return true;
+        }
+    }
+    fill_display_member(a, receiver, name, cache);
+    return false;
 }
 
-std::optional<Result<void>> display_member_set(Activation& a, const Value& receiver, AvmString name,
-                                               ScopeLookupCache& cache, Value value) {
-    if (!entry_names(cache, name, a.swf_version()) || !a.avm1) return std::nullopt;
-    const auto c = clip_of(a, receiver);
-    if (!c || c->object.ptr()->has_watchers() || !table_answers(a, *c, name, cache.hash) ||
-        !chain_free(c->object, name, cache, a.is_case_sensitive()))
-        return std::nullopt;
+Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const AvmString name = st[n - 2].get_string();
+    a.bound_text_reads.clear();
+    // The entry's display property stored, as the general assignment stores
+    // it where the clip's object holds no such name of its own, nothing
+    // watches it and no prototype holds it (the first prototype and the
+    // lookup epoch of that check are kept in the entry).
+    Clip c;
+    if (!entry_names(cache, name, a.swf_version()) || !a.avm1 || !clip_of(a, st[n - 3], c) ||
+        c.object.ptr()->has_watchers() || !table_answers(a, c, name, cache.hash) ||
+        !chain_free(c.object, name, cache, a.is_case_sensitive())) {
+        fill_display_member(a, st[n - 3], name, cache);
+        return false;
+    }
+    // Taken before anything that may run script (which may move the stack).
+    const Value value = st[n - 1];
     // Text fields bound to a variable of that name follow it, as in any
     // store into a clip.
-    if (auto bound = update_bound_text_fields(a, c->display, name, value); !bound)
-        return Result<void>(std::unexpected(bound.error()));
+    if (pennon_display::avm1_text_field_bindings(c.display)) {
+        if (auto bound = update_bound_text_fields(a, c.display, name, value); !bound) [[unlikely]] {
+            st.truncate(n - 3);
+            return std::unexpected(bound.error());
+        }
+    }
     const DisplayProperty* p = a.avm1->display_properties.by_index(cache.display - 1);
-    if (!p->set) return Result<void>{};
-    return p->set(a, c->display, value);
+    if (p->set) {
+        if (auto stored = p->set(a, c.display, value); !stored) [[unlikely]] {
+            st.truncate(n - 3);
+            return std::unexpected(stored.error());
+        }
+    }
+    st.truncate(n - 3);
+    return true;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -21,18 +21,17 @@ namespace detail {
 // display index otherwise.
 void fill_display_member(Activation& a, const Value& receiver, AvmString name, ScopeLookupCache& cache);
 
-// The entry's display property read, as the general lookup reads it where
-// the clip's object holds no such name of its own and no child has it;
-// none wherever that lookup would go another way (nothing is changed then).
-std::optional<Value> display_member_get(Activation& a, const Value& receiver, AvmString name,
-                                        const ScopeLookupCache& cache);
+// GetMember with a clip (or a reference) and a name as the top two values:
+// true when the entry's display property answered (the value in their
+// place); otherwise nothing is changed and the entry is filled for the next
+// time.
+bool display_member_get_top(Activation& a, ScopeLookupCache& cache);
 
-// The entry's display property stored, as the general assignment stores it
-// where the clip's object holds no such name of its own, nothing watches it
-// and no prototype holds it (the first prototype and the lookup epoch of
-// that check are kept in the entry); none where it would go another way.
-std::optional<Result<void>> display_member_set(Activation& a, const Value& receiver, AvmString name,
-                                               ScopeLookupCache& cache, Value value);
+// SetMember with a clip (or a reference), a name (a string) and a value as
+// the top three: true when stored (the operands gone), the store's error
+// (the operands gone), or false for the action to take (nothing changed,
+// the entry filled for the next time).
+Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache);
 
 }  // namespace detail
 }  // namespace pennon_core::avm1

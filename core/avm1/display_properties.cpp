@@ -61,6 +61,11 @@ Value pos_num(double n) { return Value::number(n == 0 ? 0.0 : n); }
 
 // The numeric rule: undefined, null and NaN change nothing.
 Result<std::optional<double>> numeric(Activation& a, Value v) {
+    // What the loops that move clips store: a number, converted as is.
+    if (v.is_number()) [[likely]] {
+        const double n = v.get_number();
+        return std::isnan(n) ? std::optional<double>() : std::optional<double>(n);
+    }
     if (v.is_nullish()) return std::optional<double>();
     const double n = PENNON_TRY(v.coerce_to_f64(a));
     if (std::isnan(n)) return std::optional<double>();

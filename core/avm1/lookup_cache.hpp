@@ -68,6 +68,10 @@ struct ScopeLookupCache {
     // as its index + 1 (0: none); stores keep in `holder` the first
     // prototype whose chain holds no such name, checked in `epoch`.
     std::uint8_t display = 0;
+    // An `in_local` entry last answered by a waiting parameter: its index in
+    // the function's list + 1 (0: none), checked against the call's list at
+    // each use.
+    std::uint8_t waiting = 0;
 };
 
 namespace detail {

@@ -56,7 +56,10 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
 inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
     const DeferredLocals& p = *a.deferred_locals;
     if (p.param_count != 0)
-        if (Value* v = waiting_param(p, name)) return params ? v : nullptr;
+        if (Value* v = waiting_param(p, name)) {
+            if (cache.in_local) const_cast<ScopeLookupCache&>(cache).waiting = static_cast<uint8_t>(v - p.params + 1);
+            return params ? v : nullptr;
+        }
     if (cache.in_local || a.scope.get() != cache.scope) return nullptr;
     return &cache.property->value;
 }
@@ -83,7 +86,19 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return nullptr;
     const Scope* s = a.scope.get();
-    if (cache.in_local) return s == cache.scope ? &cache.property->value : local_miss(a, name, cache, params);
+    if (cache.in_local) {
+        if (s == cache.scope) return &cache.property->value;
+        // The waiting parameter that answered last time, while the call's
+        // parameters still wait: the same name at that place of the list is
+        // the one waiting_param finds (each op's entries serve one body).
+        if (const DeferredLocals* p = a.deferred_locals; params && cache.waiting && p && !p->local) {
+            const uint8_t i = cache.waiting - 1;
+            if (i < p->param_count && p->param_names[i].second == 0 &&
+                p->param_names[i].first.repr().get() == cache.name)
+                return &p->params[i];
+        }
+        return local_miss(a, name, cache, params);
+    }
     if (s == cache.scope && !cache.through_local) return &cache.property->value;
     if (cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
         return passes_local(s->values, name, cache.hash, a.is_case_sensitive()) ? &cache.property->value : nullptr;

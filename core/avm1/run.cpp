@@ -336,37 +336,9 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         push_member_value(a, v, steps);
         return true;
     }
-    const bool clip =
-        receiver.is_movie_clip() || (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object());
-    if (!key.is_string() || !clip) return false;
-    const AvmString name = key.get_string();
-    if (const auto v = display_member_get(a, receiver, name, cache)) {
-        st.truncate(n - 2);
-        st.push_unchecked(*v);
-        return true;
-    }
-    fill_display_member(a, receiver, name, cache);
+    if (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object())
+        return display_member_get_top(a, cache);
     return false;
-}
-
-// SetMember of a display property of a clip or its reference through the
-// op's entry: the store's outcome (the operands gone), or none for the
-// action to take (the entry filled for the next time).
-[[gnu::noinline]] std::optional<Result<void>> clip_member_set(Activation& a, ScopeLookupCache& cache) {
-    auto& st = a.avm1->stack;
-    const size_t n = st.size();
-    const Value receiver = st[n - 3], key = st[n - 2], value = st[n - 1];
-    const bool clip =
-        receiver.is_movie_clip() || (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object());
-    if (!clip) return std::nullopt;
-    const AvmString name = key.get_string();
-    a.bound_text_reads.clear();
-    if (auto stored = display_member_set(a, receiver, name, cache, value)) {
-        st.truncate(n - 3);
-        return stored;
-    }
-    fill_display_member(a, receiver, name, cache);
-    return std::nullopt;
 }
 
 // CallMethod of a plain object's bytecode method through the op's entry:
@@ -932,6 +904,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             }
             fill_member_slot(o, name, cache, a.swf_version());
         }
+        // A clip's reference: its display properties straight from the clip.
+        if (n >= 2 && st[n - 2].is_movie_clip()) {
+            if (display_member_get_top(a, cache_of(*op))) AVM1_NEXT_OP();
+            goto simple;
+        }
         if (n >= 2 && other_member_get(a, cache_of(*op), steps)) AVM1_NEXT_OP();
         goto simple;
     }
@@ -955,10 +932,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             }
             fill_member_slot(o, name, cache, a.swf_version());
         }
-        if (n >= 3 && st[n - 2].is_string() && !st[n - 3].is_primitive()) {
+        if (n >= 3 && st[n - 2].is_string() &&
+            (st[n - 3].is_movie_clip() ||
+             (st[n - 3].is_object() && st[n - 3].get_object().ptr()->native.is_display_object()))) {
             AVM1_SYNC_STEPS();
-            if (auto stored = clip_member_set(a, cache_of(*op))) {
-                PENNON_TRY_VOID(*stored);
+            if (PENNON_TRY(display_member_set_top(a, cache_of(*op)))) {
                 AVM1_LOAD_STEPS();
                 reload_pool();
                 AVM1_NEXT_OP();

@@ -1,7 +1,8 @@
 // Display properties of clips read and stored by GetMember and SetMember in
 // loops (the decoded path, through the op's entry) against the same steps
 // written out once each (read from the bytes by the general actions), with
-// what the entry must notice changed between passes: a child taking the
+// positions stored as numbers, text and NaN, and with what the entry must
+// notice changed between passes: a child taking the
 // name, a setter added on MovieClip's prototype, a watcher, a clip removed
 // or renamed while an array holds it.
 #include "core/avm1/tests/clip_player.hpp"
@@ -28,6 +29,8 @@ const std::string kPass = R"(
     line = line + c._x + ":" + typeof c._y + ":" + c._xscale + ":" + c._rotation + ":" + c._name + " ";
     k._y = k._y + 1;
     line = line + k._y + " ";
+    q._xscale = i % 3 == 0 ? "7" : i % 3 == 1 ? NaN : q._xscale + 0.5;
+    line = line + q._xscale + " ";
     if (i == 6) c._name = "k3";
     line = line + all[i % 3]._name + "," + typeof all[i % 3]._x + " ";
 )";
@@ -47,7 +50,8 @@ std::string traces(const std::string& frame_script) {
 TEST(Avm1DisplayMembers, LoopsReadAndStoreAsTheGeneralActionsDo) {
     const std::string head =
         "var c = this.createEmptyMovieClip(\"k\", 1);\nvar line = \"\";\n"
-        "var all = [c, this.createEmptyMovieClip(\"z\", 9), this.createEmptyMovieClip(\"y\", 10)];\n";
+        "var all = [c, this.createEmptyMovieClip(\"z\", 9), this.createEmptyMovieClip(\"y\", 10)];\n"
+        "var q = this.createEmptyMovieClip(\"q\", 11);\n";
     const std::string tail = "trace(line);\n";
     const std::string looped = head + "for (i = 0; i < " + std::to_string(kPasses) + "; i++) {" + kPass + "}\n" + tail;
     std::string once = head;
@@ -61,6 +65,9 @@ TEST(Avm1DisplayMembers, LoopsReadAndStoreAsTheGeneralActionsDo) {
     EXPECT_NE(expected.find("watch _xscale 44"), std::string::npos) << expected;
     EXPECT_NE(expected.find("30:movieclip:88:75:k "), std::string::npos) << expected;
     EXPECT_NE(expected.find(" 0:number:45:15:k2 undefined "), std::string::npos) << expected;
+    // Text converted, NaN leaving the position as it was.
+    for (const char* part : {" 1 7 k,", " 2 7 z,", " 7.5 y,"})
+        EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
     EXPECT_EQ(traces(looped), expected);
 }
 

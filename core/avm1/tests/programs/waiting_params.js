@@ -1,0 +1,27 @@
+// parameters waiting in the call's frame, read by name call after call: a
+// name given twice (the last wins), a parameter named like a timeline
+// variable, fewer arguments than parameters, a call whose arguments are made
+// midway, two functions with the same names in other places
+function trace(s) { console.log(String(s)); }
+function dup(a, a) { return a; }
+var line = "";
+for (var i = 0; i < 4; i++) line = line + dup(i, i * 10) + " ";
+trace(line);
+var n = 100;
+function inc(n) { return n + 1; }
+line = "";
+for (i = 0; i < 4; i++) line = line + inc(i) + " ";
+trace(line + n);
+function pair(x, y) { return x + ":" + typeof y; }
+line = "";
+for (i = 0; i < 3; i++) line = line + (i == 1 ? pair(i) : pair(i, i + 1)) + " ";
+trace(line);
+function late(a) { if (a > 1) return a + arguments.length + a; return a + a; }
+line = "";
+for (i = 0; i < 4; i++) line = line + late(i, 7) + " ";
+trace(line);
+function xy(x, y) { return y - x; }
+function yx(y, x) { return y - x; }
+line = "";
+for (i = 0; i < 3; i++) line = line + xy(i, 10) + "," + yx(i, 10) + " ";
+trace(line);
