@@ -1,5 +1,6 @@
 // Assembled movies in the headless player: frame scripts run in frame order,
-// initialisation blocks before the frame's scripts, errors halt later frames.
+// initialisation blocks before the frame's scripts, errors halt later frames;
+// registered classes of placed clips, their super calls, text field sizes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
