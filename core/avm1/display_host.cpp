@@ -363,9 +363,15 @@ bool has_path(const DisplayObject& clip, WStr path) {
 }  // namespace
 
 void push_display_object(Activation& a, Value v) {
+    const Object obj = v.get_object();
+    // A super object answers with its clip's kind but is not the clip: as a
+    // reference it would call the clip's own methods and constructor.
+    if (obj.ptr()->native.kind == NativeObject::Kind::Super) {
+        a.avm1->push(v);
+        return;
+    }
     // A clip pushed again under the same path reuses the reference it got
     // last: a new one would hold the same path and the same object.
-    const Object obj = v.get_object();
     auto& last = a.avm1->display_state.last_reference(obj);
     const bool modern = a.swf_version() >= 6;
     if (last.object == obj && last.modern == modern && last.ref.data() && last.ref.cached() == obj) {

@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/interactive_base.hpp"
@@ -125,12 +126,27 @@ Result<void> set_visible(Activation& a, const DisplayObject& d, Value v) {
 }
 Value get_width(Activation&, const DisplayObject& d) { return pos_num(dops::width(d)); }
 Value get_height(Activation&, const DisplayObject& d) { return pos_num(dops::height(d)); }
+// A text field's _width and _height are its bounds: setting one lays the
+// field out again rather than scaling it (components make their labels 0 x 0
+// and size them later).
+bool set_field_size(Activation& a, const DisplayObject& d, double px, bool width) {
+    auto* field = globals::text_field_data(d);
+    auto* ctx = update_of(a);
+    if (!field || !ctx) return false;
+    globals::TextFieldFonts fonts(*ctx, d);
+    if (width) field->set_width(fonts.get(), px);
+    else field->set_height(fonts.get(), px);
+    globals::text_field_changed(*ctx, d);
+    return true;
+}
 Result<void> set_width(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = PENNON_TRY(numeric(a, v)); n && pennon_rules::size_accepted(*n)) dops::set_width(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v)); n && pennon_rules::size_accepted(*n))
+        if (!set_field_size(a, d, *n, true)) dops::set_width(d, *n);
     return {};
 }
 Result<void> set_height(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = PENNON_TRY(numeric(a, v)); n && pennon_rules::size_accepted(*n)) dops::set_height(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v)); n && pennon_rules::size_accepted(*n))
+        if (!set_field_size(a, d, *n, false)) dops::set_height(d, *n);
     return {};
 }
 Value get_rotation(Activation&, const DisplayObject& d) { return pos_num(dops::rotation(d)); }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "core/avm2/error_messages.hpp"
@@ -101,6 +102,13 @@ Error Error::from_thrown_value(Value v, std::span<const pennon_gc::Gc<MethodData
 std::span<const pennon_gc::Gc<MethodData>> Error::call_stack() const noexcept {
     if (!r_) return {};
     return r_->call_stack;
+}
+
+void Error::keep_raise_stack(std::span<const pennon_gc::Gc<MethodData>> running) {
+    if (!r_ || r_->state != State::Raised || !r_->call_stack.empty()) return;
+    // As many as error objects keep.
+    constexpr size_t kKept = 64;
+    r_->call_stack.assign(running.end() - std::min(running.size(), kKept), running.end());
 }
 
 Error Error::from_error_object(Value object) {

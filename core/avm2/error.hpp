@@ -88,8 +88,13 @@ public:
     WStr message() const noexcept;
     // Value and Object states.
     Value value() const noexcept;
-    // The call stack kept with a thrown value (empty for the other states).
+    // The call stack kept with a thrown value, or with a raised error where it
+    // was raised (empty for the other states).
     std::span<const pennon_gc::Gc<MethodData>> call_stack() const noexcept;
+    // A raised error without a kept stack keeps the innermost 64 of these
+    // (outermost first): the methods running where it was raised, natives
+    // among them, which have returned by the time it becomes an object.
+    void keep_raise_stack(std::span<const pennon_gc::Gc<MethodData>> running);
     // The host text.
     const std::string& host_text() const noexcept;
 

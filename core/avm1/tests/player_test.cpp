@@ -1,5 +1,6 @@
 // Assembled movies in the headless player: frame scripts run in frame order,
-// initialisation blocks before the frame's scripts, errors halt later frames.
+// initialisation blocks before the frame's scripts, errors halt later frames;
+// registered classes of placed clips, their super calls, text field sizes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -117,6 +118,80 @@ TEST(Avm1Player, ALinkageClassReachesAttachedAndDuplicatedClips) {
                                            "\nmade d1 b1\ndup true 3 true\nattach true 7 true\nplaced true\n"
                                            "load p1\nload d1\nload b1\n");
     }
+}
+
+// A class chain over MovieClip as the authoring tool's components compile
+// it (each prototype made by `new` of the class below; constructors that
+// keep `this` in no register and call super() through a super register)
+// reaches the base constructor for a placed clip, with the clip as `this`;
+// a super method call from a clip's method runs the class below's method.
+TEST(Avm1Player, SuperCallsOfAPlacedClipsClassReachTheClassesBelow) {
+    const std::string say = std::string("Push 1, \"trace\"\nCallFunction\nPop\n");
+    // _global[NAME] = function, made by BODY; its prototype a `new` of BELOW.
+    auto klass = [&](const std::string& name, const std::string& function, const std::string& below) {
+        std::string out = "Push \"_global\"\nGetVariable\nPush \"" + name + "\"\n" + function + "SetMember\n";
+        out += "Push \"_global\"\nGetVariable\nPush \"" + name + "\"\nGetMember\nPush \"prototype\", 0, ";
+        out += below == "MovieClip" ? "\"MovieClip\"\nNewObject\n"
+                                    : "\"_global\"\nGetVariable\nPush \"" + below + "\"\nNewMethod\n";
+        return out + "SetMember\n";
+    };
+    // The base: super(), then this.start() for a clip with a name.
+    const std::string base =
+        "DefineFunction2 regs=3 flags=PreloadThis|PreloadSuper|SuppressArguments () {\n"
+        " Push 0, r:2, undefined\n CallMethod\n Pop\n"
+        " Push r:1, \"_name\"\n GetMember\n Push undefined\n Equals2\n If done\n"
+        " Push 0, r:1, \"start\"\n CallMethod\n Pop\n"
+        "done:\n}\n";
+    const std::string no_this =
+        "DefineFunction2 regs=2 flags=SuppressThis|SuppressArguments|PreloadSuper () {\n"
+        " Push 0, r:1, undefined\n CallMethod\n Pop\n}\n";
+    const std::string with_this =
+        "DefineFunction2 regs=3 flags=PreloadThis|SuppressArguments|PreloadSuper () {\n"
+        " Push 0, r:2, undefined\n CallMethod\n Pop\n}\n";
+    // Base.prototype.start, and Top.prototype.start calling super.start().
+    auto method = [&](const std::string& cls, const std::string& body) {
+        return "Push \"_global\"\nGetVariable\nPush \"" + cls + "\"\nGetMember\nPush \"prototype\"\nGetMember\n" +
+               "Push \"start\"\nDefineFunction2 regs=3 flags=PreloadThis|PreloadSuper|SuppressArguments () {\n" + body +
+               "}\nSetMember\n";
+    };
+    const std::string base_start = " Push \"Base.start \", r:1, \"_name\"\n GetMember\n Add2\n" + say;
+    const std::string top_start = " Push \"Top.start\"\n" + say + " Push 0, r:2, \"start\"\n CallMethod\n Pop\n";
+    const std::string frame = "Push \"typeof super \", \"b1\"\nGetVariable\nPush \"seen\"\nGetMember\nAdd2\n" + say;
+    // Top's constructor notes what its super register holds.
+    const std::string top =
+        "DefineFunction2 regs=2 flags=SuppressThis|SuppressArguments|PreloadSuper () {\n"
+        " Push \"b1\"\n GetVariable\n Push \"seen\", r:1\n TypeOf\n SetMember\n"
+        " Push 0, r:1, undefined\n CallMethod\n Pop\n}\n";
+    for (const bool mid_keeps_this : {false, true}) {
+        SCOPED_TRACE(mid_keeps_this);
+        const std::string movie =
+            ".version 7\n" + frame + ".init 5\n" + klass("Base", base, "MovieClip") + method("Base", base_start) +
+            klass("Mid", mid_keeps_this ? with_this : no_this, "Base") + klass("Top", top, "Mid") +
+            method("Top", top_start) +
+            "Push \"_global\"\nGetVariable\nPush \"Top\"\nGetMember\nPush \"sym\", 2, \"Object\"\n"
+            "GetVariable\nPush \"registerClass\"\nCallMethod\nPop\n"
+            ".export 5 sym\n.place 5 1 b1\n";
+        EXPECT_EQ(run_movie(movie, 1), "Top.start\nBase.start b1\ntypeof super object\n");
+    }
+}
+
+// A text field's _width and _height are its size, not a scale: one made
+// 0 x 0 (as components make their labels) takes the size it is given and
+// keeps its scale, as does one made with a size.
+TEST(Avm1Player, ATextFieldsWidthAndHeightSizeItWithoutScaling) {
+    const std::string frame = js(R"(
+        _root.createTextField("empty", 1, 0, 0, 0, 0);
+        _root.createTextField("sized", 2, 0, 0, 10, 10);
+        var fields = [empty, sized];
+        for (var i = 0; i < fields.length; i++) {
+            var f = fields[i];
+            f.text = "Finished";
+            f._width = 52;
+            f._height = 18;
+            trace(f._name + " " + f._width + "x" + f._height + " scale " + f._xscale + "," + f._yscale);
+        }
+    )");
+    EXPECT_EQ(run_movie(".version 7\n" + frame, 1), "empty 52x18 scale 100,100\nsized 52x18 scale 100,100\n");
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     if (!variadic && a == p && copy_plain_native_arguments(method, args, slots)) {
         CallStackEntry entry(m.calls, method);
         if (entry.starts_run()) m.begin_run();
-        return fn(m.cx, receiver, FunctionArgs(slots, p));
+        return with_raise_stack(m, fn(m.cx, receiver, FunctionArgs(slots, p)));
     }
     if (p != 0 || a != 0) PENNON_TRY_VOID(coerce_and_setup_arguments(m, method, args, slots));
     CallStackEntry entry(m.calls, method);
@@ -345,10 +345,10 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     if (variadic && a > p + rest) {
         std::vector<Value> all(slots, slots + p);
         all.insert(all.end(), args.begin() + p, args.end());
-        return fn(m.cx, receiver, all);
+        return with_raise_stack(m, fn(m.cx, receiver, all));
     }
     for (uint32_t i = 0; i < rest; ++i) slots[p + i] = args[p + i];
-    return fn(m.cx, receiver, FunctionArgs(slots, p + rest));
+    return with_raise_stack(m, fn(m.cx, receiver, FunctionArgs(slots, p + rest)));
 }
 
 Error unbound_native_error(Avm2& m, Method method) {

@@ -57,6 +57,13 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
                           ClassObject bound_super, FunctionArgs args);
 // The error of a native method without a host function.
 Error unbound_native_error(Avm2& m, Method method);
+// A native's result, its raised error keeping the methods running now (the
+// native's own entry innermost), which are gone when it becomes an object.
+inline Result<Value> with_raise_stack(Avm2& m, Result<Value> r) {
+    if (!r) [[unlikely]]
+        r.error().keep_raise_stack(m.calls.methods());
+    return r;
+}
 // Either of the two, as the method is.
 inline Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver,
                                  ClassObject bound_super, FunctionArgs args, FunctionObject callee) {

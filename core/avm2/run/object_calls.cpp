@@ -500,6 +500,12 @@ Value error_to_value(Avm2& m, Error& e) {
             if (auto o = construct_class(m, *co, args)) made = *o;
         }
     }
+    // The methods that ran where it was raised, natives included, when it kept them.
+    if (const auto kept = e.call_stack();
+        !kept.empty() && made.is_object() && made.as_object().kind == ObjectKind::ErrorObject) {
+        auto& data = static_cast<ErrorObjectData&>(made.as_object().ptr.write(m.cx.mc()));
+        data.call_stack.assign(kept.begin(), kept.end());
+    }
     e = made.is_object() ? Error::from_error_object(made) : Error::from_value(made);
     return made;
 }

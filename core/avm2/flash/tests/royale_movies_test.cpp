@@ -6,7 +6,8 @@
 // E4X feed reading, package functions naming their movie's classes, describeType's tags, names and aliases,
 // QName and Namespace strings, AMF3 traits, XML printing, the natives' result types, as3corelib's own unit tests,
 // the Royale framework's stock quote example, MXML applications built against the framework's SWCs
-// and a shell loading its level into application domains.
+// and a shell loading its level into application domains; errors raised by
+// natives name them in their stack traces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -195,6 +196,28 @@ TEST(RoyaleMovies, LoadedLevelsRunInTheDomainTheirLoaderGives) {
                   "true, content parent is shell false",
                   "shell timer fired", "done"}))
         << run.errors;
+}
+
+// An error a library native raises names the native above its callers, in
+// getStackTrace and in the log of a listener that does not catch it.
+TEST(RoyaleMovies, RaisedErrorsNameTheNativeThatRaisedThem) {
+    const flash_test::HarnessRun run = flash_test::run_harness(movie("RaiseStacks"), 2);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.traces,
+              (std::vector<std::string>{
+                  "removeChild ArgumentError: Error #2025: The supplied DisplayObject must be a child of the caller. | "
+                  "at flash.display::DisplayObjectContainer/removeChild() | at RaiseStacks/removeStranger() | at "
+                  "RaiseStacks()",
+                  "readInt EOFError: Error #2030: End of file was encountered. | at flash.utils::ByteArray/readInt() | "
+                  "at RaiseStacks/readPastEnd() | at RaiseStacks()",
+                  "null TypeError: Error #1009: Cannot access a property or method of a null object reference. "
+                  "(accessing field: x) | at RaiseStacks()",
+                  "listener"}))
+        << run.errors;
+    const std::string logged =
+        "Error dispatching event \"enterFrame\": EOFError: Error #2030: End of file was encountered.\n\tat "
+        "flash.utils::ByteArray/readInt()\n\tat RaiseStacks/readPastEnd()\n\tat RaiseStacks/onFrame()";
+    EXPECT_NE(run.errors.find(logged), std::string::npos) << run.errors;
 }
 
 // The members that are not implemented say so, once each, by their names.

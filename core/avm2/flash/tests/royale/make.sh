@@ -47,6 +47,9 @@ for movie in NetStreamOverride UrlStreamRead SandboxLoads SandboxChild EventsAnd
     # shellcheck disable=SC2086
     compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
 done
+# Stack traces are given to scripts of movies after version 17.
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/RaiseStacks.log" $movie_args -swf-version=20 -output="$out/RaiseStacks.swf" "$here/RaiseStacks.as"
 # as3corelib's own unit tests with its sources (the npm package
 # locomote-video-player carries both), over the old FlexUnit's test case and
 # the few Flex classes they name (flexshim/); its JSON encoder reads the
