@@ -1,0 +1,186 @@
+#include "render/gpu/glyphs/glyph_atlas.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <tuple>
+
+namespace pennon_render_gpu {
+
+namespace {
+
+constexpr std::int64_t kTwips = swf::Twips::kTwipsPerPixel;
+
+std::int64_t floor_div(std::int64_t v, std::int64_t by) {
+    const std::int64_t q = v / by;
+    return q * by > v ? q - 1 : q;
+}
+
+// Shelves are as tall as their first tile rounded up to 4, so that tiles of about one height share them.
+std::uint32_t shelf_height(std::uint32_t h) { return (h + 3) & ~3u; }
+
+}  // namespace
+
+std::shared_ptr<GlyphOutline> glyph_outline_of(const pennon_render::DistilledShape& shape) {
+    if (shape.paths.size() != 1) return nullptr;
+    const auto& path = shape.paths[0];
+    if (path.kind != pennon_render::DistilledPath::Kind::Fill || !path.fill_style ||
+        !path.fill_style->is<swf::types::Color>() || path.commands.empty() || path.commands.size() > kMostGlyphCommands)
+        return nullptr;
+    auto out = std::make_shared<GlyphOutline>();
+    out->fill = *path.fill_style;
+    out->shape.shape_bounds = shape.shape_bounds;
+    out->shape.edge_bounds = shape.edge_bounds;
+    out->shape.id = shape.id;
+    auto& kept = out->shape.paths.emplace_back(path);
+    kept.fill_style = &out->fill;
+    kept.line_style = nullptr;
+    bool first = true;
+    for (const auto& c : path.commands) {
+        const int points = c.tag == pennon_render::DrawCommand::Tag::QuadraticCurveTo ? 2
+                           : c.tag == pennon_render::DrawCommand::Tag::CubicCurveTo   ? 3
+                                                                                      : 1;
+        for (int i = 0; i < points; ++i) {
+            const auto& p = c.p[i];
+            if (first) {
+                out->x_min = out->x_max = p.x;
+                out->y_min = out->y_max = p.y;
+                first = false;
+            }
+            out->x_min = std::min(out->x_min, p.x);
+            out->x_max = std::max(out->x_max, p.x);
+            out->y_min = std::min(out->y_min, p.y);
+            out->y_max = std::max(out->y_max, p.y);
+        }
+    }
+    return out;
+}
+
+std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
+    std::uint64_t h = k.id * 0x9e3779b97f4a7c15ull;
+    h ^= (std::uint64_t{k.a} << 32 | k.d) + 0x7f4a7c159e3779b9ull + (h << 6) + (h >> 2);
+    h ^= (std::uint64_t{k.fx} << 16 | std::uint64_t{k.fy} << 8 | k.quality) + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h);
+}
+
+GlyphAtlas::GlyphAtlas(Hooks hooks, std::unique_ptr<GlyphPainter> painter)
+    : hooks_(std::move(hooks)), painter_(std::move(painter)) {}
+
+GlyphAtlas::~GlyphAtlas() = default;
+
+std::optional<GlyphAtlas::Placed> GlyphAtlas::place(std::uint64_t id, const std::shared_ptr<GlyphOutline>& outline,
+                                                    const pennon_render::Matrix& m,
+                                                    pennon_render::StageQuality quality) {
+    if (!painter_ || full_ || !outline) return std::nullopt;
+    // Turned, skewed and mirrored outlines keep their triangles.
+    if (m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d > 0)) return std::nullopt;
+    const std::int64_t tx = m.tx.get(), ty = m.ty.get();
+    const std::int64_t ix = floor_div(tx, kTwips), iy = floor_div(ty, kTwips);
+    const auto fx = static_cast<std::uint8_t>(tx - ix * kTwips), fy = static_cast<std::uint8_t>(ty - iy * kTwips);
+    const Key key{id, std::bit_cast<std::uint32_t>(m.a), std::bit_cast<std::uint32_t>(m.d), fx,
+                  fy, static_cast<std::uint8_t>(quality)};
+    auto found = tiles_.find(key);
+    if (found == tiles_.end()) {
+        // The outline's reach from its whole pixel, a transparent pixel around it.
+        const double x0 = (double{m.a} * outline->x_min + fx) / kTwips,
+                     x1 = (double{m.a} * outline->x_max + fx) / kTwips;
+        const double y0 = (double{m.d} * outline->y_min + fy) / kTwips,
+                     y1 = (double{m.d} * outline->y_max + fy) / kTwips;
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return std::nullopt;
+        const double ox = std::floor(x0) - 1, oy = std::floor(y0) - 1;
+        const double w = std::ceil(x1) + 1 - ox, h = std::ceil(y1) + 1 - oy;
+        if (w > kLargestTile || h > kLargestTile) return std::nullopt;
+        auto tile = allocate(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
+        if (!tile) {
+            full_ = true;
+            return std::nullopt;
+        }
+        tile->ox = static_cast<std::int32_t>(ox);
+        tile->oy = static_cast<std::int32_t>(oy);
+        found = tiles_.emplace(key, *tile).first;
+        pennon_render::Matrix scale = m;
+        scale.tx = swf::Twips{fx};
+        scale.ty = swf::Twips{fy};
+        pending_.push_back(Pending{*tile, outline, scale, quality});
+    }
+    const Tile& t = found->second;
+    return Placed{pages_[t.page].texture, t.region, static_cast<std::int32_t>(ix + t.ox),
+                  static_cast<std::int32_t>(iy + t.oy)};
+}
+
+std::optional<GlyphAtlas::Tile> GlyphAtlas::allocate(std::uint32_t w, std::uint32_t h) {
+    const std::uint32_t sh = shelf_height(h);
+    auto on = [&](std::uint32_t index) -> std::optional<Tile> {
+        Page& page = pages_[index];
+        for (Shelf& s : page.shelves)
+            if (s.height == sh && s.x + w <= kPageSide) {
+                Tile t{index, {s.x, s.y, s.x + w, s.y + h}};
+                s.x += w;
+                return t;
+            }
+        if (page.bottom + sh > kPageSide || w > kPageSide) return std::nullopt;
+        page.shelves.push_back(Shelf{page.bottom, sh, w});
+        Tile t{index, {0, page.bottom, w, page.bottom + h}};
+        page.bottom += sh;
+        return t;
+    };
+    for (std::uint32_t i = 0; i < pages_.size(); ++i)
+        if (auto t = on(i)) return t;
+    if (pages_.size() >= kMostPages || !hooks_.make_page) return std::nullopt;
+    auto texture = hooks_.make_page(kPageSide, kPageSide);
+    if (!texture || !*texture) return std::nullopt;
+    pages_.push_back(Page{std::move(*texture), {}, 0});
+    return on(static_cast<std::uint32_t>(pages_.size() - 1));
+}
+
+void GlyphAtlas::paint_pending() {
+    if (pending_.empty()) return;
+    std::vector<Pending> work = std::exchange(pending_, {});
+    std::stable_sort(work.begin(), work.end(), [](const Pending& a, const Pending& b) {
+        return std::tuple(a.tile.page, a.quality) < std::tuple(b.tile.page, b.quality);
+    });
+    std::vector<GlyphPainter::Item> items;
+    for (std::size_t start = 0; start < work.size();) {
+        std::size_t end = start;
+        pennon_render::PixelRegion area = work[start].tile.region;
+        while (end < work.size() && work[end].tile.page == work[start].tile.page &&
+               work[end].quality == work[start].quality)
+            area.union_with(work[end++].tile.region);
+        // One picture of the group's tiles at their places on the page.
+        items.clear();
+        for (std::size_t i = start; i < end; ++i) {
+            const Pending& p = work[i];
+            pennon_render::Matrix m = p.matrix;
+            m.tx = swf::Twips{static_cast<std::int32_t>(
+                (std::int64_t{p.tile.region.x_min} - area.x_min - p.tile.ox) * kTwips + p.matrix.tx.get())};
+            m.ty = swf::Twips{static_cast<std::int32_t>(
+                (std::int64_t{p.tile.region.y_min} - area.y_min - p.tile.oy) * kTwips + p.matrix.ty.get())};
+            items.push_back({p.outline.get(), m});
+        }
+        const std::uint32_t w = area.width(), h = area.height();
+        const auto rows = painter_->paint(items, w, h, work[start].quality);
+        const auto& page = pages_[work[start].tile.page].texture;
+        if (rows && rows->size() >= std::size_t{w} * h * 4 && hooks_.write)
+            for (std::size_t i = start; i < end; ++i) {
+                const auto& r = work[i].tile.region;
+                const std::size_t from = ((std::size_t{r.y_min} - area.y_min) * w + (r.x_min - area.x_min)) * 4;
+                hooks_.write(page, r, std::span(*rows).subspan(from), w * 4);
+            }
+        start = end;
+    }
+}
+
+void GlyphAtlas::begin_frame() {
+    const bool lost = std::any_of(pages_.begin(), pages_.end(),
+                                  [](const Page& p) { return !p.texture || p.texture->needs_remaking(); });
+    if (full_ || lost) reset();
+}
+
+void GlyphAtlas::reset() {
+    tiles_.clear();
+    pages_.clear();
+    pending_.clear();
+    full_ = false;
+}
+
+}  // namespace pennon_render_gpu

@@ -1,0 +1,140 @@
+#pragma once
+// Small flat-coloured outlines (glyphs above all) drawn from a coverage atlas
+// rather than from their triangles: each is painted once per scale, subpixel
+// offset and quality by the CPU renderer, so that its edges on the GPU are
+// the CPU's own, and drawn as a bitmap at a whole pixel.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "render/bitmap.hpp"
+#include "render/bitmap_handle.hpp"
+#include "render/command_list.hpp"
+#include "render/matrix.hpp"
+#include "render/shape_distill.hpp"
+#include "render/shape_handle.hpp"
+#include "render/view_types.hpp"
+#include "swf/types/shape.hpp"
+
+namespace pennon_render_gpu {
+
+// The outline of a shape of one solid fill, kept for the painter.
+struct GlyphOutline {
+    pennon_render::DistilledShape shape;  // its one path's fill style is `fill`
+    swf::types::FillStyle fill;
+    pennon_render::ShapeHandle painted;                       // the painter's registration, made on first use
+    std::int32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // every point's bounds, twips
+
+    GlyphOutline() = default;
+    GlyphOutline(const GlyphOutline&) = delete;
+    GlyphOutline& operator=(const GlyphOutline&) = delete;
+};
+
+// The outline of a shape that can be drawn from the atlas: one fill of a solid colour and at
+// most `kMostGlyphCommands` drawing commands; none for any other shape.
+inline constexpr std::size_t kMostGlyphCommands = 1024;
+std::shared_ptr<GlyphOutline> glyph_outline_of(const pennon_render::DistilledShape& shape);
+
+// Draws outlines on the CPU: every one of `items` into a transparent `width` x `height`
+// picture, premultiplied RGBA rows of `width` * 4 bytes; none when it could not.
+class GlyphPainter {
+public:
+    struct Item {
+        GlyphOutline* outline = nullptr;
+        pennon_render::Matrix matrix;  // into the picture
+    };
+    virtual ~GlyphPainter() = default;
+    virtual std::optional<std::vector<std::uint8_t>> paint(std::span<const Item> items, std::uint32_t width,
+                                                           std::uint32_t height,
+                                                           pennon_render::StageQuality quality) = 0;
+};
+
+// The painter on a CPU renderer of its own, made on first use.
+std::unique_ptr<GlyphPainter> cpu_glyph_painter();
+
+class GlyphAtlas {
+public:
+    static constexpr std::uint32_t kPageSide = 1024;
+    static constexpr std::uint32_t kMostPages = 4;
+    // A tile's largest side in pixels: larger outlines keep their triangles.
+    static constexpr std::uint32_t kLargestTile = 160;
+
+    struct Hooks {
+        // A transparent page texture.
+        std::function<std::optional<pennon_render::BitmapHandle>(std::uint32_t, std::uint32_t)> make_page;
+        // Rows of `stride` bytes into the page's region.
+        std::function<void(const pennon_render::BitmapHandle&, pennon_render::PixelRegion,
+                           std::span<const std::uint8_t>, std::uint32_t stride)>
+            write;
+    };
+
+    // Where an outline's tile is drawn: its page's region at whole pixel (x, y) of the target.
+    struct Placed {
+        pennon_render::BitmapHandle page;
+        pennon_render::PixelRegion region;
+        std::int32_t x = 0, y = 0;
+    };
+
+    GlyphAtlas(Hooks hooks, std::unique_ptr<GlyphPainter> painter);
+    ~GlyphAtlas();
+
+    // The tile of `outline` (of shape `id`) under `matrix`, placed and queued for painting when new;
+    // none when the matrix turns, skews or mirrors, the tile is too large or the pages are full.
+    std::optional<Placed> place(std::uint64_t id, const std::shared_ptr<GlyphOutline>& outline,
+                                const pennon_render::Matrix& matrix, pennon_render::StageQuality quality);
+    // Paints the queued tiles into their pages: before any draw placed since is submitted.
+    void paint_pending();
+    // Between frames: full pages (or pages of a lost device) are let go of and the atlas starts over.
+    void begin_frame();
+    // Forgets every tile (a new device).
+    void reset();
+
+    std::size_t tiles() const { return tiles_.size(); }
+    std::size_t pages() const { return pages_.size(); }
+
+private:
+    struct Key {
+        std::uint64_t id;
+        std::uint32_t a, d;   // the scale's bits
+        std::uint8_t fx, fy;  // twips past the whole pixel
+        std::uint8_t quality;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Tile {
+        std::uint32_t page = 0;
+        pennon_render::PixelRegion region;
+        std::int32_t ox = 0, oy = 0;  // the tile's corner from the outline's whole pixel
+    };
+    struct Shelf {
+        std::uint32_t y = 0, height = 0, x = 0;
+    };
+    struct Page {
+        pennon_render::BitmapHandle texture;
+        std::vector<Shelf> shelves;
+        std::uint32_t bottom = 0;
+    };
+    struct Pending {
+        Tile tile;
+        std::shared_ptr<GlyphOutline> outline;
+        pennon_render::Matrix matrix;  // scale and subpixel offset
+        pennon_render::StageQuality quality;
+    };
+
+    std::optional<Tile> allocate(std::uint32_t w, std::uint32_t h);
+
+    Hooks hooks_;
+    std::unique_ptr<GlyphPainter> painter_;
+    std::unordered_map<Key, Tile, KeyHash> tiles_;
+    std::vector<Page> pages_;
+    std::vector<Pending> pending_;
+    bool full_ = false;
+};
+
+}  // namespace pennon_render_gpu
