@@ -572,12 +572,8 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
     auto* m = dynamic_cast<mesh::Mesh*>(shape.get());
     if (!m) pennon::panic("A shape drawn by the GPU renderer is not one of its meshes");
     if (m->lost && m->lost->load()) return;
-    // An added alpha would tint the tile's clear pixels, and fills whose colour the transform replaces are
-    // drawn by the CPU as one layer summing their edges.
-    const auto& tint = transform.color_transform;
-    const bool replaced = tint.r_multiply.get() == 0 && tint.g_multiply.get() == 0 && tint.b_multiply.get() == 0;
     if (m->outline && setup_.glyphs && drawing_masks_ <= 0 && transform.tz == 0 && !transform.perspective_projection &&
-        tint.a_add == 0 && !replaced)
+        m->outline->takes(transform.color_transform))
         if (auto placed = setup_.glyphs->place(m->id(), m->outline, transform.matrix, setup_.quality)) {
             // The tile at its whole pixel, pixel for pixel.
             pennon_render::Transform at;

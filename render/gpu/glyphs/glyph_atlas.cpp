@@ -22,38 +22,70 @@ std::uint32_t shelf_height(std::uint32_t h) { return (h + 3) & ~3u; }
 }  // namespace
 
 std::shared_ptr<GlyphOutline> glyph_outline_of(const pennon_render::DistilledShape& shape) {
-    if (shape.paths.size() != 1) return nullptr;
-    const auto& path = shape.paths[0];
-    if (path.kind != pennon_render::DistilledPath::Kind::Fill || !path.fill_style ||
-        !path.fill_style->is<swf::types::Color>() || path.commands.empty() || path.commands.size() > kMostGlyphCommands)
-        return nullptr;
+    using pennon_render::DistilledPath;
+    namespace st = swf::types;
+    if (shape.paths.empty()) return nullptr;
+    std::size_t commands = 0;
+    for (const auto& path : shape.paths) {
+        const st::FillStyle* paint = path.kind == DistilledPath::Kind::Fill ? path.fill_style
+                                     : path.line_style                      ? &path.line_style->fill_style
+                                                                            : nullptr;
+        if (!paint || paint->is<st::BitmapFill>() || path.commands.empty()) return nullptr;
+        commands += path.commands.size();
+    }
+    if (commands > kMostGlyphCommands) return nullptr;
     auto out = std::make_shared<GlyphOutline>();
-    out->fill = *path.fill_style;
     out->shape.shape_bounds = shape.shape_bounds;
     out->shape.edge_bounds = shape.edge_bounds;
     out->shape.id = shape.id;
-    auto& kept = out->shape.paths.emplace_back(path);
-    kept.fill_style = &out->fill;
-    kept.line_style = nullptr;
+    out->flat = shape.paths.size() == 1 && shape.paths[0].kind == DistilledPath::Kind::Fill &&
+                shape.paths[0].fill_style->is<st::Color>();
     bool first = true;
-    for (const auto& c : path.commands) {
-        const int points = c.tag == pennon_render::DrawCommand::Tag::QuadraticCurveTo ? 2
-                           : c.tag == pennon_render::DrawCommand::Tag::CubicCurveTo   ? 3
-                                                                                      : 1;
-        for (int i = 0; i < points; ++i) {
-            const auto& p = c.p[i];
-            if (first) {
-                out->x_min = out->x_max = p.x;
-                out->y_min = out->y_max = p.y;
-                first = false;
+    for (const auto& path : shape.paths) {
+        auto& kept = out->shape.paths.emplace_back(path);
+        if (path.kind == DistilledPath::Kind::Fill) {
+            kept.fill_style = &out->fills.emplace_back(*path.fill_style);
+            kept.line_style = nullptr;
+        } else {
+            const st::LineStyle& line = out->lines.emplace_back(*path.line_style);
+            kept.line_style = &line;
+            kept.fill_style = nullptr;
+            out->stroke_width = std::max(out->stroke_width, line.width.get());
+            const std::uint16_t bits = line.flags.bits;
+            out->stroke_unscaled =
+                out->stroke_unscaled || (bits & (st::LineStyleFlag::NO_H_SCALE | st::LineStyleFlag::NO_V_SCALE));
+            const bool miter = ((bits & st::LineStyleFlag::JOIN_STYLE) >> 4) == 2;
+            // Square caps reach a corner, miters up to their limit.
+            const float reach = miter ? std::max(line.miter_limit.to_f32(), 1.5f) : 1.5f;
+            out->stroke_reach = std::max(out->stroke_reach, reach);
+        }
+        for (const auto& c : path.commands) {
+            const int points = c.tag == pennon_render::DrawCommand::Tag::QuadraticCurveTo ? 2
+                               : c.tag == pennon_render::DrawCommand::Tag::CubicCurveTo   ? 3
+                                                                                          : 1;
+            for (int i = 0; i < points; ++i) {
+                const auto& p = c.p[i];
+                if (first) {
+                    out->x_min = out->x_max = p.x;
+                    out->y_min = out->y_max = p.y;
+                    first = false;
+                }
+                out->x_min = std::min(out->x_min, p.x);
+                out->x_max = std::max(out->x_max, p.x);
+                out->y_min = std::min(out->y_min, p.y);
+                out->y_max = std::max(out->y_max, p.y);
             }
-            out->x_min = std::min(out->x_min, p.x);
-            out->x_max = std::max(out->x_max, p.x);
-            out->y_min = std::min(out->y_min, p.y);
-            out->y_max = std::max(out->y_max, p.y);
         }
     }
     return out;
+}
+
+bool GlyphOutline::takes(const swf::ColorTransform& ct) const {
+    if (ct.a_add != 0) return false;
+    if (flat) return ct.r_multiply.get() != 0 || ct.g_multiply.get() != 0 || ct.b_multiply.get() != 0;
+    const bool same_colour = ct.r_multiply.get() == 256 && ct.g_multiply.get() == 256 && ct.b_multiply.get() == 256 &&
+                             ct.r_add == 0 && ct.g_add == 0 && ct.b_add == 0;
+    return same_colour && (shape.paths.size() == 1 || ct.a_multiply.get() == 256);
 }
 
 std::size_t GlyphAtlas::KeyHash::operator()(const Key& k) const {
@@ -82,10 +114,18 @@ std::optional<GlyphAtlas::Placed> GlyphAtlas::place(std::uint64_t id, const std:
     auto found = tiles_.find(key);
     if (found == tiles_.end()) {
         // The outline's reach from its whole pixel, a transparent pixel around it.
-        const double x0 = (double{m.a} * outline->x_min + fx) / kTwips,
-                     x1 = (double{m.a} * outline->x_max + fx) / kTwips;
-        const double y0 = (double{m.d} * outline->y_min + fy) / kTwips,
-                     y1 = (double{m.d} * outline->y_max + fy) / kTwips;
+        // A stroke is at least a pixel wide, and as wide unscaled where its scale mode says so.
+        double pad = 0;
+        if (!outline->lines.empty()) {
+            const double w = outline->stroke_width;
+            const double widest =
+                std::max({w * std::max(m.a, m.d), outline->stroke_unscaled ? w : 0.0, double(kTwips)});
+            pad = widest / 2 * outline->stroke_reach / kTwips + 1;
+        }
+        const double x0 = (double{m.a} * outline->x_min + fx) / kTwips - pad,
+                     x1 = (double{m.a} * outline->x_max + fx) / kTwips + pad;
+        const double y0 = (double{m.d} * outline->y_min + fy) / kTwips - pad,
+                     y1 = (double{m.d} * outline->y_max + fy) / kTwips + pad;
         if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return std::nullopt;
         const double ox = std::floor(x0) - 1, oy = std::floor(y0) - 1;
         const double w = std::ceil(x1) + 1 - ox, h = std::ceil(y1) + 1 - oy;

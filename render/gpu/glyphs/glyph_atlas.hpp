@@ -4,6 +4,7 @@
 // offset and quality by the CPU renderer, so that its edges on the GPU are
 // the CPU's own, and drawn as a bitmap at a whole pixel.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,20 +23,34 @@
 
 namespace pennon_render_gpu {
 
-// The outline of a shape of one solid fill, kept for the painter.
+// A small shape kept for the painter: glyphs (one solid fill), and fills and strokes of
+// colours and gradients.
 struct GlyphOutline {
-    pennon_render::DistilledShape shape;  // its one path's fill style is `fill`
-    swf::types::FillStyle fill;
+    pennon_render::DistilledShape shape;  // its paths' styles are `fills` and `lines`
+    std::deque<swf::types::FillStyle> fills;
+    std::deque<swf::types::LineStyle> lines;
     pennon_render::ShapeHandle painted;                       // the painter's registration, made on first use
     std::int32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // every point's bounds, twips
+    bool flat = false;                                        // one fill of a solid colour
+    // The widest stroke (twips), whether one keeps its width however scaled, and how far past
+    // half its width a join or cap may reach (in half widths).
+    std::int32_t stroke_width = 0;
+    bool stroke_unscaled = false;
+    float stroke_reach = 0;
 
     GlyphOutline() = default;
     GlyphOutline(const GlyphOutline&) = delete;
     GlyphOutline& operator=(const GlyphOutline&) = delete;
+
+    // Whether a tile painted without the colour transform, then drawn under it, is the shape
+    // drawn under it: an added alpha would tint a tile's clear pixels; a flat fill whose colour the
+    // transform replaces is drawn by the CPU in a layer summing its edges; the layers of several
+    // paths under a changed alpha, and gradients under a changed colour, are mixed otherwise.
+    bool takes(const swf::ColorTransform& ct) const;
 };
 
-// The outline of a shape that can be drawn from the atlas: one fill of a solid colour and at
-// most `kMostGlyphCommands` drawing commands; none for any other shape.
+// The shape as the atlas keeps it: fills and strokes of solid colours and gradients, at most
+// `kMostGlyphCommands` drawing commands in all; none for any other shape.
 inline constexpr std::size_t kMostGlyphCommands = 1024;
 std::shared_ptr<GlyphOutline> glyph_outline_of(const pennon_render::DistilledShape& shape);
 

@@ -116,16 +116,53 @@ TEST(GlyphAtlas, OnlyUprightTilesOfModestSizeArePlaced) {
     for (const Case& c : cases)
         EXPECT_EQ(f.atlas.place(1, outline, c.m, StageQuality::High).has_value(), c.placed) << c.name;
 
-    // A gradient, two fills or a stroke is no outline of the atlas.
+    // A bitmap fill is no outline of the atlas; gradients, several fills and strokes are.
+    Square bitmap(400);
+    bitmap.fill = st::FillStyle(st::BitmapFill{});
+    EXPECT_FALSE(glyph_outline_of(bitmap.shape));
     Square gradient(400);
     gradient.fill = st::FillStyle(st::LinearGradient{});
-    EXPECT_FALSE(glyph_outline_of(gradient.shape));
+    const auto gradient_outline = glyph_outline_of(gradient.shape);
+    ASSERT_TRUE(gradient_outline);
+    EXPECT_FALSE(gradient_outline->flat);
     Square two(400);
     two.shape.paths.push_back(two.shape.paths[0]);
-    EXPECT_FALSE(glyph_outline_of(two.shape));
-    Square stroke(400);
-    stroke.shape.paths[0].kind = DistilledPath::Kind::Stroke;
-    EXPECT_FALSE(glyph_outline_of(stroke.shape));
+    const auto two_outline = glyph_outline_of(two.shape);
+    ASSERT_TRUE(two_outline);
+    EXPECT_FALSE(two_outline->flat);
+    EXPECT_TRUE(outline->flat);
+    // Its styles are its own.
+    EXPECT_EQ(two_outline->shape.paths[1].fill_style, &two_outline->fills[1]);
+
+    // The transforms a tile may be drawn under, painted without them.
+    auto ct = [](std::int16_t rm, std::int16_t am, std::int16_t radd, std::int16_t aadd) {
+        swf::ColorTransform t;
+        t.r_multiply = swf::Fixed8::from_bits(rm);
+        t.g_multiply = swf::Fixed8::from_bits(rm);
+        t.b_multiply = swf::Fixed8::from_bits(rm);
+        t.a_multiply = swf::Fixed8::from_bits(am);
+        t.r_add = radd;
+        t.a_add = aadd;
+        return t;
+    };
+    struct Takes {
+        const char* name;
+        swf::ColorTransform ct;
+        bool flat, gradient, two;
+    };
+    const Takes takes[] = {
+        {"none", ct(256, 256, 0, 0), true, true, true},
+        {"an alpha multiplied", ct(256, 100, 0, 0), true, true, false},
+        {"an alpha added", ct(256, 256, 0, 20), false, false, false},
+        {"a colour multiplied", ct(128, 256, 0, 0), true, false, false},
+        {"a colour added", ct(256, 256, 40, 0), true, false, false},
+        {"a colour replaced", ct(0, 256, 40, 0), false, false, false},
+    };
+    for (const Takes& t : takes) {
+        EXPECT_EQ(outline->takes(t.ct), t.flat) << t.name;
+        EXPECT_EQ(gradient_outline->takes(t.ct), t.gradient) << t.name;
+        EXPECT_EQ(two_outline->takes(t.ct), t.two) << t.name;
+    }
 }
 
 TEST(GlyphAtlas, ATileIsKeptPerScaleAndSubpixelOffsetAndPaintedOnce) {
