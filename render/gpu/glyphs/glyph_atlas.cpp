@@ -130,11 +130,14 @@ std::optional<GlyphAtlas::Placed> GlyphAtlas::place(std::uint64_t id, const std:
         const double ox = std::floor(x0) - 1, oy = std::floor(y0) - 1;
         const double w = std::ceil(x1) + 1 - ox, h = std::ceil(y1) + 1 - oy;
         if (w > kLargestTile || h > kLargestTile) return std::nullopt;
+        const auto pixels = static_cast<std::uint64_t>(w * h);
+        if (new_pixels_ + pixels > kNewPixelsPerFrame) return std::nullopt;
         auto tile = allocate(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
         if (!tile) {
             full_ = true;
             return std::nullopt;
         }
+        new_pixels_ += pixels;
         tile->ox = static_cast<std::int32_t>(ox);
         tile->oy = static_cast<std::int32_t>(oy);
         found = tiles_.emplace(key, *tile).first;
@@ -211,6 +214,7 @@ void GlyphAtlas::paint_pending() {
 }
 
 void GlyphAtlas::begin_frame() {
+    new_pixels_ = 0;
     const bool lost = std::any_of(pages_.begin(), pages_.end(),
                                   [](const Page& p) { return !p.texture || p.texture->needs_remaking(); });
     if (full_ || lost) reset();

@@ -77,6 +77,8 @@ public:
     static constexpr std::uint32_t kMostPages = 4;
     // A tile's largest side in pixels: larger outlines keep their triangles.
     static constexpr std::uint32_t kLargestTile = 160;
+    // New tiles' pixels a frame may paint; past them, new outlines keep their triangles until the next.
+    static constexpr std::uint64_t kNewPixelsPerFrame = 2u << 20;
 
     struct Hooks {
         // A transparent page texture.
@@ -98,7 +100,8 @@ public:
     ~GlyphAtlas();
 
     // The tile of `outline` (of shape `id`) under `matrix`, placed and queued for painting when new;
-    // none when the matrix turns, skews or mirrors, the tile is too large or the pages are full.
+    // none when the matrix turns, skews or mirrors, the tile is too large, the frame has painted its
+    // share or the pages are full.
     std::optional<Placed> place(std::uint64_t id, const std::shared_ptr<GlyphOutline>& outline,
                                 const pennon_render::Matrix& matrix, pennon_render::StageQuality quality);
     // Paints the queued tiles into their pages: before any draw placed since is submitted.
@@ -150,6 +153,7 @@ private:
     std::vector<Page> pages_;
     std::vector<Pending> pending_;
     bool full_ = false;
+    std::uint64_t new_pixels_ = 0;  // this frame's
 };
 
 }  // namespace pennon_render_gpu

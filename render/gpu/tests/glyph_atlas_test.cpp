@@ -230,14 +230,25 @@ TEST(GlyphAtlas, ATileIsKeptPerScaleAndSubpixelOffsetAndPaintedOnce) {
     EXPECT_EQ(f.calls.size(), 2u);
 }
 
-TEST(GlyphAtlas, FullPagesGiveTrianglesUntilTheNextFrameStartsOver) {
-    Square square(3000);  // 150 px: the largest tiles, 36 a page
+// A frame paints so many new pixels, then its new outlines keep their triangles; the next frame paints
+// more, until the pages are full: then triangles until a frame starts over.
+TEST(GlyphAtlas, AFramePaintsItsShareAndFullPagesStartOverAtTheNextFrame) {
+    Square square(3000);  // 150 px: the largest tiles, 152 px with their clear pixels, 36 a page
     const auto outline = glyph_outline_of(square.shape);
     Fixture f;
-    std::size_t placed = 0;
-    for (std::uint64_t id = 1; id <= 200; ++id)
-        placed += f.atlas.place(id, outline, at(1, 1, 0, 0), StageQuality::High).has_value();
-    EXPECT_EQ(placed, 36u * GlyphAtlas::kMostPages);
+    constexpr std::uint64_t kTile = 152 * 152, kShare = GlyphAtlas::kNewPixelsPerFrame / kTile;
+    std::uint64_t id = 1;
+    auto place_all = [&](std::uint64_t n) {
+        std::size_t placed = 0;
+        for (std::uint64_t i = 0; i < n; ++i, ++id)
+            placed += f.atlas.place(id, outline, at(1, 1, 0, 0), StageQuality::High).has_value();
+        return placed;
+    };
+    EXPECT_EQ(place_all(200), kShare);
+    EXPECT_TRUE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High)) << "a kept tile is drawn";
+    f.atlas.begin_frame();
+    EXPECT_EQ(f.atlas.tiles(), kShare) << "tiles are kept from frame to frame";
+    EXPECT_EQ(place_all(200), 36u * GlyphAtlas::kMostPages - kShare);
     EXPECT_EQ(f.atlas.pages(), GlyphAtlas::kMostPages);
     EXPECT_FALSE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High)) << "full until the frame ends";
     f.atlas.begin_frame();
