@@ -574,7 +574,9 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
     if (m->lost && m->lost->load()) return;
     if (m->outline && setup_.glyphs && drawing_masks_ <= 0 && transform.tz == 0 && !transform.perspective_projection &&
         m->outline->takes(transform.color_transform))
-        if (auto placed = setup_.glyphs->place(m->id(), m->outline, transform.matrix, setup_.quality)) {
+        if (auto placed = setup_.glyphs->place(
+                m->id(), m->outline, transform.matrix, setup_.quality,
+                {setup_.origin_x, setup_.origin_y, setup_.origin_x + setup_.width, setup_.origin_y + setup_.height})) {
             // The tile at its whole pixel, pixel for pixel.
             pennon_render::Transform at;
             at.matrix.tx = swf::Twips{placed->x * swf::Twips::kTwipsPerPixel};

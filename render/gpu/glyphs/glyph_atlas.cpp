@@ -10,6 +10,7 @@ namespace pennon_render_gpu {
 namespace {
 
 constexpr std::int64_t kTwips = swf::Twips::kTwipsPerPixel;
+constexpr std::int64_t kFarthest = 1 << 24;
 
 std::int64_t floor_div(std::int64_t v, std::int64_t by) {
     const std::int64_t q = v / by;
@@ -101,13 +102,15 @@ GlyphAtlas::GlyphAtlas(Hooks hooks, std::unique_ptr<GlyphPainter> painter)
 GlyphAtlas::~GlyphAtlas() = default;
 
 std::optional<GlyphAtlas::Placed> GlyphAtlas::place(std::uint64_t id, const std::shared_ptr<GlyphOutline>& outline,
-                                                    const pennon_render::Matrix& m,
-                                                    pennon_render::StageQuality quality) {
+                                                    const pennon_render::Matrix& m, pennon_render::StageQuality quality,
+                                                    pennon_render::PixelRegion target) {
     if (!painter_ || full_ || !outline) return std::nullopt;
     // Turned, skewed and mirrored outlines keep their triangles.
     if (m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d > 0)) return std::nullopt;
     const std::int64_t tx = m.tx.get(), ty = m.ty.get();
     const std::int64_t ix = floor_div(tx, kTwips), iy = floor_div(ty, kTwips);
+    // Far out, whole pixels in twips would not fit the bitmap's transform.
+    if (std::abs(ix) > kFarthest || std::abs(iy) > kFarthest) return std::nullopt;
     const auto fx = static_cast<std::uint8_t>(tx - ix * kTwips), fy = static_cast<std::uint8_t>(ty - iy * kTwips);
     const Key key{id, std::bit_cast<std::uint32_t>(m.a), std::bit_cast<std::uint32_t>(m.d), fx,
                   fy, static_cast<std::uint8_t>(quality)};
@@ -130,6 +133,11 @@ std::optional<GlyphAtlas::Placed> GlyphAtlas::place(std::uint64_t id, const std:
         const double ox = std::floor(x0) - 1, oy = std::floor(y0) - 1;
         const double w = std::ceil(x1) + 1 - ox, h = std::ceil(y1) + 1 - oy;
         if (w > kLargestTile || h > kLargestTile) return std::nullopt;
+        const std::int64_t left = ix + static_cast<std::int64_t>(ox), top = iy + static_cast<std::int64_t>(oy);
+        if (left >= std::int64_t{target.x_max} || top >= std::int64_t{target.y_max} ||
+            left + static_cast<std::int64_t>(w) <= std::int64_t{target.x_min} ||
+            top + static_cast<std::int64_t>(h) <= std::int64_t{target.y_min})
+            return std::nullopt;
         const auto pixels = static_cast<std::uint64_t>(w * h);
         if (new_pixels_ + pixels > kNewPixelsPerFrame) return std::nullopt;
         auto tile = allocate(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));

@@ -100,10 +100,12 @@ public:
     ~GlyphAtlas();
 
     // The tile of `outline` (of shape `id`) under `matrix`, placed and queued for painting when new;
-    // none when the matrix turns, skews or mirrors, the tile is too large, the frame has painted its
-    // share or the pages are full.
+    // none when the matrix turns, skews or mirrors, the tile is too large, a new one would miss the
+    // target's pixels `target` (left to the triangles, which cost nothing there), the frame has
+    // painted its share or the pages are full.
     std::optional<Placed> place(std::uint64_t id, const std::shared_ptr<GlyphOutline>& outline,
-                                const pennon_render::Matrix& matrix, pennon_render::StageQuality quality);
+                                const pennon_render::Matrix& matrix, pennon_render::StageQuality quality,
+                                pennon_render::PixelRegion target);
     // Paints the queued tiles into their pages: before any draw placed since is submitted.
     void paint_pending();
     // Between frames: full pages (or pages of a lost device) are let go of and the atlas starts over.

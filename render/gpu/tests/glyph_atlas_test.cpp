@@ -71,6 +71,9 @@ struct Square {
     }
 };
 
+// A target of 1280 x 720 pixels at the origin.
+constexpr PixelRegion kScreen{0, 0, 1280, 720};
+
 Matrix at(float a, float d, std::int32_t tx, std::int32_t ty, float b = 0) {
     Matrix m;
     m.a = a;
@@ -108,13 +111,16 @@ TEST(GlyphAtlas, OnlyUprightTilesOfModestSizeArePlaced) {
         bool placed;
     };
     const Case cases[] = {
-        {"upright", at(0.05f, 0.05f, 1007, 2013), true},  {"scaled up", at(3.0f, 2.0f, 0, 0), true},
-        {"turned", at(0.05f, 0.05f, 0, 0, 0.01f), false}, {"mirrored", at(-0.05f, 0.05f, 0, 0), false},
-        {"flipped", at(0.05f, -0.05f, 0, 0), false},      {"huge", at(10.0f, 1.0f, 0, 0), false},
+        {"upright", at(0.05f, 0.05f, 1007, 2013), true},    {"scaled up", at(3.0f, 2.0f, 0, 0), true},
+        {"turned", at(0.05f, 0.05f, 0, 0, 0.01f), false},   {"mirrored", at(-0.05f, 0.05f, 0, 0), false},
+        {"flipped", at(0.05f, -0.05f, 0, 0), false},        {"huge", at(10.0f, 1.0f, 0, 0), false},
+        {"partly off the left", at(1, 1, -300, 0), true},   {"right of the target", at(1, 1, 1281 * 20, 0), false},
+        {"above the target", at(1, 1, 0, -22 * 20), false},
     };
     Fixture f;
+    std::uint64_t id = 0;  // a shape each: a tile once placed is drawn wherever it goes
     for (const Case& c : cases)
-        EXPECT_EQ(f.atlas.place(1, outline, c.m, StageQuality::High).has_value(), c.placed) << c.name;
+        EXPECT_EQ(f.atlas.place(++id, outline, c.m, StageQuality::High, kScreen).has_value(), c.placed) << c.name;
 
     // A bitmap fill is no outline of the atlas; gradients, several fills and strokes are.
     Square bitmap(400);
@@ -169,7 +175,7 @@ TEST(GlyphAtlas, ATileIsKeptPerScaleAndSubpixelOffsetAndPaintedOnce) {
     Square square(400);
     const auto outline = glyph_outline_of(square.shape);
     Fixture f;
-    const auto first = f.atlas.place(7, outline, at(0.05f, 0.05f, 1007, 2013), StageQuality::High);
+    const auto first = f.atlas.place(7, outline, at(0.05f, 0.05f, 1007, 2013), StageQuality::High, kScreen);
     ASSERT_TRUE(first);
     // 0.35 px past pixel 50 to 1.35 px past it, a clear pixel either side: 4 pixels from pixel 49.
     EXPECT_EQ(first->x, 49);
@@ -194,7 +200,7 @@ TEST(GlyphAtlas, ATileIsKeptPerScaleAndSubpixelOffsetAndPaintedOnce) {
     };
     PixelRegion low;
     for (const Again& a : again) {
-        const auto p = f.atlas.place(7, outline, a.m, a.q);
+        const auto p = f.atlas.place(7, outline, a.m, a.q, kScreen);
         ASSERT_TRUE(p) << a.name;
         if (a.q == StageQuality::Low) low = p->region;
         EXPECT_EQ(p->region == first->region, a.same_tile) << a.name;
@@ -225,7 +231,7 @@ TEST(GlyphAtlas, ATileIsKeptPerScaleAndSubpixelOffsetAndPaintedOnce) {
         EXPECT_EQ(w.first, (x * 7 + y * 13) % 251) << x << "," << y;
     }
     // Nothing new: nothing painted.
-    f.atlas.place(7, outline, at(0.05f, 0.05f, 1047, 2013), StageQuality::High);
+    f.atlas.place(7, outline, at(0.05f, 0.05f, 1047, 2013), StageQuality::High, kScreen);
     f.atlas.paint_pending();
     EXPECT_EQ(f.calls.size(), 2u);
 }
@@ -241,19 +247,19 @@ TEST(GlyphAtlas, AFramePaintsItsShareAndFullPagesStartOverAtTheNextFrame) {
     auto place_all = [&](std::uint64_t n) {
         std::size_t placed = 0;
         for (std::uint64_t i = 0; i < n; ++i, ++id)
-            placed += f.atlas.place(id, outline, at(1, 1, 0, 0), StageQuality::High).has_value();
+            placed += f.atlas.place(id, outline, at(1, 1, 0, 0), StageQuality::High, kScreen).has_value();
         return placed;
     };
     EXPECT_EQ(place_all(200), kShare);
-    EXPECT_TRUE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High)) << "a kept tile is drawn";
+    EXPECT_TRUE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High, kScreen)) << "a kept tile is drawn";
     f.atlas.begin_frame();
     EXPECT_EQ(f.atlas.tiles(), kShare) << "tiles are kept from frame to frame";
     EXPECT_EQ(place_all(200), 36u * GlyphAtlas::kMostPages - kShare);
     EXPECT_EQ(f.atlas.pages(), GlyphAtlas::kMostPages);
-    EXPECT_FALSE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High)) << "full until the frame ends";
+    EXPECT_FALSE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High, kScreen)) << "full until the frame ends";
     f.atlas.begin_frame();
     EXPECT_EQ(f.atlas.tiles(), 0u);
-    EXPECT_TRUE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High));
+    EXPECT_TRUE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High, kScreen));
 }
 
 // Filled glyph outlines of the two DejaVu fonts haxe embedded, black.
