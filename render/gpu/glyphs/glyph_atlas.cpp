@@ -155,6 +155,7 @@ std::optional<GlyphAtlas::Placed> GlyphAtlas::place(std::uint64_t id, const std:
         pending_.push_back(Pending{*tile, outline, scale, quality});
     }
     const Tile& t = found->second;
+    pages_[t.page].used = frame_;
     return Placed{pages_[t.page].texture, t.region, static_cast<std::int32_t>(ix + t.ox),
                   static_cast<std::int32_t>(iy + t.oy)};
 }
@@ -163,12 +164,17 @@ std::optional<GlyphAtlas::Tile> GlyphAtlas::allocate(std::uint32_t w, std::uint3
     const std::uint32_t sh = shelf_height(h);
     auto on = [&](std::uint32_t index) -> std::optional<Tile> {
         Page& page = pages_[index];
+        // The lowest shelf the tile fits, at most a quarter taller.
+        Shelf* best = nullptr;
         for (Shelf& s : page.shelves)
-            if (s.height == sh && s.x + w <= kPageSide) {
-                Tile t{index, {s.x, s.y, s.x + w, s.y + h}};
-                s.x += w;
-                return t;
-            }
+            if (s.height >= sh && s.height <= sh + sh / 4 + 4 && s.x + w <= kPageSide &&
+                (!best || s.height < best->height))
+                best = &s;
+        if (best) {
+            Tile t{index, {best->x, best->y, best->x + w, best->y + h}};
+            best->x += w;
+            return t;
+        }
         if (page.bottom + sh > kPageSide || w > kPageSide) return std::nullopt;
         page.shelves.push_back(Shelf{page.bottom, sh, w});
         Tile t{index, {0, page.bottom, w, page.bottom + h}};
@@ -223,9 +229,21 @@ void GlyphAtlas::paint_pending() {
 
 void GlyphAtlas::begin_frame() {
     new_pixels_ = 0;
+    ++frame_;
     const bool lost = std::any_of(pages_.begin(), pages_.end(),
                                   [](const Page& p) { return !p.texture || p.texture->needs_remaking(); });
-    if (full_ || lost) reset();
+    if (lost) return reset();
+    if (!full_ || pages_.empty()) return;
+    full_ = false;
+    // A fresh texture: draws already made may still read the old one.
+    const auto oldest = static_cast<std::uint32_t>(
+        std::min_element(pages_.begin(), pages_.end(), [](const Page& a, const Page& b) { return a.used < b.used; }) -
+        pages_.begin());
+    auto texture = hooks_.make_page ? hooks_.make_page(kPageSide, kPageSide) : std::nullopt;
+    if (!texture || !*texture) return reset();
+    std::erase_if(tiles_, [&](const auto& entry) { return entry.second.page == oldest; });
+    std::erase_if(pending_, [&](const Pending& p) { return p.tile.page == oldest; });
+    pages_[oldest] = Page{std::move(*texture), {}, 0, frame_};
 }
 
 void GlyphAtlas::reset() {

@@ -108,7 +108,8 @@ public:
                                 pennon_render::PixelRegion target);
     // Paints the queued tiles into their pages: before any draw placed since is submitted.
     void paint_pending();
-    // Between frames: full pages (or pages of a lost device) are let go of and the atlas starts over.
+    // Between frames: when the pages filled, the one drawn from longest ago starts over; pages of a
+    // lost device are all let go of.
     void begin_frame();
     // Forgets every tile (a new device).
     void reset();
@@ -139,6 +140,7 @@ private:
         pennon_render::BitmapHandle texture;
         std::vector<Shelf> shelves;
         std::uint32_t bottom = 0;
+        std::uint64_t used = 0;  // the last frame drawing from it
     };
     struct Pending {
         Tile tile;
@@ -156,6 +158,7 @@ private:
     std::vector<Pending> pending_;
     bool full_ = false;
     std::uint64_t new_pixels_ = 0;  // this frame's
+    std::uint64_t frame_ = 0;
 };
 
 }  // namespace pennon_render_gpu

@@ -237,29 +237,45 @@ TEST(GlyphAtlas, ATileIsKeptPerScaleAndSubpixelOffsetAndPaintedOnce) {
 }
 
 // A frame paints so many new pixels, then its new outlines keep their triangles; the next frame paints
-// more, until the pages are full: then triangles until a frame starts over.
-TEST(GlyphAtlas, AFramePaintsItsShareAndFullPagesStartOverAtTheNextFrame) {
+// more, until the pages are full: then triangles until the next frame, where the page drawn from
+// longest ago starts over on a texture of its own.
+TEST(GlyphAtlas, AFramePaintsItsShareAndFullPagesStartOverOneAtATime) {
     Square square(3000);  // 150 px: the largest tiles, 152 px with their clear pixels, 36 a page
     const auto outline = glyph_outline_of(square.shape);
     Fixture f;
     constexpr std::uint64_t kTile = 152 * 152, kShare = GlyphAtlas::kNewPixelsPerFrame / kTile;
+    constexpr std::uint64_t kAll = 36 * GlyphAtlas::kMostPages;
     std::uint64_t id = 1;
+    auto place = [&](std::uint64_t shape) {
+        return f.atlas.place(shape, outline, at(1, 1, 0, 0), StageQuality::High, kScreen);
+    };
+    std::vector<std::uint64_t> placed_ids;  // in the order placed: a page's 36 after another's
     auto place_all = [&](std::uint64_t n) {
         std::size_t placed = 0;
         for (std::uint64_t i = 0; i < n; ++i, ++id)
-            placed += f.atlas.place(id, outline, at(1, 1, 0, 0), StageQuality::High, kScreen).has_value();
+            if (place(id)) {
+                ++placed;
+                placed_ids.push_back(id);
+            }
         return placed;
     };
     EXPECT_EQ(place_all(200), kShare);
-    EXPECT_TRUE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High, kScreen)) << "a kept tile is drawn";
+    EXPECT_TRUE(place(1)) << "a kept tile is drawn";
     f.atlas.begin_frame();
     EXPECT_EQ(f.atlas.tiles(), kShare) << "tiles are kept from frame to frame";
-    EXPECT_EQ(place_all(200), 36u * GlyphAtlas::kMostPages - kShare);
+    EXPECT_EQ(place_all(200), kAll - kShare);
     EXPECT_EQ(f.atlas.pages(), GlyphAtlas::kMostPages);
-    EXPECT_FALSE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High, kScreen)) << "full until the frame ends";
+    EXPECT_FALSE(place(id++)) << "full until the frame ends";
+
+    // The first page was drawn from before the others: it starts over, the rest stay.
     f.atlas.begin_frame();
-    EXPECT_EQ(f.atlas.tiles(), 0u);
-    EXPECT_TRUE(f.atlas.place(1, outline, at(1, 1, 0, 0), StageQuality::High, kScreen));
+    ASSERT_EQ(placed_ids.size(), kAll);
+    for (std::size_t i = 36; i < kAll; ++i) EXPECT_TRUE(place(placed_ids[i])) << placed_ids[i];
+    EXPECT_EQ(f.atlas.tiles(), kAll - 36);
+    const auto again = place(placed_ids[0]);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->page.get(), f.pages.back().get()) << "the page starting over has a texture of its own";
+    EXPECT_EQ(f.pages.size(), GlyphAtlas::kMostPages + 1);
 }
 
 // Filled glyph outlines of the two DejaVu fonts haxe embedded, black.
