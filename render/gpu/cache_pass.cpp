@@ -12,6 +12,7 @@
 #include "render/gpu/frame/copy_out.hpp"
 #include "render/gpu/frame/surface.hpp"
 #include "render/gpu/frame/target.hpp"
+#include "render/gpu/glyphs/glyph_atlas.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -115,6 +116,7 @@ void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& 
     Surface surface(width, height, wgpu::TextureFormat::Rgba8Unorm, samples, surface_.quality);
     surface.set_group_each_blend(group_each_blend_);
     surface.set_shader_blends(shader_blends_);
+    surface.set_glyphs(glyphs_.get());
 
     // The filters as a chain the atlases can run, where the size rules allow.
     std::optional<std::vector<AtlasFilter>> chain;

@@ -13,6 +13,7 @@
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/frame/surface.hpp"
+#include "render/gpu/glyphs/glyph_atlas.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
@@ -129,6 +130,7 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     log_blind_fixes_once(d.info);
     drawing_state(d);  // layouts, shaders and quads, before any memory runs short
     b->shapes_ = std::make_unique<ShapeQueue>();
+    if (env("PENNON_GLYPH_ATLAS").value_or("1") != "0") b->glyphs_ = b->make_glyph_atlas();
     b->rebuild_texture_pools();
     // A device that reports its own memory budget gives the first figure.
     if (auto report = d.memory_report ? d.memory_report() : std::nullopt)
@@ -261,6 +263,30 @@ std::expected<wgpu::Texture, Error> GpuRenderBackend<T>::create_bitmap_texture(w
     if (!create_making_room([&] { made = descriptors_->device.create_texture(bitmap_texture(size)); }))
         return std::unexpected(out_of_memory());
     return made;
+}
+
+template <class T>
+std::unique_ptr<GlyphAtlas> GpuRenderBackend<T>::make_glyph_atlas() {
+    GlyphAtlas::Hooks hooks;
+    // Fresh textures cleared by a queue write: no submission in the middle of a recording.
+    hooks.make_page = [this](std::uint32_t w, std::uint32_t h) -> std::optional<BitmapHandle> {
+        auto made = create_bitmap_texture({w, h, 1});
+        if (!made) return std::nullopt;
+        const std::vector<std::uint8_t> clear(std::size_t{w} * h * 4, 0);
+        descriptors_->queue.write_texture({*made, 0, {0, 0, 0}}, clear, {0, w * 4, std::nullopt}, {w, h, 1});
+        return std::make_shared<Texture>(std::move(*made),
+                                         CountedMemory(descriptors_->memory, clear.size(), MemoryKind::Bitmaps),
+                                         descriptors_->lost, std::pair{w, h}, Written::Freely, false);
+    };
+    hooks.write = [this](const BitmapHandle& page, PixelRegion r, std::span<const std::uint8_t> rows,
+                         std::uint32_t stride) {
+        auto* texture = gpu_texture_of(page.get());
+        if (!texture || texture->needs_remaking()) return;
+        ++texture->version;
+        descriptors_->queue.write_texture({texture->texture, 0, {r.x_min, r.y_min, 0}}, rows, {0, stride, std::nullopt},
+                                          {r.width(), r.height(), 1});
+    };
+    return std::make_unique<GlyphAtlas>(std::move(hooks), cpu_glyph_painter());
 }
 
 template <class T>

@@ -37,6 +37,7 @@ class Surface;
 class ShaderBlendRunner;
 class ShaderFilterRunner;
 class GpuShaderServices;
+class GlyphAtlas;
 class TexturePool;
 struct ShapeQueue;
 class ReadbackPool;
@@ -283,6 +284,7 @@ private:
     void new_picture(std::uint16_t reason);
     std::expected<BitmapHandle, Error> register_bitmap_internal(pennon_render::Bitmap bitmap, BitmapUse use);
     std::expected<BitmapHandle, Error> make_empty(std::uint32_t width, std::uint32_t height);
+    std::unique_ptr<GlyphAtlas> make_glyph_atlas();
     void count_upload(std::uint64_t bytes);
     pennon_render::ShapeHandle register_shape_internal(const pennon_render::DistilledShape& shape,
                                                        pennon_render::BitmapSource& bitmaps, float scale);
@@ -340,6 +342,8 @@ private:
     EnvLookup env_;
     std::optional<bool> steady_said_;
     std::unique_ptr<ShapeQueue> shapes_;
+    // Small flat outlines as the CPU draws them; none with PENNON_GLYPH_ATLAS=0.
+    std::unique_ptr<GlyphAtlas> glyphs_;
     std::unique_ptr<Surface> surface_drawing_;
     std::unique_ptr<TexturePool> frame_pool_, offscreen_pool_, filter_pool_;
     std::optional<std::uint64_t> system_memory_;

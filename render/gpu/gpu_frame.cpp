@@ -8,6 +8,7 @@
 #include "render/gpu/frame/blend_ways.hpp"
 #include "render/gpu/frame/copy_out.hpp"
 #include "render/gpu/frame/surface.hpp"
+#include "render/gpu/glyphs/glyph_atlas.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
@@ -70,6 +71,7 @@ ShapeHandle GpuRenderBackend<T>::register_shape_internal(const DistilledShape& s
     auto m = std::make_shared<mesh::Mesh>();
     m->bounds = shape.shape_bounds;
     m->single_fill = single_fill;
+    if (glyphs_) m->outline = glyph_outline_of(shape);
     m->miter_limits = prepared.miter_limits;
     m->missing_bitmaps = missing;
     m->lost = descriptors_->lost;
@@ -163,6 +165,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
         return;
     }
     tessellate_pending_shapes();
+    if (glyphs_) glyphs_->begin_frame();
     if (!target_fitted_) fit_target(false);
     wgpu::Texture texture = target_.get_next_texture(d);
     if (gpu_times_) gpu_times_->start = pennon_platform::now();
@@ -180,6 +183,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     }
     surface_drawing_->set_group_each_blend(group_each_blend_);
     surface_drawing_->set_shader_blends(shader_blends_);
+    surface_drawing_->set_glyphs(glyphs_.get());
     const double a = clear.a / 255.0;
     const wgpu::Color clear_color{clear.r / 255.0 * a, clear.g / 255.0 * a, clear.b / 255.0 * a, a};
     FramePlan plan = plan_frame(clear, commands, texture);
@@ -250,6 +254,7 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
                     descriptors_->quality_sample_count(quality, wgpu::TextureFormat::Rgba8Unorm), quality);
     surface.set_group_each_blend(group_each_blend_);
     surface.set_shader_blends(shader_blends_);
+    surface.set_glyphs(glyphs_.get());
     const bool from_clear = texture->written == Written::ByCaches || texture->stale;
     texture->stale = false;
     auto& frame = *active_frame_;

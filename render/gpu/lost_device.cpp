@@ -8,6 +8,7 @@
 #include "render/gpu/device/device_request.hpp"
 #include "render/gpu/device/gpu_jobs.hpp"
 #include "render/gpu/frame/surface.hpp"
+#include "render/gpu/glyphs/glyph_atlas.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -64,6 +65,7 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
                 descriptors_->quality_sample_count(surface_.quality, target_.format()), surface_.quality};
     surface_drawing_.reset();
     shapes_ = std::make_unique<ShapeQueue>();
+    if (glyphs_) glyphs_->reset();
     rebuild_texture_pools();
     spare_textures_ = std::make_shared<SpareTextures>(0);
     frame_twins_ = std::make_shared<SpareTextures>(UINT64_MAX);

@@ -20,6 +20,8 @@ namespace pennon_render_gpu {
 
 class Descriptors;
 
+struct GlyphOutline;
+
 namespace mesh {
 
 struct Draw {
@@ -74,6 +76,8 @@ struct Buffers {
 
 class Mesh final : public pennon_render::ShapeHandleImpl {
 public:
+    // A small flat outline may be drawn from the glyph atlas instead.
+    std::shared_ptr<GlyphOutline> outline;
     swf::Rectangle<swf::Twips> bounds;
     std::optional<pennon_render::tessellate::StrokeReach> stroke_reach;
     bool single_fill = false;

@@ -7,8 +7,8 @@
 // moving smoothed bitmaps. Every frame, edges included: the mean difference at
 // most 1 per channel, each 16 x 16 block's mean within 6, and away from edges
 // no pixel more than 8 off; the GPU runs under the validation layer (where
-// installed) with no message. The busy scenes of shapes and of text fields are
-// held to the mean alone.
+// installed) with no message. The busy scenes of shapes, of text fields and of
+// filtered clips are held to the same.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -825,17 +825,19 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
     std::printf("%zu frames compared, %zu within, %zu pixels over 2 in all\n", compared, within, differing);
 }
 
-// The busy game scenes of shapes (gradient fills under 2 px strokes) and of device-font fields, 1280 x 720:
-// every frame's mean difference at most 1 a channel, gradients included. Their edges differ more
-// than the other movies' where the device has only 4 samples a pixel, against the CPU's exact coverage.
-TEST(HarnessFrameParity, BusyScenesAgreeOnAverage) {
+// The busy game scenes of shapes (gradient fills under 2 px strokes), of device-font fields and of glowing,
+// blurred clips, 1280 x 720, compiled by haxe: every frame within the metric, edges and glyph outlines included.
+TEST(HarnessFrameParity, BusyScenesAgreeEveryFrame) {
     ParityTempDir t;
-    const MovieCase scenes[] = {{"scene_Shapes", nullptr, 3}, {"scene_Texts", nullptr, 3}};
+    const MovieCase scenes[] = {
+        {"scene_Shapes", nullptr, 3}, {"scene_Texts", nullptr, 3}, {"scene_Filters", nullptr, 3}};
     for (const MovieCase& mc : scenes) {
         SCOPED_TRACE(mc.name);
         const auto verdicts = side_verdicts(mc, t.dir);
         EXPECT_EQ(verdicts.size(), 2u * mc.frames);
-        for (const FrameVerdict& v : verdicts) EXPECT_LE(v.mean, 1.0);
+        for (const FrameVerdict& v : verdicts)
+            EXPECT_TRUE(v.within()) << "mean " << v.mean << ", block " << v.worst_block << ", away from edges "
+                                    << v.worst_flat;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "render/gpu/frame/atlas.hpp"
 #include "render/gpu/frame/copy_out.hpp"
 #include "render/gpu/frame_buffers.hpp"
+#include "render/gpu/glyphs/glyph_atlas.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
@@ -286,6 +287,8 @@ void GpuCommandHandler::flush_current() {
 }
 
 void GpuCommandHandler::draw_chunks(bool last) {
+    // Tiles placed by this batch's draws are painted before the batch can be submitted.
+    if (setup_.glyphs) setup_.glyphs->paint_pending();
     while (!groups_.empty()) close_oldest_group();
     flush_current();
     std::vector<Chunk> batch = std::move(chunks_);
@@ -448,12 +451,20 @@ void GpuCommandHandler::add_mask_command(DrawKind kind) {
 void GpuCommandHandler::push_mask() {
     add_mask_command(DrawKind::PushMask);
     ++mask_depth_;
+    ++drawing_masks_;
 }
-void GpuCommandHandler::activate_mask() { add_mask_command(DrawKind::ActivateMask); }
-void GpuCommandHandler::deactivate_mask() { add_mask_command(DrawKind::DeactivateMask); }
+void GpuCommandHandler::activate_mask() {
+    add_mask_command(DrawKind::ActivateMask);
+    --drawing_masks_;
+}
+void GpuCommandHandler::deactivate_mask() {
+    add_mask_command(DrawKind::DeactivateMask);
+    ++drawing_masks_;
+}
 void GpuCommandHandler::pop_mask() {
     add_mask_command(DrawKind::PopMask);
     --mask_depth_;
+    --drawing_masks_;
 }
 
 void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform,
@@ -561,6 +572,19 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
     auto* m = dynamic_cast<mesh::Mesh*>(shape.get());
     if (!m) pennon::panic("A shape drawn by the GPU renderer is not one of its meshes");
     if (m->lost && m->lost->load()) return;
+    if (m->outline && setup_.glyphs && drawing_masks_ <= 0 && transform.tz == 0 && !transform.perspective_projection &&
+        m->outline->takes(transform.color_transform))
+        if (auto placed = setup_.glyphs->place(
+                m->id(), m->outline, transform.matrix, setup_.quality,
+                {setup_.origin_x, setup_.origin_y, setup_.origin_x + setup_.width, setup_.origin_y + setup_.height})) {
+            // The tile at its whole pixel, pixel for pixel.
+            pennon_render::Transform at;
+            at.matrix.tx = swf::Twips{placed->x * swf::Twips::kTwipsPerPixel};
+            at.matrix.ty = swf::Twips{placed->y * swf::Twips::kTwipsPerPixel};
+            at.color_transform = transform.color_transform;
+            render_bitmap(std::move(placed->page), at, false, pennon_render::PixelSnapping::Always, placed->region);
+            return;
+        }
     const auto& t = transform.matrix;
     DrawCommand draw;
     draw.kind = DrawKind::Shape;
@@ -878,6 +902,7 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
             inner.origin_x = setup_.origin_x + rect.x_min;
             inner.origin_y = setup_.origin_y + rect.y_min;
             inner.quality = setup_.quality;
+            inner.glyphs = setup_.glyphs;
             inner.facts = facts;
             AtlasLayer layer{{}, *slot};
             GpuCommandHandler nested_handler(inner, dt_, layers_, [&](std::vector<Chunk>& chunks, bool) {

@@ -19,6 +19,7 @@
 namespace pennon_render_gpu {
 
 class CachePage;
+class GlyphAtlas;
 class DynamicTransforms;
 
 namespace mesh {
@@ -207,6 +208,8 @@ struct RecordingSetup {
     // Pixel Bender blends can be run; without, they are laid over as Normal.
     bool shader_blends = false;
     BackdropSource backdrop_source = BackdropSource::ThisTarget;
+    // Small flat outlines drawn as the CPU draws them; none: from their triangles.
+    GlyphAtlas* glyphs = nullptr;
 };
 
 using DrawBatch = std::function<void(std::vector<Chunk>& chunks, bool last)>;
@@ -298,6 +301,8 @@ private:
     std::uint64_t transient_bytes_ = 0;
     float lines_;
     std::int32_t mask_depth_ = 0;
+    // Masks being drawn (into the stencil), where outlines keep their triangles.
+    std::int32_t drawing_masks_ = 0;
     std::uint8_t hint_ = 255;
     std::uint8_t blend_way_ = 0, blend_index_ = 0;
     std::vector<LayerAtlas> atlases_;

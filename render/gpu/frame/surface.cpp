@@ -954,6 +954,7 @@ bool Surface::draw_cache(Descriptors& d, ActiveFrame& frame, TexturePool& pool, 
     setup.facts = blend_facts(d);
     setup.facts.fetch_usable = setup.facts.fetch_usable && command_target.fetches();
     setup.shader_blends = shader_blends_ != nullptr;
+    setup.glyphs = glyphs_;
     // What the batch callback works with, behind one pointer: a callback that small is kept without
     // an allocation, and one is made per cache.
     struct Queueing {
@@ -1035,6 +1036,7 @@ CommandTarget Surface::draw_commands(Descriptors& d, ActiveFrame& frame, Texture
     // A target whose attachment cannot be read gets no fetch draws: their blends take layers.
     setup.facts.fetch_usable = setup.facts.fetch_usable && target.fetches();
     setup.shader_blends = shader_blends_ != nullptr;
+    setup.glyphs = glyphs_;
     if (scissors_) {
         setup.hints = scissors_->hints;
         setup.has_hints = true;

@@ -66,6 +66,7 @@ public:
     void set_group_each_blend(bool on) { group_each_blend_ = on; }
     // Who runs Pixel Bender blend shaders; none: such blends are laid over as Normal.
     void set_shader_blends(std::shared_ptr<ShaderBlendRunner> runner) { shader_blends_ = std::move(runner); }
+    void set_glyphs(GlyphAtlas* glyphs) { glyphs_ = glyphs; }
     // The target's top-left pixel in frame pixels (a layer's place in its picture).
     void set_origin(std::uint32_t x, std::uint32_t y) { origin_ = {x, y}; }
 
@@ -87,6 +88,7 @@ private:
     bool group_each_blend_ = false;
     std::pair<std::uint32_t, std::uint32_t> origin_{0, 0};
     std::shared_ptr<ShaderBlendRunner> shader_blends_;
+    GlyphAtlas* glyphs_ = nullptr;
     std::shared_ptr<Pipelines> pipelines_;
     pennon_webgpu::BindGroup globals_group_;
 };

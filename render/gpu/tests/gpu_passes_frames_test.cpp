@@ -30,6 +30,12 @@ TEST(GpuPassesFrames, TwelveFramesOfTheSceneGiveEachScopeAndAllASeries) {
     auto bitmap = backend.register_bitmap(scene::texture());
     ASSERT_TRUE(bitmap);
     const auto shapes = scene::register_all(*picture, backend, *bitmap);
+    // The glyph atlas takes the scene's shapes over its first frames, then every frame draws the same.
+    for (int n = 0; n < 3; ++n) {
+        backend.submit_frame({255, 255, 255, 255},
+                             scene::commands(*picture, shapes, [](std::size_t) { return Transform{}; }), {});
+        waits::wait_on_gpu(*d, std::nullopt);
+    }
     backend.take_gpu_perf_report();
 
     constexpr std::size_t kFrames = 12;

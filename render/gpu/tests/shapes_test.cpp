@@ -22,11 +22,12 @@ namespace scene = bench_scene::swf_shapes;
 namespace bs = bench_scene;
 namespace st = swf::types;
 
+// Shapes drawn from their triangles (not from the glyph atlas): the meshes are what is tested.
 std::unique_ptr<Backend> make_backend() {
     auto d = testing::open_descriptors();
     if (!d) return nullptr;
-    auto made =
-        Backend::create(d, PictureTarget(32, 32, pennon_webgpu::TextureFormat::Rgba8Unorm), testing::fake_env({}));
+    auto made = Backend::create(d, PictureTarget(32, 32, pennon_webgpu::TextureFormat::Rgba8Unorm),
+                                testing::fake_env({{"PENNON_GLYPH_ATLAS", "0"}}));
     return made ? std::move(*made) : nullptr;
 }
 
