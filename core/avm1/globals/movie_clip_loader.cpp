@@ -10,6 +10,7 @@
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"
+#include "core/fetch/policy_files.hpp"
 #include "core/loading/movie_load.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/clip_unload.hpp"
@@ -73,9 +74,15 @@ Result<Value> mcl_load_clip(Activation& a, Object self, std::span<const Value> a
     auto* ctx = update_of(a);
     if (!ctx) return Value::boolean(true);
     const auto caller = base_clip(a);
+    std::string url = text_utf8(args[0].get_string().as_wstr());
+    // checkPolicyFile: the content's origin is asked for its policy file
+    // before the load; its pictures are the movie's to draw once that policy
+    // lets the movie in.
+    const Value check = PENNON_TRY(self.get(AvmString::new_ascii_static(a.gc(), "checkPolicyFile"), a));
+    if (check.as_bool(a.swf_version())) pennon_core::check_pixel_policy(*ctx, url);
     pennon_loading::Avm1LoaderData data{caller ? *caller : *t.object, self.ptr().erase()};
-    ctx->navigator.spawn_future(pennon_loading::load_movie_into_clip(
-        *ctx, *t.object, Request::get(text_utf8(args[0].get_string().as_wstr())), std::nullopt, std::move(data)));
+    ctx->navigator.spawn_future(pennon_loading::load_movie_into_clip(*ctx, *t.object, Request::get(std::move(url)),
+                                                                     std::nullopt, std::move(data)));
     return Value::boolean(true);
 }
 

@@ -515,5 +515,57 @@ for (var i = 0; i < urls.length; i++) {{
     EXPECT_EQ(play(server_->http("/files/draws.swf"), 6, true), expected);
 }
 
+// ActionScript 2's MovieClipLoader.checkPolicyFile: another origin's picture
+// is the movie's to draw only when its load asked for the policy file and the
+// policy lets the movie in; no policy file is asked for without it.
+TEST_F(Sandbox, AnActionScript2MovieClipLoaderChecksThePolicyFile) {
+    std::string png;
+    for (std::size_t i = 0; i < kRedPng.size(); i += 2)
+        png.push_back(static_cast<char>(std::stoi(std::string(kRedPng.substr(i, 2)), nullptr, 16)));
+    put(dir_ / "red.png", png);
+    const std::string mine = server_->http("/files/red.png"), theirs = other("/files/red.png");
+    const std::string allow = policy(R"(<allow-access-from domain="127.0.0.1"/>)");
+    struct Case {
+        const char* what;
+        std::string image;
+        bool check;
+        std::optional<std::string> policy;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the movie's own origin", mine, false, std::nullopt, true},
+        {"no check, though a policy would allow it", theirs, false, allow, false},
+        {"a check without a policy file", theirs, true, std::nullopt, false},
+        {"a check against a policy naming another domain", theirs, true,
+         policy(R"(<allow-access-from domain="elsewhere.test"/>)"), false},
+        {"a check the policy answers", theirs, true, allow, true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        if (c.policy) put(dir_ / "crossdomain.xml", *c.policy);
+        else fs::remove(dir_ / "crossdomain.xml");
+        const std::string name = fmt::format("checks{}.swf", i);
+        write_avm1_movie(dir_ / name, fmt::format(R"(
+trace("sandbox " + System.security.sandboxType);
+var loader = new MovieClipLoader();
+loader.checkPolicyFile = {};
+var listener = new Object();
+listener.onLoadInit = function (target) {{
+    var into = new flash.display.BitmapData(4, 4, true, 0);
+    into.draw(target);
+    trace(into.getPixel32(1, 1) == 0 ? "empty" : "drawn");
+}};
+loader.addListener(listener);
+loader.loadClip("{}", this.createEmptyMovieClip("c", 1));
+)",
+                                                  c.check ? "true" : "false", c.image));
+        const std::size_t asked = policy_requests();
+        EXPECT_EQ(play(server_->http("/files/" + name), 2, true),
+                  (Lines{c.drawn ? "drawn" : "empty", "sandbox remote"}))
+            << c.what;
+        EXPECT_EQ(policy_requests() - asked, c.check ? 1u : 0u) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace pennon_navigator::sandbox_test
