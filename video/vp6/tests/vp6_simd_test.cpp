@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -45,7 +46,7 @@ TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
     std::mt19937 rng(6);
     // Magnitude limits: dequantised values of ordinary blocks, then values
     // whose sums leave 16 bits, then anything.
-    const int limits[] = {64, 2048, 32767};
+    const int limits[] = {64, 2048, 6000, 32767};
     for (Level level : strata_common::simd::supported_levels()) {
         SCOPED_TRACE(std::string(strata_common::simd::name(level)));
         const Kernels k = of(level);
@@ -69,6 +70,35 @@ TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
     }
 }
 
+// Blocks that drive each output of both passes to its largest sum: the
+// outer product of the signs of two outputs' weights, at magnitudes about
+// where the sums leave 16 bits (the 16-bit transform must hand such blocks to
+// the 32-bit one) and where the first pass's outputs do.
+TEST(Vp6Simd, TransformEqualsThePlainFormOnItsLargestSums) {
+    int sign[8][8];
+    for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < 8; ++i) sign[k][i] = std::cos((2 * k + 1) * i * 3.14159265358979 / 16) > 0 ? 1 : -1;
+    const int magnitudes[] = {1,    255,  1000, 1130, 1134, 1135, 1136, 1140, 1150,  1200, 1300,
+                              2000, 4000, 5990, 6000, 6001, 6010, 6200, 7000, 12000, 32767};
+    for (Level level : strata_common::simd::supported_levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+        const Kernels k = of(level);
+        for (int m : magnitudes)
+            for (int neg = 0; neg < 2; ++neg)
+                for (int a = 0; a < 8; ++a)
+                    for (int b = 0; b < 8; ++b) {
+                        alignas(16) std::int16_t block[64], want[64];
+                        for (int r = 0; r < 8; ++r)
+                            for (int c = 0; c < 8; ++c)
+                                block[8 * r + c] = static_cast<std::int16_t>((neg ? -m : m) * sign[a][r] * sign[b][c]);
+                        std::memcpy(want, block, sizeof block);
+                        vd::plain::vp_idct(want);
+                        k.idct(block);
+                        ASSERT_TRUE(std::equal(block, block + 64, want)) << m << " outputs " << a << "," << b;
+                    }
+    }
+}
+
 // The transform written into a picture: put (plus 128) and add over random
 // pixels, at an ordinary stride and at the doubled one of interlaced rows,
 // with sums past a byte either way (the clamps).
@@ -84,7 +114,7 @@ TEST(Vp6Simd, TransformIntoThePictureEqualsThePlainFormAtEveryLevel) {
     };
     std::mt19937 rng(14);
     std::uniform_int_distribution<int> byte(0, 255);
-    const int limits[] = {64, 2048, 32767};
+    const int limits[] = {64, 2048, 6000, 32767};
     for (Level level : strata_common::simd::supported_levels()) {
         SCOPED_TRACE(std::string(strata_common::simd::name(level)));
         const auto [put, add] = writes_of(level);
