@@ -75,7 +75,9 @@ void VP56Decoder::set_dimensions(std::size_t width, std::size_t height) {
     height_ = height;
     mb_w_ = (width + 15) / 16;
     mb_h_ = (height + 15) / 16;
-    mb_records_.assign(mb_w_ * mb_h_, MbRecord{});
+    mb_records_.assign((mb_w_ + 4) * (mb_h_ + 2), MbRecord{});
+    for (std::size_t k = 0; k < kCandidates.size(); ++k)
+        candidate_offsets_[k] = kCandidates[k][0] * static_cast<std::ptrdiff_t>(mb_w_ + 4) + kCandidates[k][1];
     above_flags_[0].assign(2 * mb_w_, 0);
     above_flags_[1].assign(mb_w_, 0);
     above_flags_[2].assign(mb_w_, 0);
@@ -209,14 +211,11 @@ std::expected<void, DecoderError> VP56Decoder::decode_planes(VP6BR& br, PvSimple
 
 MvPrediction VP56Decoder::find_mv_pred(std::size_t x, std::size_t y, int reference) const {
     MvPrediction p;
-    // The candidates lie in the two rows above and two columns either side: away
-    // from the picture's edges none needs its bounds checked.
-    const bool inside = y >= 2 && x >= 2 && x + 2 < mb_w_;
+    // The candidates lie in the two rows above and two columns either side,
+    // outside the picture on the intra records about it.
+    const MbRecord* here = mb_records_.data() + record_index(x, y);
     for (std::size_t k = 0; k < kCandidates.size(); ++k) {
-        const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(y) + kCandidates[k][0];
-        const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(x) + kCandidates[k][1];
-        if (!inside && (r < 0 || c < 0 || c >= static_cast<std::ptrdiff_t>(mb_w_))) continue;
-        const MbRecord& rec = mb_records_[static_cast<std::size_t>(r) * mb_w_ + static_cast<std::size_t>(c)];
+        const MbRecord& rec = here[candidate_offsets_[k]];
         if (reference_of(rec.kind) != reference || rec.mv == MV{}) continue;
         if (p.count == 0) {
             p.nearest = rec.mv;
@@ -273,7 +272,7 @@ std::expected<void, DecoderError> VP56Decoder::decode_mb(VP6BR& br, PvSimpleVide
         if (x > 0) p = mb_interlaced_ ? p - (p >> 1) : p + ((256 - p) >> 1);
         mb_interlaced_ = bc.read_with_prob(static_cast<std::uint8_t>(p));
     }
-    MbRecord& rec = mb_records_[y * mb_w_ + x];
+    MbRecord& rec = mb_records_[record_index(x, y)];
     MbKind kind = MbKind::Intra;
     std::array<MV, 4> split{};
     MV mv;
