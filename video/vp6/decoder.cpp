@@ -471,12 +471,17 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
         if (inside) {
             for (int r = 0; r < 12; ++r) std::memcpy(s + 16 * r, rp + (sy + r) * rstride + sx, 12);
         } else {
+            // Each row's columns before the picture take its first pixel,
+            // those past it its last (left + right is at most 12).
+            const std::ptrdiff_t left = std::clamp<std::ptrdiff_t>(-sx, 0, 12);
+            const std::ptrdiff_t right = std::clamp<std::ptrdiff_t>(sx + 12 - pw, 0, 12);
+            const std::ptrdiff_t mid = 12 - left - right;
             for (int r = 0; r < 12; ++r) {
-                const std::ptrdiff_t yy = std::clamp<std::ptrdiff_t>(sy + r, 0, ph - 1);
-                for (int c = 0; c < 12; ++c) {
-                    const std::ptrdiff_t xx = std::clamp<std::ptrdiff_t>(sx + c, 0, pw - 1);
-                    s[16 * r + c] = rp[yy * rstride + xx];
-                }
+                const std::uint8_t* row = rp + std::clamp<std::ptrdiff_t>(sy + r, 0, ph - 1) * rstride;
+                std::uint8_t* out = s + 16 * r;
+                std::memset(out, row[0], static_cast<std::size_t>(left));
+                std::memcpy(out + left, row + sx + left, static_cast<std::size_t>(mid));
+                std::memset(out + left + mid, row[pw - 1], static_cast<std::size_t>(right));
             }
         }
         if (filter_x) vp31_loop_filter_columns(s + 10 - (ix & 7), 16, loop_strength_);
