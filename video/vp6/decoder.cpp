@@ -505,15 +505,7 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
             const int limit = 1 << (br.mv_limit_bits + 1);
             if (std::abs(mv.x) <= limit && std::abs(mv.y) <= limit) {
                 const std::uint8_t* o = block + (tx - ix) + static_cast<std::ptrdiff_t>(area_stride) * (ty - iy);
-                int sum = 0, sq = 0;
-                for (int i = 0; i < 4; ++i)
-                    for (int j = 0; j < 4; ++j) {
-                        const int v = o[2 * area_stride * i + 2 * j];
-                        sum += v;
-                        sq += v * v;
-                    }
-                const auto variance = static_cast<std::uint16_t>((16 * sq - sum * sum) >> 8);
-                bicubic = variance >= br.variance_threshold;
+                bicubic = sample_variance(o, area_stride) >= br.variance_threshold;
             }
         }
     } else if (luma) {

@@ -31,15 +31,18 @@ struct Kernels {
     decltype(&vd::fallback::idct) idct;
     decltype(&vd::fallback::bilinear_8x8) bilinear;
     decltype(&vd::fallback::bicubic_8x8) bicubic;
+    decltype(&vd::fallback::sample_variance) variance;
 };
 
 Kernels of(Level l) {
     switch (l) {
-        case Level::Avx2: return {vd::avx2::idct, vd::avx2::bilinear_8x8, vd::avx2::bicubic_8x8};
-        case Level::Sse42: return {vd::sse42::idct, vd::sse42::bilinear_8x8, vd::sse42::bicubic_8x8};
+        case Level::Avx2:
+            return {vd::avx2::idct, vd::avx2::bilinear_8x8, vd::avx2::bicubic_8x8, vd::avx2::sample_variance};
+        case Level::Sse42:
+            return {vd::sse42::idct, vd::sse42::bilinear_8x8, vd::sse42::bicubic_8x8, vd::sse42::sample_variance};
         case Level::Fallback: break;
     }
-    return {vd::fallback::idct, vd::fallback::bilinear_8x8, vd::fallback::bicubic_8x8};
+    return {vd::fallback::idct, vd::fallback::bilinear_8x8, vd::fallback::bicubic_8x8, vd::fallback::sample_variance};
 }
 
 TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
@@ -176,6 +179,33 @@ TEST(Vp6Simd, FiltersEqualThePlainFormsAtEveryLevel) {
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// The detail measure of the automatic filter choice, on noise, on samples
+// of 0 and 255 (the largest squares and spread) and on flat blocks, at the
+// scratch block's stride and a picture's, from every offset it is read at.
+TEST(Vp6Simd, SampleVarianceEqualsThePlainFormAtEveryLevel) {
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const std::size_t pitch : {std::size_t{16}, std::size_t{40}}) {
+        std::vector<std::uint8_t> src(pitch * 12);
+        for (Level level : strata_common::simd::supported_levels()) {
+            SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+            const Kernels k = of(level);
+            for (int round = 0; round < 300; ++round) {
+                const int flat = byte(rng);
+                for (auto& b : src)
+                    b = static_cast<std::uint8_t>(round % 3 == 0   ? (byte(rng) & 1) * 255
+                                                  : round % 3 == 1 ? byte(rng)
+                                                                   : flat);
+                for (std::size_t at = 2 * pitch + 2; at <= 3 * pitch + 3; at += pitch - 1)
+                    for (std::size_t d = 0; d < 2; ++d)
+                        ASSERT_EQ(k.variance(src.data() + at + d, pitch),
+                                  vd::plain::sample_variance(src.data() + at + d, pitch))
+                            << "round " << round << " pitch " << pitch;
             }
         }
     }
