@@ -480,7 +480,8 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
                 const std::uint8_t* row = rp + std::clamp<std::ptrdiff_t>(sy + r, 0, ph - 1) * rstride;
                 std::uint8_t* out = s + 16 * r;
                 std::memset(out, row[0], static_cast<std::size_t>(left));
-                std::memcpy(out + left, row + sx + left, static_cast<std::size_t>(mid));
+                // With no column inside, sx + left may lie outside the row.
+                if (mid > 0) std::memcpy(out + left, row + sx + left, static_cast<std::size_t>(mid));
                 std::memset(out + left + mid, row[pw - 1], static_cast<std::size_t>(right));
             }
         }
