@@ -48,7 +48,7 @@ std::expected<void, DecoderError> decode_block(BoolCoder& coder, std::int16_t co
 
 namespace {
 
-std::expected<int, DecoderError> token_value_huff(BitReader& br, int symbol) {
+[[gnu::always_inline]] inline std::expected<int, DecoderError> token_value_huff(BitReader& br, int symbol) {
     if (symbol == 0) return 0;
     int value;
     if (symbol < 5) {
@@ -57,11 +57,12 @@ std::expected<int, DecoderError> token_value_huff(BitReader& br, int symbol) {
         auto extra = PENNON_TRY(br.read(kCategoryBits[symbol - 5]));
         value = kCategoryBase[symbol - 5] + static_cast<int>(extra);
     }
-    auto sign = PENNON_TRY(br.read(1));
-    return sign ? -value : value;
+    // The sign on arithmetic: no branch could guess it.
+    const int sign = static_cast<int>(PENNON_TRY(br.read(1)));
+    return (value ^ -sign) + sign;
 }
 
-std::expected<int, DecoderError> zero_run_huff(BitReader& br, const VP6Huff& tree) {
+[[gnu::always_inline]] inline std::expected<int, DecoderError> zero_run_huff(BitReader& br, const VP6Huff& tree) {
     auto s = read_huff(br, tree);
     if (!s) return s;
     if (*s < 8) return *s;
@@ -69,9 +70,7 @@ std::expected<int, DecoderError> zero_run_huff(BitReader& br, const VP6Huff& tre
     return 8 + static_cast<int>(extra);
 }
 
-}  // namespace
-
-std::expected<int, DecoderError> decode_eob_run_huff(BitReader& br) {
+[[gnu::always_inline]] inline std::expected<int, DecoderError> eob_run_huff(BitReader& br) {
     auto v = PENNON_TRY(br.read(2));
     if (v < 2) return static_cast<int>(v);
     if (v == 2) {
@@ -83,8 +82,8 @@ std::expected<int, DecoderError> decode_eob_run_huff(BitReader& br) {
     return (b ? 10 : 6) + static_cast<int>(e);
 }
 
-std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t coeffs[64], const ModelSet& m,
-                                                    BlockState& s, int kind) {
+[[gnu::always_inline]] inline std::expected<void, DecoderError> block_huff(BitReader& br, std::int16_t coeffs[64],
+                                                                           const ModelSet& m, BlockState& s, int kind) {
     int last = 0;
     if (s.dc_run_left[kind] > 0) {
         --s.dc_run_left[kind];
@@ -95,7 +94,7 @@ std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t 
         coeffs[0] = static_cast<std::int16_t>(v);
         last = v;
         if (v == 0) {
-            auto run = PENNON_TRY(decode_eob_run_huff(br));
+            auto run = PENNON_TRY(eob_run_huff(br));
             s.dc_run_left[kind] = run;
         }
     }
@@ -111,7 +110,7 @@ std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t 
         auto sym = PENNON_TRY(read_huff(br, m.ac_tree[kind][mode][band]));
         if (sym == kTokenEob) {
             if (idx == 1) {
-                auto run = PENNON_TRY(decode_eob_run_huff(br));
+                auto run = PENNON_TRY(eob_run_huff(br));
                 s.ac_run_left[kind] = run;
             }
             break;
@@ -129,6 +128,20 @@ std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t 
     }
     s.block_end[s.ctx_row] = idx;
     return {};
+}
+
+}  // namespace
+
+std::expected<int, DecoderError> decode_eob_run_huff(BitReader& br) { return eob_run_huff(br); }
+
+std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t coeffs[64], const ModelSet& m,
+                                                    BlockState& s, int kind) {
+    // A local reader keeps its state in registers across the stores (after
+    // an error the frame is given up, and the reader with it).
+    BitReader local = br;
+    auto r = block_huff(local, coeffs, m, s, kind);
+    br = local;
+    return r;
 }
 
 }  // namespace vp6_duck

@@ -75,7 +75,9 @@ void VP56Decoder::set_dimensions(std::size_t width, std::size_t height) {
     height_ = height;
     mb_w_ = (width + 15) / 16;
     mb_h_ = (height + 15) / 16;
-    mb_records_.assign(mb_w_ * mb_h_, MbRecord{});
+    mb_records_.assign((mb_w_ + 4) * (mb_h_ + 2), MbRecord{});
+    for (std::size_t k = 0; k < kCandidates.size(); ++k)
+        candidate_offsets_[k] = kCandidates[k][0] * static_cast<std::ptrdiff_t>(mb_w_ + 4) + kCandidates[k][1];
     above_flags_[0].assign(2 * mb_w_, 0);
     above_flags_[1].assign(mb_w_, 0);
     above_flags_[2].assign(mb_w_, 0);
@@ -209,14 +211,11 @@ std::expected<void, DecoderError> VP56Decoder::decode_planes(VP6BR& br, PvSimple
 
 MvPrediction VP56Decoder::find_mv_pred(std::size_t x, std::size_t y, int reference) const {
     MvPrediction p;
-    // The candidates lie in the two rows above and two columns either side: away
-    // from the picture's edges none needs its bounds checked.
-    const bool inside = y >= 2 && x >= 2 && x + 2 < mb_w_;
+    // The candidates lie in the two rows above and two columns either side,
+    // outside the picture on the intra records about it.
+    const MbRecord* here = mb_records_.data() + record_index(x, y);
     for (std::size_t k = 0; k < kCandidates.size(); ++k) {
-        const std::ptrdiff_t r = static_cast<std::ptrdiff_t>(y) + kCandidates[k][0];
-        const std::ptrdiff_t c = static_cast<std::ptrdiff_t>(x) + kCandidates[k][1];
-        if (!inside && (r < 0 || c < 0 || c >= static_cast<std::ptrdiff_t>(mb_w_))) continue;
-        const MbRecord& rec = mb_records_[static_cast<std::size_t>(r) * mb_w_ + static_cast<std::size_t>(c)];
+        const MbRecord& rec = here[candidate_offsets_[k]];
         if (reference_of(rec.kind) != reference || rec.mv == MV{}) continue;
         if (p.count == 0) {
             p.nearest = rec.mv;
@@ -273,7 +272,7 @@ std::expected<void, DecoderError> VP56Decoder::decode_mb(VP6BR& br, PvSimpleVide
         if (x > 0) p = mb_interlaced_ ? p - (p >> 1) : p + ((256 - p) >> 1);
         mb_interlaced_ = bc.read_with_prob(static_cast<std::uint8_t>(p));
     }
-    MbRecord& rec = mb_records_[y * mb_w_ + x];
+    MbRecord& rec = mb_records_[record_index(x, y)];
     MbKind kind = MbKind::Intra;
     std::array<MV, 4> split{};
     MV mv;
@@ -472,12 +471,18 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
         if (inside) {
             for (int r = 0; r < 12; ++r) std::memcpy(s + 16 * r, rp + (sy + r) * rstride + sx, 12);
         } else {
+            // Each row's columns before the picture take its first pixel,
+            // those past it its last (left + right is at most 12).
+            const std::ptrdiff_t left = std::clamp<std::ptrdiff_t>(-sx, 0, 12);
+            const std::ptrdiff_t right = std::clamp<std::ptrdiff_t>(sx + 12 - pw, 0, 12);
+            const std::ptrdiff_t mid = 12 - left - right;
             for (int r = 0; r < 12; ++r) {
-                const std::ptrdiff_t yy = std::clamp<std::ptrdiff_t>(sy + r, 0, ph - 1);
-                for (int c = 0; c < 12; ++c) {
-                    const std::ptrdiff_t xx = std::clamp<std::ptrdiff_t>(sx + c, 0, pw - 1);
-                    s[16 * r + c] = rp[yy * rstride + xx];
-                }
+                const std::uint8_t* row = rp + std::clamp<std::ptrdiff_t>(sy + r, 0, ph - 1) * rstride;
+                std::uint8_t* out = s + 16 * r;
+                std::memset(out, row[0], static_cast<std::size_t>(left));
+                // With no column inside, sx + left may lie outside the row.
+                if (mid > 0) std::memcpy(out + left, row + sx + left, static_cast<std::size_t>(mid));
+                std::memset(out + left + mid, row[pw - 1], static_cast<std::size_t>(right));
             }
         }
         if (filter_x) vp31_loop_filter_columns(s + 10 - (ix & 7), 16, loop_strength_);
@@ -501,15 +506,7 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
             const int limit = 1 << (br.mv_limit_bits + 1);
             if (std::abs(mv.x) <= limit && std::abs(mv.y) <= limit) {
                 const std::uint8_t* o = block + (tx - ix) + static_cast<std::ptrdiff_t>(area_stride) * (ty - iy);
-                int sum = 0, sq = 0;
-                for (int i = 0; i < 4; ++i)
-                    for (int j = 0; j < 4; ++j) {
-                        const int v = o[2 * area_stride * i + 2 * j];
-                        sum += v;
-                        sq += v * v;
-                    }
-                const auto variance = static_cast<std::uint16_t>((16 * sq - sum * sum) >> 8);
-                bicubic = variance >= br.variance_threshold;
+                bicubic = sample_variance(o, area_stride) >= br.variance_threshold;
             }
         }
     } else if (luma) {

@@ -88,7 +88,7 @@ public:
 
     // Exposed for tests of the macroblock layer.
     MvPrediction find_mv_pred(std::size_t x, std::size_t y, int reference) const;
-    std::vector<MbRecord>& mb_records() { return mb_records_; }
+    MbRecord& mb_record(std::size_t x, std::size_t y) { return mb_records_[record_index(x, y)]; }
 
 private:
     struct DcRows {
@@ -106,6 +106,9 @@ private:
         BitReader* bits = nullptr;
     };
 
+    // Records lie in rows of mb_w_ + 4 with two rows above and two columns
+    // either side of intra records, so that prediction reads neighbours unchecked.
+    std::size_t record_index(std::size_t x, std::size_t y) const { return (y + 2) * (mb_w_ + 4) + x + 2; }
     vp6_core::PictureInfo wanted_info() const;
     std::expected<void, DecoderError> decode_planes(VP6BR& br, PvSimpleVideoFrame& frame, BoolCoder& bc,
                                                     const FrameHeader& hdr, std::span<const std::uint8_t> stream,
@@ -122,6 +125,8 @@ private:
     bool flip_ = true;
     std::size_t width_ = 0, height_ = 0, mb_w_ = 0, mb_h_ = 0;
     std::vector<MbRecord> mb_records_;
+    // Each prediction candidate's place from the macroblock's own record.
+    std::array<std::ptrdiff_t, 12> candidate_offsets_{};
     std::array<std::vector<std::uint8_t>, 4> above_flags_;
     DcRows dc_;
     std::int16_t last_dc_by_ref_[3][4] = {};

@@ -77,7 +77,7 @@ public:
     explicit BitReader(std::span<const std::uint8_t> src) : src_(src) {}
 
     // n up to 32; past the end is ShortData.
-    std::expected<std::uint32_t, DecoderError> read(int n) {
+    [[gnu::always_inline]] std::expected<std::uint32_t, DecoderError> read(int n) {
         if (n == 0) return 0u;
         if (!fill(n)) return std::unexpected(DecoderError::ShortData);
         const std::uint32_t v = static_cast<std::uint32_t>(cache_ >> (64 - n));
@@ -86,11 +86,11 @@ public:
         return v;
     }
     // The next 16 bits, zeros past the end.
-    std::uint32_t peek16() {
+    [[gnu::always_inline]] std::uint32_t peek16() {
         fill(16);
         return static_cast<std::uint32_t>(cache_ >> 48);
     }
-    std::expected<void, DecoderError> skip(int n) {
+    [[gnu::always_inline]] std::expected<void, DecoderError> skip(int n) {
         if (!fill(n)) return std::unexpected(DecoderError::ShortData);
         cache_ <<= n;
         bits_ -= n;
@@ -99,7 +99,7 @@ public:
 
 private:
     // Tops the cache up; false when fewer than n bits remain.
-    bool fill(int n) {
+    [[gnu::always_inline]] bool fill(int n) {
         if (bits_ >= n) return true;
         if (src_.size() - pos_ >= 8) [[likely]] {
             // One load tops the cache up to 56 bits or more: the bits below
@@ -141,16 +141,21 @@ struct VP6Huff {
     void build(std::span<const std::uint8_t> weights);
 };
 
-// The symbol of a code longer than 8 bits starting the reader's next bits.
-std::expected<int, DecoderError> read_huff_long(BitReader& br, const VP6Huff& tree);
+// A code longer than 8 bits starting `peek` (the reader's next 16 bits), as
+// length << 8 | symbol; 0 where none does. On values, so that a reader held
+// in registers stays there.
+std::uint16_t huff_long(std::uint32_t peek, const VP6Huff& tree);
 
 // The symbol whose code starts the reader's next bits.
-inline std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree) {
-    if (const std::uint16_t e = tree.fast[br.peek16() >> 8]; e != 0) {
-        PENNON_TRY_VOID(br.skip(e >> 8));
-        return e & 0xFF;
+[[gnu::always_inline]] inline std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree) {
+    const std::uint32_t peek = br.peek16();
+    std::uint16_t e = tree.fast[peek >> 8];
+    if (e == 0) [[unlikely]] {
+        e = huff_long(peek, tree);
+        if (e == 0) return std::unexpected(DecoderError::InvalidData);
     }
-    return read_huff_long(br, tree);
+    PENNON_TRY_VOID(br.skip(e >> 8));
+    return e & 0xFF;
 }
 
 }  // namespace vp6_duck

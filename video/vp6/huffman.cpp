@@ -61,16 +61,12 @@ void VP6Huff::build(std::span<const std::uint8_t> weights) {
     }
 }
 
-std::expected<int, DecoderError> read_huff_long(BitReader& br, const VP6Huff& tree) {
-    const std::uint32_t peek = br.peek16();
+std::uint16_t huff_long(std::uint32_t peek, const VP6Huff& tree) {
     for (int s = 0; s < tree.symbols; ++s) {
         const int len = tree.lengths[s];
-        if ((peek >> (16 - len)) == tree.codes[s]) {
-            PENNON_TRY_VOID(br.skip(len));
-            return s;
-        }
+        if ((peek >> (16 - len)) == tree.codes[s]) return static_cast<std::uint16_t>(len << 8 | s);
     }
-    return std::unexpected(DecoderError::InvalidData);
+    return 0;
 }
 
 }  // namespace vp6_duck

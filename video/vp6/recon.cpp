@@ -69,20 +69,39 @@ struct Kernels {
     decltype(&fallback::bicubic_8x8) bicubic;
     decltype(&fallback::loop_filter_rows) loop_filter_rows;
     decltype(&fallback::loop_filter_columns) loop_filter_columns;
+    decltype(&fallback::sample_variance) sample_variance;
 };
 
 Kernels kernels_of(strata_common::simd::Level level) {
     switch (level) {
         case strata_common::simd::Level::Avx2:
-            return {avx2::idct,        avx2::idct_put,         avx2::idct_add,           avx2::bilinear_8x8,
-                    avx2::bicubic_8x8, avx2::loop_filter_rows, avx2::loop_filter_columns};
+            return {avx2::idct,
+                    avx2::idct_put,
+                    avx2::idct_add,
+                    avx2::bilinear_8x8,
+                    avx2::bicubic_8x8,
+                    avx2::loop_filter_rows,
+                    avx2::loop_filter_columns,
+                    avx2::sample_variance};
         case strata_common::simd::Level::Sse42:
-            return {sse42::idct,        sse42::idct_put,         sse42::idct_add,           sse42::bilinear_8x8,
-                    sse42::bicubic_8x8, sse42::loop_filter_rows, sse42::loop_filter_columns};
+            return {sse42::idct,
+                    sse42::idct_put,
+                    sse42::idct_add,
+                    sse42::bilinear_8x8,
+                    sse42::bicubic_8x8,
+                    sse42::loop_filter_rows,
+                    sse42::loop_filter_columns,
+                    sse42::sample_variance};
         case strata_common::simd::Level::Fallback: break;
     }
-    return {fallback::idct,        fallback::idct_put,         fallback::idct_add,           fallback::bilinear_8x8,
-            fallback::bicubic_8x8, fallback::loop_filter_rows, fallback::loop_filter_columns};
+    return {fallback::idct,
+            fallback::idct_put,
+            fallback::idct_add,
+            fallback::bilinear_8x8,
+            fallback::bicubic_8x8,
+            fallback::loop_filter_rows,
+            fallback::loop_filter_columns,
+            fallback::sample_variance};
 }
 
 // The kernels of this processor's level, chosen once.
@@ -181,6 +200,10 @@ void vp31_loop_filter_columns(std::uint8_t* px, std::ptrdiff_t stride, int stren
     kernels().loop_filter_columns(px, stride, strength);
 }
 
+std::uint16_t sample_variance(const std::uint8_t* o, std::size_t stride) {
+    return kernels().sample_variance(o, stride);
+}
+
 void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength) {
     // Without branches on the pixels: an unchanged pair is written back as it was.
     for (int i = 0; i < 12; ++i, px += stride) {
@@ -246,6 +269,17 @@ void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* 
             t[8 * r + c] = tap(taps[fx], src + static_cast<std::ptrdiff_t>(src_stride) * (r - 1) + c, 1);
     for (int r = 0; r < 8; ++r, dst += stride)
         for (int c = 0; c < 8; ++c) dst[c] = tap(taps[fy], t + 8 * (r + 1) + c, 8);
+}
+
+std::uint16_t sample_variance(const std::uint8_t* o, std::size_t stride) {
+    int sum = 0, sq = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        for (std::size_t j = 0; j < 4; ++j) {
+            const int v = o[2 * stride * i + 2 * j];
+            sum += v;
+            sq += v * v;
+        }
+    return static_cast<std::uint16_t>((16 * sq - sum * sum) >> 8);
 }
 
 }  // namespace plain

@@ -40,6 +40,12 @@ void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t*
 void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,
                  const std::int16_t (*taps)[4], int fx, int fy);
 
+// The measure of a reference block's detail by which the automatic filter
+// choice takes bicubic: the variance (times 16, over 256) of 16 samples,
+// every other pixel of every other row from `o`, whose 7 rows of 8 pixels
+// must be readable; at this processor's SIMD level.
+std::uint16_t sample_variance(const std::uint8_t* o, std::size_t stride);
+
 // The plain forms of the kernels above that have SIMD forms: the reference
 // every level equals.
 namespace plain {
@@ -50,6 +56,7 @@ void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t*
                   int fy);
 void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,
                  const std::int16_t (*taps)[4], int fx, int fy);
+std::uint16_t sample_variance(const std::uint8_t* o, std::size_t stride);
 }  // namespace plain
 
 }  // namespace vp6_duck

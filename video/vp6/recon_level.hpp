@@ -20,7 +20,8 @@ namespace vp6_duck {
     /* vp31_loop_filter across a horizontal edge: 12 columns, `step` between rows, rows 16 bytes readable. */         \
     void loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength);                                       \
     /* vp31_loop_filter across a vertical edge: 12 rows `stride` apart, two pixels either side readable. */           \
-    void loop_filter_columns(std::uint8_t* px, std::ptrdiff_t stride, int strength);
+    void loop_filter_columns(std::uint8_t* px, std::ptrdiff_t stride, int strength);                                  \
+    std::uint16_t sample_variance(const std::uint8_t* o, std::size_t stride);
 
 namespace fallback {
 VP6_RECON_KERNELS

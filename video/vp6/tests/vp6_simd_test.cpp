@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -30,22 +31,25 @@ struct Kernels {
     decltype(&vd::fallback::idct) idct;
     decltype(&vd::fallback::bilinear_8x8) bilinear;
     decltype(&vd::fallback::bicubic_8x8) bicubic;
+    decltype(&vd::fallback::sample_variance) variance;
 };
 
 Kernels of(Level l) {
     switch (l) {
-        case Level::Avx2: return {vd::avx2::idct, vd::avx2::bilinear_8x8, vd::avx2::bicubic_8x8};
-        case Level::Sse42: return {vd::sse42::idct, vd::sse42::bilinear_8x8, vd::sse42::bicubic_8x8};
+        case Level::Avx2:
+            return {vd::avx2::idct, vd::avx2::bilinear_8x8, vd::avx2::bicubic_8x8, vd::avx2::sample_variance};
+        case Level::Sse42:
+            return {vd::sse42::idct, vd::sse42::bilinear_8x8, vd::sse42::bicubic_8x8, vd::sse42::sample_variance};
         case Level::Fallback: break;
     }
-    return {vd::fallback::idct, vd::fallback::bilinear_8x8, vd::fallback::bicubic_8x8};
+    return {vd::fallback::idct, vd::fallback::bilinear_8x8, vd::fallback::bicubic_8x8, vd::fallback::sample_variance};
 }
 
 TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
     std::mt19937 rng(6);
     // Magnitude limits: dequantised values of ordinary blocks, then values
     // whose sums leave 16 bits, then anything.
-    const int limits[] = {64, 2048, 32767};
+    const int limits[] = {64, 2048, 6000, 32767};
     for (Level level : strata_common::simd::supported_levels()) {
         SCOPED_TRACE(std::string(strata_common::simd::name(level)));
         const Kernels k = of(level);
@@ -69,6 +73,35 @@ TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
     }
 }
 
+// Blocks that drive each output of both passes to its largest sum: the
+// outer product of the signs of two outputs' weights, at magnitudes about
+// where the sums leave 16 bits (the 16-bit transform must hand such blocks to
+// the 32-bit one) and where the first pass's outputs do.
+TEST(Vp6Simd, TransformEqualsThePlainFormOnItsLargestSums) {
+    int sign[8][8];
+    for (int k = 0; k < 8; ++k)
+        for (int i = 0; i < 8; ++i) sign[k][i] = std::cos((2 * k + 1) * i * 3.14159265358979 / 16) > 0 ? 1 : -1;
+    const int magnitudes[] = {1,    255,  1000, 1130, 1134, 1135, 1136, 1140, 1150,  1200, 1300,
+                              2000, 4000, 5990, 6000, 6001, 6010, 6200, 7000, 12000, 32767};
+    for (Level level : strata_common::simd::supported_levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+        const Kernels k = of(level);
+        for (int m : magnitudes)
+            for (int neg = 0; neg < 2; ++neg)
+                for (int a = 0; a < 8; ++a)
+                    for (int b = 0; b < 8; ++b) {
+                        alignas(16) std::int16_t block[64], want[64];
+                        for (int r = 0; r < 8; ++r)
+                            for (int c = 0; c < 8; ++c)
+                                block[8 * r + c] = static_cast<std::int16_t>((neg ? -m : m) * sign[a][r] * sign[b][c]);
+                        std::memcpy(want, block, sizeof block);
+                        vd::plain::vp_idct(want);
+                        k.idct(block);
+                        ASSERT_TRUE(std::equal(block, block + 64, want)) << m << " outputs " << a << "," << b;
+                    }
+    }
+}
+
 // The transform written into a picture: put (plus 128) and add over random
 // pixels, at an ordinary stride and at the doubled one of interlaced rows,
 // with sums past a byte either way (the clamps).
@@ -84,7 +117,7 @@ TEST(Vp6Simd, TransformIntoThePictureEqualsThePlainFormAtEveryLevel) {
     };
     std::mt19937 rng(14);
     std::uniform_int_distribution<int> byte(0, 255);
-    const int limits[] = {64, 2048, 32767};
+    const int limits[] = {64, 2048, 6000, 32767};
     for (Level level : strata_common::simd::supported_levels()) {
         SCOPED_TRACE(std::string(strata_common::simd::name(level)));
         const auto [put, add] = writes_of(level);
@@ -146,6 +179,33 @@ TEST(Vp6Simd, FiltersEqualThePlainFormsAtEveryLevel) {
                         }
                     }
                 }
+            }
+        }
+    }
+}
+
+// The detail measure of the automatic filter choice, on noise, on samples
+// of 0 and 255 (the largest squares and spread) and on flat blocks, at the
+// scratch block's stride and a picture's, from every offset it is read at.
+TEST(Vp6Simd, SampleVarianceEqualsThePlainFormAtEveryLevel) {
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const std::size_t pitch : {std::size_t{16}, std::size_t{40}}) {
+        std::vector<std::uint8_t> src(pitch * 12);
+        for (Level level : strata_common::simd::supported_levels()) {
+            SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+            const Kernels k = of(level);
+            for (int round = 0; round < 300; ++round) {
+                const int flat = byte(rng);
+                for (auto& b : src)
+                    b = static_cast<std::uint8_t>(round % 3 == 0   ? (byte(rng) & 1) * 255
+                                                  : round % 3 == 1 ? byte(rng)
+                                                                   : flat);
+                for (std::size_t at = 2 * pitch + 2; at <= 3 * pitch + 3; at += pitch - 1)
+                    for (std::size_t d = 0; d < 2; ++d)
+                        ASSERT_EQ(k.variance(src.data() + at + d, pitch),
+                                  vd::plain::sample_variance(src.data() + at + d, pitch))
+                            << "round " << round << " pitch " << pitch;
             }
         }
     }

@@ -380,8 +380,9 @@ TEST(Vp6Vectors, SplitChromaVectorRoundsHalvesAwayFromZero) {
 TEST(Vp6Vectors, PredictionFromNeighbours) {
     VP56Decoder d(false);
     d.set_dimensions(64, 48);  // 4 x 3 macroblocks
-    auto& rec = d.mb_records();
-    auto at = [&](int x, int y) -> MbRecord& { return rec[static_cast<std::size_t>(y * 4 + x)]; };
+    auto at = [&](int x, int y) -> MbRecord& {
+        return d.mb_record(static_cast<std::size_t>(x), static_cast<std::size_t>(y));
+    };
     // Top-left corner: nothing to look at.
     auto p = d.find_mv_pred(0, 0, 1);
     EXPECT_EQ(p.count, 0);
@@ -409,6 +410,15 @@ TEST(Vp6Vectors, PredictionFromNeighbours) {
     p = d.find_mv_pred(2, 2, 2);
     EXPECT_EQ(p.nearest, (MV{9, 9}));
     EXPECT_EQ(p.pred, MV{});
+    // Candidates past the picture's sides are none, not the records of the row's other end.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) at(x, y) = {};
+    at(0, 1) = {MbKind::PrevCoded, MV{7, 7}};
+    EXPECT_EQ(d.find_mv_pred(3, 1, 1).count, 0);  // up and right of (3, 1)
+    at(0, 1) = {};
+    at(3, 1) = {MbKind::PrevCoded, MV{6, 6}};
+    EXPECT_EQ(d.find_mv_pred(0, 2, 1).count, 0);  // left of (0, 2)
+    EXPECT_EQ(d.find_mv_pred(3, 2, 1).nearest, (MV{6, 6}));
 }
 
 TEST(Vp6Models, KeyFrameUpdateWithoutBitsMakesEveryValueProbabilityEven) {
