@@ -11,6 +11,7 @@
 #include "core/avm2/run/tests/script_body.hpp"
 #include "core/avm2/tests/abc_builder.hpp"
 #include "swfbuild/abc_code.hpp"
+#include "swfbuild/abc_ops.hpp"
 #include "wstr/utf8.hpp"
 
 namespace e4x_ops_test {
@@ -22,28 +23,7 @@ using avm2_test::AbcBuilder;
 using swfbuild::CodeWriter;
 namespace abc = swf::avm2::types;
 
-enum : uint8_t {
-    kDxns = 0x06,
-    kPushByte = 0x24,
-    kPushString = 0x2C,
-    kPop = 0x29,
-    kDup = 0x2A,
-    kCallProperty = 0x46,
-    kReturnValue = 0x48,
-    kConstructProp = 0x4A,
-    kGetDescendants = 0x59,
-    kFindPropStrict = 0x5D,
-    kGetProperty = 0x66,
-    kDeleteProperty = 0x6A,
-    kEscXElem = 0x71,
-    kEscXAttr = 0x72,
-    kCheckFilter = 0x78,
-    kIn = 0xB4,
-    kPushScope = 0x30,
-    kGetLocal0 = 0xD0,
-    kGetLocal1 = 0xD1,
-    kSetLocal1 = 0xD5,
-};
+using namespace swfbuild::abc_ops;
 constexpr uint8_t kSetsDxns = 0x40;
 
 struct Case {

@@ -14,6 +14,7 @@
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
 #include "swfbuild/abc_code.hpp"
+#include "swfbuild/abc_ops.hpp"
 #include "wstr/utf8.hpp"
 
 namespace ops_test {
@@ -27,57 +28,7 @@ using pennon_common::avm_string::StringContext;
 using swfbuild::CodeWriter;
 namespace abc = swf::avm2::types;
 
-enum : uint8_t {
-    kLookupSwitch = 0x1B,
-    kPushByte = 0x24,
-    kPushTrue = 0x26,
-    kPushNaN = 0x28,
-    kPushString = 0x2C,
-    kPushInt = 0x2D,
-    kReturnValue = 0x48,
-    kNegate = 0x90,
-    kIncrement = 0x91,
-    kAdd = 0xA0,
-    kSubtract = 0xA1,
-    kMultiply = 0xA2,
-    kDivide = 0xA3,
-    kModulo = 0xA4,
-    kStrictEquals = 0xAC,
-    kConvertI = 0x73,
-    kURShift = 0xA7,
-    kLessEquals = 0xAE,
-    kGreaterEquals = 0xB0,
-    kTypeOf = 0x95,
-    kThrow = 0x03,
-    kPop = 0x29,
-    kNop = 0x02,
-    kLi8 = 0x35,
-    kLi16 = 0x36,
-    kLi32 = 0x37,
-    kLf32 = 0x38,
-    kLf64 = 0x39,
-    kSi8 = 0x3A,
-    kSi16 = 0x3B,
-    kSi32 = 0x3C,
-    kSf32 = 0x3D,
-    kSf64 = 0x3E,
-    kPushDouble = 0x2F,
-    kPushNamespace = 0x31,
-    kCallProperty = 0x46,
-    kNewFunction = 0x40,
-    kNewObject = 0x55,
-    kLShift = 0xA5,
-    kRShift = 0xA6,
-    kBitAnd = 0xA8,
-    kBitOr = 0xA9,
-    kBitXor = 0xAA,
-    kGetLocal0 = 0xD0,
-    kPushScope = 0x30,
-    kSetGlobalSlot = 0x6F,
-    kGetLex = 0x60,
-    kNewClass = 0x58,
-    kReturnVoid = 0x47,
-};
+using namespace swfbuild::abc_ops;
 
 struct Root {
     AvmStringInterner interner;

@@ -15,6 +15,7 @@
 #include "core/avm2/run/tests/script_body.hpp"
 #include "core/avm2/tests/abc_builder.hpp"
 #include "swfbuild/abc_code.hpp"
+#include "swfbuild/abc_ops.hpp"
 
 namespace primitive_calls_test {
 
@@ -25,35 +26,7 @@ using avm2_test::AbcBuilder;
 using swfbuild::CodeWriter;
 namespace abc = swf::avm2::types;
 
-enum : uint8_t {
-    kLabel = 0x09,
-    kJump = 0x10,
-    kIfLt = 0x15,
-    kPushNull = 0x20,
-    kPushUndefined = 0x21,
-    kPushByte = 0x24,
-    kPushTrue = 0x26,
-    kPushString = 0x2C,
-    kPushInt = 0x2D,
-    kPushUint = 0x2E,
-    kPushDouble = 0x2F,
-    kPushScope = 0x30,
-    kCallProperty = 0x46,
-    kReturnValue = 0x48,
-    kNewArray = 0x56,
-    kGetLex = 0x60,
-    kSetProperty = 0x61,
-    kGetProperty = 0x66,
-    kAdd = 0xA0,
-    kIncLocalI = 0xC2,
-    kGetLocal0 = 0xD0,
-    kGetLocal1 = 0xD1,
-    kGetLocal2 = 0xD2,
-    kGetLocal3 = 0xD3,
-    kSetLocal1 = 0xD5,
-    kSetLocal2 = 0xD6,
-    kSetLocal3 = 0xD7,
-};
+using namespace swfbuild::abc_ops;
 
 constexpr const char* kAs3 = "http://adobe.com/AS3/2006/builtin";
 

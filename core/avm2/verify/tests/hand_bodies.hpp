@@ -1,49 +1,14 @@
 #pragma once
-// Hand-assembled bodies: the opcodes the tests use and a one-method file to verify.
+// Hand-assembled bodies: the opcodes by name and a one-method file to verify.
 #include "swfbuild/abc_code.hpp"
+#include "swfbuild/abc_ops.hpp"
 #include "verify_fixture.hpp"
 
 namespace verify_test {
 
 using swfbuild::CodeWriter;
 
-// Opcodes used below.
-enum : uint8_t {
-    kJump = 0x10,
-    kIfTrue = 0x11,
-    kIfFalse = 0x12,
-    kIfLt = 0x15,
-    kIfGt = 0x17,
-    kDecLocalI = 0xC3,
-    kLookupSwitch = 0x1B,
-    kPushNull = 0x20,
-    kPushTrue = 0x26,
-    kPop = 0x29,
-    kDup = 0x2A,
-    kPushByte = 0x24,
-    kPushScope = 0x30,
-    kHasNext2 = 0x32,
-    kAsType = 0x86,
-    kConstructSuper = 0x49,
-    kReturnVoid = 0x47,
-    kReturnValue = 0x48,
-    kNewActivation = 0x57,
-    kFindPropStrict = 0x5D,
-    kGetLex = 0x60,
-    kGetLocal = 0x62,
-    kGetLocal0 = 0xD0,
-    kGetLocal1 = 0xD1,
-    kGetLocal2 = 0xD2,
-    kSetLocal = 0x63,
-    kGetSlot = 0x6C,
-    kAdd = 0xA0,
-    kSubtract = 0xA1,
-    kModulo = 0xA4,
-    kConvertI = 0x73,
-    kRShift = 0xA6,
-    kLabel = 0x09,
-    kSetLocal2 = 0xD6,
-};
+using namespace swfbuild::abc_ops;
 
 struct Body {
     std::vector<uint8_t> code;
