@@ -239,25 +239,32 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
         const bool bold = weight >= FC_WEIGHT_BOLD;
         const bool italic = slant >= FC_SLANT_ITALIC;
         const std::string name = reinterpret_cast<const char*>(fullname);
-        const std::pair<std::string, std::uint32_t> key{reinterpret_cast<const char*>(file),
-                                                        static_cast<std::uint32_t>(index)};
+        std::pair<std::string, std::uint32_t> key{reinterpret_cast<const char*>(file),
+                                                  static_cast<std::uint32_t>(index)};
         // fontconfig ranks; the answers are the database's faces (all that
-        // fontconfig lists, unless the database was given its own).
+        // fontconfig lists, unless the database was given its own). A ranking
+        // runs to a dozen faces of megabytes and text mostly needs the first:
+        // each is loaded when asked for.
         if (!database_files_.contains(key)) continue;
-        if (!registered_fonts_.contains(key)) {
-            auto definition = load_font_from_file(key.first, name, key.second, bold, italic);
-            if (!definition) {
-                PENNON_ERROR(kSystemFontsTarget, "Error loading font from fontconfig: {}", definition.error());
-                continue;
-            }
-            reg(std::move(*definition));
-            registered_fonts_.insert(key);
-        }
+        sorted_faces_.try_emplace({name, bold, italic}, std::move(key));
         out.push_back({name, bold, italic});
     }
     if (set) fc->FcFontSetDestroy(set);
     fc->FcPatternDestroy(pattern);
     return out;
+}
+
+void SystemFonts::load_sorted_device_font(const pennon_core::FontQuery& face, const pennon_core::RegisterFont& reg) {
+    auto it = sorted_faces_.find({face.name, face.bold, face.italic});
+    if (it == sorted_faces_.end() || registered_fonts_.contains(it->second)) return;
+    const auto& [file, index] = it->second;
+    auto definition = load_font_from_file(file, face.name, index, face.bold, face.italic);
+    if (!definition) {
+        PENNON_ERROR(kSystemFontsTarget, "Error loading font from fontconfig: {}", definition.error());
+        return;
+    }
+    registered_fonts_.insert(it->second);
+    reg(std::move(*definition));
 }
 
 void SystemFonts::make_candidates() {

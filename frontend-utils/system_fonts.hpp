@@ -10,6 +10,7 @@
 #include <cstring>
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -70,8 +71,11 @@ public:
     std::vector<bool> has_chars(std::size_t face, std::span<const char32_t> chars) const;
 
     void load_device_font(const pennon_core::FontQuery& query, const pennon_core::RegisterFont& reg);
+    // fontconfig's ranking; no face is loaded: `load_sorted_device_font` loads one answer.
     std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery& query,
                                                           const pennon_core::RegisterFont& reg);
+    // A face a sort answered, handed to `reg` unless it was before.
+    void load_sorted_device_font(const pennon_core::FontQuery& face, const pennon_core::RegisterFont& reg);
     std::optional<pennon_core::FontQuery> load_fallback_font_for_char(const pennon_core::FontQuery& query, char32_t c,
                                                                       std::optional<pennon_core::CjkHint> hint,
                                                                       const RegisterFontTaken& reg);
@@ -92,6 +96,8 @@ private:
     // The (file, index) of every face of the database.
     std::set<std::pair<std::string, std::uint32_t>> database_files_;
     std::set<std::pair<std::string, std::uint32_t>> registered_fonts_;
+    // The file and index of each face a sort answered, by (full name, bold, italic).
+    std::map<std::tuple<std::string, bool, bool>, std::pair<std::string, std::uint32_t>> sorted_faces_;
     // Fallback faces.
     std::vector<LoadedFace> loaded_;
     std::set<std::size_t> failed_;

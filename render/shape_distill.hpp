@@ -71,6 +71,10 @@ struct DistilledShape {
     swf::Rectangle<swf::Twips> shape_bounds;
     swf::Rectangle<swf::Twips> edge_bounds;
     std::uint16_t id = 0;
+    // Remade at each of its last drawings (a drawing cleared and filled again
+    // every frame): what a renderer keeps for a shape to draw it again is
+    // wasted on this one.
+    bool transient = false;
 
     static DistilledShape from(const swf::types::Shape& shape);
 };

@@ -1,8 +1,9 @@
 #!/bin/sh
-# The game scenes (Bitmaps, Shapes, Texts, Tiles, Filters: 1280 x 720 at 60
+# The game scenes (Bitmaps, Shapes, Texts, Tiles, Filters, Circles: 1280 x 720 at 60
 # fps, driven by enterFrame) through the desktop player under Xvfb for SECONDS
 # each, with RASTER_THREADS raster threads, beside scenes.py drawing the same
-# scene with pycairo (Bitmaps, Shapes and Texts), in the same run. Prints the
+# scene with pycairo (Bitmaps, Shapes and Texts; Circles with
+# graphics_circles/programs/circles.py), in the same run. Prints the
 # frames a second the movie saw (from its own traces of the frames made and getTimer(), the first second left out),
 # Texts' time from making its fields to the next frame (the first drawn between), and pycairo's median milliseconds a frame.
 # COUNT, when set, is the number of objects of every scene (sprite growth).
@@ -12,7 +13,7 @@ build=${1:-build/release}
 seconds=${2:-20}
 threads=${3:-4}
 [ $# -ge 3 ] && shift 3 || shift $#
-scenes=${*:-Bitmaps Shapes Texts Tiles Filters}
+scenes=${*:-Bitmaps Shapes Texts Tiles Filters Circles}
 here=$(dirname "$0")
 player=$build/desktop/pennon
 [ -x "$player" ] || { echo "no $player: build it first" >&2; exit 1; }
@@ -39,6 +40,9 @@ for scene in $scenes; do
     cairo=none
     case $scene in Bitmaps | Shapes | Texts)
         cairo=$(/usr/bin/python3 "$here/programs/scenes.py" "$(echo "$scene" | tr A-Z a-z)" 120 ${COUNT:-} |
+            sed -n 's/^cairo: \([0-9.]*\) ms.*/\1/p') ;;
+    Circles)
+        cairo=$(/usr/bin/python3 "$here/../graphics_circles/programs/circles.py" 120 |
             sed -n 's/^cairo: \([0-9.]*\) ms.*/\1/p') ;;
     esac
     echo "$scene${COUNT:+ x$COUNT}: pennon $fps fps${first:+, fields made to next frame $first ms}; pycairo $cairo ms a frame (log $log)"

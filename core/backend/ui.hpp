@@ -58,8 +58,11 @@ public:
     virtual void load_device_font(const FontQuery& query, const RegisterFont& reg) = 0;
     // Whether text counts a device font as installed only when one of exactly that name exists.
     virtual bool installed_font_check() = 0;
-    // The device fonts that can stand for `query`, best first; each loaded on the way goes to `reg`.
+    // The device fonts that can stand for `query`, best first; each loaded on the way goes to `reg`. A host
+    // may answer faces it has not loaded: `load_sorted_device_font` loads one when text needs it.
     virtual std::vector<FontQuery> sort_device_fonts(const FontQuery& query, const RegisterFont& reg) = 0;
+    // A face a sort answered without loading it, handed to `reg`.
+    virtual void load_sorted_device_font(const FontQuery& face, const RegisterFont& reg) { (void)face, (void)reg; }
     // Kept with these answers: false for the null backend, true for the desktop.
     virtual bool device_font_query_spare() = 0;
     virtual GlyphRelease font_glyph_release() = 0;

@@ -156,6 +156,10 @@ private:
 
     std::optional<pennon_render::ShapeHandle> render_handle_;
     std::optional<SlicedEntry> sliced_handle_;
+    // Registrations in a row that made a new shape (none drew the last one
+    // again): from kTransientAfter on, the shape is registered as transient.
+    std::uint8_t remade_in_a_row_ = 0;
+    static constexpr std::uint8_t kTransientAfter = 3;
     Rect shape_bounds_;
     Rect edge_bounds_;
     std::vector<DrawingPath> paths_;

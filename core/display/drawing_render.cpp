@@ -152,10 +152,17 @@ void release_if_huge(DistilledShape& shape) {
 std::optional<pennon_render::ShapeHandle> Drawing::register_or_replace(pennon_render::RenderBackend& backend,
                                                                        const RegisterShape& register_shape) {
     if (is_empty_) return std::nullopt;
-    if (render_handle_ && *render_handle_ && !(*render_handle_)->needs_remaking()) return *render_handle_;
+    if (render_handle_ && *render_handle_ && !(*render_handle_)->needs_remaking()) {
+        remade_in_a_row_ = 0;
+        return *render_handle_;
+    }
+    if (remade_in_a_row_ < kTransientAfter) ++remade_in_a_row_;
+    const bool transient = remade_in_a_row_ >= kTransientAfter;
     DistillScratch& scratch = distill_scratch;
     if (scratch.busy) {
-        render_handle_ = register_shape(backend, distilled(), *this);
+        DistilledShape shape = distilled();
+        shape.transient = transient;
+        render_handle_ = register_shape(backend, shape, *this);
         return *render_handle_;
     }
     struct Release {
@@ -169,6 +176,7 @@ std::optional<pennon_render::ShapeHandle> Drawing::register_or_replace(pennon_re
     } release{scratch};
     scratch.busy = true;
     distill_into(scratch.shape);
+    scratch.shape.transient = transient;
     render_handle_ = register_shape(backend, scratch.shape, *this);
     return *render_handle_;
 }

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 #include <fmt/format.h>
+
+#include "base/try.hpp"
 
 namespace pennon_font {
 namespace {
@@ -89,12 +92,39 @@ void bound(GlyphPath& path) {
 
 }  // namespace
 
-struct FontFace::Ft {
+namespace {
+
+// One FreeType library for every face: setting one up costs its modules, and
+// a page of device fonts opens dozens of faces. Faces are used on one thread
+// each; only opening and closing one touches the library, under its lock.
+struct FreeTypeLibrary {
     FT_Library lib = nullptr;
+    std::mutex lock;
+    ~FreeTypeLibrary() {
+        if (lib) FT_Done_FreeType(lib);
+    }
+};
+
+std::expected<std::shared_ptr<FreeTypeLibrary>, FaceError> shared_library() {
+    static std::mutex made_lock;
+    static std::shared_ptr<FreeTypeLibrary> made;
+    std::lock_guard hold(made_lock);
+    if (made) return made;
+    auto l = std::make_shared<FreeTypeLibrary>();
+    if (auto e = FT_Init_FreeType(&l->lib)) return std::unexpected(reader_error(e));
+    made = l;
+    return made;
+}
+
+}  // namespace
+
+struct FontFace::Ft {
+    std::shared_ptr<FreeTypeLibrary> library;  // outlives the face, whichever static goes first
     FT_Face face = nullptr;
     ~Ft() {
-        if (face) FT_Done_Face(face);
-        if (lib) FT_Done_FreeType(lib);
+        if (!face) return;
+        std::lock_guard hold(library->lock);
+        FT_Done_Face(face);
     }
 };
 
@@ -115,10 +145,13 @@ std::expected<std::shared_ptr<FontFace>, FaceError> FontFace::open(FontFileData 
     // FreeType reads a face index beyond 16 bits as a named instance.
     if (font_index > 0xFFFF) return std::unexpected(reader_error(FT_Err_Invalid_Argument));
     auto ft = std::make_unique<Ft>();
-    if (auto e = FT_Init_FreeType(&ft->lib)) return std::unexpected(reader_error(e));
-    if (auto e = FT_New_Memory_Face(ft->lib, data->data(), static_cast<FT_Long>(data->size()),
-                                    static_cast<FT_Long>(font_index), &ft->face))
-        return std::unexpected(reader_error(e));
+    ft->library = PENNON_TRY(shared_library());
+    {
+        std::lock_guard hold(ft->library->lock);
+        if (auto e = FT_New_Memory_Face(ft->library->lib, data->data(), static_cast<FT_Long>(data->size()),
+                                        static_cast<FT_Long>(font_index), &ft->face))
+            return std::unexpected(reader_error(e));
+    }
     FT_Face face = ft->face;
     if (!FT_IS_SFNT(face)) return std::unexpected(FaceError{FaceError::Kind::NotSfnt, 0});
     auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));

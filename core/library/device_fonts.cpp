@@ -71,8 +71,8 @@ std::optional<pennon_core::CjkHint> hint_of(std::uint8_t script_class) {
 }  // namespace
 
 void DeviceFontCaches::trace(pennon_gc::Tracer& t) const {
-    for (const auto& [q, list] : sorted)
-        for (const auto& f : list) t.visit(f);
+    for (const auto& [q, s] : sorted)
+        for (const auto& f : s.loaded) t.visit(f);
     for (const auto& [k, list] : fallback_fonts)
         for (const auto& f : list) t.visit(f);
 }
@@ -133,17 +133,71 @@ bool DeviceFonts::has_exact_device_font(const std::string& name, bool bold, bool
 
 std::vector<Gc<Font>> DeviceFonts::get_or_sort_device_fonts(const std::string& name, bool bold, bool italic) {
     const FontQuery query = device_query(name, bold, italic);
-    if (auto it = caches().sorted.find(query); it != caches().sorted.end()) return it->second;
+    if (auto it = caches().sorted.find(query); it != caches().sorted.end()) return it->second.loaded;
     const auto candidates = ui_.sort_device_fonts(host_query(query), register_callback());
-    std::vector<Gc<Font>> result;
-    for (const auto& c : candidates)
-        if (auto f = library_.device_fonts().get(device_query(c.name, c.bold, c.italic))) result.push_back(*f);
-    if (result.empty()) {
-        if (auto f = get_or_load_exact_device_font(query)) result.push_back(*f);
-        else if (auto g = library_.device_fonts().find(query)) result.push_back(*g);
+    // What the host registered on the way stands in rank until the first it
+    // did not; the first that loads is loaded now, the rest when a character
+    // needs them.
+    DeviceFontCaches::Sorted sorted;
+    std::size_t next = 0;
+    for (; next < candidates.size(); ++next) {
+        const auto& c = candidates[next];
+        auto f = library_.device_fonts().get(device_query(c.name, c.bold, c.italic));
+        if (!f && sorted.loaded.empty()) {
+            ui_.load_sorted_device_font(c, register_callback());
+            f = library_.device_fonts().get(device_query(c.name, c.bold, c.italic));
+            if (!f) continue;
+        }
+        if (!f) break;
+        sorted.loaded.push_back(*f);
     }
-    caches().sorted.emplace(query, result);
-    return result;
+    sorted.waiting.assign(candidates.begin() + static_cast<std::ptrdiff_t>(next), candidates.end());
+    if (sorted.loaded.empty()) {
+        if (auto f = get_or_load_exact_device_font(query)) sorted.loaded.push_back(*f);
+        else if (auto g = library_.device_fonts().find(query)) sorted.loaded.push_back(*g);
+    }
+    if (!sorted.waiting.empty()) ++caches().sorts_waiting;
+    return caches().sorted.emplace(query, std::move(sorted)).first->second.loaded;
+}
+
+std::optional<std::vector<Gc<Font>>> DeviceFonts::load_sorted_for_text(std::span<const Font* const> loaded,
+                                                                       const pennon_wstr::WStr& text) {
+    auto& caches = this->caches();
+    if (caches.sorts_waiting == 0 || loaded.empty()) return std::nullopt;
+    auto same = [&](const DeviceFontCaches::Sorted& s) {
+        if (s.waiting.empty() || s.loaded.size() != loaded.size()) return false;
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            if (s.loaded[i].get() != loaded[i]) return false;
+        return true;
+    };
+    auto it = std::find_if(caches.sorted.begin(), caches.sorted.end(), [&](const auto& e) { return same(e.second); });
+    if (it == caches.sorted.end()) return std::nullopt;
+    auto& s = it->second;
+    const std::size_t before = s.loaded.size();
+    auto covered = [&](char32_t c) {
+        return std::any_of(s.loaded.begin(), s.loaded.end(), [&](Gc<Font> f) { return f->has_glyph_for_char(c); });
+    };
+    std::size_t taken = 0;
+    for_each_char(text, [&](char32_t c) {
+        // Breaks and controls are laid out, not drawn from a font.
+        if (c < 0x20 || covered(c)) return true;
+        while (taken < s.waiting.size()) {
+            const auto& q = s.waiting[taken++];
+            auto f = library_.device_fonts().get(device_query(q.name, q.bold, q.italic));
+            if (!f) {
+                ui_.load_sorted_device_font(q, register_callback());
+                f = library_.device_fonts().get(device_query(q.name, q.bold, q.italic));
+            }
+            if (!f || contains(s.loaded, *f)) continue;
+            s.loaded.push_back(*f);
+            if ((*f)->has_glyph_for_char(c)) break;
+        }
+        return taken < s.waiting.size();
+    });
+    s.waiting.erase(s.waiting.begin(), s.waiting.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (s.waiting.empty()) --caches.sorts_waiting;
+    if (s.loaded.size() == before) return std::nullopt;
+    return s.loaded;
 }
 
 std::vector<Gc<Font>> DeviceFonts::default_font(pennon_core::DefaultFont font, bool bold, bool italic) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -39,7 +40,15 @@ struct FontSet {
 struct DeviceFontCaches {
     // Exact queries already sent to the host: each is sent once.
     std::unordered_set<FontQuery, FontQueryHash> requested;
-    std::unordered_map<FontQuery, std::vector<pennon_gc::Gc<Font>>, FontQueryHash> sorted;
+    // A sort's answer: the fonts loaded, best first, then the faces not yet
+    // loaded, in their rank (each waits for a character the ones before lack).
+    struct Sorted {
+        std::vector<pennon_gc::Gc<Font>> loaded;
+        std::vector<pennon_core::FontQuery> waiting;
+    };
+    std::unordered_map<FontQuery, Sorted, FontQueryHash> sorted;
+    // How many sorts have faces waiting.
+    std::size_t sorts_waiting = 0;
     // Fonts that supplied missing characters before, by (bold, italic, script class).
     std::map<std::tuple<bool, bool, std::uint8_t>, std::vector<pennon_gc::Gc<Font>>> fallback_fonts;
     // (character, bold, italic) the host had no fallback for.
@@ -72,6 +81,11 @@ public:
     // The set widened by fonts of the host that have the text's characters the
     // set lacks; the given set when nothing was added.
     FontSet with_char_fallbacks(const FontSet& set, const pennon_wstr::WStr& text, bool bold, bool italic);
+    // For fonts a sort answered (`loaded`, all it has loaded), the sort's
+    // faces loaded further in rank until each character of the text that one
+    // of them has is covered; none when nothing was loaded.
+    std::optional<std::vector<pennon_gc::Gc<Font>>> load_sorted_for_text(std::span<const Font* const> loaded,
+                                                                         const pennon_wstr::WStr& text);
 
 private:
     pennon_core::RegisterFont register_callback();

@@ -53,15 +53,25 @@ pennon_text::FontSet LibraryLayoutContext::with_char_fallbacks(const pennon_text
     // Fallbacks are device fonts for a device main font; find the main font's
     // arena handle among the device fonts the library keeps.
     if (!ui_ || set.main()->type != pennon_font::FontType::Device) return set;
+    DeviceFonts fonts(library_, *ui_);
+    // A sorted set's faces that wait for a character come first, in rank.
+    std::vector<const pennon_font::Font*> sorted{set.main()};
+    sorted.insert(sorted.end(), set.fallbacks().begin(), set.fallbacks().end());
+    std::optional<pennon_text::FontSet> ranked;
+    if (auto more = fonts.load_sorted_for_text(sorted, text)) {
+        const auto all = pointers(*more);
+        ranked.emplace(all.front(), std::vector<const pennon_font::Font*>(all.begin() + 1, all.end()), set.windows());
+    }
+    const pennon_text::FontSet& base = ranked ? *ranked : set;
     auto main = library_.device_fonts().find(
-        FontQuery{pennon_font::FontType::Device, set.main()->descriptor}.with_style(bold, italic));
-    if (!main || main->get() != set.main()) return set;
+        FontQuery{pennon_font::FontType::Device, base.main()->descriptor}.with_style(bold, italic));
+    if (!main || main->get() != base.main()) return base;
     FontSet lib_set{*main, {}};
-    FontSet widened = DeviceFonts(library_, *ui_).with_char_fallbacks(lib_set, text, bold, italic);
-    if (widened.fallbacks.empty()) return set;
-    std::vector<const pennon_font::Font*> fallbacks = set.fallbacks();
+    FontSet widened = fonts.with_char_fallbacks(lib_set, text, bold, italic);
+    if (widened.fallbacks.empty()) return base;
+    std::vector<const pennon_font::Font*> fallbacks = base.fallbacks();
     for (const auto& f : widened.fallbacks) fallbacks.push_back(f.get());
-    return pennon_text::FontSet(set.main(), std::move(fallbacks), set.windows());
+    return pennon_text::FontSet(base.main(), std::move(fallbacks), base.windows());
 }
 
 }  // namespace pennon_library

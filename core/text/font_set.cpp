@@ -64,11 +64,12 @@ std::optional<FontSet> FontSet::from_device_fonts(const std::vector<const Font*>
     return FontSet(fonts.front(), std::vector<const Font*>(fonts.begin() + 1, fonts.end()), windows);
 }
 
-FontSet FontSet::new_empty_font(const std::string& name, bool bold, bool italic, FontType type) {
+FontSet FontSet::new_empty_font(const std::string& name, bool bold, bool italic, FontType type,
+                                std::optional<WindowsMetrics> windows) {
     auto font =
         std::make_shared<Font>(Font::without_glyphs(pennon_font::FontDescriptor::from_parts(name, bold, italic), type));
     font->has_layout = true;
-    FontSet set(font.get(), {}, std::nullopt);
+    FontSet set(font.get(), {}, windows);
     set.owned_ = std::move(font);
     return set;
 }
@@ -189,6 +190,22 @@ const char* default_font_name(pennon_core::DefaultFont kind) noexcept {
         case D::JapaneseMincho: return "JapaneseMincho";
     }
     return "Sans";
+}
+
+std::optional<FontSet> empty_text_font(const TextSpan& span, FontType type, float device_scale_y,
+                                       float device_scale_length, ResolveFlags& flags) {
+    if (type != FontType::Device) return std::nullopt;
+    const std::string name = utf8_of(span.font.get());
+    const std::string first(pennon::trim_ascii_space(std::string_view(name).substr(0, name.find(','))));
+    const auto family = pennon_font::windows_family_of(first);
+    if (!family) return std::nullopt;
+    const std::size_t style = (span.bold ? 1 : 0) + (span.italic ? 2 : 0);
+    const pennon_font::WindowsFace* face = pennon_font::FAMILIES[*family][style];
+    if (!face) return std::nullopt;
+    flags.uses_device_font = true;
+    flags.uses_windows_metrics = true;
+    return FontSet::new_empty_font(name, span.bold, span.italic, type,
+                                   WindowsMetrics{face, device_scale_y, device_scale_length});
 }
 
 FontSet resolve_font(LayoutContext& ctx, const TextSpan& span, FontType type, float device_scale_y,

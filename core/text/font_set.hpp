@@ -52,7 +52,8 @@ public:
     static std::optional<FontSet> from_device_fonts(const std::vector<const Font*>& fonts,
                                                     std::optional<WindowsMetrics> windows);
     // One font without glyphs: text takes no space and draws nothing.
-    static FontSet new_empty_font(const std::string& name, bool bold, bool italic, FontType type);
+    static FontSet new_empty_font(const std::string& name, bool bold, bool italic, FontType type,
+                                  std::optional<WindowsMetrics> windows = std::nullopt);
 
     const Font* main() const noexcept { return main_; }
     const std::vector<const Font*>& fallbacks() const noexcept { return fallbacks_; }
@@ -138,5 +139,13 @@ const char* default_font_name(pennon_core::DefaultFont kind) noexcept;
 // host's fonts through the span's comma-separated list and the defaults.
 FontSet resolve_font(LayoutContext& ctx, const TextSpan& span, FontType type, float device_scale_y,
                      float device_scale_length, ResolveFlags& flags);
+// The set for a device span of a text without characters, whose fonts give
+// nothing but its line's height: when the span's first name is a stock
+// Windows family, the family's metrics table has that height, and an empty
+// font stands for the fonts no lookup was made for (a script's new field is
+// laid out with its default font before it gets a format or a text). None
+// otherwise: the fonts are resolved.
+std::optional<FontSet> empty_text_font(const TextSpan& span, FontType type, float device_scale_y,
+                                       float device_scale_length, ResolveFlags& flags);
 
 }  // namespace pennon_text

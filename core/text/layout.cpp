@@ -154,6 +154,10 @@ LayoutBuilder::LayoutBuilder(LayoutContext& ctx, const LayoutParams& params, WSt
     : ctx_(ctx), params_(params), text_(text), width_(width) {}
 
 FontSet LayoutBuilder::resolve_font(const TextSpan& span) {
+    if (text_.is_empty())
+        if (auto set =
+                empty_text_font(span, params_.font_type, params_.device_scale_y, params_.device_scale_length, flags_))
+            return *std::move(set);
     return pennon_text::resolve_font(ctx_, span, params_.font_type, params_.device_scale_y, params_.device_scale_length,
                                      flags_);
 }

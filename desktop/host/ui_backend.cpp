@@ -150,6 +150,11 @@ std::vector<pennon_core::FontQuery> DesktopUiBackend::sort_device_fonts(const pe
     return fonts().sort_device_fonts(query, reg);
 }
 
+void DesktopUiBackend::load_sorted_device_font(const pennon_core::FontQuery& face,
+                                               const pennon_core::RegisterFont& reg) {
+    fonts().load_sorted_device_font(face, reg);
+}
+
 std::optional<pennon_core::FontQuery> DesktopUiBackend::load_fallback_font_for_char(
     const pennon_core::FontQuery& query, char32_t c, std::optional<pennon_core::CjkHint> hint,
     const pennon_core::RegisterFont& reg) {

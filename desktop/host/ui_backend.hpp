@@ -73,6 +73,7 @@ public:
     bool installed_font_check() override { return false; }
     std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery& query,
                                                           const pennon_core::RegisterFont& reg) override;
+    void load_sorted_device_font(const pennon_core::FontQuery& face, const pennon_core::RegisterFont& reg) override;
     bool device_font_query_spare() override { return true; }
     pennon_core::GlyphRelease font_glyph_release() override { return pennon_core::GlyphRelease::Level2; }
     std::optional<pennon_core::FontQuery> load_fallback_font_for_char(char32_t c,

@@ -197,7 +197,7 @@ TEST_F(FontDbTest, TheSortedSearchSkipsCffFaces) {
     EXPECT_FALSE(answer.empty());
     for (const auto& q : answer) EXPECT_EQ(q.name.find("Noto Sans CJK"), std::string::npos) << q.name;
     EXPECT_FALSE(logs.starting("Skipping font 'Noto Sans CJK JP").empty());
-    EXPECT_EQ(got.size(), answer.size());
+    EXPECT_TRUE(got.empty());  // faces load when asked for
 }
 
 }  // namespace

@@ -105,17 +105,23 @@ TEST_F(SystemFontsTest, ExactLoadsMatchAnyCaseAndKeepTheQuerysName) {
     EXPECT_EQ(got.size(), 2u);
 }
 
-TEST_F(SystemFontsTest, SortingRegistersEachFaceOnceButListsItEveryTime) {
+TEST_F(SystemFontsTest, SortingLoadsNoFaceAndEachAnsweredFaceLoadsOnce) {
     std::vector<pennon_core::FontDefinition> got;
     auto reg = [&](pennon_core::FontDefinition d) { got.push_back(std::move(d)); };
     auto first = fonts.sort_device_fonts({"DejaVu Sans", false, false}, reg);
-    ASSERT_FALSE(first.empty());
+    ASSERT_GE(first.size(), 2u);
     EXPECT_EQ(first[0].name, "DejaVu Sans");
-    const auto registered = got.size();
-    EXPECT_EQ(registered, first.size());
+    EXPECT_TRUE(got.empty());
+    for (const auto& q : {first[1], first[0], first[1]}) fonts.load_sorted_device_font(q, reg);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].name, first[1].name);
+    EXPECT_EQ(got[1].name, "DejaVu Sans");
+    ASSERT_TRUE(got[1].data);
+    EXPECT_FALSE(got[1].data->empty());
+    fonts.load_sorted_device_font({"Not Answered", false, false}, reg);
     auto second = fonts.sort_device_fonts({"DejaVu Sans", false, false}, reg);
     EXPECT_EQ(second.size(), first.size());
-    EXPECT_EQ(got.size(), registered);
+    EXPECT_EQ(got.size(), 2u);
 
     LogLines log(kFontFallbackTestTarget);
     EXPECT_TRUE(fonts.sort_device_fonts({std::string("Bad\0Name", 8), false, false}, reg).empty());
@@ -136,7 +142,11 @@ TEST_F(SystemFontsTest, TheSortAnswersWithTheDatabasesFaces) {
     ASSERT_EQ(sorted.size(), 2u);
     EXPECT_EQ(sorted[0].name, "DejaVu Serif Bold");
     EXPECT_EQ(sorted[1].name, "DejaVu Serif");
-    EXPECT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got.empty());
+    for (const auto& q : sorted) mine.load_sorted_device_font(q, reg);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got[0].bold);
+    EXPECT_FALSE(got[1].bold);
 }
 
 TEST_F(SystemFontsTest, AMissingCharacterIsSearchedForOnceAStyle) {

@@ -32,6 +32,7 @@ public:
                                               pennon_render::BitmapSource& b) override {
         ++shapes;
         last_paths = s.paths.size();
+        transient.push_back(s.transient);
         return NullRenderer::register_shape(s, b);
     }
     pennon_render::ShapeHandle register_shape_with_scale(const pennon_render::DistilledShape& s,
@@ -44,6 +45,7 @@ public:
     int sliced = 0;
     std::size_t last_paths = 0;
     std::vector<float> scales;
+    std::vector<bool> transient;  // of each plain registration
 };
 
 struct BoundsCase {
@@ -225,6 +227,28 @@ void draw_figures(Drawing& d, int fills, std::int32_t size) {
 // A drawing cleared and drawn again, and drawings registered one after
 // another, reuse buffers: each registration sees exactly what a drawing of
 // its own, never drawn before, gives.
+// A drawing remade at each of three drawings in a row registers its shape as
+// transient until a drawing draws the last shape again.
+TEST(Drawing, ADrawingRemadeAtEveryDrawingRegistersTransientShapes) {
+    CountingRenderer backend;
+    pennon_render::TransformStack transforms;
+    pennon_render::CommandList list;
+    Drawing d;
+    auto remake = [&](std::int32_t x) {
+        d.clear();
+        d.new_fill(red(), std::nullopt);
+        d.draw_command(DrawCommand::line_to(x, 0));
+        d.draw_command(DrawCommand::line_to(x, 100));
+        d.render(backend, list, transforms);
+    };
+    for (std::int32_t f = 0; f < 5; ++f) remake(100 + f);
+    d.render(backend, list, transforms);  // drawn again unchanged
+    remake(200);
+    remake(201);
+    remake(202);
+    EXPECT_EQ(backend.transient, (std::vector<bool>{false, false, true, true, true, false, false, true}));
+}
+
 TEST(Drawing, RedrawnDrawingsRegisterWhatFreshOnesDo) {
     struct Case {
         const char* name;

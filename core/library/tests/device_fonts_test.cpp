@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
         ++sorts;
         return fonts.sort_device_fonts(q, reg);
     }
+    void load_sorted_device_font(const pennon_core::FontQuery& q, const pennon_core::RegisterFont& reg) override {
+        ++sorted_loads;
+        fonts.load_sorted_device_font(q, reg);
+    }
     bool device_font_query_spare() override { return true; }
     std::optional<pennon_core::FontQuery> load_fallback_font_for_char(const pennon_core::FontQuery& q, char32_t c,
                                                                       std::optional<pennon_core::CjkHint> hint,
@@ -57,6 +62,7 @@ public:
     pennon_frontend::SystemFonts fonts;
     std::vector<pennon_core::FontQuery> loads;
     int sorts = 0;
+    int sorted_loads = 0;
     std::vector<char32_t> fallbacks;
 };
 
@@ -159,6 +165,56 @@ TEST_F(DeviceFontsTest, SortedFontsFollowFontconfigAndAreKeptPerQuery) {
         auto again = fonts.get_or_sort_device_fonts("dejavu sans", true, false);
         ASSERT_EQ(again.size(), list.size());
         EXPECT_TRUE(again[0] == list[0]);
+    });
+    EXPECT_EQ(ui.sorts, 1);
+}
+
+// The sort's first face is loaded at once; the others, in rank, only when a
+// character of the text lacks in the faces before them, and the answer is
+// the ranking's prefix the eager load would have searched.
+TEST_F(DeviceFontsTest, SortedFacesAfterTheFirstLoadWhenACharacterNeedsThem) {
+    SystemFontsUi ui;
+    const auto ranking = ui.fonts.sort_device_fonts({"DejaVu Sans", false, false}, [](pennon_core::FontDefinition) {});
+    auto droid = std::find_if(ranking.begin(), ranking.end(),
+                              [](const pennon_core::FontQuery& q) { return q.name == "Droid Sans Fallback"; });
+    ASSERT_NE(droid, ranking.end()) << "fonts-droid-fallback ranks after DejaVu";
+    const auto through_droid = static_cast<std::size_t>(droid - ranking.begin()) + 1;
+    ASSERT_LT(through_droid, ranking.size());
+    run(ui, [&](UpdateContext&, Library&, DeviceFonts& fonts) {
+        auto list = fonts.get_or_sort_device_fonts("DejaVu Sans", false, false);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0]->descriptor.name, "DejaVu Sans");
+        EXPECT_EQ(ui.sorted_loads, 1);
+        const std::vector<const Font*> first{list[0].get()};
+        struct Case {
+            const char* what;
+            const char* text;  // UTF-8
+            bool loads;
+        };
+        const Case cases[] = {
+            {"text the first face has", "n 42\r\u00e9", false},
+            {"a character only Droid has, after DejaVu's", "a\u4e2d", true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int before = ui.sorted_loads;
+            auto more = fonts.load_sorted_for_text(first, WString::from_utf8(c.text).as_wstr());
+            EXPECT_EQ(more.has_value(), c.loads);
+            if (!more) {
+                EXPECT_EQ(ui.sorted_loads, before);
+                continue;
+            }
+            ASSERT_EQ(more->size(), through_droid);
+            for (std::size_t i = 0; i < more->size(); ++i) EXPECT_EQ((*more)[i]->descriptor.name, ranking[i].name);
+            EXPECT_TRUE(more->back()->has_glyph_for_char(U'\u4e2d'));
+            // Loaded once: the sort's answer now holds them.
+            EXPECT_EQ(fonts.get_or_sort_device_fonts("DejaVu Sans", false, false).size(), through_droid);
+        }
+        std::vector<const Font*> now;
+        for (auto f : fonts.get_or_sort_device_fonts("DejaVu Sans", false, false)) now.push_back(f.get());
+        const int loads = ui.sorted_loads;
+        EXPECT_FALSE(fonts.load_sorted_for_text(now, WString::from_utf8("\u4e2d").as_wstr()));
+        EXPECT_EQ(ui.sorted_loads, loads);
     });
     EXPECT_EQ(ui.sorts, 1);
 }

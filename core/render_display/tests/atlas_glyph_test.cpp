@@ -369,6 +369,9 @@ public:
                                                           const pennon_core::RegisterFont& reg) override {
         return fonts_.sort_device_fonts(q, reg);
     }
+    void load_sorted_device_font(const pennon_core::FontQuery& q, const pennon_core::RegisterFont& reg) override {
+        fonts_.load_sorted_device_font(q, reg);
+    }
     bool device_font_query_spare() override { return true; }
 
 private:

@@ -163,6 +163,35 @@ TEST(FontResolution, DeviceLineHeightsFromTheWindowsTables) {
     }
 }
 
+// A device text without characters in a stock Windows family takes its
+// line's height from the family's table with no font looked up; the same
+// text with a character looks its fonts up and has that height too. Other
+// names are looked up as before.
+TEST(FontResolution, EmptyDeviceTextOfAWindowsFamilyLooksNoFontUp) {
+    LayoutParams p;
+    p.font_type = FontType::Device;
+    struct Case {
+        const char* name;
+        bool looks_up_when_empty;
+    };
+    const Case cases[] = {{"Times New Roman", false}, {"Arial", false}, {"DejaVu Sans", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext ctx;
+        Layout empty = lay_out(ctx, FormatSpans::from_text(W(""), format(c.name, 13)), 10000, p);
+        EXPECT_EQ(!ctx.device_asks.empty() || !ctx.default_asks.empty(), c.looks_up_when_empty);
+        Layout one = lay_out(ctx, FormatSpans::from_text(W("x"), format(c.name, 13)), 10000, p);
+        EXPECT_FALSE(ctx.device_asks.empty() && ctx.default_asks.empty());
+        ASSERT_EQ(empty.lines.size(), 1u);
+        ASSERT_EQ(one.lines.size(), 1u);
+        EXPECT_EQ(empty.lines[0].ascent, one.lines[0].ascent);
+        EXPECT_EQ(empty.lines[0].descent, one.lines[0].descent);
+        EXPECT_EQ(empty.lines[0].bounds.y_max, one.lines[0].bounds.y_max);
+        EXPECT_EQ(empty.uses_windows_metrics, one.uses_windows_metrics);
+        EXPECT_TRUE(empty.uses_device_font);
+    }
+}
+
 // Device advances are FreeType's unhinted advances rounded to whole pixels.
 TEST(AdvanceRule, DeviceAdvancesAreFreeTypesRoundedPixels) {
     TestContext ctx;

@@ -174,18 +174,24 @@ TEST(UiBackend, FontsComeFromTheSystemsFaces) {
     EXPECT_FALSE(got[0].data->empty());
     const auto sorted = ui->sort_device_fonts({"DejaVu Sans", false, false}, reg);
     ASSERT_FALSE(sorted.empty());
-    EXPECT_EQ(got.size(), 1 + sorted.size());
+    EXPECT_EQ(got.size(), 1u);  // a sorted face loads when asked for
+    ui->load_sorted_device_font(sorted[0], reg);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].name, sorted[0].name);
     EXPECT_TRUE(ui->sort_device_fonts({"DejaVu Sans", false, false}, reg).size() == sorted.size());
-    EXPECT_EQ(got.size(), 1 + sorted.size());
+    ui->load_sorted_device_font(sorted[0], reg);
+    EXPECT_EQ(got.size(), 2u);
     auto kana = ui->load_fallback_font_for_char({"x", false, false}, U'\u30a2', std::nullopt, reg);
     ASSERT_TRUE(kana);
     EXPECT_EQ(got.back().name, kana->name);
     // Another player's backend hands its faces over again.
     auto other = s.make(false);
     std::vector<pennon_core::FontDefinition> again;
-    auto other_sorted = other->sort_device_fonts({"DejaVu Sans", false, false},
-                                                 [&](pennon_core::FontDefinition d) { again.push_back(std::move(d)); });
-    EXPECT_EQ(again.size(), other_sorted.size());
+    auto reg_again = [&](pennon_core::FontDefinition d) { again.push_back(std::move(d)); };
+    auto other_sorted = other->sort_device_fonts({"DejaVu Sans", false, false}, reg_again);
+    ASSERT_FALSE(other_sorted.empty());
+    other->load_sorted_device_font(other_sorted[0], reg_again);
+    EXPECT_EQ(again.size(), 1u);
 }
 
 TEST(UiBackend, UnsupportedVideoOpensByTheMode) {

@@ -144,8 +144,9 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
                 data->seams.resize(position + 1);
                 data->seams[position] = codes[p];
             }
-            data->items.push_back(Item{Item::Fill{std::move(*built), bounds, std::make_shared<strata::KeptPath>(),
-                                                  path.winding_rule, std::move(*source)}});
+            auto kept = shape.transient ? nullptr : std::make_shared<strata::KeptPath>();
+            data->items.push_back(
+                Item{Item::Fill{std::move(*built), bounds, std::move(kept), path.winding_rule, std::move(*source)}});
         } else {
             const swf::types::LineStyle& line = *path.line_style;
             const float width = static_cast<float>(line.width.get()) / swf::Twips::kTwipsPerPixel;
@@ -175,6 +176,7 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
         }
     }
     data->id = next_id.fetch_add(1, std::memory_order_relaxed);
+    data->transient = shape.transient;
     data->summary = summary_of(data->items);
     return data;
 }

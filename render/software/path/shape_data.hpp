@@ -36,7 +36,8 @@ struct Item {
         raster::Path path;
         // min x, min y, max x, max y in shape pixels (left, top, right, bottom).
         raster::Rect bounds;
-        // New for every fill; never null.
+        // New for every fill; null in a transient shape, whose paths are
+        // built for each draw.
         std::shared_ptr<strata::KeptPath> kept;
         pennon_render::FillRule rule = pennon_render::FillRule::NonZero;
         PaintSource source;
@@ -105,6 +106,8 @@ public:
     } twin;
     std::uint64_t id = 0;
     ShapeSummary summary;
+    // Drawn once or twice and remade: nothing is kept for it (no kept paths, no kept strips).
+    bool transient = false;
     // Indexed by item position; only as long as the last item with codes.
     std::vector<SeamCodes> seams;
 

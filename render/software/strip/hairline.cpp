@@ -134,7 +134,16 @@ void pushed(const Contour& c, std::vector<PathEl>& out) {
 
 std::vector<PathEl> pushed_path(std::span<const std::uint8_t> seams, const raster::Path& path, double h) {
     std::vector<PathEl> out;
-    Contour c;
+    append_pushed_path(seams, path, h, out);
+    return out;
+}
+
+void append_pushed_path(std::span<const std::uint8_t> seams, const raster::Path& path, double h,
+                        std::vector<PathEl>& out) {
+    // The thread's contour keeps its room from one path to the next.
+    thread_local Contour c;
+    c.points.clear();
+    c.segments.clear();
     std::size_t verb = 0;
     for (const raster::Segment s : path.segments()) {
         const std::uint8_t code = verb < seams.size() ? seams[verb] : 0;
@@ -166,7 +175,17 @@ std::vector<PathEl> pushed_path(std::span<const std::uint8_t> seams, const raste
         c.segments.push_back(seg);
     }
     pushed(c, out);
-    return out;
+}
+
+void fill_path_once(std::span<const std::uint8_t> seams, const raster::Path& path, const std::array<double, 4>& linear,
+                    std::vector<PathEl>& out) {
+    out.clear();
+    if (seams.empty()) {
+        out.reserve(path.len());
+        append_path(path, pt, out);
+        return;
+    }
+    append_pushed_path(seams, path, half_pixel(scale_level(linear)), out);
 }
 
 std::vector<PathEl> plain_path(const raster::Path& path) {

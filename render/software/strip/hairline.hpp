@@ -41,6 +41,9 @@ struct Contour {
 void pushed(const Contour& contour, std::vector<PathEl>& out);
 // The fill's path with its seam edges pushed by at most h (seams: one code per verb).
 std::vector<PathEl> pushed_path(std::span<const std::uint8_t> seams, const raster::Path& path, double h);
+// The same, appended to `out`.
+void append_pushed_path(std::span<const std::uint8_t> seams, const raster::Path& path, double h,
+                        std::vector<PathEl>& out);
 // The fill's path as elements, untransformed.
 std::vector<PathEl> plain_path(const raster::Path& path);
 
@@ -64,5 +67,8 @@ void append_path(const raster::Path& path, const Map& map, std::vector<PathEl>& 
 // draw's scale level when the fill has seam codes (empty span: none).
 SharedPath kept_fill_path(std::span<const std::uint8_t> seams, const raster::Path& path,
                           const std::array<double, 4>& linear, KeptPath& kept);
+// The same path for a fill drawn once, built into `out` (cleared first) and kept nowhere.
+void fill_path_once(std::span<const std::uint8_t> seams, const raster::Path& path, const std::array<double, 4>& linear,
+                    std::vector<PathEl>& out);
 
 }  // namespace pennon_render_software::strata

@@ -403,6 +403,14 @@ void SDraw::draw_fill(const ShapeData& shape, std::size_t i, const Item::Fill& f
     const std::span<const std::uint8_t> codes = shape.seams_of(i);
     const bool seams =
         !codes.empty() && ct.a_add >= 0 && ct.a_multiply.get() >= 256 && quality != 0 && !run_layer && FRAME;
+    if (!fill.kept) {
+        // A transient shape: no kept strips to look for, nothing to keep.
+        thread_local std::vector<PathEl> once;
+        fill_path_once(seams ? codes : std::span<const std::uint8_t>{}, fill.path, {d.c[0], d.c[1], d.c[2], d.c[3]},
+                       once);
+        ctx.fill_path(once);
+        return;
+    }
     const auto key = static_cast<std::uint32_t>(i) | (seams ? 1u << 29 : 0u);
     const strip_cache::Ticket ticket = kept(shape.id, key, m);
     if (ticket.outcome == strip_cache::Outcome::Found) {
@@ -423,7 +431,8 @@ void SDraw::draw_fill(const ShapeData& shape, std::size_t i, const Item::Fill& f
 
 void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Stroke& stroke, const pr::Matrix& m,
                         const Affine& d, const Affine& p, const StrokeWidths& wd) {
-    const strip_cache::Ticket ticket = kept(shape.id, static_cast<std::uint32_t>(i), m);
+    const strip_cache::Ticket ticket =
+        shape.transient ? strip_cache::Ticket{} : kept(shape.id, static_cast<std::uint32_t>(i), m);
     if (ticket.outcome == strip_cache::Outcome::Found) {
         ctx.transform = Affine::identity();
         ctx.paint_transform = d * p;

@@ -3,6 +3,7 @@
 // the run links of command lists.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -226,6 +227,56 @@ TEST_F(Front, StripCacheOnOrOffGivesTheSameBytes) {
     EXPECT_EQ(counts->lookups.load(), 16u);
     EXPECT_EQ(counts->stores.load(), 4u);
     EXPECT_EQ(counts->hits.load(), 8u);
+}
+
+// The shapes as a drawing remade every frame registers them: fills without
+// kept paths, the shape transient. The first fill's right-hand edges are a
+// seam, pushed at each draw.
+std::vector<std::shared_ptr<prs::ShapeData>> remade(const std::vector<std::shared_ptr<prs::ShapeData>>& kept) {
+    static std::atomic<std::uint64_t> ids{1u << 24};
+    std::vector<std::shared_ptr<prs::ShapeData>> out;
+    for (const auto& k : kept) {
+        auto s = std::make_shared<prs::ShapeData>();
+        s->items = k->items;
+        for (auto& item : s->items)
+            if (auto* f = std::get_if<prs::Item::Fill>(&item.value)) f->kept.reset();
+        s->id = ids.fetch_add(1);
+        s->summary = k->summary;
+        s->seams = k->seams;
+        s->transient = true;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// Drawn transient, kept (strips and paths reused from frame to frame) or with
+// the strip cache shed: the same bytes, and a transient shape leaves no
+// strips and no paths behind.
+TEST_F(Front, TransientShapesDrawTheKeptShapesBytesAndKeepNothing) {
+    auto s = st::Strata::new_();
+    auto kept = shapes();
+    {
+        const auto& first = *kept[0]->items[0].fill();
+        auto codes = std::make_shared<std::vector<std::uint8_t>>(first.path.len(), std::uint8_t{0});
+        for (std::size_t i = 1; i < codes->size(); i += 2) (*codes)[i] = 200;
+        kept[0]->seams = {codes};
+    }
+    scache::set_short(true);
+    const auto plain = record_and_draw(s, scene(kept)).px;
+    scache::set_short(false);
+    const std::size_t paths_before = st::kept_path_count();
+    for (int f = 0; f < 3; ++f) {
+        scache::end_frame();
+        EXPECT_TRUE(record_and_draw(s, scene(remade(kept))).px == plain) << "frame " << f;
+    }
+    st::hand_over_kept_paths();
+    EXPECT_EQ(scache::stats().kept_entries, 0u);
+    EXPECT_EQ(st::kept_path_count(), paths_before);
+    for (int f = 0; f < 3; ++f) {
+        scache::end_frame();
+        EXPECT_TRUE(record_and_draw(s, scene(kept)).px == plain) << "kept, frame " << f;
+    }
+    EXPECT_EQ(scache::stats().kept_entries, 4u);
 }
 
 // A part of a picture far from its corner, cut out of the middle of a
