@@ -87,6 +87,7 @@ bool entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version)
         return false;
     const auto kind = c.display.kind();
     if (kind != pennon_display::Kind::MovieClip && kind != pennon_display::Kind::Avm1Button) return true;
+    if (!(c.display.base().marks & pennon_display::mark_bit::MAY_HAVE_CHILDREN)) return true;
     const auto& children = c.display.as<pennon_display::ContainerRecord>()->children;
     if (children.depth_list.empty() && children.render_list_ref().empty()) return true;
     return !dops::child_by_name(c.display, name, a.swf_version() >= 7);
