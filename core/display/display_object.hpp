@@ -100,6 +100,16 @@ inline constexpr std::uint32_t IN_REMOVAL = 1u << 29;
 inline constexpr std::uint32_t DRAWN_FROM_HELD = 1u << 30;
 }  // namespace flag
 
+// Bits of the mark byte: set by the only gates that may give an object what
+// they name and never cleared, so that a script's display-property access
+// on an object without them touches neither the rare part nor a child list.
+namespace mark_bit {
+// container_write was asked for the object's children.
+inline constexpr std::uint8_t MAY_HAVE_CHILDREN = 1u << 0;
+// avm1_text_field_bindings_mut was asked for the object's bindings.
+inline constexpr std::uint8_t MAY_HAVE_BINDINGS = 1u << 1;
+}  // namespace mark_bit
+
 enum class BoundsMode : std::uint8_t { Content = 0, Measure = 1, Edges = 2 };
 
 namespace hit {
@@ -273,6 +283,7 @@ struct DisplayObjectBase {
     std::uint8_t capture_state = 0;
     bool timeline_jumped = false;
     std::uint8_t blend_mode = 0;
+    std::uint8_t marks = 0;
     // The movie the object belongs to.
     SwfMovie movie;
     Kind kind;

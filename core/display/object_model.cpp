@@ -95,7 +95,9 @@ const ChildContainer* container_of(const DisplayObject& o) noexcept {
 
 ChildContainer& container_write(pennon_gc::Mutation& mc, const DisplayObject& o) {
     if (!o.is_container()) pennon::panic("not a container");
-    return o.as<ContainerRecord>().write(mc).children;
+    auto& record = o.as<ContainerRecord>().write(mc);
+    record.marks |= mark_bit::MAY_HAVE_CHILDREN;
+    return record.children;
 }
 
 // --- stage ---
@@ -325,14 +327,16 @@ bool carries_text_field_bindings(Kind k) noexcept {
 }  // namespace
 
 const std::vector<TextFieldBinding>* avm1_text_field_bindings(const DisplayObject& o) {
-    if (!carries_text_field_bindings(o.kind())) return nullptr;
+    if (!carries_text_field_bindings(o.kind()) || !(o.base().marks & mark_bit::MAY_HAVE_BINDINGS)) return nullptr;
     const auto* rare = o.base().rare_or_null();
     return rare && !rare->text_field_bindings.empty() ? &rare->text_field_bindings : nullptr;
 }
 
 std::vector<TextFieldBinding>* avm1_text_field_bindings_mut(pennon_gc::Mutation& mc, const DisplayObject& o) {
     if (!carries_text_field_bindings(o.kind())) return nullptr;
-    return &o.base_write(mc).rare_mut().text_field_bindings;
+    auto& b = o.base_write(mc);
+    b.marks |= mark_bit::MAY_HAVE_BINDINGS;
+    return &b.rare_mut().text_field_bindings;
 }
 
 }  // namespace pennon_display

@@ -3,7 +3,7 @@
 // written out once each (read from the bytes by the general actions), with
 // positions stored as numbers, text and NaN, and with what the entry must
 // notice changed between passes: a child taking the
-// name, a setter added on MovieClip's prototype, a watcher, a clip removed
+// name, a text field bound to it, a setter added on MovieClip's prototype, a watcher, a clip removed
 // or renamed while an array holds it.
 #include "core/avm1/tests/clip_player.hpp"
 
@@ -33,6 +33,9 @@ const std::string kPass = R"(
     line = line + q._xscale + " ";
     if (i == 6) c._name = "k3";
     line = line + all[i % 3]._name + "," + typeof all[i % 3]._x + " ";
+    if (i == 1) { q.createTextField("tf", 4, 0, 0, 50, 20); q.tf.variable = "_x"; }
+    q._x = i * 3;
+    line = line + "[" + q.tf.text + "] ";
 )";
 
 std::string traces(const std::string& frame_script) {
@@ -66,6 +69,10 @@ TEST(Avm1DisplayMembers, LoopsReadAndStoreAsTheGeneralActionsDo) {
     EXPECT_NE(expected.find("30:movieclip:88:75:k "), std::string::npos) << expected;
     EXPECT_NE(expected.find(" 0:number:45:15:k2 undefined "), std::string::npos) << expected;
     // Text converted, NaN leaving the position as it was.
+    // The field bound to "_x" follows the stores from the pass that binds it
+    // (until the prototype's setter takes them).
+    EXPECT_NE(expected.find("[3] "), std::string::npos) << expected;
+    EXPECT_NE(expected.find("[6] "), std::string::npos) << expected;
     for (const char* part : {" 1 7 k,", " 2 7 z,", " 7.5 y,"})
         EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
     EXPECT_EQ(traces(looped), expected);
