@@ -245,8 +245,7 @@ std::optional<MovieClipReference> reference_from_object(Activation& a, Object ob
     const auto clip_obj = script_object_of(*clip);
     if (!clip_obj) return std::nullopt;
     const auto path = dops::path(*clip);
-    return MovieClipReference::make(a.gc(), AvmString::make(a.gc(), path.as_wstr()), *clip_obj, clip->erase(),
-                                    static_cast<uint8_t>(clip->kind()));
+    return MovieClipReference::make(a.gc(), AvmString::make(a.gc(), path.as_wstr()), *clip_obj);
 }
 
 namespace {
@@ -299,11 +298,7 @@ std::optional<ResolvedClip> resolve_reference(Activation& a, MovieClipReference 
         if (!*cached) return std::nullopt;
         return ResolvedClip{ref.cached(), true, **cached};
     }
-    if (ref.cached()) {
-        auto& data = ref.data().write(a.gc());
-        data.cached = Object();
-        data.display = {};
-    }
+    if (ref.cached()) ref.data().write(a.gc()).cached = Object();
     const auto found = walk_reference_path(a, ref.path(), true);
     if (!found) return std::nullopt;
     return ResolvedClip{object_or_bare(a, *found), false, *found};

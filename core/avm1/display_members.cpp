@@ -35,16 +35,15 @@ bool clip_resolved(Activation& a, const Value& receiver, Clip& out);
     if (receiver.is_movie_clip() && a.swf_version() >= 6) [[likely]] {
         // From SWF 6 a reference's own clip is its cached object's while that
         // clip is on the display list: taken here without the path's steps.
-        // The record kept in the reference is the object's while the object
-        // still holds it: loaded beside the object, not after it.
-        const MovieClipReferenceData& r = *receiver.get_movie_clip().data();
-        if (r.display && r.cached && r.cached.ptr()->native.handle == r.display) {
-            const DisplayObject d(static_cast<pennon_display::Kind>(r.display_kind),
-                                  r.display.downcast_unchecked<pennon_display::DisplayObjectBase>());
-            if (!d.base().has(dops::flag::AVM1_REMOVED)) [[likely]] {
-                out.object = r.cached;
-                out.display = d;
-                return true;
+        if (const Object cached = receiver.get_movie_clip().cached()) {
+            const NativeObject& n = cached.ptr()->native;
+            if (n.is_display_object() && n.handle) {
+                const DisplayObject d = DisplayObject::from_erased(n.handle);
+                if (!d.base().has(dops::flag::AVM1_REMOVED)) [[likely]] {
+                    out.object = cached;
+                    out.display = d;
+                    return true;
+                }
             }
         }
     }

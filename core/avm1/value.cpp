@@ -16,10 +16,8 @@
 
 namespace pennon_core::avm1 {
 
-MovieClipReference MovieClipReference::make(pennon_gc::Mutation& mc, AvmString path, Object cached,
-                                            pennon_gc::GcErased display, uint8_t display_kind) {
-    return MovieClipReference(
-        mc.alloc<MovieClipReferenceData>(MovieClipReferenceData{path, cached, display, display_kind}));
+MovieClipReference MovieClipReference::make(pennon_gc::Mutation& mc, AvmString path, Object cached) {
+    return MovieClipReference(mc.alloc<MovieClipReferenceData>(MovieClipReferenceData{path, cached}));
 }
 
 int32_t f64_to_i32(double n) noexcept { return static_cast<int32_t>(f64_to_u32(n)); }

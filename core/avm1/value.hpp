@@ -27,12 +27,6 @@ struct MovieClipReferenceData {
     AvmString path;
     // The clip's script object when the reference was made (may be stale).
     Object cached;
-    // That object's display record and the record's kind, kept here so that
-    // a script's access reaches the record without waiting on the object.
-    // Only used while the object still holds that record (which the object
-    // keeps alive, so this copy is not traced).
-    pennon_gc::GcErased display;
-    uint8_t display_kind = 0;
     void trace(pennon_gc::Tracer& t) const {
         t.visit(path);
         cached.trace(t);
@@ -43,8 +37,7 @@ class MovieClipReference {
 public:
     MovieClipReference() noexcept = default;
     explicit MovieClipReference(pennon_gc::Gc<MovieClipReferenceData> d) noexcept : data_(d) {}
-    static MovieClipReference make(pennon_gc::Mutation& mc, AvmString path, Object cached = {},
-                                   pennon_gc::GcErased display = {}, uint8_t display_kind = 0);
+    static MovieClipReference make(pennon_gc::Mutation& mc, AvmString path, Object cached = {});
     AvmString path() const noexcept { return data_->path; }
     Object cached() const noexcept { return data_->cached; }
     pennon_gc::Gc<MovieClipReferenceData> data() const noexcept { return data_; }
