@@ -12,11 +12,20 @@ std::string_view trim_ascii_space(std::string_view s) noexcept {
     return trim_ascii_space_end(s);
 }
 
+void make_ascii_lowercase(std::string& s) noexcept {
+    for (char& c : s) c = to_ascii_lower(c);
+}
+
+std::string ascii_lowercase(std::string_view s) {
+    std::string out(s);
+    make_ascii_lowercase(out);
+    return out;
+}
+
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (to_ascii_lower(a[i]) != to_ascii_lower(b[i])) return false;
     return true;
 }
 

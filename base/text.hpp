@@ -3,6 +3,7 @@
 // lines): white-space trimming and ASCII case folding. Flash strings have their
 // own in wstr/.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace pennon {
@@ -16,6 +17,14 @@ constexpr bool is_ascii_space(char c) noexcept {
 // The text without ASCII white space at its ends.
 std::string_view trim_ascii_space(std::string_view s) noexcept;
 std::string_view trim_ascii_space_end(std::string_view s) noexcept;
+
+// The ASCII letter folded to lower case; any other byte as it is, whatever
+// the locale (std::tolower follows it).
+constexpr char to_ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text with its ASCII letters folded to lower case, in place or as a copy.
+void make_ascii_lowercase(std::string& s) noexcept;
+std::string ascii_lowercase(std::string_view s);
 
 // Whether two texts are equal when ASCII letters are folded to lower case;
 // other bytes compare as they are.

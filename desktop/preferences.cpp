@@ -1,6 +1,7 @@
 #include "desktop/preferences.hpp"
 #include "desktop/toml_type_name.hpp"
 
+#include "base/text.hpp"
 #include "platform/read_file.hpp"
 
 #include <fcntl.h>
@@ -24,12 +25,6 @@ bool all_of(std::string_view s, bool (*pred)(char)) { return std::all_of(s.begin
 bool alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 bool alnum(char c) { return alpha(c) || digit(c); }
-std::string lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 std::string upper(std::string_view s) {
     std::string r(s);
     for (char& c : r)
@@ -318,10 +313,10 @@ std::optional<LanguageIdentifier> LanguageIdentifier::parse(std::string_view tex
     auto lang = parts[i];
     if (!((lang.size() >= 2 && lang.size() <= 3) || (lang.size() >= 5 && lang.size() <= 8)) || !all_of(lang, alpha))
         return std::nullopt;
-    id.language = lower(lang);
+    id.language = pennon::ascii_lowercase(lang);
     ++i;
     if (i < parts.size() && parts[i].size() == 4 && all_of(parts[i], alpha)) {
-        id.script = lower(parts[i]);
+        id.script = pennon::ascii_lowercase(parts[i]);
         id.script[0] = static_cast<char>(id.script[0] - 'a' + 'A');
         ++i;
     }
@@ -334,7 +329,7 @@ std::optional<LanguageIdentifier> LanguageIdentifier::parse(std::string_view tex
         auto v = parts[i];
         bool ok = all_of(v, alnum) && ((v.size() >= 5 && v.size() <= 8) || (v.size() == 4 && digit(v[0])));
         if (!ok) return std::nullopt;
-        id.variants.push_back(lower(v));
+        id.variants.push_back(pennon::ascii_lowercase(v));
     }
     return id;
 }

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/switches.hpp"
+#include "base/text.hpp"
 #include "desktop/reports/facts.hpp"
 #include "desktop/reports/scrub.hpp"
 #include "desktop/reports/session.hpp"
@@ -265,7 +266,7 @@ std::string game_name(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (out.size() == 32) break;
-        if ((c >= 'A' && c <= 'Z')) out.push_back(static_cast<char>(c - 'A' + 'a'));
+        if ((c >= 'A' && c <= 'Z')) out.push_back(pennon::to_ascii_lower(c));
         else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') out.push_back(c);
     }
     return out;
@@ -277,9 +278,7 @@ std::string game_id(const std::optional<pennon_url::Url>& url) {
         if (!g.empty()) return g;
     }
     if (url && url->host() && !url->host()->empty()) {
-        std::string host = *url->host();
-        for (char& c : host)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const std::string host = pennon::ascii_lowercase(*url->host());
         std::vector<std::string> labels;
         std::size_t start = 0;
         for (std::size_t i = 0; i <= host.size(); ++i)

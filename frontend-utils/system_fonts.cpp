@@ -12,18 +12,13 @@
 #include <span>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "frontend-utils/fontconfig.hpp"
 
 namespace pennon_frontend {
 namespace {
 
 constexpr const char* kSystemFontsTarget = "pennon_desktop::backends::ui";
-
-std::string lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 double megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1'000'000.0; }
 
@@ -139,13 +134,14 @@ std::vector<SystemFace> SystemFonts::list_fontconfig_faces() {
 }
 
 std::optional<std::size_t> SystemFonts::best_face(const std::string& family, bool bold, bool italic) const {
-    const std::string want = lower(family);
+    const std::string want = pennon::ascii_lowercase(family);
     const int weight = bold ? 700 : 400;
     std::optional<std::size_t> best;
     std::tuple<int, int, int> best_cost{};
     for (std::size_t i = 0; i < faces_.size(); ++i) {
         const auto& f = faces_[i];
-        if (std::none_of(f.families.begin(), f.families.end(), [&](const std::string& n) { return lower(n) == want; }))
+        if (std::none_of(f.families.begin(), f.families.end(),
+                         [&](const std::string& n) { return pennon::ascii_lowercase(n) == want; }))
             continue;
         // Normal width first, then the style, then the nearest weight.
         const std::tuple<int, int, int> cost{std::abs(f.width - 100), f.italic != italic ? 1 : 0,
@@ -167,11 +163,11 @@ std::vector<bool> SystemFonts::has_chars(std::size_t face, std::span<const char3
 }
 
 void SystemFonts::load_device_font(const pennon_core::FontQuery& query, const pennon_core::RegisterFont& reg) {
-    const std::string want = lower(query.name);
+    const std::string want = pennon::ascii_lowercase(query.name);
     std::optional<std::string> family;
     for (const auto& f : faces_) {
         for (const auto& n : f.families)
-            if (lower(n) == want) {
+            if (pennon::ascii_lowercase(n) == want) {
                 family = n;
                 break;
             }
@@ -275,7 +271,8 @@ void SystemFonts::make_candidates() {
     for (const auto& f : faces_)
         for (const auto& family : f.families)
             for (std::size_t i = 0; i < names.size(); ++i)
-                if (!installed[i] && lower(family) == lower(names[i].first)) installed[i] = family;
+                if (!installed[i] && pennon::ascii_lowercase(family) == pennon::ascii_lowercase(names[i].first))
+                    installed[i] = family;
     candidates_.emplace();
     std::string listed;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -34,41 +34,94 @@ union unsigned using virtual void volatile wchar_t while final override int8_t i
 uint16_t uint32_t uint64_t size_t'''.split())
 
 
+# What ends a run of ordinary text: a directive's '#' (at a line's start), a
+# comment's '/', a quote, a line's end, or the R of a raw string.
+_NEXT = re.compile(r'[#/"\'\nR]')
+_RAW = re.compile(r'(?:u8|u|U|L)?R"([^(\s]*)\(')
+
+
 def strip(text):
-    """Comments, strings, character literals and preprocessor lines removed."""
+    """Comments, strings, character literals and preprocessor lines removed.
+    Ordinary text is taken a run at a time (a character at a time took most
+    of the check's minute)."""
     out = []
     i, n = 0, len(text)
     line_start = True
     while i < n:
+        m = _NEXT.search(text, i)
+        j = m.start() if m else n
+        if j > i:
+            run = text[i:j]
+            out.append(run)
+            if run.strip(' \t'):
+                line_start = False
+        if j >= n:
+            break
+        run_start = i
+        i = j
         c = text[i]
-        if line_start and c == '#':
-            while i < n and text[i] != '\n':
-                if text[i] == '\\' and i + 1 < n and text[i + 1] == '\n':
-                    i += 1
-                i += 1
+        if c == '#':
+            if line_start:
+                while True:
+                    k = text.find('\n', i)
+                    if k < 0:
+                        i = n
+                        break
+                    if text[k - 1] == '\\' and k - 1 > j:
+                        i = k + 1
+                        continue
+                    i = k
+                    break
+                continue
+            out.append(c)
+            line_start = False
+            i += 1
             continue
-        if c in ' \t':
+        if c == '\n':
+            out.append(c)
+            line_start = True
+            i += 1
+            continue
+        line_start = False
+        if c == '/':
+            if text.startswith('//', i):
+                k = text.find('\n', i)
+                i = n if k < 0 else k
+                continue
+            if text.startswith('/*', i):
+                k = text.find('*/', i + 2)
+                i = n if k < 0 else k + 2
+                out.append(' ')
+                continue
             out.append(c)
             i += 1
             continue
-        line_start = c == '\n'
-        if text.startswith('//', i):
-            while i < n and text[i] != '\n':
-                i += 1
+        if c == 'R':
+            # A raw string may begin at a prefix of the run before the R.
+            found = None
+            for p in (i - 2, i - 1, i):
+                if p < run_start:
+                    continue
+                rm = _RAW.match(text[p:p + 40])
+                if rm:
+                    found = (p, rm)
+                    break
+            if found:
+                p, rm = found
+                if p < i:
+                    # The prefix letters were taken as ordinary text: give them back.
+                    last = out[-1]
+                    out[-1] = last[:len(last) - (i - p)]
+                end = ')' + rm.group(1) + '"'
+                k = text.find(end, p + rm.end())
+                i = n if k < 0 else k + len(end)
+                out.append('""')
+                continue
+            out.append(c)
+            i += 1
             continue
-        if text.startswith('/*', i):
-            j = text.find('*/', i + 2)
-            i = n if j < 0 else j + 2
-            out.append(' ')
-            continue
-        m = re.match(r'(?:u8|u|U|L)?R"([^(\s]*)\(', text[i:i + 40])
-        if m:
-            end = ')' + m.group(1) + '"'
-            j = text.find(end, i + m.end())
-            i = n if j < 0 else j + len(end)
-            out.append('""')
-            continue
-        if c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum())):
+        # A quote.
+        if c == '"' or not (i > 0 and text[i - 1].isalnum()):
             q = c
             i += 1
             while i < n and text[i] != q:
@@ -81,7 +134,6 @@ def strip(text):
         out.append(c)
         i += 1
     return ''.join(out)
-
 
 def declared_name(head, every_kind=False):
     """The name a namespace-scope declaration's head declares, if any (with
@@ -120,18 +172,23 @@ def declared_name(head, every_kind=False):
     return name
 
 
+_BRACES = re.compile(r'[{};]')
+
+
 def internal_names(text, every_kind=False):
     """Functions the file gives internal linkage at namespace scope; with
     every_kind, its internal types, aliases and constants too."""
     names = set()
     stack = []  # per open brace: 'anon', 'ns' or 'other'
-    head = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
+    others = 0  # how many of them are 'other'
+    last = 0
+    for m in _BRACES.finditer(text):
+        c = m.group()
+        # The text since the last brace or semicolon, at namespace scope only.
+        head = text[last:m.start()] if others == 0 else ''
+        last = m.end()
         if c == '{':
-            h = ''.join(head).strip()
-            in_ns = all(k != 'other' for k in stack)
+            h = head.strip()
             if re.search(r'(?:^|\s)namespace\s*$', h) or h == 'namespace':
                 stack.append('anon')
             elif re.search(r'(?:^|\s)(?:inline\s+)?namespace\s+[\w:]+\s*$', h):
@@ -139,21 +196,15 @@ def internal_names(text, every_kind=False):
             elif re.search(r'extern\s*""\s*$', h):
                 stack.append('ns')
             else:
-                if in_ns and h:
+                if others == 0 and h:
                     note(names, h, stack, every_kind)
                 stack.append('other')
-            head = []
+                others += 1
         elif c == '}':
-            if stack:
-                stack.pop()
-            head = []
-        elif c == ';':
-            if all(k != 'other' for k in stack):
-                note(names, ''.join(head).strip(), stack, every_kind)
-            head = []
-        elif all(k != 'other' for k in stack):
-            head.append(c)
-        i += 1
+            if stack and stack.pop() == 'other':
+                others -= 1
+        elif others == 0:
+            note(names, head.strip(), stack, every_kind)
     return names
 
 
@@ -187,6 +238,9 @@ def unqualified_uses(text):
     return uses - lambdas - KEYWORDS
 
 
+_CURLY = re.compile(r'[{}]')
+
+
 def sealed_namespace(text):
     """The namespace that holds the whole of a stripped file, if any: a file
     written as `namespace N { ... }` alone. Where no other file of its unit
@@ -197,13 +251,13 @@ def sealed_namespace(text):
     if not m:
         return None
     depth = 0
-    for i in range(m.end() - 1, len(text)):
-        if text[i] == '{':
+    for b in _CURLY.finditer(text, m.end() - 1):
+        if b.group() == '{':
             depth += 1
-        elif text[i] == '}':
+        else:
             depth -= 1
             if depth == 0:
-                return m.group(1) if not text[i + 1:].strip() else None
+                return m.group(1) if not text[b.end():].strip() else None
     return None
 
 

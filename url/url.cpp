@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "base/text.hpp"
 #include "base/try.hpp"
 #include "wstr/utf8_check.hpp"
 
@@ -35,7 +36,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
 }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 enum class EncodeSet { C0, Fragment, Query, SpecialQuery, Path, Userinfo };
 
@@ -77,16 +77,10 @@ bool is_windows_drive_letter(std::string_view s, bool normalized) {
     return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || (!normalized && s[1] == '|'));
 }
 
-bool eq_ignore_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-bool single_dot(std::string_view s) { return s == "." || eq_ignore_case(s, "%2e"); }
+bool single_dot(std::string_view s) { return s == "." || pennon::equals_ignoring_ascii_case(s, "%2e"); }
 bool double_dot(std::string_view s) {
-    return s == ".." || eq_ignore_case(s, ".%2e") || eq_ignore_case(s, "%2e.") || eq_ignore_case(s, "%2e%2e");
+    return s == ".." || pennon::equals_ignoring_ascii_case(s, ".%2e") ||
+           pennon::equals_ignoring_ascii_case(s, "%2e.") || pennon::equals_ignoring_ascii_case(s, "%2e%2e");
 }
 
 // One IPv4 part; none when it is not a number.
@@ -267,7 +261,8 @@ bool has_ace_label(std::string_view domain) {
     for (std::size_t at = 0; at <= domain.size();) {
         const std::size_t dot = std::min(domain.find('.', at), domain.size());
         const std::string_view label = domain.substr(at, dot - at);
-        if (label.size() >= 4 && lower(label[0]) == 'x' && lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-')
+        if (label.size() >= 4 && pennon::to_ascii_lower(label[0]) == 'x' && pennon::to_ascii_lower(label[1]) == 'n' &&
+            label[2] == '-' && label[3] == '-')
             return true;
         at = dot + 1;
     }
@@ -280,9 +275,7 @@ bool has_ace_label(std::string_view domain) {
 std::expected<std::string, ParseError> domain_to_ascii(std::string_view decoded) {
     const bool ascii = std::all_of(decoded.begin(), decoded.end(), [](char c) { return (c & 0x80) == 0; });
     if (ascii && !has_ace_label(decoded)) {
-        std::string out(decoded);
-        for (char& c : out) c = lower(c);
-        return out;
+        return pennon::ascii_lowercase(decoded);
     }
     // UTF-8 decoding without BOM: an invalid sequence becomes U+FFFD, which
     // the mapping refuses.
@@ -582,7 +575,7 @@ std::expected<Url, ParseError> Url::parse(std::string_view raw, const Url* base)
         if (i < input.size() && input[i] == ':') {
             has_scheme = true;
             url.scheme_.reserve(i);
-            for (std::size_t k = 0; k < i; ++k) url.scheme_ += lower(input[k]);
+            for (std::size_t k = 0; k < i; ++k) url.scheme_ += pennon::to_ascii_lower(input[k]);
             rest = std::string_view(input).substr(i + 1);
         }
     }

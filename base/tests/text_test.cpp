@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace pennon::text_test {
@@ -24,6 +25,34 @@ TEST(Text, AsciiTrimTakesTheSixSpacesOfTheCLocale) {
         EXPECT_EQ(trim_ascii_space(c.in), c.both) << c.in;
         EXPECT_EQ(trim_ascii_space_end(c.in), c.end) << c.in;
     }
+}
+
+TEST(Text, AsciiLowercaseFoldsTheTwentySixLettersAlone) {
+    // Every byte once: only 'A'..'Z' change, whatever the locale would say of
+    // the bytes from 0x80 on.
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    std::string expected = all;
+    expected.replace('A', 26, "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(ascii_lowercase(all), expected);
+    std::string in_place = all;
+    make_ascii_lowercase(in_place);
+    EXPECT_EQ(in_place, expected);
+    struct Case {
+        std::string_view in, out;
+    };
+    const Case cases[] = {
+        {"Content-Type", "content-type"},
+        {"", ""},
+        {"@AZ[`az{", "@az[`az{"},                    // the neighbours of both ranges stay
+        {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"},  // É's bytes stay
+        {"A\0B"sv, "a\0b"sv},                        // past a NUL
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ascii_lowercase(c.in), c.out) << c.in;
+        for (std::size_t i = 0; i < c.in.size(); ++i) EXPECT_EQ(to_ascii_lower(c.in[i]), c.out[i]) << c.in;
+    }
+    static_assert(to_ascii_lower('Q') == 'q' && to_ascii_lower('q') == 'q' && to_ascii_lower('5') == '5');
 }
 
 TEST(Text, AsciiCaseFoldingLeavesOtherBytes) {

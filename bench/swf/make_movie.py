@@ -15,13 +15,13 @@ class Bits:
         self.n = 0
 
     def u(self, width, value):
-        for i in range(width - 1, -1, -1):
-            self.acc = (self.acc << 1) | ((value >> i) & 1)
-            self.n += 1
-            if self.n == 8:
-                self.out.append(self.acc)
-                self.acc = 0
-                self.n = 0
+        # The field at once, then its whole bytes (bit by bit took seconds).
+        self.acc = (self.acc << width) | (value & ((1 << width) - 1))
+        self.n += width
+        while self.n >= 8:
+            self.n -= 8
+            self.out.append(self.acc >> self.n)
+            self.acc &= (1 << self.n) - 1
 
     def s(self, width, value):
         self.u(width, value & ((1 << width) - 1))

@@ -1,4 +1,5 @@
 #include "core/avm1/xml_reader.hpp"
+#include "base/text.hpp"
 
 #include <optional>
 
@@ -7,8 +8,6 @@ namespace pennon_core::avm1::xml_reader {
 namespace {
 
 bool xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-char xml_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int xml_digit(char c, bool hex) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -162,8 +161,8 @@ Event Reader::tag() {
     }
     if (at("<!")) {
         static constexpr std::string_view kDoctype = "doctype";
-        bool doctype = in_.size() - pos_ >= 2 + kDoctype.size();
-        for (size_t i = 0; doctype && i < kDoctype.size(); ++i) doctype = xml_lower(in_[pos_ + 2 + i]) == kDoctype[i];
+        const bool doctype = in_.size() - pos_ >= 2 + kDoctype.size() &&
+                             pennon::equals_ignoring_ascii_case(in_.substr(pos_ + 2, kDoctype.size()), kDoctype);
         if (!doctype) return error("unrecognised markup after \"<!\"", true);
         size_t i = pos_ + 2 + kDoctype.size();
         while (i < in_.size() && xml_space(in_[i])) ++i;

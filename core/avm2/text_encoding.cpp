@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "base/text.hpp"
 #include "wstr/utf8.hpp"
 #include "wstr/utf8_encode.hpp"
 
@@ -96,8 +97,6 @@ constexpr std::array<char16_t, 32> kWindows1252High = {0x20AC, 0x0081, 0x201A, 0
                                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool is_high(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -264,9 +263,7 @@ std::optional<Encoding> for_label(std::string_view label) {
         while (!labels.empty()) {
             const size_t space = labels.find(' ');
             const std::string_view one = labels.substr(0, space);
-            bool same = one.size() == label.size();
-            for (size_t k = 0; same && k < one.size(); ++k) same = lower(label[k]) == one[k];
-            if (same) return Encoding{i};
+            if (pennon::equals_ignoring_ascii_case(label, one)) return Encoding{i};
             if (space == std::string_view::npos) break;
             labels.remove_prefix(space + 1);
         }

@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "base/quoted.hpp"
+#include "base/text.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace pennon_core {
@@ -40,8 +41,7 @@ LoadError LoadError::http_not_ok(std::string url, std::uint16_t status, bool red
 
 void NavigatorBackend::navigate_to_url_normalized(const std::string& url, const std::string& target,
                                                   const std::optional<NavigationForm>& form) {
-    auto lower = target;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = pennon::ascii_lowercase(target);
     navigate_to_url(url, lower == "blank" || lower == "_blank" ? std::string("_blank") : target, form);
 }
 

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.hpp"
 #include "wstr/ops.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_debug_ui {
 
 namespace {
-
-std::string ascii_lowered(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 bool units_before(pennon_wstr::WStr a, pennon_wstr::WStr b) {
     const std::uint32_t n = std::min(a.len(), b.len());
@@ -32,8 +27,8 @@ void sort_keys_by_units(std::vector<pennon_common::avm_string::AvmString>& keys)
 
 bool key_matches_filter(pennon_wstr::WStr key, std::string_view search) {
     if (search.empty()) return true;
-    const std::string text = ascii_lowered(pennon_wstr::WStrToUtf8(key).to_utf8_lossy().into_string());
-    return text.find(ascii_lowered(std::string(search))) != std::string::npos;
+    const std::string text = pennon::ascii_lowercase(pennon_wstr::WStrToUtf8(key).to_utf8_lossy().into_string());
+    return text.find(pennon::ascii_lowercase(search)) != std::string::npos;
 }
 
 int avm1_key_id(pennon_wstr::WStr key) {

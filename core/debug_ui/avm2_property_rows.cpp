@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "wstr/format.hpp"
@@ -161,12 +162,7 @@ pennon_core::Avm2PropertyRowsCache& property_rows_of(pennon_core::UpdateContext&
     return *cache;
 }
 
-std::string property_needle(std::string_view search) {
-    std::string out(search);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string property_needle(std::string_view search) { return pennon::ascii_lowercase(search); }
 
 bool property_row_listed(const PropertyRow& row, bool show_private_items, std::string_view needle) {
     if (!show_private_items && !row.ns.is_public()) return false;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "base/text.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -42,8 +43,7 @@ std::vector<DomainClassEntry> domain_classes_by_name(Domain domain) {
 }  // namespace
 
 std::string domain_search_lowercase(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    pennon::make_ascii_lowercase(s);
     return s;
 }
 

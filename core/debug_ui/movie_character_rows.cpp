@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.hpp"
 #include "core/debug_ui/lowercase_filter.hpp"
 #include "wstr/utf8.hpp"
 
@@ -20,7 +21,7 @@ MovieLibraryCopy copy_movie_library(const pennon_library::MovieLibrary& library)
 std::vector<MovieCharacterRow> movie_character_rows(const MovieLibraryCopy& library, std::string_view search) {
     auto characters = library.characters;
     std::sort(characters.begin(), characters.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::string key = ascii_lowercase(search);
+    const std::string key = pennon::ascii_lowercase(search);
     std::vector<MovieCharacterRow> rows;
     for (const auto& [id, kind] : characters) {
         // The name registered last wins.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/text.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/known_movies.hpp"
 #include "core/debug_ui/lowercase_filter.hpp"
@@ -53,7 +54,7 @@ bool show_movie_list(pennon_core::MovieListWindow& window, pennon_core::UpdateCo
     ImGui::SetNextWindowSize(ImVec2(480, 320), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Known Movie List", &keep_open, ImGuiWindowFlags_HorizontalScrollbar)) {
         movie_list_search_row(window.search);
-        const std::string key = ascii_lowercase(window.search);
+        const std::string key = pennon::ascii_lowercase(window.search);
         constexpr ImGuiTableFlags table_flags =
             ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable | ImGuiTableFlags_ScrollY | ImGuiTableFlags_NoClip;
         if (ImGui::BeginTable("movies", 5, table_flags)) {

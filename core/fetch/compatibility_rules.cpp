@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "core/fetch/url_edit.hpp"
 #include "url/url.hpp"
 
@@ -21,14 +22,6 @@ std::vector<std::string_view> labels(std::string_view s) {
     }
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 bool domain_matches(std::string_view pattern, std::string_view host) {
@@ -38,7 +31,7 @@ bool domain_matches(std::string_view pattern, std::string_view host) {
     for (std::size_t pi = p.size(); pi-- > 0;) {
         if (pi == 0 && p[pi] == "*") return true;
         if (hi == 0) return false;
-        if (!equal_ignoring_ascii_case(p[pi], h[--hi])) return false;
+        if (!pennon::equals_ignoring_ascii_case(p[pi], h[--hi])) return false;
     }
     return hi == 0;
 }

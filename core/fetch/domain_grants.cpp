@@ -2,23 +2,18 @@
 
 #include <algorithm>
 
+#include "base/text.hpp"
 #include "url/url.hpp"
 
 namespace pennon_core {
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // The host a grant names: a URL's host, or the text itself.
 std::string granted_host(std::string_view domain) {
     if (domain.find("://") != std::string_view::npos)
-        if (const auto url = pennon_url::Url::parse(domain); url && url->host()) return lower(*url->host());
-    return lower(domain);
+        if (const auto url = pennon_url::Url::parse(domain); url && url->host())
+            return pennon::ascii_lowercase(*url->host());
+    return pennon::ascii_lowercase(domain);
 }
 
 }  // namespace
@@ -38,7 +33,7 @@ bool DomainGrants::allows(std::string_view owner_url, std::string_view accessor_
     const auto owner = pennon_url::Url::parse(owner_url);
     const auto accessor = pennon_url::Url::parse(accessor_url);
     if (!accessor) return false;
-    const std::string host = lower(accessor->host().value_or(""));
+    const std::string host = pennon::ascii_lowercase(accessor->host().value_or(""));
     // A secure movie's plain grant leaves out what came in the clear.
     const bool needs_insecure = owner && owner->scheme() == "https" && accessor->scheme() != "https";
     return std::any_of(it->second.begin(), it->second.end(), [&](const Grant& g) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
@@ -38,12 +39,6 @@ bool is_http(std::string_view scheme) { return scheme == "http" || scheme == "ht
 std::string origin_text(const Origin& o) {
     if (pennon_url::default_port(o.scheme) == o.port) return fmt::format("{}://{}", o.scheme, o.host);
     return fmt::format("{}://{}:{}", o.scheme, o.host, o.port);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
 }
 
 // What a policy's answer reads as; logged once, when it arrives.
@@ -443,11 +438,12 @@ pennon::Future<bool> socket_permitted(const std::shared_ptr<SharedPlayer>& share
     if (!who.remote) return answer(true);
     const auto movie = pennon_url::Url::parse(who.movie_url);
     if (!movie || !movie->host()) return answer(false);
-    host = lower(std::move(host));
+    pennon::make_ascii_lowercase(host);
     std::vector<std::uint16_t> named_ports;
     for (const std::string& named : shared->player->policy_files().named()) {
         const auto url = pennon_url::Url::parse(named);
-        if (url && url->scheme() == "xmlsocket" && url->host() && lower(*url->host()) == host && url->port())
+        if (url && url->scheme() == "xmlsocket" && url->host() && pennon::ascii_lowercase(*url->host()) == host &&
+            url->port())
             named_ports.push_back(*url->port());
     }
     return checked_socket(shared, *movie->host(), std::move(host), port, timeout, std::move(named_ports));

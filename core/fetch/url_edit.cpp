@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/text.hpp"
 #include "base/try.hpp"
 
 namespace pennon_core::url_edit {
@@ -56,7 +57,7 @@ std::optional<Url> with_scheme(const Url& url, std::string_view scheme) {
     for (char c : scheme) {
         auto u = static_cast<unsigned char>(c);
         if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return std::nullopt;
-        lower += static_cast<char>(std::tolower(u));
+        lower += pennon::to_ascii_lower(c);
     }
     if (special(lower) != special(url.scheme())) return std::nullopt;
     if (lower == "file" && (!userinfo(url).empty() || url.port())) return std::nullopt;

@@ -1,17 +1,12 @@
 #include "core/font/font.hpp"
 
+#include "base/text.hpp"
 #include "base/try.hpp"
 #include "core/scripting/swf_str_decode.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_font {
 namespace {
-
-std::string ascii_lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 std::string decode_name(std::span<const std::uint8_t> bytes, pennon_common::tag_utils::Encoding enc) {
     auto d = pennon_core::decode_swf_str(bytes, enc);
@@ -24,7 +19,7 @@ std::string decode_name(std::span<const std::uint8_t> bytes, pennon_common::tag_
 FontDescriptor FontDescriptor::from_parts(std::string name, bool is_bold, bool is_italic) {
     // A name with a NUL ends there.
     if (auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
-    auto lower = ascii_lower(name);
+    auto lower = pennon::ascii_lowercase(name);
     return {std::move(name), std::move(lower), is_bold, is_italic};
 }
 

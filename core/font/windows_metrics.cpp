@@ -9,21 +9,13 @@ namespace {
 
 // Corrections are known for Arial regular (ascent and descent up to 72 pixels
 // per em) and Verdana's descent; every other table is the all-zero table.
+#include "base/text.hpp"
 #include "core/font/windows_delta_tables.inc"
 #include "core/font/windows_stock_names.inc"
 
 constexpr WindowsFace face(std::uint32_t ascent, std::uint32_t descent, const DeltaTable* a = &ZERO,
                            const DeltaTable* d = &ZERO) {
     return WindowsFace{2048, ascent, descent, a, d};
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool eq_ascii_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 }  // namespace
@@ -89,15 +81,15 @@ std::optional<std::size_t> windows_family_of(std::string_view name) {
         {"Comic Sans MS", 7},   {"Lucida Console", 8}, {"Impact", 9},       {"Segoe UI", 10},
     };
     for (const auto& [n, family] : NAMES)
-        if (eq_ascii_ci(name, n)) return family;
+        if (pennon::equals_ignoring_ascii_case(name, n)) return family;
     return std::nullopt;
 }
 
 bool is_stock_windows_font(std::string_view name) {
     for (auto n : STOCK_NAMES)
-        if (eq_ascii_ci(name, n)) return true;
+        if (pennon::equals_ignoring_ascii_case(name, n)) return true;
     for (auto p : STOCK_PREFIXES)
-        if (name.size() >= p.size() && eq_ascii_ci(name.substr(0, p.size()), p)) return true;
+        if (name.size() >= p.size() && pennon::equals_ignoring_ascii_case(name.substr(0, p.size()), p)) return true;
     return false;
 }
 

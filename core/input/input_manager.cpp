@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 
 namespace pennon_core {
 namespace {
@@ -51,10 +52,7 @@ std::optional<GamepadButton> parse_gamepad_button(std::string_view name) noexcep
         {"start", GamepadButton::Start},
     };
     for (auto [n, b] : kNames) {
-        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char c) {
-                return a == std::tolower(static_cast<unsigned char>(c));
-            }))
-            return b;
+        if (pennon::equals_ignoring_ascii_case(n, name)) return b;
     }
     return std::nullopt;
 }

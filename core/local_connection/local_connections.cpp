@@ -1,6 +1,7 @@
 #include "core/local_connection/local_connections.hpp"
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
@@ -10,13 +11,6 @@ namespace pennon_core {
 namespace {
 
 constexpr const char* kLcTarget = "pennon_core::local_connection";
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string_view domain_label(std::string_view domain) {
     const auto dot = domain.rfind('.');
@@ -121,15 +115,15 @@ std::string LocalConnections::get_domain(std::string_view movie_url) {
 
 std::optional<std::string> LocalConnections::qualify_for_listening(std::string_view domain, std::string_view name) {
     if (name.empty() || name.find(':') != std::string_view::npos) return std::nullopt;
-    if (name.front() == '_') return ascii_lower(name);
+    if (name.front() == '_') return pennon::ascii_lowercase(name);
     std::string q(domain_label(domain));
     q += ':';
     q += name;
-    return ascii_lower(q);
+    return pennon::ascii_lowercase(q);
 }
 
 std::string LocalConnections::qualify_for_sending(std::string_view domain, std::string_view name) {
-    std::string lower = ascii_lower(name);
+    std::string lower = pennon::ascii_lowercase(name);
     if (lower.find(':') != std::string::npos || (!lower.empty() && lower.front() == '_')) return lower;
     std::string q(domain_label(domain));
     q += ':';

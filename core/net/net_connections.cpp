@@ -54,12 +54,7 @@ void send_status(UpdateContext& ctx, const net_connection::NetConnection& c, std
 
 bool ascii_starts_with_ci(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
+    return pennon::equals_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/net/policy_file.hpp"
+#include "base/text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -14,13 +15,6 @@ bool is_name_start(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -245,7 +239,7 @@ private:
         if (tag.name == "site-control") {
             const std::string* value = attribute(tag, "permitted-cross-domain-policies");
             if (!value || policy.site_control) return;
-            const std::string v = lower(trim(*value));
+            const std::string v = pennon::ascii_lowercase(trim(*value));
             // A value the reader does not know allows nothing.
             MetaPolicy meta = MetaPolicy::None;
             if (v == "master-only") meta = MetaPolicy::MasterOnly;
@@ -259,8 +253,9 @@ private:
         const std::string* domain = attribute(tag, "domain");
         if (!domain || trim(*domain).empty()) return;
         AllowAccessFrom entry;
-        entry.domain = lower(trim(*domain));
-        if (const std::string* secure = attribute(tag, "secure")) entry.secure = lower(trim(*secure)) != "false";
+        entry.domain = pennon::ascii_lowercase(trim(*domain));
+        if (const std::string* secure = attribute(tag, "secure"))
+            entry.secure = pennon::ascii_lowercase(trim(*secure)) != "false";
         if (const std::string* ports = attribute(tag, "to-ports")) entry.to_ports = parse_ports(*ports);
         policy.allow.push_back(std::move(entry));
     }

@@ -17,16 +17,11 @@ struct Embedded {
     std::string_view ftl;
 };
 constexpr Embedded kEmbedded[] = {
+#include "base/text.hpp"
 #include "core/services/core_texts_ftl.inc"
 };
 
 constexpr std::string_view kFallback = "en-US";
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 // The FTL the store holds: simple messages, `id = text`, and comments.
 std::optional<std::map<std::string, std::string, std::less<>>> parse_ftl(std::string_view text) {
@@ -68,16 +63,17 @@ struct Store {
     // (same script first when one is asked for), in list order.
     std::vector<const Bundle*> negotiate(const LanguageId& want) const {
         std::vector<const Bundle*> out;
-        auto lang = lower(want.language);
+        auto lang = pennon::ascii_lowercase(want.language);
         auto add = [&](auto pred) {
             for (const auto& b : bundles)
                 if (pred(b) && std::find(out.begin(), out.end(), &b) == out.end()) out.push_back(&b);
         };
         auto region_eq = [&](const Bundle& b) {
-            return want.region && b.locale.region && lower(*want.region) == lower(*b.locale.region);
+            return want.region && b.locale.region &&
+                   pennon::ascii_lowercase(*want.region) == pennon::ascii_lowercase(*b.locale.region);
         };
-        add([&](const Bundle& b) { return lower(b.locale.language) == lang && region_eq(b); });
-        add([&](const Bundle& b) { return lower(b.locale.language) == lang; });
+        add([&](const Bundle& b) { return pennon::ascii_lowercase(b.locale.language) == lang && region_eq(b); });
+        add([&](const Bundle& b) { return pennon::ascii_lowercase(b.locale.language) == lang; });
         return out;
     }
 };

@@ -48,13 +48,6 @@ constexpr std::array<std::string_view, 8> DECIDING_MARKERS{
     "drawing at",      "drawing smaller", "using graphics api",
 };
 
-std::string lower_copy(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
-
 std::optional<double> read_number(std::string_view s) {
     double v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -117,7 +110,7 @@ void scan_startup(Scan& scan, std::string_view head, bool tail_inside) {
         if (!tail_inside && done) break;
         scan.note_kept(e.text);
         if (done) continue;
-        std::string lower = lower_copy(e.text);
+        std::string lower = pennon::ascii_lowercase(e.text);
         if (after_first) {
             if (lower.find("display clock") != std::string::npos) {
                 scan.startup.push_back(one_line(e.text, 300));
@@ -219,7 +212,7 @@ void keep_newest(std::vector<std::string>& list, std::string text, std::size_t l
 }
 
 int deciding_first(std::string_view line) {
-    std::string lower = lower_copy(line);
+    std::string lower = pennon::ascii_lowercase(line);
     return std::ranges::any_of(DECIDING_MARKERS, [&](std::string_view m) { return lower.find(m) != std::string::npos; })
                ? 0
                : 1;

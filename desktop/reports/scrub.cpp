@@ -1,5 +1,6 @@
 #include "desktop/reports/scrub.hpp"
 
+#include "base/text.hpp"
 #include "platform/folders.hpp"
 #include "url/url.hpp"
 
@@ -8,13 +9,6 @@
 namespace pennon_reports {
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
 
 std::string_view last_segment(std::string_view s) {
     std::size_t sep = s.find_last_of("/\\");
@@ -63,7 +57,7 @@ bool ends_query(char c) {
 
 // A header's value runs to the end of its line.
 std::string cut_header_values(std::string_view s) {
-    std::string lower = ascii_lower(s);
+    std::string lower = pennon::ascii_lowercase(s);
     std::string out;
     std::size_t pos = 0;
     while (pos < s.size()) {
@@ -115,7 +109,7 @@ std::string clean_url(std::string_view url) {
 
 std::string replace_ignoring_case(std::string_view text, std::string_view needle) {
     if (needle.empty()) return std::string(text);
-    std::string lt = ascii_lower(text), ln = ascii_lower(needle);
+    std::string lt = pennon::ascii_lowercase(text), ln = pennon::ascii_lowercase(needle);
     std::string out;
     std::size_t at = 0;
     for (;;) {

@@ -36,12 +36,10 @@ constexpr std::array<HomePattern, 8> HOME_PATTERNS{{
     {"/var/mobile/containers/data/application/", 1, true},
 }};
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool matches_at(std::string_view s, std::size_t at, std::string_view lower_needle) {
     if (at + lower_needle.size() > s.size()) return false;
     for (std::size_t k = 0; k < lower_needle.size(); ++k)
-        if (lower_ascii(s[at + k]) != lower_needle[k]) return false;
+        if (pennon::to_ascii_lower(s[at + k]) != lower_needle[k]) return false;
     return true;
 }
 

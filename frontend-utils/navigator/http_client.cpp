@@ -983,12 +983,6 @@ void cookie_lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
 void cookie_unlock(CURL*, curl_lock_data data, void* user) {
     static_cast<std::array<std::mutex, CURL_LOCK_DATA_LAST + 1>*>(user)->at(data).unlock();
 }
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
 }  // namespace
 
 CookieJar::CookieJar() : locks_(std::make_unique<Locks>()) {}
@@ -1015,7 +1009,7 @@ void* CookieJar::share() const {
 
 bool CookieJar::add_set_cookie(std::string_view value, const pennon_url::Url& from) {
     if (!from.host() || from.host()->empty()) return false;
-    const std::string host = lower_ascii(*from.host());
+    const std::string host = pennon::ascii_lowercase(*from.host());
     std::string_view rest = value;
     std::string_view pair = rest.substr(0, rest.find(';'));
     rest = pair.size() < rest.size() ? rest.substr(pair.size() + 1) : std::string_view();
@@ -1033,11 +1027,11 @@ bool CookieJar::add_set_cookie(std::string_view value, const pennon_url::Url& fr
         rest = attr.size() < rest.size() ? rest.substr(attr.size() + 1) : std::string_view();
         attr = pennon::trim_ascii_space(attr);
         const auto e2 = attr.find('=');
-        const std::string key = lower_ascii(pennon::trim_ascii_space(attr.substr(0, e2)));
+        const std::string key = pennon::ascii_lowercase(pennon::trim_ascii_space(attr.substr(0, e2)));
         const std::string_view v =
             e2 == std::string_view::npos ? std::string_view() : pennon::trim_ascii_space(attr.substr(e2 + 1));
         if (key == "domain" && !v.empty()) {
-            std::string d = lower_ascii(v.front() == '.' ? v.substr(1) : v);
+            std::string d = pennon::ascii_lowercase(v.front() == '.' ? v.substr(1) : v);
             if (host != d && !(host.size() > d.size() && host.ends_with(d) && host[host.size() - d.size() - 1] == '.'))
                 return false;
             domain = "." + d;

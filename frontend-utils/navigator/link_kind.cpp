@@ -1,4 +1,5 @@
 #include "frontend-utils/navigator/link_kind.hpp"
+#include "base/text.hpp"
 
 #include <array>
 
@@ -26,13 +27,6 @@ constexpr std::array<std::string_view, 14> shop_words = {
 constexpr std::array<std::string_view, 7> browser_paths = {"/gamedesignnotes", "/news",     "/wiki", "/forums", "/help",
                                                            "charpage",         "chardetail"};
 
-std::string lowered_ascii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
 bool has_any(std::string_view text, std::span<const std::string_view> parts) {
     for (std::string_view p : parts)
         if (text.find(p) != std::string_view::npos) return true;
@@ -53,15 +47,15 @@ bool on_any_domain(std::string_view host, std::span<const std::string_view> doma
 
 std::string decode_lower(std::string_view text) {
     const std::string decoded = pennon_url::percent_decode(text);
-    if (pennon_url::utf8_lossy(decoded) != decoded) return lowered_ascii(text);
-    return lowered_ascii(decoded);
+    if (pennon_url::utf8_lossy(decoded) != decoded) return pennon::ascii_lowercase(text);
+    return pennon::ascii_lowercase(decoded);
 }
 
 LinkKind classify(const pennon_url::Url& url) {
     if ((url.scheme() != "http" && url.scheme() != "https") || !url.host()) return LinkKind::Browser;
     std::string host = *url.host();
     while (!host.empty() && host.back() == '.') host.pop_back();
-    host = lowered_ascii(host);
+    host = pennon::ascii_lowercase(host);
     if (host.size() >= 4 && host.starts_with("www.")) host.erase(0, 4);
     if (on_any_domain(host, payment_domains)) return LinkKind::Purchase;
     if (!on_any_domain(host, maker_link_domains)) return LinkKind::Browser;

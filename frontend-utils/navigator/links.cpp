@@ -31,11 +31,6 @@ std::string form_encode(std::string_view s) {
     return out;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool restarts(const pennon_url::Url& base, const std::string& target, const pennon_url::Url& link) {
     if (!base.host() || !base.host()->starts_with("swordtide")) return false;
     if (!pennon::equals_ignoring_ascii_case(target, "_self")) return false;
@@ -44,7 +39,7 @@ bool restarts(const pennon_url::Url& base, const std::string& target, const penn
     if (!link.host()) return false;
     std::string host = *link.host();
     while (!host.empty() && host.back() == '.') host.pop_back();
-    host = lower(std::move(host));
+    pennon::make_ascii_lowercase(host);
     if (!host.starts_with("swordtide") || !host.ends_with(fmt::format(".{}", maker_main_domain))) return false;
     std::string path = link.path();
     while (!path.empty() && path.back() == '/') path.pop_back();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "base/try.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/timers.hpp"
@@ -99,14 +100,7 @@ bool is_listed_kind(const pennon_url::Url& url) {
     const std::string_view ext = last.substr(dot + 1);
     if (ext.size() > 15) return false;
     for (std::string_view k : listed_kinds) {
-        if (k.size() != ext.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < k.size() && same; ++i) {
-            char c = ext[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-            same = c == k[i];
-        }
-        if (same) return true;
+        if (pennon::equals_ignoring_ascii_case(ext, k)) return true;
     }
     return false;
 }

@@ -3,17 +3,9 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 
 namespace pennon_socket_proxy {
-namespace {
-
-std::string proxies_ascii_lower(std::string s) {
-    for (auto& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-}  // namespace
 
 const std::vector<TableRow>& built_in_rows() {
     // The maker's game servers and their proxies come with a build that has them.
@@ -44,7 +36,7 @@ SocketProxies::SocketProxies(const std::vector<TableRow>& rows) {
         for (std::uint32_t port = row.first_port; port <= row.last_port; ++port) {
             auto url = pennon_url::Url::parse(fmt::format("{}/{}/", row.proxy_base, port));
             if (!url) continue;
-            routes_.push_back(Entry{proxies_ascii_lower(row.game_host), static_cast<std::uint16_t>(port), *url});
+            routes_.push_back(Entry{pennon::ascii_lowercase(row.game_host), static_cast<std::uint16_t>(port), *url});
         }
 }
 
@@ -54,7 +46,7 @@ std::shared_ptr<SocketProxies> SocketProxies::built_in() {
 }
 
 std::optional<Route> SocketProxies::lookup(const std::string& host, std::uint16_t port) const {
-    const std::string lower = proxies_ascii_lower(host);
+    const std::string lower = pennon::ascii_lowercase(host);
     for (const auto& e : routes_)
         if (e.port == port && e.game_host == lower) return Route{e.url, address_of(e.url)};
     return std::nullopt;

@@ -1,6 +1,7 @@
 // NetConnection: local connections for streams and remoting connections to
 // HTTP gateways, entries of the player's connection table. Calls and headers
 // travel as AMF0; status and replies come back through the table.
+#include "base/text.hpp"
 #include "core/avm1/amf.hpp"
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
@@ -24,13 +25,7 @@ struct NetConnectionData {
 
 bool nc_remoting_prefix(const std::string& s) {
     auto starts = [&](std::string_view p) {
-        if (s.size() < p.size()) return false;
-        for (size_t i = 0; i < p.size(); ++i) {
-            char c = s[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != p[i]) return false;
-        }
-        return true;
+        return s.size() >= p.size() && pennon::equals_ignoring_ascii_case(std::string_view(s).substr(0, p.size()), p);
     };
     return starts("http://") || starts("https://");
 }

@@ -9,7 +9,8 @@ buffer i: in_i (the bytes), pz_i (zlib, wbits 15, level i mod 10), pd_i (raw
 deflate, wbits -15, level 7i mod 10) and, where the buffer takes LZMA, px_i
 (FORMAT_ALONE at preset i mod 10: unknown size and an end marker; for odd i
 the header then stores the size). 500 buffers: empty, random, text,
-repeating, zeros, a few of 16 MB.
+repeating, zeros, a few of 16 MB (those at level and preset 1: the small
+ones take every level).
 
 check reads oz_i, od_i and ox_i (the player's zlib, deflate and lzma
 streams), decodes them with wbits 15, -15 and FORMAT_ALONE and prints
@@ -84,12 +85,14 @@ def make(d):
             manifest.write(f"{i} {kind} {len(data)}\n")
             with open(os.path.join(d, f"in_{i}"), "wb") as f:
                 f.write(data)
+            # 16 MB of text at level 9 took seconds.
+            big = i >= 497
             with open(os.path.join(d, f"pz_{i}"), "wb") as f:
-                f.write(zlib.compress(data, i % 10))
+                f.write(zlib.compress(data, 1 if big else i % 10))
             with open(os.path.join(d, f"pd_{i}"), "wb") as f:
-                f.write(deflate_raw(data, (7 * i) % 10))
+                f.write(deflate_raw(data, 1 if big else (7 * i) % 10))
             if takes_lzma(i, kind):
-                x = lzma.compress(data, format=lzma.FORMAT_ALONE, preset=(i % 10) if i < 497 else 1)
+                x = lzma.compress(data, format=lzma.FORMAT_ALONE, preset=1 if big else i % 10)
                 if i % 2 == 1:
                     x = x[:5] + struct.pack("<Q", len(data)) + x[13:]
                 with open(os.path.join(d, f"px_{i}"), "wb") as f:

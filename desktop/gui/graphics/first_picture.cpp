@@ -1,6 +1,7 @@
 #include "desktop/gui/graphics/first_picture.hpp"
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 
 #include <algorithm>
 
@@ -94,9 +95,7 @@ void install_try_handlers(const Device& device, const std::shared_ptr<ErrorSlot>
 PresentMode present_mode(const std::vector<PresentMode>& supported, const pennon_render_gpu::EnvLookup& env) {
     const auto value = env("PENNON_PRESENT_MODE");
     if (!value) return PresentMode::Fifo;
-    std::string lower = *value;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = pennon::ascii_lowercase(*value);
     PresentMode wanted;
     if (lower == "immediate") wanted = PresentMode::Immediate;
     else if (lower == "mailbox") wanted = PresentMode::Mailbox;

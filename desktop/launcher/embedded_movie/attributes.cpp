@@ -17,7 +17,7 @@ std::vector<std::pair<std::string, std::string>> attributes(std::string_view tex
         std::size_t start = i;
         while (i < n && !pennon::is_ascii_space(text[i]) && text[i] != '/' && text[i] != '=') ++i;
         if (i == start) break;
-        std::string name = ascii_lower(text.substr(start, i - start));
+        std::string name = pennon::ascii_lowercase(text.substr(start, i - start));
         skip_space();
         if (i >= n || text[i] != '=') {
             out.emplace_back(std::move(name), std::string());

@@ -47,7 +47,7 @@ struct TagScanner {
         auto value = owned(first_of(tag, "value"));
         auto key = first_of(tag, "name");
         if (!key) return;
-        std::string k = ascii_lower(*key);
+        std::string k = pennon::ascii_lowercase(*key);
         if (k == "src" || k == "movie") object.candidate = std::move(value);
         else if (k == "flashvars") object.flashvars = std::move(value);
     }
@@ -97,7 +97,7 @@ std::vector<EmbeddedMovie> find_in_tags(std::string_view page, const pennon_url:
         }
         std::size_t name_end = 0;
         while (name_end < text.size() && !pennon::is_ascii_space(text[name_end]) && text[name_end] != '/') ++name_end;
-        tag.name = ascii_lower(text.substr(0, name_end));
+        tag.name = pennon::ascii_lowercase(text.substr(0, name_end));
         if (tag.name != "object" && tag.name != "param" && tag.name != "embed") continue;
         tag.attributes = attributes(text.substr(name_end));
         if (tag.name == "object") {

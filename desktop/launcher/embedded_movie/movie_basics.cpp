@@ -6,12 +6,12 @@ namespace pennon_launcher::embedded_movie {
 
 bool is_movie(std::string_view address, std::optional<std::string_view> content_type) {
     if (content_type) {
-        std::string type = ascii_lower(*content_type);
+        std::string type = pennon::ascii_lowercase(*content_type);
         return type == "application/x-shockwave-flash" || type == "application/futuresplash";
     }
     std::string_view path = address.substr(0, address.find_first_of("?#"));
     if (path.size() < 4) return false;
-    std::string tail = ascii_lower(path.substr(path.size() - 4));
+    std::string tail = pennon::ascii_lowercase(path.substr(path.size() - 4));
     return tail == ".swf" || tail == ".spl";
 }
 

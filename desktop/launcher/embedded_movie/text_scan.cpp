@@ -4,12 +4,6 @@
 
 namespace pennon_launcher::embedded_movie {
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = scan_lower(c);
-    return out;
-}
-
 std::size_t ifind(std::string_view hay, std::string_view needle, std::size_t from) {
     if (needle.size() > hay.size()) return std::string_view::npos;
     for (std::size_t i = from; i + needle.size() <= hay.size(); ++i)

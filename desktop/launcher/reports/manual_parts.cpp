@@ -1,5 +1,6 @@
 #include "desktop/launcher/reports/manual_parts.hpp"
 
+#include "base/text.hpp"
 #include "desktop/build_info.hpp"
 #include "desktop/launcher/log/log.hpp"
 #include "desktop/reports/facts.hpp"
@@ -83,7 +84,7 @@ std::string game_id_of_key(std::string_view key) {
     for (char c : key) {
         bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!keep) continue;
-        id += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        id += pennon::to_ascii_lower(c);
         if (id.size() == 32) break;
     }
     return id.empty() ? "unknown" : id;

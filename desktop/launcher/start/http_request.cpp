@@ -46,7 +46,7 @@ std::size_t launcher_header_sink(char* data, std::size_t size, std::size_t n, vo
     }
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return size * n;
-    std::string name = embedded_movie::ascii_lower(line.substr(0, colon));
+    std::string name = pennon::ascii_lowercase(line.substr(0, colon));
     std::string_view value = pennon::trim_ascii_space(line.substr(colon + 1));
     if (!visible_ascii(value)) return size * n;
     if (name == "location" && !t->location) t->location = std::string(value);
@@ -61,7 +61,7 @@ std::size_t launcher_body_sink(char* data, std::size_t size, std::size_t n, void
         t->not_text = true;
         return 0;
     }
-    std::string type = t->content_type ? embedded_movie::ascii_lower(pennon::trim_ascii_space(
+    std::string type = t->content_type ? pennon::ascii_lowercase(pennon::trim_ascii_space(
                                              std::string_view(*t->content_type).substr(0, t->content_type->find(';'))))
                                        : std::string();
     if (!type.starts_with("text/")) {

@@ -19,7 +19,7 @@ std::expected<PageMovies, pennon::Error> movies_of_answer(const pennon_url::Url&
     std::optional<std::string> type;
     if (content_type) {
         std::string_view t = *content_type;
-        type = embedded_movie::ascii_lower(pennon::trim_ascii_space(t.substr(0, t.find(';'))));
+        type = pennon::ascii_lowercase(pennon::trim_ascii_space(t.substr(0, t.find(';'))));
     }
     if (type && type->starts_with("text/")) {
         std::string page = pennon_url::utf8_lossy(body);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.hpp"
+
 namespace pennon_reports::testing {
 
 struct Received {
@@ -76,8 +78,7 @@ private:
             if (n <= 0) return;
             data.append(buf, static_cast<std::size_t>(n));
             if (header_end == std::string::npos && (header_end = data.find("\r\n\r\n")) != std::string::npos) {
-                std::string head = data.substr(0, header_end);
-                for (char& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                const std::string head = pennon::ascii_lowercase(std::string_view(data).substr(0, header_end));
                 if (auto at = head.find("content-length:"); at != std::string::npos)
                     need = std::stoul(head.substr(at + 15));
             }

@@ -9,17 +9,6 @@
 namespace pennon_navigator::cache {
 namespace {
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Bytes 0x20-0x7E and tab.
 bool visible_ascii(std::string_view s) {
     for (char ch : s) {
@@ -27,13 +16,6 @@ bool visible_ascii(std::string_view s) {
         if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;
     }
     return true;
-}
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
 }
 
 bool has_header(const Headers& headers, std::string_view name) { return first_value(headers, name).has_value(); }
@@ -74,20 +56,20 @@ std::optional<std::uint64_t> parse_number(std::string_view text, unsigned base) 
 
 std::optional<std::string> first_value(const Headers& headers, std::string_view name) {
     for (const auto& [k, v] : headers)
-        if (same_name(k, name)) return v;
+        if (pennon::equals_ignoring_ascii_case(k, name)) return v;
     return std::nullopt;
 }
 
 std::vector<std::string> header_tokens(const Headers& headers, std::string_view name) {
     std::vector<std::string> out;
     for (const auto& [k, v] : headers) {
-        if (!same_name(k, name) || !visible_ascii(v)) continue;
+        if (!pennon::equals_ignoring_ascii_case(k, name) || !visible_ascii(v)) continue;
         std::size_t i = 0;
         for (;;) {
             const std::size_t comma = v.find(',', i);
             const std::string_view piece =
                 std::string_view(v).substr(i, comma == std::string::npos ? v.npos : comma - i);
-            out.push_back(lowered(pennon::trim_ascii_space(piece)));
+            out.push_back(pennon::ascii_lowercase(pennon::trim_ascii_space(piece)));
             if (comma == std::string::npos) break;
             i = comma + 1;
         }
@@ -179,7 +161,7 @@ Storage Storage::of(const Headers& headers, std::uint64_t now) {
     return {Kind::Skip, 0};
 }
 
-std::string url_path(std::string_view url) { return lowered(url.substr(0, url.find_first_of("?#"))); }
+std::string url_path(std::string_view url) { return pennon::ascii_lowercase(url.substr(0, url.find_first_of("?#"))); }
 
 bool is_versioned(std::string_view url) {
     const auto q = url.find('?');

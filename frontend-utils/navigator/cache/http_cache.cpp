@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "frontend-utils/navigator/cache/body_file.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "url/url.hpp"
@@ -40,9 +41,7 @@ double transfer_time(double t, double latency) {
 bool is_secure(const pennon_url::Url& url) {
     if (url.scheme() == "https") return true;
     if (url.scheme() != "http" || !url.host()) return false;
-    std::string host = *url.host();
-    for (char& c : host)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    const std::string host = pennon::ascii_lowercase(*url.host());
     if (host == "localhost" || host == "[::1]" || host == "::1") return true;
     return host.starts_with("127.") && host.find_first_not_of("0123456789.") == std::string::npos;
 }
@@ -73,10 +72,7 @@ std::optional<CacheWriter> HttpCache::store(const std::string& url, const std::s
         if (!cl->empty() && cl->find_first_of(" \t") == std::string::npos) length = parse_number(*cl);
     bool chunked = false;
     if (auto te = header_string(headers, "Transfer-Encoding")) {
-        std::string lower = *te;
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        chunked = lower.find("chunked") != std::string::npos;
+        chunked = pennon::ascii_lowercase(*te).find("chunked") != std::string::npos;
     }
     const bool http1 = version == "HTTP/0.9" || version == "HTTP/1.0" || version == "HTTP/1.1";
     if (http1 && !length && !chunked) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
 #include "frontend-utils/navigator/http_client.hpp"
 
 namespace pennon_navigator::fetch {
@@ -301,9 +302,7 @@ std::string_view encoding_for_label(std::string_view label) {
     while (!label.empty() && ws(label.front())) label.remove_prefix(1);
     while (!label.empty() && ws(label.back())) label.remove_suffix(1);
     if (label.empty() || label.size() > 32) return {};
-    std::string lower(label);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    const std::string lower = pennon::ascii_lowercase(label);
     for (const auto& e : labels)
         if (e.label == lower) return e.name;
     return {};

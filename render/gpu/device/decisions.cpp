@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* kDecisionsTarget = "pennon_render_gpu::descriptors";
 using rule_text::contains;
-using rule_text::lower;
 
 std::optional<std::string_view> region_resolve_refusal(const AdapterInfo& info) {
     if (unverified::is_qualcomm(info)) return "Qualcomm (resolve bugs in Dawn's list; Snapdragon X unchecked)";
@@ -31,7 +30,7 @@ std::optional<std::string_view> region_resolve_refusal(const AdapterInfo& info) 
 }
 
 std::optional<std::string_view> atlas_cache_refusal(const AdapterInfo& info) {
-    const std::string low = lower(info.name);
+    const std::string low = pennon::ascii_lowercase(info.name);
     if (info.vendor == kVendorImagination || contains(low, "powervr") || contains(low, "imagination"))
         return "PowerVR with GL (the GE8320's driver crashes with many render targets, the BXM drew black), until "
                "checked there";
@@ -48,7 +47,7 @@ std::optional<std::string_view> backdrop_refusal(const AdapterInfo& info) {
 }
 
 bool backdrop_family_verified(const AdapterInfo& info) {
-    const std::string low = lower(info.name);
+    const std::string low = pennon::ascii_lowercase(info.name);
     switch (info.backend) {
         case Api::Dx12:
             return info.vendor == kVendorAmd ||

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/text.hpp"
 #include "base/try.hpp"
 
 namespace pennon_render_gpu {
@@ -41,8 +42,7 @@ InstanceFlags instance_flags(const EnvLookup& env) {
 GlDebugFns gl_debug_fns(const EnvLookup& env) {
     auto value = env("PENNON_WEBGPU_GL_DEBUG_FNS");
     if (!value) return GlDebugFns::Off;
-    std::string text = *value;
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string text = pennon::ascii_lowercase(*value);
     if (text == "auto") return GlDebugFns::Auto;
     if (text == "enabled" || text == "forceenabled" || text == "force_enabled") return GlDebugFns::On;
     return GlDebugFns::Off;

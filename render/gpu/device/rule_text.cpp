@@ -5,15 +5,8 @@
 namespace pennon_render_gpu::rule_text {
 
 namespace {
-char lower_char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = lower_char(c);
-    return out;
-}
 
 std::optional<std::uint32_t> whole_number(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);

@@ -1,6 +1,6 @@
 #pragma once
-// Small text tests the GPU-family rules share: ASCII lowering, substrings and
-// the unsigned decimals drivers write into their descriptions.
+// Small text tests the GPU-family rules share: substrings and the unsigned
+// decimals drivers write into their descriptions.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +8,6 @@
 
 namespace pennon_render_gpu::rule_text {
 
-std::string lower(std::string_view text);
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 // The whole text as an unsigned decimal, with an optional leading "+".
 std::optional<std::uint32_t> whole_number(std::string_view text);

@@ -32,7 +32,7 @@ std::vector<std::string> get_backend_names(ApiSet apis) {
 }
 
 std::optional<std::uint32_t> adreno_model(std::string_view adapter_name) {
-    std::string name = lower(adapter_name);
+    std::string name = pennon::ascii_lowercase(adapter_name);
     auto at = name.find("adreno");
     if (at == std::string::npos) return std::nullopt;
     // Real names put a mark between: "Adreno (TM) 308".
@@ -45,7 +45,7 @@ std::optional<std::uint32_t> adreno_model(std::string_view adapter_name) {
 Unverified Unverified::decide(Api api, std::uint32_t vendor, std::string_view name) {
     Unverified rules;
     if (api == Api::Gl) {
-        const std::string low = lower(name);
+        const std::string low = pennon::ascii_lowercase(name);
         const auto adreno = adreno_model(name);
         rules.whole_index_buffer = vendor == kVendorImagination || vendor == kVendorIntel || vendor == kVendorArm;
         rules.keep_cache_textures = vendor == kVendorImagination || contains(low, "powervr") ||
@@ -177,23 +177,25 @@ bool framebuffer_fetch_draws_wrong(Api api, std::string_view name, std::string_v
 }
 
 bool framebuffer_fetch_crashes(Api api, std::uint32_t vendor, std::string_view adapter_name) {
-    return api == Api::Gl && (vendor == kVendorQualcomm || contains(lower(adapter_name), "adreno"));
+    return api == Api::Gl && (vendor == kVendorQualcomm || contains(pennon::ascii_lowercase(adapter_name), "adreno"));
 }
 
 bool framebuffer_fetch_cycle_broken(Api api, std::string_view adapter_name) {
-    return api == Api::Vulkan && contains(lower(adapter_name), "powervr");
+    return api == Api::Vulkan && contains(pennon::ascii_lowercase(adapter_name), "powervr");
 }
 
 bool is_qualcomm(const AdapterInfo& info) {
     if (info.vendor == kVendorQualcomm || info.vendor == kVendorQcom) return true;
-    const std::string low = lower(info.name);
+    const std::string low = pennon::ascii_lowercase(info.name);
     return contains(low, "adreno") || contains(low, "qualcomm") || contains(low, "snapdragon");
 }
 
-bool is_intel(const AdapterInfo& info) { return info.vendor == kVendorIntel || contains(lower(info.name), "intel"); }
+bool is_intel(const AdapterInfo& info) {
+    return info.vendor == kVendorIntel || contains(pennon::ascii_lowercase(info.name), "intel");
+}
 
 std::optional<std::string_view> gpu_raster_off(const AdapterInfo& info) {
-    const std::string low = lower(info.name);
+    const std::string low = pennon::ascii_lowercase(info.name);
     const std::uint32_t vendor = info.vendor;
     if (contains(low, "llvmpipe") || contains(low, "lavapipe") || contains(low, "softpipe") ||
         contains(low, "swiftshader") || contains(low, "basic render") ||

@@ -1,5 +1,6 @@
 #include "render/gpu/device/uploads.hpp"
 
+#include "base/text.hpp"
 #include "render/gpu/device/rule_text.hpp"
 #include "render/gpu/device/unverified.hpp"
 
@@ -46,7 +47,7 @@ bool powervr_build_fixed(std::string_view driver) {
 
 Uploads Uploads::decide(pennon_webgpu::Api api, std::uint32_t vendor, std::string_view name, std::string_view driver) {
     using pennon_webgpu::Api;
-    const std::string low = lower(name);
+    const std::string low = pennon::ascii_lowercase(name);
     const bool mali = name.starts_with("Mali-G") || name.starts_with("Immortalis-G");
     const auto adreno = adreno_model(name);
     const bool powervr = vendor == kVendorImagination || contains(low, "powervr");

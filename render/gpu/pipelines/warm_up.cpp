@@ -1,6 +1,7 @@
 #include "render/gpu/pipelines/warm_up.hpp"
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/gpu_jobs.hpp"
 #include "render/gpu/device/submit_thread.hpp"
@@ -121,9 +122,7 @@ std::uint32_t warm_up_workers(std::optional<unsigned> processors) {
 }
 
 WarmUpAll decide_warm_up_all(const wgpu::AdapterInfo& info, const EnvLookup& env) {
-    std::string name = info.name;
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string name = pennon::ascii_lowercase(info.name);
     const bool qualcomm =
         info.vendor == kVendorQualcomm || info.vendor == 0x4D4F4351 || name.find("adreno") != std::string::npos;
     auto value = env("PENNON_WARM_UP_ALL");

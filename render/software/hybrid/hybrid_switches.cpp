@@ -11,14 +11,6 @@ namespace pennon_render_software::hybrid {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = lower(c);
-    return out;
-}
-
 bool valid_utf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
@@ -76,7 +68,7 @@ Old Old::parse(std::optional<std::string_view> value) {
     std::string_view rest = *value;
     while (true) {
         const std::size_t cut = rest.find_first_of("+,");
-        const std::string piece = lowered(pennon::trim_ascii_space(rest.substr(0, cut)));
+        const std::string piece = pennon::ascii_lowercase(pennon::trim_ascii_space(rest.substr(0, cut)));
         const bool all = piece == "all";
         out.timing = out.timing || all || piece == "timing";
         out.escape = out.escape || all || piece == "escape";
@@ -98,12 +90,12 @@ std::optional<std::string_view> env_text(const char* name) {
     return text;
 }
 
-bool enabled_for(std::optional<std::string_view> value) { return !value || lowered(*value) != "gpu"; }
+bool enabled_for(std::optional<std::string_view> value) { return !value || pennon::ascii_lowercase(*value) != "gpu"; }
 bool enabled() { return enabled_for(env_text("PENNON_RENDERER")); }
 
 Route parse_route(std::optional<std::string_view> value) {
     if (!value) return Route::Auto;
-    const std::string v = lowered(*value);
+    const std::string v = pennon::ascii_lowercase(*value);
     if (v == "cpu") return Route::Cpu;
     if (v == "gpu") return Route::Gpu;
     return Route::Auto;
@@ -111,7 +103,7 @@ Route parse_route(std::optional<std::string_view> value) {
 
 ReturnMode parse_return(std::optional<std::string_view> value) {
     if (!value) return ReturnMode::Default;
-    const std::string v = lowered(pennon::trim_ascii_space(*value));
+    const std::string v = pennon::ascii_lowercase(pennon::trim_ascii_space(*value));
     if (v == "fits") return ReturnMode::Fits;
     if (v == "faster") return ReturnMode::Faster;
     return ReturnMode::Default;

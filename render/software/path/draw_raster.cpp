@@ -1,4 +1,5 @@
 #include "render/software/path/draw_raster.hpp"
+#include "base/text.hpp"
 
 #include <cairo.h>
 
@@ -196,15 +197,7 @@ Box mapped_bounds(const Rect& r, const cairo_matrix_t& m) {
 
 }  // namespace
 
-bool selects_path_raster(std::string_view value) {
-    if (value.size() != NAME.size()) return false;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != NAME[i]) return false;
-    }
-    return true;
-}
+bool selects_path_raster(std::string_view value) { return pennon::equals_ignoring_ascii_case(value, NAME); }
 
 std::vector<Stop> gradient_stops(std::span<const GradientStop> stops) {
     std::vector<Stop> out;

@@ -22,6 +22,41 @@ PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="menubar-")
 TITLE = os.path.basename(MOVIE)
 BAND = 24  # the bar's height above the movie, in pixels at scale 1
+MOVIE_RGB = bytes.fromhex("203040")  # the movie's flat colour
+# Pixels of the movie kept around what is drawn over it, so that tesseract
+# sees each word with some space about it.
+MARGIN = 8
+# Readings by area and pixels: the same pixels read the same, in any player.
+READINGS = {}
+
+
+def first_off(line, row):
+    """The first pixel where a line of P6 pixels leaves the movie's colour
+    (row: that colour, as long), by halving the prefixes compared."""
+    lo, hi = 0, len(line) // 3
+    while lo < hi:
+        mid = (lo + hi) // 2
+        if line[:3 * (mid + 1)] == row[:3 * (mid + 1)]:
+            lo = mid + 1
+        else:
+            hi = mid
+    return lo
+
+
+def drawn_box(pixels, width, height):
+    """The box (left, top, right, bottom) of what is drawn over the movie in a
+    P6 picture of width x height: where its pixels are not the movie's colour.
+    None when every pixel is: no word can be read there."""
+    body = pixels[len(pixels) - width * height * 3:]
+    row = MOVIE_RGB * width
+    stride = width * 3
+    lines = [(y, body[y * stride:(y + 1) * stride]) for y in range(height)]
+    drawn = [(y, line) for y, line in lines if line != row]
+    if not drawn:
+        return None
+    left = min(first_off(line, row) for _, line in drawn)
+    right = width - min(first_off(line[::-1], row[::-1]) for _, line in drawn)
+    return left, drawn[0][0], right, drawn[-1][0] + 1
 
 
 class Player:
@@ -36,7 +71,6 @@ class Player:
                    XDG_CACHE_HOME=os.path.join(self.home, "cache"), XDG_DATA_HOME=os.path.join(self.home, "data"),
                    SDL_AUDIODRIVER="dummy", LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8", LANGUAGE="")
         self.log = os.path.join(self.home, "log")
-        self.last_read = None
         self.proc = subprocess.Popen([PENNON, "--width", "800", "--height", "600", MOVIE], env=env,
                                      stdout=open(self.log, "w"), stderr=subprocess.STDOUT)
         until(lambda: self.said("custom menu set"), "the movie to start")
@@ -70,12 +104,21 @@ class Player:
                         shot], check=True)
         with open(shot, "rb") as f:
             pixels = f.read()
-        if self.last_read and self.last_read[0] == (left, top, pixels):
-            return self.last_read[1]
-        big = os.path.join(self.home, "big.png")
-        subprocess.run(["convert", shot, "-colorspace", "Gray", "-threshold", "55%", "-negate", "-resize", "300%", big], check=True)
-        out = read_words(big, "eng", 11, 3, left, top)
-        self.last_read = ((left, top, pixels), out)
+        key = (left, top, pixels)
+        if key in READINGS:
+            return READINGS[key]
+        # Only what is drawn over the movie is read (the flat movie around it
+        # holds no words): the OCR's time follows the pixels it reads.
+        box = drawn_box(pixels, right - left, bottom - top)
+        out = []
+        if box:
+            x0, y0 = max(box[0] - MARGIN, 0), max(box[1] - MARGIN, 0)
+            x1, y1 = min(box[2] + MARGIN, right - left), min(box[3] + MARGIN, bottom - top)
+            big = os.path.join(self.home, "big.png")
+            subprocess.run(["convert", shot, "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}", "+repage", "-colorspace",
+                            "Gray", "-threshold", "55%", "-negate", "-resize", "300%", big], check=True)
+            out = read_words(big, "eng", 11, 3, left + x0, top + y0)
+        READINGS[key] = out
         return out
 
     def look(self, text, area=None, exact=False):

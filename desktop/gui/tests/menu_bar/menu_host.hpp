@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/switches.hpp"
+#include "base/text.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
@@ -336,7 +337,7 @@ struct MenuHost : ::testing::Test {
         std::string out;
         for (const char c : s)
             if (std::isalnum(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) & 0x80))
-                out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+                out.push_back(pennon::to_ascii_lower(c));
         return out;
     }
     // OCR's slips: words of three letters or more may differ in one letter

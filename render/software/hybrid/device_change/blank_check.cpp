@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 
 namespace pennon_render_software::self_check {
 
@@ -45,10 +46,7 @@ std::uint8_t start_step(std::optional<std::string_view> note_key, std::optional<
 }
 
 std::optional<std::uint8_t> start_self_check(const StartFacts& f) {
-    std::string lower(f.adapter_name);
-    for (char& ch : lower) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
+    const std::string lower = pennon::ascii_lowercase(f.adapter_name);
     if (!f.machine_memory_known || !f.gl || lower.find("powervr") == std::string::npos ||
         lower.find("bxm") == std::string::npos || f.trial_keeps_cpu || f.route_cpu) {
         return std::nullopt;

@@ -2,19 +2,12 @@
 
 #include <string_view>
 
+#include "base/text.hpp"
 #include "render/gpu/device/unverified.hpp"
 
 namespace pennon_render_software::hybrid::self_check {
 
 namespace {
-
-std::string lowered_name(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 bool has_word(const std::string& name, std::string_view part) { return name.find(part) != std::string::npos; }
 
@@ -22,7 +15,7 @@ bool has_word(const std::string& name, std::string_view part) { return name.find
 
 std::optional<std::string> advanced_off_reason(const AdvancedDevice& d) {
     namespace unverified = pennon_render_gpu::unverified;
-    const std::string name = lowered_name(d.info.name);
+    const std::string name = pennon::ascii_lowercase(d.info.name);
     const std::uint32_t vendor = d.info.vendor;
     if (!d.has_equations) return "the GL driver doesn't offer KHR_blend_equation_advanced_coherent";
     if (d.fetch_draws_blends) return "framebuffer fetch draws complex blends here";

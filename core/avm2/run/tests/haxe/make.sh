@@ -22,15 +22,16 @@ mkdir -p "$out"
 mkdir -p "$out/gen"
 python3 "$here/regexp_cases.py" "$out/gen/RegExpCases.hx" $regexp_cases
 common="-cp $here -cp $out/gen -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in Ints Classes Closures Exceptions Generics Maps Bytes Memory CallSites Compares LocalOps InlineRecords DynamicCalls CollectWithin ShortLived; do
+for prog in Ints Classes Closures Exceptions Generics Maps Bytes Memory CallSites Compares LocalOps InlineRecords DynamicCalls CollectWithin; do
     haxe $common -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -main $prog --interp > "$out/$prog.expected"
 done
 # Methods: haxe's interpreter makes a new closure value at each read of a
 # method (so two reads are never ==), where AS3 and haxe's JavaScript keep one
-# closure per object and method; node gives the expected text.
+# closure per object and method; node gives the expected text. ShortLived's
+# 2 GB of strings took the interpreter 5.5 s, node a tenth of a second.
 cp "$here/regexp_differences.txt" "$out/"
-for prog in Floats Strings Arrays Vectors Methods Library Reflection RegExps Jsons Uris DatesUtc; do
+for prog in Floats Strings Arrays Vectors Methods Library Reflection RegExps Jsons Uris DatesUtc ShortLived; do
     haxe $common $rounds -main $prog -swf "$out/$prog.swf"
     haxe -cp "$here" -cp "$out/gen" $rounds -main $prog -js "$out/$prog.js"
     node "$out/$prog.js" > "$out/$prog.expected"
