@@ -92,8 +92,6 @@ void bound(GlyphPath& path) {
 
 }  // namespace
 
-namespace {
-
 // One FreeType library for every face: setting one up costs its modules, and
 // a page of device fonts opens dozens of faces. Faces are used on one thread
 // each; only opening and closing one touches the library, under its lock.
@@ -104,6 +102,8 @@ struct FreeTypeLibrary {
         if (lib) FT_Done_FreeType(lib);
     }
 };
+
+namespace {
 
 std::expected<std::shared_ptr<FreeTypeLibrary>, FaceError> shared_library() {
     static std::mutex made_lock;

@@ -17,8 +17,6 @@ using pennon_gc::Arena;
 using pennon_gc::Mutation;
 using pennon_gc::Tracer;
 
-namespace {
-
 struct Root {
     std::vector<AvmString> held;
     void trace(Tracer& t) const { t.visit(held); }
@@ -27,6 +25,8 @@ struct Root {
 struct PageBufferTest : ::testing::Test {
     Arena<Root> arena{[](Mutation&) { return Root{}; }};
 };
+
+namespace {
 
 WStr latin1(std::string_view s) { return WStr::from_latin1(s); }
 

@@ -25,6 +25,7 @@ namespace pennon_render_gpu::glyph_atlas_test {
 namespace {
 
 using namespace pennon_render;
+using pennon_render::DrawCommand;  // not the GPU frame's own
 namespace st = swf::types;
 
 // A painter that records what it is asked and paints byte (x * 7 + y * 13) % 251 everywhere.
