@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/text.hpp"
 #include "swf/value_types.hpp"
 
 namespace pennon_font {
@@ -9,7 +10,6 @@ namespace {
 
 // Corrections are known for Arial regular (ascent and descent up to 72 pixels
 // per em) and Verdana's descent; every other table is the all-zero table.
-#include "base/text.hpp"
 #include "core/font/windows_delta_tables.inc"
 #include "core/font/windows_stock_names.inc"
 

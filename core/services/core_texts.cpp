@@ -8,6 +8,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "base/text.hpp"
 
 namespace pennon_core::i18n {
 namespace {
@@ -17,7 +18,6 @@ struct Embedded {
     std::string_view ftl;
 };
 constexpr Embedded kEmbedded[] = {
-#include "base/text.hpp"
 #include "core/services/core_texts_ftl.inc"
 };
 
