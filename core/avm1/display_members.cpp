@@ -131,8 +131,6 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
     cache.display = static_cast<uint8_t>(*index + 1);
 }
 
-namespace {}  // namespace
-
 // (The operands are read in place, field by field, and the result written
 // straight into its slot: copies of whole values just stored by the pushes
 // would wait on the store.)
@@ -146,7 +144,7 @@ bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
     // The entry's display property read, as the general lookup reads it
     // where the clip's object holds no such name of its own and no child
     // has it; wherever that lookup would go another way nothing is changed.
-    if (entry_names(cache, name, a.swf_version()) && a.avm1) {
+    if (entry_names(cache, name, a.swf_version())) {
         if (Clip c; clip_of(a, receiver, c) && table_answers(a, c, name, cache.hash)) {
             // The getters run no script: the slot stays where it is.
             Value& slot = st[n - 2];
@@ -170,7 +168,7 @@ Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
     // watches it and no prototype holds it (the first prototype and the
     // lookup epoch of that check are kept in the entry).
     Clip c;
-    if (!entry_names(cache, name, a.swf_version()) || !a.avm1 || !clip_of(a, st[n - 3], c) ||
+    if (!entry_names(cache, name, a.swf_version()) || !clip_of(a, st[n - 3], c) ||
         c.object.ptr()->has_watchers() || !table_answers(a, c, name, cache.hash) ||
         !chain_free(c.object, name, cache, a.is_case_sensitive())) {
         fill_display_member(a, st[n - 3], name, cache);
