@@ -168,9 +168,8 @@ Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
     // watches it and no prototype holds it (the first prototype and the
     // lookup epoch of that check are kept in the entry).
     Clip c;
-    if (!entry_names(cache, name, a.swf_version()) || !clip_of(a, st[n - 3], c) ||
-        c.object.ptr()->has_watchers() || !table_answers(a, c, name, cache.hash) ||
-        !chain_free(c.object, name, cache, a.is_case_sensitive())) {
+    if (!entry_names(cache, name, a.swf_version()) || !clip_of(a, st[n - 3], c) || c.object.ptr()->has_watchers() ||
+        !table_answers(a, c, name, cache.hash) || !chain_free(c.object, name, cache, a.is_case_sensitive())) {
         fill_display_member(a, st[n - 3], name, cache);
         return false;
     }
