@@ -15,7 +15,10 @@ fixed name read, called, set or constructed on a receiver of a builtin class
 traits up the superclasses, statics on a class object, numbers through
 Number. Names in the AS3 namespace or a builtin package must resolve; a
 public name on an instance of a dynamic class may be a dynamic property, so
-only sealed chains count there. Each miss is printed once per SWF as
+only sealed chains count there. Class objects are dynamic as well: a public
+static that the movie or the library stores on a class (haxe's boot code
+sets `Math.NaN`, the library's String its public `fromCharCode`) resolves.
+Each miss is printed once per SWF as
 
     MOVIE: RECEIVER NAME xCOUNT
 
@@ -285,12 +288,16 @@ def merge(a, b):
 class Walker:
     """Walks one method body with the types of its values, reporting names."""
 
-    def __init__(self, types, abc, body, this, report):
+    def __init__(self, types, abc, body, this, report, stores=None):
         self.types = types
         self.abc = abc
         self.body = body
         self.this = this
         self.report = report
+        # (class, key) of each name stored on a class object: class objects
+        # are dynamic, so such a store makes the name (haxe's boot code sets
+        # `Math.NaN`, the library's String sets its public `fromCharCode`).
+        self.stores = stores
 
     def runtime_parts(self, index):
         kind = self.abc.multinames[index][0]
@@ -329,7 +336,8 @@ class Walker:
         if entry is None and record and builtin and key[0][0] != "private":
             if key[0] == ("n", AS3) or recv[0] == "class" or sealed:
                 if key[1] not in self.movie_names_of(recv):
-                    self.report(recv[1] + ("$" if recv[0] == "class" else ""), show_ns(key[0]) + key[1])
+                    stored = (recv[1], key) if recv[0] == "class" and key[0] != ("n", AS3) else None
+                    self.report(recv[1] + ("$" if recv[0] == "class" else ""), show_ns(key[0]) + key[1], stored)
         return self.value_type(entry, call)
 
     def movie_names_of(self, recv):
@@ -406,7 +414,9 @@ class Walker:
             local[i] = v
 
         targets = []
-        if op in SIMPLE:
+        if op == 0x82 and stack and isinstance(stack[-1], tuple) and stack[-1][0] == "class":
+            pass  # a class object made `*` is still the class whose statics a store sets
+        elif op in SIMPLE:
             n, push = SIMPLE[op]
             pop(n)
             if push == "?":
@@ -514,6 +524,10 @@ class Walker:
             recv = pop(1)[0]
             if op in (0x04, 0x05, 0x45, 0x4E):
                 recv = self.super_of(recv)
+            if op in (0x61, 0x68) and self.stores is not None and isinstance(recv, tuple) and recv[0] == "class":
+                key = self.static_key(index)
+                if key:
+                    self.stores.add((recv[1], key))
             if op == 0x4C:
                 op = 0x46
             call = op in (0x46, 0x4F, 0x45, 0x4E)
@@ -547,12 +561,30 @@ def read_swf_abcs(path):
     return [abcfile.Abc(b) for b in abcfile.abc_blocks(data)]
 
 
+_builtin_stores = {}
+
+
 def load_builtin(path):
     types = Types()
     abc = abcfile.Abc(open(path, "rb").read())
-    types.add_abc(abc, True)
+    owners = types.add_abc(abc, True)
     types.builtin_global_keys = set(types.globals)
+    if path not in _builtin_stores:
+        _builtin_stores[path] = set()
+        walk_bodies(types, abc, owners, lambda *_: None, _builtin_stores[path])
+    types.class_stores = _builtin_stores[path]
     return types
+
+
+def walk_bodies(types, abc, owners, report, stores):
+    """Walks every method body of `abc`; the number it could not walk."""
+    skipped = 0
+    for body in abc.bodies:
+        try:
+            Walker(types, abc, body, owners.get(body["method"]), report, stores).run()
+        except (Unsupported, abcfile.Truncated, IndexError):
+            skipped += 1
+    return skipped
 
 
 def scan(builtin_path, swf):
@@ -562,15 +594,18 @@ def scan(builtin_path, swf):
     abcs = read_swf_abcs(swf)
     owners = [types.add_abc(abc, False) for abc in abcs]
     found = collections.Counter()
-    skipped = 0
-    for abc, own in zip(abcs, owners):
-        for body in abc.bodies:
-            walker = Walker(types, abc, body, own.get(body["method"]),
-                            lambda recv, name: found.update([(recv, name)]))
-            try:
-                walker.run()
-            except (Unsupported, abcfile.Truncated, IndexError):
-                skipped += 1
+    stores = set(types.class_stores)
+    unless_stored = collections.defaultdict(set)
+
+    def report(recv, name, stored=None):
+        found.update([(recv, name)])
+        if stored:
+            unless_stored[(recv, name)].add(stored)
+
+    skipped = sum(walk_bodies(types, abc, own, report, stores) for abc, own in zip(abcs, owners))
+    for entry, keys in unless_stored.items():
+        if keys <= stores:
+            del found[entry]
     return found, skipped
 
 
