@@ -84,6 +84,10 @@ Result<std::optional<Value>> find_definition(Activation& a, const Multiname& nam
         PENNON_TRY_VOID(ensure_script_initialized(m, def->second));
         return std::optional<Value>(Value::object(def->second->global));
     }
+    // Non-strict code stores an undeclared name on its global (`findproperty`
+    // falls back to it) and must find it there again.
+    const Value global = a.global();
+    if (global.is_object() && has_own_dynamic_property(global.as_object(), name)) return std::optional<Value>(global);
     return std::optional<Value>();
 }
 

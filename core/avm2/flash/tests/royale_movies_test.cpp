@@ -6,7 +6,7 @@
 // E4X feed reading, package functions naming their movie's classes, describeType's tags, names and aliases,
 // QName and Namespace strings, AMF3 traits, XML printing, the natives' result types, as3corelib's own unit tests,
 // the Royale framework's stock quote example, MXML applications built against the framework's SWCs
-// and a shell loading its level into application domains; errors raised by
+// a shell loading its level into application domains and the undeclared names of non-strict code; errors raised by
 // natives name them in their stack traces.
 #include <gtest/gtest.h>
 
@@ -116,6 +116,9 @@ const Case kCases[] = {
     // encoders, URIs, JSON, dates, strings and numbers.
     {"CoreLibTests", 24, {"as3corelib: 122 passed, 0 failed"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
+    // Names a movie built without strict mode never declares live on its
+    // script's global: stored there, found again from any method.
+    {"LooseGlobals", 2, {"stored 5 1 8 later 5", "unset 1065", "count 2 undefined"}},
     {"FullScreenChange",
      5,
      {"event fullScreen is FullScreenEvent true fullScreen true interactive true state fullScreenInteractive stage "

@@ -50,6 +50,10 @@ done
 # Stack traces are given to scripts of movies after version 17.
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/RaiseStacks.log" $movie_args -swf-version=20 -output="$out/RaiseStacks.swf" "$here/RaiseStacks.as"
+# Without strict mode, as older content was built: undeclared names.
+# shellcheck disable=SC2086
+compile mxmlc "$scratch/LooseGlobals.log" $movie_args -compiler.strict=false -output="$out/LooseGlobals.swf" \
+    "$here/LooseGlobals.as"
 # as3corelib's own unit tests with its sources (the npm package
 # locomote-video-player carries both), over the old FlexUnit's test case and
 # the few Flex classes they name (flexshim/); its JSON encoder reads the
