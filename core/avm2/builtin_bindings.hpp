@@ -1538,7 +1538,7 @@ struct avm2_intrinsics_memory_mfence {
 struct flash_utils_clearTimeout {
     static const NativeMethod call;  // flash.utils::clearTimeout
     static constexpr NativeBinding kBindings[] = {
-        {1892, &call},
+        {1893, &call},
     };
 };
 
@@ -1565,25 +1565,25 @@ struct flash_globalization_Collator {
     static const NativeMethod equals;                     // flash.globalization::Collator/equals
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1954, &ctor},
-        {1955, &localeNames},
-        {1957, &get_actualLocaleIDName},
-        {1958, &get_requestedLocaleIDName},
-        {1959, &get_lastOperationStatus},
-        {1960, &get_ignoreCase},
-        {1961, &set_ignoreCase},
-        {1962, &get_ignoreCharacterWidth},
-        {1963, &set_ignoreCharacterWidth},
-        {1964, &get_ignoreDiacritics},
-        {1965, &set_ignoreDiacritics},
-        {1966, &get_ignoreKanaType},
-        {1967, &set_ignoreKanaType},
-        {1968, &get_ignoreSymbols},
-        {1969, &set_ignoreSymbols},
-        {1970, &get_numericComparison},
-        {1971, &set_numericComparison},
-        {1972, &compare},
-        {1973, &equals},
+        {1955, &ctor},
+        {1956, &localeNames},
+        {1958, &get_actualLocaleIDName},
+        {1959, &get_requestedLocaleIDName},
+        {1960, &get_lastOperationStatus},
+        {1961, &get_ignoreCase},
+        {1962, &set_ignoreCase},
+        {1963, &get_ignoreCharacterWidth},
+        {1964, &set_ignoreCharacterWidth},
+        {1965, &get_ignoreDiacritics},
+        {1966, &set_ignoreDiacritics},
+        {1967, &get_ignoreKanaType},
+        {1968, &set_ignoreKanaType},
+        {1969, &get_ignoreSymbols},
+        {1970, &set_ignoreSymbols},
+        {1971, &get_numericComparison},
+        {1972, &set_numericComparison},
+        {1973, &compare},
+        {1974, &equals},
     };
 };
 
@@ -1592,8 +1592,8 @@ struct flash_net_XMLSocket {
     static const NativeMethod get_domain;  // flash.net::XMLSocket/get domain
     static const NativeMethod zeroAt;      // flash.net::XMLSocket/private::zeroAt
     static constexpr NativeBinding kBindings[] = {
-        {1983, &get_domain},
-        {1984, &zeroAt},
+        {1984, &get_domain},
+        {1985, &zeroAt},
     };
 };
 
@@ -1604,10 +1604,10 @@ struct flash_external_ExternalInterface {
     static const NativeMethod addCallback;    // flash.external::ExternalInterface$/addCallback
     static const NativeMethod call;           // flash.external::ExternalInterface$/call
     static constexpr NativeBinding kBindings[] = {
-        {1999, &get_available},
-        {2000, &get_objectID},
-        {2001, &addCallback},
-        {2002, &call},
+        {2000, &get_available},
+        {2001, &get_objectID},
+        {2002, &addCallback},
+        {2003, &call},
     };
 };
 
@@ -1616,8 +1616,8 @@ struct flash_text_engine_TextElement {
     static const NativeMethod init;      // flash.text.engine::TextElement/private::init
     static const NativeMethod set_text;  // flash.text.engine::TextElement/set text
     static constexpr NativeBinding kBindings[] = {
-        {2089, &init},
-        {2090, &set_text},
+        {2090, &init},
+        {2091, &set_text},
     };
 };
 
@@ -1626,7 +1626,7 @@ struct flash_utils_Dictionary {
     static const NativeMethod init;  // flash.utils::Dictionary/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2105, &init},
+        {2106, &init},
     };
 };
 
@@ -1634,7 +1634,7 @@ struct flash_utils_Dictionary {
 struct parseInt {
     static const NativeMethod call;  // parseInt
     static constexpr NativeBinding kBindings[] = {
-        {2119, &call},
+        {2120, &call},
     };
 };
 
@@ -1642,7 +1642,7 @@ struct parseInt {
 struct flash_utils_getDefinitionByName {
     static const NativeMethod call;  // flash.utils::getDefinitionByName
     static constexpr NativeBinding kBindings[] = {
-        {2124, &call},
+        {2125, &call},
     };
 };
 
@@ -1652,9 +1652,9 @@ struct flash_events_MouseEvent {
     static const NativeMethod get_stageY;        // flash.events::MouseEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::MouseEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2153, &get_stageX},
-        {2154, &get_stageY},
-        {2155, &updateAfterEvent},
+        {2154, &get_stageX},
+        {2155, &get_stageY},
+        {2156, &updateAfterEvent},
     };
 };
 
@@ -1670,8 +1670,8 @@ struct Function {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2253, &get_prototype}, {2254, &set_prototype},      {2255, &get_length},          {2256, &AS3_call},
-        {2257, &AS3_apply},     {2258, &_initFunctionClass}, {2259, &createDummyFunction},
+        {2254, &get_prototype}, {2255, &set_prototype},      {2256, &get_length},          {2257, &AS3_call},
+        {2258, &AS3_apply},     {2259, &_initFunctionClass}, {2260, &createDummyFunction},
     };
 };
 
@@ -1680,7 +1680,7 @@ struct flash_system_SecurityDomain {
     static const NativeMethod instantiateInternal;  // flash.system::SecurityDomain$/private::instantiateInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2267, &instantiateInternal},
+        {2268, &instantiateInternal},
     };
 };
 
@@ -1688,7 +1688,7 @@ struct flash_system_SecurityDomain {
 struct pennon_isDependent {
     static const NativeMethod call;  // __pennon__::isDependent
     static constexpr NativeBinding kBindings[] = {
-        {2281, &call},
+        {2282, &call},
     };
 };
 
@@ -1696,7 +1696,7 @@ struct pennon_isDependent {
 struct encodeURI {
     static const NativeMethod call;  // encodeURI
     static constexpr NativeBinding kBindings[] = {
-        {2292, &call},
+        {2293, &call},
     };
 };
 
@@ -1704,7 +1704,7 @@ struct encodeURI {
 struct flash_utils_setInterval {
     static const NativeMethod call;  // flash.utils::setInterval
     static constexpr NativeBinding kBindings[] = {
-        {2297, &call},
+        {2298, &call},
     };
 };
 
@@ -1726,10 +1726,10 @@ struct flash_text_engine_FontDescription {
     static const NativeMethod set_locked;         // flash.text.engine::FontDescription/set locked
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2407, &get_fontName},      {2408, &set_fontName},      {2409, &get_fontWeight}, {2410, &set_fontWeight},
-        {2411, &get_fontPosture},   {2412, &set_fontPosture},   {2413, &get_fontLookup}, {2414, &set_fontLookup},
-        {2415, &get_renderingMode}, {2416, &set_renderingMode}, {2417, &get_cffHinting}, {2418, &set_cffHinting},
-        {2419, &get_locked},        {2420, &set_locked},
+        {2408, &get_fontName},      {2409, &set_fontName},      {2410, &get_fontWeight}, {2411, &set_fontWeight},
+        {2412, &get_fontPosture},   {2413, &set_fontPosture},   {2414, &get_fontLookup}, {2415, &set_fontLookup},
+        {2416, &get_renderingMode}, {2417, &set_renderingMode}, {2418, &get_cffHinting}, {2419, &set_cffHinting},
+        {2420, &get_locked},        {2421, &set_locked},
     };
 };
 
@@ -1740,8 +1740,8 @@ struct Boolean {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2484, &AS3_toString},
-        {2485, &AS3_valueOf},
+        {2485, &AS3_toString},
+        {2486, &AS3_valueOf},
     };
 };
 
@@ -1762,19 +1762,19 @@ struct flash_net_NetConnection {
     static const NativeMethod get_usingTLS;            // flash.net::NetConnection/get usingTLS
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2570, &connect},
-        {2571, &addHeader},
-        {2572, &call},
-        {2573, &close},
-        {2574, &get_connected},
-        {2575, &get_uri},
-        {2576, &get_connectedProxyType},
-        {2577, &get_farID},
-        {2578, &get_farNonce},
-        {2579, &get_nearID},
-        {2580, &get_nearNonce},
-        {2581, &get_protocol},
-        {2582, &get_usingTLS},
+        {2571, &connect},
+        {2572, &addHeader},
+        {2573, &call},
+        {2574, &close},
+        {2575, &get_connected},
+        {2576, &get_uri},
+        {2577, &get_connectedProxyType},
+        {2578, &get_farID},
+        {2579, &get_farNonce},
+        {2580, &get_nearID},
+        {2581, &get_nearNonce},
+        {2582, &get_protocol},
+        {2583, &get_usingTLS},
     };
 };
 
@@ -1783,8 +1783,8 @@ struct flash_system_WorkerDomain {
     static const NativeMethod instantiateInternal;  // flash.system::WorkerDomain$/private::instantiateInternal
     static const NativeMethod newWorker;            // flash.system::WorkerDomain/private::newWorker
     static constexpr NativeBinding kBindings[] = {
-        {2595, &instantiateInternal},
-        {2598, &newWorker},
+        {2596, &instantiateInternal},
+        {2599, &newWorker},
     };
 };
 
@@ -1818,13 +1818,13 @@ struct AS3_vec_Vector_int {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {2644, &init},         {2645, &get_length},      {2646, &set_length}, {2647, &get_fixed},
-        {2648, &set_fixed},    {2649, &AS3_push},        {2650, &AS3_pop},    {2651, &AS3_indexOf},
-        {2652, &AS3_join},     {2653, &AS3_lastIndexOf}, {2654, &AS3_shift},  {2655, &AS3_unshift},
-        {2656, &AS3_concat},   {2657, &AS3_reverse},     {2658, &AS3_slice},  {2659, &AS3_sort},
-        {2660, &AS3_splice},   {2661, &AS3_toString},    {2662, &AS3_every},  {2663, &AS3_forEach},
-        {2665, &_some},        {2666, &AS3_filter},      {2667, &AS3_map},    {2668, &AS3_insertAt},
-        {2669, &AS3_removeAt},
+        {2645, &init},         {2646, &get_length},      {2647, &set_length}, {2648, &get_fixed},
+        {2649, &set_fixed},    {2650, &AS3_push},        {2651, &AS3_pop},    {2652, &AS3_indexOf},
+        {2653, &AS3_join},     {2654, &AS3_lastIndexOf}, {2655, &AS3_shift},  {2656, &AS3_unshift},
+        {2657, &AS3_concat},   {2658, &AS3_reverse},     {2659, &AS3_slice},  {2660, &AS3_sort},
+        {2661, &AS3_splice},   {2662, &AS3_toString},    {2663, &AS3_every},  {2664, &AS3_forEach},
+        {2666, &_some},        {2667, &AS3_filter},      {2668, &AS3_map},    {2669, &AS3_insertAt},
+        {2670, &AS3_removeAt},
     };
 };
 
@@ -1832,7 +1832,7 @@ struct AS3_vec_Vector_int {
 struct flash_events_TimerEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::TimerEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2693, &updateAfterEvent},
+        {2694, &updateAfterEvent},
     };
 };
 
@@ -1850,9 +1850,9 @@ struct flash_net_NetStream {
     static const NativeMethod set_client;       // flash.net::NetStream/set client
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2706, &play},       {2707, &pause},           {2708, &resume},         {2709, &togglePause},
-        {2710, &seek},       {2711, &get_bytesLoaded}, {2712, &get_bytesTotal}, {2713, &get_time},
-        {2714, &get_client}, {2715, &set_client},
+        {2707, &play},       {2708, &pause},           {2709, &resume},         {2710, &togglePause},
+        {2711, &seek},       {2712, &get_bytesLoaded}, {2713, &get_bytesTotal}, {2714, &get_time},
+        {2715, &get_client}, {2716, &set_client},
     };
 };
 
@@ -1864,9 +1864,9 @@ struct flash_display3D_textures_Texture {
         uploadCompressedTextureFromByteArrayInternal;  // flash.display3D.textures::Texture/private::uploadCompressedTextureFromByteArrayInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2815, &uploadFromBitmapData},
-        {2816, &uploadFromByteArray},
-        {2819, &uploadCompressedTextureFromByteArrayInternal},
+        {2816, &uploadFromBitmapData},
+        {2817, &uploadFromByteArray},
+        {2820, &uploadCompressedTextureFromByteArrayInternal},
     };
 };
 
@@ -1874,7 +1874,7 @@ struct flash_display3D_textures_Texture {
 struct flash_net_URLLoader {
     static const NativeMethod load;  // flash.net::URLLoader/load
     static constexpr NativeBinding kBindings[] = {
-        {2845, &load},
+        {2846, &load},
     };
 };
 
@@ -1882,7 +1882,7 @@ struct flash_net_URLLoader {
 struct flash_events_KeyboardEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::KeyboardEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2856, &updateAfterEvent},
+        {2857, &updateAfterEvent},
     };
 };
 
@@ -1890,7 +1890,7 @@ struct flash_events_KeyboardEvent {
 struct flash_utils_getQualifiedClassName {
     static const NativeMethod call;  // flash.utils::getQualifiedClassName
     static constexpr NativeBinding kBindings[] = {
-        {2874, &call},
+        {2875, &call},
     };
 };
 
@@ -1898,7 +1898,7 @@ struct flash_utils_getQualifiedClassName {
 struct flash_utils_clearInterval {
     static const NativeMethod call;  // flash.utils::clearInterval
     static constexpr NativeBinding kBindings[] = {
-        {2876, &call},
+        {2877, &call},
     };
 };
 
@@ -1927,27 +1927,27 @@ struct flash_display_LoaderInfo {
     static const NativeMethod domainNative;             // flash.display::LoaderInfo/private::domainNative
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2878, &get_url},
-        {2879, &get_width},
-        {2880, &get_height},
-        {2881, &get_frameRate},
-        {2882, &get_bytesLoaded},
-        {2883, &get_bytesTotal},
-        {2884, &get_content},
-        {2885, &get_loader},
-        {2886, &get_parameters},
-        {2887, &get_swfVersion},
-        {2888, &get_actionScriptVersion},
-        {2889, &get_uncaughtErrorEvents},
-        {2890, &get_contentType},
-        {2891, &get_loaderURL},
-        {2892, &get_sharedEvents},
-        {2893, &get_isURLInaccessible},
-        {2894, &get_sameDomain},
-        {2895, &get_parentAllowsChild},
-        {2896, &get_childAllowsParent},
-        {2897, &bytesNative},
-        {2898, &domainNative},
+        {2879, &get_url},
+        {2880, &get_width},
+        {2881, &get_height},
+        {2882, &get_frameRate},
+        {2883, &get_bytesLoaded},
+        {2884, &get_bytesTotal},
+        {2885, &get_content},
+        {2886, &get_loader},
+        {2887, &get_parameters},
+        {2888, &get_swfVersion},
+        {2889, &get_actionScriptVersion},
+        {2890, &get_uncaughtErrorEvents},
+        {2891, &get_contentType},
+        {2892, &get_loaderURL},
+        {2893, &get_sharedEvents},
+        {2894, &get_isURLInaccessible},
+        {2895, &get_sameDomain},
+        {2896, &get_parentAllowsChild},
+        {2897, &get_childAllowsParent},
+        {2898, &bytesNative},
+        {2899, &domainNative},
     };
 };
 
@@ -1968,10 +1968,10 @@ struct flash_display_Sprite {
     static const NativeMethod stopDrag;            // flash.display::Sprite/stopDrag
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2966, &constructChildren}, {2967, &get_graphics},       {2968, &get_dropTarget},     {2969, &get_buttonMode},
-        {2970, &set_buttonMode},    {2971, &get_useHandCursor},  {2972, &set_useHandCursor},  {2973, &get_hitArea},
-        {2974, &set_hitArea},       {2975, &get_soundTransform}, {2976, &set_soundTransform}, {2977, &startDrag},
-        {2978, &stopDrag},
+        {2967, &constructChildren}, {2968, &get_graphics},       {2969, &get_dropTarget},     {2970, &get_buttonMode},
+        {2971, &set_buttonMode},    {2972, &get_useHandCursor},  {2973, &set_useHandCursor},  {2974, &get_hitArea},
+        {2975, &set_hitArea},       {2976, &get_soundTransform}, {2977, &set_soundTransform}, {2978, &startDrag},
+        {2979, &stopDrag},
     };
 };
 
@@ -1986,13 +1986,13 @@ struct flash_display_Bitmap {
     static const NativeMethod set_smoothing;      // flash.display::Bitmap/set smoothing
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3044, &init},
-        {3045, &get_bitmapData},
-        {3046, &set_bitmapData},
-        {3047, &get_pixelSnapping},
-        {3048, &set_pixelSnapping},
-        {3049, &get_smoothing},
-        {3050, &set_smoothing},
+        {3045, &init},
+        {3046, &get_bitmapData},
+        {3047, &set_bitmapData},
+        {3048, &get_pixelSnapping},
+        {3049, &set_pixelSnapping},
+        {3050, &get_smoothing},
+        {3051, &set_smoothing},
     };
 };
 
@@ -2044,49 +2044,49 @@ struct flash_utils_ByteArray {
     static const InstanceAllocator allocator;
     static const InstanceAllocator player_allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3063, &get_defaultObjectEncoding},
-        {3064, &set_defaultObjectEncoding},
-        {3065, &get_length},
-        {3066, &set_length},
-        {3067, &get_position},
-        {3068, &set_position},
-        {3069, &get_bytesAvailable},
-        {3070, &get_endian},
-        {3071, &set_endian},
-        {3072, &get_objectEncoding},
-        {3073, &set_objectEncoding},
-        {3074, &clear},
-        {3075, &readBoolean},
-        {3076, &readByte},
-        {3077, &readUnsignedByte},
-        {3078, &readShort},
-        {3079, &readUnsignedShort},
-        {3080, &readInt},
-        {3081, &readUnsignedInt},
-        {3082, &readFloat},
-        {3083, &readDouble},
-        {3084, &readUTF},
-        {3085, &readUTFBytes},
-        {3086, &readMultiByte},
-        {3087, &readBytes},
-        {3088, &writeBoolean},
-        {3089, &writeByte},
-        {3090, &writeShort},
-        {3091, &writeInt},
-        {3092, &writeUnsignedInt},
-        {3093, &writeFloat},
-        {3094, &writeDouble},
-        {3095, &writeUTF},
-        {3096, &writeUTFBytes},
-        {3097, &writeMultiByte},
-        {3098, &writeBytes},
-        {3099, &compress},
-        {3100, &uncompress},
-        {3103, &toString},
-        {3104, &readObject},
-        {3105, &writeObject},
-        {3106, &atomicCompareAndSwapIntAt},
-        {3107, &atomicCompareAndSwapLength},
+        {3064, &get_defaultObjectEncoding},
+        {3065, &set_defaultObjectEncoding},
+        {3066, &get_length},
+        {3067, &set_length},
+        {3068, &get_position},
+        {3069, &set_position},
+        {3070, &get_bytesAvailable},
+        {3071, &get_endian},
+        {3072, &set_endian},
+        {3073, &get_objectEncoding},
+        {3074, &set_objectEncoding},
+        {3075, &clear},
+        {3076, &readBoolean},
+        {3077, &readByte},
+        {3078, &readUnsignedByte},
+        {3079, &readShort},
+        {3080, &readUnsignedShort},
+        {3081, &readInt},
+        {3082, &readUnsignedInt},
+        {3083, &readFloat},
+        {3084, &readDouble},
+        {3085, &readUTF},
+        {3086, &readUTFBytes},
+        {3087, &readMultiByte},
+        {3088, &readBytes},
+        {3089, &writeBoolean},
+        {3090, &writeByte},
+        {3091, &writeShort},
+        {3092, &writeInt},
+        {3093, &writeUnsignedInt},
+        {3094, &writeFloat},
+        {3095, &writeDouble},
+        {3096, &writeUTF},
+        {3097, &writeUTFBytes},
+        {3098, &writeMultiByte},
+        {3099, &writeBytes},
+        {3100, &compress},
+        {3101, &uncompress},
+        {3104, &toString},
+        {3105, &readObject},
+        {3106, &writeObject},
+        {3107, &atomicCompareAndSwapIntAt},
+        {3108, &atomicCompareAndSwapLength},
     };
 };
 
@@ -2096,8 +2096,8 @@ struct flash_display3D_IndexBuffer3D {
     static const NativeMethod uploadFromByteArray;  // flash.display3D::IndexBuffer3D/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3154, &uploadFromVector},
-        {3155, &uploadFromByteArray},
+        {3155, &uploadFromVector},
+        {3156, &uploadFromByteArray},
     };
 };
 
@@ -2111,13 +2111,13 @@ struct flash_ui_Multitouch {
     static const NativeMethod get_supportsTouchEvents;    // flash.ui::Multitouch$/get supportsTouchEvents
     static const NativeMethod get_supportsGestureEvents;  // flash.ui::Multitouch$/get supportsGestureEvents
     static constexpr NativeBinding kBindings[] = {
-        {3214, &get_inputMode},
-        {3215, &set_inputMode},
-        {3216, &get_mapTouchToMouse},
-        {3217, &set_mapTouchToMouse},
-        {3218, &get_maxTouchPoints},
-        {3219, &get_supportsTouchEvents},
-        {3220, &get_supportsGestureEvents},
+        {3215, &get_inputMode},
+        {3216, &set_inputMode},
+        {3217, &get_mapTouchToMouse},
+        {3218, &set_mapTouchToMouse},
+        {3219, &get_maxTouchPoints},
+        {3220, &get_supportsTouchEvents},
+        {3221, &get_supportsGestureEvents},
     };
 };
 
@@ -2149,29 +2149,29 @@ struct Number {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3277, &abs},
-        {3278, &acos},
-        {3279, &asin},
-        {3280, &atan},
-        {3281, &ceil},
-        {3282, &cos},
-        {3283, &exp},
-        {3284, &floor},
-        {3285, &log},
-        {3286, &round},
-        {3287, &sin},
-        {3288, &sqrt},
-        {3289, &tan},
-        {3290, &atan2},
-        {3291, &pow},
-        {3292, &max},
-        {3293, &min},
-        {3294, &random},
-        {3295, &AS3_toString},
-        {3296, &AS3_valueOf},
-        {3297, &AS3_toFixed},
-        {3298, &AS3_toExponential},
-        {3299, &AS3_toPrecision},
+        {3278, &abs},
+        {3279, &acos},
+        {3280, &asin},
+        {3281, &atan},
+        {3282, &ceil},
+        {3283, &cos},
+        {3284, &exp},
+        {3285, &floor},
+        {3286, &log},
+        {3287, &round},
+        {3288, &sin},
+        {3289, &sqrt},
+        {3290, &tan},
+        {3291, &atan2},
+        {3292, &pow},
+        {3293, &max},
+        {3294, &min},
+        {3295, &random},
+        {3296, &AS3_toString},
+        {3297, &AS3_valueOf},
+        {3298, &AS3_toFixed},
+        {3299, &AS3_toExponential},
+        {3300, &AS3_toPrecision},
     };
 };
 
@@ -2181,7 +2181,7 @@ struct flash_utils_Proxy {
         flash_proxy_isAttribute;  // flash.utils::Proxy/http://www.adobe.com/2006/actionscript/flash/proxy::isAttribute
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3369, &flash_proxy_isAttribute},
+        {3370, &flash_proxy_isAttribute},
     };
 };
 
@@ -2191,9 +2191,9 @@ struct flash_utils_Timer {
     static const NativeMethod unschedule;  // flash.utils::Timer/private::unschedule
     static const NativeMethod reschedule;  // flash.utils::Timer/private::reschedule
     static constexpr NativeBinding kBindings[] = {
-        {3384, &schedule},
-        {3385, &unschedule},
-        {3386, &reschedule},
+        {3385, &schedule},
+        {3386, &unschedule},
+        {3387, &reschedule},
     };
 };
 
@@ -2213,9 +2213,9 @@ struct RegExp {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {3409, &init},          {3410, &get_source}, {3411, &get_global},   {3412, &get_ignoreCase},
-        {3413, &get_multiline}, {3414, &get_dotall}, {3415, &get_extended}, {3416, &get_lastIndex},
-        {3417, &set_lastIndex}, {3418, &AS3_exec},   {3419, &AS3_test},
+        {3410, &init},          {3411, &get_source}, {3412, &get_global},   {3413, &get_ignoreCase},
+        {3414, &get_multiline}, {3415, &get_dotall}, {3416, &get_extended}, {3417, &get_lastIndex},
+        {3418, &set_lastIndex}, {3419, &AS3_exec},   {3420, &AS3_test},
     };
 };
 
@@ -2245,27 +2245,27 @@ struct String {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3428, &get_length},
-        {3429, &AS3_fromCharCode},
-        {3430, &AS3_charAt},
-        {3431, &AS3_charCodeAt},
-        {3432, &AS3_concat},
-        {3433, &AS3_indexOf},
-        {3434, &AS3_lastIndexOf},
-        {3435, &AS3_localeCompare},
-        {3436, &AS3_match},
-        {3437, &AS3_replace},
-        {3438, &AS3_search},
-        {3439, &AS3_slice},
-        {3440, &AS3_split},
-        {3441, &AS3_substr},
-        {3442, &AS3_substring},
-        {3443, &AS3_toLowerCase},
-        {3444, &AS3_toUpperCase},
-        {3445, &AS3_toLocaleLowerCase},
-        {3446, &AS3_toLocaleUpperCase},
-        {3447, &AS3_toString},
-        {3448, &AS3_valueOf},
+        {3429, &get_length},
+        {3430, &AS3_fromCharCode},
+        {3431, &AS3_charAt},
+        {3432, &AS3_charCodeAt},
+        {3433, &AS3_concat},
+        {3434, &AS3_indexOf},
+        {3435, &AS3_lastIndexOf},
+        {3436, &AS3_localeCompare},
+        {3437, &AS3_match},
+        {3438, &AS3_replace},
+        {3439, &AS3_search},
+        {3440, &AS3_slice},
+        {3441, &AS3_split},
+        {3442, &AS3_substr},
+        {3443, &AS3_substring},
+        {3444, &AS3_toLowerCase},
+        {3445, &AS3_toUpperCase},
+        {3446, &AS3_toLocaleLowerCase},
+        {3447, &AS3_toLocaleUpperCase},
+        {3448, &AS3_toString},
+        {3449, &AS3_valueOf},
     };
 };
 
@@ -2273,7 +2273,7 @@ struct String {
 struct flash_text_StaticText {
     static const NativeMethod get_text;  // flash.text::StaticText/get text
     static constexpr NativeBinding kBindings[] = {
-        {3476, &get_text},
+        {3477, &get_text},
     };
 };
 
@@ -2286,7 +2286,7 @@ struct flash_display_Loader {
     static const NativeMethod close;          // flash.display::Loader/close
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3486, &load}, {3487, &loadBytes}, {3488, &unload}, {3489, &unloadAndStop}, {3490, &close},
+        {3487, &load}, {3488, &loadBytes}, {3489, &unload}, {3490, &unloadAndStop}, {3491, &close},
     };
 };
 
@@ -2302,8 +2302,8 @@ struct flash_display_Stage3D {
     static const NativeMethod requestContext3D_internal;  // flash.display::Stage3D/private::requestContext3D_internal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3537, &get_context3D}, {3538, &get_x},       {3539, &set_x},       {3540, &get_y},
-        {3541, &set_y},         {3542, &get_visible}, {3543, &set_visible}, {3547, &requestContext3D_internal},
+        {3538, &get_context3D}, {3539, &get_x},       {3540, &set_x},       {3541, &get_y},
+        {3542, &set_y},         {3543, &get_visible}, {3544, &set_visible}, {3548, &requestContext3D_internal},
     };
 };
 
@@ -2312,7 +2312,7 @@ struct flash_display3D_Program3D {
     static const NativeMethod upload;  // flash.display3D::Program3D/upload
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3554, &upload},
+        {3555, &upload},
     };
 };
 
@@ -2320,7 +2320,7 @@ struct flash_display3D_Program3D {
 struct flash_utils_unescapeMultiByte {
     static const NativeMethod call;  // flash.utils::unescapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {3577, &call},
+        {3578, &call},
     };
 };
 
@@ -2328,7 +2328,7 @@ struct flash_utils_unescapeMultiByte {
 struct avmplus_describeTypeJSON {
     static const NativeMethod call;  // avmplus::describeTypeJSON
     static constexpr NativeBinding kBindings[] = {
-        {3603, &call},
+        {3604, &call},
     };
 };
 
@@ -2344,9 +2344,9 @@ struct flash_system_ApplicationDomain {
     static const NativeMethod definitionNames;   // flash.system::ApplicationDomain/private::definitionNames
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3627, &init},          {3628, &current},          {3629, &parent},
-        {3630, &memory},        {3634, &set_domainMemory}, {3635, &getDefinition},
-        {3636, &hasDefinition}, {3637, &definitionNames},
+        {3628, &init},          {3629, &current},          {3630, &parent},
+        {3631, &memory},        {3635, &set_domainMemory}, {3636, &getDefinition},
+        {3637, &hasDefinition}, {3638, &definitionNames},
     };
 };
 
@@ -2359,8 +2359,8 @@ struct flash_text_StyleSheet {
     static const NativeMethod clearInternal;         // flash.text::StyleSheet/private::clearInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3676, &innerParseCss},    {3677, &innerParseColor}, {3678, &innerParseFontFamily},
-        {3679, &setStyleInternal}, {3680, &clearInternal},
+        {3677, &innerParseCss},    {3678, &innerParseColor}, {3679, &innerParseFontFamily},
+        {3680, &setStyleInternal}, {3681, &clearInternal},
     };
 };
 
@@ -2372,9 +2372,9 @@ struct flash_display3D_textures_CubeTexture {
         uploadCompressedTextureFromByteArray;  // flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3706, &uploadFromBitmapData},
-        {3707, &uploadFromByteArray},
-        {3708, &uploadCompressedTextureFromByteArray},
+        {3707, &uploadFromBitmapData},
+        {3708, &uploadFromByteArray},
+        {3709, &uploadCompressedTextureFromByteArray},
     };
 };
 
@@ -2386,8 +2386,8 @@ struct flash_system_Security {
     static const NativeMethod allowInsecureDomain;  // flash.system::Security$/allowInsecureDomain
     static const NativeMethod loadPolicyFile;       // flash.system::Security$/loadPolicyFile
     static constexpr NativeBinding kBindings[] = {
-        {3722, &get_pageDomain},      {3723, &get_sandboxType}, {3724, &allowDomain},
-        {3725, &allowInsecureDomain}, {3726, &loadPolicyFile},
+        {3723, &get_pageDomain},      {3724, &get_sandboxType}, {3725, &allowDomain},
+        {3726, &allowInsecureDomain}, {3727, &loadPolicyFile},
     };
 };
 
@@ -2401,9 +2401,9 @@ struct flash_geom_PerspectiveProjection {
     static const NativeMethod set_projectionCenter;  // flash.geom::PerspectiveProjection/set projectionCenter
     static const NativeMethod toMatrix3D;            // flash.geom::PerspectiveProjection/toMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {3756, &get_fieldOfView}, {3757, &set_fieldOfView},      {3758, &get_focalLength},
-        {3759, &set_focalLength}, {3760, &get_projectionCenter}, {3761, &set_projectionCenter},
-        {3762, &toMatrix3D},
+        {3757, &get_fieldOfView}, {3758, &set_fieldOfView},      {3759, &get_focalLength},
+        {3760, &set_focalLength}, {3761, &get_projectionCenter}, {3762, &set_projectionCenter},
+        {3763, &toMatrix3D},
     };
 };
 
@@ -2411,7 +2411,7 @@ struct flash_geom_PerspectiveProjection {
 struct flash_utils_getTimer {
     static const NativeMethod call;  // flash.utils::getTimer
     static constexpr NativeBinding kBindings[] = {
-        {3767, &call},
+        {3768, &call},
     };
 };
 
@@ -2421,9 +2421,9 @@ struct flash_events_TouchEvent {
     static const NativeMethod get_stageY;        // flash.events::TouchEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::TouchEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {3880, &get_stageX},
-        {3881, &get_stageY},
-        {3882, &updateAfterEvent},
+        {3881, &get_stageX},
+        {3882, &get_stageY},
+        {3883, &updateAfterEvent},
     };
 };
 
@@ -2431,7 +2431,7 @@ struct flash_events_TouchEvent {
 struct escape {
     static const NativeMethod call;  // escape
     static constexpr NativeBinding kBindings[] = {
-        {3897, &call},
+        {3898, &call},
     };
 };
 
@@ -2439,7 +2439,7 @@ struct escape {
 struct pennon_stub_constructor {
     static const NativeMethod call;  // __pennon__::stub_constructor
     static constexpr NativeBinding kBindings[] = {
-        {3928, &call},
+        {3929, &call},
     };
 };
 
@@ -2486,43 +2486,43 @@ struct XMLList {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3930, &AS3_addNamespace},
-        {3931, &AS3_appendChild},
-        {3932, &AS3_childIndex},
-        {3933, &AS3_comments},
-        {3934, &AS3_contains},
-        {3935, &AS3_inScopeNamespaces},
-        {3936, &AS3_insertChildAfter},
-        {3937, &AS3_insertChildBefore},
-        {3938, &AS3_localName},
-        {3939, &AS3_name},
-        {3941, &AS3_namespace_internal_impl},
-        {3942, &AS3_namespaceDeclarations},
-        {3943, &AS3_nodeKind},
-        {3944, &AS3_normalize},
-        {3945, &AS3_prependChild},
-        {3946, &AS3_processingInstructions},
-        {3947, &AS3_removeNamespace},
-        {3948, &AS3_replace},
-        {3949, &AS3_setChildren},
-        {3950, &AS3_setLocalName},
-        {3951, &AS3_setName},
-        {3952, &AS3_setNamespace},
-        {3953, &AS3_attribute},
-        {3954, &AS3_attributes},
-        {3955, &AS3_child},
-        {3956, &AS3_children},
-        {3957, &AS3_copy},
-        {3958, &AS3_descendants},
-        {3959, &AS3_elements},
-        {3960, &AS3_hasComplexContent},
-        {3961, &AS3_hasSimpleContent},
-        {3962, &AS3_length},
-        {3963, &AS3_parent},
-        {3964, &AS3_text},
-        {3965, &AS3_toXMLString},
-        {3966, &AS3_toString},
-        {3967, &AS3_valueOf},
+        {3931, &AS3_addNamespace},
+        {3932, &AS3_appendChild},
+        {3933, &AS3_childIndex},
+        {3934, &AS3_comments},
+        {3935, &AS3_contains},
+        {3936, &AS3_inScopeNamespaces},
+        {3937, &AS3_insertChildAfter},
+        {3938, &AS3_insertChildBefore},
+        {3939, &AS3_localName},
+        {3940, &AS3_name},
+        {3942, &AS3_namespace_internal_impl},
+        {3943, &AS3_namespaceDeclarations},
+        {3944, &AS3_nodeKind},
+        {3945, &AS3_normalize},
+        {3946, &AS3_prependChild},
+        {3947, &AS3_processingInstructions},
+        {3948, &AS3_removeNamespace},
+        {3949, &AS3_replace},
+        {3950, &AS3_setChildren},
+        {3951, &AS3_setLocalName},
+        {3952, &AS3_setName},
+        {3953, &AS3_setNamespace},
+        {3954, &AS3_attribute},
+        {3955, &AS3_attributes},
+        {3956, &AS3_child},
+        {3957, &AS3_children},
+        {3958, &AS3_copy},
+        {3959, &AS3_descendants},
+        {3960, &AS3_elements},
+        {3961, &AS3_hasComplexContent},
+        {3962, &AS3_hasSimpleContent},
+        {3963, &AS3_length},
+        {3964, &AS3_parent},
+        {3965, &AS3_text},
+        {3966, &AS3_toXMLString},
+        {3967, &AS3_toString},
+        {3968, &AS3_valueOf},
     };
 };
 
@@ -2563,36 +2563,36 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4009, &get_profile},
-        {4010, &get_driverInfo},
-        {4011, &clear},
-        {4012, &configureBackBuffer},
-        {4013, &createIndexBuffer},
-        {4014, &createVertexBuffer},
-        {4015, &createProgram},
-        {4016, &createTexture},
-        {4017, &createCubeTexture},
-        {4018, &createRectangleTexture},
-        {4019, &setVertexBufferAt},
-        {4020, &setProgram},
-        {4021, &drawTriangles},
-        {4022, &present},
-        {4023, &setCulling},
-        {4024, &setProgramConstantsFromMatrix},
-        {4025, &setProgramConstantsFromVector},
-        {4026, &setProgramConstantsFromByteArray},
-        {4027, &setColorMask},
-        {4028, &setDepthTest},
-        {4029, &setScissorRectangle},
-        {4030, &setRenderToBackBuffer},
-        {4031, &setRenderToTexture},
-        {4032, &setBlendFactors},
-        {4033, &setTextureAt},
-        {4034, &setSamplerStateAt},
-        {4035, &setStencilActions},
-        {4036, &setStencilReferenceValue},
-        {4037, &drawToBitmapData},
-        {4038, &dispose},
+        {4010, &get_profile},
+        {4011, &get_driverInfo},
+        {4012, &clear},
+        {4013, &configureBackBuffer},
+        {4014, &createIndexBuffer},
+        {4015, &createVertexBuffer},
+        {4016, &createProgram},
+        {4017, &createTexture},
+        {4018, &createCubeTexture},
+        {4019, &createRectangleTexture},
+        {4020, &setVertexBufferAt},
+        {4021, &setProgram},
+        {4022, &drawTriangles},
+        {4023, &present},
+        {4024, &setCulling},
+        {4025, &setProgramConstantsFromMatrix},
+        {4026, &setProgramConstantsFromVector},
+        {4027, &setProgramConstantsFromByteArray},
+        {4028, &setColorMask},
+        {4029, &setDepthTest},
+        {4030, &setScissorRectangle},
+        {4031, &setRenderToBackBuffer},
+        {4032, &setRenderToTexture},
+        {4033, &setBlendFactors},
+        {4034, &setTextureAt},
+        {4035, &setSamplerStateAt},
+        {4036, &setStencilActions},
+        {4037, &setStencilReferenceValue},
+        {4038, &drawToBitmapData},
+        {4039, &dispose},
     };
 };
 
@@ -2600,7 +2600,7 @@ struct flash_display3D_Context3D {
 struct flash_net_getClassByAlias {
     static const NativeMethod call;  // flash.net::getClassByAlias
     static constexpr NativeBinding kBindings[] = {
-        {4047, &call},
+        {4048, &call},
     };
 };
 
@@ -2608,7 +2608,7 @@ struct flash_net_getClassByAlias {
 struct flash_net_sendToURL {
     static const NativeMethod call;  // flash.net::sendToURL
     static constexpr NativeBinding kBindings[] = {
-        {4077, &call},
+        {4078, &call},
     };
 };
 
@@ -2616,7 +2616,7 @@ struct flash_net_sendToURL {
 struct flash_text_engine_GraphicElement {
     static const NativeMethod init;  // flash.text.engine::GraphicElement/private::init
     static constexpr NativeBinding kBindings[] = {
-        {4096, &init},
+        {4097, &init},
     };
 };
 
@@ -2625,7 +2625,7 @@ struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4100, &init},
+        {4101, &init},
     };
 };
 
@@ -2659,13 +2659,13 @@ struct AS3_vec_Vector_double {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4104, &init},         {4105, &get_length},      {4106, &set_length}, {4107, &get_fixed},
-        {4108, &set_fixed},    {4109, &AS3_push},        {4110, &AS3_pop},    {4111, &AS3_indexOf},
-        {4112, &AS3_join},     {4113, &AS3_lastIndexOf}, {4114, &AS3_shift},  {4115, &AS3_unshift},
-        {4116, &AS3_concat},   {4117, &AS3_reverse},     {4118, &AS3_slice},  {4119, &AS3_sort},
-        {4120, &AS3_splice},   {4121, &AS3_toString},    {4122, &AS3_every},  {4123, &AS3_forEach},
-        {4125, &_some},        {4126, &AS3_filter},      {4127, &AS3_map},    {4128, &AS3_insertAt},
-        {4129, &AS3_removeAt},
+        {4105, &init},         {4106, &get_length},      {4107, &set_length}, {4108, &get_fixed},
+        {4109, &set_fixed},    {4110, &AS3_push},        {4111, &AS3_pop},    {4112, &AS3_indexOf},
+        {4113, &AS3_join},     {4114, &AS3_lastIndexOf}, {4115, &AS3_shift},  {4116, &AS3_unshift},
+        {4117, &AS3_concat},   {4118, &AS3_reverse},     {4119, &AS3_slice},  {4120, &AS3_sort},
+        {4121, &AS3_splice},   {4122, &AS3_toString},    {4123, &AS3_every},  {4124, &AS3_forEach},
+        {4126, &_some},        {4127, &AS3_filter},      {4128, &AS3_map},    {4129, &AS3_insertAt},
+        {4130, &AS3_removeAt},
     };
 };
 
@@ -2687,20 +2687,20 @@ struct flash_media_Sound {
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4166, &init},
-        {4167, &get_bytesLoaded},
-        {4168, &get_bytesTotal},
-        {4169, &get_isBuffering},
-        {4170, &get_isURLInaccessible},
-        {4171, &get_url},
-        {4172, &get_length},
-        {4173, &get_id3},
-        {4174, &play},
-        {4175, &extract},
-        {4176, &close},
-        {4177, &load},
-        {4178, &loadCompressedDataFromByteArray},
-        {4179, &loadPCMFromByteArray},
+        {4167, &init},
+        {4168, &get_bytesLoaded},
+        {4169, &get_bytesTotal},
+        {4170, &get_isBuffering},
+        {4171, &get_isURLInaccessible},
+        {4172, &get_url},
+        {4173, &get_length},
+        {4174, &get_id3},
+        {4175, &play},
+        {4176, &extract},
+        {4177, &close},
+        {4178, &load},
+        {4179, &loadCompressedDataFromByteArray},
+        {4180, &loadPCMFromByteArray},
     };
 };
 
@@ -2713,10 +2713,10 @@ struct Namespace {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {4183, &get_prefix},
-        {4184, &get_uri},
-        {4185, &AS3_toString},
-        {4186, &AS3_valueOf},
+        {4184, &get_prefix},
+        {4185, &get_uri},
+        {4186, &AS3_toString},
+        {4187, &AS3_valueOf},
     };
 };
 
@@ -2728,10 +2728,10 @@ struct flash_media_Video {
     static const NativeMethod get_videoHeight;  // flash.media::Video/get videoHeight
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4197, &init},
-        {4198, &attachNetStream},
-        {4204, &get_videoWidth},
-        {4205, &get_videoHeight},
+        {4198, &init},
+        {4199, &attachNetStream},
+        {4205, &get_videoWidth},
+        {4206, &get_videoHeight},
     };
 };
 
@@ -2765,30 +2765,30 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4215, &get_applyNonLinearFontScaling},
-        {4216, &set_applyNonLinearFontScaling},
-        {4217, &get_baselineFontDescription},
-        {4218, &set_baselineFontDescription},
-        {4219, &get_baselineFontSize},
-        {4220, &set_baselineFontSize},
-        {4221, &get_baselineZero},
-        {4222, &set_baselineZero},
-        {4223, &get_bidiLevel},
-        {4224, &set_bidiLevel},
-        {4225, &get_lineRotation},
-        {4226, &set_lineRotation},
-        {4227, &get_tabStops},
-        {4228, &set_tabStops},
-        {4229, &getTextJustifier},
-        {4230, &setTextJustifier},
-        {4231, &get_content},
-        {4232, &set_content},
-        {4233, &get_textLineCreationResult},
-        {4234, &get_firstInvalidLine},
-        {4235, &get_firstLine},
-        {4236, &get_lastLine},
-        {4237, &releaseLines},
-        {4238, &DoCreateTextLine},
+        {4216, &get_applyNonLinearFontScaling},
+        {4217, &set_applyNonLinearFontScaling},
+        {4218, &get_baselineFontDescription},
+        {4219, &set_baselineFontDescription},
+        {4220, &get_baselineFontSize},
+        {4221, &set_baselineFontSize},
+        {4222, &get_baselineZero},
+        {4223, &set_baselineZero},
+        {4224, &get_bidiLevel},
+        {4225, &set_bidiLevel},
+        {4226, &get_lineRotation},
+        {4227, &set_lineRotation},
+        {4228, &get_tabStops},
+        {4229, &set_tabStops},
+        {4230, &getTextJustifier},
+        {4231, &setTextJustifier},
+        {4232, &get_content},
+        {4233, &set_content},
+        {4234, &get_textLineCreationResult},
+        {4235, &get_firstInvalidLine},
+        {4236, &get_firstLine},
+        {4237, &get_lastLine},
+        {4238, &releaseLines},
+        {4239, &DoCreateTextLine},
     };
 };
 
@@ -2796,7 +2796,7 @@ struct flash_text_engine_TextBlock {
 struct flash_utils_escapeMultiByte {
     static const NativeMethod call;  // flash.utils::escapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {4252, &call},
+        {4253, &call},
     };
 };
 
@@ -2812,8 +2812,8 @@ struct flash_net_SharedObject {
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4269, &getLocal}, {4272, &get_data}, {4273, &get_size},           {4274, &flush},
-        {4275, &clear},    {4276, &close},    {4277, &get_objectEncoding}, {4278, &set_objectEncoding},
+        {4270, &getLocal}, {4273, &get_data}, {4274, &get_size},           {4275, &flush},
+        {4276, &clear},    {4277, &close},    {4278, &get_objectEncoding}, {4279, &set_objectEncoding},
     };
 };
 
@@ -2821,7 +2821,7 @@ struct flash_net_SharedObject {
 struct parseFloat {
     static const NativeMethod call;  // parseFloat
     static constexpr NativeBinding kBindings[] = {
-        {4286, &call},
+        {4287, &call},
     };
 };
 
@@ -2833,7 +2833,7 @@ struct flash_text_engine_GroupElement {
     static const NativeMethod setElements;       // flash.text.engine::GroupElement/setElements
     static const NativeMethod replaceElements;   // flash.text.engine::GroupElement/replaceElements
     static constexpr NativeBinding kBindings[] = {
-        {4313, &init}, {4314, &get_elementCount}, {4315, &getElementAt}, {4316, &setElements}, {4317, &replaceElements},
+        {4314, &init}, {4315, &get_elementCount}, {4316, &getElementAt}, {4317, &setElements}, {4318, &replaceElements},
     };
 };
 
@@ -2841,7 +2841,7 @@ struct flash_text_engine_GroupElement {
 struct pennon_stub_getter {
     static const NativeMethod call;  // __pennon__::stub_getter
     static constexpr NativeBinding kBindings[] = {
-        {4326, &call},
+        {4327, &call},
     };
 };
 
@@ -2868,26 +2868,26 @@ struct flash_display_MovieClip {
     static const NativeMethod prevScene;              // flash.display::MovieClip/prevScene
     static const NativeMethod nextScene;              // flash.display::MovieClip/nextScene
     static constexpr NativeBinding kBindings[] = {
-        {4331, &get_currentFrame},
-        {4332, &get_currentFrameLabel},
-        {4333, &get_currentLabel},
-        {4334, &get_currentLabels},
-        {4335, &get_currentScene},
-        {4336, &get_enabled},
-        {4337, &set_enabled},
-        {4338, &get_framesLoaded},
-        {4339, &get_isPlaying},
-        {4340, &get_scenes},
-        {4341, &get_totalFrames},
-        {4344, &addFrameScript},
-        {4345, &gotoAndPlay},
-        {4346, &gotoAndStop},
-        {4347, &stop},
-        {4348, &play},
-        {4349, &prevFrame},
-        {4350, &nextFrame},
-        {4351, &prevScene},
-        {4352, &nextScene},
+        {4332, &get_currentFrame},
+        {4333, &get_currentFrameLabel},
+        {4334, &get_currentLabel},
+        {4335, &get_currentLabels},
+        {4336, &get_currentScene},
+        {4337, &get_enabled},
+        {4338, &set_enabled},
+        {4339, &get_framesLoaded},
+        {4340, &get_isPlaying},
+        {4341, &get_scenes},
+        {4342, &get_totalFrames},
+        {4345, &addFrameScript},
+        {4346, &gotoAndPlay},
+        {4347, &gotoAndStop},
+        {4348, &stop},
+        {4349, &play},
+        {4350, &prevFrame},
+        {4351, &nextFrame},
+        {4352, &prevScene},
+        {4353, &nextScene},
     };
 };
 
@@ -2895,7 +2895,7 @@ struct flash_display_MovieClip {
 struct encodeURIComponent {
     static const NativeMethod call;  // encodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {4382, &call},
+        {4383, &call},
     };
 };
 
@@ -2929,13 +2929,13 @@ struct AS3_vec_Vector_uint {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4418, &init},         {4419, &get_length},      {4420, &set_length}, {4421, &get_fixed},
-        {4422, &set_fixed},    {4423, &AS3_push},        {4424, &AS3_pop},    {4425, &AS3_indexOf},
-        {4426, &AS3_join},     {4427, &AS3_lastIndexOf}, {4428, &AS3_shift},  {4429, &AS3_unshift},
-        {4430, &AS3_concat},   {4431, &AS3_reverse},     {4432, &AS3_slice},  {4433, &AS3_sort},
-        {4434, &AS3_splice},   {4435, &AS3_toString},    {4436, &AS3_every},  {4437, &AS3_forEach},
-        {4439, &_some},        {4440, &AS3_filter},      {4441, &AS3_map},    {4442, &AS3_insertAt},
-        {4443, &AS3_removeAt},
+        {4419, &init},         {4420, &get_length},      {4421, &set_length}, {4422, &get_fixed},
+        {4423, &set_fixed},    {4424, &AS3_push},        {4425, &AS3_pop},    {4426, &AS3_indexOf},
+        {4427, &AS3_join},     {4428, &AS3_lastIndexOf}, {4429, &AS3_shift},  {4430, &AS3_unshift},
+        {4431, &AS3_concat},   {4432, &AS3_reverse},     {4433, &AS3_slice},  {4434, &AS3_sort},
+        {4435, &AS3_splice},   {4436, &AS3_toString},    {4437, &AS3_every},  {4438, &AS3_forEach},
+        {4440, &_some},        {4441, &AS3_filter},      {4442, &AS3_map},    {4443, &AS3_insertAt},
+        {4444, &AS3_removeAt},
     };
 };
 
@@ -2948,8 +2948,8 @@ struct flash_ui_Mouse {
     static const NativeMethod registerCursor;    // flash.ui::Mouse$/registerCursor
     static const NativeMethod unregisterCursor;  // flash.ui::Mouse$/unregisterCursor
     static constexpr NativeBinding kBindings[] = {
-        {4467, &hide},       {4468, &show},           {4469, &get_cursor},
-        {4470, &set_cursor}, {4471, &registerCursor}, {4472, &unregisterCursor},
+        {4468, &hide},       {4469, &show},           {4470, &get_cursor},
+        {4471, &set_cursor}, {4472, &registerCursor}, {4473, &unregisterCursor},
     };
 };
 
@@ -2957,7 +2957,7 @@ struct flash_ui_Mouse {
 struct pennon_stub_method {
     static const NativeMethod call;  // __pennon__::stub_method
     static constexpr NativeBinding kBindings[] = {
-        {4481, &call},
+        {4482, &call},
     };
 };
 
@@ -2991,13 +2991,13 @@ struct AS3_vec_Vector_object {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4509, &init},         {4510, &get_length},      {4511, &set_length}, {4512, &get_fixed},
-        {4513, &set_fixed},    {4514, &AS3_push},        {4515, &AS3_pop},    {4516, &AS3_indexOf},
-        {4517, &AS3_join},     {4518, &AS3_lastIndexOf}, {4519, &AS3_shift},  {4520, &AS3_unshift},
-        {4521, &AS3_concat},   {4522, &AS3_reverse},     {4523, &AS3_slice},  {4524, &AS3_sort},
-        {4525, &AS3_splice},   {4526, &AS3_toString},    {4527, &AS3_every},  {4528, &AS3_forEach},
-        {4530, &_some},        {4531, &AS3_filter},      {4532, &AS3_map},    {4533, &AS3_insertAt},
-        {4534, &AS3_removeAt},
+        {4510, &init},         {4511, &get_length},      {4512, &set_length}, {4513, &get_fixed},
+        {4514, &set_fixed},    {4515, &AS3_push},        {4516, &AS3_pop},    {4517, &AS3_indexOf},
+        {4518, &AS3_join},     {4519, &AS3_lastIndexOf}, {4520, &AS3_shift},  {4521, &AS3_unshift},
+        {4522, &AS3_concat},   {4523, &AS3_reverse},     {4524, &AS3_slice},  {4525, &AS3_sort},
+        {4526, &AS3_splice},   {4527, &AS3_toString},    {4528, &AS3_every},  {4529, &AS3_forEach},
+        {4531, &_some},        {4532, &AS3_filter},      {4533, &AS3_map},    {4534, &AS3_insertAt},
+        {4535, &AS3_removeAt},
     };
 };
 
@@ -3005,7 +3005,7 @@ struct AS3_vec_Vector_object {
 struct flash_xml_XMLNode {
     static const NativeMethod _escapeXML;  // flash.xml::XMLNode$/_escapeXML
     static constexpr NativeBinding kBindings[] = {
-        {4558, &_escapeXML},
+        {4559, &_escapeXML},
     };
 };
 
@@ -3015,8 +3015,8 @@ struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4580, &uploadFromBitmapData},
-        {4581, &uploadFromByteArray},
+        {4581, &uploadFromBitmapData},
+        {4582, &uploadFromByteArray},
     };
 };
 
@@ -3024,7 +3024,7 @@ struct flash_display3D_textures_RectangleTexture {
 struct flash_net_registerClassAlias {
     static const NativeMethod call;  // flash.net::registerClassAlias
     static constexpr NativeBinding kBindings[] = {
-        {4599, &call},
+        {4600, &call},
     };
 };
 
@@ -3032,7 +3032,7 @@ struct flash_net_registerClassAlias {
 struct pennon_stub_setter {
     static const NativeMethod call;  // __pennon__::stub_setter
     static constexpr NativeBinding kBindings[] = {
-        {4609, &call},
+        {4610, &call},
     };
 };
 
@@ -3040,7 +3040,7 @@ struct pennon_stub_setter {
 struct isFinite {
     static const NativeMethod call;  // isFinite
     static constexpr NativeBinding kBindings[] = {
-        {4628, &call},
+        {4629, &call},
     };
 };
 
@@ -3054,8 +3054,8 @@ struct flash_media_SoundChannel {
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4647, &get_leftPeak},       {4648, &get_rightPeak},      {4649, &get_position},
-        {4650, &get_soundTransform}, {4651, &set_soundTransform}, {4652, &stop},
+        {4648, &get_leftPeak},       {4649, &get_rightPeak},      {4650, &get_position},
+        {4651, &get_soundTransform}, {4652, &set_soundTransform}, {4653, &stop},
     };
 };
 
@@ -3073,17 +3073,17 @@ struct flash_geom_Transform {
     static const NativeMethod set_perspectiveProjection;  // flash.geom::Transform/set perspectiveProjection
     static const NativeMethod getRelativeMatrix3D;        // flash.geom::Transform/getRelativeMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {4656, &get_colorTransform},
-        {4657, &set_colorTransform},
-        {4658, &get_matrix},
-        {4659, &set_matrix},
-        {4660, &get_concatenatedMatrix},
-        {4661, &get_pixelBounds},
-        {4662, &get_matrix3D},
-        {4663, &set_matrix3D},
-        {4664, &get_perspectiveProjection},
-        {4665, &set_perspectiveProjection},
-        {4666, &getRelativeMatrix3D},
+        {4657, &get_colorTransform},
+        {4658, &set_colorTransform},
+        {4659, &get_matrix},
+        {4660, &set_matrix},
+        {4661, &get_concatenatedMatrix},
+        {4662, &get_pixelBounds},
+        {4663, &get_matrix3D},
+        {4664, &set_matrix3D},
+        {4665, &get_perspectiveProjection},
+        {4666, &set_perspectiveProjection},
+        {4667, &getRelativeMatrix3D},
     };
 };
 
@@ -3091,7 +3091,7 @@ struct flash_geom_Transform {
 struct flash_net_navigateToURL {
     static const NativeMethod call;  // flash.net::navigateToURL
     static constexpr NativeBinding kBindings[] = {
-        {4674, &call},
+        {4675, &call},
     };
 };
 
@@ -3099,7 +3099,7 @@ struct flash_net_navigateToURL {
 struct unescape {
     static const NativeMethod call;  // unescape
     static constexpr NativeBinding kBindings[] = {
-        {4799, &call},
+        {4800, &call},
     };
 };
 
@@ -3145,16 +3145,16 @@ struct flash_text_TextFormat {
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4903, &get_align},         {4904, &set_align},         {4905, &get_blockIndent}, {4906, &set_blockIndent},
-        {4907, &get_bold},          {4908, &set_bold},          {4909, &get_bullet},      {4910, &set_bullet},
-        {4911, &get_color},         {4912, &set_color},         {4913, &get_display},     {4914, &set_display},
-        {4915, &get_font},          {4916, &set_font},          {4917, &get_indent},      {4918, &set_indent},
-        {4919, &get_italic},        {4920, &set_italic},        {4921, &get_kerning},     {4922, &set_kerning},
-        {4923, &get_leading},       {4924, &set_leading},       {4925, &get_leftMargin},  {4926, &set_leftMargin},
-        {4927, &get_letterSpacing}, {4928, &set_letterSpacing}, {4929, &get_rightMargin}, {4930, &set_rightMargin},
-        {4931, &get_size},          {4932, &set_size},          {4933, &get_tabStops},    {4934, &set_tabStops},
-        {4935, &get_target},        {4936, &set_target},        {4937, &get_underline},   {4938, &set_underline},
-        {4939, &get_url},           {4940, &set_url},
+        {4904, &get_align},         {4905, &set_align},         {4906, &get_blockIndent}, {4907, &set_blockIndent},
+        {4908, &get_bold},          {4909, &set_bold},          {4910, &get_bullet},      {4911, &set_bullet},
+        {4912, &get_color},         {4913, &set_color},         {4914, &get_display},     {4915, &set_display},
+        {4916, &get_font},          {4917, &set_font},          {4918, &get_indent},      {4919, &set_indent},
+        {4920, &get_italic},        {4921, &set_italic},        {4922, &get_kerning},     {4923, &set_kerning},
+        {4924, &get_leading},       {4925, &set_leading},       {4926, &get_leftMargin},  {4927, &set_leftMargin},
+        {4928, &get_letterSpacing}, {4929, &set_letterSpacing}, {4930, &get_rightMargin}, {4931, &set_rightMargin},
+        {4932, &get_size},          {4933, &set_size},          {4934, &get_tabStops},    {4935, &set_tabStops},
+        {4936, &get_target},        {4937, &set_target},        {4938, &get_underline},   {4939, &set_underline},
+        {4940, &get_url},           {4941, &set_url},
     };
 };
 
@@ -3162,7 +3162,7 @@ struct flash_text_TextFormat {
 struct pennon_log_warn {
     static const NativeMethod call;  // __pennon__::log_warn
     static constexpr NativeBinding kBindings[] = {
-        {4950, &call},
+        {4951, &call},
     };
 };
 
@@ -3183,13 +3183,13 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4978, &get_rawTextLength},  {4979, &get_textBlockBeginIndex},
-        {4980, &get_specifiedWidth}, {4981, &get_textBlock},
-        {4982, &get_ascent},         {4983, &get_descent},
-        {4984, &get_textWidth},      {4985, &get_textHeight},
-        {4986, &get_validity},       {4987, &set_validity},
-        {4988, &get_previousLine},   {4989, &get_nextLine},
-        {4990, &get_hasTabs},
+        {4979, &get_rawTextLength},  {4980, &get_textBlockBeginIndex},
+        {4981, &get_specifiedWidth}, {4982, &get_textBlock},
+        {4983, &get_ascent},         {4984, &get_descent},
+        {4985, &get_textWidth},      {4986, &get_textHeight},
+        {4987, &get_validity},       {4988, &set_validity},
+        {4989, &get_previousLine},   {4990, &get_nextLine},
+        {4991, &get_hasTabs},
     };
 };
 
@@ -3199,9 +3199,9 @@ struct flash_ui_GameInput {
     static const NativeMethod get_numDevices;  // flash.ui::GameInput$/get numDevices
     static const NativeMethod getDeviceAt;     // flash.ui::GameInput$/getDeviceAt
     static constexpr NativeBinding kBindings[] = {
-        {5047, &register_},
-        {5048, &get_numDevices},
-        {5049, &getDeviceAt},
+        {5048, &register_},
+        {5049, &get_numDevices},
+        {5050, &getDeviceAt},
     };
 };
 

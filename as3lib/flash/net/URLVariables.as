@@ -1,9 +1,9 @@
 package flash.net {
 import flash.utils.escapeMultiByte;
 import flash.utils.unescapeMultiByte;
-// Form text both ways: "a=1&b=x%20y", its escapes the bytes of UTF-8 (a "+"
-// stays a plus). A name met twice holds an Array of its values; toString
-// writes each element as its own pair.
+// Form text both ways: "a=1&b=x%20y", its escapes the bytes of UTF-8; read,
+// a "+" is a space, as form text has it. A name met twice holds an Array of
+// its values; toString writes each element as its own pair.
 public dynamic class URLVariables {
     public function URLVariables(source:String = null) {
         if (source != null) this.decode(source);
@@ -17,8 +17,8 @@ public dynamic class URLVariables {
             var eq:int = pair.AS3::indexOf("=");
             if (eq < 0)
                 throw new Error("Error #2101: The String passed to URLVariables.decode() must be a URL-encoded query string containing name/value pairs.", 2101);
-            var name:String = unescapeMultiByte(pair.AS3::substring(0, eq));
-            var value:String = unescapeMultiByte(pair.AS3::substring(eq + 1));
+            var name:String = unescapeMultiByte(spaced(pair.AS3::substring(0, eq)));
+            var value:String = unescapeMultiByte(spaced(pair.AS3::substring(eq + 1)));
             if (!this.hasOwnProperty(name)) {
                 this[name] = value;
             } else if (this[name] is Array) {
@@ -27,6 +27,9 @@ public dynamic class URLVariables {
                 this[name] = [this[name], value];
             }
         }
+    }
+    private static function spaced(text:String):String {
+        return text.AS3::indexOf("+") < 0 ? text : text.AS3::split("+").AS3::join(" ");
     }
     public function toString():String {
         var out:Array = [];

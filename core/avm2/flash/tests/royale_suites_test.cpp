@@ -117,12 +117,12 @@ const Suite kSuites[] = {
      {"ReflectionTesterNativeTypes testAncestry", "ReflectionTesterNativeTypes testFunctionInstance",
       "ReflectionTesterTestAlias testNativeTypes", "ReflectionTesterTestAlias testBasicAlias"}},
     // IExternalizable without an alias, dynamicPropertyWriter, AMF0 XML and
-    // arrays, and "+" in URLVariables (kept as a plus).
+    // arrays.
     {"Network",
      31,
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testArrayInstance",
       "AMFBinaryDataTesterTest testDynamicPropertyWriter", "AMF0BinaryDataTesterTest testXML",
-      "AMF0BinaryDataTesterTest testArrayInstance", "URLVariablesTesterTest testDecodingWithPlus"}},
+      "AMF0BinaryDataTesterTest testArrayInstance"}},
     // XML notifications are not sent; a bare "&" is a parse error; the
     // remaining E4X differences (shared children, whitespace text printing,
     // strings appended beside elements, namespace queries).
