@@ -250,9 +250,10 @@ struct Writer {
     }
 
     // Trait properties (slots, and accessors with both halves) sorted by
-    // name when `statics` is given, then the object's own enumeration.
+    // name when `statics` is given, then the object's own enumeration. A
+    // class object is written as a plain object: its statics stay out.
     Result<void> properties(Object o, std::vector<amf::Element>& out, std::vector<amf::SharedStr>* statics) {
-        if (statics && o.ptr->vtable) {
+        if (statics && o.ptr->vtable && o.kind != ObjectKind::ClassObject) {
             auto props = public_properties(m.cx.mc(), o.ptr->vtable);
             std::stable_sort(props.begin(), props.end(), [](const PublicProperty& a, const PublicProperty& b) {
                 const WStr x = a.name.as_wstr(), y = b.name.as_wstr();

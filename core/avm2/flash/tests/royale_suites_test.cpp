@@ -120,9 +120,8 @@ const Suite kSuites[] = {
     // arrays.
     {"Network",
      31,
-     {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testArrayInstance",
-      "AMFBinaryDataTesterTest testDynamicPropertyWriter", "AMF0BinaryDataTesterTest testXML",
-      "AMF0BinaryDataTesterTest testArrayInstance"}},
+     {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
+      "AMF0BinaryDataTesterTest testXML", "AMF0BinaryDataTesterTest testArrayInstance"}},
     // XML notifications are not sent; a bare "&" is a parse error; the
     // remaining E4X differences (shared children, whitespace text printing,
     // strings appended beside elements, namespace queries).
