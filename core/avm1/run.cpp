@@ -160,7 +160,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // A number's 32-bit integer (modulo 2^32, NaN and infinities 0), without a
 // call for those already in range.
 [[gnu::always_inline]] inline int32_t int32_of(double n) {
-    if (n > -2147483649.0 && n < 2147483648.0) return static_cast<int32_t>(n);
+    if (const int32_t i = truncated_i32(n); i != INT32_MIN) [[likely]]
+        return i;
     return f64_to_i32(n);
 }
 
