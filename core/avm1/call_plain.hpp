@@ -100,13 +100,9 @@ namespace pennon_core::avm1::detail {
     // Preloads and waiting `arguments` and `super` come before the
     // parameters; the arguments those are made of are kept for the call.
     DeferredLocals pending;
-    // Arguments that all wait as parameters are read from there when
-    // `arguments` is made (nothing stores into a waiting parameter).
-    const bool args_wait = f.specials_wait_only && f.params_wait && n <= f.params.size();
-    CallArgs kept(f.plain_call || args_wait ? 0 : n);
+    CallArgs kept(f.plain_call ? 0 : n);
     if (!f.plain_call) [[unlikely]] {
-        if (!args_wait)
-            for (size_t i = 0; i < n; ++i) kept.data()[i] = top[-1 - static_cast<ptrdiff_t>(i)];
+        for (size_t i = 0; i < n; ++i) kept.data()[i] = top[-1 - static_cast<ptrdiff_t>(i)];
         if (f.specials_wait_only) {
             // Nothing preloaded but `this`: `arguments` and `super` only
             // wait, and are made when a lookup names them (what
@@ -143,7 +139,6 @@ namespace pennon_core::avm1::detail {
         if (reg != 0 && reg < f.register_count) regs[reg] = v;
     }
     if (wait) {
-        if (args_wait) pending.args = std::span<const Value>(waiting.v, n);
         pending.param_names = param;
         pending.params = waiting.v;
         pending.param_count = static_cast<uint8_t>(params);
