@@ -1388,9 +1388,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // is pushed, and until the store nothing is changed, so that a value
         // of another kind or a lookup not cached leaves it to its ops.
         const Expression& e = expressions[op->expression];
-        if (steps < 2000u - e.actions) {
+        // (Every register it reads is one of the call's: checked once.)
+        if (steps < 2000u - e.actions && e.registers <= reg_count) {
             double nums[Expression::kMaxDepth];
-            double* top = nums;
             // What every lookup of the statement compares, read once.
             const uint64_t epoch = e.names ? lookup_epoch() : 0;
             const uint8_t version = a.swf_version();
@@ -1424,7 +1424,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         x_resolved_variable : {
             const Value& v = lookups[step->cache].property->value;
             if (!v.is_number()) goto expression_apart;
-            *top++ = v.get_number();
+            nums[step->slot] = v.get_number();
             AVM1_NEXT_STEP();
         }
         x_pooled_variable : {
@@ -1432,69 +1432,78 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                                                             epoch, version, scope, &apart)
                                                       : nullptr;
             if (!hit || !hit->is_number()) goto expression_apart;
-            *top++ = hit->get_number();
+            nums[step->slot] = hit->get_number();
             AVM1_NEXT_STEP();
         }
         x_literal_variable : {
             const Value* hit = expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch,
                                                    version, scope, &apart);
             if (!hit || !hit->is_number()) goto expression_apart;
-            *top++ = hit->get_number();
+            nums[step->slot] = hit->get_number();
             AVM1_NEXT_STEP();
         }
         x_number:
-            *top++ = step->number;
+            nums[step->slot] = step->number;
             AVM1_NEXT_STEP();
         x_register:
-            if (step->value >= reg_count || !regs[step->value].is_number()) goto expression_apart;
-            *top++ = regs[step->value].get_number();
+            if (!regs[step->value].is_number()) goto expression_apart;
+            nums[step->slot] = regs[step->value].get_number();
             AVM1_NEXT_STEP();
         x_pooled:
             if (step->value >= pool_len || !pool[step->value].is_number()) goto expression_apart;
-            *top++ = pool[step->value].get_number();
+            nums[step->slot] = pool[step->value].get_number();
             AVM1_NEXT_STEP();
-        x_add:
-            --top;
-            top[-1] = top[-1] + top[0] + 0.0;
+        x_add : {
+            const uint8_t s = step->slot;
+            nums[s] = nums[s] + nums[s + 1] + 0.0;
             AVM1_NEXT_STEP();
-        x_subtract:
-            --top;
-            top[-1] = top[-1] - top[0] + 0.0;
+        }
+        x_subtract : {
+            const uint8_t s = step->slot;
+            nums[s] = nums[s] - nums[s + 1] + 0.0;
             AVM1_NEXT_STEP();
-        x_multiply:
-            --top;
-            top[-1] = top[-1] * top[0] + 0.0;
+        }
+        x_multiply : {
+            const uint8_t s = step->slot;
+            nums[s] = nums[s] * nums[s + 1] + 0.0;
             AVM1_NEXT_STEP();
-        x_modulo:
-            --top;
-            top[-1] = modulo(top[-1], top[0]) + 0.0;
+        }
+        x_modulo : {
+            const uint8_t s = step->slot;
+            nums[s] = modulo(nums[s], nums[s + 1]) + 0.0;
             AVM1_NEXT_STEP();
-        x_bit_and:
-            --top;
-            top[-1] = int32_of(top[-1]) & int32_of(top[0]);
+        }
+        x_bit_and : {
+            const uint8_t s = step->slot;
+            nums[s] = int32_of(nums[s]) & int32_of(nums[s + 1]);
             AVM1_NEXT_STEP();
-        x_bit_or:
-            --top;
-            top[-1] = int32_of(top[-1]) | int32_of(top[0]);
+        }
+        x_bit_or : {
+            const uint8_t s = step->slot;
+            nums[s] = int32_of(nums[s]) | int32_of(nums[s + 1]);
             AVM1_NEXT_STEP();
-        x_bit_xor:
-            --top;
-            top[-1] = int32_of(top[-1]) ^ int32_of(top[0]);
+        }
+        x_bit_xor : {
+            const uint8_t s = step->slot;
+            nums[s] = int32_of(nums[s]) ^ int32_of(nums[s + 1]);
             AVM1_NEXT_STEP();
-        x_bit_lshift:
-            --top;
-            top[-1] = static_cast<int32_t>(static_cast<uint32_t>(int32_of(top[-1]))
-                                           << (static_cast<uint32_t>(int32_of(top[0])) & 31));
+        }
+        x_bit_lshift : {
+            const uint8_t s = step->slot;
+            nums[s] = static_cast<int32_t>(static_cast<uint32_t>(int32_of(nums[s]))
+                                           << (static_cast<uint32_t>(int32_of(nums[s + 1])) & 31));
             AVM1_NEXT_STEP();
-        x_bit_rshift:
-            --top;
-            top[-1] = int32_of(top[-1]) >> (static_cast<uint32_t>(int32_of(top[0])) & 31);
+        }
+        x_bit_rshift : {
+            const uint8_t s = step->slot;
+            nums[s] = int32_of(nums[s]) >> (static_cast<uint32_t>(int32_of(nums[s + 1])) & 31);
             AVM1_NEXT_STEP();
+        }
         x_increment:
-            top[-1] = top[-1] + 1 + 0.0;
+            nums[step->slot] = nums[step->slot] + 1 + 0.0;
             AVM1_NEXT_STEP();
         x_decrement:
-            top[-1] = top[-1] - 1 + 0.0;
+            nums[step->slot] = nums[step->slot] - 1 + 0.0;
             AVM1_NEXT_STEP();
 #undef AVM1_NEXT_STEP
         x_end:
