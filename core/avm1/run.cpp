@@ -1400,27 +1400,21 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 &&x_pooled_variable, &&x_literal_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
                 &&x_subtract,        &&x_multiply,         &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
                 &&x_bit_lshift,      &&x_bit_rshift,       &&x_increment, &&x_decrement, &&x_end};
-            // The same once the statement's lookups are known to hold
-            // together: each variable is its entry's value.
-            static const void* const kResolvedSteps[] = {
-                &&x_resolved_variable, &&x_resolved_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
-                &&x_subtract,          &&x_multiply,          &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
-                &&x_bit_lshift,        &&x_bit_rshift,        &&x_increment, &&x_decrement, &&x_end};
             static_assert(std::size(kSteps) == static_cast<size_t>(ExpressionStepKind::End) + 1);
-            static_assert(std::size(kResolvedSteps) == std::size(kSteps));
             // The epoch and the count of refills only grow: their sum moves
             // when either does. (A statement of registers and operands alone
             // has nothing to resolve.)
             const uint64_t key = e.names ? ((epoch + lookup_fills()) << 8) | version : 0;
             const Expression::Resolved& held = e.resolved;
             const bool resolved = e.names && held.scope == scope && held.pool == pool && held.key == key;
-            const void* const* const table = resolved ? kResolvedSteps : kSteps;
             // Some lookup took the general check (so their answers may not
             // hold together).
             bool apart = false;
             const ExpressionStep* step = expression_steps + e.first_step;
-#define AVM1_NEXT_STEP() goto* table[static_cast<uint8_t>((++step)->kind)]
-            goto* table[static_cast<uint8_t>(step->kind)];
+// (One table, its address a constant: a variable step itself takes the
+// resolved read, so the loop keeps no table of its own in memory.)
+#define AVM1_NEXT_STEP() goto* kSteps[static_cast<uint8_t>((++step)->kind)]
+            goto* kSteps[static_cast<uint8_t>(step->kind)];
         x_resolved_variable : {
             const Value& v = lookups[step->cache].property->value;
             if (!v.is_number()) goto expression_apart;
@@ -1428,6 +1422,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             AVM1_NEXT_STEP();
         }
         x_pooled_variable : {
+            // Once the statement's lookups are known to hold together, each
+            // variable is its entry's value.
+            if (resolved) goto x_resolved_variable;
             const Value* hit = step->value < pool_len ? expression_variable(a, pool + step->value, lookups[step->cache],
                                                                             epoch, version, scope, &apart)
                                                       : nullptr;
@@ -1436,6 +1433,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             AVM1_NEXT_STEP();
         }
         x_literal_variable : {
+            if (resolved) goto x_resolved_variable;
             const Value* hit = expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch,
                                                    version, scope, &apart);
             if (!hit || !hit->is_number()) goto expression_apart;
