@@ -1452,49 +1452,49 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             nums[step->slot] = pool[step->value].get_number();
             AVM1_NEXT_STEP();
         x_add : {
-            const uint8_t s = step->slot;
-            nums[s] = nums[s] + nums[s + 1] + 0.0;
+            double* const x = nums + step->slot;
+            x[0] = x[0] + x[1] + 0.0;
             AVM1_NEXT_STEP();
         }
         x_subtract : {
-            const uint8_t s = step->slot;
-            nums[s] = nums[s] - nums[s + 1] + 0.0;
+            double* const x = nums + step->slot;
+            x[0] = x[0] - x[1] + 0.0;
             AVM1_NEXT_STEP();
         }
         x_multiply : {
-            const uint8_t s = step->slot;
-            nums[s] = nums[s] * nums[s + 1] + 0.0;
+            double* const x = nums + step->slot;
+            x[0] = x[0] * x[1] + 0.0;
             AVM1_NEXT_STEP();
         }
         x_modulo : {
-            const uint8_t s = step->slot;
-            nums[s] = modulo(nums[s], nums[s + 1]) + 0.0;
+            double* const x = nums + step->slot;
+            x[0] = modulo(x[0], x[1]) + 0.0;
             AVM1_NEXT_STEP();
         }
         x_bit_and : {
-            const uint8_t s = step->slot;
-            nums[s] = int32_of(nums[s]) & int32_of(nums[s + 1]);
+            double* const x = nums + step->slot;
+            x[0] = int32_of(x[0]) & int32_of(x[1]);
             AVM1_NEXT_STEP();
         }
         x_bit_or : {
-            const uint8_t s = step->slot;
-            nums[s] = int32_of(nums[s]) | int32_of(nums[s + 1]);
+            double* const x = nums + step->slot;
+            x[0] = int32_of(x[0]) | int32_of(x[1]);
             AVM1_NEXT_STEP();
         }
         x_bit_xor : {
-            const uint8_t s = step->slot;
-            nums[s] = int32_of(nums[s]) ^ int32_of(nums[s + 1]);
+            double* const x = nums + step->slot;
+            x[0] = int32_of(x[0]) ^ int32_of(x[1]);
             AVM1_NEXT_STEP();
         }
         x_bit_lshift : {
-            const uint8_t s = step->slot;
-            nums[s] = static_cast<int32_t>(static_cast<uint32_t>(int32_of(nums[s]))
-                                           << (static_cast<uint32_t>(int32_of(nums[s + 1])) & 31));
+            double* const x = nums + step->slot;
+            x[0] = static_cast<int32_t>(static_cast<uint32_t>(int32_of(x[0]))
+                                        << (static_cast<uint32_t>(int32_of(x[1])) & 31));
             AVM1_NEXT_STEP();
         }
         x_bit_rshift : {
-            const uint8_t s = step->slot;
-            nums[s] = int32_of(nums[s]) >> (static_cast<uint32_t>(int32_of(nums[s + 1])) & 31);
+            double* const x = nums + step->slot;
+            x[0] = int32_of(x[0]) >> (static_cast<uint32_t>(int32_of(x[1])) & 31);
             AVM1_NEXT_STEP();
         }
         x_increment:
