@@ -325,8 +325,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // object: an element of an array's run by its number, a display property
 // of a clip or its reference; true when taken (the value in the place of
 // the two operands).
-// (The count is the context's here: the loop's own stays out of memory.)
-[[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache) {
+[[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache, uint32_t& steps) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     const Value receiver = st[n - 2], key = st[n - 1];
@@ -335,7 +334,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         if (!p || p->value.is_string()) return false;
         const Value v = p->value;
         st.truncate(n - 2);
-        push_member_value(a, v, a.context().action_counter);
+        push_member_value(a, v, steps);
         return true;
     }
     if (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object())
@@ -911,12 +910,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (display_member_get_top(a, cache_of(*op))) AVM1_NEXT_OP();
             goto simple;
         }
-        if (n >= 2) {
-            AVM1_SYNC_STEPS();
-            const bool got = other_member_get(a, cache_of(*op));
-            AVM1_LOAD_STEPS();
-            if (got) AVM1_NEXT_OP();
-        }
+        if (n >= 2 && other_member_get(a, cache_of(*op), steps)) AVM1_NEXT_OP();
         goto simple;
     }
 
