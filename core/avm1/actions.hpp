@@ -9,6 +9,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "core/avm1/activation.hpp"
 #include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/error.hpp"
@@ -63,17 +67,27 @@ inline Value pop(Activation& a) { return a.avm1->pop(); }
 // (Adding +0 turns -0 into +0 and leaves every other number as it is.)
 inline Value number(double d) { return Value::number(d + 0.0); }
 
+// A number truncated toward zero to 32 bits, without a range check of its
+// own: NaN and numbers out of range give the least integer (the processor's
+// answer), which a caller tells from a real one by converting back.
+[[gnu::always_inline]] inline int32_t truncated_i32(double d) {
+#if defined(__x86_64__) || defined(_M_X64)
+    return _mm_cvttsd_si32(_mm_set_sd(d));
+#else
+    return d > -2147483649.0 && d < 2147483648.0 ? static_cast<int32_t>(d) : INT32_MIN;
+#endif
+}
+
 // The remainder of Modulo: integers that fit 32 bits by the 32-bit integer
 // division (what loops compute; fmod takes a slow path in libm, and the
 // 64-bit division is several times slower), the rest by fmod. Both give the
 // dividend's sign, and number() folds -0. (-1 divides every integer; the
 // division of the least one by it would trap.)
 inline double modulo(double l, double r) {
-    if (l >= -2147483648.0 && l <= 2147483647.0 && r >= -2147483648.0 && r <= 2147483647.0) {
-        const auto li = static_cast<int32_t>(l), ri = static_cast<int32_t>(r);
-        if (ri != 0 && ri != -1 && static_cast<double>(li) == l && static_cast<double>(ri) == r)
-            return static_cast<double>(li % ri);
-    }
+    const int32_t li = truncated_i32(l), ri = truncated_i32(r);
+    // An integer survives the round trip; NaN and numbers out of range do not.
+    if (static_cast<double>(li) == l && static_cast<double>(ri) == r && static_cast<uint32_t>(ri) + 1 > 1)
+        return static_cast<double>(li % ri);
     return std::fmod(l, r);
 }
 

@@ -203,12 +203,12 @@ OpHandler handler_of(const Op& op) {
 // number are refused before it runs).
 ExpressionStep operand_step(const PushValue& v) {
     switch (v.kind) {
-        case PushKind::Register: return ExpressionStep{ExpressionStepKind::Register, v.small};
-        case PushKind::Constant: return ExpressionStep{ExpressionStepKind::Pooled, v.index};
-        case PushKind::Int: return ExpressionStep{ExpressionStepKind::Number, 0, 0, double(int32_t(v.word))};
+        case PushKind::Register: return ExpressionStep{ExpressionStepKind::Register, 0, v.small};
+        case PushKind::Constant: return ExpressionStep{ExpressionStepKind::Pooled, 0, v.index};
+        case PushKind::Int: return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, double(int32_t(v.word))};
         case PushKind::Double:
-            return ExpressionStep{ExpressionStepKind::Number, 0, 0, std::bit_cast<double>(v.wide) + 0.0};
-        default: return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0};
+            return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, std::bit_cast<double>(v.wide) + 0.0};
+        default: return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, 0};
     }
 }
 
@@ -466,26 +466,32 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
                 }
                 stack[depth++] = Entry{true, v};
                 steps.push_back(operand_step(values_[v]));
+                steps.back().slot = static_cast<std::uint8_t>(numbers() - 1);
+                if (values_[v].kind == PushKind::Register)
+                    out.registers = std::max<std::uint8_t>(out.registers, values_[v].small + 1);
             }
         } else if (base == OpHandler::GetVariable) {
             if (numbers() < 1 || !stack[depth - 1].pushed || !is_name(stack[depth - 1].value)) return fail();
             const std::uint32_t name = stack[depth - 1].value;
             out.names = true;
-            steps.back() = values_[name].kind == PushKind::Constant
-                               ? ExpressionStep{ExpressionStepKind::PooledVariable, values_[name].index, o.operand}
-                               : ExpressionStep{ExpressionStepKind::LiteralVariable, name, o.operand};
+            const std::uint8_t slot = steps.back().slot;
+            steps.back() =
+                values_[name].kind == PushKind::Constant
+                    ? ExpressionStep{ExpressionStepKind::PooledVariable, slot, values_[name].index, o.operand}
+                    : ExpressionStep{ExpressionStepKind::LiteralVariable, slot, name, o.operand};
             stack[depth - 1].pushed = false;
         } else if (base == OpHandler::Add2 || base == OpHandler::Subtract || base == OpHandler::Multiply ||
                    (base == OpHandler::NumberOp && o.byte != 0x0D)) {
             if (numbers() < 2 || !number_operand(stack[depth - 1]) || !number_operand(stack[depth - 2])) return fail();
             --depth;
             stack[depth - 1].pushed = false;
-            steps.push_back(ExpressionStep{arith_step(o.byte)});
+            steps.push_back(ExpressionStep{arith_step(o.byte), static_cast<std::uint8_t>(numbers() - 1)});
         } else if (base == OpHandler::Increment || base == OpHandler::Decrement) {
             if (numbers() < 1 || !number_operand(stack[depth - 1])) return fail();
             stack[depth - 1].pushed = false;
-            steps.push_back(ExpressionStep{base == OpHandler::Increment ? ExpressionStepKind::Increment
-                                                                        : ExpressionStepKind::Decrement});
+            steps.push_back(ExpressionStep{
+                base == OpHandler::Increment ? ExpressionStepKind::Increment : ExpressionStepKind::Decrement,
+                static_cast<std::uint8_t>(numbers() - 1)});
         } else if (to_name && base == OpHandler::SetVariable) {
             if (depth != 2 || !number_operand(stack[1])) return fail();
             out.target_cache = o.operand;

@@ -140,6 +140,10 @@ enum class ExpressionStepKind : std::uint8_t {
 
 struct ExpressionStep {
     ExpressionStepKind kind = ExpressionStepKind::Number;
+    // Where on the statement's stack of numbers the step leaves its number
+    // (an operation's left operand's place), known when decoded: the steps
+    // share no moving top.
+    std::uint8_t slot = 0;
     std::uint32_t value = 0;
     std::uint32_t cache = 0;  // variables: the lookup cache of their GetVariable
     double number = 0;
@@ -167,6 +171,7 @@ struct Expression {
     bool negated = false;
     std::uint8_t compare = 0;
     std::uint8_t reg = 0;            // to_register: the register
+    std::uint8_t registers = 0;      // one past the highest register read (checked once)
     std::uint32_t target = 0;        // otherwise: the name's push value
     std::uint32_t target_cache = 0;  // and the SetVariable's lookup cache
     std::uint32_t last = 0;          // the statement's last op (SetVariable, Pop or If)

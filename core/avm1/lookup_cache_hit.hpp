@@ -99,9 +99,18 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
         }
         return local_miss(a, name, cache, params);
     }
-    if (s == cache.scope && !cache.through_local) return &cache.property->value;
-    if (cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+    if (s == cache.scope) {
+        if (!cache.through_local) return &cache.property->value;
+        // A call whose variables wait runs in the function's own scope, and
+        // the local scope it would make holds only the waiting parameters
+        // (what waiting_hit answers, without its call: a recursive call
+        // reads its function's name this way).
+        if (const DeferredLocals* p = a.deferred_locals;
+            p && !p->local && (p->param_count == 0 || !waiting_param(*p, name)))
+            return &cache.property->value;
+    } else if (cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope) {
         return passes_local(s->values, name, cache.hash, a.is_case_sensitive()) ? &cache.property->value : nullptr;
+    }
     return chain_miss(a, name, cache, params);
 }
 

@@ -160,7 +160,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // A number's 32-bit integer (modulo 2^32, NaN and infinities 0), without a
 // call for those already in range.
 [[gnu::always_inline]] inline int32_t int32_of(double n) {
-    if (n > -2147483649.0 && n < 2147483648.0) return static_cast<int32_t>(n);
+    if (const int32_t i = truncated_i32(n); i != INT32_MIN) [[likely]]
+        return i;
     return f64_to_i32(n);
 }
 
@@ -1381,9 +1382,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // is pushed, and until the store nothing is changed, so that a value
         // of another kind or a lookup not cached leaves it to its ops.
         const Expression& e = expressions[op->expression];
-        if (steps < 2000u - e.actions) {
+        // (Every register it reads is one of the call's: checked once.)
+        if (steps < 2000u - e.actions && e.registers <= reg_count) {
             double nums[Expression::kMaxDepth];
-            double* top = nums;
             // What every lookup of the statement compares, read once.
             const uint64_t epoch = e.names ? lookup_epoch() : 0;
             const uint8_t version = a.swf_version();
@@ -1393,101 +1394,108 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 &&x_pooled_variable, &&x_literal_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
                 &&x_subtract,        &&x_multiply,         &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
                 &&x_bit_lshift,      &&x_bit_rshift,       &&x_increment, &&x_decrement, &&x_end};
-            // The same once the statement's lookups are known to hold
-            // together: each variable is its entry's value.
-            static const void* const kResolvedSteps[] = {
-                &&x_resolved_variable, &&x_resolved_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
-                &&x_subtract,          &&x_multiply,          &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
-                &&x_bit_lshift,        &&x_bit_rshift,        &&x_increment, &&x_decrement, &&x_end};
             static_assert(std::size(kSteps) == static_cast<size_t>(ExpressionStepKind::End) + 1);
-            static_assert(std::size(kResolvedSteps) == std::size(kSteps));
             // The epoch and the count of refills only grow: their sum moves
             // when either does. (A statement of registers and operands alone
             // has nothing to resolve.)
             const uint64_t key = e.names ? ((epoch + lookup_fills()) << 8) | version : 0;
             const Expression::Resolved& held = e.resolved;
             const bool resolved = e.names && held.scope == scope && held.pool == pool && held.key == key;
-            const void* const* const table = resolved ? kResolvedSteps : kSteps;
             // Some lookup took the general check (so their answers may not
             // hold together).
             bool apart = false;
             const ExpressionStep* step = expression_steps + e.first_step;
-#define AVM1_NEXT_STEP() goto* table[static_cast<uint8_t>((++step)->kind)]
-            goto* table[static_cast<uint8_t>(step->kind)];
+// (One table, its address a constant: a variable step itself takes the
+// resolved read, so the loop keeps no table of its own in memory.)
+#define AVM1_NEXT_STEP() goto* kSteps[static_cast<uint8_t>((++step)->kind)]
+            goto* kSteps[static_cast<uint8_t>(step->kind)];
         x_resolved_variable : {
             const Value& v = lookups[step->cache].property->value;
             if (!v.is_number()) goto expression_apart;
-            *top++ = v.get_number();
+            nums[step->slot] = v.get_number();
             AVM1_NEXT_STEP();
         }
         x_pooled_variable : {
+            // Once the statement's lookups are known to hold together, each
+            // variable is its entry's value.
+            if (resolved) goto x_resolved_variable;
             const Value* hit = step->value < pool_len ? expression_variable(a, pool + step->value, lookups[step->cache],
                                                                             epoch, version, scope, &apart)
                                                       : nullptr;
             if (!hit || !hit->is_number()) goto expression_apart;
-            *top++ = hit->get_number();
+            nums[step->slot] = hit->get_number();
             AVM1_NEXT_STEP();
         }
         x_literal_variable : {
+            if (resolved) goto x_resolved_variable;
             const Value* hit = expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch,
                                                    version, scope, &apart);
             if (!hit || !hit->is_number()) goto expression_apart;
-            *top++ = hit->get_number();
+            nums[step->slot] = hit->get_number();
             AVM1_NEXT_STEP();
         }
         x_number:
-            *top++ = step->number;
+            nums[step->slot] = step->number;
             AVM1_NEXT_STEP();
         x_register:
-            if (step->value >= reg_count || !regs[step->value].is_number()) goto expression_apart;
-            *top++ = regs[step->value].get_number();
+            if (!regs[step->value].is_number()) goto expression_apart;
+            nums[step->slot] = regs[step->value].get_number();
             AVM1_NEXT_STEP();
         x_pooled:
             if (step->value >= pool_len || !pool[step->value].is_number()) goto expression_apart;
-            *top++ = pool[step->value].get_number();
+            nums[step->slot] = pool[step->value].get_number();
             AVM1_NEXT_STEP();
-        x_add:
-            --top;
-            top[-1] = top[-1] + top[0] + 0.0;
+        x_add : {
+            double* const x = nums + step->slot;
+            x[0] = x[0] + x[1] + 0.0;
             AVM1_NEXT_STEP();
-        x_subtract:
-            --top;
-            top[-1] = top[-1] - top[0] + 0.0;
+        }
+        x_subtract : {
+            double* const x = nums + step->slot;
+            x[0] = x[0] - x[1] + 0.0;
             AVM1_NEXT_STEP();
-        x_multiply:
-            --top;
-            top[-1] = top[-1] * top[0] + 0.0;
+        }
+        x_multiply : {
+            double* const x = nums + step->slot;
+            x[0] = x[0] * x[1] + 0.0;
             AVM1_NEXT_STEP();
-        x_modulo:
-            --top;
-            top[-1] = modulo(top[-1], top[0]) + 0.0;
+        }
+        x_modulo : {
+            double* const x = nums + step->slot;
+            x[0] = modulo(x[0], x[1]) + 0.0;
             AVM1_NEXT_STEP();
-        x_bit_and:
-            --top;
-            top[-1] = int32_of(top[-1]) & int32_of(top[0]);
+        }
+        x_bit_and : {
+            double* const x = nums + step->slot;
+            x[0] = int32_of(x[0]) & int32_of(x[1]);
             AVM1_NEXT_STEP();
-        x_bit_or:
-            --top;
-            top[-1] = int32_of(top[-1]) | int32_of(top[0]);
+        }
+        x_bit_or : {
+            double* const x = nums + step->slot;
+            x[0] = int32_of(x[0]) | int32_of(x[1]);
             AVM1_NEXT_STEP();
-        x_bit_xor:
-            --top;
-            top[-1] = int32_of(top[-1]) ^ int32_of(top[0]);
+        }
+        x_bit_xor : {
+            double* const x = nums + step->slot;
+            x[0] = int32_of(x[0]) ^ int32_of(x[1]);
             AVM1_NEXT_STEP();
-        x_bit_lshift:
-            --top;
-            top[-1] = static_cast<int32_t>(static_cast<uint32_t>(int32_of(top[-1]))
-                                           << (static_cast<uint32_t>(int32_of(top[0])) & 31));
+        }
+        x_bit_lshift : {
+            double* const x = nums + step->slot;
+            x[0] = static_cast<int32_t>(static_cast<uint32_t>(int32_of(x[0]))
+                                        << (static_cast<uint32_t>(int32_of(x[1])) & 31));
             AVM1_NEXT_STEP();
-        x_bit_rshift:
-            --top;
-            top[-1] = int32_of(top[-1]) >> (static_cast<uint32_t>(int32_of(top[0])) & 31);
+        }
+        x_bit_rshift : {
+            double* const x = nums + step->slot;
+            x[0] = int32_of(x[0]) >> (static_cast<uint32_t>(int32_of(x[1])) & 31);
             AVM1_NEXT_STEP();
+        }
         x_increment:
-            top[-1] = top[-1] + 1 + 0.0;
+            nums[step->slot] = nums[step->slot] + 1 + 0.0;
             AVM1_NEXT_STEP();
         x_decrement:
-            top[-1] = top[-1] - 1 + 0.0;
+            nums[step->slot] = nums[step->slot] - 1 + 0.0;
             AVM1_NEXT_STEP();
 #undef AVM1_NEXT_STEP
         x_end:

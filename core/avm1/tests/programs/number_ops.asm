@@ -1,12 +1,13 @@
 ; two-number arithmetic and bitwise operations on numbers at their edges
 ; (beyond 32 bits, fractions, NaN, infinities), with and without their
-; operands pushed by the same Push
+; operands pushed by the same Push; the 32-bit edges (the least integer
+; by -1, the greatest and one past it, a fraction just below the least)
 DefineFunction2 "all" regs=7 flags=SuppressThis|SuppressArguments|SuppressSuper () {
- Push -4, 33, 0, Infinity, NaN, -2147483649, 4294967301, -0.5, 2.5, -7, 7, 11
+ Push -2147483648.5, 2147483648, 2147483647, -1, -2147483648, -4, 33, 0, Infinity, NaN, -2147483649, 4294967301, -0.5, 2.5, -7, 7, 16
  InitArray
  StoreRegister 1
  Pop
- Push -4, 33, 0, Infinity, NaN, -2147483649, 4294967301, -0.5, 2.5, -7, 7, 11
+ Push -2147483648.5, 2147483648, 2147483647, -1, -2147483648, -4, 33, 0, Infinity, NaN, -2147483649, 4294967301, -0.5, 2.5, -7, 7, 16
  InitArray
  StoreRegister 2
  Pop
@@ -95,7 +96,7 @@ Push 0, "all"
 CallFunction
 Pop
 DefineFunction2 "divide" regs=7 flags=SuppressThis|SuppressArguments|SuppressSuper () {
- Push -4, 33, 0, Infinity, NaN, -2147483649, 4294967301, -0.5, 2.5, -7, 7, 11
+ Push -2147483648.5, 2147483648, 2147483647, -1, -2147483648, -4, 33, 0, Infinity, NaN, -2147483649, 4294967301, -0.5, 2.5, -7, 7, 16
  InitArray
  StoreRegister 1
  Pop

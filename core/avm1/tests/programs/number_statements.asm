@@ -1,8 +1,9 @@
 ; statements that assign numbers made of variables, operands and arithmetic
 ; (as compilers emit them on the timeline, in a function's locals and in its
 ; registers), run twice over values at their edges and of other kinds, so
-; that the later runs take them whole where every value is a number
-ConstantPool "xs", "k", "x", "a", "b", "c", "d", "e", "f", "pass", " ", "regs", "locals", "s", "t"
+; that the later runs take them whole where every value is a number (one
+; of them as deep as a statement's stack of numbers goes)
+ConstantPool "xs", "k", "x", "a", "b", "c", "d", "e", "f", "pass", " ", "regs", "locals", "s", "t", "g"
 Push 15, "a", true, "5", 33, 0, Infinity, NaN, -2147483649, 4294967301, -0.5, 2.5, -7, 7, 14
 InitArray
 StoreRegister 0
@@ -151,6 +152,26 @@ GetVariable
 Multiply
 Subtract
 SetVariable
+Push c:15, c:2
+GetVariable
+Push c:1
+GetVariable
+Push c:2
+GetVariable
+Push c:1
+GetVariable
+Push c:2
+GetVariable
+Push c:1
+GetVariable
+Push 1
+BitOr
+Modulo
+Add2
+Multiply
+Subtract
+Subtract
+SetVariable
 Push c:3
 GetVariable
 Push c:10, c:4
@@ -183,6 +204,10 @@ Push c:10, c:2
 GetVariable
 Push 1, c:12
 CallFunction
+Add2
+Add2
+Push c:10, c:15
+GetVariable
 Add2
 Add2
 Trace

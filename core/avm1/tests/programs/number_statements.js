@@ -1,7 +1,8 @@
 // statements that assign numbers made of variables, operands and arithmetic
 // (as compilers emit them on the timeline, in a function's locals and in its
 // registers), run twice over values at their edges and of other kinds, so
-// that the later runs take them whole where every value is a number
+// that the later runs take them whole where every value is a number (one
+// of them as deep as a statement's stack of numbers goes)
 function trace(s) { console.log(String(s)); }
 var xs = [7, -7, 2.5, -0.5, 4294967301, -2147483649, NaN, Infinity, 0, 33, "5", true, "a", 15];
 function regs(x) {
@@ -18,7 +19,7 @@ function locals(x) {
     t = (x % 3) | (s << 1);
     return s + " " + t;
 }
-var k, x, a, b, c, d, e, f, pass;
+var k, x, a, b, c, d, e, f, g, pass;
 for (pass = 0; pass < 2; pass++) {
     for (k = 0; k < xs.length; k++) {
         x = xs[k];
@@ -29,6 +30,7 @@ for (pass = 0; pass < 2; pass++) {
         e = x + k;
         e++;
         f = a - b * c;
-        trace(a + " " + b + " " + c + " " + d + " " + e + " " + f + " " + regs(x) + " " + locals(x));
+        g = x - (k - (x * (k + (x % (k | 1)))));
+        trace(a + " " + b + " " + c + " " + d + " " + e + " " + f + " " + regs(x) + " " + locals(x) + " " + g);
     }
 }
