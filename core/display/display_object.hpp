@@ -303,4 +303,10 @@ struct DisplayObjectBase {
     void trace(pennon_gc::Tracer& t) const;
 };
 
+// Inline: the script machines take a handle from each script object they touch.
+inline DisplayObject DisplayObject::from_base(Gc<DisplayObjectBase> base) { return DisplayObject(base->kind, base); }
+inline DisplayObject DisplayObject::from_erased(GcErased e) {
+    return from_base(e.downcast_unchecked<DisplayObjectBase>());
+}
+
 }  // namespace pennon_display
