@@ -44,7 +44,7 @@ std::optional<DisplayObject> DisplayObjectWeak::upgrade(const pennon_gc::Mutatio
     return DisplayObject(kind, g);
 }
 
-DisplayObjectBase::DisplayObjectBase(Kind kind, SwfMovie movie) : movie(movie), kind(kind) {}
+DisplayObjectBase::DisplayObjectBase(Kind kind, SwfMovie movie) : kind(kind), movie(movie) {}
 DisplayObjectBase::~DisplayObjectBase() = default;
 
 void DisplayObjectBase::make_rare() { rare = std::make_unique<RareBase>(); }
