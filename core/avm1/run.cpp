@@ -324,6 +324,15 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // object: an element of an array's run by its number, a display property
 // of a clip or its reference; true when taken (the value in the place of
 // the two operands).
+// (The clip's object, pushed as its reference, out of line: the element's
+// own path calls nothing.)
+[[gnu::noinline]] bool push_clip_element(Activation& a, Value v, uint32_t& steps) {
+    auto& st = a.avm1->stack;
+    st.truncate(st.size() - 2);
+    push_member_value(a, v, steps);
+    return true;
+}
+
 [[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache, uint32_t& steps) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
@@ -334,9 +343,10 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     if (key.is_number() && receiver.is_object()) {
         const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
         if (!p || p->value.is_string()) return false;
-        const Value v = p->value;
-        st.truncate(n - 2);
-        push_member_value(a, v, steps);
+        const Value& v = p->value;
+        if (v.is_object()) return push_clip_element(a, v, steps);
+        st[n - 2] = v;
+        st.pop_back();
         return true;
     }
     if (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object())
