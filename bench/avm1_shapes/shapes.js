@@ -33,6 +33,18 @@ function clips() {
         }
     return [c._x + c._y, cpuSeconds() - t0];
 }
+function clipGetters() {
+    const clips = [];
+    for (let i = 0; i < 1000; i++) clips.push({ _x: i, _y: 0, _xscale: 100, _alpha: 100, _rotation: 0 });
+    let s = 0;
+    const t0 = cpuSeconds();
+    for (let k = 0; k < 100; k++)
+        for (let i = 0; i < 1000; i++) {
+            const c = clips[i];
+            s = s + (c._x + c._y + c._xscale + c._alpha + c._rotation);
+        }
+    return [s, cpuSeconds() - t0];
+}
 const which = process.argv[2];
 const run = {
     loop_plus: () => loop("plus"),
@@ -43,8 +55,8 @@ const run = {
 }[which];
 let best = 1e9, r;
 for (let k = 0; k < 3; k++) {
-    if (which === "clips") {
-        const [value, seconds] = clips();
+    if (which === "clips" || which === "clip_getters") {
+        const [value, seconds] = which === "clips" ? clips() : clipGetters();
         r = value;
         best = Math.min(best, seconds);
         continue;

@@ -3,7 +3,8 @@
 work in the shapes the Flash compilers give it (names from a constant pool or
 pushed as literals, timeline variables, function locals by name or in
 registers, DefineFunction and DefineFunction2 under each suppress flag, an
-AS2 class's method, the position properties of clips), and shapes.js, the same
+AS2 class's method, the position properties of clips and five of their
+getters), and shapes.js, the same
 programs for node.
 
     shapes.py OUT_DIR   writes OUT_DIR/<name>.asm, OUT_DIR/<name>_base.asm
@@ -176,6 +177,36 @@ def clips(pooled):
     return finish(n, name, ["Push 0, %s" % n("move"), "CallFunction"], None, prelude)
 
 
+def clip_getters(pooled):
+    # 1,000 clips made by createEmptyMovieClip, each placed at _x = i; 100
+    # passes of s = s + c._x + c._y + c._xscale + c._alpha + c._rotation.
+    n = Names(pooled, ["_root", "createEmptyMovieClip", "c", "clips", "_x", "_y", "_xscale", "_alpha", "_rotation",
+                       "sum", "r", "Array"])
+    make = ['DefineFunction2 "" regs=4 flags=%s () {' % ALL_SUPPRESSED,
+            "Push 0, %s" % n("Array"), "NewObject", "StoreRegister 1", "Pop", "Push 0", "StoreRegister 2", "Pop",
+            "top:", "Push r:2, %d" % CLIPS, "Less2", "Not", "If done",
+            "Push r:2, %s, r:2" % n("c"), "Add2", "Push 2, %s" % n("_root"), "GetVariable",
+            "Push %s" % n("createEmptyMovieClip"), "CallMethod", "StoreRegister 3", "Pop",
+            "Push r:3, %s, r:2" % n("_x"), "SetMember", "Push r:1, r:2, r:3", "SetMember",
+            "Push r:2", "Increment", "StoreRegister 2", "Pop", "Jump top", "done:", "Push r:1", "Return", "}"]
+    read = []
+    for i, prop in enumerate(("_x", "_y", "_xscale", "_alpha", "_rotation")):
+        read += ["Push r:4, %s" % n(prop), "GetMember"] + (["Add2"] if i else [])
+    loop = ['DefineFunction2 "sum" regs=6 flags=%s () {' % ALL_SUPPRESSED,
+            "Push %s" % n("clips"), "GetVariable", "StoreRegister 1", "Pop", "Push 0", "StoreRegister 3", "Pop",
+            "Push 0", "StoreRegister 5", "Pop",
+            "pass:", "Push r:3, %d" % PASSES, "Less2", "Not", "If end", "Push 0", "StoreRegister 2", "Pop",
+            "top:", "Push r:2, %d" % CLIPS, "Less2", "Not", "If done",
+            "Push r:1, r:2", "GetMember", "StoreRegister 4", "Pop", "Push r:5"] + read + [
+            "Add2", "StoreRegister 5", "Pop",
+            "Push r:2", "Increment", "StoreRegister 2", "Pop", "Jump top", "done:",
+            "Push r:3", "Increment", "StoreRegister 3", "Pop", "Jump pass", "end:", "Push r:5", "Return", "}"]
+    prelude = ["Push %s" % n("clips")] + make + ["StoreRegister 0", "Pop", "Push 0, r:0, undefined",
+                                                 "CallMethod", "SetVariable"] + loop
+    name = "clip_getters_%s" % ("pool" if pooled else "literal")
+    return finish(n, name, ["Push 0, %s" % n("sum"), "CallFunction"], None, prelude)
+
+
 def programs():
     out = {}
     for pooled in (True, False):
@@ -190,6 +221,7 @@ def programs():
         for flags in ("suppressed", "none"):
             out["class_method_%s_%s" % (flags, kind)] = (class_method(flags, pooled), "class_method")
         out["clips_%s" % kind] = (clips(pooled), "clips")
+        out["clip_getters_%s" % kind] = (clip_getters(pooled), "clip_getters")
     return out
 
 

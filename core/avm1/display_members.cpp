@@ -3,6 +3,8 @@
 // display-object script object, with the table's index known.
 #include "core/avm1/display_members.hpp"
 
+#include <cmath>
+
 #include "core/avm1/bound_text.hpp"
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/display_properties.hpp"
@@ -12,12 +14,18 @@
 #include "core/avm1/text_binding.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/display/position.hpp"
+#include "core/rules/units.hpp"
 
 namespace pennon_core::avm1::detail {
 
 namespace {
 
 namespace dops = pennon_display;
+
+// The entries (index + 1) of "_x" and "_y", the first two of the table.
+constexpr uint8_t kXEntry = 1;
+constexpr uint8_t kYEntry = 2;
 
 struct Clip {
     Object object;
@@ -97,7 +105,7 @@ bool entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version)
 // walk observes every map it reads, and the entry keeps its answer while
 // the epoch holds.
 bool chain_free(Object o, AvmString name, ScopeLookupCache& cache, bool cs) {
-    const Value first = o.proto_value();
+    const Value first = first_proto(o);
     if (cache.epoch == lookup_epoch() && first.is_object() && first.get_object() == cache.holder) return true;
     const uint64_t epoch = lookup_epoch();
     Value cur = first;
@@ -112,6 +120,42 @@ bool chain_free(Object o, AvmString name, ScopeLookupCache& cache, bool cs) {
     if (!first.is_object()) return false;
     cache.holder = first.get_object();
     cache.epoch = epoch;
+    return true;
+}
+
+// The records of a reference (SWF 6 and later) whose cached object still
+// holds its clip on the display list, the name being none of the object's
+// own and no child's (the clip has no children): what the general steps
+// find for every clip of a loop over many, from loads alone. False
+// wherever they might go another way.
+[[gnu::always_inline]] inline bool plain_clip(Activation& a, const Value& receiver, const ScopeLookupCache& cache,
+                                              Object& object, DisplayObject& display) {
+    if (!receiver.is_movie_clip() || a.swf_version() < 6) return false;
+    const Object cached = receiver.get_movie_clip().cached();
+    if (!cached) return false;
+    const ObjectData& od = *cached.ptr();
+    if (!od.native.is_display_object() || !od.native.handle || od.properties.may_hold(cache.hash)) return false;
+    const DisplayObject d = DisplayObject::from_erased(od.native.handle);
+    const auto& b = d.base();
+    if (b.has(dops::flag::AVM1_REMOVED)) return false;
+    const auto kind = d.kind();
+    if ((kind == pennon_display::Kind::MovieClip || kind == pennon_display::Kind::Avm1Button) &&
+        (b.marks & pennon_display::mark_bit::MAY_HAVE_CHILDREN)) {
+        const auto& children = d.as<pennon_display::ContainerRecord>()->children;
+        if (!children.depth_list.empty() || !children.render_list_ref().empty()) return false;
+    }
+    object = cached;
+    display = d;
+    return true;
+}
+
+// The table's getter into the receiver's slot, the name gone.
+[[gnu::noinline]] bool get_by_table(Activation& a, uint8_t entry, Object object, DisplayObject d, AvmString name) {
+    auto& st = a.avm1->stack;
+    Value& slot = st[st.size() - 2];
+    slot = a.avm1->display_properties.by_index(entry - 1)->get(a, d);
+    st.pop_back();
+    if (slot.is_string()) note_bound_text_read(a, object, name, slot);
     return true;
 }
 
@@ -131,10 +175,12 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
     cache.display = static_cast<uint8_t>(*index + 1);
 }
 
-// (The operands are read in place, field by field, and the result written
-// straight into its slot: copies of whole values just stored by the pushes
-// would wait on the store.)
-bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
+namespace {
+
+// The general steps of display_member_get_top. (The operands are read in
+// place, field by field, and the result written straight into its slot:
+// copies of whole values just stored by the pushes would wait on the store.)
+[[gnu::noinline]] bool get_general(Activation& a, ScopeLookupCache& cache) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     const Value& key = st[n - 1];
@@ -158,6 +204,8 @@ bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
     return false;
 }
 
+}  // namespace
+
 Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
@@ -177,7 +225,8 @@ Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
     const Value value = st[n - 1];
     // Text fields bound to a variable of that name follow it, as in any
     // store into a clip.
-    if (pennon_display::avm1_text_field_bindings(c.display)) {
+    if ((c.display.base().marks & pennon_display::mark_bit::MAY_HAVE_BINDINGS) &&
+        pennon_display::avm1_text_field_bindings(c.display)) {
         if (auto bound = update_bound_text_fields(a, c.display, name, value); !bound) [[unlikely]] {
             st.truncate(n - 3);
             return std::unexpected(bound.error());
@@ -191,6 +240,48 @@ Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
         }
     }
     st.truncate(n - 3);
+    return true;
+}
+
+// Every step that may call out is a tail call: the path of a plain clip
+// saves no registers.
+bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value& key = st[n - 1];
+    Object object;
+    DisplayObject d;
+    if (!key.is_string() || !entry_names(cache, key.get_string(), a.swf_version()) ||
+        !plain_clip(a, st[n - 2], cache, object, d))
+        return get_general(a, cache);
+    const uint8_t entry = cache.display;
+    if (entry != kXEntry && entry != kYEntry) return get_by_table(a, entry, object, d, key.get_string());
+    const auto& m = d.base().matrix;
+    const double px = (entry == kXEntry ? m.tx : m.ty).to_pixels();
+    st[n - 2] = Value::number(px == 0 ? 0.0 : px);
+    st.pop_back();
+    return true;
+}
+
+bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value& key = st[n - 2];
+    const Value& value = st[n - 1];
+    const uint8_t entry = cache.display;
+    Object object;
+    DisplayObject d;
+    if ((entry != kXEntry && entry != kYEntry) || !value.is_number() || !key.is_string() ||
+        !entry_names(cache, key.get_string(), a.swf_version()) || !plain_clip(a, st[n - 3], cache, object, d) ||
+        object.ptr()->has_watchers() || (d.base().marks & pennon_display::mark_bit::MAY_HAVE_BINDINGS))
+        return false;
+    // The prototype the entry found free of the name, in the same epoch.
+    const Value first = first_proto(object);
+    if (cache.epoch != lookup_epoch() || !first.is_object() || first.get_object() != cache.holder) return false;
+    const double px = value.get_number();
+    a.bound_text_reads.clear();
+    st.truncate(n - 3);
+    if (!std::isnan(px)) dops::store_position(d, swf::Twips{pennon_rules::avm1_position_twips(px)}, entry == kXEntry);
     return true;
 }
 

@@ -27,6 +27,11 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
 // time.
 bool display_member_get_top(Activation& a, ScopeLookupCache& cache);
 
+// SetMember of a number into "_x" or "_y" of a reference to a clip that
+// answers as display_member_set_top would without running script: true when
+// stored (the operands gone); false with nothing changed.
+bool display_member_set_plain(Activation& a, ScopeLookupCache& cache);
+
 // SetMember with a clip (or a reference), a name (a string) and a value as
 // the top three: true when stored (the operands gone), the store's error
 // (the operands gone), or false for the action to take (nothing changed,

@@ -184,7 +184,7 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
         return nullptr;
     const ObjectData& data = *o.ptr();
     if (data.native.kind != NativeObject::Kind::None) return nullptr;
-    const Value proto = o.proto_value();
+    const Value proto = first_proto(o);
     if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
     if (data.properties.find_hashed(name, cache.hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
         return nullptr;

@@ -184,6 +184,16 @@ struct ObjectData {
 
 static_assert(sizeof(NativeObject) == 24);
 
+// The object's own "__proto__" value (undefined without one), as
+// Object::proto_value gives it; inline while the map keeps its position.
+[[gnu::always_inline]] inline Value first_proto(Object o) {
+    const auto& props = o.ptr()->properties;
+    const uint32_t pos = props.known_proto();
+    if (pos == PropertyMap<Property>::NONE) return Value();
+    if (pos != PropertyMap<Property>::kProtoUnknown) return props.value(pos).value;
+    return o.proto_value();
+}
+
 // Stores a value over an existing data property (clearing its version bits)
 // and tells cached lookups of the changes they must see.
 void store_value(PropertyMap<Property>& props, uint32_t pos, Property& p, Value value);

@@ -110,6 +110,10 @@ public:
         if (run_len_ == 0 && (hashed_bits_ & hash_bit(hash)) == 0) return NONE;
         return find_walked(name, hash, case_sensitive);
     }
+    // False when find_hashed answers NONE for this hash at its first check.
+    [[gnu::always_inline]] bool may_hold(uint64_t hash) const noexcept {
+        return run_len_ != 0 || (hashed_bits_ & hash_bit(hash)) != 0;
+    }
     // find_hashed past its first check: the run, then the index or the walk.
     uint32_t find_walked(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
         if (run_len_ != 0) {
@@ -144,6 +148,10 @@ public:
         if (proto_pos_ == kProtoUnknown) proto_pos_ = find_hashed(proto, hash, true);
         return proto_pos_;
     }
+    // find_proto's answer while it is kept (NONE: no such entry), or
+    // kProtoUnknown.
+    static constexpr uint32_t kProtoUnknown = NONE - 1;
+    uint32_t known_proto() const noexcept { return proto_pos_; }
     const V* get(WStr name, bool case_sensitive) const noexcept {
         const uint32_t pos = find(name, case_sensitive);
         return pos == NONE ? nullptr : &entries_[pos].value;
@@ -488,7 +496,6 @@ private:
     // last cleared or squeezed; removals leave theirs.
     uint64_t hashed_bits_ = 0;
     // find_proto's answer (NONE: no such entry), or kProtoUnknown.
-    static constexpr uint32_t kProtoUnknown = NONE - 1;
     mutable uint32_t proto_pos_ = kProtoUnknown;
     mutable bool observed_ = false;
 };

@@ -325,16 +325,29 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // object: an element of an array's run by its number, a display property
 // of a clip or its reference; true when taken (the value in the place of
 // the two operands).
+// (The clip's object, pushed as its reference, out of line: the element's
+// own path calls nothing.)
+[[gnu::noinline]] bool push_clip_element(Activation& a, Value v, uint32_t& steps) {
+    auto& st = a.avm1->stack;
+    st.truncate(st.size() - 2);
+    push_member_value(a, v, steps);
+    return true;
+}
+
 [[gnu::noinline]] bool other_member_get(Activation& a, ScopeLookupCache& cache, uint32_t& steps) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
-    const Value receiver = st[n - 2], key = st[n - 1];
+    // Read in place: copies of the values the pushes just stored would wait
+    // on those stores.
+    const Value& receiver = st[n - 2];
+    const Value& key = st[n - 1];
     if (key.is_number() && receiver.is_object()) {
         const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
         if (!p || p->value.is_string()) return false;
-        const Value v = p->value;
-        st.truncate(n - 2);
-        push_member_value(a, v, steps);
+        const Value& v = p->value;
+        if (v.is_object()) return push_clip_element(a, v, steps);
+        st[n - 2] = v;
+        st.pop_back();
         return true;
     }
     if (receiver.is_object() && receiver.get_object().ptr()->native.is_display_object())
@@ -936,6 +949,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (n >= 3 && st[n - 2].is_string() &&
             (st[n - 3].is_movie_clip() ||
              (st[n - 3].is_object() && st[n - 3].get_object().ptr()->native.is_display_object()))) {
+            // A number into a plain clip's position runs no script.
+            if (display_member_set_plain(a, cache_of(*op))) AVM1_NEXT_OP();
             AVM1_SYNC_STEPS();
             if (PENNON_TRY(display_member_set_top(a, cache_of(*op)))) {
                 AVM1_LOAD_STEPS();

@@ -246,9 +246,21 @@ struct DisplayObjectBase {
     DisplayObjectBase(Kind kind, SwfMovie movie);
     ~DisplayObjectBase();
 
-    std::vector<pennon_render::Filter> filters;
+    // First, together: what a script's read or store of a clip's position
+    // touches (one or two cache lines for each of many clips in a loop).
+    pennon_render::Matrix matrix;
+    std::uint32_t flags = flag::VISIBLE;
+    std::uint8_t marks = 0;
+    Kind kind;
     std::optional<DisplayObject> parent;
+    // Then what the other transform properties read.
+    double rotation = 0.0;
+    double scale_x = 100.0;
+    double scale_y = 100.0;
+    double skew = 0.0;
     swf::ColorTransform color_transform;
+
+    std::vector<pennon_render::Filter> filters;
     std::optional<DisplayObject> masker;
     std::optional<DisplayObject> maskee;
     std::optional<GcErased> meta_data;
@@ -257,11 +269,6 @@ struct DisplayObjectBase {
     // at most (set_script_object keeps it so); Avm1Button never an AVM2 object.
     GcErased avm1_object;
     GcErased avm2_object;
-    pennon_render::Matrix matrix;
-    double rotation = 0.0;
-    double scale_x = 100.0;
-    double scale_y = 100.0;
-    double skew = 0.0;
     std::unique_ptr<InterpolationSource> interpolation_source;
     std::unique_ptr<RareBase> rare;
     // Present while cacheAsBitmap is on or filters are set (bitmap_cache.hpp).
@@ -275,7 +282,6 @@ struct DisplayObjectBase {
     // The stage's frame_generation when the object was last given a parent:
     // a press on something placed by the frame that just ran waits for its scripts.
     std::uint32_t placed_generation = 0;
-    std::uint32_t flags = flag::VISIBLE;
     std::uint16_t place_frame = 0;
     // The character the object was made from (0: none).
     std::uint16_t character_id = 0;
@@ -283,10 +289,8 @@ struct DisplayObjectBase {
     std::uint8_t capture_state = 0;
     bool timeline_jumped = false;
     std::uint8_t blend_mode = 0;
-    std::uint8_t marks = 0;
     // The movie the object belongs to.
     SwfMovie movie;
-    Kind kind;
 
     bool has(std::uint32_t f) const noexcept { return (flags & f) != 0; }
     void set(std::uint32_t f, bool on) noexcept { flags = on ? (flags | f) : (flags & ~f); }
@@ -302,5 +306,11 @@ struct DisplayObjectBase {
 
     void trace(pennon_gc::Tracer& t) const;
 };
+
+// Inline: the script machines take a handle from each script object they touch.
+inline DisplayObject DisplayObject::from_base(Gc<DisplayObjectBase> base) { return DisplayObject(base->kind, base); }
+inline DisplayObject DisplayObject::from_erased(GcErased e) {
+    return from_base(e.downcast_unchecked<DisplayObjectBase>());
+}
 
 }  // namespace pennon_display

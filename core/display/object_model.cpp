@@ -9,6 +9,7 @@
 #include "core/display/child_container.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
+#include "core/display/position.hpp"
 #include "core/display/stage.hpp"
 #include "core/display/video_object.hpp"
 #include "core/player/gc_root.hpp"
@@ -37,17 +38,13 @@ bool rect_contains(const Rect& r, Point p) noexcept {
     return is_valid(r) && r.x_min <= p.x && p.x <= r.x_max && r.y_min <= p.y && p.y <= r.y_max;
 }
 
-DisplayObject DisplayObject::from_base(Gc<DisplayObjectBase> base) { return DisplayObject(base->kind, base); }
-
-DisplayObject DisplayObject::from_erased(GcErased e) { return from_base(e.downcast_unchecked<DisplayObjectBase>()); }
-
 std::optional<DisplayObject> DisplayObjectWeak::upgrade(const pennon_gc::Mutation& mc) const {
     auto g = base.upgrade(mc);
     if (!g) return std::nullopt;
     return DisplayObject(kind, g);
 }
 
-DisplayObjectBase::DisplayObjectBase(Kind kind, SwfMovie movie) : movie(movie), kind(kind) {}
+DisplayObjectBase::DisplayObjectBase(Kind kind, SwfMovie movie) : kind(kind), movie(movie) {}
 DisplayObjectBase::~DisplayObjectBase() = default;
 
 void DisplayObjectBase::make_rare() { rare = std::make_unique<RareBase>(); }
@@ -231,9 +228,7 @@ void invalidate_cached_bitmap(const DisplayObject& o) {
     }
 }
 
-void invalidate_from_parent(const DisplayObject& o) {
-    if (o.base().parent) invalidate_cached_bitmap(*o.base().parent);
-}
+void invalidate_from_parent(const DisplayObject& o) { invalidate_parent_of(o.base()); }
 
 void set_parent(UpdateContext& ctx, const DisplayObject& o, std::optional<DisplayObject> parent) {
     auto old = o.base().parent;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/display/ops.hpp"
+#include "core/display/position.hpp"
 #include "swf/value_types.hpp"
 
 namespace pennon_display {
@@ -159,21 +160,9 @@ float fixed_entry(double v, double scale_percent) {
 swf::Twips x(const DisplayObject& o) { return o.base().matrix.tx; }
 swf::Twips y(const DisplayObject& o) { return o.base().matrix.ty; }
 
-void set_x(const DisplayObject& o, swf::Twips v) {
-    auto& b = o.base_mut();
-    b.flags |= flag::TRANSFORMED_BY_SCRIPT;
-    bool changed = b.matrix.tx != v;
-    b.matrix.tx = v;
-    if (changed) invalidate_from_parent(o);
-}
+void set_x(const DisplayObject& o, swf::Twips v) { store_position(o, v, true); }
 
-void set_y(const DisplayObject& o, swf::Twips v) {
-    auto& b = o.base_mut();
-    b.flags |= flag::TRANSFORMED_BY_SCRIPT;
-    bool changed = b.matrix.ty != v;
-    b.matrix.ty = v;
-    if (changed) invalidate_from_parent(o);
-}
+void set_y(const DisplayObject& o, swf::Twips v) { store_position(o, v, false); }
 
 double rotation(const DisplayObject& o) {
     auto& b = o.base_mut();

@@ -23,11 +23,6 @@ std::int32_t pixels_to_twips(double pixels) noexcept { return swf::Twips::from_p
 
 double twips_to_pixels(std::int32_t twips) noexcept { return swf::Twips{twips}.to_pixels(); }
 
-std::int32_t avm1_position_twips(double pixels) noexcept {
-    if (std::isinf(pixels)) return std::numeric_limits<std::int32_t>::min();
-    return pixels_to_twips(pixels);
-}
-
 std::int16_t saturating_i16(double v) noexcept { return static_cast<std::int16_t>(clamp_cut(v, -32768.0, 32767.0)); }
 
 std::int16_t avm1_wrapping_i16(double v) noexcept {

@@ -1,7 +1,11 @@
 #pragma once
 // Script numbers to the units the display list keeps: pixels to twips and
 // back, and the 16-bit saturation of colour-transform parts.
+#include <cmath>
 #include <cstdint>
+#include <limits>
+
+#include "swf/value_types.hpp"
 
 namespace pennon_rules {
 
@@ -11,8 +15,12 @@ std::int32_t pixels_to_twips(double pixels) noexcept;
 double twips_to_pixels(std::int32_t twips) noexcept;
 
 // AVM1's _x and _y: pixels_to_twips, except that an infinity of either sign
-// lands on the lowest coordinate (AVM2 clamps +∞ to the highest).
-std::int32_t avm1_position_twips(double pixels) noexcept;
+// lands on the lowest coordinate (AVM2 clamps +∞ to the highest). Inline:
+// every store of a clip's position takes it.
+inline std::int32_t avm1_position_twips(double pixels) noexcept {
+    if (std::isinf(pixels)) return std::numeric_limits<std::int32_t>::min();
+    return swf::Twips::from_pixels(pixels).get();
+}
 
 // Cut toward zero and clamped to the signed 16-bit range; NaN gives 0. The
 // colour-transform parts of both machines (multipliers already × 256).

@@ -4,7 +4,8 @@
 // positions stored as numbers, text and NaN, and with what the entry must
 // notice changed between passes: a child taking the
 // name, a text field bound to it, a setter added on MovieClip's prototype, a watcher, a clip removed
-// or renamed while an array holds it.
+// or renamed while an array holds it, and _y stored as numbers, text and NaN
+// until a watcher or an own property of the clip's object takes it.
 #include "core/avm1/tests/clip_player.hpp"
 
 namespace display_members_test {
@@ -36,6 +37,11 @@ const std::string kPass = R"(
     if (i == 1) { q.createTextField("tf", 4, 0, 0, 50, 20); q.tf.variable = "_x"; }
     q._x = i * 3;
     line = line + "[" + q.tf.text + "] ";
+    if (i == 3) all[2].watch("_y", function (p, o, n) { trace("watch _y " + n); return n + 1; });
+    if (i == 4) all[1].addProperty("_y", function () { return 99; }, function (v) { trace("own " + v); });
+    all[1]._y = all[1]._y + i;
+    all[2]._y = i == 5 ? NaN : i % 2 == 0 ? i * 2 : "2";
+    line = line + all[1]._y + "/" + all[2]._y + " ";
 )";
 
 std::string traces(const std::string& frame_script) {
@@ -73,9 +79,50 @@ TEST(Avm1DisplayMembers, LoopsReadAndStoreAsTheGeneralActionsDo) {
     // (until the prototype's setter takes them).
     EXPECT_NE(expected.find("[3] "), std::string::npos) << expected;
     EXPECT_NE(expected.find("[6] "), std::string::npos) << expected;
+    // A watcher and an own property of the clip's object take stores of
+    // _y from then on; NaN leaves it as it was.
+    EXPECT_NE(expected.find("watch _y 8"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("own 103"), std::string::npos) << expected;
+    EXPECT_NE(expected.find(" 99/9 "), std::string::npos) << expected;
     for (const char* part : {" 1 7 k,", " 2 7 z,", " 7.5 y,"})
         EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
     EXPECT_EQ(traces(looped), expected);
+}
+
+// What takes a clip's _y from the middle of a loop that stores and reads it
+// on every pass (the op's entry warm from the passes before), with what the
+// general actions answer from then on.
+struct Change {
+    const char* what;
+    const char* script;  // run on pass 3
+    const char* answer;  // in the general actions' trace
+};
+
+const Change kChanges[] = {
+    {"watcher", R"(c.watch("_y", function (p, o, n) { trace("watch " + n); return n + 1; });)", "watch 8"},
+    {"own property", R"(c.addProperty("_y", function () { return 99; }, function (v) { trace("own " + v); });)",
+     "own 8"},
+    {"child", R"(c.createEmptyMovieClip("_y", 5);)", "movieclip"},
+    {"prototype setter", R"(MovieClip.prototype.addProperty("_y", function () { return -1; },
+                                                function (v) { trace("proto " + v); });)",
+     "proto 8"},
+    {"bound field", R"(_root.createTextField("tf", 4, 0, 0, 50, 20); _root.tf.variable = "k._y";)", "[8]"},
+    {"removed", R"(c.removeMovieClip();)", "undefined"},
+};
+
+TEST(Avm1DisplayMembers, ChangesInTheMiddleOfALoopAreSeenByItsNextPass) {
+    for (const Change& change : kChanges) {
+        const std::string head = "var c = this.createEmptyMovieClip(\"k\", 1);\nvar line = \"\";\n";
+        const std::string pass =
+            std::string("if (i == 3) { ") + change.script +
+            " }\nc._y = i * 2;\nline = line + typeof c._y + \":\" + c._y + \"[\" + _root.tf.text + "
+            "\"] \";\n";
+        std::string once = head;
+        for (int i = 0; i < 6; ++i) once += "i = " + std::to_string(i) + ";\n" + pass;
+        const std::string expected = traces(once + "trace(line);\n");
+        EXPECT_NE(expected.find(change.answer), std::string::npos) << change.what << ": " << expected;
+        EXPECT_EQ(traces(head + "for (i = 0; i < 6; i++) {\n" + pass + "}\ntrace(line);\n"), expected) << change.what;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// An object's x and y stored as set_x and set_y store them, inline: what a
+// script loop over many clips does to each.
+#include "core/display/display_object.hpp"
+#include "core/display/ops.hpp"
+
+namespace pennon_display {
+
+// The parent's bitmap cache, and its parents', are stale (the walk stops at
+// the first one already marked, which is the common case).
+inline void invalidate_parent_of(const DisplayObjectBase& b) {
+    if (b.parent && !b.parent->base().has(flag::CACHE_INVALIDATED)) invalidate_cached_bitmap(*b.parent);
+}
+
+inline void store_position(const DisplayObject& o, swf::Twips v, bool is_x) {
+    auto& b = o.base_mut();
+    b.flags |= flag::TRANSFORMED_BY_SCRIPT;
+    swf::Twips& at = is_x ? b.matrix.tx : b.matrix.ty;
+    const bool changed = at != v;
+    at = v;
+    if (changed) invalidate_parent_of(b);
+}
+
+}  // namespace pennon_display
