@@ -850,15 +850,16 @@ TEST(HarnessFrameParity, BusyScenesAgreeEveryFrame) {
 // haxe's scenes of the cases the builder's movies hold, drawn through the Graphics API: 80 masked
 // gradient boxes over a stage-wide gradient (two scenes: the second's circle masks, some nested in
 // round rectangles, meet their boxes' neighbours at edges of low contrast, where the stencil's four
-// samples were 13 off), bitmaps smoothed and not moved by half and quarter pixels and scaled, 300
-// moving sprites cached as bitmaps, layer groups holding a multiply, difference or invert child
-// beside an alpha or erase one, and masked boxes in every kind of place (cached, in layers, filtered,
-// blended, scrolled, turned, nested, under colour transforms, moving) under opaque and translucent
-// mask fills; every frame within the metric.
+// samples were 13 off; and the same with masks past the glyph atlas's tiles), bitmaps smoothed and
+// not moved by half and quarter pixels and scaled, 300 moving sprites cached as bitmaps, layer groups
+// holding a multiply, difference or invert child beside an alpha or erase one, and masked boxes in every kind of place
+// (cached, in layers, filtered, blended, scrolled, turned, nested, under colour transforms, moving) under opaque and
+// translucent mask fills; every frame within the metric.
 TEST(HarnessFrameParity, HaxeScenesOfEachCaseAgreeEveryFrame) {
-    const MovieCase scenes[] = {{"ParityMasks", nullptr, 4},       {"ParityMaskedBoxes", nullptr, 4},
-                                {"ParityHalfPixel", nullptr, 4},   {"ParityCached", nullptr, 4},
-                                {"ParityBlendGroups", nullptr, 4}, {"ParityMaskPlaces", nullptr, 4}};
+    const MovieCase scenes[] = {{"ParityMasks", nullptr, 4},     {"ParityMaskedBoxes", nullptr, 4},
+                                {"ParityBigMasks", nullptr, 4},  {"ParityHalfPixel", nullptr, 4},
+                                {"ParityCached", nullptr, 4},    {"ParityBlendGroups", nullptr, 4},
+                                {"ParityMaskPlaces", nullptr, 4}};
     expect_every_frame_within(scenes);
 }
 

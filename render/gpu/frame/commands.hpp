@@ -299,9 +299,14 @@ private:
     // Takes the command into the mask being gathered, if any; at the matching pop the mask is drawn.
     bool gather(pennon_render::Command command);
     void draw_gathered(GatheredMask mask);
-    // The pixels a mask of these commands covers when they are all small upright outlines of one
-    // opaque colour (an empty rectangle: none of the target); none for any other mask.
-    std::optional<PixelRect> coverage_mask_rect(std::span<const pennon_render::Command> mask) const;
+    // The pixels a mask of these commands covers when they are all outlines of one opaque colour
+    // (an empty rectangle: none of the target), and whether they are painted into a picture of their
+    // own rather than drawn from the atlas (some turned or larger than its tiles); none for any other.
+    struct CoverageMask {
+        PixelRect rect;
+        bool painted = false;
+    };
+    std::optional<CoverageMask> coverage_mask(std::span<const pennon_render::Command> mask) const;
 
     RecordingSetup setup_;
     DynamicTransforms& dt_;

@@ -1,6 +1,7 @@
-// Masks drawn by coverage: a mask of small upright outlines of one opaque colour multiplies a layer
-// of what it masks by the outlines' coverage, painted by the CPU into the glyph atlas, so that its
-// edges are the CPU's rather than the stencil's four samples.
+// Masks drawn by coverage: a mask of outlines of one opaque colour multiplies a layer of what it
+// masks by the outlines' coverage as the CPU paints it (small upright ones from the glyph atlas, the
+// rest into a picture of the mask's pixels), so that its edges are the CPU's rather than the
+// stencil's four samples.
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -9,6 +10,7 @@
 
 #include "render/gpu/frame/commands.hpp"
 #include "render/gpu/glyphs/glyph_atlas.hpp"
+#include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
 
 namespace pennon_render_gpu {
@@ -62,7 +64,9 @@ bool GpuCommandHandler::gather(pennon_render::Command command) {
     return true;
 }
 
-std::optional<PixelRect> GpuCommandHandler::coverage_mask_rect(std::span<const pennon_render::Command> mask) const {
+std::optional<GpuCommandHandler::CoverageMask> GpuCommandHandler::coverage_mask(
+    std::span<const pennon_render::Command> mask) const {
+    CoverageMask out;
     std::optional<PixelRect> covered;
     for (const pennon_render::Command& c : mask) {
         const auto* s = std::get_if<cmd::RenderShape>(&c);
@@ -72,22 +76,26 @@ std::optional<PixelRect> GpuCommandHandler::coverage_mask_rect(std::span<const p
         const auto* colour = m->outline->fills.front().get_if<swf::Color>();
         if (!colour || colour->a != 255) return std::nullopt;
         const pennon_render::Transform& t = s->transform;
-        const auto& mx = t.matrix;
-        if (t.tz != 0 || t.perspective_projection || mx.b != 0 || mx.c != 0 || !(mx.a > 0) || !(mx.d > 0))
-            return std::nullopt;
+        if (t.tz != 0 || t.perspective_projection) return std::nullopt;
         const GlyphOutline& o = *m->outline;
-        const double x0 = mx.tx.get() + double{mx.a} * o.x_min, x1 = mx.tx.get() + double{mx.a} * o.x_max;
-        const double y0 = mx.ty.get() + double{mx.d} * o.y_min, y1 = mx.ty.get() + double{mx.d} * o.y_max;
-        // The atlas's tiles: the outline with a pixel around, at most its largest tile a side.
-        constexpr double kMost = (GlyphAtlas::kLargestTile - 4) * double{swf::Twips::kTwipsPerPixel};
-        if (!(x1 - x0 <= kMost) || !(y1 - y0 <= kMost)) return std::nullopt;
-        const swf::Rectangle<swf::Twips> r{swf::Twips{static_cast<std::int32_t>(std::floor(x0))},
-                                           swf::Twips{static_cast<std::int32_t>(std::ceil(x1))},
-                                           swf::Twips{static_cast<std::int32_t>(std::floor(y0))},
-                                           swf::Twips{static_cast<std::int32_t>(std::ceil(y1))}};
+        const swf::Rectangle<swf::Twips> local{swf::Twips{o.x_min}, swf::Twips{o.x_max}, swf::Twips{o.y_min},
+                                               swf::Twips{o.y_max}};
+        const swf::Rectangle<swf::Twips> r = t.matrix * local;
+        // The atlas's tiles: upright, the outline with a pixel around at most its largest tile a side.
+        constexpr std::int32_t kMost = (GlyphAtlas::kLargestTile - 4) * swf::Twips::kTwipsPerPixel;
+        const auto& mx = t.matrix;
+        if (mx.b != 0 || mx.c != 0 || !(mx.a > 0) || !(mx.d > 0) || r.x_max.get() - r.x_min.get() > kMost ||
+            r.y_max.get() - r.y_min.get() > kMost)
+            out.painted = true;
         if (auto p = pixel_bounds(r, true)) covered = covered ? rect_union(*covered, *p) : *p;
     }
-    return covered ? *covered : PixelRect{0, 0, 0, 0};
+    out.rect = covered ? *covered : PixelRect{0, 0, 0, 0};
+    // A painted mask costs the CPU its pixels each frame: at most a screen's worth.
+    constexpr std::uint64_t kMostPainted = 1280 * 1024;
+    if (out.painted &&
+        std::uint64_t{out.rect.x_max - out.rect.x_min} * (out.rect.y_max - out.rect.y_min) > kMostPainted)
+        return std::nullopt;
+    return out;
 }
 
 void GpuCommandHandler::draw_gathered(GatheredMask mask) {
@@ -103,25 +111,47 @@ void GpuCommandHandler::draw_gathered(GatheredMask mask) {
                  std::holds_alternative<cmd::DeactivateMask>(c[i]))
             deactivate = i;
     }
+    std::optional<CoverageMask> coverage;
+    if (activate < c.size()) coverage = coverage_mask(std::span(c).subspan(1, activate - 1));
     std::optional<PixelRect> rect;
-    if (activate < c.size()) rect = coverage_mask_rect(std::span(c).subspan(1, activate - 1));
+    if (coverage) rect = coverage->rect;
     std::uint8_t hints = 0;
     for (const std::uint8_t h : mask.hints) hints |= h;
     if (rect && (rect->empty() || hints == 0)) return;
     pennon_webgpu::Texture drawn, alpha;
+    pennon_render::BitmapHandle painted;
     if (rect) {
-        pennon_render::CommandList content, coverage;
+        pennon_render::CommandList content, outlines;
         for (std::size_t i = activate + 1; i < deactivate; ++i)
             content.commands().push_back(pennon_render::clone_command(c[i]));
+        std::vector<GlyphPainter::Item> items;
         for (std::size_t i = 1; i < activate; ++i) {
             const auto& s = std::get<cmd::RenderShape>(c[i]);
             // Only the outline's coverage counts: its colour drawn as it is, whatever the mask's transform.
             pennon_render::Transform t = s.transform;
             t.color_transform = swf::ColorTransform{};
-            coverage.commands().push_back(cmd::RenderShape{s.shape, t});
+            if (coverage->painted) {
+                // Into the picture, whose corner is the rectangle's.
+                t.matrix.tx = swf::Twips{static_cast<std::int32_t>(
+                    t.matrix.tx.get() - (std::int64_t{setup_.origin_x} + rect->x_min) * swf::Twips::kTwipsPerPixel)};
+                t.matrix.ty = swf::Twips{static_cast<std::int32_t>(
+                    t.matrix.ty.get() - (std::int64_t{setup_.origin_y} + rect->y_min) * swf::Twips::kTwipsPerPixel)};
+                items.push_back({dynamic_cast<const mesh::Mesh*>(s.shape.get())->outline.get(), t.matrix});
+            } else {
+                outlines.commands().push_back(cmd::RenderShape{s.shape, t});
+            }
         }
-        drawn = layers_->draw_layer(std::move(content), *rect);
-        if (drawn) alpha = layers_->draw_layer(std::move(coverage), *rect);
+        if (coverage->painted) {
+            if (auto picture = setup_.glyphs->paint_picture(items, rect->x_max - rect->x_min, rect->y_max - rect->y_min,
+                                                            setup_.quality)) {
+                painted = std::move(*picture);
+                if (auto* texture = gpu_texture_of(painted.get())) alpha = texture->texture;
+            }
+            if (alpha) drawn = layers_->draw_layer(std::move(content), *rect);
+        } else {
+            drawn = layers_->draw_layer(std::move(content), *rect);
+            if (drawn) alpha = layers_->draw_layer(std::move(outlines), *rect);
+        }
     }
     if (!drawn || !alpha) {
         // Through the stencil, each command with its own hint.

@@ -229,6 +229,22 @@ void GlyphAtlas::paint_pending() {
     }
 }
 
+std::optional<pennon_render::BitmapHandle> GlyphAtlas::paint_picture(std::span<const GlyphPainter::Item> items,
+                                                                     std::uint32_t width, std::uint32_t height,
+                                                                     pennon_render::StageQuality quality) {
+    if (!painter_ || !hooks_.make_page || !hooks_.write || width == 0 || height == 0) return std::nullopt;
+    // Out of the frame's share of new pixels, as a tile is.
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (new_pixels_ + pixels > kNewPixelsPerFrame) return std::nullopt;
+    new_pixels_ += pixels;
+    const auto rows = painter_->paint(items, width, height, quality);
+    if (!rows || rows->size() < std::size_t{width} * height * 4) return std::nullopt;
+    auto picture = hooks_.make_page(width, height);
+    if (!picture || !*picture) return std::nullopt;
+    hooks_.write(*picture, {0, 0, width, height}, *rows, width * 4);
+    return picture;
+}
+
 void GlyphAtlas::begin_frame() {
     new_pixels_ = 0;
     ++frame_;
