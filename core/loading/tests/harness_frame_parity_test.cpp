@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -808,6 +809,19 @@ std::vector<FrameVerdict> side_verdicts(const MovieCase& mc, const fs::path& dir
     return verdicts;
 }
 
+// Every frame of each haxe movie, on the GPU and on the hybrid pinned to it, within the metric.
+void expect_every_frame_within(std::span<const MovieCase> scenes) {
+    ParityTempDir t;
+    for (const MovieCase& mc : scenes) {
+        SCOPED_TRACE(mc.name);
+        const auto verdicts = side_verdicts(mc, t.dir);
+        EXPECT_EQ(verdicts.size(), 2u * mc.frames);
+        for (const FrameVerdict& v : verdicts)
+            EXPECT_TRUE(v.within()) << "mean " << v.mean << ", block " << v.worst_block << ", away from edges "
+                                    << v.worst_flat;
+    }
+}
+
 // Each movie on the CPU, the GPU and the hybrid pinned to its GPU side; every GPU frame against the CPU's.
 TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
     ParityTempDir t;
@@ -828,17 +842,25 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
 // The busy game scenes of shapes (gradient fills under 2 px strokes), of device-font fields and of glowing,
 // blurred clips, 1280 x 720, compiled by haxe: every frame within the metric, edges and glyph outlines included.
 TEST(HarnessFrameParity, BusyScenesAgreeEveryFrame) {
-    ParityTempDir t;
     const MovieCase scenes[] = {
         {"scene_Shapes", nullptr, 3}, {"scene_Texts", nullptr, 3}, {"scene_Filters", nullptr, 3}};
-    for (const MovieCase& mc : scenes) {
-        SCOPED_TRACE(mc.name);
-        const auto verdicts = side_verdicts(mc, t.dir);
-        EXPECT_EQ(verdicts.size(), 2u * mc.frames);
-        for (const FrameVerdict& v : verdicts)
-            EXPECT_TRUE(v.within()) << "mean " << v.mean << ", block " << v.worst_block << ", away from edges "
-                                    << v.worst_flat;
-    }
+    expect_every_frame_within(scenes);
+}
+
+// haxe's scenes of the cases the builder's movies hold, drawn through the Graphics API: 80 masked
+// gradient boxes over a stage-wide gradient (two scenes: the second's circle masks, some nested in
+// round rectangles, meet their boxes' neighbours at edges of low contrast, where the stencil's four
+// samples were 13 off; and the same with masks past the glyph atlas's tiles), bitmaps smoothed and
+// not moved by half and quarter pixels and scaled, 300 moving sprites cached as bitmaps, layer groups
+// holding a multiply, difference or invert child beside an alpha or erase one, and masked boxes in every kind of place
+// (cached, in layers, filtered, blended, scrolled, turned, nested, under colour transforms, moving) under opaque and
+// translucent mask fills; every frame within the metric.
+TEST(HarnessFrameParity, HaxeScenesOfEachCaseAgreeEveryFrame) {
+    const MovieCase scenes[] = {{"ParityMasks", nullptr, 4},     {"ParityMaskedBoxes", nullptr, 4},
+                                {"ParityBigMasks", nullptr, 4},  {"ParityHalfPixel", nullptr, 4},
+                                {"ParityCached", nullptr, 4},    {"ParityBlendGroups", nullptr, 4},
+                                {"ParityMaskPlaces", nullptr, 4}};
+    expect_every_frame_within(scenes);
 }
 
 // A device lost before frame 2 is drawn: frame 2 is frame 1's picture again, not an empty one, and

@@ -449,19 +449,28 @@ void GpuCommandHandler::add_mask_command(DrawKind kind) {
 }
 
 void GpuCommandHandler::push_mask() {
+    if (gathered_ && gather(pennon_render::cmd::PushMask{})) return;
+    if (starts_gathering()) {
+        gathered_.emplace();
+        gather(pennon_render::cmd::PushMask{});
+        return;
+    }
     add_mask_command(DrawKind::PushMask);
     ++mask_depth_;
     ++drawing_masks_;
 }
 void GpuCommandHandler::activate_mask() {
+    if (gathered_ && gather(pennon_render::cmd::ActivateMask{})) return;
     add_mask_command(DrawKind::ActivateMask);
     --drawing_masks_;
 }
 void GpuCommandHandler::deactivate_mask() {
+    if (gathered_ && gather(pennon_render::cmd::DeactivateMask{})) return;
     add_mask_command(DrawKind::DeactivateMask);
     ++drawing_masks_;
 }
 void GpuCommandHandler::pop_mask() {
+    if (gathered_ && gather(pennon_render::cmd::PopMask{})) return;
     add_mask_command(DrawKind::PopMask);
     --mask_depth_;
     --drawing_masks_;
@@ -470,6 +479,7 @@ void GpuCommandHandler::pop_mask() {
 void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform,
                                       bool smoothing, pennon_render::PixelSnapping snapping,
                                       pennon_render::PixelRegion region) {
+    if (gathered_ && gather(pennon_render::cmd::RenderBitmap{bitmap, transform, smoothing, snapping, region})) return;
     auto* texture = gpu_texture_of(bitmap.get());
     if (!texture) pennon::panic("A bitmap drawn by the GPU renderer is not one of its textures");
     if (texture->needs_remaking()) return;
@@ -542,6 +552,7 @@ void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const 
 }
 
 void GpuCommandHandler::render_stage3d(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform) {
+    if (gathered_ && gather(pennon_render::cmd::RenderStage3D{bitmap, transform})) return;
     auto* texture = gpu_texture_of(bitmap.get());
     if (!texture) pennon::panic("A Stage3D picture drawn by the GPU renderer is not one of its textures");
     if (texture->needs_remaking()) return;
@@ -569,6 +580,7 @@ void GpuCommandHandler::render_stage3d(pennon_render::BitmapHandle bitmap, const
 }
 
 void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pennon_render::Transform& transform) {
+    if (gathered_ && gather(pennon_render::cmd::RenderShape{shape, transform})) return;
     auto* m = dynamic_cast<mesh::Mesh*>(shape.get());
     if (!m) pennon::panic("A shape drawn by the GPU renderer is not one of its meshes");
     if (m->lost && m->lost->load()) return;
@@ -674,12 +686,15 @@ void GpuCommandHandler::push_colored(DrawKind kind, swf::Color color, const penn
 }
 
 void GpuCommandHandler::draw_rect(swf::Color color, const pennon_render::Matrix& m) {
+    if (gathered_ && gather(pennon_render::cmd::DrawRect{color, m})) return;
     push_colored(DrawKind::Rect, color, m, 0);
 }
 void GpuCommandHandler::draw_line(swf::Color color, const pennon_render::Matrix& m) {
+    if (gathered_ && gather(pennon_render::cmd::DrawLine{color, m})) return;
     push_colored(DrawKind::Line, color, m, 10);
 }
 void GpuCommandHandler::draw_line_rect(swf::Color color, const pennon_render::Matrix& m) {
+    if (gathered_ && gather(pennon_render::cmd::DrawLineRect{color, m})) return;
     push_colored(DrawKind::LineRect, color, m, 10);
 }
 
@@ -701,6 +716,11 @@ void GpuCommandHandler::clear_rect(const pennon_webgpu::Color& clear) {
 }
 
 void GpuCommandHandler::render_alpha_mask(pennon_render::CommandList maskee, pennon_render::CommandList mask) {
+    if (gathered_) {
+        gather(pennon_render::cmd::RenderAlphaMask{std::make_unique<pennon_render::CommandList>(std::move(maskee)),
+                                                   std::make_unique<pennon_render::CommandList>(std::move(mask))});
+        return;
+    }
     const std::uint64_t bytes = std::uint64_t{setup_.width} * setup_.height * 4;
     if (hint_ == 0) {
         add_transient(bytes);
@@ -827,6 +847,11 @@ void GpuCommandHandler::give_back_pages() {
 
 void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
                               swf::Rectangle<swf::Twips> bounds) {
+    if (gathered_) {
+        gather(pennon_render::cmd::Blend{std::make_unique<pennon_render::CommandList>(std::move(commands)),
+                                         std::move(mode), bounds});
+        return;
+    }
     namespace damage = pennon_render::damage;
     // Normal draws its commands in place: source-over gives the same pixels as over a layer, and Alpha
     // and Erase inside act on what is under them, as the CPU renderer draws them.

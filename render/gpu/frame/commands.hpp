@@ -287,6 +287,26 @@ private:
     // Records the commands with these blend bytes on every draw.
     void execute_blended(pennon_render::CommandList commands, BlendWay way, std::uint8_t member);
     void give_back_pages();
+    // Masks of small upright outlines are drawn by coverage: the masked commands in a layer of the
+    // mask's pixels, multiplied by the mask drawn from the glyph atlas (the CPU's own edges), rather
+    // than through the stencil's samples. A mask is gathered from its push to the matching pop.
+    struct GatheredMask {
+        std::vector<pennon_render::Command> commands;
+        std::vector<std::uint8_t> hints;
+        std::int32_t depth = 0;
+    };
+    bool starts_gathering() const;
+    // Takes the command into the mask being gathered, if any; at the matching pop the mask is drawn.
+    bool gather(pennon_render::Command command);
+    void draw_gathered(GatheredMask mask);
+    // The pixels a mask of these commands covers when they are all outlines of one opaque colour
+    // (an empty rectangle: none of the target), and whether they are painted into a picture of their
+    // own rather than drawn from the atlas (some turned or larger than its tiles); none for any other.
+    struct CoverageMask {
+        PixelRect rect;
+        bool painted = false;
+    };
+    std::optional<CoverageMask> coverage_mask(std::span<const pennon_render::Command> mask) const;
 
     RecordingSetup setup_;
     DynamicTransforms& dt_;
@@ -306,6 +326,8 @@ private:
     std::uint8_t hint_ = 255;
     std::uint8_t blend_way_ = 0, blend_index_ = 0;
     std::vector<LayerAtlas> atlases_;
+    std::optional<GatheredMask> gathered_;
+    bool replaying_ = false;  // a gathered mask drawn through the stencil after all
 };
 
 }  // namespace pennon_render_gpu

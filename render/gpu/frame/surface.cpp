@@ -76,6 +76,7 @@ public:
         layer.set_origin(s_.origin_.first + rect.x_min, s_.origin_.second + rect.y_min);
         layer.set_group_each_blend(s_.group_each_blend_);
         layer.set_shader_blends(s_.shader_blends_);
+        layer.set_glyphs(s_.glyphs_);
         CommandTarget drawn =
             layer.draw_commands(d_, frame_, pool_, std::move(commands), TargetStart{TargetStart::Clear{{0, 0, 0, 0}}});
         // The recording gives the layer back to the pool once it is drawn.

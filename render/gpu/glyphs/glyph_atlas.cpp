@@ -104,7 +104,7 @@ GlyphAtlas::~GlyphAtlas() = default;
 std::optional<GlyphAtlas::Placed> GlyphAtlas::place(std::uint64_t id, const std::shared_ptr<GlyphOutline>& outline,
                                                     const pennon_render::Matrix& m, pennon_render::StageQuality quality,
                                                     pennon_render::PixelRegion target) {
-    if (!painter_ || full_ || !outline) return std::nullopt;
+    if (!painter_ || !outline) return std::nullopt;
     // Turned, skewed and mirrored outlines keep their triangles.
     if (m.b != 0 || m.c != 0 || !(m.a > 0) || !(m.d > 0)) return std::nullopt;
     const std::int64_t tx = m.tx.get(), ty = m.ty.get();
@@ -116,6 +116,8 @@ std::optional<GlyphAtlas::Placed> GlyphAtlas::place(std::uint64_t id, const std:
                   fy, static_cast<std::uint8_t>(quality)};
     auto found = tiles_.find(key);
     if (found == tiles_.end()) {
+        // Full pages take no new tile until the next frame; the tiles they hold are drawn still.
+        if (full_) return std::nullopt;
         // The outline's reach from its whole pixel, a transparent pixel around it.
         // A stroke is at least a pixel wide, and as wide unscaled where its scale mode says so.
         double pad = 0;
@@ -225,6 +227,22 @@ void GlyphAtlas::paint_pending() {
             }
         start = end;
     }
+}
+
+std::optional<pennon_render::BitmapHandle> GlyphAtlas::paint_picture(std::span<const GlyphPainter::Item> items,
+                                                                     std::uint32_t width, std::uint32_t height,
+                                                                     pennon_render::StageQuality quality) {
+    if (!painter_ || !hooks_.make_page || !hooks_.write || width == 0 || height == 0) return std::nullopt;
+    // Out of the frame's share of new pixels, as a tile is.
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (new_pixels_ + pixels > kNewPixelsPerFrame) return std::nullopt;
+    new_pixels_ += pixels;
+    const auto rows = painter_->paint(items, width, height, quality);
+    if (!rows || rows->size() < std::size_t{width} * height * 4) return std::nullopt;
+    auto picture = hooks_.make_page(width, height);
+    if (!picture || !*picture) return std::nullopt;
+    hooks_.write(*picture, {0, 0, width, height}, *rows, width * 4);
+    return picture;
 }
 
 void GlyphAtlas::begin_frame() {

@@ -108,6 +108,12 @@ public:
                                 pennon_render::PixelRegion target);
     // Paints the queued tiles into their pages: before any draw placed since is submitted.
     void paint_pending();
+    // The items painted by the CPU into a transparent `width` x `height` bitmap of their own (outside
+    // the pages), out of the frame's share of new pixels; none past the share or when it could not
+    // be made or painted.
+    std::optional<pennon_render::BitmapHandle> paint_picture(std::span<const GlyphPainter::Item> items,
+                                                             std::uint32_t width, std::uint32_t height,
+                                                             pennon_render::StageQuality quality);
     // Between frames: when the pages filled, the one drawn from longest ago starts over; pages of a
     // lost device are all let go of.
     void begin_frame();

@@ -238,8 +238,8 @@ TEST(GlyphAtlas, ATileIsKeptPerScaleAndSubpixelOffsetAndPaintedOnce) {
 }
 
 // A frame paints so many new pixels, then its new outlines keep their triangles; the next frame paints
-// more, until the pages are full: then triangles until the next frame, where the page drawn from
-// longest ago starts over on a texture of its own.
+// more, until the pages are full: then new outlines keep their triangles until the next frame (the
+// tiles kept are drawn still), where the page drawn from longest ago starts over on a texture of its own.
 TEST(GlyphAtlas, AFramePaintsItsShareAndFullPagesStartOverOneAtATime) {
     Square square(3000);  // 150 px: the largest tiles, 152 px with their clear pixels, 36 a page
     const auto outline = glyph_outline_of(square.shape);
@@ -267,6 +267,7 @@ TEST(GlyphAtlas, AFramePaintsItsShareAndFullPagesStartOverOneAtATime) {
     EXPECT_EQ(place_all(200), kAll - kShare);
     EXPECT_EQ(f.atlas.pages(), GlyphAtlas::kMostPages);
     EXPECT_FALSE(place(id++)) << "full until the frame ends";
+    EXPECT_TRUE(place(placed_ids.back())) << "a kept tile is drawn while the pages are full";
 
     // The first page was drawn from before the others: it starts over, the rest stay.
     f.atlas.begin_frame();

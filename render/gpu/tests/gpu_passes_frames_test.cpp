@@ -73,7 +73,9 @@ TEST(GpuPassesFrames, TwelveFramesOfTheSceneGiveEachScopeAndAllASeries) {
     }
     EXPECT_EQ(all->count, kFrames);
     EXPECT_EQ(frame->count, kFrames);
-    EXPECT_EQ(pass->count, kFrames);
+    // The same passes every frame: the frame's own and those of the layers its masks are drawn by coverage in.
+    EXPECT_EQ(pass->count % kFrames, 0u);
+    EXPECT_GE(pass->count, kFrames);
     EXPECT_EQ(shape->count % kFrames, 0u);
     EXPECT_GE(shape->count, kFrames * 100) << "the scene draws hundreds of shapes";
     for (std::size_t i = 0; i < kFrames; ++i) {

@@ -7,8 +7,12 @@ layout(location = 0) in vec2 in_uv;
 layout(location = 1) in vec4 in_mult;
 layout(location = 2) in vec4 in_add;
 
+// Where a pixel's centre falls on a texel's edge the CPU takes the texel past it; the nudge keeps
+// rounding in the interpolated coordinate from taking the one before (a smoothed bitmap moves by
+// a thousandth of a texel, below a level of colour).
 vec4 shade() {
-    vec4 c = texture(sampler2D(bitmap, bitmap_sampler), in_uv);
+    vec2 nudge = vec2(1.0 / 1024.0) / vec2(textureSize(sampler2D(bitmap, bitmap_sampler), 0));
+    vec4 c = texture(sampler2D(bitmap, bitmap_sampler), in_uv + nudge);
     if (c.a > 0.0) {
         c = vec4(c.rgb / c.a, c.a);
         c = c * in_mult + in_add;
