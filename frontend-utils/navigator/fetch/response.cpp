@@ -7,6 +7,7 @@
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/fetch/huge_pages.hpp"
 #include "frontend-utils/navigator/fetch/prefault.hpp"
+#include "frontend-utils/navigator/fetch/room_copy.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace pennon_navigator::fetch {
@@ -63,8 +64,7 @@ std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t
     // on the large buffer's huge pages.
     auto grown = reserved_bytes(static_cast<std::size_t>(want));
     if (!grown || grown->capacity() < from.size()) return std::nullopt;
-    if (!from.empty()) std::memcpy(grown->data(), from.data(), from.size());
-    grown->extend_written(from.size());
+    append_to_room(*grown, from);
     return grown;
 }
 
@@ -155,8 +155,7 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
             if (!grown) co_return std::unexpected(no_memory_for(shown, want));
             body = std::move(*grown);
         }
-        if (!bytes.empty()) std::memcpy(body.data() + body.size(), bytes.data(), bytes.size());
-        body.extend_written(bytes.size());
+        append_to_room(body, bytes);
         d.response.recycle(std::move(bytes));
     }
     if (tee) {
