@@ -40,7 +40,7 @@ public:
     void ask(std::uintptr_t from, std::uintptr_t to) {
         {
             std::lock_guard lock(m_);
-            // Steps end on huge-page boundaries: a job is one huge page.
+            // Steps end on boundaries of their size.
             for (std::uintptr_t at = from; at < to;) {
                 const std::uintptr_t next = std::min<std::uintptr_t>(to, (at + prefault_step) & ~(prefault_step - 1));
                 jobs_.push_back({at, next});

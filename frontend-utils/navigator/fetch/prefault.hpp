@@ -14,7 +14,8 @@ namespace pennon_navigator::fetch {
 
 // The memory readied ahead of the bytes, for all rooms filling at once.
 inline constexpr std::uint64_t prefault_window = std::uint64_t{32} << 20;
-// One job of the faulting threads: a huge page.
+// One job of the faulting threads (a huge page's size, where the system
+// gathers small pages into huge ones later).
 inline constexpr std::uint64_t prefault_step = std::uint64_t{2} << 20;
 
 class RoomPrefault {

@@ -5,7 +5,6 @@
 
 #include "base/try.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
-#include "frontend-utils/navigator/fetch/huge_pages.hpp"
 #include "frontend-utils/navigator/fetch/prefault.hpp"
 #include "frontend-utils/navigator/fetch/room_copy.hpp"
 #include "memory/alloc_admission.hpp"
@@ -60,9 +59,11 @@ LoadError no_memory_for(const std::string& shown, std::uint64_t bytes) {
 // admission agrees.
 std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t want, BodyAdmission admits) {
     if (want > SIZE_MAX || !admits(want)) return std::nullopt;
-    // The room is made first and the bytes copied into it, so that they land
-    // on the large buffer's huge pages.
-    auto grown = reserved_bytes(static_cast<std::size_t>(want));
+    // No huge pages: fresh ones cost more than small ones where the system
+    // has to gather them (often fetched from a virtual machine's host, as
+    // its free memory is handed back in such blocks), and the prefault
+    // threads take the small pages' faults off the transfer's thread.
+    auto grown = pennon_memory::alloc_admission::alloc_bytes(static_cast<std::size_t>(want));
     if (!grown || grown->capacity() < from.size()) return std::nullopt;
     append_to_room(*grown, from);
     return grown;
