@@ -97,16 +97,16 @@ RoomPrefault::~RoomPrefault() {
     if (counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t size) {
+void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t coming) {
     base_ = reinterpret_cast<std::uintptr_t>(data);
     capacity_ = capacity;
-    asked_ = size;
+    asked_ = 0;
     const bool counts = capacity >= worth_it;
     if (counts != counted_) rooms_filling.fetch_add(counts ? 1 : std::uint64_t(-1), std::memory_order_relaxed);
     counted_ = counts;
     // Rooms of transfers that start together are made one after the other:
     // at first each asks only for a little, its share once bytes come.
-    ask(size, least_ahead);
+    ask(coming, least_ahead);
 }
 
 void RoomPrefault::filled(std::uint64_t filled) {

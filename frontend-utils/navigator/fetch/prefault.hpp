@@ -25,9 +25,10 @@ public:
     RoomPrefault& operator=(const RoomPrefault&) = delete;
     ~RoomPrefault();
 
-    // A new room of `capacity` bytes at `data` (its first `size` bytes
-    // count as filled).
-    void room(const void* data, std::uint64_t capacity, std::uint64_t size);
+    // A new room of `capacity` bytes at `data`, into which `coming` bytes
+    // are about to be copied: their pages are asked for first (the prefault
+    // threads ready them while the copy runs), with a little after them.
+    void room(const void* data, std::uint64_t capacity, std::uint64_t coming);
     // `filled` bytes of the room are written: the window after them is asked for.
     void filled(std::uint64_t filled);
 

@@ -56,8 +56,10 @@ LoadError no_memory_for(const std::string& shown, std::uint64_t bytes) {
 }
 
 // Room for `want` bytes holding the bytes of `from` (copied over), when the
-// admission agrees.
-std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t want, BodyAdmission admits) {
+// admission agrees; with `prefault`, the room's pages are asked for before
+// the copy, so that the prefault threads ready them while it runs.
+std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t want, BodyAdmission admits,
+                               RoomPrefault* prefault = nullptr) {
     if (want > SIZE_MAX || !admits(want)) return std::nullopt;
     // No huge pages: fresh ones cost more than small ones where the system
     // has to gather them (often fetched from a virtual machine's host, as
@@ -65,6 +67,7 @@ std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t
     // threads take the small pages' faults off the transfer's thread.
     auto grown = pennon_memory::alloc_admission::alloc_bytes(static_cast<std::size_t>(want));
     if (!grown || grown->capacity() < from.size()) return std::nullopt;
+    if (prefault) prefault->room(grown->data(), grown->capacity(), from.size());
     append_to_room(*grown, from);
     return grown;
 }
@@ -82,12 +85,11 @@ pennon_core::Body finished_body(Room room) {
 pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, BodyAdmission admits,
                                         std::shared_ptr<DownloadTee> tee, std::string shown) {
     const std::uint64_t target = std::min(announced, body_capacity_cap);
-    auto room = grown_body({}, target, admits);
+    RoomPrefault prefault;
+    auto room = grown_body({}, target, admits, &prefault);
     if (!room) co_return std::unexpected(no_memory_for(shown, target));
     const std::uint64_t room_size = room->capacity();
     bool grown_early = false;
-    RoomPrefault prefault;
-    prefault.room(room->data(), room->capacity(), room->size());
     d.response.collect_into(std::move(*room));
     for (;;) {
         GatherResult r = co_await gather(d, tee.get());
@@ -102,7 +104,7 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
                 grown_early = true;
                 auto grown = grown_body({}, announced, admits);
                 if (!grown) co_return std::unexpected(no_memory_for(shown, announced));
-                prefault.room(grown->data(), grown->capacity(), grown->size());
+                prefault.room(grown->data(), grown->capacity(), d.received);
                 d.response.move_collected(std::move(*grown));
             }
             continue;
@@ -120,9 +122,8 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
         const std::uint64_t needed = std::uint64_t{body.size()} + 1;
         const std::uint64_t want =
             announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
-        auto grown = grown_body(body.span(), want, admits);
+        auto grown = grown_body(body.span(), want, admits, &prefault);
         if (!grown) co_return std::unexpected(no_memory_for(shown, want));
-        prefault.room(grown->data(), grown->capacity(), grown->size());
         d.response.collect_into(std::move(*grown), skip);
     }
 }

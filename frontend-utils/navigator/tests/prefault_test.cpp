@@ -85,5 +85,22 @@ TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
     }
 }
 
+TEST(RoomPrefault, TheBytesAboutToBeCopiedInAreReadiedWithALittleAfterThem) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot fault pages in ahead";
+#endif
+    constexpr std::uint64_t capacity = 64 * MiB;
+    Mapping map(capacity);
+    ASSERT_TRUE(map.ok());
+    RoomPrefault room;
+    // A grown room: 20 MiB of the old one's bytes are copied over.
+    room.room(map.data(), capacity, 20 * MiB);
+    fetch::wait_prefaulted();
+    const auto [until, later] = map.resident();
+    EXPECT_GE(until, 20 * MiB + fetch::prefault_step);
+    EXPECT_LE(until, 20 * MiB + 2 * fetch::prefault_step);
+    EXPECT_FALSE(later);
+}
+
 }  // namespace
 }  // namespace pennon_navigator::prefault_test
