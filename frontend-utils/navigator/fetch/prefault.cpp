@@ -102,7 +102,8 @@ void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t 
     capacity_ = capacity;
     asked_ = 0;
     const bool counts = capacity >= worth_it;
-    if (counts != counted_) rooms_filling.fetch_add(counts ? 1 : std::uint64_t(-1), std::memory_order_relaxed);
+    if (counts && !counted_) rooms_filling.fetch_add(1, std::memory_order_relaxed);
+    if (!counts && counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
     counted_ = counts;
     // Rooms of transfers that start together are made one after the other:
     // at first each asks only for a little, its share once bytes come.
