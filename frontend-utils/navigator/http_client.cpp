@@ -812,6 +812,11 @@ void HttpResponse::recycle(std::vector<std::uint8_t> piece) {
     if (state_->spare.size() < spares) state_->spare.push_back(std::move(piece));
 }
 
+std::uint64_t HttpResponse::queued() const {
+    std::lock_guard lock(state_->m);
+    return state_->buffered;
+}
+
 void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);

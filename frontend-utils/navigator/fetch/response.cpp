@@ -56,10 +56,11 @@ LoadError no_memory_for(const std::string& shown, std::uint64_t bytes) {
 }
 
 // Room for `want` bytes holding the bytes of `from` (copied over), when the
-// admission agrees; with `prefault`, the room's pages are asked for before
-// the copy, so that the prefault threads ready them while it runs.
+// admission agrees; with `prefault`, the pages of those bytes and of `coming`
+// more to be copied in are asked for before the copy, so that the prefault
+// threads ready them while it runs.
 std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t want, BodyAdmission admits,
-                               RoomPrefault* prefault = nullptr) {
+                               RoomPrefault* prefault = nullptr, std::uint64_t coming = 0) {
     if (want > SIZE_MAX || !admits(want)) return std::nullopt;
     // No huge pages: fresh ones cost more than small ones where the system
     // has to gather them (often fetched from a virtual machine's host, as
@@ -67,7 +68,7 @@ std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t
     // threads take the small pages' faults off the transfer's thread.
     auto grown = pennon_memory::alloc_admission::alloc_bytes(static_cast<std::size_t>(want));
     if (!grown || grown->capacity() < from.size()) return std::nullopt;
-    if (prefault) prefault->room(grown->data(), grown->capacity(), from.size());
+    if (prefault) prefault->room(grown->data(), grown->capacity(), from.size() + coming);
     append_to_room(*grown, from);
     return grown;
 }
@@ -86,7 +87,9 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
                                         std::shared_ptr<DownloadTee> tee, std::string shown) {
     const std::uint64_t target = std::min(announced, body_capacity_cap);
     RoomPrefault prefault;
-    auto room = grown_body({}, target, admits, &prefault);
+    // Bytes that came before the read (many transfers answered at once) are
+    // copied in by collect_into: their pages are asked for first.
+    auto room = grown_body({}, target, admits, &prefault, d.response.queued());
     if (!room) co_return std::unexpected(no_memory_for(shown, target));
     const std::uint64_t room_size = room->capacity();
     bool grown_early = false;
