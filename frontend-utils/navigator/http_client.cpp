@@ -29,6 +29,7 @@
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "frontend-utils/curl/curl_library.hpp"
+#include "frontend-utils/navigator/fetch/room_copy.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
 #include "platform/clock.hpp"
@@ -550,8 +551,7 @@ private:
             return CURL_WRITEFUNC_PAUSE;
         }
         s.collect_skip -= drop;
-        if (keep != 0) std::memcpy(s.storage->data() + s.storage->size(), p + drop, keep);
-        s.storage->extend_written(keep);
+        fetch::append_to_room(*s.storage, {p + drop, keep});
         s.collect_added += keep;
         s.received += len;
         s.moved = pennon_platform::now();
@@ -812,6 +812,11 @@ void HttpResponse::recycle(std::vector<std::uint8_t> piece) {
     if (state_->spare.size() < spares) state_->spare.push_back(std::move(piece));
 }
 
+std::uint64_t HttpResponse::queued() const {
+    std::lock_guard lock(state_->m);
+    return state_->buffered;
+}
+
 void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
@@ -822,8 +827,7 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
         const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
         skip -= drop;
         const std::size_t fits = std::min(piece.size() - drop, storage.capacity() - storage.size());
-        if (fits != 0) std::memcpy(storage.data() + storage.size(), piece.data() + drop, fits);
-        storage.extend_written(fits);
+        fetch::append_to_room(storage, {piece.data() + drop, fits});
         s.collect_added += fits;
         s.buffered -= drop + fits;
         if (drop + fits < piece.size()) {
@@ -887,12 +891,10 @@ void HttpResponse::move_collected(Room bigger) {
     // Stored bytes are never written again, and the storage is never
     // reallocated while lent (a full one pauses the transfer instead). The
     // bigger room holds more than the old one.
-    if (copied != 0) std::memcpy(bigger.data(), old, copied);
-    bigger.extend_written(copied);
+    fetch::append_to_room(bigger, {old, copied});
     std::unique_lock lock(s.m);
     const std::size_t later = s.storage->size() - copied;
-    if (later != 0) std::memcpy(bigger.data() + copied, s.storage->data() + copied, later);
-    bigger.extend_written(later);
+    fetch::append_to_room(bigger, {s.storage->data() + copied, later});
     s.storage = std::move(bigger);
     const bool resume = s.pieces.empty() && s.paused;
     if (resume) s.un_pause();

@@ -140,6 +140,8 @@ public:
     void allow_buffered(std::uint64_t bytes);
     // A piece whose bytes the reader has copied: its room takes later ones.
     void recycle(std::vector<std::uint8_t> piece);
+    // Bytes queued as pieces, not yet read (collect_into copies them over).
+    std::uint64_t queued() const;
 
     // Collecting: the rest of the body goes straight into the reader's
     // storage (pieces already queued first, as far as they fit: the rest

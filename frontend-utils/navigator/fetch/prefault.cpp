@@ -4,39 +4,135 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
-#include "frontend-utils/navigator/runtime.hpp"
+#include "platform/cpu.hpp"
+#include "platform/thread.hpp"
 
 namespace pennon_navigator::fetch {
 
 namespace {
-constexpr std::uint64_t prefault_step = std::uint64_t{8} << 20;
+
+// Rooms smaller than this are faulted in by the transfer as it writes.
+constexpr std::uint64_t worth_it = std::uint64_t{256} << 10;
+// Each room keeps at least this much ready ahead, however many fill at once.
+constexpr std::uint64_t least_ahead = 2 * prefault_step;
+
+std::atomic<std::uint64_t> rooms_filling{0};
+
+struct Pages {
+    std::uintptr_t from, to;
+};
+
+// Threads that fault pages in, one step at a time in the order asked. Never
+// destroyed: rooms may still be asked for at exit.
+class Faulting {
+public:
+    static Faulting& get() {
+        static Faulting* pool = new Faulting();
+        return *pool;
+    }
+
+    void ask(std::uintptr_t from, std::uintptr_t to) {
+        {
+            std::lock_guard lock(m_);
+            // Steps end on boundaries of their size.
+            for (std::uintptr_t at = from; at < to;) {
+                const std::uintptr_t next = std::min<std::uintptr_t>(to, (at + prefault_step) & ~(prefault_step - 1));
+                jobs_.push_back({at, next});
+                at = next;
+            }
+        }
+        work_.notify_all();
+    }
+
+    void wait_idle() {
+        std::unique_lock lock(m_);
+        idle_.wait(lock, [&] { return jobs_.empty() && running_ == 0; });
+    }
+
+private:
+    Faulting() {
+        // A few threads: the system hands out fresh pages no faster with more.
+        const unsigned threads = std::clamp(pennon_platform::available_cpu_count() / 2, 1u, 4u);
+        for (unsigned i = 0; i < threads; ++i)
+            std::thread([this] {
+                (void)pennon_platform::set_current_thread_name("pennon-prefault");
+                run();
+            }).detach();
+    }
+
+    void run() {
+        std::unique_lock lock(m_);
+        for (;;) {
+            work_.wait(lock, [&] { return !jobs_.empty(); });
+            const Pages pages = jobs_.front();
+            jobs_.pop_front();
+            ++running_;
+            lock.unlock();
+#ifdef MADV_POPULATE_WRITE
+            // Faulting pages in changes no byte, so it stays harmless even
+            // when the room is given up before its turn comes.
+            ::madvise(reinterpret_cast<void*>(pages.from), pages.to - pages.from, MADV_POPULATE_WRITE);
+#endif
+            lock.lock();
+            if (--running_ == 0 && jobs_.empty()) idle_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable work_;
+    std::condition_variable idle_;
+    std::deque<Pages> jobs_;
+    unsigned running_ = 0;
+};
+
+}  // namespace
+
+RoomPrefault::~RoomPrefault() {
+    if (counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t size) {
+void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t coming) {
     base_ = reinterpret_cast<std::uintptr_t>(data);
     capacity_ = capacity;
-    asked_ = size;
-    filled(size);
+    asked_ = 0;
+    const bool counts = capacity >= worth_it;
+    if (counts && !counted_) rooms_filling.fetch_add(1, std::memory_order_relaxed);
+    if (!counts && counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
+    counted_ = counts;
+    // Rooms of transfers that start together are made one after the other:
+    // at first each asks only for a little, its share once bytes come.
+    ask(coming, least_ahead);
 }
 
 void RoomPrefault::filled(std::uint64_t filled) {
+    const std::uint64_t rooms = std::max<std::uint64_t>(1, rooms_filling.load(std::memory_order_relaxed));
+    ask(filled, std::max(least_ahead, prefault_window / rooms));
+}
+
+void RoomPrefault::ask(std::uint64_t filled, std::uint64_t ahead) {
 #ifdef MADV_POPULATE_WRITE
-    const std::uint64_t until = std::min(capacity_, filled + prefault_window);
-    // Asked for in steps, each once: the pool works while the bytes come.
+    if (!counted_) return;
+    const std::uint64_t until = std::min(capacity_, filled + ahead);
+    // Asked for a step at a time, each once: the threads work while the bytes come.
     if (until < asked_ + prefault_step && until != capacity_) return;
     if (until <= asked_) return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t from = (base_ + asked_ + page - 1) & ~(page - 1);
     const std::uintptr_t to = (base_ + until) & ~(page - 1);
     asked_ = until;
-    if (to <= from) return;
-    // Faulting pages in changes no byte, so it stays harmless even when the
-    // room is given up before the pool gets to it.
-    run_blocking([from, to] { ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); });
+    if (to > from) Faulting::get().ask(from, to);
 #else
     (void)filled;
+    (void)ahead;
 #endif
 }
+
+void wait_prefaulted() { Faulting::get().wait_idle(); }
 
 }  // namespace pennon_navigator::fetch

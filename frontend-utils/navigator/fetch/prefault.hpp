@@ -1,27 +1,47 @@
 #pragma once
-// A large body's room is faulted in on the blocking pool a little ahead of
+// A large body's room is faulted in by threads of its own a little ahead of
 // the bytes the transfer writes into it, so that the transfer's thread only
-// copies: zeroing fresh pages there costs more than the copy itself. Only a
-// window ahead of the bytes that came is made ready, so a server announcing
-// more than it sends costs no more memory than the bytes it sent.
+// copies: getting fresh pages from the system (zeroed, on a virtual machine
+// often fetched from its host) costs more than the copy itself, and runs at
+// the speed of a few threads at once only. Only a window ahead of the bytes
+// that came is made ready, so a server announcing more than it sends costs no
+// more memory than that window; the window is shared by the rooms filling at
+// once, and their pages are asked for as their bytes come, so the pages
+// readied first are those of the transfers that have bytes first.
 #include <cstdint>
 
 namespace pennon_navigator::fetch {
 
+// The memory readied ahead of the bytes, for all rooms filling at once.
 inline constexpr std::uint64_t prefault_window = std::uint64_t{32} << 20;
+// One job of the faulting threads (a huge page's size, where the system
+// gathers small pages into huge ones later).
+inline constexpr std::uint64_t prefault_step = std::uint64_t{2} << 20;
 
 class RoomPrefault {
 public:
-    // A new room of `capacity` bytes at `data` (its first `size` bytes
-    // count as filled).
-    void room(const void* data, std::uint64_t capacity, std::uint64_t size);
+    RoomPrefault() = default;
+    RoomPrefault(const RoomPrefault&) = delete;
+    RoomPrefault& operator=(const RoomPrefault&) = delete;
+    ~RoomPrefault();
+
+    // A new room of `capacity` bytes at `data`, into which `coming` bytes
+    // are about to be copied: their pages are asked for first (the prefault
+    // threads ready them while the copy runs), with a little after them.
+    void room(const void* data, std::uint64_t capacity, std::uint64_t coming);
     // `filled` bytes of the room are written: the window after them is asked for.
     void filled(std::uint64_t filled);
 
 private:
+    void ask(std::uint64_t filled, std::uint64_t ahead);
+
     std::uintptr_t base_ = 0;
     std::uint64_t capacity_ = 0;
     std::uint64_t asked_ = 0;
+    bool counted_ = false;
 };
+
+// Waits until every page asked for so far was faulted in (tests).
+void wait_prefaulted();
 
 }  // namespace pennon_navigator::fetch

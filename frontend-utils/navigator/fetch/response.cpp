@@ -5,8 +5,8 @@
 
 #include "base/try.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
-#include "frontend-utils/navigator/fetch/huge_pages.hpp"
 #include "frontend-utils/navigator/fetch/prefault.hpp"
+#include "frontend-utils/navigator/fetch/room_copy.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace pennon_navigator::fetch {
@@ -56,15 +56,20 @@ LoadError no_memory_for(const std::string& shown, std::uint64_t bytes) {
 }
 
 // Room for `want` bytes holding the bytes of `from` (copied over), when the
-// admission agrees.
-std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t want, BodyAdmission admits) {
+// admission agrees; with `prefault`, the pages of those bytes and of `coming`
+// more to be copied in are asked for before the copy, so that the prefault
+// threads ready them while it runs.
+std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t want, BodyAdmission admits,
+                               RoomPrefault* prefault = nullptr, std::uint64_t coming = 0) {
     if (want > SIZE_MAX || !admits(want)) return std::nullopt;
-    // The room is made first and the bytes copied into it, so that they land
-    // on the large buffer's huge pages.
-    auto grown = reserved_bytes(static_cast<std::size_t>(want));
+    // No huge pages: fresh ones cost more than small ones where the system
+    // has to gather them (often fetched from a virtual machine's host, as
+    // its free memory is handed back in such blocks), and the prefault
+    // threads take the small pages' faults off the transfer's thread.
+    auto grown = pennon_memory::alloc_admission::alloc_bytes(static_cast<std::size_t>(want));
     if (!grown || grown->capacity() < from.size()) return std::nullopt;
-    if (!from.empty()) std::memcpy(grown->data(), from.data(), from.size());
-    grown->extend_written(from.size());
+    if (prefault) prefault->room(grown->data(), grown->capacity(), from.size() + coming);
+    append_to_room(*grown, from);
     return grown;
 }
 
@@ -81,12 +86,13 @@ pennon_core::Body finished_body(Room room) {
 pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, BodyAdmission admits,
                                         std::shared_ptr<DownloadTee> tee, std::string shown) {
     const std::uint64_t target = std::min(announced, body_capacity_cap);
-    auto room = grown_body({}, target, admits);
+    RoomPrefault prefault;
+    // Bytes that came before the read (many transfers answered at once) are
+    // copied in by collect_into: their pages are asked for first.
+    auto room = grown_body({}, target, admits, &prefault, d.response.queued());
     if (!room) co_return std::unexpected(no_memory_for(shown, target));
     const std::uint64_t room_size = room->capacity();
     bool grown_early = false;
-    RoomPrefault prefault;
-    prefault.room(room->data(), room->capacity(), room->size());
     d.response.collect_into(std::move(*room));
     for (;;) {
         GatherResult r = co_await gather(d, tee.get());
@@ -101,7 +107,7 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
                 grown_early = true;
                 auto grown = grown_body({}, announced, admits);
                 if (!grown) co_return std::unexpected(no_memory_for(shown, announced));
-                prefault.room(grown->data(), grown->capacity(), grown->size());
+                prefault.room(grown->data(), grown->capacity(), d.received);
                 d.response.move_collected(std::move(*grown));
             }
             continue;
@@ -119,9 +125,8 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
         const std::uint64_t needed = std::uint64_t{body.size()} + 1;
         const std::uint64_t want =
             announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
-        auto grown = grown_body(body.span(), want, admits);
+        auto grown = grown_body(body.span(), want, admits, &prefault);
         if (!grown) co_return std::unexpected(no_memory_for(shown, want));
-        prefault.room(grown->data(), grown->capacity(), grown->size());
         d.response.collect_into(std::move(*grown), skip);
     }
 }
@@ -155,8 +160,7 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
             if (!grown) co_return std::unexpected(no_memory_for(shown, want));
             body = std::move(*grown);
         }
-        if (!bytes.empty()) std::memcpy(body.data() + body.size(), bytes.data(), bytes.size());
-        body.extend_written(bytes.size());
+        append_to_room(body, bytes);
         d.response.recycle(std::move(bytes));
     }
     if (tee) {

@@ -1,0 +1,106 @@
+// A room's pages are faulted in ahead of its bytes, never further than the
+// window the rooms filling at once share: a server announcing far more than
+// it sends costs no more memory than that.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "frontend-utils/navigator/fetch/prefault.hpp"
+
+namespace pennon_navigator::prefault_test {
+namespace {
+
+using fetch::prefault_window;
+using fetch::RoomPrefault;
+
+constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+
+// Fresh anonymous memory, none of it in memory until written.
+class Mapping {
+public:
+    explicit Mapping(std::size_t size) : size_(size) {
+        data_ = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
+    ~Mapping() {
+        if (data_ != MAP_FAILED) ::munmap(data_, size_);
+    }
+    void* data() const { return data_; }
+    bool ok() const { return data_ != MAP_FAILED; }
+    // Bytes in memory from the start up to the first page that is not, and
+    // whether any page after that one is.
+    std::pair<std::uint64_t, bool> resident() const {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> in(size_ / page);
+        if (::mincore(data_, size_, in.data()) != 0) return {0, true};
+        std::size_t first_out = 0;
+        while (first_out < in.size() && (in[first_out] & 1)) ++first_out;
+        bool later = false;
+        for (std::size_t i = first_out; i < in.size(); ++i) later |= (in[i] & 1) != 0;
+        return {std::uint64_t{first_out} * page, later};
+    }
+
+private:
+    std::size_t size_;
+    void* data_;
+};
+
+TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot fault pages in ahead";
+#endif
+    struct Case {
+        int rooms;            // filling at once
+        std::uint64_t ahead;  // each one's share of the window
+    };
+    const Case cases[] = {{1, prefault_window}, {2, prefault_window / 2}, {20, 4 * MiB}};
+    constexpr std::uint64_t capacity = 64 * MiB;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rooms << " rooms at once");
+        std::vector<std::unique_ptr<Mapping>> maps;
+        std::vector<std::unique_ptr<RoomPrefault>> rooms;
+        for (int i = 0; i < c.rooms; ++i) {
+            maps.push_back(std::make_unique<Mapping>(capacity));
+            ASSERT_TRUE(maps.back()->ok());
+            rooms.push_back(std::make_unique<RoomPrefault>());
+        }
+        for (int i = 0; i < c.rooms; ++i) rooms[i]->room(maps[i]->data(), capacity, 0);
+        // The bytes come: a megabyte, then most of the room, then all of it.
+        for (const std::uint64_t filled : {0 * MiB, 1 * MiB, 40 * MiB, capacity}) {
+            SCOPED_TRACE(testing::Message() << filled / MiB << " MiB filled");
+            for (auto& r : rooms) r->filled(filled);
+            fetch::wait_prefaulted();
+            const std::uint64_t ready = std::min(capacity, filled + c.ahead);
+            for (auto& m : maps) {
+                const auto [until, later] = m->resident();
+                // Asked a step at a time: at most a step short of the window.
+                EXPECT_LE(until, ready);
+                EXPECT_GE(until + fetch::prefault_step, ready);
+                EXPECT_FALSE(later);
+            }
+        }
+    }
+}
+
+TEST(RoomPrefault, TheBytesAboutToBeCopiedInAreReadiedWithALittleAfterThem) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot fault pages in ahead";
+#endif
+    constexpr std::uint64_t capacity = 64 * MiB;
+    Mapping map(capacity);
+    ASSERT_TRUE(map.ok());
+    RoomPrefault room;
+    // A grown room: 20 MiB of the old one's bytes are copied over.
+    room.room(map.data(), capacity, 20 * MiB);
+    fetch::wait_prefaulted();
+    const auto [until, later] = map.resident();
+    EXPECT_GE(until, 20 * MiB + fetch::prefault_step);
+    EXPECT_LE(until, 20 * MiB + 2 * fetch::prefault_step);
+    EXPECT_FALSE(later);
+}
+
+}  // namespace
+}  // namespace pennon_navigator::prefault_test
