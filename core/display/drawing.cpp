@@ -25,7 +25,9 @@ std::int32_t clamp32(std::int64_t v) {
 // Pixels back to twips, truncated toward zero and saturating; NaN gives 0.
 std::int32_t truncated_twips(double px) { return swf::Twips::from_pixels(px).get(); }
 
-swf::Rectangle<swf::Twips> point_square(DrawPoint p, std::int32_t radius) {
+inline swf::Rectangle<swf::Twips> point_square(DrawPoint p, std::int32_t radius) {
+    // Most points come without a stroke: nothing to widen or clamp.
+    if (radius == 0) return {swf::Twips{p.x}, swf::Twips{p.x}, swf::Twips{p.y}, swf::Twips{p.y}};
     return {swf::Twips{clamp32(std::int64_t{p.x} - radius)}, swf::Twips{clamp32(std::int64_t{p.x} + radius)},
             swf::Twips{clamp32(std::int64_t{p.y} - radius)}, swf::Twips{clamp32(std::int64_t{p.y} + radius)}};
 }

@@ -209,15 +209,34 @@ std::vector<SeamCodes> find(std::span<const DistilledPath> paths) {
     std::vector<SeamCodes> out(paths.size());
     if (paths.size() >= 0xFFFFFFFFu) return out;
     Edges& all = EDGES;
-    all.edges.clear();
-    all.order.clear();
-    for (std::size_t p = 0; p < paths.size(); ++p)
-        if (measured(paths[p]))
-            each_edge(paths[p], [&](std::size_t command, const EdgeKey& key, const auto&) {
-                all.order.push_back(std::uint64_t{undirected_hash(key)} << 32 |
-                                    static_cast<std::uint32_t>(all.edges.size()));
-                all.edges.push_back(EdgeAt{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(command)});
-            });
+    // Room for every command as an edge, written in place: this walk sees
+    // every edge of every fill, and nearly all are dropped after it.
+    std::size_t most = 0;
+    for (const DistilledPath& path : paths)
+        if (measured(path)) most += path.commands.size();
+    all.edges.resize(most);
+    all.order.resize(most);
+    std::size_t count = 0;
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        if (!measured(paths[p])) continue;
+        const auto& commands = paths[p].commands;
+        swf::Point<std::int32_t> at{};
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const auto& c = commands[i];
+            const swf::Point<std::int32_t> end = c.end();
+            if (c.tag == Tag::LineTo || c.tag == Tag::QuadraticCurveTo) {
+                const bool quadratic = c.tag == Tag::QuadraticCurveTo;
+                const EdgeKey key{at.x, at.y, end.x, end.y, quadratic ? c.p[0].x : 0, quadratic ? c.p[0].y : 0,
+                                  quadratic};
+                all.order[count] = std::uint64_t{undirected_hash(key)} << 32 | static_cast<std::uint32_t>(count);
+                all.edges[count] = EdgeAt{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)};
+                ++count;
+            }
+            at = end;
+        }
+    }
+    all.edges.resize(count);
+    all.order.resize(count);
     if (all.edges.size() < 2 || all.edges.size() >= 0xFFFFFFFFu) {
         all.trim();
         return out;
