@@ -207,8 +207,9 @@ void Drawing::draw_commands(std::span<const DrawCommand> commands) {
         if (current_line_) current_line_->commands.insert(current_line_->commands.end(), from, to);
         run = upto;
     };
+    const DrawCommand* const all = commands.data();
     for (std::size_t i = 0; i < commands.size(); ++i) {
-        const DrawCommand& command = commands[i];
+        const DrawCommand& command = all[i];
         if (command.tag == Tag::MoveTo) {
             append(i);
             close_path();
