@@ -25,7 +25,9 @@ std::int32_t clamp32(std::int64_t v) {
 // Pixels back to twips, truncated toward zero and saturating; NaN gives 0.
 std::int32_t truncated_twips(double px) { return swf::Twips::from_pixels(px).get(); }
 
-swf::Rectangle<swf::Twips> point_square(DrawPoint p, std::int32_t radius) {
+inline swf::Rectangle<swf::Twips> point_square(DrawPoint p, std::int32_t radius) {
+    // Most points come without a stroke: nothing to widen or clamp.
+    if (radius == 0) return {swf::Twips{p.x}, swf::Twips{p.x}, swf::Twips{p.y}, swf::Twips{p.y}};
     return {swf::Twips{clamp32(std::int64_t{p.x} - radius)}, swf::Twips{clamp32(std::int64_t{p.x} + radius)},
             swf::Twips{clamp32(std::int64_t{p.y} - radius)}, swf::Twips{clamp32(std::int64_t{p.y} + radius)}};
 }
@@ -74,6 +76,22 @@ swf::Rectangle<swf::Twips> cubic_curve_bounds(DrawPoint start, std::int32_t stro
     return {swf::Twips{clamp32(truncated_twips(x0) - r)}, swf::Twips{clamp32(truncated_twips(x1) + r)},
             swf::Twips{clamp32(truncated_twips(y0) - r)}, swf::Twips{clamp32(truncated_twips(y1) + r)}};
 }
+
+namespace {
+
+// One segment's bounds from `from`, grown by half `stroke_width`.
+swf::Rectangle<swf::Twips> segment_bounds(const DrawCommand& command, DrawPoint from, std::int32_t stroke_width) {
+    switch (command.tag) {
+        case Tag::MoveTo:
+        case Tag::LineTo: return point_square(command.p[0], stroke_width / 2);
+        case Tag::QuadraticCurveTo:
+            return pennon_render::quadratic_curve_bounds(from, stroke_width, command.p[0], command.p[1]);
+        case Tag::CubicCurveTo: return cubic_curve_bounds(from, stroke_width, command.p[0], command.p[1], command.p[2]);
+    }
+    return invalid_rect();
+}
+
+}  // namespace
 
 std::vector<DrawCommand> SpareCommands::take() {
     if (kept_.empty()) return {};
@@ -146,23 +164,6 @@ void Drawing::set_line_fill_style(swf::types::FillStyle fill) {
     set_line_style(std::move(style));
 }
 
-void Drawing::grow_bounds(const DrawCommand& command, std::int32_t stroke_width) {
-    auto bounds_of = [&](std::int32_t width) -> Rect {
-        switch (command.tag) {
-            case Tag::MoveTo:
-            case Tag::LineTo: return point_square(command.p[0], width / 2);
-            case Tag::QuadraticCurveTo:
-                return pennon_render::quadratic_curve_bounds(cursor_, width, command.p[0], command.p[1]);
-            case Tag::CubicCurveTo: return cubic_curve_bounds(cursor_, width, command.p[0], command.p[1], command.p[2]);
-        }
-        return invalid_rect();
-    };
-    const Rect edges = bounds_of(0);
-    edge_bounds_ = rect_union(edge_bounds_, edges);
-    // Without a stroke's half width both are the edges' bounds, worked out once.
-    shape_bounds_ = rect_union(shape_bounds_, stroke_width / 2 == 0 ? edges : bounds_of(stroke_width));
-}
-
 void Drawing::reserve_commands(std::size_t more) {
     // Growing as push_back would, so that many figures in one fill stay linear.
     auto room = [&](std::vector<DrawCommand>& v) {
@@ -172,27 +173,74 @@ void Drawing::reserve_commands(std::size_t more) {
     if (current_line_) room(current_line_->commands);
 }
 
-void Drawing::draw_command(const DrawCommand& command) {
-    if (command.tag == Tag::MoveTo) {
-        close_path();
-        fill_start_ = command.p[0];
-    }
-    if (current_fill_) current_fill_->commands.push_back(command);
-    std::int32_t width = 0;
-    if (current_line_) {
-        current_line_->commands.push_back(command);
-        width = current_line_->style.width.get();
-    }
-    if (command.tag != Tag::MoveTo) {
-        if (cursor_ == fill_start_) {
-            // The first segment after a move: its start point joins the bounds.
-            auto move = DrawCommand::move_to(cursor_.x, cursor_.y);
-            shape_bounds_ = rect_union(shape_bounds_, point_square(move.p[0], width / 2));
-            edge_bounds_ = rect_union(edge_bounds_, point_square(move.p[0], 0));
+void Drawing::draw_command(const DrawCommand& command) { draw_commands({&command, 1}); }
+
+void Drawing::draw_commands(std::span<const DrawCommand> commands) {
+    if (commands.empty()) return;
+    if (commands.size() > 1) reserve_commands(commands.size());
+    const std::int32_t width = current_line_ ? current_line_->style.width.get() : 0;
+    const bool thin = width / 2 == 0;
+    // The commands' own bounds, gathered here and joined to the drawing's
+    // once: a figure drawn whole pays one union, not one per segment.
+    struct Gathered {
+        std::int32_t x_min = std::numeric_limits<std::int32_t>::max(), x_max = std::numeric_limits<std::int32_t>::min();
+        std::int32_t y_min = x_min, y_max = x_max;
+        bool any = false;
+        void add(const Rect& r) {
+            if (!is_valid(r)) return;
+            x_min = std::min(x_min, r.x_min.get()), x_max = std::max(x_max, r.x_max.get());
+            y_min = std::min(y_min, r.y_min.get()), y_max = std::max(y_max, r.y_max.get());
+            any = true;
         }
-        grow_bounds(command, width);
+        Rect joined(const Rect& to) const {
+            if (!any) return to;
+            return rect_union(to, Rect{swf::Twips{x_min}, swf::Twips{x_max}, swf::Twips{y_min}, swf::Twips{y_max}});
+        }
+    } shape, edges;
+    // Commands are appended in runs between moves (a move may first close the
+    // fill's sub-path).
+    std::size_t run = 0;
+    auto append = [&](std::size_t upto) {
+        const auto from = commands.begin() + static_cast<std::ptrdiff_t>(run);
+        const auto to = commands.begin() + static_cast<std::ptrdiff_t>(upto);
+        if (current_fill_) current_fill_->commands.insert(current_fill_->commands.end(), from, to);
+        if (current_line_) current_line_->commands.insert(current_line_->commands.end(), from, to);
+        run = upto;
+    };
+    const DrawCommand* const all = commands.data();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& command = all[i];
+        if (command.tag == Tag::MoveTo) {
+            append(i);
+            close_path();
+            fill_start_ = command.p[0];
+        } else {
+            if (cursor_ == fill_start_) {
+                // The first segment after a move: its start point joins the bounds.
+                shape.add(point_square(cursor_, width / 2));
+                edges.add(point_square(cursor_, 0));
+            }
+            Rect segment;
+            const DrawPoint& c = command.p[0];
+            const DrawPoint& a = command.p[1];
+            if (command.tag == Tag::QuadraticCurveTo && std::min(cursor_.x, a.x) <= c.x &&
+                c.x <= std::max(cursor_.x, a.x) && std::min(cursor_.y, a.y) <= c.y && c.y <= std::max(cursor_.y, a.y)) {
+                // A curve whose control lies between its ends on both axes is
+                // bounded by the ends, as quadratic_curve_bounds finds.
+                segment = Rect{swf::Twips{std::min(cursor_.x, a.x)}, swf::Twips{std::max(cursor_.x, a.x)},
+                               swf::Twips{std::min(cursor_.y, a.y)}, swf::Twips{std::max(cursor_.y, a.y)}};
+            } else {
+                segment = segment_bounds(command, cursor_, 0);
+            }
+            edges.add(segment);
+            // Without a stroke's half width both are the segment's bounds, worked out once.
+            shape.add(thin ? segment : segment_bounds(command, cursor_, width));
+        }
+        cursor_ = command.end();
     }
-    cursor_ = command.end();
+    append(commands.size());
+    shape_bounds_ = shape.joined(shape_bounds_);
+    edge_bounds_ = edges.joined(edge_bounds_);
     changed();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -97,6 +98,8 @@ public:
     // A gradient or bitmap paint for the current line; nothing without one.
     void set_line_fill_style(swf::types::FillStyle fill);
     void draw_command(const pennon_render::DrawCommand& command);
+    // The commands in turn, as draw_command each.
+    void draw_commands(std::span<const pennon_render::DrawCommand> commands);
     // Room for `more` commands in the current fill and line, for a figure
     // drawn whole (a circle is 13).
     void reserve_commands(std::size_t more);
@@ -146,7 +149,6 @@ private:
     // Brings changed pixels of the listed BitmapData into their textures; a
     // bitmap given a new texture since is drawn with that one.
     void refresh_bitmaps(pennon_render::BitmapBackend& backend);
-    void grow_bounds(const pennon_render::DrawCommand& command, std::int32_t stroke_width);
     // A buffer holding the one command `first`.
     std::vector<pennon_render::DrawCommand> commands_from(const pennon_render::DrawCommand& first);
     // The stroke path of an open or pending line as it draws now.

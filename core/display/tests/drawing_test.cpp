@@ -86,14 +86,36 @@ TEST(Drawing, BoundsGrowAsCommandsArrive) {
          {DrawCommand::move_to(0, 0), DrawCommand::quad_to(100, 200, 200, 0)},
          rect(-5, 205, -5, 105),
          rect(0, 200, 0, 100)},
+        {"a quadratic with its control between its ends is bounded by its ends",
+         -1,
+         {DrawCommand::move_to(0, 0), DrawCommand::quad_to(150, 20, 200, 100)},
+         rect(0, 200, 0, 100),
+         rect(0, 200, 0, 100)},
+        {"a second move closes the first sub-path and starts again",
+         20,
+         {DrawCommand::move_to(0, 0), DrawCommand::line_to(100, 0), DrawCommand::line_to(100, 100),
+          DrawCommand::move_to(300, 300), DrawCommand::line_to(400, 300)},
+         rect(-10, 410, -10, 310),
+         rect(0, 400, 0, 300)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Drawing d;
-        if (c.width >= 0) d.set_line_style(line(c.width));
-        for (const auto& cmd : c.commands) d.draw_command(cmd);
-        EXPECT_EQ(d.shape_bounds(), c.shape);
-        EXPECT_EQ(d.edge_bounds(), c.edges);
+        // One command at a time and all at once, as a figure is drawn.
+        Drawing one, whole;
+        for (Drawing* d : {&one, &whole}) {
+            if (c.width >= 0) d->set_line_style(line(c.width));
+            d->new_fill(red(), std::nullopt);
+        }
+        for (const auto& cmd : c.commands) one.draw_command(cmd);
+        whole.draw_commands(c.commands);
+        for (const Drawing* d : {&one, &whole}) {
+            EXPECT_EQ(d->shape_bounds(), c.shape);
+            EXPECT_EQ(d->edge_bounds(), c.edges);
+        }
+        EXPECT_EQ(whole.current_fill()->commands, one.current_fill()->commands);
+        if (c.width >= 0) EXPECT_EQ(whole.current_line()->commands, one.current_line()->commands);
+        EXPECT_EQ(whole.cursor(), one.cursor());
+        EXPECT_EQ(whole.fill_start(), one.fill_start());
     }
 }
 

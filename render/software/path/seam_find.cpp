@@ -150,16 +150,23 @@ struct Edges {
         once.assign(words, 0);
         again.assign(words, 0);
         const int shift = 64 - bits;
+        // Plain pointers: the bits of every edge of the shape pass here, and
+        // a checked index per access would double the walk.
+        std::uint64_t* const seen = once.data();
+        std::uint64_t* const twice = again.data();
         for (const std::uint64_t v : order) {
             const std::size_t b = static_cast<std::size_t>(v >> shift);
             const std::uint64_t bit = std::uint64_t{1} << (b & 63);
-            again[b >> 6] |= once[b >> 6] & bit;
-            once[b >> 6] |= bit;
+            const std::uint64_t word = seen[b >> 6];
+            twice[b >> 6] |= word & bit;
+            seen[b >> 6] = word | bit;
         }
+        std::uint64_t* const kept_at = order.data();
         std::size_t kept = 0;
-        for (const std::uint64_t v : order) {
+        for (std::size_t i = 0, n = order.size(); i < n; ++i) {
+            const std::uint64_t v = kept_at[i];
             const std::size_t b = static_cast<std::size_t>(v >> shift);
-            if (again[b >> 6] >> (b & 63) & 1) order[kept++] = v;
+            if (twice[b >> 6] >> (b & 63) & 1) kept_at[kept++] = v;
         }
         order.resize(kept);
     }
@@ -209,15 +216,36 @@ std::vector<SeamCodes> find(std::span<const DistilledPath> paths) {
     std::vector<SeamCodes> out(paths.size());
     if (paths.size() >= 0xFFFFFFFFu) return out;
     Edges& all = EDGES;
-    all.edges.clear();
-    all.order.clear();
-    for (std::size_t p = 0; p < paths.size(); ++p)
-        if (measured(paths[p]))
-            each_edge(paths[p], [&](std::size_t command, const EdgeKey& key, const auto&) {
-                all.order.push_back(std::uint64_t{undirected_hash(key)} << 32 |
-                                    static_cast<std::uint32_t>(all.edges.size()));
-                all.edges.push_back(EdgeAt{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(command)});
-            });
+    // Room for every command as an edge, written in place: this walk sees
+    // every edge of every fill, and nearly all are dropped after it.
+    std::size_t most = 0;
+    for (const DistilledPath& path : paths)
+        if (measured(path)) most += path.commands.size();
+    all.edges.resize(most);
+    all.order.resize(most);
+    std::size_t count = 0;
+    std::uint64_t* const order = all.order.data();
+    EdgeAt* const edges = all.edges.data();
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        if (!measured(paths[p])) continue;
+        const pennon_render::DrawCommand* const commands = paths[p].commands.data();
+        swf::Point<std::int32_t> at{};
+        for (std::size_t i = 0, n = paths[p].commands.size(); i < n; ++i) {
+            const auto& c = commands[i];
+            const swf::Point<std::int32_t> end = c.end();
+            if (c.tag == Tag::LineTo || c.tag == Tag::QuadraticCurveTo) {
+                const bool quadratic = c.tag == Tag::QuadraticCurveTo;
+                const EdgeKey key{at.x,     at.y, end.x, end.y, quadratic ? c.p[0].x : 0, quadratic ? c.p[0].y : 0,
+                                  quadratic};
+                order[count] = std::uint64_t{undirected_hash(key)} << 32 | static_cast<std::uint32_t>(count);
+                edges[count] = EdgeAt{static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(i)};
+                ++count;
+            }
+            at = end;
+        }
+    }
+    all.edges.resize(count);
+    all.order.resize(count);
     if (all.edges.size() < 2 || all.edges.size() >= 0xFFFFFFFFu) {
         all.trim();
         return out;

@@ -13,22 +13,28 @@ namespace pennon_render_software {
 
 namespace raster {
 
-void Path::push_many(Verb v) {
-    if (verb_count_ == kFewVerbs) many_.assign(few_.begin(), few_.end());
+void Path::push_many(Verb v, std::size_t room) {
+    if (verb_count_ == kFewVerbs) {
+        many_.reserve(std::max(room, 2 * kFewVerbs));
+        many_.assign(few_.begin(), few_.end());
+    }
     many_.push_back(v);
     ++verb_count_;
 }
 
-void Path::push_many_points(Point p) {
-    if (point_count_ == kFewPoints) many_points_.assign(few_points_.begin(), few_points_.end());
+void Path::push_many_points(Point p, std::size_t room) {
+    if (point_count_ == kFewPoints) {
+        many_points_.reserve(std::max(room, 2 * kFewPoints));
+        many_points_.assign(few_points_.begin(), few_points_.end());
+    }
     many_points_.push_back(p);
     ++point_count_;
 }
 
 void PathBuilder::open_if_pending() {
     if (!pending_) return;
-    path_.push_verb(Verb::Move);
-    path_.push_point(last_move_);
+    path_.push_verb(Verb::Move, verb_room_);
+    path_.push_point(last_move_, point_room_);
     pending_ = false;
 }
 
@@ -36,8 +42,8 @@ void PathBuilder::move_to(Point p) {
     if (path_.verb_count_ != 0 && path_.verbs().back() == Verb::Move) {
         path_.last_point() = p;
     } else {
-        path_.push_verb(Verb::Move);
-        path_.push_point(p);
+        path_.push_verb(Verb::Move, verb_room_);
+        path_.push_point(p, point_room_);
         pending_ = false;
     }
     last_move_ = p;
@@ -45,28 +51,28 @@ void PathBuilder::move_to(Point p) {
 
 void PathBuilder::line_to(Point p) {
     open_if_pending();
-    path_.push_verb(Verb::Line);
-    path_.push_point(p);
+    path_.push_verb(Verb::Line, verb_room_);
+    path_.push_point(p, point_room_);
 }
 
 void PathBuilder::quad_to(Point control, Point end) {
     open_if_pending();
-    path_.push_verb(Verb::Quad);
-    path_.push_point(control);
-    path_.push_point(end);
+    path_.push_verb(Verb::Quad, verb_room_);
+    path_.push_point(control, point_room_);
+    path_.push_point(end, point_room_);
 }
 
 void PathBuilder::cubic_to(Point control_a, Point control_b, Point end) {
     open_if_pending();
-    path_.push_verb(Verb::Cubic);
-    path_.push_point(control_a);
-    path_.push_point(control_b);
-    path_.push_point(end);
+    path_.push_verb(Verb::Cubic, verb_room_);
+    path_.push_point(control_a, point_room_);
+    path_.push_point(control_b, point_room_);
+    path_.push_point(end, point_room_);
 }
 
 void PathBuilder::close() {
     if (path_.verb_count_ == 0 || path_.verbs().back() == Verb::Close) return;
-    path_.push_verb(Verb::Close);
+    path_.push_verb(Verb::Close, verb_room_);
     pending_ = true;
 }
 

@@ -117,22 +117,24 @@ public:
 
 private:
     friend class PathBuilder;
-    void push_verb(Verb v) {
+    // `room`: how many the path is expected to take, reserved when it first
+    // grows past the inline ones.
+    void push_verb(Verb v, std::size_t room) {
         if (verb_count_ < kFewVerbs) {
             few_[verb_count_++] = v;
         } else {
-            push_many(v);
+            push_many(v, room);
         }
     }
-    void push_many(Verb v);
-    void push_point(Point p) {
+    void push_many(Verb v, std::size_t room);
+    void push_point(Point p, std::size_t room) {
         if (point_count_ < kFewPoints) {
             few_points_[point_count_++] = p;
         } else {
-            push_many_points(p);
+            push_many_points(p, room);
         }
     }
-    void push_many_points(Point p);
+    void push_many_points(Point p, std::size_t room);
     Point& last_point() { return point_count_ <= kFewPoints ? few_points_[point_count_ - 1] : many_points_.back(); }
     // The verbs and points of a short path (a circle has fourteen verbs and
     // 21 points) stay in the path: no allocation, and no free on the thread
@@ -159,9 +161,11 @@ public:
     void cubic_to(Point control_a, Point control_b, Point end);
     // Appends a close unless empty or already closed.
     void close();
+    // Room for this many, taken only once the path outgrows its inline
+    // verbs or points (an estimate a little over stays inline).
     void reserve(std::size_t verbs, std::size_t points) {
-        if (verbs > Path::kFewVerbs) path_.many_.reserve(verbs);
-        if (points > Path::kFewPoints) path_.many_points_.reserve(points);
+        verb_room_ = verbs;
+        point_room_ = points;
     }
     // None with fewer than two verbs or a non-finite point.
     std::optional<Path> finish() &&;
@@ -169,6 +173,8 @@ public:
 private:
     void open_if_pending();
     Path path_;
+    std::size_t verb_room_ = 0;
+    std::size_t point_room_ = 0;
     Point last_move_{};
     bool pending_ = true;
 };

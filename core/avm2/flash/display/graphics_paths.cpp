@@ -1,6 +1,7 @@
 #include "core/avm2/flash/display/graphics_paths.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/avm2/flash/display/graphics_styles.hpp"
@@ -45,6 +46,20 @@ struct Pen {
     }
 };
 
+// The commands of a figure drawn whole (a rectangle, a rounded one, a
+// circle), handed to the drawing at once.
+struct Figure {
+    std::array<DrawCommand, 13> commands;
+    std::size_t size = 0;
+    void add(const DrawCommand& c) { commands[size++] = c; }
+    void move(double x, double y) { add(DrawCommand::move_to(pixels_to_twips(x), pixels_to_twips(y))); }
+    void line(double x, double y) { add(DrawCommand::line_to(pixels_to_twips(x), pixels_to_twips(y))); }
+    void quad(double cx, double cy, double x, double y) {
+        add(DrawCommand::quad_to(pixels_to_twips(cx), pixels_to_twips(cy), pixels_to_twips(x), pixels_to_twips(y)));
+    }
+    void draw(pennon_display::Drawing& drawing) const { drawing.draw_commands({commands.data(), size}); }
+};
+
 }  // namespace
 
 void move_to(pennon_display::Drawing& drawing, double x, double y) { Pen{drawing}.move(x, y); }
@@ -63,13 +78,14 @@ void cubic_curve_to(pennon_display::Drawing& drawing, double control_a_x, double
 }
 
 void draw_rect(pennon_display::Drawing& drawing, double x, double y, double width, double height) {
-    Pen pen{drawing};
+    Figure f;
     double right = x + width, bottom = y + height;
-    pen.move(x, y);
-    pen.line(right, y);
-    pen.line(right, bottom);
-    pen.line(x, bottom);
-    pen.line(x, y);
+    f.move(x, y);
+    f.line(right, y);
+    f.line(right, bottom);
+    f.line(x, bottom);
+    f.line(x, y);
+    f.draw(drawing);
 }
 
 void draw_round_rect_internal(pennon_display::Drawing& drawing, double x, double y, double width, double height,
@@ -86,25 +102,25 @@ void draw_round_rect_internal(pennon_display::Drawing& drawing, double x, double
     Corner bl = corner(radii.bottom_left_x, radii.bottom_left_y, false, true);
     Corner br = corner(radii.bottom_right_x, radii.bottom_right_y, true, true);
 
-    Pen pen{drawing};
-    // A move, eight curves and four lines, and a close that may come.
-    drawing.reserve_commands(14);
-    auto start = DrawCommand::move_to(pixels_to_twips(br.cx + kSin45 * br.rx), pixels_to_twips(br.cy + kSin45 * br.ry));
-    drawing.draw_command(start);
-    pen.quad(br.cx + kTanX * br.rx, br.cy + br.ry, br.cx + br.rx * kCos90, br.cy + br.ry);
-    pen.line(bl.cx + bl.rx * kCos90, bl.cy + bl.ry);
-    pen.quad(bl.cx - kTanX * bl.rx, bl.cy + bl.ry, bl.cx - kSin45 * bl.rx, bl.cy + kSin45 * bl.ry);
-    pen.quad(bl.cx - bl.rx, bl.cy + kTanY * bl.ry, bl.cx - bl.rx, bl.cy + bl.ry * 0.0);
-    pen.line(tl.cx - tl.rx, tl.cy + tl.ry * 0.0);
-    pen.quad(tl.cx - tl.rx, tl.cy - kTanY * tl.ry, tl.cx - kSin45 * tl.rx, tl.cy - kSin45 * tl.ry);
-    pen.quad(tl.cx - kTanX * tl.rx, tl.cy - tl.ry, tl.cx - tl.rx * kCos90, tl.cy - tl.ry);
-    pen.line(tr.cx - tr.rx * kCos90, tr.cy - tr.ry);
-    pen.quad(tr.cx + kTanX * tr.rx, tr.cy - tr.ry, tr.cx + kSin45 * tr.rx, tr.cy - kSin45 * tr.ry);
-    pen.quad(tr.cx + tr.rx, tr.cy - kTanY * tr.ry, tr.cx + tr.rx, tr.cy - tr.ry * 0.0);
-    pen.line(br.cx + br.rx, br.cy + br.ry * 0.0);
+    // A move, eight curves and four lines.
+    Figure f;
+    f.move(br.cx + kSin45 * br.rx, br.cy + kSin45 * br.ry);
+    const DrawCommand start = f.commands[0];
+    f.quad(br.cx + kTanX * br.rx, br.cy + br.ry, br.cx + br.rx * kCos90, br.cy + br.ry);
+    f.line(bl.cx + bl.rx * kCos90, bl.cy + bl.ry);
+    f.quad(bl.cx - kTanX * bl.rx, bl.cy + bl.ry, bl.cx - kSin45 * bl.rx, bl.cy + kSin45 * bl.ry);
+    f.quad(bl.cx - bl.rx, bl.cy + kTanY * bl.ry, bl.cx - bl.rx, bl.cy + bl.ry * 0.0);
+    f.line(tl.cx - tl.rx, tl.cy + tl.ry * 0.0);
+    f.quad(tl.cx - tl.rx, tl.cy - kTanY * tl.ry, tl.cx - kSin45 * tl.rx, tl.cy - kSin45 * tl.ry);
+    f.quad(tl.cx - kTanX * tl.rx, tl.cy - tl.ry, tl.cx - tl.rx * kCos90, tl.cy - tl.ry);
+    f.line(tr.cx - tr.rx * kCos90, tr.cy - tr.ry);
+    f.quad(tr.cx + kTanX * tr.rx, tr.cy - tr.ry, tr.cx + kSin45 * tr.rx, tr.cy - kSin45 * tr.ry);
+    f.quad(tr.cx + tr.rx, tr.cy - kTanY * tr.ry, tr.cx + tr.rx, tr.cy - tr.ry * 0.0);
+    f.line(br.cx + br.rx, br.cy + br.ry * 0.0);
     // The path ends exactly where it began, on the rounded start point.
-    drawing.draw_command(DrawCommand::quad_to(pixels_to_twips(br.cx + br.rx), pixels_to_twips(br.cy + kTanY * br.ry),
-                                              start.p[0].x, start.p[0].y));
+    f.add(DrawCommand::quad_to(pixels_to_twips(br.cx + br.rx), pixels_to_twips(br.cy + kTanY * br.ry), start.p[0].x,
+                               start.p[0].y));
+    f.draw(drawing);
 }
 
 void draw_round_rect(pennon_display::Drawing& drawing, double x, double y, double width, double height,

@@ -40,12 +40,6 @@ bool is(pennon_wstr::WStr s, const char* name) { return s == pennon_wstr::WStr::
 
 }  // namespace
 
-std::int32_t pixels_to_twips(double pixels) {
-    double t = pixels * swf::Twips::kTwipsPerPixel;
-    if (std::isnan(t)) return 0;
-    return saturating_i32(std::nearbyint(t));
-}
-
 std::uint8_t alpha_byte(double alpha) {
     double a = alpha * 255.0;
     if (std::isnan(a)) return 0;

@@ -19,8 +19,19 @@
 namespace pennon_avm2_flash {
 
 // Pixels to twips: × 20, nearest with ties to even, clamped to the signed
-// 32-bit range, NaN as 0.
-std::int32_t pixels_to_twips(double pixels);
+// 32-bit range, NaN as 0. Inline: a circle takes 26 of them.
+inline std::int32_t pixels_to_twips(double pixels) {
+    double t = pixels * 20.0;
+    if (t != t) return 0;
+    // Below 2^51 adding and taking away 1.5 x 2^52 rounds as nearbyint does
+    // (ties to even), without a call into the maths library; above, the value
+    // saturates either way.
+    constexpr double kRound = 6755399441055744.0;
+    if (t < 2251799813685248.0 && t > -2251799813685248.0) t = (t + kRound) - kRound;
+    if (t >= 2147483647.0) return 2147483647;
+    if (t <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<std::int32_t>(t);
+}
 
 // An alpha (1.0 opaque) as a byte: × 255, clamped, cut toward zero, NaN as 0.
 std::uint8_t alpha_byte(double alpha);

@@ -28,7 +28,8 @@ TEST(GraphicsConversions, PixelsBecomeTwipsRoundedHalfToEven) {
     };
     for (Case c : {Case{0.025, 0}, Case{0.075, 2}, Case{0.125, 2}, Case{-0.125, -2}, Case{10.0, 200}, Case{0.03, 1},
                    Case{kNaN, 0}, Case{kInf, 2147483647}, Case{-kInf, -2147483647 - 1}, Case{107374183.0, 2147483647},
-                   Case{-107374183.0, -2147483647 - 1}}) {
+                   Case{-107374183.0, -2147483647 - 1}, Case{-0.025, 0}, Case{-0.075, -2}, Case{1e15, 2147483647},
+                   Case{-1e15, -2147483647 - 1}, Case{107374182.0, 2147483640}, Case{4.9e-324, 0}}) {
         EXPECT_EQ(pixels_to_twips(c.px), c.twips) << c.px;
     }
 }
