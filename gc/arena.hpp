@@ -120,9 +120,16 @@ private:
     static constexpr double kUnbounded = 1e300;
 
     struct Entry {
-        Entry(ArenaCore& c, const char* what) : core(c) { core.enter(what); }
-        ~Entry() { core.leave(); }
+        Entry(ArenaCore& c, const char* what) : core(c), outer(detail::entered) {
+            core.enter(what);
+            detail::entered = &core;
+        }
+        ~Entry() {
+            detail::entered = outer;
+            core.leave();
+        }
         ArenaCore& core;
+        ArenaCore* outer;
     };
     template <class Make>
     struct Builder {

@@ -303,4 +303,13 @@ private:
     std::function<void(Finalization&)> finalizer_;
 };
 
+namespace detail {
+inline thread_local ArenaCore* entered = nullptr;
+}
+
+// The arena whose mutate (or collection) runs on this thread, the innermost;
+// null outside. For an object whose outside memory changes where no Mutation
+// reaches, such as a string's text made whole as it is read.
+inline ArenaCore* entered_arena() noexcept { return detail::entered; }
+
 }  // namespace pennon_gc

@@ -54,8 +54,9 @@ void refuse_script_storage() {
 }
 
 Result<void> Context::count_steps_slow(uint64_t steps) {
-    if (script_storage_refused) {
+    if (script_storage_refused || pennon_common::avm_string::join_refused) {
         script_storage_refused = false;
+        pennon_common::avm_string::join_refused = false;
         return std::unexpected(Error::out_of_memory());
     }
     const uint64_t total = uint64_t{action_counter} + steps;

@@ -97,7 +97,7 @@ public:
         bump_lookup_epoch();
         outer_counter_ = std::exchange(running_action_counter, &action_counter);
         // A refusal left over from an earlier run ends no script of this one.
-        if (!outer_counter_) script_storage_refused = false;
+        if (!outer_counter_) script_storage_refused = pennon_common::avm_string::join_refused = false;
     }
     ~Context() { running_action_counter = outer_counter_; }
     Context(const Context&) = delete;

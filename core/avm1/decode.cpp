@@ -435,7 +435,9 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
         steps.resize(first_step);
         return false;
     };
-    auto numbers = [&] { return depth - (to_name ? 1 : 0); };
+    // The numbers above the target name (none before it is pushed: a Push
+    // of no values may come first).
+    auto numbers = [&] { return to_name ? depth - std::min<std::uint32_t>(depth, 1) : depth; };
     // A pushed value taken as a number: a register, an integer, a double, a
     // pooled value (a number or not, checked as it runs).
     auto number_operand = [&](const Entry& e) {

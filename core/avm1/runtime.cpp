@@ -30,7 +30,14 @@ bool stack_low() {
 template <class F>
 auto run_guarded(Activation& act, F&& run) -> decltype(run()) {
     try {
-        return run();
+        auto r = run();
+        // A text whose memory was refused as it was read in the run's last
+        // steps, before any count of them.
+        if (r && std::exchange(pennon_common::avm_string::join_refused, false)) {
+            act.avm1->truncate_stack(0);
+            return std::unexpected(Error::out_of_memory());
+        }
+        return r;
     } catch (const std::bad_alloc&) {
         refuse_script_storage();
         script_storage_refused = false;

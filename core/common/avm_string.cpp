@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/common/string_reserve.hpp"
+#include "gc/core.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/script_growth.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_common::avm_string {
@@ -20,6 +24,16 @@ constexpr uint64_t PROPERTY_HASH_SEED = 0xa8c7f832281a39c5ull;
 // A string grown by appends past this many units moves into a mapping of its
 // own (string_reserve.hpp), where it grows in place.
 constexpr uint64_t kReservedFrom = 1'048'576;
+
+// A page and a tail made whole from this many bytes on ask the memory
+// admission first; smaller ones come a step of a script's count at a time.
+constexpr uint64_t kAskJoinFrom = uint64_t{4} << 20;
+
+bool admits_join(uint64_t bytes) {
+    constexpr std::string_view kWhat = "the text of an append to a field's text";
+    return pennon_memory::admits_script_block(bytes, kWhat) &&
+           pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Working, kWhat);
+}
 
 void copy_units(uint8_t* dst, bool wide, WStr s) {
     if (s.is_wide() == wide) {
@@ -48,6 +62,13 @@ std::optional<AvmString> reserved_concat(Mutation& mc, WStr l, WStr r, uint64_t 
         reserved::release(buf);
         throw;
     }
+}
+
+// Can left + right, left a page, be held as the page and a tail? Not when
+// the right side is wider, nor where no stand-in of its length can be read
+// should the memory to make it whole be refused.
+bool joins_later(WStr l, WStr r, uint64_t n) noexcept {
+    return (l.is_wide() || !r.is_wide()) && reserved::zeros(n << (l.is_wide() ? 1 : 0)) != nullptr;
 }
 
 // left + right held as the page `left` and a copy of `right`: the page's
@@ -94,20 +115,42 @@ AvmStringRepr::~AvmStringRepr() {
     WString::free_buffer(buf);
 }
 
-void AvmStringRepr::join() const noexcept {
-    if (owner_.get() == this) return;
+const void* AvmStringRepr::join() const noexcept {
+    if (owner_.get() == this) return ptr_;
     const bool wide = (meta_ & WIDE_MASK) != 0;
     const WStr page = owner_->text();
     const WStr tail = WStr::from_raw(ptr_, chars_used_ | (meta_ & WIDE_MASK));
-    WString whole = WString::with_capacity(uint64_t{page.len()} + tail.len(), wide);
+    const uint64_t n = uint64_t{page.len()} + tail.len();
+    const uint64_t bytes = n << (wide ? 1 : 0);
+    const auto refuse = [&] {
+        join_refused = true;
+        // Made with the string (join_later): never null here.
+        return reserved::zeros(bytes);
+    };
+    if (bytes >= kAskJoinFrom && !admits_join(bytes)) return refuse();
+    WString whole;
+    try {
+        whole = WString::with_capacity(n, wide);
+    } catch (const std::bad_alloc&) {
+        (void)pennon_memory::alloc_admission::note_alloc_failed();
+        return refuse();
+    }
     whole.push_str(page);
     whole.push_str(tail);
+    const std::size_t before = gc_external_bytes();
+    const uint32_t cap = whole.capacity();
     WString::free_buffer(const_cast<void*>(ptr_));
     ptr_ = whole.release_buffer();
-    // A frontier at the start: nothing appends to it in place, as its
-    // capacity is the tail's.
-    chars_used_ = 0;
     owner_ = {};
+    // A frontier at the start: nothing appends to it in place.
+    chars_used_ = 0;
+    // Counted from now as the whole, where an arena is told; else as the
+    // tail it was made with, the count the arena has of it.
+    if (pennon_gc::ArenaCore* arena = pennon_gc::entered_arena()) {
+        capacity_ = cap | (capacity_ & INTERNED);
+        arena->external_changed(before, gc_external_bytes());
+    }
+    return ptr_;
 }
 
 uint32_t AvmStringRepr::property_hash32() const noexcept {
@@ -168,8 +211,8 @@ std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, Av
     const Gc<AvmStringRepr> owner = left.repr_->owner_ ? left.repr_->owner_ : left.repr_;
     const AvmStringRepr& o = *owner;
     if (o.is_page_buffer()) {
-        if (l.is_wide() || !r.is_wide()) return join_later(mc, left, r, n);
-        WString buf = WString::with_capacity(concat_capacity(n), true);
+        if (joins_later(l, r, n)) return join_later(mc, left, r, n);
+        WString buf = WString::with_capacity(concat_capacity(n), l.is_wide() || r.is_wide());
         buf.push_str(l);
         buf.push_str(r);
         return own_buffer(mc, std::move(buf));
@@ -214,7 +257,10 @@ uint64_t AvmString::concat_allocation(AvmString left, AvmString right) noexcept 
     const uint64_t n = uint64_t{l.len()} + r.len();
     if (n > WStr::MAX_LEN) return 0;
     const AvmStringRepr& o = left.repr_->owner_ ? *left.repr_->owner_ : *left.repr_;
-    if (o.is_page_buffer() && (l.is_wide() || !r.is_wide())) return uint64_t{r.len()} << (l.is_wide() ? 1 : 0);
+    if (o.is_page_buffer()) {
+        if (joins_later(l, r, n)) return uint64_t{r.len()} << (l.is_wide() ? 1 : 0);
+        return uint64_t{concat_capacity(n)} << (l.is_wide() || r.is_wide() ? 1 : 0);
+    }
     const unsigned shift = l.is_wide() ? 1 : 0;
     const auto* frontier = static_cast<const uint8_t*>(o.ptr_) + (size_t{o.chars_used_} << shift);
     const auto* left_end = static_cast<const uint8_t*>(l.data()) + (size_t{l.len()} << shift);

@@ -26,6 +26,12 @@ using pennon_wstr::LengthError;
 using pennon_wstr::WStr;
 using pennon_wstr::WString;
 
+// Set when a page and a tail could not be made whole as the string was read
+// (the memory was refused): the string read as zeros of its length, and the
+// script running on this thread is to end with the out-of-memory error at its
+// next check, which clears it.
+inline thread_local bool join_refused = false;
+
 // The arena object behind every script string.
 class AvmStringRepr {
 public:
@@ -63,7 +69,7 @@ public:
     WStr text() const noexcept {
         // Owning a buffer and depending on another: a page and a tail.
         if (owner_ && capacity_ != 0) [[unlikely]]
-            join();
+            return WStr::from_raw(join(), meta_);
         return WStr::from_raw(ptr_, meta_);
     }
     const void* ptr() const noexcept { return ptr_; }
@@ -88,10 +94,11 @@ private:
 
     // Changes that link no objects, so they need no write barrier.
     void set_interned() const noexcept { capacity_ |= INTERNED; }
-    // Makes a page and a tail one buffer (nothing for a page buffer). It
-    // keeps the count the collector has of it, the tail's: only a script
-    // reading such a string whole makes one.
-    void join() const noexcept;
+    // Makes a page and a tail one buffer (nothing for a page buffer) and
+    // answers the units to read: the new buffer, told to the arena whose
+    // mutate runs; where its memory is refused, zeros of its length, with
+    // `join_refused` set.
+    const void* join() const noexcept;
 
     mutable const void* ptr_;
     mutable pennon_gc::Gc<AvmStringRepr> owner_;

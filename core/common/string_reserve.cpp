@@ -4,6 +4,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -19,6 +22,17 @@ struct Mappings {
 Mappings& mappings() {
     static Mappings* m = new Mappings();  // never destroyed: strings may outlive static destruction
     return *m;
+}
+
+struct Zeros {
+    std::mutex mutex;
+    std::atomic<const void*> ptr{nullptr};
+    std::atomic<std::size_t> bytes{0};
+};
+
+Zeros& zero_maps() {
+    static Zeros* z = new Zeros();  // never destroyed, as the mappings
+    return *z;
 }
 
 }  // namespace
@@ -56,6 +70,21 @@ bool release(void* p) noexcept {
     }
     munmap(p, bytes);
     return true;
+}
+
+const void* zeros(std::size_t bytes) noexcept {
+    auto& z = zero_maps();
+    // Read in this order against the writer's: a size seen covers its pointer.
+    if (bytes <= z.bytes.load(std::memory_order_acquire)) return z.ptr.load(std::memory_order_acquire);
+    std::lock_guard lock(z.mutex);
+    if (bytes <= z.bytes.load(std::memory_order_relaxed)) return z.ptr.load(std::memory_order_relaxed);
+    // Powers of two: all of them together take at most twice the largest.
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(bytes, 65536));
+    void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    z.ptr.store(p, std::memory_order_release);
+    z.bytes.store(size, std::memory_order_release);
+    return p;
 }
 
 }  // namespace pennon_common::avm_string::reserved

@@ -16,4 +16,10 @@ std::size_t size_of(const void* p) noexcept;
 // Unmaps `p` when it is a mapping made here; false otherwise.
 bool release(void* p) noexcept;
 
+// At least `bytes` of zeros, read-only, whose pages cost no memory: what a
+// string reads as when the memory to make its text whole is refused, until
+// its script ends. A larger one is mapped as needed and none is unmapped,
+// since any may still be read; null when the system refuses the mapping.
+const void* zeros(std::size_t bytes) noexcept;
+
 }  // namespace pennon_common::avm_string::reserved

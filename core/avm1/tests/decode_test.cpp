@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <vector>
 
 #include "avm1asm/avm1asm.hpp"
 #include "core/avm1/decode.hpp"
@@ -293,6 +294,26 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         }
         if (e.branch) steps += fmt::format(" {}{}", e.negated ? "not-" : "", e.compare == 0x48 ? "less" : "greater");
         EXPECT_EQ(steps, c.steps) << c.source;
+    }
+}
+
+// A Push of no values first, as corrupt or hand-made blocks have it: the ops
+// after it take no entry from below the statement's stack (they read far
+// outside it), and no such statement becomes one op.
+TEST(Avm1Decode, OpsAfterAnEmptyPushTakeNothingFromBelowTheStatement) {
+    struct Case {
+        const char* name;
+        std::uint8_t op;
+    };
+    const Case cases[] = {{"GetVariable", 0x1C}, {"Add2", 0x47}, {"Multiply", 0x0C}, {"Increment", 0x50}};
+    for (const Case& c : cases) {
+        // Push (nothing); the op; Push 1; Add2; SetVariable.
+        const std::vector<std::uint8_t> bytes = {0x96, 0x00, 0x00, c.op, 0x96, 0x05, 0x00,
+                                                 0x07, 1,    0,    0,    0,    0x47, 0x1D};
+        const DecodedBlock block = DecodedBlock::decode(bytes, 0, bytes.size());
+        ASSERT_EQ(block.ops().size(), 5u) << c.name;
+        EXPECT_TRUE(block.expressions().empty()) << c.name;
+        for (const Op& op : block.ops()) EXPECT_NE(op.handler, OpHandler::Expression) << c.name;
     }
 }
 

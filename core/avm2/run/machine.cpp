@@ -107,6 +107,7 @@ void Avm2::begin_run() noexcept {
     memory_mark = counted_bytes(*arena);
     growth.begin(memory_mark);
     outside_growth_refused = false;
+    pennon_common::avm_string::join_refused = false;
     memory_overrun = false;
 }
 
@@ -129,7 +130,9 @@ Result<void> Avm2::time_check_slow() {
 
 Result<void> Avm2::memory_check() {
     const std::size_t bytes = counted_bytes(cx.mc().core());
-    const bool refused = std::exchange(outside_growth_refused, false);
+    // A refused block or whole text: the script ends here.
+    const bool refused =
+        std::exchange(outside_growth_refused, false) | std::exchange(pennon_common::avm_string::join_refused, false);
     if (bytes < memory_mark + kMemoryStep && !refused) return {};
     memory_mark = bytes;
     if (!refused && growth.admits(bytes, "a script's objects")) return {};

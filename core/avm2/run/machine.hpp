@@ -153,7 +153,8 @@ struct Avm2 {
     // weighed at the check that sees it, not thousands of steps later.
     const pennon_gc::ArenaCore* arena = nullptr;
     bool memory_stepped() const noexcept {
-        return arena != nullptr && (counted_bytes(*arena) >= memory_mark + kMemoryStep || outside_growth_refused);
+        return arena != nullptr && (counted_bytes(*arena) >= memory_mark + kMemoryStep || outside_growth_refused ||
+                                    pennon_common::avm_string::join_refused);
     }
     // The arena's bytes with what tables and element arrays grew by outside
     // it, less the growth before the run's last collection (which may have

@@ -8,6 +8,8 @@
 
 #include "core/common/avm_string.hpp"
 #include "gc/arena.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "wstr/ops.hpp"
 
 namespace page_buffer_test {
@@ -125,6 +127,52 @@ TEST_F(PageBufferTest, AWideAppendOntoANarrowPageIsCopiedWhole) {
         // The page's room is still the field's.
         EXPECT_TRUE(AvmString::extend_page(mc, page, 8, latin1("<P>b</P>")));
     });
+}
+
+TEST_F(PageBufferTest, AJoinIsCountedWholeAndOneRefusedReadsZerosOfItsLength) {
+    namespace ceiling = pennon_memory::memory_ceiling;
+    constexpr uint32_t kPage = 8u << 20;  // past the size a join asks admission for
+    const std::string page_text(kPage, 'p');
+    arena.mutate([&](Mutation& mc, Root& root) {
+        const AvmString page = AvmString::new_page(mc, latin1(page_text), WStr(), kPage + 64);
+        root.held = {page, AvmString::concat(mc, page, AvmString::new_utf8(mc, "<p>a</p>")),
+                     AvmString::concat(mc, page, AvmString::new_utf8(mc, "<p>b</p>"))};
+    });
+    // Read whole, a string counts its whole text in the arena.
+    const std::size_t before = arena.external_bytes();
+    arena.mutate([&](Mutation&, Root& root) {
+        ASSERT_TRUE(root.held[1].page_and_tail());
+        EXPECT_EQ(root.held[1].as_wstr().at(kPage + 3), 'a');
+        EXPECT_FALSE(pennon_common::avm_string::join_refused);
+    });
+    EXPECT_GE(arena.external_bytes(), before + kPage);
+
+    // A ceiling the process is already past: the join is refused, the
+    // string reads as zeros of its length and stays a page and a tail.
+    pennon_memory::alloc_admission::testing::reset();
+    ceiling::set_limit(uint64_t{4} << 20);
+    arena.mutate([&](Mutation&, Root& root) {
+        const WStr refused = root.held[2].as_wstr();
+        EXPECT_EQ(refused.len(), kPage + 8);
+        EXPECT_EQ(refused.at(0), 0);
+        EXPECT_EQ(refused.at(kPage + 7), 0);
+        EXPECT_TRUE(pennon_common::avm_string::join_refused);
+        EXPECT_TRUE(root.held[2].page_and_tail());
+    });
+    ceiling::set_limit(0);
+    pennon_memory::alloc_admission::testing::reset();
+    pennon_common::avm_string::join_refused = false;
+    const std::size_t unjoined = arena.external_bytes();
+    arena.mutate([&](Mutation&, Root& root) {
+        EXPECT_EQ(root.held[2].as_wstr().at(kPage + 3), 'b');
+        EXPECT_FALSE(root.held[2].page_and_tail());
+        EXPECT_FALSE(pennon_common::avm_string::join_refused);
+    });
+    EXPECT_GE(arena.external_bytes(), unjoined + kPage);
+    // Freed, each gives back what it was counted as.
+    arena.mutate([](Mutation&, Root& root) { root.held.clear(); });
+    arena.collect_all();
+    EXPECT_LT(arena.external_bytes(), std::size_t{1} << 20);
 }
 
 }  // namespace page_buffer_test

@@ -2,7 +2,8 @@
 // tests' C++ builders), played by the harness as a user runs it: attachMovie
 // of exported sprites, native recursion, huge arrays and strings under a
 // memory ceiling, function preloads, _global by version, many script-made
-// clips and runaway scripts under a script time limit.
+// clips and runaway scripts under a script time limit, appended field texts
+// read whole under a memory ceiling.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -331,6 +332,22 @@ TEST(Avm1Faults, ObjectsAScriptKeepsEndItAtTheCeiling) {
         EXPECT_EQ(r.trace, Lines{"next"});
         EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(928L * 1024)) << "peak " << r.peak_kib / 1024 << " MiB";
     }
+}
+
+// A field's htmlText of 4 million characters, appended to a thousand times,
+// each result read whole and kept: every text made whole is counted and
+// admitted, so the script ends with the out-of-memory error near the
+// ceiling of a 1 GiB device (uncounted, the texts took 4.1 GB; under a
+// 4 GiB address space the refused allocation ended the process), and the
+// next frame's script runs.
+TEST(Avm1Faults, FieldTextsReadWholeEndTheScriptAtTheCeiling) {
+    ASSERT_TRUE(movies().made);
+    const HarnessRun r =
+        harness("field_joins.swf", 2, kAddressSpaceBound + " PENNON_TEST_RAM_MB=1024", "--script-timeout=600");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.count_log("This script was ended because it asked for more memory than is left."), 1) << r.log;
+    EXPECT_EQ(r.trace, Lines{"next"});
+    EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(928L * 1024)) << "peak " << r.peak_kib / 1024 << " MiB";
 }
 
 }  // namespace

@@ -447,6 +447,29 @@ def garbage_movies():
     return {k: movie(8, [do_action(v), show_frame(), do_action(after), show_frame()], 2) for k, v in out.items()}
 
 
+def field_join_movie():
+    """h = tf.htmlText of a field of 4 million characters (the field then
+    emptied); a thousand times t = h + "<p>x</p>", read whole
+    (t.indexOf("z")) and kept in an array; the second frame traces "next"."""
+    a = Asm().push(100, 100, 0, 0, 1, 'tf', 6, 'this').get_variable().push('createTextField').call_method().pop()
+    a.push('s', 'x').set_variable().push('i', 0).set_variable()
+    a.label('double').push('s', 's').get_variable().push('s').get_variable().add2().set_variable()
+    a.push('i', 'i').get_variable().increment().set_variable()
+    a.push('i').get_variable().push(22).less2().jump(0x9D, 'double')
+    a.push('tf').get_variable().push('text', 's').get_variable().set_member()
+    a.push('h', 'tf').get_variable().push('htmlText').get_member().set_variable()
+    a.push('tf').get_variable().push('text', '').set_member()
+    a.push('a', 0).init_array().set_variable().push('i', 0).set_variable()
+    a.label('top').push('t', 'h').get_variable().push('<p>x</p>').add2().set_variable()
+    a.push('z', 1, 't').get_variable().push('indexOf').call_method().pop()
+    a.push('a').get_variable().push('i').get_variable().push('t').get_variable().set_member()
+    a.push('i', 'i').get_variable().increment().set_variable()
+    a.push('i').get_variable().push(1000).less2().jump(0x9D, 'top')
+    a.push('unreached').trace()
+    after = Asm().push('next').trace()
+    return movie(8, [do_action(a), show_frame(), do_action(after), show_frame()], 2)
+
+
 def all_movies():
     out = {}
     out.update(attach_movies())
@@ -458,6 +481,7 @@ def all_movies():
     out['empty_clips_100000.swf'] = empty_clip_movie(100000)
     out.update(runaway_movies())
     out.update(garbage_movies())
+    out['field_joins.swf'] = field_join_movie()
     return out
 
 

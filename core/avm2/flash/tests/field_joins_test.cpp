@@ -1,0 +1,68 @@
+// A haxe movie appending to a field's htmlText of 4 million characters a
+// thousand times, each result read whole and kept, through the harness under
+// a 1 GiB machine's ceiling: each text made whole is counted and admitted,
+// so the loop ends in a caught #1000 near the ceiling and the next frame
+// runs. Uncounted, the texts took 4.1 GB; where an address space bound made
+// the allocation fail, the process ended.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/avm2/flash/tests/harness_run.hpp"
+#include "testlib/files/temp_folder.hpp"
+#include "testlib/memory/resident_bound.hpp"
+
+namespace field_joins_test {
+
+namespace {
+
+struct Measured {
+    int status = -1;
+    long peak_kib = 0;  // the harness's own peak resident set
+    std::string traces;
+    std::string log;
+};
+
+Measured run_under_ceiling(const std::string& movie, int frames) {
+    testlib::TempFolder dir("field-joins");
+    const auto traces = dir.path / "traces", log = dir.path / "log";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string bound;  // the sanitizers reserve address space of their own
+#else
+    const std::string bound = "ulimit -v 4194304; ";
+#endif
+    // The shell becomes the harness, so that the child's usage is its own.
+    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 exec " + std::string(HARNESS_EXE) +
+                            " --trace --script-timeout=240 '" + movie + "' " + std::to_string(frames) + " >'" +
+                            traces.string() + "' 2>'" + log.string() + "'";
+    Measured m;
+    const pid_t child = ::fork();
+    if (child < 0) return m;
+    if (child == 0) {
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int raw = 0;
+    rusage usage{};
+    if (::wait4(child, &raw, 0, &usage) != child) return m;
+    m.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    m.peak_kib = usage.ru_maxrss;
+    m.traces = testlib::read_file(traces);
+    m.log = testlib::read_file(log);
+    return m;
+}
+
+TEST(FieldJoins, TextsReadWholeEndInACaughtErrorWithinTheCeiling) {
+    const Measured m = run_under_ceiling(flash_test::program("FieldJoins"), 3);
+    ASSERT_EQ(m.status, 0) << m.log.substr(0, 4000);
+    EXPECT_EQ(m.traces, "caught 1000\nnext 0\n") << m.log.substr(0, 4000);
+    EXPECT_LT(m.peak_kib, testlib::resident_bound_kib(928L * 1024)) << "peak " << m.peak_kib / 1024 << " MiB";
+}
+
+}  // namespace
+
+}  // namespace field_joins_test
