@@ -190,6 +190,9 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     std::optional<RedrawCheck> check;
     profiler_->begin_frame();
     draw_caches(in_drawing_order(std::move(caches)));
+    // A cache draw skipped for a pipeline still compiling leaves its cache short, which the player would
+    // keep showing: the frame counts as dropped so that every cache is drawn again.
+    const bool caches_short = d.pipeline_compiler.waited.load();
     copy_out_caches(commands, active_frame_->encoder, cache_pages_->holds_pages());
     const auto frame_scope = profiler_->begin_scope(active_frame_->encoder, "Frame commands");
     draw_plan(plan, std::move(commands), texture, clear_color, check);
@@ -220,6 +223,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
         index = active_frame_->submit_to(d, submit);
     }
     if (check) finish_check(std::move(*check), index);
+    if (caches_short) dropped_frame_ = true;
     settle_stale_cleared(submitted);
     end_frame_upkeep();
     check_budget();

@@ -1,13 +1,15 @@
-// The demo movie drawn into a movie view on lavapipe, with no window: by the
-// hybrid renderer (its CPU picture shown through the view's presenter) and by
-// the all-GPU path ("PENNON_RENDERER=gpu", straight into the view), each read
-// back against the headless harness's CPU frames. As in the harness's GPU
-// comparison, pixels whose neighbours are all alike in the CPU picture agree
-// within 2 per channel; anti-aliased edges may differ.
+// Movies drawn into a movie view on lavapipe, with no window: the demo by the
+// hybrid renderer (its CPU picture shown through the view's presenter), the
+// demo and a cached and a filtered clip by the all-GPU path
+// ("PENNON_RENDERER=gpu", straight into the view), each read back against the
+// headless harness's CPU frames. As in the harness's GPU comparison, pixels
+// whose neighbours are all alike in the CPU picture agree within 2 per
+// channel; anti-aliased edges may differ.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
@@ -20,6 +22,7 @@
 #include "desktop/player/executor.hpp"
 #include "desktop/player/window_hybrid.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/gpu_jobs.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 
 namespace pennon_gui::movie_renderers_test {
@@ -33,26 +36,25 @@ struct HarnessFrames {
     std::uint32_t width = 0, height = 0;
 };
 
-// The harness's CPU pictures of the demo's first frames.
-const HarnessFrames& harness_frames() {
-    static const HarnessFrames made = [] {
-        HarnessFrames out;
-        char tmpl[] = "/tmp/pennon-demo-frames-XXXXXX";
-        const fs::path dir = ::mkdtemp(tmpl);
-        const std::string cmd =
-            std::string(HARNESS_EXE) + " '" + DEMO_MOVIE + "' 4 '" + dir.string() + "' --renderer cpu >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) == 0) {
-            for (int i = 1; i <= 4; ++i) {
-                char name[32];
-                std::snprintf(name, sizeof name, "frame_%04d.png", i);
-                if (auto png = pennon_loading::testing::read_png(dir / name, out.width, out.height))
-                    out.frames.push_back(std::move(*png));
-            }
+// The harness's CPU pictures of a movie's first frames, made once per movie.
+const HarnessFrames& harness_frames(const std::string& movie) {
+    static std::map<std::string, HarnessFrames> made;
+    if (auto found = made.find(movie); found != made.end()) return found->second;
+    HarnessFrames& out = made[movie];
+    char tmpl[] = "/tmp/pennon-view-frames-XXXXXX";
+    const fs::path dir = ::mkdtemp(tmpl);
+    const std::string cmd =
+        std::string(HARNESS_EXE) + " '" + movie + "' 4 '" + dir.string() + "' --renderer cpu >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+        for (int i = 1; i <= 4; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%04d.png", i);
+            if (auto png = pennon_loading::testing::read_png(dir / name, out.width, out.height))
+                out.frames.push_back(std::move(*png));
         }
-        fs::remove_all(dir);
-        return out;
-    }();
-    return made;
+    }
+    fs::remove_all(dir);
+    return out;
 }
 
 struct Compared {
@@ -84,7 +86,9 @@ Compared compare_with(const Picture& cpu, const Picture& drawn, std::uint32_t w,
     return out;
 }
 
+// A movie in a view: the demo unless a test names another.
 struct DemoInAView : ::testing::Test {
+    std::string movie = DEMO_MOVIE;
     testing::Gpu gpu;
     std::shared_ptr<pennon_render_gpu::Descriptors> descriptors;
     std::shared_ptr<MovieViewRenderer> view_renderer;
@@ -93,7 +97,7 @@ struct DemoInAView : ::testing::Test {
     std::uint32_t w = 0, h = 0;
 
     void SetUp() override {
-        const auto& frames = harness_frames();
+        const auto& frames = harness_frames(movie);
         ASSERT_FALSE(frames.frames.empty()) << "the harness drew no frames";
         w = frames.width;
         h = frames.height;
@@ -114,7 +118,7 @@ struct DemoInAView : ::testing::Test {
     std::unique_ptr<pennon_player::ActivePlayer> play(pennon_player::RendererMaker maker) {
         pennon_player::PlayerArgs args{{},
                                        pennon_desktop::EventLoopProxy(queue),
-                                       {*pennon_url::Url::parse("file://" + std::string(DEMO_MOVIE)), std::nullopt},
+                                       {*pennon_url::Url::parse("file://" + movie), std::nullopt},
                                        nullptr,
                                        tasks,
                                        pennon_player::Role::Main,
@@ -135,7 +139,7 @@ struct DemoInAView : ::testing::Test {
     // The closest of the harness's frames to the picture.
     Compared closest(const Picture& drawn) {
         Compared best{SIZE_MAX, SIZE_MAX};
-        for (const auto& f : harness_frames().frames) {
+        for (const auto& f : harness_frames(movie).frames) {
             const auto c = compare_with(f, drawn, w, h);
             if (c.flat_off + c.edges_off < best.flat_off + best.edges_off) best = c;
         }
@@ -193,6 +197,41 @@ TEST_F(DemoInAView, TheAllGpuPathDrawsTheFrameStraightIntoTheView) {
     std::printf("flat off %zu, edges off %zu of %u pixels\n", c.flat_off, c.edges_off, w * h);
     EXPECT_EQ(c.flat_off, 0u);
     // Anti-aliased edges: each renderer's own, a small share of the picture.
+    EXPECT_LT(c.edges_off, std::size_t{w} * h / 50);
+}
+
+// A clip cached as a bitmap and one under a glow, still.
+struct CachedAndFilteredInAView : DemoInAView {
+    CachedAndFilteredInAView() { movie = std::string(GUI_FIXTURES) + "/cached_filtered.swf"; }
+};
+
+TEST_F(CachedAndFilteredInAView, TheAllGpuPathDrawsThemOnceItsPipelinesAreMade) {
+    // As on the desktop: draws whose pipelines are still being made wait, the first frame's cache draws among them.
+    descriptors->background_pipelines = true;
+    std::shared_ptr<MovieViewSource> source;
+    auto p = play([&](const pennon_player::RendererSetup& setup) {
+        source = std::make_shared<MovieViewSource>(view(), [this](std::uint32_t vw, std::uint32_t vh) {
+            return MovieView::new_(view_renderer, gpu.device, vw, vh);
+        });
+        auto made = pennon_player::make_all_gpu_renderer(setup, descriptors, pennon_render_gpu::ViewTarget(source));
+        EXPECT_TRUE(made);
+        return std::move(*made);
+    });
+    ASSERT_TRUE(source);
+    // The next frames, each once the pipelines asked for so far are made: nothing moves, so only
+    // caches the renderer said it left short are drawn again.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(pennon_render_gpu::gpu_jobs::wait(std::chrono::seconds(60)).second, 0u);
+        auto lock = p->lock();
+        p->player().tick(1000.0 / 30.0);
+        p->player().render_at(0);
+    }
+    descriptors->device.poll(true);
+    const auto drawn = testing::read_texture(gpu, source->view().texture());
+    ASSERT_EQ(drawn.size(), std::size_t{w} * h * 4);
+    const auto c = closest(drawn);
+    std::printf("flat off %zu, edges off %zu of %u pixels\n", c.flat_off, c.edges_off, w * h);
+    EXPECT_EQ(c.flat_off, 0u);
     EXPECT_LT(c.edges_off, std::size_t{w} * h / 50);
 }
 

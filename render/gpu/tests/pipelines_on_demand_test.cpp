@@ -149,5 +149,42 @@ TEST(OnDemandFrames, AFrameSkippingADrawIsFollowedByAWholeOne) {
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+TEST(OnDemandFrames, ACacheDrawThatWaitedDropsTheFrameSoItsCachesAreDrawnAgain) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    d->background_pipelines = true;
+    auto made = GpuRenderBackend<PictureTarget>::create(d, PictureTarget(32, 32, TextureFormat::Rgba8Unorm),
+                                                        testing::fake_env({}));
+    ASSERT_TRUE(made);
+    auto& b = **made;
+    b.submit_frame({0, 0, 0, 255}, {}, {});
+    ASSERT_FALSE(b.take_dropped_frame());
+    auto texture = b.create_empty_texture(16, 16);
+    ASSERT_TRUE(texture);
+    auto cache_of_a_square = [&] {
+        pennon_render::CommandList drawn;
+        pennon_render::Matrix square;
+        square.a = square.d = 8;
+        drawn.draw_rect(swf::Color{255, 0, 0, 255}, square);
+        std::vector<pennon_render::BitmapCacheEntry> caches(1);
+        caches[0].handle = *texture;
+        caches[0].commands = std::move(drawn);
+        caches[0].clear = {0, 0, 0, 0};
+        return caches;
+    };
+    const std::uint32_t samples = b.cache_drawing()->samples;
+    d->pipeline_compiler.hold_for_test(true);
+    const bool was_compiled = pipelines_for(*d, samples, TextureFormat::Rgba8Unorm)->color->compiled(std::nullopt);
+    b.submit_frame({0, 0, 0, 255}, {}, cache_of_a_square());
+    // The cache's rectangle waited for its pipeline: the cache is short, so the player is told to draw it again.
+    ASSERT_FALSE(was_compiled);
+    EXPECT_TRUE(b.take_dropped_frame());
+    d->pipeline_compiler.hold_for_test(false);
+    ASSERT_EQ(gpu_jobs::wait(60s).second, 0u);
+    b.submit_frame({0, 0, 0, 255}, {}, cache_of_a_square());
+    EXPECT_FALSE(b.take_dropped_frame());
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_render_gpu::pipelines_on_demand_test
