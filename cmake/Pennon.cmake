@@ -58,8 +58,12 @@ endif()
 # the D-Bus library starts a bus by forking the player, whose threads are
 # loading the graphics drivers meanwhile, and under the address sanitizer that
 # child can wait forever on an allocator lock held by a thread it did not keep.
+# The players of these tests start in fresh homes, where the software GPU
+# driver would compile its shaders again at every start (a fifth of a start's
+# time): they share one driver cache in the build tree, as a desktop's players do.
 function(pennon_xvfb_run var screen)
-  set(${var} xvfb-run -a -s "-screen 0 ${screen} -noreset" dbus-run-session -- PARENT_SCOPE)
+  set(${var} env MESA_SHADER_CACHE_DIR=${PROJECT_BINARY_DIR}/mesa_shader_cache
+      xvfb-run -a -s "-screen 0 ${screen} -noreset" dbus-run-session -- PARENT_SCOPE)
 endfunction()
 
 # Coverage and comparison hooks for the fuzz driver. Added here rather than in

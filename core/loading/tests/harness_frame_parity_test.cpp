@@ -704,7 +704,18 @@ struct FrameVerdict {
 // edge inside a translucent paint is one too).
 FrameVerdict compare_frames(const Bytes& g, const Bytes& c, std::uint32_t w, std::uint32_t h) {
     FrameVerdict v;
-    auto at = [&](const Bytes& p, std::uint32_t x, std::uint32_t y, int k) {
+    if (g.size() != std::size_t{w} * h * 4 || c.size() != g.size()) {
+        // Not both w x h pictures: as far apart as pictures go.
+        v.mean = v.worst_block = 255;
+        v.worst_flat = 255;
+        return v;
+    }
+    // Read through plain pointers: in the unoptimised test code each checked
+    // element access was a call, most of the parity tests' own time.
+    const std::uint8_t* const gpu = g.data();
+    const std::uint8_t* const cpu = c.data();
+    const std::uint8_t* const both[2] = {cpu, gpu};
+    auto at = [w](const std::uint8_t* p, std::uint32_t x, std::uint32_t y, int k) {
         return int{p[(std::size_t{y} * w + x) * 4 + k]};
     };
     double sum = 0;
@@ -718,15 +729,15 @@ FrameVerdict compare_frames(const Bytes& g, const Bytes& c, std::uint32_t w, std
                     const std::int64_t nx = std::int64_t{x} + dx, ny = std::int64_t{y} + dy;
                     if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
                     for (int k = 0; k < 4; ++k)
-                        for (const Bytes* p : {&c, &g})
-                            if (std::abs(at(*p, static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny), k) -
-                                         at(*p, x, y, k)) > 16)
+                        for (const std::uint8_t* p : both)
+                            if (std::abs(at(p, static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny), k) -
+                                         at(p, x, y, k)) > 16)
                                 edge = true;
                 }
             int largest = 0;
             double pixel = 0;
             for (int k = 0; k < 4; ++k) {
-                const int d = std::abs(at(g, x, y, k) - at(c, x, y, k));
+                const int d = std::abs(at(gpu, x, y, k) - at(cpu, x, y, k));
                 largest = std::max(largest, d);
                 pixel += d;
             }

@@ -174,12 +174,17 @@ TEST(CacheDifferential, RandomTreesDrawTheSameWithCachesOnAndOff) {
         std::size_t worst_edges = 0;
         for (int f = 0; f < kFrames; ++f) {
             const auto a = cached.next(), b = direct.next();
+            ASSERT_EQ(a.size(), std::size_t{W} * H);
+            ASSERT_EQ(b.size(), a.size());
+            // Read through plain pointers: each checked access is a call in the unoptimised test code.
+            const std::uint32_t* const pa = a.data();
+            const std::uint32_t* const pb = b.data();
             int interior = 0;
             std::size_t edges = 0;
             // The outer ring is left out: what lies beyond the picture is not known to the neighbourhood.
             for (std::uint32_t y = 1; y + 1 < H; ++y)
                 for (std::uint32_t x = 1; x + 1 < W; ++x) {
-                    const std::uint32_t v = b[y * W + x];
+                    const std::uint32_t v = pb[y * W + x];
                     // Interior: flat two pixels around (a kept cache may sit up to 0.75 px off).
                     bool flat = true;
                     int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
@@ -190,7 +195,7 @@ TEST(CacheDifferential, RandomTreesDrawTheSameWithCachesOnAndOff) {
                                 flat = false;
                                 continue;
                             }
-                            const std::uint32_t n = b[ny * W + nx];
+                            const std::uint32_t n = pb[ny * W + nx];
                             flat = flat && n == v;
                             if (std::abs(dx) > 1 || std::abs(dy) > 1) continue;
                             for (int k = 0; k < 3; ++k) {
@@ -198,7 +203,7 @@ TEST(CacheDifferential, RandomTreesDrawTheSameWithCachesOnAndOff) {
                                 hi[k] = std::max(hi[k], int((n >> (8 * k)) & 255));
                             }
                         }
-                    const std::uint32_t c = a[y * W + x];
+                    const std::uint32_t c = pa[y * W + x];
                     for (int k = 0; k < 3; ++k) {
                         const int ch = int((c >> (8 * k)) & 255);
                         if (flat) {

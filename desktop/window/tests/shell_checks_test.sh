@@ -88,7 +88,7 @@ shows_a_frame() {
 # OCR of a picture, scaled up for tesseract.
 read_text() {
     convert "$1" -colorspace Gray -resize 400% "$work/ocr.png"
-    tesseract "$work/ocr.png" - ${2:+-l "$2"} 2>/dev/null | tr '\n' ' '
+    OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" - ${2:+-l "$2"} 2>/dev/null | tr '\n' ' '
 }
 # OCR of a region of the screen (geometry WxH+X+Y).
 ocr() {
@@ -166,7 +166,7 @@ tabs
 for word in Game Chat List; do [[ "$text" == *"$word"* ]] || fail "the tab bar reads \"$text\", no $word"; done
 shows_a_frame $((BAR + 24))
 # The second tab: the companion's picture, not the demo's.
-tesseract "$work/ocr.png" - tsv 2>/dev/null >"$work/words.tsv"
+OMP_THREAD_LIMIT=1 tesseract "$work/ocr.png" - tsv 2>/dev/null >"$work/words.tsv"
 chat_x="$(awk -F'\t' '$12 == "Chat" {print int(($7 + $9 / 2) / 4); exit}' "$work/words.tsv")"
 [[ -n "$chat_x" ]] || fail "no place of the Chat tab"
 xdotool mousemove --window "$window" "$chat_x" $((BAR + 12)) click 1

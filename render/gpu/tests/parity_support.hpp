@@ -156,9 +156,11 @@ inline CommandList commands_of(const Picture& picture, Kit& kit) {
 }
 
 // Pixels some draw covers only partly on any of `kits`' renderers, grown by one
-// pixel. Draws whose boxes keep apart are drawn together.
-inline std::vector<bool> edge_pixels(const Picture& picture, std::initializer_list<Kit*> kits, std::uint32_t w,
-                                     std::uint32_t h) {
+// pixel (1 in the mask). Draws whose boxes keep apart are drawn together. The
+// pixel loops read through plain pointers: test code is built without inlining,
+// where each element access was a call (a quarter of the 1080p test's time).
+inline std::vector<std::uint8_t> edge_pixels(const Picture& picture, std::initializer_list<Kit*> kits, std::uint32_t w,
+                                             std::uint32_t h) {
     std::vector<std::vector<std::size_t>> layers;
     std::vector<std::vector<std::array<double, 4>>> boxes;
     for (std::size_t i = 0; i < picture.pieces.size(); ++i) {
@@ -184,23 +186,27 @@ inline std::vector<bool> edge_pixels(const Picture& picture, std::initializer_li
         }
         layers[at].push_back(i);
     }
-    std::vector<bool> partial(std::size_t{w} * h, false);
+    const std::size_t count = std::size_t{w} * h;
+    std::vector<std::uint8_t> partial(count, 0);
+    std::uint8_t* const part = partial.data();
     for (Kit* kit : kits)
         for (const auto& layer : layers) {
             CommandList l;
             for (std::size_t i : layer) picture.pieces[i].add(*kit, l, true);
             const auto px = draw(kit->backend, std::move(l), w, h);
-            if (px.size() != partial.size() * 4) continue;
-            for (std::size_t p = 0; p < partial.size(); ++p)
-                if (px[p * 4 + 3] != 0 && px[p * 4 + 3] != 255) partial[p] = true;
+            if (px.size() != count * 4) continue;
+            const std::uint8_t* const rgba = px.data();
+            for (std::size_t p = 0; p < count; ++p)
+                if (rgba[p * 4 + 3] != 0 && rgba[p * 4 + 3] != 255) part[p] = 1;
         }
-    std::vector<bool> grown(partial.size(), false);
+    std::vector<std::uint8_t> grown(count, 0);
+    std::uint8_t* const out = grown.data();
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
-            if (!partial[std::size_t{y} * w + x]) continue;
+            if (!part[std::size_t{y} * w + x]) continue;
             for (std::uint32_t yy = y ? y - 1 : 0; yy <= std::min(y + 1, h - 1); ++yy)
                 for (std::uint32_t xx = x ? x - 1 : 0; xx <= std::min(x + 1, w - 1); ++xx)
-                    grown[std::size_t{yy} * w + xx] = true;
+                    out[std::size_t{yy} * w + xx] = 1;
         }
     return grown;
 }
@@ -220,9 +226,13 @@ struct Verdict {
     }
 };
 
-inline Verdict compare(const std::vector<std::uint8_t>& gpu, const std::vector<std::uint8_t>& cpu,
-                       const std::vector<bool>& edges, std::uint32_t w, std::uint32_t h) {
+// `gpu_pixels` and `cpu_pixels` hold w x h RGBA pixels, `edge_mask` w x h flags (edge_pixels).
+inline Verdict compare(const std::vector<std::uint8_t>& gpu_pixels, const std::vector<std::uint8_t>& cpu_pixels,
+                       const std::vector<std::uint8_t>& edge_mask, std::uint32_t w, std::uint32_t h) {
     Verdict v;
+    const std::uint8_t* const gpu = gpu_pixels.data();
+    const std::uint8_t* const cpu = cpu_pixels.data();
+    const std::uint8_t* const edges = edge_mask.data();
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
             const std::size_t p = std::size_t{y} * w + x;
@@ -245,7 +255,7 @@ inline Verdict compare(const std::vector<std::uint8_t>& gpu, const std::vector<s
             for (std::uint32_t y = by; y < std::min(by + 16, h); ++y)
                 for (std::uint32_t x = bx; x < std::min(bx + 16, w); ++x) {
                     const std::size_t p = std::size_t{y} * w + x;
-                    edged = edged || edges[p];
+                    edged = edged || edges[p] != 0;
                     ++n;
                     for (std::size_t k = 0; k < 4; ++k) sum[k] += int{gpu[p * 4 + k]} - int{cpu[p * 4 + k]};
                 }

@@ -65,9 +65,11 @@ struct Histogram {
 };
 
 // Pixels where a picture is flat over the 3 x 3 square around them (no channel
-// varies by more than 2).
-std::vector<bool> flat_pixels(const std::vector<std::uint8_t>& px, std::uint32_t w, std::uint32_t h) {
-    std::vector<bool> flat(std::size_t{w} * h, false);
+// varies by more than 2), 1 in the mask. Read through plain pointers: each
+// checked access is a call in the unoptimised test code.
+std::vector<std::uint8_t> flat_pixels(const std::vector<std::uint8_t>& pixels, std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> flat(std::size_t{w} * h, 0);
+    const std::uint8_t* const px = pixels.data();
     for (std::uint32_t y = 1; y + 1 < h; ++y)
         for (std::uint32_t x = 1; x + 1 < w; ++x) {
             bool ok = true;
@@ -81,7 +83,7 @@ std::vector<bool> flat_pixels(const std::vector<std::uint8_t>& px, std::uint32_t
                     }
                 ok = hi - lo <= 2;
             }
-            flat[std::size_t{y} * w + x] = ok;
+            flat[std::size_t{y} * w + x] = ok ? 1 : 0;
         }
     return flat;
 }
@@ -91,11 +93,13 @@ template <class Pick>
 Histogram compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, Pick pick) {
     Histogram h;
     std::uint64_t sum = 0, channels = 0;
+    const std::uint8_t* const pa = a.data();
+    const std::uint8_t* const pb = b.data();
     for (std::size_t i = 0; i < a.size(); i += 4) {
         if (!pick(i / 4)) continue;
         int pixel = 0;
         for (std::size_t k = 0; k < 4; ++k) {
-            const int diff = std::abs(int{a[i + k]} - int{b[i + k]});
+            const int diff = std::abs(int{pa[i + k]} - int{pb[i + k]});
             sum += diff;
             ++channels;
             pixel = std::max(pixel, diff);

@@ -47,33 +47,42 @@ std::vector<std::uint32_t> rgb_of(const Picture& p) {
 
 // The 5 x 5 squares around each pixel are met a row of 5 at a time: a pixel
 // is near an edge when a row of its square holds a step, and in a solid area
-// when every row of its square is one colour, its own.
+// when every row of its square is one colour, its own. The masks are bytes
+// written through plain pointers: in the unoptimised test code each access
+// to a std::vector<bool> bit was a few calls, most of the pictures tests' time.
 Regions regions_of(const Picture& ref) {
     const int w = static_cast<int>(ref.width), h = static_cast<int>(ref.height);
     const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
-    std::vector<bool> step(static_cast<std::size_t>(w) * h, false);
+    const std::size_t count = static_cast<std::size_t>(w) * h;
+    std::vector<std::uint8_t> step_mask(count, 0);
+    std::uint8_t* const step = step_mask.data();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (x + 1 < w && difference(ref, x, y, ref, x + 1, y) > 24) step[at(x, y)] = step[at(x + 1, y)] = true;
-            if (y + 1 < h && difference(ref, x, y, ref, x, y + 1) > 24) step[at(x, y)] = step[at(x, y + 1)] = true;
+            if (x + 1 < w && difference(ref, x, y, ref, x + 1, y) > 24) step[at(x, y)] = step[at(x + 1, y)] = 1;
+            if (y + 1 < h && difference(ref, x, y, ref, x, y + 1) > 24) step[at(x, y)] = step[at(x, y + 1)] = 1;
         }
     }
-    const std::vector<std::uint32_t> rgb = rgb_of(ref);
+    const std::vector<std::uint32_t> rgb_words = rgb_of(ref);
+    const std::uint32_t* const rgb = rgb_words.data();
     // Per pixel, over the row of 5 centred on it (cut at the picture's sides):
     // whether it holds a step, and whether it is all the pixel's colour.
-    std::vector<bool> row_step(step.size(), false), row_one(step.size(), true);
+    std::vector<std::uint8_t> row_step_mask(count, 0), row_one_mask(count, 1);
+    std::uint8_t* const row_step = row_step_mask.data();
+    std::uint8_t* const row_one = row_one_mask.data();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int nx = std::max(x - 2, 0); nx <= std::min(x + 2, w - 1); ++nx) {
-                if (step[at(nx, y)]) row_step[at(x, y)] = true;
-                if (rgb[at(nx, y)] != rgb[at(x, y)]) row_one[at(x, y)] = false;
+                if (step[at(nx, y)]) row_step[at(x, y)] = 1;
+                if (rgb[at(nx, y)] != rgb[at(x, y)]) row_one[at(x, y)] = 0;
             }
-    Regions r{std::vector<bool>(step.size(), false), std::vector<bool>(step.size(), true)};
+    Regions r{std::vector<std::uint8_t>(count, 0), std::vector<std::uint8_t>(count, 1)};
+    std::uint8_t* const edge = r.edge.data();
+    std::uint8_t* const solid = r.solid.data();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int ny = std::max(y - 2, 0); ny <= std::min(y + 2, h - 1); ++ny) {
-                if (row_step[at(x, ny)]) r.edge[at(x, y)] = true;
-                if (!row_one[at(x, ny)] || rgb[at(x, ny)] != rgb[at(x, y)]) r.solid[at(x, y)] = false;
+                if (row_step[at(x, ny)]) edge[at(x, y)] = 1;
+                if (!row_one[at(x, ny)] || rgb[at(x, ny)] != rgb[at(x, y)]) solid[at(x, y)] = 0;
             }
     return r;
 }
@@ -85,14 +94,15 @@ std::string judge(const Picture& got, const Picture& ref, const Regions& regions
     double sum = 0;
     int solid_misses = 0, worst = 0;
     std::string first_solid, worst_at;
+    const std::uint8_t* const solid = regions.solid.data();
+    const std::uint8_t* const edge = regions.edge.data();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             for (int c = 0; c < 3; ++c) sum += std::abs(channel(got, x, y, c) - channel(ref, x, y, c));
             const std::size_t i = static_cast<std::size_t>(y) * w + x;
             const int d = difference(got, x, y, ref, x, y);
-            if (regions.solid[i] && d != 0 && solid_misses++ == 0)
-                first_solid = fmt::format("({}, {}) off by {}", x, y, d);
-            if (!regions.edge[i] && d > worst) {
+            if (solid[i] && d != 0 && solid_misses++ == 0) first_solid = fmt::format("({}, {}) off by {}", x, y, d);
+            if (!edge[i] && d > worst) {
                 worst = d;
                 worst_at = fmt::format("({}, {})", x, y);
             }

@@ -17,12 +17,12 @@ struct Picture {
 
 Picture read_picture(const std::filesystem::path& path);
 
-// What the reference picture says of each pixel: near an edge (a step of
-// more than 24 within two pixels), or inside a solid area (one colour over
-// 5 x 5).
+// What the reference picture says of each pixel (1 or 0): near an edge (a
+// step of more than 24 within two pixels), or inside a solid area (one colour
+// over 5 x 5).
 struct Regions {
-    std::vector<bool> edge;
-    std::vector<bool> solid;
+    std::vector<std::uint8_t> edge;
+    std::vector<std::uint8_t> solid;
 };
 Regions regions_of(const Picture& reference);
 
