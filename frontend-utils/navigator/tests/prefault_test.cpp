@@ -59,7 +59,7 @@ TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
     const Case cases[] = {{1, prefault_window}, {2, prefault_window / 2}, {20, 4 * MiB}};
     constexpr std::uint64_t capacity = 64 * MiB;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rooms << " rooms at once");
+        SCOPED_TRACE(::testing::Message() << c.rooms << " rooms at once");
         std::vector<std::unique_ptr<Mapping>> maps;
         std::vector<std::unique_ptr<RoomPrefault>> rooms;
         for (int i = 0; i < c.rooms; ++i) {
@@ -70,7 +70,7 @@ TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
         for (int i = 0; i < c.rooms; ++i) rooms[i]->room(maps[i]->data(), capacity, 0);
         // The bytes come: a megabyte, then most of the room, then all of it.
         for (const std::uint64_t filled : {0 * MiB, 1 * MiB, 40 * MiB, capacity}) {
-            SCOPED_TRACE(testing::Message() << filled / MiB << " MiB filled");
+            SCOPED_TRACE(::testing::Message() << filled / MiB << " MiB filled");
             for (auto& r : rooms) r->filled(filled);
             fetch::wait_prefaulted();
             const std::uint64_t ready = std::min(capacity, filled + c.ahead);

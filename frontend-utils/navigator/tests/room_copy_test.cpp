@@ -39,7 +39,7 @@ TEST(StreamCopy, CopiesExactlyItsBytesAtEveryAlignment) {
                           {4096, 0, 0}, {4097, 1, 2}, {65536, 9, 17}, {100003, 31, 47}, {1 << 20, 0, 3}};
     const auto source = pattern((1 << 20) + 64);
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << " from +" << c.from_offset << " to +" << c.to_offset);
+        SCOPED_TRACE(::testing::Message() << "size " << c.size << " from +" << c.from_offset << " to +" << c.to_offset);
         constexpr std::size_t guard = 128;
         std::vector<std::uint8_t> target(c.to_offset + c.size + 2 * guard, 0xA5);
         stream_copy(target.data() + guard + c.to_offset, source.data() + c.from_offset, c.size);
@@ -54,7 +54,7 @@ TEST(StreamCopy, CopiesExactlyItsBytesAtEveryAlignment) {
 TEST(AppendToRoom, ARoomHoldsItsPiecesInOrder) {
     // A small room is copied into, a large one streamed into.
     for (const std::size_t capacity : {std::size_t{5000}, streamed_room, streamed_room * 3 + 17}) {
-        SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+        SCOPED_TRACE(::testing::Message() << "capacity " << capacity);
         auto room = pennon_memory::alloc_admission::alloc_bytes(capacity);
         ASSERT_TRUE(room);
         const auto source = pattern(capacity);

@@ -168,9 +168,10 @@ void GpuCommandHandler::draw_gathered(GatheredMask mask) {
     const std::uint32_t lw = rect->x_max - rect->x_min, lh = rect->y_max - rect->y_min;
     DrawCommand draw;
     draw.kind = DrawKind::AlphaMask;
-    const Record record = standard_record(static_cast<float>(lw), 0, 0, static_cast<float>(lh),
-                                          (double{setup_.origin_x} + rect->x_min) * swf::Twips::kTwipsPerPixel,
-                                          (double{setup_.origin_y} + rect->y_min) * swf::Twips::kTwipsPerPixel, 0);
+    const Record record =
+        standard_record(static_cast<float>(lw), 0, 0, static_cast<float>(lh),
+                        (static_cast<double>(setup_.origin_x) + rect->x_min) * swf::Twips::kTwipsPerPixel,
+                        (static_cast<double>(setup_.origin_y) + rect->y_min) * swf::Twips::kTwipsPerPixel, 0);
     draw.binds = layers_->mask_binds(drawn, alpha);
     draw.texture = std::move(drawn);
     draw.second = std::move(alpha);
