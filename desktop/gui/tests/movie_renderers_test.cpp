@@ -135,6 +135,17 @@ struct DemoInAView : ::testing::Test {
         p->player().render_at(0);
         return p;
     }
+    // Played by the all-GPU renderer drawing into a view of its own, kept in source.
+    std::unique_ptr<pennon_player::ActivePlayer> play_all_gpu(std::shared_ptr<MovieViewSource>& source) {
+        return play([&](const pennon_player::RendererSetup& setup) {
+            source = std::make_shared<MovieViewSource>(view(), [this](std::uint32_t vw, std::uint32_t vh) {
+                return MovieView::new_(view_renderer, gpu.device, vw, vh);
+            });
+            auto made = pennon_player::make_all_gpu_renderer(setup, descriptors, pennon_render_gpu::ViewTarget(source));
+            EXPECT_TRUE(made);
+            return std::move(*made);
+        });
+    }
 
     // The closest of the harness's frames to the picture.
     Compared closest(const Picture& drawn) {
@@ -179,14 +190,7 @@ TEST_F(DemoInAView, TheHybridShowsTheCpuFrameInTheView) {
 
 TEST_F(DemoInAView, TheAllGpuPathDrawsTheFrameStraightIntoTheView) {
     std::shared_ptr<MovieViewSource> source;
-    auto p = play([&](const pennon_player::RendererSetup& setup) {
-        source = std::make_shared<MovieViewSource>(view(), [this](std::uint32_t vw, std::uint32_t vh) {
-            return MovieView::new_(view_renderer, gpu.device, vw, vh);
-        });
-        auto made = pennon_player::make_all_gpu_renderer(setup, descriptors, pennon_render_gpu::ViewTarget(source));
-        EXPECT_TRUE(made);
-        return std::move(*made);
-    });
+    auto p = play_all_gpu(source);
     ASSERT_TRUE(source);
     EXPECT_EQ(p->cpu_renderer(), nullptr);
     EXPECT_EQ(p->player().renderer().name(), "webgpu");
@@ -209,14 +213,7 @@ TEST_F(CachedAndFilteredInAView, TheAllGpuPathDrawsThemOnceItsPipelinesAreMade) 
     // As on the desktop: draws whose pipelines are still being made wait, the first frame's cache draws among them.
     descriptors->background_pipelines = true;
     std::shared_ptr<MovieViewSource> source;
-    auto p = play([&](const pennon_player::RendererSetup& setup) {
-        source = std::make_shared<MovieViewSource>(view(), [this](std::uint32_t vw, std::uint32_t vh) {
-            return MovieView::new_(view_renderer, gpu.device, vw, vh);
-        });
-        auto made = pennon_player::make_all_gpu_renderer(setup, descriptors, pennon_render_gpu::ViewTarget(source));
-        EXPECT_TRUE(made);
-        return std::move(*made);
-    });
+    auto p = play_all_gpu(source);
     ASSERT_TRUE(source);
     // The next frames, each once the pipelines asked for so far are made: nothing moves, so only
     // caches the renderer said it left short are drawn again.

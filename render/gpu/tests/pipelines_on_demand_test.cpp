@@ -122,15 +122,24 @@ TEST_F(OnDemand, JobsQueuedAtExitDoNothingAndCountAsFinished) {
     gpu_jobs::ENDING.store(false);
 }
 
-TEST(OnDemandFrames, AFrameSkippingADrawIsFollowedByAWholeOne) {
-    auto d = testing::open_descriptors();
+// A 32x32 picture whose pipelines are made in the background, as on the desktop;
+// its first, empty frame submitted.
+void open_background_backend(std::shared_ptr<Descriptors>& d, std::unique_ptr<GpuRenderBackend<PictureTarget>>& b) {
+    d = testing::open_descriptors();
     ASSERT_TRUE(d);
     d->background_pipelines = true;
     auto made = GpuRenderBackend<PictureTarget>::create(d, PictureTarget(32, 32, TextureFormat::Rgba8Unorm),
                                                         testing::fake_env({}));
     ASSERT_TRUE(made);
-    auto& b = **made;
-    b.submit_frame({0, 0, 0, 255}, {}, {});
+    b = std::move(*made);
+    b->submit_frame({0, 0, 0, 255}, {}, {});
+}
+
+TEST(OnDemandFrames, AFrameSkippingADrawIsFollowedByAWholeOne) {
+    std::shared_ptr<Descriptors> d;
+    std::unique_ptr<GpuRenderBackend<PictureTarget>> backend;
+    ASSERT_NO_FATAL_FAILURE(open_background_backend(d, backend));
+    auto& b = *backend;
     ASSERT_FALSE(b.draw_whole());
     pennon_render::CommandList frame;
     pennon_render::Matrix square;
@@ -150,14 +159,10 @@ TEST(OnDemandFrames, AFrameSkippingADrawIsFollowedByAWholeOne) {
 }
 
 TEST(OnDemandFrames, ACacheDrawThatWaitedDropsTheFrameSoItsCachesAreDrawnAgain) {
-    auto d = testing::open_descriptors();
-    ASSERT_TRUE(d);
-    d->background_pipelines = true;
-    auto made = GpuRenderBackend<PictureTarget>::create(d, PictureTarget(32, 32, TextureFormat::Rgba8Unorm),
-                                                        testing::fake_env({}));
-    ASSERT_TRUE(made);
-    auto& b = **made;
-    b.submit_frame({0, 0, 0, 255}, {}, {});
+    std::shared_ptr<Descriptors> d;
+    std::unique_ptr<GpuRenderBackend<PictureTarget>> backend;
+    ASSERT_NO_FATAL_FAILURE(open_background_backend(d, backend));
+    auto& b = *backend;
     ASSERT_FALSE(b.take_dropped_frame());
     auto texture = b.create_empty_texture(16, 16);
     ASSERT_TRUE(texture);
