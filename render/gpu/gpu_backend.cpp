@@ -278,13 +278,19 @@ std::unique_ptr<GlyphAtlas> GpuRenderBackend<T>::make_glyph_atlas() {
                                          CountedMemory(descriptors_->memory, clear.size(), MemoryKind::Bitmaps),
                                          descriptors_->lost, std::pair{w, h}, Written::Freely, false);
     };
-    hooks.write = [this](const BitmapHandle& page, PixelRegion r, std::span<const std::uint8_t> rows,
-                         std::uint32_t stride) {
+    hooks.write = [this](const BitmapHandle& page, std::span<const PixelRegion> regions, PixelRegion area,
+                         std::span<const std::uint8_t> rows, std::uint32_t stride) {
         auto* texture = gpu_texture_of(page.get());
         if (!texture || texture->needs_remaking()) return;
         ++texture->version;
-        descriptors_->queue.write_texture({texture->texture, 0, {r.x_min, r.y_min, 0}}, rows, {0, stride, std::nullopt},
-                                          {r.width(), r.height(), 1});
+        std::vector<wgpu::Queue::TextureRegion> copies;
+        copies.reserve(regions.size());
+        for (const PixelRegion& r : regions)
+            copies.push_back(
+                {{r.x_min, r.y_min, 0},
+                 {r.width(), r.height(), 1},
+                 (std::uint64_t{r.y_min} - area.y_min) * stride + (std::uint64_t{r.x_min} - area.x_min) * 4});
+        descriptors_->queue.write_texture_regions(texture->texture, 0, rows, stride, copies);
     };
     return std::make_unique<GlyphAtlas>(std::move(hooks), cpu_glyph_painter());
 }

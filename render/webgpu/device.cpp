@@ -1436,6 +1436,63 @@ void Queue::write_texture_with(const TexelCopyTexture& destination, Extent3d siz
     d.writes_keep.push_back(texture);
 }
 
+void Queue::write_texture_regions(const Texture& texture, std::uint32_t mip_level, std::span<const std::uint8_t> data,
+                                  std::uint32_t bytes_per_row, std::span<const TextureRegion> regions) const {
+    auto& d = *impl_;
+    const TextureFormat format = texture ? texture->desc.format : TextureFormat::Rgba8Unorm;
+    const std::uint32_t side = block_side(format);
+    std::uint64_t total = 0;
+    for (const TextureRegion& r : regions) {
+        std::string refused = texture_write_refusal({texture, mip_level, r.origin}, r.size);
+        const std::uint64_t row = row_bytes(format, r.size.width);
+        const std::uint32_t rows = r.size.height / side;
+        if (refused.empty() && rows > 1 && bytes_per_row < row) refused = "The data's rows are shorter than the write";
+        else if (refused.empty() && r.size.width && rows &&
+                 (r.offset > data.size() || std::uint64_t{bytes_per_row} * (rows - 1) + row > data.size() - r.offset))
+            refused = "The data is shorter than the write";
+        if (!refused.empty()) {
+            d.raise(ErrorKind::Validation, refused);
+            return;
+        }
+        if (r.size.width && r.size.height) total += row * rows;
+    }
+    if (total == 0 || d.lost.load()) return;
+    std::lock_guard guard(d.queue_lock);
+    auto [staging, at] = d.staging_space(total);
+    if (!staging) return;
+    // The regions' rows back to back in the staging.
+    std::vector<VkBufferImageCopy> copies;
+    copies.reserve(regions.size());
+    std::uint64_t into = at;
+    for (const TextureRegion& r : regions) {
+        if (!r.size.width || !r.size.height) continue;
+        const std::uint64_t row = row_bytes(format, r.size.width);
+        const std::uint32_t rows = r.size.height / side;
+        for (std::uint32_t y = 0; y < rows; ++y)
+            std::memcpy(staging->memory.mapped + into + y * row,
+                        data.data() + r.offset + std::uint64_t{y} * bytes_per_row, row);
+        VkBufferImageCopy& copy = copies.emplace_back();
+        copy.bufferOffset = into;
+        copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, mip_level, r.origin.z, 1};
+        copy.imageOffset = {static_cast<std::int32_t>(r.origin.x), static_cast<std::int32_t>(r.origin.y), 0};
+        copy.imageExtent = {r.size.width, r.size.height, 1};
+        into += row * rows;
+    }
+    d.begin_writes();
+    Barriers barriers;
+    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false},
+               barriers);
+    transition(
+        *texture, texture->global,
+        Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
+        barriers);
+    record_barriers(d.writes_slot.cb, barriers);
+    vkCmdCopyBufferToImage(d.writes_slot.cb, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                           static_cast<std::uint32_t>(copies.size()), copies.data());
+    d.issued.fetch_add(1, std::memory_order_relaxed);
+    d.writes_keep.push_back(texture);
+}
+
 void Queue::on_submitted_work_done(std::function<void()> callback) const {
     std::lock_guard guard(impl_->queue_lock);
     impl_->done_callbacks.push_back(std::move(callback));

@@ -693,6 +693,16 @@ public:
     // queue's lock), so that data converted on its way in is written once.
     using TextureRowsFill = std::function<void(std::span<std::uint8_t> rows, std::size_t row_bytes)>;
     void write_texture_with(const TexelCopyTexture& destination, Extent3d size, const TextureRowsFill& fill) const;
+    // Beyond the standard: several regions of one texture level written from
+    // one picture of rows of `bytes_per_row`, each from its first texel at
+    // `offset` in `data`, in one copy (so one pair of barriers, however many).
+    struct TextureRegion {
+        Origin3d origin;
+        Extent3d size;
+        std::uint64_t offset = 0;
+    };
+    void write_texture_regions(const Texture& texture, std::uint32_t mip_level, std::span<const std::uint8_t> data,
+                               std::uint32_t bytes_per_row, std::span<const TextureRegion> regions) const;
     void on_submitted_work_done(std::function<void()> callback) const;
     // Nanoseconds per timestamp tick.
     float timestamp_period() const;

@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
 namespace pennon_gui::testing {
 
@@ -25,6 +27,49 @@ std::array<int, 3> shown_pixel(SDL_Window* window, int x, int y) {
                            static_cast<int>((p & image->green_mask) >> 8), static_cast<int>(p & image->blue_mask)};
     XDestroyImage(image);
     return out;
+}
+
+std::array<int, 3> shown_pixel_past(SDL_Window* window, int x, int y, std::array<int, 3> before,
+                                    std::chrono::milliseconds most) {
+    std::array<int, 3> shown = shown_pixel(window, x, y);
+    if (shown != before) return shown;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return shown;
+    // A connection of its own, so that SDL's events stay SDL's.
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return shown;
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(display, &event_base, &error_base)) {
+        XCloseDisplay(display);
+        return shown;
+    }
+    const Damage damage = XDamageCreate(display, info.info.x11.window, XDamageReportNonEmpty);
+    XSync(display, False);
+    const auto deadline = std::chrono::steady_clock::now() + most;
+    // Drawn between the first read and the damage's making: read once more before waiting.
+    for (shown = shown_pixel(window, x, y); shown == before;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        if (XPending(display) == 0) {
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+        }
+        bool drawn = false;
+        while (XPending(display) > 0) {
+            XEvent e;
+            XNextEvent(display, &e);
+            drawn = drawn || e.type == event_base + XDamageNotify;
+        }
+        if (!drawn) continue;
+        XDamageSubtract(display, damage, 0, 0);
+        XSync(display, False);
+        shown = shown_pixel(window, x, y);
+    }
+    XDamageDestroy(display, damage);
+    XCloseDisplay(display);
+    return shown;
 }
 
 }  // namespace pennon_gui::testing

@@ -2,6 +2,7 @@
 // A window's pixel as the X server shows it. Xlib's macros (None, Bool,
 // Status) stay in shown_pixel.cpp, out of the units of the tests that read it.
 #include <array>
+#include <chrono>
 
 struct SDL_Window;
 
@@ -10,5 +11,10 @@ namespace pennon_gui::testing {
 // (r, g, b) at (x, y) of the window; {-1, -1, -1} when it is no X11 window or
 // the server gives no image.
 std::array<int, 3> shown_pixel(SDL_Window* window, int x, int y);
+// The pixel once it is no longer `before`: read again each time the server
+// reports the window drawn (its damage), for at most `most`; the last read
+// when it stays.
+std::array<int, 3> shown_pixel_past(SDL_Window* window, int x, int y, std::array<int, 3> before,
+                                    std::chrono::milliseconds most);
 
 }  // namespace pennon_gui::testing

@@ -199,6 +199,7 @@ void GlyphAtlas::paint_pending() {
         return std::tuple(a.tile.page, a.quality) < std::tuple(b.tile.page, b.quality);
     });
     std::vector<GlyphPainter::Item> items;
+    std::vector<pennon_render::PixelRegion> regions;
     for (std::size_t start = 0; start < work.size();) {
         std::size_t end = start;
         pennon_render::PixelRegion area = work[start].tile.region;
@@ -219,12 +220,11 @@ void GlyphAtlas::paint_pending() {
         const std::uint32_t w = area.width(), h = area.height();
         const auto rows = painter_->paint(items, w, h, work[start].quality);
         const auto& page = pages_[work[start].tile.page].texture;
-        if (rows && rows->size() >= std::size_t{w} * h * 4 && hooks_.write)
-            for (std::size_t i = start; i < end; ++i) {
-                const auto& r = work[i].tile.region;
-                const std::size_t from = ((std::size_t{r.y_min} - area.y_min) * w + (r.x_min - area.x_min)) * 4;
-                hooks_.write(page, r, std::span(*rows).subspan(from), w * 4);
-            }
+        if (rows && rows->size() >= std::size_t{w} * h * 4 && hooks_.write) {
+            regions.clear();
+            for (std::size_t i = start; i < end; ++i) regions.push_back(work[i].tile.region);
+            hooks_.write(page, regions, area, *rows, w * 4);
+        }
         start = end;
     }
 }
@@ -241,7 +241,8 @@ std::optional<pennon_render::BitmapHandle> GlyphAtlas::paint_picture(std::span<c
     if (!rows || rows->size() < std::size_t{width} * height * 4) return std::nullopt;
     auto picture = hooks_.make_page(width, height);
     if (!picture || !*picture) return std::nullopt;
-    hooks_.write(*picture, {0, 0, width, height}, *rows, width * 4);
+    const pennon_render::PixelRegion whole{0, 0, width, height};
+    hooks_.write(*picture, std::span(&whole, 1), whole, *rows, width * 4);
     return picture;
 }
 

@@ -83,9 +83,10 @@ public:
     struct Hooks {
         // A transparent page texture.
         std::function<std::optional<pennon_render::BitmapHandle>(std::uint32_t, std::uint32_t)> make_page;
-        // Rows of `stride` bytes into the page's region.
-        std::function<void(const pennon_render::BitmapHandle&, pennon_render::PixelRegion,
-                           std::span<const std::uint8_t>, std::uint32_t stride)>
+        // Regions of the page, each within `area`, from a picture of `area` in rows of `stride` bytes: at
+        // once, so that a frame's new tiles cost a page one upload.
+        std::function<void(const pennon_render::BitmapHandle&, std::span<const pennon_render::PixelRegion> regions,
+                           pennon_render::PixelRegion area, std::span<const std::uint8_t>, std::uint32_t stride)>
             write;
     };
 

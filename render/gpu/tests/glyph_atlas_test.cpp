@@ -88,6 +88,7 @@ Matrix at(float a, float d, std::int32_t tx, std::int32_t ty, float b = 0) {
 struct Fixture {
     std::vector<Recorder::Call> calls;
     std::vector<Write> writes;
+    int uploads = 0;  // the hook's calls: one per page and quality painted
     std::vector<std::shared_ptr<Page>> pages;
     GlyphAtlas atlas;
     Fixture()
@@ -95,9 +96,14 @@ struct Fixture {
                                       pages.push_back(std::make_shared<Page>());
                                       return pages.back();
                                   },
-                                  [this](const BitmapHandle& page, PixelRegion r, std::span<const std::uint8_t> rows,
-                                         std::uint32_t stride) {
-                                      writes.push_back({page.get(), r, rows[0], stride});
+                                  [this](const BitmapHandle& page, std::span<const PixelRegion> regions,
+                                         PixelRegion area, std::span<const std::uint8_t> rows, std::uint32_t stride) {
+                                      ++uploads;
+                                      for (const PixelRegion& r : regions) {
+                                          const std::size_t from = std::size_t{r.y_min - area.y_min} * stride +
+                                                                   std::size_t{r.x_min - area.x_min} * 4;
+                                          writes.push_back({page.get(), r, rows[from], stride});
+                                      }
                                   }},
                 std::make_unique<Recorder>(&calls)) {}
 };
@@ -218,6 +224,7 @@ TEST(GlyphAtlas, ATileIsKeptPerScaleAndSubpixelOffsetAndPaintedOnce) {
     for (const auto& call : f.calls) items += call.matrices.size();
     EXPECT_EQ(items, 4u);
     ASSERT_EQ(f.writes.size(), 4u);
+    EXPECT_EQ(f.uploads, 2);
     const auto& high = f.calls[0].quality == StageQuality::High ? f.calls[0] : f.calls[1];
     ASSERT_EQ(high.matrices.size(), 3u);
     // The first tile is the picture's corner: its outline at the tile's offset (1 px) plus its 7 and 13 twips.

@@ -83,7 +83,8 @@ std::string journal_id() {
 std::string window_text(const std::string& xid, const fs::path& picture) {
     app_command_output("import -window " + xid + " -crop 320x240+110+110 +repage -negate -resize 200% " +
                        picture.string());
-    return app_command_output("tesseract " + picture.string() + " - 2>/dev/null");
+    // One thread: tesseract's OpenMP workers spin while they wait for work, many times its CPU on a busy machine.
+    return app_command_output("OMP_THREAD_LIMIT=1 tesseract " + picture.string() + " - 2>/dev/null");
 }
 
 struct SideWindowApp : ::testing::Test {

@@ -155,19 +155,15 @@ struct SideWindowOnScreen : ::testing::Test {
         controller->descriptors()->device.poll(true);
         return drawn;
     }
-    // Read again while the window is still black: on a software adapter the
-    // present runs on a thread of its own and lands a moment after the redraw
-    // (a bounded number of reads, each a round trip to the X server).
+    // Read again, while the window is still black, when the server reports it
+    // drawn: on a software adapter the present runs on a thread of its own and
+    // lands a moment after the redraw.
     std::array<int, 3> side_pixel() {
         SideWindow* side = companion.window();
         if (side == nullptr) return {-1, -1, -1};
         const auto [w, h] = side->size();
-        std::array<int, 3> shown{};
-        for (int i = 0; i < 5000; ++i) {
-            shown = testing::shown_pixel(side->window(), static_cast<int>(w / 2), static_cast<int>(h / 2));
-            if (shown != std::array<int, 3>{0, 0, 0}) break;
-        }
-        return shown;
+        return testing::shown_pixel_past(side->window(), static_cast<int>(w / 2), static_cast<int>(h / 2), {0, 0, 0},
+                                         std::chrono::seconds(20));
     }
 };
 
