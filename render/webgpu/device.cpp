@@ -1373,6 +1373,25 @@ std::string texture_write_refusal(const TexelCopyTexture& destination, Extent3d 
     return {};
 }
 
+// Copies from the staging into the texture, recorded among the queue's writes
+// with one pair of barriers. The queue's lock is held.
+void record_staged_copies(DeviceImpl& d, BufferImpl& staging, const Texture& texture,
+                          std::span<const VkBufferImageCopy> copies) {
+    d.begin_writes();
+    Barriers barriers;
+    transition(staging, staging.global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false},
+               barriers);
+    transition(
+        *texture, texture->global,
+        Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
+        barriers);
+    record_barriers(d.writes_slot.cb, barriers);
+    vkCmdCopyBufferToImage(d.writes_slot.cb, staging.buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                           static_cast<std::uint32_t>(copies.size()), copies.data());
+    d.issued.fetch_add(1, std::memory_order_relaxed);
+    d.writes_keep.push_back(texture);
+}
+
 }  // namespace
 
 void Queue::write_texture(const TexelCopyTexture& destination, std::span<const std::uint8_t> data,
@@ -1415,25 +1434,13 @@ void Queue::write_texture_with(const TexelCopyTexture& destination, Extent3d siz
     auto [staging, at] = d.staging_space(row * rows);
     if (!staging) return;
     fill(std::span<std::uint8_t>(staging->memory.mapped + at, row * rows), row);
-    d.begin_writes();
-    Barriers barriers;
-    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false},
-               barriers);
-    transition(
-        *texture, texture->global,
-        Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
-        barriers);
-    record_barriers(d.writes_slot.cb, barriers);
     VkBufferImageCopy region{};
     region.bufferOffset = at;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, destination.mip_level, destination.origin.z, 1};
     region.imageOffset = {static_cast<std::int32_t>(destination.origin.x),
                           static_cast<std::int32_t>(destination.origin.y), 0};
     region.imageExtent = {size.width, size.height, 1};
-    vkCmdCopyBufferToImage(d.writes_slot.cb, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1,
-                           &region);
-    d.issued.fetch_add(1, std::memory_order_relaxed);
-    d.writes_keep.push_back(texture);
+    record_staged_copies(d, *staging, texture, std::span<const VkBufferImageCopy>(&region, 1));
 }
 
 void Queue::write_texture_regions(const Texture& texture, std::uint32_t mip_level, std::span<const std::uint8_t> data,
@@ -1478,19 +1485,7 @@ void Queue::write_texture_regions(const Texture& texture, std::uint32_t mip_leve
         copy.imageExtent = {r.size.width, r.size.height, 1};
         into += row * rows;
     }
-    d.begin_writes();
-    Barriers barriers;
-    transition(*staging, staging->global, Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false},
-               barriers);
-    transition(
-        *texture, texture->global,
-        Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
-        barriers);
-    record_barriers(d.writes_slot.cb, barriers);
-    vkCmdCopyBufferToImage(d.writes_slot.cb, staging->buffer, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                           static_cast<std::uint32_t>(copies.size()), copies.data());
-    d.issued.fetch_add(1, std::memory_order_relaxed);
-    d.writes_keep.push_back(texture);
+    record_staged_copies(d, *staging, texture, copies);
 }
 
 void Queue::on_submitted_work_done(std::function<void()> callback) const {
