@@ -24,6 +24,8 @@ class Mapping {
 public:
     explicit Mapping(std::size_t size) : size_(size) {
         data_ = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        // Counted a small page at a time, wherever huge pages are the system's default.
+        if (data_ != MAP_FAILED) ::madvise(data_, size, MADV_NOHUGEPAGE);
     }
     ~Mapping() {
         if (data_ != MAP_FAILED) ::munmap(data_, size_);
