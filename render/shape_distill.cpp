@@ -304,8 +304,9 @@ DistilledShape DistilledShape::from(const sw::Shape& shape) {
     return out;
 }
 
-swf::Rectangle<swf::Twips> quadratic_curve_bounds(swf::Point<std::int32_t> start, std::int32_t stroke_width,
-                                                  swf::Point<std::int32_t> control, swf::Point<std::int32_t> anchor) {
+swf::Rectangle<swf::Twips> quadratic_curve_bounds_general(swf::Point<std::int32_t> start, std::int32_t stroke_width,
+                                                          swf::Point<std::int32_t> control,
+                                                          swf::Point<std::int32_t> anchor) {
     const std::int32_t half = stroke_width / 2;
     // An axis whose control lies between the ends has its extremes at the
     // ends, whole twips: the same as the round trip through pixels gives,

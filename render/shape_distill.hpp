@@ -1,6 +1,7 @@
 #pragma once
 // SWF shape definitions turned into drawable paths: one closed fill path per
 // fill style and layer, and the stroke paths of each line style, in twips.
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <string_view>
@@ -84,8 +85,23 @@ struct DistilledShape {
 swf::Rectangle<swf::Twips> calculate_shape_bounds(const std::vector<swf::types::ShapeRecord>& records);
 
 // One quadratic segment's bounds grown by half a stroke width.
-swf::Rectangle<swf::Twips> quadratic_curve_bounds(swf::Point<std::int32_t> start, std::int32_t stroke_width,
-                                                  swf::Point<std::int32_t> control, swf::Point<std::int32_t> anchor);
+swf::Rectangle<swf::Twips> quadratic_curve_bounds_general(swf::Point<std::int32_t> start, std::int32_t stroke_width,
+                                                          swf::Point<std::int32_t> control,
+                                                          swf::Point<std::int32_t> anchor);
+inline swf::Rectangle<swf::Twips> quadratic_curve_bounds(swf::Point<std::int32_t> start, std::int32_t stroke_width,
+                                                         swf::Point<std::int32_t> control,
+                                                         swf::Point<std::int32_t> anchor) {
+    // Inline for the commonest curve (every arc of a circle): no stroke to
+    // widen by and the control between the ends on both axes, so the ends
+    // bound it, as the general form finds too.
+    const auto between = [](std::int32_t s, std::int32_t c, std::int32_t a) {
+        return std::min(s, a) <= c && c <= std::max(s, a);
+    };
+    if (stroke_width / 2 == 0 && between(start.x, control.x, anchor.x) && between(start.y, control.y, anchor.y))
+        return {swf::Twips{std::min(start.x, anchor.x)}, swf::Twips{std::max(start.x, anchor.x)},
+                swf::Twips{std::min(start.y, anchor.y)}, swf::Twips{std::max(start.y, anchor.y)}};
+    return quadratic_curve_bounds_general(start, stroke_width, control, anchor);
+}
 
 // Rounds half away from zero, saturating; NaN gives 0.
 std::int32_t round_twips_saturating(double twips);

@@ -220,18 +220,7 @@ void Drawing::draw_commands(std::span<const DrawCommand> commands) {
                 shape.add(point_square(cursor_, width / 2));
                 edges.add(point_square(cursor_, 0));
             }
-            Rect segment;
-            const DrawPoint& c = command.p[0];
-            const DrawPoint& a = command.p[1];
-            if (command.tag == Tag::QuadraticCurveTo && std::min(cursor_.x, a.x) <= c.x &&
-                c.x <= std::max(cursor_.x, a.x) && std::min(cursor_.y, a.y) <= c.y && c.y <= std::max(cursor_.y, a.y)) {
-                // A curve whose control lies between its ends on both axes is
-                // bounded by the ends, as quadratic_curve_bounds finds.
-                segment = Rect{swf::Twips{std::min(cursor_.x, a.x)}, swf::Twips{std::max(cursor_.x, a.x)},
-                               swf::Twips{std::min(cursor_.y, a.y)}, swf::Twips{std::max(cursor_.y, a.y)}};
-            } else {
-                segment = segment_bounds(command, cursor_, 0);
-            }
+            const Rect segment = segment_bounds(command, cursor_, 0);
             edges.add(segment);
             // Without a stroke's half width both are the segment's bounds, worked out once.
             shape.add(thin ? segment : segment_bounds(command, cursor_, width));
