@@ -21,6 +21,7 @@ void FillTessellator::fill(std::span<const DrawCommand> commands, FillRule rule,
 std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillRule rule, float tolerance,
                                                      FillMesh& out) {
     edges_.clear();
+    rules_differed_ = false;
     ending_.clear();
     starting_.clear();
     const double tol = sane_tolerance(tolerance);
@@ -157,6 +158,7 @@ std::expected<void, TessError> FillTessellator::fill(const TessPath& path, FillR
         for (std::size_t i = 0; i + 1 < band_.size(); ++i) {
             winding += band_[i].winding;
             const bool inside = is_inside(winding);
+            rules_differed_ |= !inside && winding != 0;
             const Crossing& l = band_[i];
             // Inside spans side by side (an edge where the winding goes from one inside
             // value to another) make one span: two regions meeting along a slanted edge

@@ -41,6 +41,9 @@ public:
     std::expected<void, TessError> fill(const TessPath& path, FillRule rule, float tolerance, FillMesh& out);
     // The same for a shape path (twips).
     void fill(std::span<const DrawCommand> commands, FillRule rule, float tolerance, FillMesh& out);
+    // Whether the last even-odd fill left out a part the non-zero rule would fill (the path
+    // overlaps itself with an even winding there).
+    bool rules_differed() const { return rules_differed_; }
 
     struct Edge {
         double x0, y0, x1, y1;  // y0 < y1
@@ -51,6 +54,7 @@ private:
     void add_line(double x0, double y0, double x1, double y1);
     TessPath path_;
     std::uint64_t work_limit_;
+    bool rules_differed_ = false;
     std::vector<Edge> edges_;
     std::vector<double> ys_;
     std::vector<std::uint32_t> active_;

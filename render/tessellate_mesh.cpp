@@ -143,6 +143,30 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
     return shape;
 }
 
+// The fill just added (its indices from `first_index`) as a mask covers it. An even-odd fill that
+// overlaps itself covers its overlaps there as non-zero would: from the first such fill on, the
+// draw's mask has triangles of its own, the non-zero rule's made beside the fill's (before any
+// stroke's vertices, which stay the draw's last).
+void ShapeTessellator::add_mask_triangles(const PreparedPath& path, std::uint32_t first_index) {
+    const bool differs = path.fill_options.fill_rule == FillRule::EvenOdd && fill_.rules_differed();
+    if (!own_mask_) {
+        if (!differs) return;
+        mask_indices_.assign(indices_.begin(), indices_.begin() + first_index);
+        own_mask_ = true;
+    }
+    if (differs) {
+        mask_out_.clear();
+        if (fill_.fill(path_, FillRule::NonZero, path.fill_options.tolerance, mask_out_) &&
+            vertices_.size() + mask_out_.vertices.size() < MAX_DRAW_VERTICES) {
+            const auto base = static_cast<std::uint32_t>(vertices_.size());
+            for (const FillVertex& v : mask_out_.vertices) vertices_.push_back({v.x, v.y, path.color});
+            for (std::uint32_t i : mask_out_.indices) mask_indices_.push_back(base + i);
+            return;
+        }
+    }
+    mask_indices_.insert(mask_indices_.end(), indices_.begin() + first_index, indices_.end());
+}
+
 void ShapeTessellator::flush_draw(const DrawType& draw_type, float half_width) {
     if (!vertices_.empty() && indices_.size() > 2) {
         for (const StrokeData& sd : stroke_data_) {
@@ -162,6 +186,10 @@ void ShapeTessellator::flush_draw(const DrawType& draw_type, float half_width) {
         d.indices.assign(indices_.begin(), indices_.end());
         d.half_width = half_width;
         d.mask_index_count = mask_index_count_.value_or(static_cast<std::uint32_t>(indices_.size()));
+        if (own_mask_) {
+            d.mask_indices.assign(mask_indices_.begin(), mask_indices_.end());
+            d.mask_index_count = static_cast<std::uint32_t>(mask_indices_.size());
+        }
         d.stroke_ranges.assign(stroke_ranges_.begin(), stroke_ranges_.end());
         d.miter_run = miter_run_;
         draws_.push_back(std::move(d));
@@ -171,6 +199,8 @@ void ShapeTessellator::flush_draw(const DrawType& draw_type, float half_width) {
     stroke_data_.clear();
     stroke_ranges_.clear();
     mask_index_count_.reset();
+    mask_indices_.clear();
+    own_mask_ = false;
     first_stroke_vertex_.reset();
 }
 
@@ -273,6 +303,8 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
     stroke_data_.clear();
     stroke_ranges_.clear();
     mask_index_count_.reset();
+    mask_indices_.clear();
+    own_mask_ = false;
     first_stroke_vertex_.reset();
     last_was_stroke_ = false;
     miter_run_ = 0;
@@ -283,8 +315,10 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
         const bool new_run = path.miter_run != miter_run_;
         if (path.own_draw || (!path.is_stroke && last_was_stroke_) || new_run) flush_draw(DrawType{}, 0.0f);
         miter_run_ = path.miter_run;
-        if (!path.own_draw && path.is_stroke && !mask_index_count_)
-            mask_index_count_ = static_cast<std::uint32_t>(indices_.size());
+        // Strokes add nothing to a mask: a solid one ends the draw's mask triangles, one of its own
+        // draw has none.
+        if (path.is_stroke && !mask_index_count_)
+            mask_index_count_ = path.own_draw ? 0u : static_cast<std::uint32_t>(indices_.size());
         last_was_stroke_ = path.is_stroke;
         pennon_path_to_tess_path(path.commands, path.is_stroke ? path.is_closed : true, path_);
 
@@ -296,8 +330,10 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
             if (done && vertices_.size() + fill_out_.vertices.size() >= MAX_DRAW_VERTICES)
                 done = std::unexpected(TessError{TessError::Kind::TooManyVertices, "too many vertices in one draw"});
             if (done) {
+                const auto first_index = static_cast<std::uint32_t>(indices_.size());
                 for (const FillVertex& v : fill_out_.vertices) vertices_.push_back({v.x, v.y, path.color});
                 for (std::uint32_t i : fill_out_.indices) indices_.push_back(base + i);
+                add_mask_triangles(path, first_index);
             }
         } else {
             const StrokeOptions& o = path.stroke_options;

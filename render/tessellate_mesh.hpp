@@ -106,6 +106,9 @@ struct Draw {
     std::vector<std::uint32_t> indices;
     float half_width = 0;
     std::uint32_t mask_index_count = 0;  // indices before the first solid-colour stroke
+    // The triangles a mask covers, where they are not the first `mask_index_count` indices: an
+    // even-odd fill overlapping itself covers its overlaps in a mask, as non-zero would.
+    std::vector<std::uint32_t> mask_indices;
     // Each stroke's indices, first and past the last: a stroke is one coverage,
     // drawn once where its triangles overlap.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> stroke_ranges;
@@ -130,6 +133,7 @@ public:
 
 private:
     void stroke_prepass(float tolerance, float line_width);
+    void add_mask_triangles(const PreparedPath& path, std::uint32_t first_index);
     std::uint32_t vertex_flags(const PreparedPath& path, const StrokeVertex& v);
 
     std::vector<Draw> draws_;
@@ -138,6 +142,8 @@ private:
     std::vector<StrokeData> stroke_data_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> stroke_ranges_;
     std::optional<std::uint32_t> mask_index_count_;
+    std::vector<std::uint32_t> mask_indices_;
+    bool own_mask_ = false;  // the draw's mask triangles are `mask_indices_`
     std::optional<std::size_t> first_stroke_vertex_;
     bool last_was_stroke_ = false;
     std::uint32_t miter_run_ = 0;
@@ -147,6 +153,7 @@ private:
     TessPath path_;
     FillTessellator fill_;
     FillMesh fill_out_;
+    FillMesh mask_out_;
     StrokeTessellator stroke_;
     StrokeGeometry stroke_out_;
 };

@@ -247,7 +247,7 @@ std::optional<mesh::Buffers> upload_mesh(
         std::variant<mesh::Draw::Color, std::uint32_t, mesh::Draw::Bitmap> type;
         bool aligned = false;
         std::uint64_t v0, v1, i0, i1;
-        std::uint32_t num_indices, num_mask_indices;
+        std::uint32_t num_indices, num_mask_indices, mask_index_first = 0;
         bool stroke;
         bool opaque_strokes = true;
         const tess::Draw* source = nullptr;
@@ -260,7 +260,7 @@ std::optional<mesh::Buffers> upload_mesh(
         const bool stroke_uv = !std::holds_alternative<tess::DrawType::Color>(draw.draw_type.value) &&
                                !draw.stroke_data.empty() && draw.stroke_data.size() == draw.vertices.size();
         vertex_estimate += draw.vertices.size() * (stroke_uv ? 24 : 20) + (base_vertex ? 20 : 0);
-        index_estimate += draw.indices.size() * 4;
+        index_estimate += (draw.indices.size() + draw.mask_indices.size()) * 4;
     }
     std::vector<std::uint8_t> vertices, indices, uniforms;
     vertices.reserve(vertex_estimate + index_estimate);
@@ -341,7 +341,7 @@ std::optional<mesh::Buffers> upload_mesh(
         std::uint64_t start = vertices.size();
         if (base_vertex && !stroke_uv && start % 20) start += 20 - start % 20;
         const std::uint64_t end = start + nv * stride;
-        const std::uint64_t index_end = indices.size() + draw.indices.size() * 4;
+        const std::uint64_t index_end = indices.size() + (draw.indices.size() + draw.mask_indices.size()) * 4;
         if (end + index_end > limit || index_end > limit) {
             PENNON_WARN(kMeshTarget, "Shape {} is too big to draw all of", id);
             continue;
@@ -408,9 +408,15 @@ std::optional<mesh::Buffers> upload_mesh(
         p.i0 = indices.size();
         const auto* ip = reinterpret_cast<const std::uint8_t*>(draw.indices.data());
         indices.insert(indices.end(), ip, ip + draw.indices.size() * 4);
-        p.i1 = indices.size();
         p.num_indices = static_cast<std::uint32_t>(draw.indices.size());
         p.num_mask_indices = draw.mask_index_count;
+        if (!draw.mask_indices.empty()) {
+            // A mask's own triangles follow the draw's.
+            const auto* mp = reinterpret_cast<const std::uint8_t*>(draw.mask_indices.data());
+            indices.insert(indices.end(), mp, mp + draw.mask_indices.size() * 4);
+            p.mask_index_first = p.num_indices;
+        }
+        p.i1 = indices.size();
         p.stroke = ns != 0 && ns == nv;
         pending.push_back(std::move(p));
     }
@@ -443,6 +449,7 @@ std::optional<mesh::Buffers> upload_mesh(
         draw.index_end = p.i1 + base + vertex_bytes;
         draw.num_indices = p.num_indices;
         draw.num_mask_indices = p.num_mask_indices;
+        draw.mask_index_first = p.mask_index_first;
         draw.stroke = p.stroke;
         draw.stroke_ranges = p.source->stroke_ranges;
         draw.opaque_strokes = p.opaque_strokes;

@@ -42,6 +42,7 @@ struct Draw {
     std::uint64_t index_start = 0, index_end = 0;
     std::uint32_t num_indices = 0;
     std::uint32_t num_mask_indices = 0;
+    std::uint32_t mask_index_first = 0;  // where a mask's triangles start among the draw's indices
     bool stroke = false;  // every vertex carries stroke data
     // Each stroke's indices (first, past the last), and whether every stroke paints opaquely
     // (then drawing a pixel twice where a stroke overlaps itself changes nothing).

@@ -75,6 +75,10 @@ std::optional<GpuCommandHandler::CoverageMask> GpuCommandHandler::coverage_mask(
         if (!m || !m->outline || !m->outline->flat || (m->lost && m->lost->load())) return std::nullopt;
         const auto* colour = m->outline->fills.front().get_if<swf::Color>();
         if (!colour || colour->a != 255) return std::nullopt;
+        // An outline overlapping itself under the even-odd rule masks more than it paints.
+        if (m->buffers && std::any_of(m->buffers->draws.begin(), m->buffers->draws.end(),
+                                      [](const mesh::Draw& d) { return d.mask_index_first != 0; }))
+            return std::nullopt;
         const pennon_render::Transform& t = s->transform;
         if (t.tz != 0 || t.perspective_projection) return std::nullopt;
         const GlyphOutline& o = *m->outline;

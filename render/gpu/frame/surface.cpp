@@ -820,7 +820,8 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                     const bool once = c.stroke_once && with_stencil && !masking && !draw.stroke_ranges.empty() &&
                                       (c.see_through || !draw.opaque_strokes);
                     if (!once) {
-                        if (use_pipeline(*sp)) indices(0, count);
+                        const std::uint32_t from = with_stencil && masking ? draw.mask_index_first : 0;
+                        if (use_pipeline(*sp)) indices(from, from + count);
                         continue;
                     }
                     // The stroke pass needs three variants; without all of them the draw waits a frame.
