@@ -43,7 +43,7 @@ struct Draw {
     std::uint32_t num_indices = 0;
     std::uint32_t num_mask_indices = 0;
     std::uint32_t mask_index_first = 0;  // where a mask's triangles start among the draw's indices
-    bool stroke = false;  // every vertex carries stroke data
+    bool stroke = false;                 // every vertex carries stroke data
     // Each stroke's indices (first, past the last), and whether every stroke paints opaquely
     // (then drawing a pixel twice where a stroke overlaps itself changes nothing).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> stroke_ranges;

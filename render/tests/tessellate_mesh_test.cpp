@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <deque>
+#include <span>
 
 #include "base/tests/capture.hpp"
 
@@ -212,6 +213,50 @@ TEST(ShapeMesh, MaskCountOfAStrokeAfterAGradientStroke) {
     EXPECT_EQ(m.draws[1].mask_index_count, m.draws[1].indices.size());  // a gradient stroke
     EXPECT_EQ(m.draws[1].half_width, 1.0f);
     EXPECT_EQ(m.draws[2].mask_index_count, 0u);
+}
+
+// The area (square pixels) of the triangles `indices` names among `vertices`.
+double triangles_area(const Draw& d, std::span<const std::uint32_t> indices) {
+    double area = 0;
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const Vertex &a = d.vertices[indices[i]], &b = d.vertices[indices[i + 1]], &c = d.vertices[indices[i + 2]];
+        area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    }
+    return area;
+}
+
+TEST(ShapeMesh, AnEvenOddFillOverlappingItselfMasksItsOverlaps) {
+    // 20 x 20 px with a 10 x 10 px square inside it, both drawn the same way round, then a
+    // solid stroke; and the same under the non-zero rule, and an even-odd fill with no overlap.
+    struct Case {
+        FillRule rule;
+        bool inner;
+        double drawn, masked;  // areas, px²
+        bool own_mask;
+    };
+    const Case cases[] = {{FillRule::EvenOdd, true, 300, 400, true},
+                          {FillRule::NonZero, true, 400, 400, false},
+                          {FillRule::EvenOdd, false, 400, 400, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "even-odd " << (c.rule == FillRule::EvenOdd) << ", inner " << c.inner);
+        Shape s;
+        std::vector<C> path = rect(0, 0, 400, 400);
+        if (c.inner)
+            for (const C& k : rect(100, 100, 200, 200)) path.push_back(k);
+        s.fill(solid(1), path, c.rule);
+        s.stroke(line_style(40), line(0, 600, 400, 600));
+        Mesh m = ShapeTessellator().tessellate(s.prepare());
+        ASSERT_EQ(m.draws.size(), 1u);
+        const Draw& d = m.draws[0];
+        const std::span<const std::uint32_t> all(d.indices);
+        const std::uint32_t fill_indices = d.stroke_ranges.empty() ? d.indices.size() : d.stroke_ranges.front().first;
+        EXPECT_NEAR(triangles_area(d, all.first(fill_indices)), c.drawn, 1e-3);
+        EXPECT_EQ(!d.mask_indices.empty(), c.own_mask);
+        const auto masked = c.own_mask ? std::span<const std::uint32_t>(d.mask_indices) : all.first(d.mask_index_count);
+        EXPECT_EQ(masked.size(), d.mask_index_count);
+        // The mask holds the fill's cover and none of the stroke.
+        EXPECT_NEAR(triangles_area(d, masked), c.masked, 1e-3);
+    }
 }
 
 TEST(ShapePreparation, StrokeWidthsAndOptions) {

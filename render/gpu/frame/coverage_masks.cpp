@@ -1,7 +1,7 @@
-// Masks drawn by coverage: a mask of outlines of one opaque colour multiplies a layer of what it
-// masks by the outlines' coverage as the CPU paints it (small upright ones from the glyph atlas, the
-// rest into a picture of the mask's pixels), so that its edges are the CPU's rather than the
-// stencil's four samples.
+// Masks drawn by coverage: a mask of outlines multiplies a layer of what it masks by the outlines'
+// coverage as the CPU paints it (small upright ones of one opaque colour from the glyph atlas, the
+// rest painted as a mask into a picture of the mask's pixels), so that its edges are the CPU's
+// rather than the stencil's four samples.
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -72,32 +72,35 @@ std::optional<GpuCommandHandler::CoverageMask> GpuCommandHandler::coverage_mask(
         const auto* s = std::get_if<cmd::RenderShape>(&c);
         if (!s) return std::nullopt;
         const auto* m = dynamic_cast<const mesh::Mesh*>(s->shape.get());
-        if (!m || !m->outline || !m->outline->flat || (m->lost && m->lost->load())) return std::nullopt;
-        const auto* colour = m->outline->fills.front().get_if<swf::Color>();
-        if (!colour || colour->a != 255) return std::nullopt;
-        // An outline overlapping itself under the even-odd rule masks more than it paints.
-        if (m->buffers && std::any_of(m->buffers->draws.begin(), m->buffers->draws.end(),
-                                      [](const mesh::Draw& d) { return d.mask_index_first != 0; }))
-            return std::nullopt;
+        if (!m || !m->outline || (m->lost && m->lost->load())) return std::nullopt;
         const pennon_render::Transform& t = s->transform;
         if (t.tz != 0 || t.perspective_projection) return std::nullopt;
         const GlyphOutline& o = *m->outline;
         const swf::Rectangle<swf::Twips> local{swf::Twips{o.x_min}, swf::Twips{o.x_max}, swf::Twips{o.y_min},
                                                swf::Twips{o.y_max}};
         const swf::Rectangle<swf::Twips> r = t.matrix * local;
-        // The atlas's tiles: upright, the outline with a pixel around at most its largest tile a side.
+        // The atlas's tiles paint outlines as they are drawn: they serve one opaque colour's fill
+        // that does not overlap itself under the even-odd rule (which a mask covers). Any other
+        // outline is painted as a mask.
+        const auto* colour = o.flat ? o.fills.front().get_if<swf::Color>() : nullptr;
+        const bool own_mask = m->buffers && std::any_of(m->buffers->draws.begin(), m->buffers->draws.end(),
+                                                        [](const mesh::Draw& d) { return d.mask_index_first != 0; });
+        // The tiles: upright, the outline with a pixel around at most the largest tile a side.
         constexpr std::int32_t kMost = (GlyphAtlas::kLargestTile - 4) * swf::Twips::kTwipsPerPixel;
         const auto& mx = t.matrix;
-        if (mx.b != 0 || mx.c != 0 || !(mx.a > 0) || !(mx.d > 0) || r.x_max.get() - r.x_min.get() > kMost ||
-            r.y_max.get() - r.y_min.get() > kMost)
+        if (!colour || colour->a != 255 || own_mask || mx.b != 0 || mx.c != 0 || !(mx.a > 0) || !(mx.d > 0) ||
+            r.x_max.get() - r.x_min.get() > kMost || r.y_max.get() - r.y_min.get() > kMost)
             out.painted = true;
         if (auto p = pixel_bounds(r, true)) covered = covered ? rect_union(*covered, *p) : *p;
     }
     out.rect = covered ? *covered : PixelRect{0, 0, 0, 0};
-    // A painted mask costs the CPU its pixels each frame: at most a screen's worth.
-    constexpr std::uint64_t kMostPainted = 1280 * 1024;
+    // A painted mask costs the CPU its pixels each frame: at most a screen's worth, or the target's
+    // (within which the rectangle lies) where that is larger; the atlas's share of new pixels a frame
+    // bounds them all.
+    const std::uint64_t most_painted =
+        std::max<std::uint64_t>(1280 * 1024, std::uint64_t{setup_.width} * setup_.height);
     if (out.painted &&
-        std::uint64_t{out.rect.x_max - out.rect.x_min} * (out.rect.y_max - out.rect.y_min) > kMostPainted)
+        std::uint64_t{out.rect.x_max - out.rect.x_min} * (out.rect.y_max - out.rect.y_min) > most_painted)
         return std::nullopt;
     return out;
 }
@@ -147,7 +150,7 @@ void GpuCommandHandler::draw_gathered(GatheredMask mask) {
         }
         if (coverage->painted) {
             if (auto picture = setup_.glyphs->paint_picture(items, rect->x_max - rect->x_min, rect->y_max - rect->y_min,
-                                                            setup_.quality)) {
+                                                            setup_.quality, GlyphPainter::PaintAs::Mask)) {
                 painted = std::move(*picture);
                 if (auto* texture = gpu_texture_of(painted.get())) alpha = texture->texture;
             }

@@ -13,11 +13,12 @@ namespace {
 class CpuGlyphPainter final : public GlyphPainter {
 public:
     std::optional<std::vector<std::uint8_t>> paint(std::span<const Item> items, std::uint32_t width,
-                                                   std::uint32_t height, pennon_render::StageQuality quality) override {
+                                                   std::uint32_t height, pennon_render::StageQuality quality,
+                                                   PaintAs as) override {
         if (width == 0 || height == 0) return std::nullopt;
         if (!cpu_) cpu_ = pennon_render_software::SoftwareRenderBackend::with_thread(1, 1);
         if (!cpu_) return std::nullopt;
-        pennon_render::CommandList list;
+        pennon_render::CommandList outlines;
         for (const Item& item : items) {
             if (!item.outline->painted) {
                 pennon_render::NullBitmapSource no_bitmaps;
@@ -26,7 +27,24 @@ public:
             if (!item.outline->painted) continue;
             pennon_render::Transform t;
             t.matrix = item.matrix;
-            list.render_shape(item.outline->painted, t);
+            outlines.render_shape(item.outline->painted, t);
+        }
+        pennon_render::CommandList list;
+        if (as == PaintAs::Mask) {
+            // White over the whole picture through the outlines as its mask: the mask's coverage
+            // is the CPU's own.
+            pennon_render::Matrix whole;
+            whole.a = static_cast<float>(width);
+            whole.d = static_cast<float>(height);
+            list.push_mask();
+            for (const auto& c : outlines.commands()) list.commands().push_back(pennon_render::clone_command(c));
+            list.activate_mask();
+            list.draw_rect(swf::Color{255, 255, 255, 255}, whole);
+            list.deactivate_mask();
+            for (const auto& c : outlines.commands()) list.commands().push_back(pennon_render::clone_command(c));
+            list.pop_mask();
+        } else {
+            list = std::move(outlines);
         }
         const std::size_t row = std::size_t{width} * 4;
         auto target = cpu_->register_bitmap(pennon_render::Bitmap::make(

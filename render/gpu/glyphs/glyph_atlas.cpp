@@ -218,7 +218,7 @@ void GlyphAtlas::paint_pending() {
             items.push_back({p.outline.get(), m});
         }
         const std::uint32_t w = area.width(), h = area.height();
-        const auto rows = painter_->paint(items, w, h, work[start].quality);
+        const auto rows = painter_->paint(items, w, h, work[start].quality, GlyphPainter::PaintAs::Outlines);
         const auto& page = pages_[work[start].tile.page].texture;
         if (rows && rows->size() >= std::size_t{w} * h * 4 && hooks_.write) {
             regions.clear();
@@ -231,13 +231,14 @@ void GlyphAtlas::paint_pending() {
 
 std::optional<pennon_render::BitmapHandle> GlyphAtlas::paint_picture(std::span<const GlyphPainter::Item> items,
                                                                      std::uint32_t width, std::uint32_t height,
-                                                                     pennon_render::StageQuality quality) {
+                                                                     pennon_render::StageQuality quality,
+                                                                     GlyphPainter::PaintAs as) {
     if (!painter_ || !hooks_.make_page || !hooks_.write || width == 0 || height == 0) return std::nullopt;
     // Out of the frame's share of new pixels, as a tile is.
     const std::uint64_t pixels = std::uint64_t{width} * height;
     if (new_pixels_ + pixels > kNewPixelsPerFrame) return std::nullopt;
     new_pixels_ += pixels;
-    const auto rows = painter_->paint(items, width, height, quality);
+    const auto rows = painter_->paint(items, width, height, quality, as);
     if (!rows || rows->size() < std::size_t{width} * height * 4) return std::nullopt;
     auto picture = hooks_.make_page(width, height);
     if (!picture || !*picture) return std::nullopt;

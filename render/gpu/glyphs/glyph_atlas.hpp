@@ -55,17 +55,20 @@ inline constexpr std::size_t kMostGlyphCommands = 1024;
 std::shared_ptr<GlyphOutline> glyph_outline_of(const pennon_render::DistilledShape& shape);
 
 // Draws outlines on the CPU: every one of `items` into a transparent `width` x `height`
-// picture, premultiplied RGBA rows of `width` * 4 bytes; none when it could not.
+// picture, premultiplied RGBA rows of `width` * 4 bytes; none when it could not. As a mask,
+// the picture is opaque white where the items as one mask cover it (by the CPU's mask rules:
+// fills of any paint, their overlaps covered, strokes left out) and clear elsewhere.
 class GlyphPainter {
 public:
     struct Item {
         GlyphOutline* outline = nullptr;
         pennon_render::Matrix matrix;  // into the picture
     };
+    enum class PaintAs : std::uint8_t { Outlines, Mask };
     virtual ~GlyphPainter() = default;
     virtual std::optional<std::vector<std::uint8_t>> paint(std::span<const Item> items, std::uint32_t width,
-                                                           std::uint32_t height,
-                                                           pennon_render::StageQuality quality) = 0;
+                                                           std::uint32_t height, pennon_render::StageQuality quality,
+                                                           PaintAs as) = 0;
 };
 
 // The painter on a CPU renderer of its own, made on first use.
@@ -114,7 +117,8 @@ public:
     // be made or painted.
     std::optional<pennon_render::BitmapHandle> paint_picture(std::span<const GlyphPainter::Item> items,
                                                              std::uint32_t width, std::uint32_t height,
-                                                             pennon_render::StageQuality quality);
+                                                             pennon_render::StageQuality quality,
+                                                             GlyphPainter::PaintAs as);
     // Between frames: when the pages filled, the one drawn from longest ago starts over; pages of a
     // lost device are all let go of.
     void begin_frame();

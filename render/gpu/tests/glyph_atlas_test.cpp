@@ -38,7 +38,7 @@ struct Recorder final : GlyphPainter {
     std::vector<Call>* calls;
     explicit Recorder(std::vector<Call>* c) : calls(c) {}
     std::optional<std::vector<std::uint8_t>> paint(std::span<const Item> items, std::uint32_t w, std::uint32_t h,
-                                                   StageQuality q) override {
+                                                   StageQuality q, PaintAs) override {
         Call call{{}, w, h, q};
         for (const Item& i : items) call.matrices.push_back(i.matrix);
         calls->push_back(call);
