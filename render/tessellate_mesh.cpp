@@ -315,8 +315,10 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
         const bool new_run = path.miter_run != miter_run_;
         if (path.own_draw || (!path.is_stroke && last_was_stroke_) || new_run) flush_draw(DrawType{}, 0.0f);
         miter_run_ = path.miter_run;
-        if (!path.own_draw && path.is_stroke && !mask_index_count_)
-            mask_index_count_ = static_cast<std::uint32_t>(indices_.size());
+        // Strokes add nothing to a mask: a solid one ends its draw's mask triangles, one drawn on
+        // its own (a gradient or bitmap stroke) has none.
+        if (path.is_stroke && !mask_index_count_)
+            mask_index_count_ = path.own_draw ? 0u : static_cast<std::uint32_t>(indices_.size());
         last_was_stroke_ = path.is_stroke;
         pennon_path_to_tess_path(path.commands, path.is_stroke ? path.is_closed : true, path_);
 

@@ -105,7 +105,7 @@ struct Draw {
     std::vector<StrokeData> stroke_data;  // the draw's last vertices
     std::vector<std::uint32_t> indices;
     float half_width = 0;
-    std::uint32_t mask_index_count = 0;  // indices before the first solid-colour stroke
+    std::uint32_t mask_index_count = 0;  // indices before the first stroke (none in a stroke's own draw)
     // The triangles a mask covers, where they are not the first `mask_index_count` indices: an
     // even-odd fill overlapping itself covers its overlaps in a mask, as non-zero would.
     std::vector<std::uint32_t> mask_indices;

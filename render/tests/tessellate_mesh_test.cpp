@@ -202,7 +202,8 @@ TEST(ShapeMesh, EmptyPathsAddNoDraw) {
 
 TEST(ShapeMesh, MaskCountOfAStrokeAfterAGradientStroke) {
     // The solid stroke that follows a gradient stroke is its draw's first
-    // solid-colour stroke: nothing of that draw goes into a mask.
+    // solid-colour stroke: nothing of that draw goes into a mask. Nor does the
+    // gradient stroke's own draw: strokes never add to a mask.
     Shape s;
     s.fill(solid(1), rect(0, 0, 200, 200));
     s.stroke(line_style(40, 0, gradient(0)), line(0, 0, 2000, 0));
@@ -210,7 +211,8 @@ TEST(ShapeMesh, MaskCountOfAStrokeAfterAGradientStroke) {
     Mesh m = ShapeTessellator().tessellate(s.prepare());
     ASSERT_EQ(m.draws.size(), 3u);
     EXPECT_EQ(m.draws[0].mask_index_count, 6u);
-    EXPECT_EQ(m.draws[1].mask_index_count, m.draws[1].indices.size());  // a gradient stroke
+    EXPECT_FALSE(m.draws[1].indices.empty());
+    EXPECT_EQ(m.draws[1].mask_index_count, 0u);  // a gradient stroke
     EXPECT_EQ(m.draws[1].half_width, 1.0f);
     EXPECT_EQ(m.draws[2].mask_index_count, 0u);
 }
