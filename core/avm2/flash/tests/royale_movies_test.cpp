@@ -95,7 +95,7 @@ const Case kCases[] = {
      {"two classes 24: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,19,1,0,3",
       "one class 23: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,1,6,1",
       "plain objects 17: 9,5,1,10,11,1,3,97,4,1,1,10,1,0,4,2,1",
-      "transient kept k dropped undefined accessor undefined"}},
+      "transient kept k dropped undefined accessor undefined", "array lengths amf0 100 5 amf3 0 2"}},
     // An XML's toString follows prettyPrinting and prettyIndent.
     {"XmlPrinting",
      2,

@@ -116,12 +116,14 @@ const Suite kSuites[] = {
      41,
      {"ReflectionTesterNativeTypes testAncestry", "ReflectionTesterNativeTypes testFunctionInstance",
       "ReflectionTesterTestAlias testNativeTypes", "ReflectionTesterTestAlias testBasicAlias"}},
-    // IExternalizable without an alias, dynamicPropertyWriter, AMF0 XML and
-    // arrays.
+    // IExternalizable is written as a plain object (no writeExternal), so
+    // one without an alias is not refused; dynamicPropertyWriter stores
+    // nothing; AMF0 writes E4X XML as an XML document (the real player: an
+    // empty object).
     {"Network",
      31,
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
-      "AMF0BinaryDataTesterTest testXML", "AMF0BinaryDataTesterTest testArrayInstance"}},
+      "AMF0BinaryDataTesterTest testXML"}},
     // XML notifications are not sent; a bare "&" is a parse error; the
     // remaining E4X differences (shared children, whitespace text printing,
     // strings appended beside elements, namespace queries).
