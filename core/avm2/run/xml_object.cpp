@@ -476,6 +476,8 @@ e4x::Name e4x_name(const Multiname& mn) {
         }
         if (local != u"*") n.local = std::move(local);
     }
+    // `*::*` names some element or attribute; the bare star also takes text.
+    n.is_qname = !n.local && (mn.flags.bits & MultinameFlags::IS_QNAME);
     n.any_namespace = false;
     n.has_public = false;
     for (size_t i = 0; i < mn.ns.size(); ++i) {
