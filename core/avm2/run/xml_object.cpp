@@ -292,6 +292,14 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
             const Node* vn = xml_node(v.as_object());
             if (vn->local_name) y->local_name = vn->local_name;
             y->ns = vn->ns;
+        } else if (is_xml_list(v)) {
+            // A list names the new child after what it was read by.
+            if (const std::optional<Multiname>& vt = xml_list_data(v.as_object()).target_property) {
+                if (vt->name && to_text(vt->name.as_string()) != u"*") y->local_name = to_text(vt->name.as_string());
+                const std::optional<Text> uri = qualified_uri(*vt);
+                const std::optional<Text>& in = uri ? uri : st.default_namespace;
+                y->ns = in ? std::optional<e4x::Namespace>(e4x::Namespace{*in, std::nullopt}) : std::nullopt;
+            }
         }
         i = static_cast<uint32_t>(xml_list_data(list).items.size());
         list_mut(m, list).items.push_back(XmlListItem{y, new_xml(m, y)});

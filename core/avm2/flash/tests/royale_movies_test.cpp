@@ -64,6 +64,14 @@ const Case kCases[] = {
       "methods localName item, children 4, list length 2",
       "default namespace b 1 k, descendants 1, filter 1, plain child 0, first text k", "after return plain b 1",
       "after throw thrown plain b 1"}},
+    // E4X edits: a string appended after an element child becomes an element
+    // of its name, `*::*` takes no text, a node read twice is one XML value,
+    // an appended attribute list makes a child of the attribute's name.
+    {"XmlEdits",
+     2,
+     {"append <root><test><something/></test><test>t</test></root> | <root>t</root> | <root>a<e/><e>b</e></root>",
+      "names qualified 3 all 5 children 5", "same true true true other false false",
+      "attributes <dest><hen/><att>v</att>v</dest>"}},
     // A package function reads a class of its own movie however it is called.
     {"PackageFunctions", 2, {"direct item 1", "value item 2", "closure item 3", "callback item 5"}},
     // A class's own tags, kept by the compiler, are in describeType: at the

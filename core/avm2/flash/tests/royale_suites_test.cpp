@@ -124,9 +124,14 @@ const Suite kSuites[] = {
      31,
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
       "AMF0BinaryDataTesterTest testXML"}},
-    // XML notifications are not sent; a bare "&" is a parse error; the
-    // remaining E4X differences (shared children, whitespace text printing,
-    // strings appended beside elements, namespace queries).
+    // Only attribute changes and names are notified (nameSet with the new
+    // name and a QName); a bare "&" is a parse error; text prints as parsed,
+    // untrimmed; a default xml namespace leaves attribute names alone; a
+    // QName in a namespace finds no child outside it; a repeated xmlns
+    // declaration is refused; addNamespace of a prefix already declared with
+    // that URI adds nothing; a child made for an appended attribute list
+    // takes no namespace from the caller's class; protected, internal and
+    // private namespaces in queries.
     {"XML",
      102,
      {"XMLNotificationTest testSetName",
@@ -144,8 +149,6 @@ const Suite kSuites[] = {
       "XMLTesterStringifyTest testToStringVariants",
       "XMLTesterGeneralTest testAppendChildContentTransfer",
       "XMLTesterGeneralTest testChildren",
-      "XMLTesterGeneralTest testXMLNormalize",
-      "XMLTesterGeneralTest testAppendNonXMLChild",
       "XMLTesterGeneralTest testNamespaceRetrieval2",
       "XMLTesterGeneralTest testParsingWhitespaceSetting1",
       "XMLNamespaceTest testUnusualLanguageNamespaces",
