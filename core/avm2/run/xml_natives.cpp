@@ -90,15 +90,7 @@ Result<Value> append_child(Avm2& m, Object self, std::span<const Value> args) {
         auto c = PENNON_TRY(insertable(m, *escaped));
         if (e4x::closes_loop(xml_node(self), c)) return fail(e4x_error(e4x::Failure{1118, {}}));
     }
-    auto all = xml_get_property(m, self, any_of(false));
-    if (!all) return all;
-    const Object list = all->as_object();
-    const std::string end = std::to_string(xml_list_data(list).items.size());
-    Context& cx = m.cx;
-    const Multiname at =
-        Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
-                         cx.strings.intern(from_text(m, Text(end.begin(), end.end()))));
-    PENNON_TRY_VOID(xml_set_property(m, list, at, *escaped));
+    PENNON_TRY_VOID(xml_append_child(m, self, *escaped));
     return Value::object(self);
 }
 
