@@ -103,9 +103,10 @@ const Suite kSuites[] = {
     {"Collections", 12, {}},
     {"MXRoyaleBase", 61, {}},
     {"Basic", 1, {}},
-    // Vector.<T>'s prototype constructor and the nulls left by a failed push;
-    // a throttle whose timers, 5 ms apart, all fall due within one frame of
-    // the headless player's clock.
+    // Vector.<T>'s prototype constructor and the nulls left by a failed push
+    // (a failed coercion here leaves the Vector as it was); a throttle timed
+    // by new Date() while the headless player's timers follow its frame
+    // clock, which runs ahead of Date (a 100 ms timer sees 10 ms pass).
     {"Core",
      113,
      {"LanguageTesterTestVector testVectorConstructor",
