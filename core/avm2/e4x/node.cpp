@@ -144,6 +144,12 @@ bool list_closes_loop(const Node* self, const ListItems& items) {
 
 }  // namespace
 
+bool closes_loop(const Node* self, const InsertValue& value) {
+    if (const auto* node = std::get_if<Node*>(&value)) return closes_loop(self, *node);
+    if (const auto* list = std::get_if<ListItems>(&value)) return list_closes_loop(self, *list);
+    return false;
+}
+
 void insert_at(Node* self, std::size_t index, Node* node) {
     if (self->kind != Kind::Element) return;
     set_parent(node, self);

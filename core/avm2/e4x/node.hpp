@@ -126,6 +126,9 @@ using InsertValue = std::variant<Node*, ListItems, Text>;
 // than the height limit counts as circular.
 bool is_self_or_ancestor(const Node* self, const Node* candidate);
 
+// True when putting the value under `self` would close a loop (#1118).
+bool closes_loop(const Node* self, const InsertValue& value);
+
 std::optional<Failure> insert(NodePool& pool, Node* self, std::size_t index, const InsertValue& value);
 std::optional<Failure> replace(NodePool& pool, Node* self, std::size_t index, const InsertValue& value);
 void delete_by_index(Node* self, std::size_t index);

@@ -508,6 +508,13 @@ struct Reader {
                     set_dynamic_property(m.cx.mc(), a, AvmString::make(m.cx.mc(), name.as_wstr()), named[k]);
                 }
             }
+            // AMF0 carries the array's length, trailing holes included, and
+            // the writer puts it there: `new Array(100)` comes back 100 long.
+            // The AMF3 reader's figure counts the named members instead.
+            if (amf0 && in_amf3 == 0) {
+                auto st = array_data_mut(m.cx.mc(), a).array.borrow_mut();
+                if (n->length > st->length()) PENNON_TRY_VOID(st->set_length(n->length));
+            }
             return Value::object(a);
         }
         if (auto* n = node.get<amf::val::StrictArray>()) {

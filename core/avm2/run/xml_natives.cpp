@@ -68,21 +68,30 @@ Result<e4x::InsertValue> insertable(Avm2& m, Value v) {
     return e4x::InsertValue{xml_state(m).nodes.text(to_text(t))};
 }
 
-Result<Value> insert_child(Avm2& m, Object self, Value v, bool at_end) {
+Result<Value> prepend_child(Avm2& m, Object self, std::span<const Value> args) {
+    const Value v = arg(args, 0);
     Node* node = xml_node(self);
     auto escaped = maybe_escape_child(m, v);
     if (!escaped) return escaped;
     auto c = PENNON_TRY(insertable(m, *escaped));
-    if (auto f = e4x::insert(xml_state(m).nodes, node, at_end ? node->children.size() : 0, c))
-        return fail(e4x_error(*f));
+    if (auto f = e4x::insert(xml_state(m).nodes, node, 0, c)) return fail(e4x_error(*f));
     return Value::object(self);
 }
 
+// Appending assigns the value at the end of the receiver's children list, so a
+// string after an element child becomes an element of that child's name
+// (<a><b/></a>.appendChild("t") gives <a><b/><b>t</b></a>), as real content
+// expects.
 Result<Value> append_child(Avm2& m, Object self, std::span<const Value> args) {
-    return insert_child(m, self, arg(args, 0), true);
-}
-Result<Value> prepend_child(Avm2& m, Object self, std::span<const Value> args) {
-    return insert_child(m, self, arg(args, 0), false);
+    auto escaped = maybe_escape_child(m, arg(args, 0));
+    if (!escaped) return escaped;
+    // A refused value leaves the tree as it was: no child is made for it.
+    if (is_xml_or_list(*escaped)) {
+        auto c = PENNON_TRY(insertable(m, *escaped));
+        if (e4x::closes_loop(xml_node(self), c)) return fail(e4x_error(e4x::Failure{1118, {}}));
+    }
+    PENNON_TRY_VOID(xml_append_child(m, self, *escaped));
+    return Value::object(self);
 }
 
 Result<Value> attribute(Avm2& m, Object self, std::span<const Value> args) {

@@ -183,6 +183,15 @@ std::optional<size_t> length_of(Object o) {
     return n->children.size();
 }
 
+// The name a list takes from its last item, when that has one.
+std::optional<Multiname> item_name(Avm2& m, const Node& last) {
+    if (last.kind == Kind::ProcessingInstruction || !last.local_name) return std::nullopt;
+    Context& cx = m.cx;
+    const Text uri = last.ns ? last.ns->uri : Text{};
+    const Namespace ns = Namespace::make_public(cx.mc(), cx.strings.intern(from_text(m, uri)), ApiVersion::AllVersions);
+    return Multiname::plain(ns, cx.strings.intern(from_text(m, *last.local_name)));
+}
+
 void reevaluate_target(Avm2& m, Object list) {
     const XmlListObjectData& d = xml_list_data(list);
     if (!d.retarget_pending || d.items.empty()) return;
@@ -194,13 +203,7 @@ void reevaluate_target(Avm2& m, Object list) {
                xml_node(*w.target_object) != last->parent) {
         w.target_object = new_xml(m, last->parent);
     }
-    if (last->kind != Kind::ProcessingInstruction && last->local_name) {
-        Context& cx = m.cx;
-        const Text uri = last->ns ? last->ns->uri : Text{};
-        const Namespace ns =
-            Namespace::make_public(cx.mc(), cx.strings.intern(from_text(m, uri)), ApiVersion::AllVersions);
-        w.target_property = Multiname::plain(ns, cx.strings.intern(from_text(m, *last->local_name)));
-    }
+    if (auto name = item_name(m, *last)) w.target_property = *name;
     w.retarget_pending = false;
 }
 
@@ -251,6 +254,8 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
             }
         }
     }
+    // Where a new item went among its parent's children: no search for it.
+    std::optional<size_t> made_at;
     if (i >= xml_list_data(list).items.size()) {
         if (r && r->kind == ObjectKind::XmlListObject) {
             if (xml_list_data(*r).items.size() != 1) return {};
@@ -287,11 +292,20 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
             }
             const size_t at = rn->children.empty() ? 0 : j + 1;
             if (auto f = e4x::insert(st.nodes, rn, at, y)) return fail(e4x_error(*f));
+            made_at = at;
         }
         if (is_xml(v)) {
             const Node* vn = xml_node(v.as_object());
             if (vn->local_name) y->local_name = vn->local_name;
             y->ns = vn->ns;
+        } else if (is_xml_list(v)) {
+            // A list names the new child after what it was read by.
+            if (const std::optional<Multiname>& vt = xml_list_data(v.as_object()).target_property) {
+                if (vt->name && to_text(vt->name.as_string()) != u"*") y->local_name = to_text(vt->name.as_string());
+                const std::optional<Text> uri = qualified_uri(*vt);
+                const std::optional<Text>& in = uri ? uri : st.default_namespace;
+                y->ns = in ? std::optional<e4x::Namespace>(e4x::Namespace{*in, std::nullopt}) : std::nullopt;
+            }
         }
         i = static_cast<uint32_t>(xml_list_data(list).items.size());
         list_mut(m, list).items.push_back(XmlListItem{y, new_xml(m, y)});
@@ -328,7 +342,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
         e4x::ListItems nodes;
         for (const XmlListItem& it : c) nodes.push_back(it.node);
         if (Node* p = x->parent) {
-            if (auto q = e4x::child_index(*x))
+            if (auto q = made_at ? made_at : e4x::child_index(*x))
                 if (auto f = e4x::replace(st.nodes, p, *q, nodes)) return fail(e4x_error(*f));
         }
         auto& items = list_mut(m, list).items;
@@ -341,7 +355,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
     if (is_xml(value) || leafy) {
         std::optional<Object> placed;
         if (Node* p = x->parent) {
-            if (auto q = e4x::child_index(*x)) {
+            if (auto q = made_at ? made_at : e4x::child_index(*x)) {
                 const e4x::InsertValue iv = is_xml(value) ? e4x::InsertValue{xml_node(value.as_object())}
                                                           : e4x::InsertValue{to_text(value.as_string())};
                 if (auto f = e4x::replace(st.nodes, p, *q, iv)) return fail(e4x_error(*f));
@@ -476,6 +490,8 @@ e4x::Name e4x_name(const Multiname& mn) {
         }
         if (local != u"*") n.local = std::move(local);
     }
+    // `*::*` names some element or attribute; the bare star also takes text.
+    n.is_qname = !n.local && (mn.flags.bits & MultinameFlags::IS_QNAME);
     n.any_namespace = false;
     n.has_public = false;
     for (size_t i = 0; i < mn.ns.size(); ++i) {
@@ -540,6 +556,26 @@ Result<Value> xml_get_property(Avm2& m, Object o, const Multiname& given) {
         if (!xml_list_data(part).items.empty()) xml_list_append(m, out, Value::object(part));
     }
     return Value::object(out);
+}
+
+Result<void> xml_append_child(Avm2& m, Object xml, Value v) {
+    // The children list's assignment at its end, with the name that list
+    // takes from the last child found at once: no list of every child, so
+    // appending stays constant in time whatever the count.
+    Node* node = xml_node(xml);
+    // A node other than a text or an attribute takes the place of the child
+    // made for it: it is the new last child, whatever the names.
+    if (is_xml(v)) {
+        Node* vn = xml_node(v.as_object());
+        if (vn->kind != Kind::Text && vn->kind != Kind::Attribute) {
+            if (auto f = e4x::insert(xml_state(m).nodes, node, node->children.size(), vn)) return fail(e4x_error(*f));
+            return {};
+        }
+    }
+    std::optional<Multiname> name;
+    if (node->kind == Kind::Element && !node->children.empty()) name = item_name(m, *node->children.back());
+    const Object list = new_xml_list(m, {}, xml, name ? *name : Multiname{});
+    return list_index_put(m, list, 0, v);
 }
 
 Result<void> xml_set_property(Avm2& m, Object o, const Multiname& given, Value v) {

@@ -87,6 +87,9 @@ Error e4x_error(const e4x::Failure& f);
 // The property operations of both kinds.
 Result<Value> xml_get_property(Avm2& m, Object o, const Multiname& name);
 Result<void> xml_set_property(Avm2& m, Object o, const Multiname& name, Value v);
+// appendChild's assignment at the end of the children (the E4X [[Put]] of the
+// children list), after the caller has prepared the value.
+Result<void> xml_append_child(Avm2& m, Object xml, Value v);
 bool xml_has_property(Avm2& m, Object o, const Multiname& name);
 bool xml_delete_property(Avm2& m, Object o, const Multiname& name);
 Result<Value> xml_descendants(Avm2& m, Object o, const Multiname& name);

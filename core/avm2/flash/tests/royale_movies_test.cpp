@@ -64,6 +64,14 @@ const Case kCases[] = {
       "methods localName item, children 4, list length 2",
       "default namespace b 1 k, descendants 1, filter 1, plain child 0, first text k", "after return plain b 1",
       "after throw thrown plain b 1"}},
+    // E4X edits: a string appended after an element child becomes an element
+    // of its name, `*::*` takes no text, a node read twice is one XML value,
+    // an appended attribute list makes a child of the attribute's name.
+    {"XmlEdits",
+     2,
+     {"append <root><test><something/></test><test>t</test></root> | <root>t</root> | <root>a<e/><e>b</e></root>",
+      "names qualified 3 all 5 children 5", "same true true true other false false",
+      "attributes <dest><hen/><att>v</att>v</dest>"}},
     // A package function reads a class of its own movie however it is called.
     {"PackageFunctions", 2, {"direct item 1", "value item 2", "closure item 3", "callback item 5"}},
     // A class's own tags, kept by the compiler, are in describeType: at the
@@ -95,7 +103,7 @@ const Case kCases[] = {
      {"two classes 24: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,19,1,0,3",
       "one class 23: 9,5,1,10,19,1,21,116,101,115,116,70,105,101,108,100,49,6,1,10,1,6,1",
       "plain objects 17: 9,5,1,10,11,1,3,97,4,1,1,10,1,0,4,2,1",
-      "transient kept k dropped undefined accessor undefined"}},
+      "transient kept k dropped undefined accessor undefined", "array lengths amf0 100 5 amf3 0 2"}},
     // An XML's toString follows prettyPrinting and prettyIndent.
     {"XmlPrinting",
      2,

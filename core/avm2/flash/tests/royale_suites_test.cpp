@@ -103,9 +103,10 @@ const Suite kSuites[] = {
     {"Collections", 12, {}},
     {"MXRoyaleBase", 61, {}},
     {"Basic", 1, {}},
-    // Vector.<T>'s prototype constructor and the nulls left by a failed push;
-    // a throttle whose timers, 5 ms apart, all fall due within one frame of
-    // the headless player's clock.
+    // Vector.<T>'s prototype constructor and the nulls left by a failed push
+    // (a failed coercion here leaves the Vector as it was); a throttle timed
+    // by new Date() while the headless player's timers follow its frame
+    // clock, which runs ahead of Date (a 100 ms timer sees 10 ms pass).
     {"Core",
      113,
      {"LanguageTesterTestVector testVectorConstructor",
@@ -116,19 +117,25 @@ const Suite kSuites[] = {
      41,
      {"ReflectionTesterNativeTypes testAncestry", "ReflectionTesterNativeTypes testFunctionInstance",
       "ReflectionTesterTestAlias testNativeTypes", "ReflectionTesterTestAlias testBasicAlias"}},
-    // IExternalizable without an alias, dynamicPropertyWriter, AMF0 XML and
-    // arrays.
+    // IExternalizable is written as a plain object (no writeExternal), so
+    // one without an alias is not refused; dynamicPropertyWriter stores
+    // nothing; AMF0 writes E4X XML as an XML document (the real player: an
+    // empty object).
     {"Network",
      31,
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
-      "AMF0BinaryDataTesterTest testXML", "AMF0BinaryDataTesterTest testArrayInstance"}},
-    // XML notifications are not sent; a bare "&" is a parse error; the
-    // remaining E4X differences (shared children, whitespace text printing,
-    // strings appended beside elements, namespace queries).
+      "AMF0BinaryDataTesterTest testXML"}},
+    // Only attribute changes and names are notified (nameSet with the new
+    // name and a QName); a bare "&" is a parse error; text prints as parsed,
+    // untrimmed; a default xml namespace leaves attribute names alone; a
+    // QName in a namespace finds no child outside it; a repeated xmlns
+    // declaration is refused; addNamespace of a prefix already declared with
+    // that URI adds nothing; a child made for an appended attribute list
+    // takes no namespace from the caller's class; protected, internal and
+    // private namespaces in queries.
     {"XML",
      102,
      {"XMLNotificationTest testSetName",
-      "XMLNotificationTest testChangeAttribute",
       "XMLNotificationTest testRemoveAttribute",
       "XMLNotificationTest testSetAttribute",
       "XMLNotificationTest testSetChildren",
@@ -143,9 +150,6 @@ const Suite kSuites[] = {
       "XMLTesterStringifyTest testToStringVariants",
       "XMLTesterGeneralTest testAppendChildContentTransfer",
       "XMLTesterGeneralTest testChildren",
-      "XMLTesterGeneralTest testXMLNormalize",
-      "XMLTesterGeneralTest testAppendNonXMLChild",
-      "XMLTesterGeneralTest testChildVariants",
       "XMLTesterGeneralTest testNamespaceRetrieval2",
       "XMLTesterGeneralTest testParsingWhitespaceSetting1",
       "XMLNamespaceTest testUnusualLanguageNamespaces",

@@ -58,6 +58,8 @@ const Differs kDiffers[] = {
     {"normalize on a list merges its text items and detaches the rest", "1 2", "2 3"},
     {"normalize merges CDATA into the text before it", "<c>xy</c>\n<c/>", "<c>\n  x\n  <![CDATA[y]]>\n</c>\n<c/>"},
     {"child(\"*\") takes text children too, as the any name does", "4", "3"},
+    {"a string appended after an element child becomes an element of its name", "<a>\n  <k/>\n  <k>s</k>\n</a>",
+     "<a>\n  <k/>\n  s\n</a>"},
 };
 
 TEST(E4xMore, AgreesWithRhinoAndHoldsItsDifferences) {
@@ -85,8 +87,10 @@ TEST(E4xMore, AgreesWithRhinoAndHoldsItsDifferences) {
     }
 }
 
-// A string inserted before SWF 10 is read as XML text; from SWF 21 a node
-// that has a parent leaves it when it is inserted elsewhere.
+// A string inserted before SWF 10 is read as XML text, later it stays a
+// string (appended after an element child, an element of that child's name);
+// from SWF 21 a node that has a parent leaves it when it is inserted
+// elsewhere.
 TEST(E4xMore, InsertedValuesByTheMoviesVersion) {
     struct Row {
         const char* movie;
@@ -94,8 +98,8 @@ TEST(E4xMore, InsertedValuesByTheMoviesVersion) {
     };
     const Row rows[] = {
         {"E4xVersions9.swf", {"<a><k/><b/></a>", "<r><j/></r>", "<from><m/></from> <to><m/></to>"}},
-        {"E4xVersions10.swf", {"<a><k/>&lt;b/&gt;</a>", "<r>&lt;j/&gt;</r>", "<from><m/></from> <to><m/></to>"}},
-        {"E4xVersions11.8.swf", {"<a><k/>&lt;b/&gt;</a>", "<r>&lt;j/&gt;</r>", "<from/> <to><m/></to>"}},
+        {"E4xVersions10.swf", {"<a><k/><k>&lt;b/&gt;</k></a>", "<r>&lt;j/&gt;</r>", "<from><m/></from> <to><m/></to>"}},
+        {"E4xVersions11.8.swf", {"<a><k/><k>&lt;b/&gt;</k></a>", "<r>&lt;j/&gt;</r>", "<from/> <to><m/></to>"}},
     };
     for (const Row& r : rows) {
         const avm2_run::Outcome out = avm2_run::run_swf(path(r.movie), {});

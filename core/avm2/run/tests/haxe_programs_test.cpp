@@ -806,7 +806,7 @@ TEST(E4x, MutationMethods) {
         "setLocalName text: null",
         "setName attr: <a c=\"1\"/>",
         "prepend: <a>  <z/>  <b/></a>",
-        "append string: <a>  <b/>  s</a>",
+        "append string: <a>  <b/>  <b>s</b></a>",
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;

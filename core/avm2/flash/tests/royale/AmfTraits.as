@@ -5,7 +5,8 @@ import flash.utils.ByteArray;
 // AMF3 trait references are kept per class: two classes of one shape each
 // write their own traits (the member name is still a string reference), a
 // second object of a class refers to its traits; members tagged [Transient]
-// are left out of what is written.
+// are left out of what is written. An AMF0 array comes back as long as it
+// was written, trailing holes included.
 public class AmfTraits extends Sprite {
     public function AmfTraits() {
         trace("two classes " + bytes([new FirstShape(), new SecondShape()]));
@@ -20,6 +21,18 @@ public class AmfTraits extends Sprite {
         b.position = 0;
         const back:Object = b.readObject();
         trace("transient kept " + back.kept + " dropped " + back.dropped + " accessor " + back.droppedAccessor);
+        const holes:Array = [1, 2];
+        holes.length = 5;
+        trace("array lengths amf0 " + again(new Array(100), 0).length + " " + again(holes, 0).length + " amf3 " +
+              again(new Array(100), 3).length + " " + again(holes, 3).length);
+    }
+
+    private static function again(v:*, encoding:uint):* {
+        const b:ByteArray = new ByteArray();
+        b.objectEncoding = encoding;
+        b.writeObject(v);
+        b.position = 0;
+        return b.readObject();
     }
 
     private static function bytes(v:*):String {

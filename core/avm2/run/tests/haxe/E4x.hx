@@ -34,7 +34,7 @@ class E4x {
         // Inserting.
         x.appendChild(new XML("<total>3</total>"));
         x.prependChild(new XML("<head/>"));
-        x.appendChild("a < b");
+        x.insertChildAfter(d.total[0], "a < b");
         Out.line(s(x.children().length()));
         Out.line(s(d.head.parent().attribute("id")));
         Out.line(x.toXMLString());

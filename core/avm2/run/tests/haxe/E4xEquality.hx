@@ -50,7 +50,7 @@ class E4xEquality {
         t.normalize();
         Out.line("after normalize: " + t.children().length() + " " + t.toXMLString());
         var w = new XML("<e><f/></e>");
-        w.appendChild(" \t\n");
+        w.insertChildAfter(w.children()[0], " \t\n");
         w.normalize();
         Out.line("whitespace text removed: " + w.children().length());
         XML.ignoreComments = false;

@@ -210,5 +210,8 @@ class E4xMore {
         nl.normalize();
         Out.line(nl.toXMLString());
         Out.line(s(ch.child("*").length()));
+        var ap = new XML("<a><k/></a>");
+        ap.appendChild("s");
+        Out.line(ap.toXMLString());
     }
 }

@@ -22,7 +22,7 @@ x.item[1]["@sku"] = "c3";
 print(x.toXMLString());
 x.appendChild(new XML("<total>3</total>"));
 x.prependChild(new XML("<head/>"));
-x.appendChild("a < b");
+x.insertChildAfter(x.total[0], "a < b");
 print(s(x.children().length()));
 print(s(x.head.parent().attribute("id")));
 print(x.toXMLString());

@@ -33,3 +33,6 @@ nl.normalize();
 print(nl.toXMLString());
 var ch = new XML("<a><b id='1'>x</b><c/><b id='2'><d>y</d></b>t</a>");
 print(s(ch.child("*").length()));
+var ap = new XML("<a><k/></a>");
+ap.appendChild("s");
+print(ap.toXMLString());
