@@ -123,7 +123,8 @@ std::vector<std::string> run_lines(const std::string& cmd) {
 }
 
 // The haxe movie hears each event once, with the frames apart as the script
-// puts them (the window's focus as "deactivate" and "activate" on the stage
+// puts them (the pointer over its drawing only once it comes in, though its
+// position starts over it; the window's focus as "deactivate" and "activate" on the stage
 // and on a dispatcher off the display list, a focus from before the first
 // frame once that frame has run), and its spin on getTimer ends after 20 ms
 // of script work.
@@ -147,18 +148,18 @@ TEST(InputScript, TheHarnessPlaysTheScriptToAMovie) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("spun 2") && lines[0].ends_with(" ms within the limit")) << lines[0];
     // Each event with the frame count the movie had then, less that of the first.
-    ASSERT_EQ(lines.size(), 15u);
+    ASSERT_EQ(lines.size(), 16u);
     const int first = std::stoi(lines[1]);
     std::vector<std::string> events;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto space = lines[i].find(' ');
         events.push_back(std::to_string(std::stoi(lines[i]) - first) + lines[i].substr(space));
     }
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"0 activate stage", "0 activate plain", "0 mouseMove 50 40",
-                                        "0 mouseDown 50 40", "1 mouseMove 60 45", "1 mouseUp 60 45", "2 keyDown 39 0",
-                                        "2 keyUp 39 0", "4 keyDown 65 65", "4 keyUp 65 65", "5 deactivate stage",
-                                        "5 deactivate plain", "6 activate stage", "6 activate plain"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"0 activate stage", "0 activate plain", "0 mouseMove 50 40",
+                                                "0 mouseOver 50 40", "0 mouseDown 50 40", "1 mouseMove 60 45",
+                                                "1 mouseUp 60 45", "2 keyDown 39 0", "2 keyUp 39 0", "4 keyDown 65 65",
+                                                "4 keyUp 65 65", "5 deactivate stage", "5 deactivate plain",
+                                                "6 activate stage", "6 activate plain"}));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // tags: rollover, press, release, drags off and on, release outside, menu
 // tracking between buttons, the cursor the host is told; and a clip dragged
 // within a reversed bounds rectangle.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,7 +47,7 @@ swfbuild::MovieBuilder buttons_movie(bool track_as_menu) {
     return m;
 }
 
-struct ButtonsOnStage {
+struct PointerInput : ::testing::Test {
     std::shared_ptr<std::vector<MouseCursor>> cursors = std::make_shared<std::vector<MouseCursor>>();
     Harness h{std::make_unique<CursorLog>(cursors)};
     DisplayObject a, b;
@@ -83,8 +82,6 @@ struct ButtonsOnStage {
     }
 };
 
-struct PointerInput : ::testing::Test, ButtonsOnStage {};
-
 using S = pennon_timeline::ButtonState;
 
 struct Step {
@@ -99,7 +96,7 @@ pe::MouseMove move(double x, double y) { return {x, y}; }
 pe::MouseDown down(double x, double y) { return {x, y, MouseButton::Left, std::nullopt}; }
 pe::MouseUp up(double x, double y) { return {x, y, MouseButton::Left}; }
 
-void run_steps(ButtonsOnStage& t, const std::vector<Step>& steps) {
+void run_steps(PointerInput& t, const std::vector<Step>& steps) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
         t.h.player->handle_event(s.event);
@@ -125,34 +122,6 @@ TEST_F(PointerInput, ButtonRollPressReleaseAndReleaseOutside) {
                          {"release over b", up(80, 10), S::Up, S::Over, {"a.onReleaseOutside", "b.onRollOver"}, Hand},
                          {"roll out of b", move(200, 10), S::Up, S::Up, {"b.onRollOut"}, Arrow},
                      });
-}
-
-// Until the host tells of the pointer it is nowhere, though its position
-// starts at the stage's corner, over button a: a frame's refresh hovers
-// nothing; the pointer entering the stage or its first move brings it in.
-TEST(PointerInputStart, NoHoverBeforeThePointerIsReported) {
-    struct Case {
-        const char* what;
-        std::function<void(pennon_core::Player&)> input;
-        S a;
-        std::vector<std::string> handlers;
-    };
-    const std::vector<Case> cases{
-        {"no input", [](pennon_core::Player&) {}, S::Up, {}},
-        {"the pointer enters", [](pennon_core::Player& p) { p.set_mouse_in_stage(true); }, S::Over, {"a.onRollOver"}},
-        {"a move over a", [](pennon_core::Player& p) { p.handle_event(move(10, 10)); }, S::Over, {"a.onRollOver"}},
-        {"the pointer leaves first", [](pennon_core::Player& p) { p.set_mouse_in_stage(false); }, S::Up, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ButtonsOnStage t;
-        t.place(false);
-        c.input(*t.h.player);
-        bool handled = false;
-        for (int frame = 0; frame < 2; ++frame) t.h.player->update_mouse_state(0, false, handled);
-        EXPECT_EQ(button_state(t.a), c.a);
-        EXPECT_EQ(t.handlers(), c.handlers);
-    }
 }
 
 TEST_F(PointerInput, MenuTrackingButtonsTakeTheDragAndTheRelease) {
