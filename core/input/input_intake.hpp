@@ -27,7 +27,10 @@ struct PressWaitState {
     bool waited_another_frame = false;
     std::uint64_t presses_waited = 0, presses_gone_in = 0, overdue_releases = 0;
     pennon_platform::Duration replay_age{}, replay_touch_age{};
-    bool mouse_in_stage = true;
+    // The pointer is outside until the host first tells of it, by an enter
+    // or by a pointer event: no hover is heard before any input.
+    bool mouse_in_stage = false;
+    bool pointer_reported = false;
 };
 
 struct TouchDrag {

@@ -92,6 +92,10 @@ bool Player::handle_input_event(PlayerEvent event) {
     const auto at = pointer_at(*input);
     bool moved = false;
     if (at) {
+        if (!in.wait.pointer_reported) {
+            in.wait.pointer_reported = true;
+            in.wait.mouse_in_stage = true;
+        }
         const PointerFacts before = pointer_facts();
         mutate_with_update_context([&](UpdateContext& ctx) {
             const TwipsPoint p = input_service_->to_stage(ctx, at->first, at->second);
@@ -201,6 +205,7 @@ void Player::set_mouse_in_stage(bool inside) {
         w.waiting_input.push_back(WaitingInput{pennon_platform::now(), inside, w.replay_touch_age});
     } else {
         w.mouse_in_stage = inside;
+        w.pointer_reported = true;
     }
 }
 

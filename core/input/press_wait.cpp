@@ -124,6 +124,7 @@ void Player::release_waiting_input(bool force) {
             handle_event(std::move(*e));
         } else {
             w.mouse_in_stage = std::get<bool>(item.input);
+            w.pointer_reported = true;
         }
     }
     w.replay_touch_age = Duration::zero();

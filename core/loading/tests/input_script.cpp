@@ -79,7 +79,9 @@ std::optional<NamedKey> named_for(KeyCode code) {
     return std::nullopt;
 }
 
-std::expected<pennon_core::PlayerEvent, std::string> key_event(const std::vector<std::string_view>& w) {
+// A key press, and the text it types when it gives a printable character:
+// a host tells of both, as the desktop hears a key and then its text.
+std::expected<std::vector<pennon_core::PlayerEvent>, std::string> key_events(const std::vector<std::string_view>& w) {
     if (w.size() < 4 || w.size() > 5 || (w[2] != "down" && w[2] != "up"))
         return std::unexpected(std::string("a key line is FRAME key down|up CODE [CHARACTER]"));
     const auto code = whole<KeyCode>(w[3]);
@@ -91,8 +93,12 @@ std::expected<pennon_core::PlayerEvent, std::string> key_event(const std::vector
     }
     auto key = key_for(*code, character);
     if (!key) return std::unexpected(key.error());
-    if (w[2] == "down") return pe::KeyDown{*key};
-    return pe::KeyUp{*key};
+    if (w[2] == "up") return std::vector<pennon_core::PlayerEvent>{pe::KeyUp{*key}};
+    std::vector<pennon_core::PlayerEvent> out{pe::KeyDown{*key}};
+    if (const auto* c = std::get_if<pennon_core::CharacterKey>(&key->logical_key);
+        c && c->character >= 0x20 && c->character != 0x7f)
+        out.push_back(pe::TextInput{c->character});
+    return out;
 }
 
 std::expected<pennon_core::PlayerEvent, std::string> mouse_event(const std::vector<std::string_view>& w) {
@@ -167,9 +173,14 @@ std::expected<std::vector<InputStep>, std::string> parse_input_script(std::strin
         };
         if (!frame || *frame == 0) return fail(fmt::format("not a frame number (1 or more): {}", w[0]));
         if (w.size() < 2) return fail("no event after the frame");
+        if (w[1] == "key") {
+            auto events = key_events(w);
+            if (!events) return fail(events.error());
+            for (auto& e : *events) out.push_back({*frame, std::move(e)});
+            continue;
+        }
         std::expected<pennon_core::PlayerEvent, std::string> event;
-        if (w[1] == "key") event = key_event(w);
-        else if (w[1] == "mouse") event = mouse_event(w);
+        if (w[1] == "mouse") event = mouse_event(w);
         else if (w[1] == "focus") event = focus_event(w);
         else return fail(fmt::format("not an event: {} (key, mouse or focus)", w[1]));
         if (!event) return fail(event.error());

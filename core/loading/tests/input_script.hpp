@@ -11,7 +11,8 @@
 // CODE is the key code scripts see; CHARACTER the one character the key
 // types (derived from the code for letters, digits and the space when
 // absent, and then typed as the code's lower case; a numpad key where only
-// the numpad gives that code). X and Y are stage
+// the numpad gives that code); a press of a printable character also types
+// it, as a host's text input, into the focused text field. X and Y are stage
 // pixels. Events of one frame go in the order written.
 #include <cstdint>
 #include <expected>

@@ -39,6 +39,7 @@ std::string describe(const pennon_core::PlayerEvent& e) {
         return xy("press", p->x, p->y) + " " + std::to_string(static_cast<int>(p->button));
     if (const auto* r = std::get_if<pe::MouseUp>(&e))
         return xy("release", r->x, r->y) + " " + std::to_string(static_cast<int>(r->button));
+    if (const auto* t = std::get_if<pe::TextInput>(&e)) return "text " + std::to_string(t->codepoint);
     if (std::holds_alternative<pe::FocusGained>(e)) return "focus gained";
     if (std::holds_alternative<pe::FocusLost>(e)) return "focus lost";
     return "other";
@@ -46,7 +47,8 @@ std::string describe(const pennon_core::PlayerEvent& e) {
 
 struct LineCase {
     const char* line;
-    // The event (key: code the player reads, character, physical key's code), or the error's words.
+    // The events (key: code the player reads, character, physical key's code;
+    // the text a press types), or the error's words.
     const char* want;
 };
 
@@ -54,11 +56,14 @@ TEST(InputScript, LinesBecomeTheEventsTheyName) {
     const LineCase cases[] = {
         {"1 key down 37", "key down 37 0 37"},
         {"1 key up 13", "key up 13 13 13"},
-        {"1 key down 65", "key down 65 97 65"},
-        {"1 key down 65 A", "key down 65 65 65"},
-        {"1 key down 32", "key down 32 32 32"},
-        {"1 key down 49 !", "key down 49 33 49"},
-        {"1 key down 190 .", "key down 190 46 190"},
+        {"1 key down 65", "key down 65 97 65; text 97"},
+        {"1 key down 65 A", "key down 65 65 65; text 65"},
+        {"1 key down 32", "key down 32 32 32; text 32"},
+        {"1 key down 49 !", "key down 49 33 49; text 33"},
+        {"1 key down 190 .", "key down 190 46 190; text 46"},
+        {"1 key up 65 A", "key up 65 65 65"},
+        {"1 key down 13", "key down 13 13 13"},
+        {"1 key down 8", "key down 8 8 8"},
         {"1 key down 112", "key down 112 0 112"},
         {"1 mouse move 12.5 40", "move 12 40"},
         {"1 mouse down 3 4", "press 3 4 1"},
@@ -70,8 +75,9 @@ TEST(InputScript, LinesBecomeTheEventsTheyName) {
     for (const auto& c : cases) {
         auto steps = parse_input_script(c.line);
         ASSERT_TRUE(steps) << c.line << ": " << steps.error();
-        ASSERT_EQ(steps->size(), 1u) << c.line;
-        EXPECT_EQ(describe(steps->front().event), c.want) << c.line;
+        std::string got;
+        for (const auto& step : *steps) got += (got.empty() ? "" : "; ") + describe(step.event);
+        EXPECT_EQ(got, c.want) << c.line;
     }
 }
 
@@ -123,7 +129,8 @@ std::vector<std::string> run_lines(const std::string& cmd) {
 }
 
 // The haxe movie hears each event once, with the frames apart as the script
-// puts them (the window's focus as "deactivate" and "activate" on the stage
+// puts them (the pointer over its drawing only once it comes in, though its
+// position starts over it; the window's focus as "deactivate" and "activate" on the stage
 // and on a dispatcher off the display list, a focus from before the first
 // frame once that frame has run), and its spin on getTimer ends after 20 ms
 // of script work.
@@ -147,18 +154,18 @@ TEST(InputScript, TheHarnessPlaysTheScriptToAMovie) {
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("spun 2") && lines[0].ends_with(" ms within the limit")) << lines[0];
     // Each event with the frame count the movie had then, less that of the first.
-    ASSERT_EQ(lines.size(), 15u);
+    ASSERT_EQ(lines.size(), 17u);
     const int first = std::stoi(lines[1]);
     std::vector<std::string> events;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto space = lines[i].find(' ');
         events.push_back(std::to_string(std::stoi(lines[i]) - first) + lines[i].substr(space));
     }
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"0 activate stage", "0 activate plain", "0 mouseMove 50 40",
-                                        "0 mouseDown 50 40", "1 mouseMove 60 45", "1 mouseUp 60 45", "2 keyDown 39 0",
-                                        "2 keyUp 39 0", "4 keyDown 65 65", "4 keyUp 65 65", "5 deactivate stage",
-                                        "5 deactivate plain", "6 activate stage", "6 activate plain"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"0 activate stage", "0 activate plain", "0 mouseMove 50 40",
+                                                "0 mouseOver 50 40", "0 mouseDown 50 40", "1 mouseMove 60 45",
+                                                "1 mouseUp 60 45", "2 keyDown 39 0", "2 keyUp 39 0", "4 keyDown 65 65",
+                                                "4 typed A", "4 keyUp 65 65", "5 deactivate stage",
+                                                "5 deactivate plain", "6 activate stage", "6 activate plain"}));
 }
 
 }  // namespace
