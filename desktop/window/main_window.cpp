@@ -173,7 +173,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     };
     auto listing = std::async(std::launch::async, [language = config.prefs->language()] {
         Listed listed{
-            std::make_unique<pennon_frontend::SystemFonts>(pennon_frontend::SystemFonts::list_fontconfig_faces())};
+            std::make_unique<pennon_frontend::SystemFonts>(*pennon_frontend::SystemFonts::fontconfig_faces_once())};
         listed.gui = std::make_unique<pennon_gui::GuiFonts>(*listed.fonts, language);
         listed.gui->bake();
         return listed;
