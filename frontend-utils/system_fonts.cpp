@@ -93,6 +93,11 @@ SystemFonts::SystemFonts(std::vector<SystemFace> faces, std::array<Cjk, 4> cjk_o
     for (const auto& f : faces_) database_files_.emplace(f.file, f.index);
 }
 
+std::shared_ptr<const std::vector<SystemFace>> SystemFonts::fontconfig_faces_once() {
+    static const auto faces = std::make_shared<const std::vector<SystemFace>>(list_fontconfig_faces());
+    return faces;
+}
+
 std::vector<SystemFace> SystemFonts::list_fontconfig_faces() {
     std::vector<SystemFace> out;
     const Fontconfig* fc = fontconfig();

@@ -11,6 +11,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -61,6 +62,10 @@ public:
     explicit SystemFonts(std::vector<SystemFace> faces, std::array<Cjk, 4> cjk_order = cjk_order_for_language({}));
     // The faces fontconfig lists; none without fontconfig.
     static std::vector<SystemFace> list_fontconfig_faces();
+    // The same, listed once in the process: the first caller lists them (the
+    // desktop's window does, on its start-up thread) and others wait for
+    // that, so a movie's first device font doesn't list them again.
+    static std::shared_ptr<const std::vector<SystemFace>> fontconfig_faces_once();
 
     const std::vector<SystemFace>& faces() const { return faces_; }
     // The face that best serves the family (exact name, any case) in a weight and style.

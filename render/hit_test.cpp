@@ -262,6 +262,18 @@ bool shape_hit_test(const sw::Shape& shape, P point, const Matrix& local) {
     return inside(winding, rule);
 }
 
+namespace {
+
+// winding_number_curve's first test, in the points' own integers: a curve
+// wholly above, below or left of the point crosses no ray from it. Most of a
+// drawing's curves are, so the call is left out for them.
+inline bool curve_misses(P p, P s, P c, P e) {
+    return (s.y < p.y && c.y < p.y && e.y < p.y) || (s.y > p.y && c.y > p.y && e.y > p.y) ||
+           (s.x <= p.x && c.x <= p.x && e.x <= p.x);
+}
+
+}  // namespace
+
 bool draw_command_fill_hit_test(std::span<const DrawCommand> commands, P point, FillRule rule) {
     int winding = 0;
     P cursor{0, 0}, start{0, 0};
@@ -273,7 +285,8 @@ bool draw_command_fill_hit_test(std::span<const DrawCommand> commands, P point, 
                 cursor = cmd.p[0];
                 break;
             case DrawCommand::Tag::QuadraticCurveTo:
-                winding += winding_number_curve(point, cursor, cmd.p[0], cmd.p[1]);
+                if (!curve_misses(point, cursor, cmd.p[0], cmd.p[1]))
+                    winding += winding_number_curve(point, cursor, cmd.p[0], cmd.p[1]);
                 cursor = cmd.p[1];
                 break;
             case DrawCommand::Tag::CubicCurveTo:

@@ -180,6 +180,10 @@ void Drawing::draw_commands(std::span<const DrawCommand> commands) {
     if (commands.size() > 1) reserve_commands(commands.size());
     const std::int32_t width = current_line_ ? current_line_->style.width.get() : 0;
     const bool thin = width / 2 == 0;
+    if (thin) {
+        draw_thin_commands(commands);
+        return;
+    }
     // The commands' own bounds, gathered here and joined to the drawing's
     // once: a figure drawn whole pays one union, not one per segment.
     struct Gathered {
@@ -230,6 +234,89 @@ void Drawing::draw_commands(std::span<const DrawCommand> commands) {
     append(commands.size());
     shape_bounds_ = shape.joined(shape_bounds_);
     edge_bounds_ = edges.joined(edge_bounds_);
+    changed();
+}
+
+void Drawing::append_commands(std::span<const DrawCommand> run) {
+    if (run.empty()) return;
+    if (current_fill_) current_fill_->commands.insert(current_fill_->commands.end(), run.begin(), run.end());
+    if (current_line_) current_line_->commands.insert(current_line_->commands.end(), run.begin(), run.end());
+}
+
+// Without a stroke's half width the shape's bounds and the edges' are the
+// same: one set, its corners kept in locals, each segment's bounds worked out
+// as segment_bounds does (a line's end; a curve whose control lies between
+// its ends, the box of its ends; the rest through the general forms), a
+// bounds equal to the invalid rectangle left out as Gathered::add does.
+void Drawing::draw_thin_commands(std::span<const DrawCommand> commands) {
+    std::int32_t x_min = std::numeric_limits<std::int32_t>::max(), x_max = std::numeric_limits<std::int32_t>::min();
+    std::int32_t y_min = x_min, y_max = x_max;
+    bool any = false;
+    const auto add_box = [&](std::int32_t x0, std::int32_t x1, std::int32_t y0, std::int32_t y1) {
+        x_min = std::min(x_min, x0), x_max = std::max(x_max, x1);
+        y_min = std::min(y_min, y0), y_max = std::max(y_max, y1);
+        any = true;
+    };
+    const auto add_point = [&](DrawPoint p) {
+        if (p.x == kInvalidEdge && p.y == kInvalidEdge) [[unlikely]]
+            return;
+        add_box(p.x, p.x, p.y, p.y);
+    };
+    const auto add_rect = [&](const Rect& r) {
+        if (is_valid(r)) add_box(r.x_min.get(), r.x_max.get(), r.y_min.get(), r.y_max.get());
+    };
+    const DrawCommand* const all = commands.data();
+    const std::size_t n = commands.size();
+    DrawPoint cursor = cursor_, start = fill_start_;
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const DrawCommand& command = all[i];
+        if (command.tag == Tag::MoveTo) {
+            // A move may first close the fill's sub-path.
+            append_commands(commands.subspan(run, i - run));
+            run = i;
+            cursor_ = cursor;
+            close_path();
+            start = fill_start_ = cursor = command.p[0];
+            continue;
+        }
+        // The first segment after a move: its start point joins the bounds.
+        if (cursor == start) add_point(cursor);
+        switch (command.tag) {
+            case Tag::LineTo: {
+                add_point(command.p[0]);
+                cursor = command.p[0];
+                break;
+            }
+            case Tag::QuadraticCurveTo: {
+                const DrawPoint c = command.p[0], a = command.p[1];
+                if (std::min(cursor.x, a.x) <= c.x && c.x <= std::max(cursor.x, a.x) &&
+                    std::min(cursor.y, a.y) <= c.y && c.y <= std::max(cursor.y, a.y)) {
+                    // The ends' box: invalid only when both ends are the invalid corner.
+                    if (!(cursor.x == kInvalidEdge && cursor.y == kInvalidEdge && a.x == kInvalidEdge &&
+                          a.y == kInvalidEdge))
+                        add_box(std::min(cursor.x, a.x), std::max(cursor.x, a.x), std::min(cursor.y, a.y),
+                                std::max(cursor.y, a.y));
+                } else {
+                    add_rect(pennon_render::quadratic_curve_bounds_general(cursor, 0, c, a));
+                }
+                cursor = a;
+                break;
+            }
+            case Tag::CubicCurveTo:
+                add_rect(cubic_curve_bounds(cursor, 0, command.p[0], command.p[1], command.p[2]));
+                cursor = command.p[2];
+                break;
+            case Tag::MoveTo: break;
+        }
+    }
+    append_commands(commands.subspan(run, n - run));
+    cursor_ = cursor;
+    if (any) {
+        const Rect r{swf::Twips{x_min}, swf::Twips{x_max}, swf::Twips{y_min}, swf::Twips{y_max}};
+        shape_bounds_ = rect_union(shape_bounds_, r);
+        edge_bounds_ = rect_union(edge_bounds_, r);
+    }
     changed();
 }
 

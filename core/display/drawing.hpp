@@ -149,6 +149,10 @@ private:
     // Brings changed pixels of the listed BitmapData into their textures; a
     // bitmap given a new texture since is drawn with that one.
     void refresh_bitmaps(pennon_render::BitmapBackend& backend);
+    // draw_commands without a stroke's half width to widen the bounds by.
+    void draw_thin_commands(std::span<const pennon_render::DrawCommand> commands);
+    // Appends a run of commands to the current fill and line.
+    void append_commands(std::span<const pennon_render::DrawCommand> run);
     // A buffer holding the one command `first`.
     std::vector<pennon_render::DrawCommand> commands_from(const pennon_render::DrawCommand& first);
     // The stroke path of an open or pending line as it draws now.

@@ -129,9 +129,8 @@ void DesktopUiBackend::message(const std::string& text) {
 
 pennon_frontend::SystemFonts& DesktopUiBackend::fonts() {
     if (!fonts_) {
-        static const auto system_faces = std::make_shared<const std::vector<pennon_frontend::SystemFace>>(
-            pennon_frontend::SystemFonts::list_fontconfig_faces());
-        const auto& faces = parts_.font_database ? parts_.font_database : system_faces;
+        const auto faces =
+            parts_.font_database ? parts_.font_database : pennon_frontend::SystemFonts::fontconfig_faces_once();
         const pennon_core::LanguageId lang = language();
         std::optional<std::string_view> script, region;
         if (lang.script) script = *lang.script;

@@ -173,7 +173,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     };
     auto listing = std::async(std::launch::async, [language = config.prefs->language()] {
         Listed listed{
-            std::make_unique<pennon_frontend::SystemFonts>(pennon_frontend::SystemFonts::list_fontconfig_faces())};
+            std::make_unique<pennon_frontend::SystemFonts>(*pennon_frontend::SystemFonts::fontconfig_faces_once())};
         listed.gui = std::make_unique<pennon_gui::GuiFonts>(*listed.fonts, language);
         listed.gui->bake();
         return listed;
@@ -937,8 +937,13 @@ void MainWindow::handle_event(const SDL_Event& e) {
 
 void MainWindow::turn(std::optional<Duration> max_wait) {
     WindowSchedule& s = *schedule_;
-    // At the turn after the first picture's: the start-up's line is out by then.
-    gamepads_->start_if_due(first_presented_, pennon_platform::now());
+    // At a turn after the first picture's (the start-up's line is out by
+    // then) with room before its next wake-up: none when a redraw is waiting.
+    {
+        const Instant at = pennon_platform::now();
+        gamepads_->start_if_due(first_presented_, at,
+                                redraw_pending_ || exiting_ ? std::optional<Instant>(at) : s.next_wake());
+    }
     Instant now = pennon_platform::now();
     int timeout = -1;
     std::optional<Instant> planned;

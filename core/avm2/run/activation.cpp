@@ -279,31 +279,56 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
 
 namespace {
 
-// Arguments that coerce_param would pass unchanged, or an int that it would
-// only widen to a Number, written to `out`. False when one needs more.
-bool copy_plain_native_arguments(Method method, FunctionArgs args, Value* out) noexcept {
+// One argument as coerce_param gives it when that needs no call and raises
+// nothing: unchanged, an int widened to a Number, or an int as a uint.
+[[gnu::always_inline]] inline bool plain_native_argument(const Value& v, Class cls, Value* out) noexcept {
     // Values are rebuilt from their parts: the caller most often has just
     // written them in parts, and a whole-value read of those would stall.
-    for (size_t i = 0; i < args.size(); ++i) {
-        const Value& v = args[i];
-        const Class cls = i < method->param_classes.size() ? method->param_classes[i] : Class();
-        const auto kind = v.kind();
-        const auto type = cls && cls->builtin_type ? *cls->builtin_type : BuiltinType::Object;
-        if (kind == Value::Kind::Integer && (!cls || type == BuiltinType::Int)) {
-            out[i] = Value::integer(v.as_integer());
-        } else if (kind == Value::Kind::Number && (!cls || type == BuiltinType::Number)) {
-            out[i] = Value::number(v.as_number());
-        } else if (kind == Value::Kind::Integer && cls && type == BuiltinType::Number) {
-            out[i] = Value::number(v.as_integer());
-        } else if (kind == Value::Kind::Bool && (!cls || type == BuiltinType::Boolean)) {
-            out[i] = Value::boolean(v.as_bool());
-        } else if (kind == Value::Kind::String && (!cls || type == BuiltinType::String)) {
-            out[i] = Value::string(v.as_string());
-        } else if (!cls || (kind == Value::Kind::Object && v.as_object().ptr->instance_class == cls)) {
-            out[i] = v;
+    const auto kind = v.kind();
+    const auto type = cls && cls->builtin_type ? *cls->builtin_type : BuiltinType::Object;
+    if (kind == Value::Kind::Integer) {
+        const int32_t i = v.as_integer();
+        if (!cls || type == BuiltinType::Int) {
+            *out = Value::integer(i);
+        } else if (type == BuiltinType::Number) {
+            *out = Value::number(i);
+        } else if (type == BuiltinType::Uint) {
+            // A uint past int's range is kept as a Number.
+            *out = i >= 0 ? Value::integer(i) : Value::number(static_cast<uint32_t>(i));
         } else {
             return false;
         }
+    } else if (kind == Value::Kind::Number && (!cls || type == BuiltinType::Number)) {
+        *out = Value::number(v.as_number());
+    } else if (kind == Value::Kind::Bool && (!cls || type == BuiltinType::Boolean)) {
+        *out = Value::boolean(v.as_bool());
+    } else if (kind == Value::Kind::String && (!cls || type == BuiltinType::String)) {
+        *out = Value::string(v.as_string());
+    } else if (!cls || (kind == Value::Kind::Object && v.as_object().ptr->instance_class == cls)) {
+        *out = v;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The declared parameters written to `out` when each given argument, and
+// the default of each one left out, needs nothing more than the above.
+// False when one needs more, or a parameter left out has no default.
+bool copy_plain_native_arguments(Method method, FunctionArgs args, Value* out) noexcept {
+    const size_t p = method->params.size();
+    const size_t typed = method->param_classes.size();
+    for (size_t i = 0; i < p; ++i) {
+        const Class cls = i < typed ? method->param_classes[i] : Class();
+        const Value* v = nullptr;
+        if (i < args.size()) {
+            v = &args[i];
+        } else if (const auto& d = method->params[i].default_value) {
+            v = &*d;
+        } else {
+            return false;
+        }
+        if (!plain_native_argument(*v, cls, out + i)) return false;
     }
     return true;
 }
@@ -332,9 +357,9 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     // The conversions below may begin a run that collects, which sees these slots.
     if (m.calls.empty()) [[unlikely]]
         m.stack.write_undefined(frame->first, frame->count);
-    // Most calls pass every declared parameter in its own kind: no arity
-    // check, defaults or conversions to run.
-    if (!variadic && a == p && copy_plain_native_arguments(method, args, slots)) {
+    // Most calls pass their parameters, or leave out some with defaults, in
+    // kinds that need no conversion calls: no arity error can come of them.
+    if (!variadic && a <= p && copy_plain_native_arguments(method, args, slots)) {
         CallStackEntry entry(m.calls, method);
         if (entry.starts_run()) m.begin_run();
         return with_raise_stack(m, fn(m.cx, receiver, FunctionArgs(slots, p)));

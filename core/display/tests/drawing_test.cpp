@@ -97,6 +97,24 @@ TEST(Drawing, BoundsGrowAsCommandsArrive) {
           DrawCommand::move_to(300, 300), DrawCommand::line_to(400, 300)},
          rect(-10, 410, -10, 310),
          rect(0, 400, 0, 300)},
+        // Without a stroke to widen by (the figures' path) both bounds are one.
+        {"without a stroke a second move closes the first sub-path too",
+         -1,
+         {DrawCommand::move_to(0, 0), DrawCommand::line_to(100, 0), DrawCommand::line_to(100, 100),
+          DrawCommand::move_to(300, 300), DrawCommand::quad_to(350, 300, 400, 350)},
+         rect(0, 400, 0, 350),
+         rect(0, 400, 0, 350)},
+        {"without a stroke a quadratic's control outside its ends goes to the nearest twip",
+         1,
+         {DrawCommand::move_to(0, 0), DrawCommand::quad_to(100, 200, 200, 0), DrawCommand::line_to(50, -30)},
+         rect(0, 200, -30, 100),
+         rect(0, 200, -30, 100)},
+        {"without a stroke a segment back to the sub-path's start adds it again",
+         -1,
+         {DrawCommand::move_to(10, 10), DrawCommand::line_to(60, 10), DrawCommand::line_to(10, 10),
+          DrawCommand::quad_to(60, 60, 10, 10)},
+         rect(10, 60, 10, 35),
+         rect(10, 60, 10, 35)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -51,10 +51,16 @@ struct Pen {
 struct Figure {
     std::array<DrawCommand, 13> commands;
     std::size_t size = 0;
-    void add(const DrawCommand& c) { commands[size++] = c; }
-    void move(double x, double y) { add(DrawCommand::move_to(pixels_to_twips(x), pixels_to_twips(y))); }
-    void line(double x, double y) { add(DrawCommand::line_to(pixels_to_twips(x), pixels_to_twips(y))); }
-    void quad(double cx, double cy, double x, double y) {
+    // Inline: a rounded figure makes thirteen of them, and a call each cost
+    // a fifth of drawCircle.
+    [[gnu::always_inline]] void add(const DrawCommand& c) { commands[size++] = c; }
+    [[gnu::always_inline]] void move(double x, double y) {
+        add(DrawCommand::move_to(pixels_to_twips(x), pixels_to_twips(y)));
+    }
+    [[gnu::always_inline]] void line(double x, double y) {
+        add(DrawCommand::line_to(pixels_to_twips(x), pixels_to_twips(y)));
+    }
+    [[gnu::always_inline]] void quad(double cx, double cy, double x, double y) {
         add(DrawCommand::quad_to(pixels_to_twips(cx), pixels_to_twips(cy), pixels_to_twips(x), pixels_to_twips(y)));
     }
     void draw(pennon_display::Drawing& drawing) const { drawing.draw_commands({commands.data(), size}); }

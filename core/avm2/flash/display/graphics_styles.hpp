@@ -20,7 +20,7 @@ namespace pennon_avm2_flash {
 
 // Pixels to twips: × 20, nearest with ties to even, clamped to the signed
 // 32-bit range, NaN as 0. Inline: a circle takes 26 of them.
-inline std::int32_t pixels_to_twips(double pixels) {
+[[gnu::always_inline]] inline std::int32_t pixels_to_twips(double pixels) {
     double t = pixels * 20.0;
     if (t != t) return 0;
     // Below 2^51 adding and taking away 1.5 x 2^52 rounds as nearbyint does

@@ -596,6 +596,32 @@ TEST(ByteArrays, EdgeCases) {
     }
 }
 
+// Host functions take an int for a uint as its unsigned value (a Number past
+// int's range), an int for a Number, the defaults of parameters left out,
+// and convert other kinds as declared; too few or too many arguments are
+// #1063 (the expected lines are worked from the conversion rules).
+TEST(NativeArgs, ConvertedAsDeclared) {
+    for (bool optimize : {true, false}) {
+        avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
+        options.optimize = optimize;
+        const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("NativeArgs"), options);
+        EXPECT_EQ(out.uncaught, "");
+        const std::vector<std::string> expected = {
+            "negative ints for uint: 4294967295 2147483648 2147483647 0",
+            "negative ints for uint elements: 4294967295,2147483648 0 1",
+            "a negative int for a uint offset: EOFError 2030",
+            "uint defaults left out: 03040506 6",
+            "Number defaults left out: x 120 10 1",
+            "an int for a Number: n|",
+            "kinds that convert: 3000000000 4294967295 7 1 nx",
+            "too few: ArgumentError 1063",
+            "too many: ArgumentError 1063",
+        };
+        EXPECT_EQ(split_lines(out.lines), expected);
+    }
+}
+
 // Plain objects convert through Object's prototype (and fail with #1050 when
 // nothing gives a primitive, with #1006 when toString is no function); a
 // method missing from a sealed object is #1069, from others #1006; every

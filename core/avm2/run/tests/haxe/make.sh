@@ -68,7 +68,7 @@ haxe $common -main E4xEquality -swf "$out/E4xEquality.swf"
 haxe $common -main E4xMutation -swf "$out/E4xMutation.swf"
 haxe $common -main E4xLists -swf "$out/E4xLists.swf"
 haxe $common -main E4xNames -swf "$out/E4xNames.swf"
-for prog in StackOverflow DeepCalls Timeout TimeoutDeep TimeoutSort DateTexts DateRoundTrip Amf AmfGraphs Faults Growth LongString Proxies RegExpRules ShortLivedVectors StringBufGrowth; do
+for prog in StackOverflow DeepCalls Timeout TimeoutDeep TimeoutSort DateTexts DateRoundTrip Amf AmfGraphs Faults NativeArgs Growth LongString Proxies RegExpRules ShortLivedVectors StringBufGrowth; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The byte array's compare-and-swap members need a later player version.
