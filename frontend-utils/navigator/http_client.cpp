@@ -58,6 +58,35 @@ namespace {
 const pennon_curl::CurlLibrary& navigator_curl() { return pennon_curl::loaded_curl(); }
 }  // namespace
 
+// Wakes that libcurl's callbacks give while the driver is inside one of its
+// calls wait for the call's end: an answer and its body often come in one
+// read, and the reader then finds both with one wake instead of waking at
+// the headers and again at the end.
+class WakeBatch {
+public:
+    WakeBatch() : outer_(std::exchange(current_, this)) {}
+    ~WakeBatch() {
+        current_ = outer_;
+        for (const pennon::Waker& w : wakes_) w.wake();
+    }
+    WakeBatch(const WakeBatch&) = delete;
+    WakeBatch& operator=(const WakeBatch&) = delete;
+    // False when no batch is open on this thread: the caller wakes at once.
+    static bool add(pennon::Waker waker) {
+        if (!current_) return false;
+        for (const pennon::Waker& w : current_->wakes_)
+            if (w.will_wake(waker)) return true;
+        current_->wakes_.push_back(std::move(waker));
+        return true;
+    }
+
+private:
+    static thread_local WakeBatch* current_;
+    WakeBatch* outer_;
+    std::vector<pennon::Waker> wakes_;
+};
+thread_local WakeBatch* WakeBatch::current_ = nullptr;
+
 struct TransferState {
     // Shared with the reader, under `m`.
     std::mutex m;
@@ -123,7 +152,7 @@ struct TransferState {
     void wake_locked(std::unique_lock<std::mutex>& lock) {
         pennon::Waker w = waker;
         lock.unlock();
-        w.wake();
+        if (!WakeBatch::add(w)) w.wake();
     }
 };
 
@@ -659,9 +688,12 @@ private:
                 (read ? sock->reading : sock->writing) = false;
                 if (ec || sock->closed) return;
                 int running = 0;
-                navigator_curl().curl_multi_socket_action(multi_, sock->fd, read ? CURL_CSELECT_IN : CURL_CSELECT_OUT,
-                                                          &running);
-                check_done();
+                {
+                    WakeBatch batch;
+                    navigator_curl().curl_multi_socket_action(multi_, sock->fd,
+                                                              read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, &running);
+                    check_done();
+                }
                 arm(sock, read);
             }));
     }
@@ -674,6 +706,7 @@ private:
             // Due now (each new transfer asks for this): a turn of the strand,
             // not a round through the timer queue and its system calls.
             boost::asio::post(d.strand_, [&d] {
+                WakeBatch batch;
                 int running = 0;
                 navigator_curl().curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
                 d.check_done();
@@ -683,6 +716,7 @@ private:
         d.timer_.expires_after(std::chrono::milliseconds(ms));
         d.timer_.async_wait(boost::asio::bind_executor(d.strand_, [&d](const boost::system::error_code& ec) {
             if (ec) return;
+            WakeBatch batch;
             int running = 0;
             navigator_curl().curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
             d.check_done();
