@@ -854,24 +854,42 @@ std::uint64_t HttpResponse::queued() const {
 void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
-    s.collecting = true;
-    s.collect_full = false;
-    while (!s.pieces.empty()) {
-        auto& piece = s.pieces.front();
-        const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
-        skip -= drop;
-        const std::size_t fits = std::min(piece.size() - drop, storage.capacity() - storage.size());
-        fetch::append_to_room(storage, {piece.data() + drop, fits});
-        s.collect_added += fits;
-        s.buffered -= drop + fits;
-        if (drop + fits < piece.size()) {
-            // The rest waits for more room.
-            piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(drop + fits));
-            s.collect_full = true;
-            break;
+    // Pieces queued before the read (megabytes when many answers came at
+    // once) are copied outside the lock: the driver's thread, which writes
+    // every transfer's bytes, would wait for the copy at this transfer's
+    // next write. Pieces written meanwhile queue behind them and are taken
+    // in the next pass.
+    bool full = false;
+    while (!s.pieces.empty() && !full) {
+        std::deque<std::vector<std::uint8_t>> taken;
+        taken.swap(s.pieces);
+        lock.unlock();
+        std::uint64_t stored = 0, dropped = 0;
+        while (!taken.empty()) {
+            auto& piece = taken.front();
+            const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
+            skip -= drop;
+            const std::size_t fits = std::min(piece.size() - drop, storage.capacity() - storage.size());
+            fetch::append_to_room(storage, {piece.data() + drop, fits});
+            stored += fits;
+            dropped += drop;
+            if (drop + fits < piece.size()) {
+                // The rest waits for more room.
+                piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(drop + fits));
+                full = true;
+                break;
+            }
+            taken.pop_front();
         }
-        s.pieces.pop_front();
+        lock.lock();
+        s.collect_added += stored;
+        s.buffered -= static_cast<std::size_t>(stored + dropped);
+        // What didn't fit goes back before the pieces written meanwhile.
+        for (auto& later : s.pieces) taken.push_back(std::move(later));
+        s.pieces.swap(taken);
     }
+    s.collecting = true;
+    s.collect_full = full;
     s.spare.clear();
     if (s.pieces.empty()) s.buffered = 0;
     s.storage = std::move(storage);
