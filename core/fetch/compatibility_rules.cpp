@@ -1,5 +1,6 @@
 #include "core/fetch/compatibility_rules.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/log.hpp"
@@ -40,6 +41,17 @@ bool domain_matches(std::string_view pattern, std::string_view host) {
 
 UrlRuleResult CompatibilityRules::block_or_rewrite_swf_url(std::string_view text, RuleStage stage,
                                                            std::uint8_t kind) const {
+    const std::uint8_t bit = kind < 8 ? static_cast<std::uint8_t>(1u << kind) : 0;
+    // Most loads meet no rule of their kind: their URL isn't parsed for nothing.
+    const auto applies = [&](const CompatibilityRuleSet& set) {
+        for (const UrlRewriteRule& rule : set.rewrite_rules)
+            if (rule.stage == stage && (rule.kinds & bit)) return true;
+        if (stage != RuleStage::Request) return false;
+        for (const UrlBlockRule& rule : set.block_rules)
+            if (rule.kinds & bit) return true;
+        return false;
+    };
+    if (std::none_of(sets_.begin(), sets_.end(), applies)) return url_rule::Unchanged{};
     auto parsed = pennon_url::Url::parse(text);
     if (!parsed) {
         if (parsed.error() != pennon_url::ParseError::RelativeUrlWithoutBase)
@@ -47,7 +59,6 @@ UrlRuleResult CompatibilityRules::block_or_rewrite_swf_url(std::string_view text
         return url_rule::Unchanged{};
     }
     pennon_url::Url url = std::move(*parsed);
-    const std::uint8_t bit = kind < 8 ? static_cast<std::uint8_t>(1u << kind) : 0;
     bool changed = false;
     for (const CompatibilityRuleSet& set : sets_) {
         for (const UrlRewriteRule& rule : set.rewrite_rules) {

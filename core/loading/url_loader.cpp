@@ -24,6 +24,10 @@ using pennon_core::UpdateContext;
 namespace {
 
 void send(UpdateContext& ctx, pennon_gc::GcErased loader, const ScriptEvent& e) {
+    // A loader is no display object, so only its own listeners hear it: with
+    // none of the type (most loads listen to complete alone) the event isn't
+    // made at all.
+    if (!ctx.avm2.has_listener(loader, e.type)) return;
     // What listeners do does not change the sequence.
     (void)ctx.avm2.dispatch_event(ctx, loader, loader, e);
 }

@@ -58,6 +58,35 @@ namespace {
 const pennon_curl::CurlLibrary& navigator_curl() { return pennon_curl::loaded_curl(); }
 }  // namespace
 
+// Wakes that libcurl's callbacks give while the driver is inside one of its
+// calls wait for the call's end: an answer and its body often come in one
+// read, and the reader then finds both with one wake instead of waking at
+// the headers and again at the end.
+class WakeBatch {
+public:
+    WakeBatch() : outer_(std::exchange(current_, this)) {}
+    ~WakeBatch() {
+        current_ = outer_;
+        for (const pennon::Waker& w : wakes_) w.wake();
+    }
+    WakeBatch(const WakeBatch&) = delete;
+    WakeBatch& operator=(const WakeBatch&) = delete;
+    // False when no batch is open on this thread: the caller wakes at once.
+    static bool add(pennon::Waker waker) {
+        if (!current_) return false;
+        for (const pennon::Waker& w : current_->wakes_)
+            if (w.will_wake(waker)) return true;
+        current_->wakes_.push_back(std::move(waker));
+        return true;
+    }
+
+private:
+    static thread_local WakeBatch* current_;
+    WakeBatch* outer_;
+    std::vector<pennon::Waker> wakes_;
+};
+thread_local WakeBatch* WakeBatch::current_ = nullptr;
+
 struct TransferState {
     // Shared with the reader, under `m`.
     std::mutex m;
@@ -123,7 +152,7 @@ struct TransferState {
     void wake_locked(std::unique_lock<std::mutex>& lock) {
         pennon::Waker w = waker;
         lock.unlock();
-        w.wake();
+        if (!WakeBatch::add(w)) w.wake();
     }
 };
 
@@ -659,9 +688,12 @@ private:
                 (read ? sock->reading : sock->writing) = false;
                 if (ec || sock->closed) return;
                 int running = 0;
-                navigator_curl().curl_multi_socket_action(multi_, sock->fd, read ? CURL_CSELECT_IN : CURL_CSELECT_OUT,
-                                                          &running);
-                check_done();
+                {
+                    WakeBatch batch;
+                    navigator_curl().curl_multi_socket_action(multi_, sock->fd,
+                                                              read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, &running);
+                    check_done();
+                }
                 arm(sock, read);
             }));
     }
@@ -674,6 +706,7 @@ private:
             // Due now (each new transfer asks for this): a turn of the strand,
             // not a round through the timer queue and its system calls.
             boost::asio::post(d.strand_, [&d] {
+                WakeBatch batch;
                 int running = 0;
                 navigator_curl().curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
                 d.check_done();
@@ -683,6 +716,7 @@ private:
         d.timer_.expires_after(std::chrono::milliseconds(ms));
         d.timer_.async_wait(boost::asio::bind_executor(d.strand_, [&d](const boost::system::error_code& ec) {
             if (ec) return;
+            WakeBatch batch;
             int running = 0;
             navigator_curl().curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
             d.check_done();
@@ -820,24 +854,42 @@ std::uint64_t HttpResponse::queued() const {
 void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
-    s.collecting = true;
-    s.collect_full = false;
-    while (!s.pieces.empty()) {
-        auto& piece = s.pieces.front();
-        const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
-        skip -= drop;
-        const std::size_t fits = std::min(piece.size() - drop, storage.capacity() - storage.size());
-        fetch::append_to_room(storage, {piece.data() + drop, fits});
-        s.collect_added += fits;
-        s.buffered -= drop + fits;
-        if (drop + fits < piece.size()) {
-            // The rest waits for more room.
-            piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(drop + fits));
-            s.collect_full = true;
-            break;
+    // Pieces queued before the read (megabytes when many answers came at
+    // once) are copied outside the lock: the driver's thread, which writes
+    // every transfer's bytes, would wait for the copy at this transfer's
+    // next write. Pieces written meanwhile queue behind them and are taken
+    // in the next pass.
+    bool full = false;
+    while (!s.pieces.empty() && !full) {
+        std::deque<std::vector<std::uint8_t>> taken;
+        taken.swap(s.pieces);
+        lock.unlock();
+        std::uint64_t stored = 0, dropped = 0;
+        while (!taken.empty()) {
+            auto& piece = taken.front();
+            const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
+            skip -= drop;
+            const std::size_t fits = std::min(piece.size() - drop, storage.capacity() - storage.size());
+            fetch::append_to_room(storage, {piece.data() + drop, fits});
+            stored += fits;
+            dropped += drop;
+            if (drop + fits < piece.size()) {
+                // The rest waits for more room.
+                piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(drop + fits));
+                full = true;
+                break;
+            }
+            taken.pop_front();
         }
-        s.pieces.pop_front();
+        lock.lock();
+        s.collect_added += stored;
+        s.buffered -= static_cast<std::size_t>(stored + dropped);
+        // What didn't fit goes back before the pieces written meanwhile.
+        for (auto& later : s.pieces) taken.push_back(std::move(later));
+        s.pieces.swap(taken);
     }
+    s.collecting = true;
+    s.collect_full = full;
     s.spare.clear();
     if (s.pieces.empty()) s.buffered = 0;
     s.storage = std::move(storage);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "core/audio/backend.hpp"
 #include "core/audio/id3.hpp"
@@ -260,6 +261,12 @@ public:
         log_->push_back({"init", {}});
         log_->push_back({"complete", {}});
         return true;
+    }
+    // The event types objects listen to; none given: every object listens to
+    // every event, and the log shows all a load sends.
+    std::optional<std::set<std::string, std::less<>>> listening;
+    bool has_listener(pennon_gc::GcErased, std::string_view type) override {
+        return !listening || listening->contains(type);
     }
     pennon_core::ScriptEventResult dispatch_event(UpdateContext&, pennon_gc::GcErased, pennon_gc::GcErased,
                                                   const pennon_core::ScriptEvent& e) override {

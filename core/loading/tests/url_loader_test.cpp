@@ -162,6 +162,56 @@ TEST(UrlLoader, TwoLoadsOfOneLoaderRunApart) {
     EXPECT_EQ(data(), (Log{{"slot2", {"f"}}, {"complete", {}}, {"slot2", {"s"}}, {"complete", {}}}));
 }
 
+// The events heard, without the slot writes between them.
+std::vector<Heard> events_of(const std::vector<Heard>& log) {
+    std::vector<Heard> out;
+    for (const Heard& h : log)
+        if (!h.name.starts_with("slot")) out.push_back(h);
+    return out;
+}
+
+// A movie listening to complete alone still gets its data and complete; one
+// listening to every event hears the whole sequence in order.
+TEST(UrlLoader, OnlyTheTypesListenedToAreSentAndTheDataArrivesAnyway) {
+    struct Case {
+        const char* name;
+        std::optional<std::set<std::string, std::less<>>> listening;
+        bool found;
+        std::vector<Heard> events;
+    };
+    const Case cases[] = {
+        {"complete alone", std::set<std::string, std::less<>>{"complete"}, true, {{"complete", {}}}},
+        {"every event",
+         std::nullopt,
+         true,
+         {{"open", {}}, {"progress", {"2", "2"}}, {"httpStatus", {"200"}}, {"complete", {}}}},
+        {"progress and complete",
+         std::set<std::string, std::less<>>{"progress", "complete"},
+         true,
+         {{"progress", {"2", "2"}}, {"complete", {}}}},
+        {"none", std::set<std::string, std::less<>>{}, true, {}},
+        {"a failed load heard by its ioError alone",
+         std::set<std::string, std::less<>>{"ioError", "complete"},
+         false,
+         {{"ioError", {"Error #2032: Stream Error", "2032"}}}},
+    };
+    for (const Case& c : cases) {
+        LoadPlayer p;
+        const std::string url = c.found ? "http://pennon.test/data" : "http://pennon.test/missing";
+        if (c.found) p.navigator->route(url, Route{.bytes = {'o', 'k'}});
+        const auto loader = p.object();
+        p.avm2->slots.push_back({{loader, kUrlLoaderFormatSlot}, std::string("text")});
+        p.avm2->listening = c.listening;
+        p.spawn([&](pennon_core::UpdateContext& ctx) {
+            return pennon_loading::load_data_into_url_loader(ctx, loader, pennon_core::Request::get(url));
+        });
+        p.navigator->run();
+        EXPECT_EQ(events_of(*p.log), c.events) << c.name;
+        const Heard data{"slot" + std::to_string(pennon_loading::kUrlLoaderDataSlot), {c.found ? "ok" : ""}};
+        if (c.found) EXPECT_NE(std::find(p.log->begin(), p.log->end(), data), p.log->end()) << c.name;
+    }
+}
+
 }  // namespace
 
 }  // namespace url_loader_test
