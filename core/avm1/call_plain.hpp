@@ -8,7 +8,6 @@
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/function.hpp"
-#include "core/avm1/light_call.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
@@ -185,94 +184,6 @@ namespace pennon_core::avm1::detail {
     rt.carry.scope = nullptr;
     PENNON_TRY_VOID(ran);
     return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
-}
-
-// Whether the action loop may run the call in place (light_enter): its body
-// decoded, its arguments and waiting parameters held in the call's record.
-[[gnu::always_inline]] inline bool light_callable(const Avm1Function& f, size_t n) {
-    return f.block && n <= LightCall::kHeld && f.params.size() <= LightCall::kHeld;
-}
-
-// The callee's activation as call_plain_inline or call_prepared makes it,
-// in `c`, its arguments popped; the action loop then runs its body. The
-// limits' error, with the arguments popped, when it may not be made.
-[[gnu::noinline]] inline std::optional<Error> light_enter(Activation& caller, LightCall& c, Object callee,
-                                                          const Avm1Function& f, Value this_value, size_t n,
-                                                          uint8_t depth) {
-    Avm1& rt = *caller.avm1;
-    auto& st = rt.stack;
-    const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
-    if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
-        return refused;
-    Activation& act = *new (c.act_room) Activation(caller.context(), f.swf_version);
-    LocalRegisters& local_registers = *new (c.registers_room) LocalRegisters(f.register_count);
-    enter_call(act, caller, callee, f, this_value, levels, local_registers);
-    // The first argument is on top.
-    const Value* top = st.data() + st.size();
-    const size_t params = f.params.size();
-    const auto* param = f.params.data();
-    Value* const regs = local_registers.data();
-    if (f.plain_call && !f.params_wait) {
-        // Called from the caller's loop, which holds nothing else.
-        act.collectable.on = caller.collectable.on;
-        for (size_t i = 0; i < params; ++i) {
-            const uint8_t reg = param[i].second;
-            if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
-        }
-    } else {
-        // The arguments, in order, serve `arguments` when it is made and
-        // the waiting parameters (the missing ones undefined): nothing
-        // writes a waiting parameter in place.
-        Value* const held = c.held();
-        const bool wait = f.params_wait;
-        const size_t count = wait && params > n ? params : n;
-        for (size_t i = 0; i < n; ++i) new (&held[i]) Value(top[-1 - static_cast<ptrdiff_t>(i)]);
-        for (size_t i = n; i < count; ++i) new (&held[i]) Value();
-        DeferredLocals& pending = c.pending;
-        pending = DeferredLocals{};
-        if (!f.plain_call) {
-            const std::span<const Value> given(held, n);
-            if (f.specials_wait_only) {
-                if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
-                    local_registers[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
-                pending.caller_callee = caller.callee;
-                pending.callee = callee;
-                pending.this_value = this_value;
-                pending.args = given;
-                pending.depth = depth;
-                pending.arguments = (f.flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0;
-                pending.super_object = (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object();
-                if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
-            } else {
-                preload_registers(act, pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, depth, given,
-                                  pending);
-            }
-        }
-        for (size_t i = 0; i < params; ++i) {
-            const uint8_t reg = param[i].second;
-            if (reg != 0 && reg < f.register_count) regs[reg] = i < n ? held[i] : Value();
-        }
-        if (wait) {
-            pending.param_names = param;
-            pending.params = held;
-            pending.param_count = static_cast<uint8_t>(params);
-            act.deferred_locals = &pending;
-        }
-    }
-    st.truncate(st.size() - n);
-    c.running = {&act, rt.running};
-    c.linked = act.collectable.on;
-    ++rt.blocks_running;
-    if (c.linked) rt.running = &c.running;
-    return std::nullopt;
-}
-
-// The end of a call light_enter made (its result taken).
-[[gnu::always_inline]] inline void light_leave(Avm1& rt, LightCall& c) {
-    --rt.blocks_running;
-    if (c.linked) rt.running = c.running.outer;
-    c.registers().~LocalRegisters();
-    rt.carry.scope = nullptr;
 }
 
 }  // namespace pennon_core::avm1::detail

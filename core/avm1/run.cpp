@@ -558,23 +558,20 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
 
 namespace {}  // namespace
 
-Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_in, size_t start, size_t end,
+Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
                                const DecodedBlock* block) {
-    // The running activation and its body: the caller's, or a call's that
-    // the loop entered (see light_call).
-    Activation* ap = &caller_act;
-    const SharedBytes* datap = &data_in;
-    std::span<const uint8_t> d(**datap);
-    size_t len = d.size();
+    const std::span<const uint8_t> d(*data);
+    const size_t len = d.size();
+    Frame frame{data, start, end, start};
     size_t pos = start;
     // A function body's first op is the block's first.
     uint32_t k = !block ? kNoOp : !block->ops().empty() && block->ops().front().start == pos ? 0 : block->op_at(pos);
     // Holds a block decoded during this run (the caller holds the others).
     std::shared_ptr<const DecodedBlock> decoded_here;
-    Context& context = ap->context();
+    Context& context = a.context();
     // Taken once: stores into objects pass it to the collector's barrier.
-    pennon_gc::Mutation& mc = ap->gc();
-    Avm1& rt = *ap->avm1;
+    pennon_gc::Mutation& mc = a.gc();
+    Avm1& rt = *a.avm1;
     auto& st = rt.stack;
     // The block is running: its activation is traced by collections inside it.
     struct Running {
@@ -591,26 +588,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         }
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
-    } running(rt, *ap);
-    // The calls this loop entered in place and has not left when it ends
-    // (by an error): left innermost first.
-    struct LightCalls {
-        Avm1& rt;
-        const uint32_t base;
-        ~LightCalls() {
-            while (rt.light_top > base) light_leave(rt, *rt.light_calls[--rt.light_top]);
-        }
-    } light_calls{rt, rt.light_top};
-    // The call light_call enters, and the result light_return gives back.
-    Object lc_callee;
-    const Avm1Function* lc_fn = nullptr;
-    Value lc_this;
-    size_t lc_n = 0;
-    size_t lc_pos = 0;
-    uint32_t lc_k = 0;
-    uint8_t lc_depth = 0;
-    bool lc_method = false;
-    Value lc_ret;
+    } running(rt, a);
     const Op* ops = block ? block->ops().data() : nullptr;
     const PushValue* values = block ? block->values().data() : nullptr;
     const Expression* expressions = block ? block->expressions().data() : nullptr;
@@ -621,37 +599,21 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
     const Op* op = nullptr;
     // The last op of a fused step (see after_step).
     const Op* stepped = nullptr;
-    Value* regs = ap->registers ? ap->registers->data() : nullptr;
-    uint8_t reg_count = ap->registers ? ap->registers->count() : 0;
+    Value* const regs = a.registers ? a.registers->data() : nullptr;
+    const uint8_t reg_count = a.registers ? a.registers->count() : 0;
     // The constant pool as read after anything that may have set a new one
     // (every action taken out of the loop and every call but a plain one,
     // whose body sets only its own activation's pool).
     const Value* pool = nullptr;
     uint32_t pool_len = 0;
     auto reload_pool = [&] {
-        pool = ap->constant_pool ? ap->constant_pool->values.data() : nullptr;
-        pool_len = ap->constant_pool ? static_cast<uint32_t>(ap->constant_pool->values.size()) : 0;
+        pool = a.constant_pool ? a.constant_pool->values.data() : nullptr;
+        pool_len = a.constant_pool ? static_cast<uint32_t>(a.constant_pool->values.size()) : 0;
     };
     reload_pool();
-    // The running body's data, ops and registers, after the loop entered or
-    // left a call (a macro: nothing of these is address-taken).
-#define AVM1_ENTER_BODY()                                                                           \
-    do {                                                                                            \
-        d = std::span<const uint8_t>(**datap);                                                      \
-        len = d.size();                                                                             \
-        ops = block->ops().data();                                                                  \
-        values = block->values().data();                                                            \
-        expressions = block->expressions().data();                                                  \
-        expression_steps = block->expression_steps().data();                                        \
-        lookups = block->lookup_caches();                                                           \
-        regs = ap->registers ? ap->registers->data() : nullptr;                                     \
-        reg_count = ap->registers ? ap->registers->count() : 0;                                     \
-        pool = ap->constant_pool ? ap->constant_pool->values.data() : nullptr;                      \
-        pool_len = ap->constant_pool ? static_cast<uint32_t>(ap->constant_pool->values.size()) : 0; \
-    } while (0)
     // The pooled or literal name a fused op reads (null: past the pool).
     const Value* name_p = nullptr;
-#define name_at(v) name_value(*ap, v, pool, pool_len, block, d)
+#define name_at(v) name_value(a, v, pool, pool_len, block, d)
     // The script clock's action count, held here and written back before
     // anything that may run script or read it (and read again after).
     uint32_t steps = context.action_counter;
@@ -667,18 +629,6 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             rt.push(v);              \
             AVM1_LOAD_STEPS();       \
         }                            \
-    } while (0)
-
-// A return: a call the loop entered goes back to its caller.
-#define AVM1_RETURN(v)                          \
-    do {                                        \
-        const Value returned_ = (v);            \
-        if (rt.light_top != light_calls.base) { \
-            lc_ret = returned_;                 \
-            goto light_return;                  \
-        }                                       \
-        AVM1_SYNC_STEPS();                      \
-        return returned_in_place(returned_);    \
     } while (0)
 
     // Each handler ends with its own jump to the next op's handler.
@@ -740,8 +690,8 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         AVM1_LOAD_STEPS();
         // The clock was read (once in 2,000 actions): between two actions
         // every value is where a collection finds it.
-        if (steps == 0 && ap->collectable.on) [[unlikely]] {
-            rt.collect_within(*ap);
+        if (steps == 0 && a.collectable.on) [[unlikely]] {
+            rt.collect_within(a);
             reload_pool();
         }
     counted:
@@ -750,11 +700,6 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             goto* kHandlers[static_cast<uint8_t>(op->handler)];
         }
         if (pos >= end) {
-            // A call's body ends: it gives undefined.
-            if (rt.light_top != light_calls.base) {
-                lc_ret = Value();
-                goto light_return;
-            }
             AVM1_SYNC_STEPS();
             return ActionOutcome::finished();
         }
@@ -764,27 +709,20 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         size_t next = pos;
         AVM1_SYNC_STEPS();
         if (pos < len && d[pos] == 0x96) {
-            PENNON_TRY_VOID(stream_push(*ap, d, pos, next));
+            PENNON_TRY_VOID(stream_push(a, d, pos, next));
         } else {
-            swf::avm1::read::Reader reader(d.subspan(std::min(pos, len)), ap->swf_version());
+            swf::avm1::read::Reader reader(d.subspan(std::min(pos, len)), a.swf_version());
             auto action = reader.read_action();
             if (!action) return std::unexpected(Error::invalid_bytecode(action.error()));
-            Frame frame{*datap, start, end, len - reader.remaining()};
-            const ActionOutcome r = PENNON_TRY(dispatch(*ap, *action, frame));
-            if (r.kind != ActionOutcome::Kind::Continue) {
-                if (rt.light_top != light_calls.base) {
-                    AVM1_LOAD_STEPS();
-                    lc_ret = r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
-                    goto light_return;
-                }
-                return r;
-            }
+            frame.next_pos = len - reader.remaining();
+            const ActionOutcome r = PENNON_TRY(dispatch(a, *action, frame));
+            if (r.kind != ActionOutcome::Kind::Continue) return r;
             next = frame.next_pos;
         }
         AVM1_LOAD_STEPS();
         reload_pool();
         if (!had_block && next < pos) {
-            decoded_here = rt.cache.get(*datap, start, end, true);
+            decoded_here = rt.cache.get(data, start, end, true);
             block = decoded_here.get();
             ops = block->ops().data();
             values = block->values().data();
@@ -807,76 +745,22 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
     generic:
         goto bytes;
 
-    light_call : {
-        // A call of a function whose body is decoded, run by this loop in
-        // the call's record (no native call, no new loop), the caller's
-        // place kept there.
-        if (rt.light_top == rt.light_calls.size()) rt.light_calls.push_back(std::make_unique<LightCall>());
-        LightCall& c = *rt.light_calls[rt.light_top];
-        AVM1_SYNC_STEPS();
-        if (auto refused = light_enter(*ap, c, lc_callee, *lc_fn, lc_this, lc_n, lc_depth)) [[unlikely]]
-            return std::unexpected(std::move(*refused));
-        ++rt.light_top;
-        c.caller = ap;
-        c.data = datap;
-        c.start = start;
-        c.end = end;
-        c.block = block;
-        c.resume_pos = lc_pos;
-        c.resume_k = lc_k;
-        c.method_result = lc_method;
-        ap = &c.act();
-        datap = &lc_fn->data;
-        start = lc_fn->start;
-        end = lc_fn->end;
-        block = lc_fn->block.get();
-        AVM1_ENTER_BODY();
-        pos = start;
-        k = !block->ops().empty() && block->ops().front().start == pos ? 0 : block->op_at(pos);
-        // The body's first action is counted at the loop's top, as a new
-        // loop counts it.
-        continue;
-    }
-
-    light_return : {
-        // The call's result goes on the caller's stack, and the caller on
-        // from its call.
-        LightCall& c = *rt.light_calls[--rt.light_top];
-        light_leave(rt, c);
-        ap = c.caller;
-        datap = c.data;
-        start = c.start;
-        end = c.end;
-        block = c.block;
-        AVM1_ENTER_BODY();
-        pos = c.resume_pos;
-        k = c.resume_k;
-        if (c.method_result && lc_ret.is_object()) [[unlikely]] {
-            AVM1_SYNC_STEPS();
-            stack_push(*ap, lc_ret);
-            AVM1_LOAD_STEPS();
-        } else {
-            AVM1_PUSH(lc_ret);
-        }
-        goto next_op;
-    }
-
     store_register:
         if (!st.empty()) {
-            store_register(*ap, op->byte, st.back());
+            store_register(a, op->byte, st.back());
         } else {
-            const Value top = pop(*ap);
+            const Value top = pop(a);
             AVM1_SYNC_STEPS();
-            stack_push(*ap, top);
+            stack_push(a, top);
             AVM1_LOAD_STEPS();
-            store_register(*ap, op->byte, top);
+            store_register(a, op->byte, top);
         }
         AVM1_NEXT_OP();
 
     store_register_pop:
         // A local register takes the top, which goes.
         if (!st.empty() && op->byte < reg_count && steps < 1998) {
-            ap->bound_text_reads.clear();
+            a.bound_text_reads.clear();
             regs[op->byte] = st.back();
             st.pop_back();
             steps += 2;
@@ -893,7 +777,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         if (r < reg_count && regs[r].is_number() && steps < 1996) {
             const Op& step = op[1];
             const double v = regs[r].get_number();
-            ap->bound_text_reads.clear();
+            a.bound_text_reads.clear();
             regs[r] = number(step.handler == OpHandler::Increment ? v + 1 : v - 1);
             steps += 4;
             stepped = &(&step)[2];
@@ -917,7 +801,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
     push : {
         const PushValue* v = values + op->operand;
         const PushValue* const v_end = v + op->operand2;
-        for (; v != v_end; ++v) push_operand(*ap, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
         AVM1_NEXT_OP();
     }
 
@@ -927,8 +811,8 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         goto next_op;
 
     if_op : {
-        const Value c = pop(*ap);
-        if (c.is_bool() ? c.get_bool() : c.as_bool(ap->swf_version())) {
+        const Value c = pop(a);
+        if (c.is_bool() ? c.get_bool() : c.as_bool(a.swf_version())) {
             pos = op->operand;
             k = op->operand2;
         } else {
@@ -950,7 +834,8 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
                 if (op->next != kNoOp && op[1].handler == OpHandler::Return && steps < 1999) {
                     st.truncate(n - 2);
                     ++steps;
-                    AVM1_RETURN(sum);
+                    AVM1_SYNC_STEPS();
+                    return returned_in_place(sum);
                 }
                 l = sum;
                 st.pop_back();
@@ -961,7 +846,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
                 (uint64_t{l.get_string().len()} + r.get_string().len()) * 2 < kAdmitStorageFrom) {
                 // A result past the longest string keeps the left part.
                 const AvmString ls = l.get_string();
-                auto joined = AvmString::concat_checked(ap->gc(), ls, r.get_string());
+                auto joined = AvmString::concat_checked(a.gc(), ls, r.get_string());
                 st[n - 2] = Value::string(joined ? *joined : ls);
                 st.pop_back();
                 AVM1_NEXT_OP();
@@ -993,7 +878,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         // Modulo, Divide (from SWF 5: no "#ERROR#" text) and the bitwise
         // operations but the unsigned shift, on two numbers.
         const size_t n = st.size();
-        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() && (op->byte != 0x0D || ap->swf_version() >= 5)) {
+        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() && (op->byte != 0x0D || a.swf_version() >= 5)) {
             const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
             Value out;
             switch (op->byte) {
@@ -1025,20 +910,20 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            if (const Property* p = member_slot_hit(o, name, cache, ap->swf_version()); p && !p->value.is_string()) {
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
-                push_member_value(*ap, v, steps);
+                push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
             }
-            fill_member_slot(o, name, cache, ap->swf_version());
+            fill_member_slot(o, name, cache, a.swf_version());
         }
         // A clip's reference: its display properties straight from the clip.
         if (n >= 2 && st[n - 2].is_movie_clip()) {
-            if (display_member_get_top(*ap, cache_of(*op))) AVM1_NEXT_OP();
+            if (display_member_get_top(a, cache_of(*op))) AVM1_NEXT_OP();
             goto simple;
         }
-        if (n >= 2 && other_member_get(*ap, cache_of(*op), steps)) AVM1_NEXT_OP();
+        if (n >= 2 && other_member_get(a, cache_of(*op), steps)) AVM1_NEXT_OP();
         goto simple;
     }
 
@@ -1051,23 +936,23 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             const AvmString name = st[n - 2].get_string();
             const Object o = st[n - 3].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            if (const Property* p = member_slot_hit(o, name, cache, ap->swf_version());
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version());
                 p && (p->attributes & attr::READ_ONLY) == 0 && !o.ptr()->has_watchers()) {
-                ap->bound_text_reads.clear();
+                a.bound_text_reads.clear();
                 auto& props = o.ptr().write(mc).properties;
                 store_value(props, cache.slot, props.value_mut_quiet(cache.slot), st[n - 1]);
                 st.truncate(n - 3);
                 AVM1_NEXT_OP();
             }
-            fill_member_slot(o, name, cache, ap->swf_version());
+            fill_member_slot(o, name, cache, a.swf_version());
         }
         if (n >= 3 && st[n - 2].is_string() &&
             (st[n - 3].is_movie_clip() ||
              (st[n - 3].is_object() && st[n - 3].get_object().ptr()->native.is_display_object()))) {
             // A number into a plain clip's position runs no script.
-            if (display_member_set_plain(*ap, cache_of(*op))) AVM1_NEXT_OP();
+            if (display_member_set_plain(a, cache_of(*op))) AVM1_NEXT_OP();
             AVM1_SYNC_STEPS();
-            if (PENNON_TRY(display_member_set_top(*ap, cache_of(*op)))) {
+            if (PENNON_TRY(display_member_set_top(a, cache_of(*op)))) {
                 AVM1_LOAD_STEPS();
                 reload_pool();
                 AVM1_NEXT_OP();
@@ -1080,13 +965,13 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         // A plain object's method found on its prototypes through the op's
         // entry; anything else takes the action (the entry filled first).
         AVM1_SYNC_STEPS();
-        if (auto ret = cached_method_call(*ap, cache_of(*op))) {
+        if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
             AVM1_LOAD_STEPS();
             // A clip's object goes on the stack as its reference.
             if (v.is_object()) [[unlikely]] {
                 AVM1_SYNC_STEPS();
-                stack_push(*ap, v);
+                stack_push(a, v);
                 AVM1_LOAD_STEPS();
             } else {
                 AVM1_PUSH(v);
@@ -1107,7 +992,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
     not_op:
         if (!st.empty()) {
             const Value& v = st.back();
-            st.back() = Value::boolean(!(v.is_bool() ? v.get_bool() : v.as_bool(ap->swf_version())));
+            st.back() = Value::boolean(!(v.is_bool() ? v.get_bool() : v.as_bool(a.swf_version())));
             AVM1_NEXT_OP();
         }
         goto simple;
@@ -1127,7 +1012,8 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         goto simple;
 
     return_op:
-        AVM1_RETURN(pop(*ap));
+        AVM1_SYNC_STEPS();
+        return returned_in_place(pop(a));
 
     call_fn : {
         const size_t n = st.size();
@@ -1138,26 +1024,15 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             const uint32_t count = static_cast<uint32_t>(f64_to_i32(count_f));
             ScopeLookupCache& cache = cache_of(*op);
             Object callee;
-            if (const Avm1Function* fn = cached_plain_callee(*ap, name, cache, callee)) {
-                if (const size_t n = std::min<size_t>(count, st.size()); light_callable(*fn, n)) {
-                    lc_callee = callee;
-                    lc_fn = fn;
-                    lc_this = Value::object(cache.holder);
-                    lc_n = n;
-                    lc_depth = 0;
-                    lc_method = false;
-                    lc_pos = op->end;
-                    lc_k = op->next;
-                    goto light_call;
-                }
+            if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
                 AVM1_SYNC_STEPS();
-                const Value ret = PENNON_TRY(call_plain_inline(*ap, callee, *fn, Value::object(cache.holder),
-                                                               std::min<size_t>(count, st.size())));
+                const Value ret = PENNON_TRY(
+                    call_plain_inline(a, callee, *fn, Value::object(cache.holder), std::min<size_t>(count, st.size())));
                 AVM1_LOAD_STEPS();
                 AVM1_PUSH(ret);
             } else {
                 AVM1_SYNC_STEPS();
-                PENNON_TRY_VOID(call_function(*ap, cache, name, count));
+                PENNON_TRY_VOID(call_function(a, cache, name, count));
                 AVM1_LOAD_STEPS();
                 reload_pool();
             }
@@ -1171,20 +1046,20 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             const AvmString name = st.back().get_string();
             // A cached answer replaces the name in place.
             // (Cached reads are of SWF 5 and later.)
-            if (const Value* v = cached_variable_hit(*ap, name, cache_of(*op))) {
+            if (const Value* v = cached_variable_hit(a, name, cache_of(*op))) {
                 const Value found = *v;
                 if (found.is_string()) [[unlikely]]
-                    note_bound_text_read(*ap, cache_of(*op).holder, name, found);
+                    note_bound_text_read(a, cache_of(*op).holder, name, found);
                 st.back() = found;
                 AVM1_NEXT_OP();
             }
             st.pop_back();
             AVM1_SYNC_STEPS();
-            const CallableValue found = PENNON_TRY(get_variable_cached(*ap, name, cache_of(*op)));
+            const CallableValue found = PENNON_TRY(get_variable_cached(a, name, cache_of(*op)));
             if (found.value.is_string()) [[unlikely]]
-                note_bound_text_read(*ap, found.bound, name, found.value);
+                note_bound_text_read(a, found.bound, name, found.value);
             reload_pool();
-            stack_push(*ap, ap->swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
+            stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
             AVM1_LOAD_STEPS();
             AVM1_NEXT_OP();
         }
@@ -1199,12 +1074,12 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
             ScopeLookupCache& cache = cache_of(get_op);
-            if (const Value* hit = cached_variable_hit(*ap, name, cache)) {
+            if (const Value* hit = cached_variable_hit(a, name, cache)) {
                 const Value found = *hit;
                 for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
-                    push_operand(*ap, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
                 if (found.is_string()) [[unlikely]]
-                    note_bound_text_read(*ap, cache.holder, name, found);
+                    note_bound_text_read(a, cache.holder, name, found);
                 AVM1_PUSH(found);
                 steps += 2;
                 pos = get_op.end;
@@ -1224,15 +1099,15 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         const Op& set_op = (&step)[1];
         ScopeLookupCache& read = cache_of(get_op);
         ScopeLookupCache& store = cache_of(set_op);
-        const uint8_t version = ap->swf_version();
-        const Scope* const scope = ap->scope.get();
+        const uint8_t version = a.swf_version();
+        const Scope* const scope = a.scope.get();
         // Both entries held together last time, and still do: the read's
         // entry says so.
         if (steps < 1996 && resolved_at(read, scope, pool, version)) {
             const Value& v = read.property->value;
             if (v.is_number() && !store.bound_fields && entry_takes_store(store)) {
                 const double x = v.get_number();
-                ap->bound_text_reads.clear();
+                a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
                 steps += 4;
                 stepped = &set_op;
@@ -1243,12 +1118,12 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             // What both lookups compare, read once.
             const uint64_t epoch = lookup_epoch();
             bool apart = false;
-            const Value* hit = expression_variable(*ap, name_p, read, epoch, version, scope, &apart);
+            const Value* hit = expression_variable(a, name_p, read, epoch, version, scope, &apart);
             if (hit && hit->is_number() && !store.bound_fields &&
-                expression_store_hit(*ap, name, store, epoch, version, scope, &apart)) {
+                expression_store_hit(a, name, store, epoch, version, scope, &apart)) {
                 if (!apart) mark_resolved(read, scope, pool, version);
                 const double x = hit->get_number();
-                ap->bound_text_reads.clear();
+                a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
                 steps += 4;
                 stepped = &set_op;
@@ -1266,7 +1141,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string() && !st.empty() && st.back().is_number()) {
             const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
-            const Value* hit = cached_variable_hit(*ap, name, cache_of(get_op));
+            const Value* hit = cached_variable_hit(a, name, cache_of(get_op));
             if (hit && hit->is_number()) {
                 const Op& arith = (&get_op)[1];
                 const double l = st.back().get_number(), r = hit->get_number();
@@ -1277,9 +1152,9 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
                     const Op& set_op = (&arith)[1];
                     const AvmString target = st[n - 2].get_string();
                     ScopeLookupCache& store = cache_of(set_op);
-                    if (!store.bound_fields && cached_store_hit(*ap, target, store)) {
+                    if (!store.bound_fields && cached_store_hit(a, target, store)) {
                         st.truncate(n - 2);
-                        ap->bound_text_reads.clear();
+                        a.bound_text_reads.clear();
                         cached_store(mc, store, out);
                         steps += 4;
                         pos = set_op.end;
@@ -1310,13 +1185,12 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         const Value* nb = name_at(v[1]);
         const Value* nc = name_at(values[push_c.operand]);
         if (steps < 1994 && na && nb && nc && na->is_string() && nb->is_string() && nc->is_string()) {
-            const Value* b = cached_variable_hit(*ap, nb->get_string(), cache_of(get_b));
-            const Value* c =
-                b && b->is_number() ? cached_variable_hit(*ap, nc->get_string(), cache_of(get_c)) : nullptr;
+            const Value* b = cached_variable_hit(a, nb->get_string(), cache_of(get_b));
+            const Value* c = b && b->is_number() ? cached_variable_hit(a, nc->get_string(), cache_of(get_c)) : nullptr;
             ScopeLookupCache& store = cache_of(set_op);
-            if (c && c->is_number() && !store.bound_fields && cached_store_hit(*ap, na->get_string(), store)) {
+            if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, na->get_string(), store)) {
                 const double l = b->get_number(), r = c->get_number();
-                ap->bound_text_reads.clear();
+                a.bound_text_reads.clear();
                 cached_store(mc, store, number(arith_number(arith.byte, l, r)));
                 steps += 6;
                 pos = set_op.end;
@@ -1337,8 +1211,8 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         double rn;
         ScopeLookupCache& read = cache_of(get_op);
-        const uint8_t version = ap->swf_version();
-        const Scope* const scope = ap->scope.get();
+        const uint8_t version = a.swf_version();
+        const Scope* const scope = a.scope.get();
         const bool held = resolved_at(read, scope, pool, version);
         if (steps < (negated ? 1994u : 1995u) && (held || ((name_p = name_at(name_v)) && name_p->is_string())) &&
             operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
@@ -1346,7 +1220,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             if (held) {
                 hit = &read.property->value;
             } else {
-                hit = cached_variable_hit(*ap, name_p->get_string(), read);
+                hit = cached_variable_hit(a, name_p->get_string(), read);
                 // The entry's own slot for the running scope (not a call's
                 // waiting parameter, not a chain checked past a local).
                 if (hit && hit == &read.property->value && read.scope == scope && !read.through_local)
@@ -1369,14 +1243,14 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             const AvmString name = st[st.size() - 2].get_string();
             const Value value = st.back();
             st.truncate(st.size() - 2);
-            ap->bound_text_reads.clear();
+            a.bound_text_reads.clear();
             ScopeLookupCache& cache = cache_of(*op);
-            if (!cache.bound_fields && cached_store_hit(*ap, name, cache)) {
+            if (!cache.bound_fields && cached_store_hit(a, name, cache)) {
                 cached_store(mc, cache, value);
                 AVM1_NEXT_OP();
             }
             AVM1_SYNC_STEPS();
-            PENNON_TRY_VOID(set_variable_cached(*ap, name, value, cache));
+            PENNON_TRY_VOID(set_variable_cached(a, name, value, cache));
             AVM1_LOAD_STEPS();
             reload_pool();
             AVM1_NEXT_OP();
@@ -1410,32 +1284,21 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
         if (steps < 1999 && (name_p = name_at(name_v)) && name_p->is_string()) {
             const AvmString name = name_p->get_string();
             for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
-                push_operand(*ap, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             ++steps;
             const Op& call_op = op[1];
             const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(count_v.word));
             ScopeLookupCache& cache = cache_of(call_op);
             Object callee;
-            if (const Avm1Function* fn = cached_plain_callee(*ap, name, cache, callee)) {
-                if (const size_t n = std::min<size_t>(count, st.size()); light_callable(*fn, n)) {
-                    lc_callee = callee;
-                    lc_fn = fn;
-                    lc_this = Value::object(cache.holder);
-                    lc_n = n;
-                    lc_depth = 0;
-                    lc_method = false;
-                    lc_pos = call_op.end;
-                    lc_k = call_op.next;
-                    goto light_call;
-                }
+            if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
                 AVM1_SYNC_STEPS();
-                const Value ret = PENNON_TRY(call_plain_inline(*ap, callee, *fn, Value::object(cache.holder),
-                                                               std::min<size_t>(count, st.size())));
+                const Value ret = PENNON_TRY(
+                    call_plain_inline(a, callee, *fn, Value::object(cache.holder), std::min<size_t>(count, st.size())));
                 AVM1_LOAD_STEPS();
                 AVM1_PUSH(ret);
             } else {
                 AVM1_SYNC_STEPS();
-                PENNON_TRY_VOID(call_function(*ap, cache, name, count));
+                PENNON_TRY_VOID(call_function(a, cache, name, count));
                 AVM1_LOAD_STEPS();
                 reload_pool();
             }
@@ -1460,7 +1323,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             if (left_on_stack) st.pop_back();
             for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
-                push_operand(*ap, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             const Op& arith = op[1];
             const Value out = number(arith_number(arith.byte, ln, rn));
             // A StoreRegister and Pop after it put the result in a local
@@ -1468,7 +1331,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             if (arith.next != kNoOp && steps < 1996) {
                 const Op& store = (&arith)[1];
                 if (store.handler == OpHandler::StoreRegisterPop && store.byte < reg_count) {
-                    ap->bound_text_reads.clear();
+                    a.bound_text_reads.clear();
                     regs[store.byte] = out;
                     steps += 4;
                     const Op& pop_op = (&store)[1];
@@ -1502,7 +1365,7 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             if (left_on_stack) st.pop_back();
             for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
-                push_operand(*ap, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             const bool taken = compare_taken(cmp.byte, negated, ln, rn);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
@@ -1518,12 +1381,14 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             // return x; the operand never goes on the stack.
             if (Value out; op->operand2 == 1 && operand_value(*v, regs, reg_count, pool, pool_len, out)) {
                 ++steps;
-                AVM1_RETURN(out);
+                AVM1_SYNC_STEPS();
+                return returned_in_place(out);
             }
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
-                push_operand(*ap, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             ++steps;
-            AVM1_RETURN(pop(*ap));
+            AVM1_SYNC_STEPS();
+            return returned_in_place(pop(a));
         }
         goto push;
 
@@ -1537,8 +1402,8 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             double nums[Expression::kMaxDepth];
             // What every lookup of the statement compares, read once.
             const uint64_t epoch = e.names ? lookup_epoch() : 0;
-            const uint8_t version = ap->swf_version();
-            const Scope* const scope = ap->scope.get();
+            const uint8_t version = a.swf_version();
+            const Scope* const scope = a.scope.get();
             // Each step ends with its own jump to the next one's.
             static const void* const kSteps[] = {
                 &&x_pooled_variable, &&x_literal_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
@@ -1569,17 +1434,16 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             // Once the statement's lookups are known to hold together, each
             // variable is its entry's value.
             if (resolved) goto x_resolved_variable;
-            const Value* hit =
-                step->value < pool_len
-                    ? expression_variable(*ap, pool + step->value, lookups[step->cache], epoch, version, scope, &apart)
-                    : nullptr;
+            const Value* hit = step->value < pool_len ? expression_variable(a, pool + step->value, lookups[step->cache],
+                                                                            epoch, version, scope, &apart)
+                                                      : nullptr;
             if (!hit || !hit->is_number()) goto expression_apart;
             nums[step->slot] = hit->get_number();
             AVM1_NEXT_STEP();
         }
         x_literal_variable : {
             if (resolved) goto x_resolved_variable;
-            const Value* hit = expression_variable(*ap, name_at(values[step->value]), lookups[step->cache], epoch,
+            const Value* hit = expression_variable(a, name_at(values[step->value]), lookups[step->cache], epoch,
                                                    version, scope, &apart);
             if (!hit || !hit->is_number()) goto expression_apart;
             nums[step->slot] = hit->get_number();
@@ -1660,21 +1524,21 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
             const Value out = number(nums[0]);
             if (e.to_register) {
                 if (e.reg >= reg_count) goto expression_apart;
-                ap->bound_text_reads.clear();
+                a.bound_text_reads.clear();
                 regs[e.reg] = out;
             } else if (resolved) {
                 ScopeLookupCache& store = lookups[e.target_cache];
                 if (store.bound_fields || !entry_takes_store(store)) goto expression_apart;
-                ap->bound_text_reads.clear();
+                a.bound_text_reads.clear();
                 cached_store(mc, store, out);
             } else {
                 name_p = name_at(values[e.target]);
                 if (!name_p || !name_p->is_string()) goto expression_apart;
                 ScopeLookupCache& store = lookups[e.target_cache];
                 if (store.bound_fields ||
-                    !expression_store_hit(*ap, name_p->get_string(), store, epoch, version, scope, &apart))
+                    !expression_store_hit(a, name_p->get_string(), store, epoch, version, scope, &apart))
                     goto expression_apart;
-                ap->bound_text_reads.clear();
+                a.bound_text_reads.clear();
                 cached_store(mc, store, out);
             }
             if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
@@ -1689,17 +1553,11 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
     }
 
     simple : {
-        Frame frame{*datap, start, end, op->end};
+        frame.next_pos = op->end;
         AVM1_SYNC_STEPS();
-        const ActionOutcome r = PENNON_TRY(dispatch(*ap, *simple_actions()[op->byte], frame));
+        const ActionOutcome r = PENNON_TRY(dispatch(a, *simple_actions()[op->byte], frame));
         AVM1_LOAD_STEPS();
-        if (r.kind != ActionOutcome::Kind::Continue) {
-            if (rt.light_top != light_calls.base) {
-                lc_ret = r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
-                goto light_return;
-            }
-            return r;
-        }
+        if (r.kind != ActionOutcome::Kind::Continue) return r;
         reload_pool();
         AVM1_NEXT_OP();
     }
@@ -1709,8 +1567,6 @@ Result<ActionOutcome> run_code(Activation& caller_act, const SharedBytes& data_i
 #undef AVM1_NEXT_OP
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH
-#undef AVM1_RETURN
-#undef AVM1_ENTER_BODY
 #undef AVM1_LOAD_STEPS
 }
 

@@ -5,7 +5,6 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/library_movie.hpp"
-#include "core/avm1/light_call.hpp"
 #include "core/avm1/property_map.hpp"
 #include "wstr/ops.hpp"
 
@@ -54,8 +53,6 @@ Avm1::Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& st
       constant_pool(pennon_gc::Gc<ConstantPool>::make(mc)),
       admit_stack_growth([](uint64_t bytes) { return swf::read::admission()(bytes); }),
       arena_(&mc.core()) {}
-
-Avm1::~Avm1() = default;
 
 Value Avm1::pop_empty() {
     PENNON_WARN(kRuntimeTarget, "Avm1::pop: Stack underflow");

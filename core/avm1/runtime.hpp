@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +40,6 @@ struct ActionOutcome {
 };
 
 class Avm1;
-struct LightCall;
 
 // What the display properties and clip methods keep per player.
 struct DisplayRuntimeState {
@@ -110,9 +108,6 @@ public:
     static constexpr size_t kStackSoftLimit = size_t{1} << 20;
 
     Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& strings);
-    ~Avm1();
-    Avm1(const Avm1&) = delete;
-    Avm1& operator=(const Avm1&) = delete;
 
     const GlobalEnv& env_for(uint8_t swf_version) const { return swf_version > 6 ? env7 : env6; }
     GlobalEnv& env_for(uint8_t swf_version) { return swf_version > 6 ? env7 : env6; }
@@ -219,10 +214,6 @@ public:
     // kind run.
     const RunningBlock* running = nullptr;
     uint32_t blocks_running = 0;
-    // The calls the action loops run in place (light_call.hpp), the running
-    // ones first (light_top of them); the rest kept for the next calls.
-    std::vector<std::unique_ptr<LightCall>> light_calls;
-    uint32_t light_top = 0;
 
 private:
     Value pop_empty();
