@@ -102,7 +102,8 @@ namespace pennon_core::avm1::detail {
     DeferredLocals pending;
     CallArgs kept(f.plain_call ? 0 : n);
     if (!f.plain_call) [[unlikely]] {
-        for (size_t i = 0; i < n; ++i) kept.data()[i] = top[-1 - static_cast<ptrdiff_t>(i)];
+        Value* const args = kept.data();
+        for (size_t i = 0; i < n; ++i) args[i] = top[-1 - static_cast<ptrdiff_t>(i)];
         if (f.specials_wait_only) {
             // Nothing preloaded but `this`: `arguments` and `super` only
             // wait, and are made when a lookup names them (what
