@@ -221,8 +221,12 @@ namespace pennon_core::avm1::detail {
 // the operand stack (the first on top); pops them.
 [[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
                                                               Value this_value, size_t n, uint8_t depth = 0) {
-    if (!f.plain_call || f.params_wait) [[unlikely]]
+    if (!f.plain_call || f.params_wait) [[unlikely]] {
+        // (Waiting parameters straight to the general frame, without
+        // call_prepared's own.)
+        if (f.params_wait) return call_prepared_general(caller, callee, f, this_value, n, depth);
         return call_prepared(caller, callee, f, this_value, n, depth);
+    }
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
