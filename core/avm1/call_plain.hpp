@@ -92,8 +92,9 @@ namespace pennon_core::avm1::detail {
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
-    Activation act(caller.context(), f.swf_version);
+    // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count);
+    Activation act(caller.context(), f.swf_version);
     enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // The first argument is on top.
     const Value* top = st.data() + st.size();
@@ -168,8 +169,9 @@ namespace pennon_core::avm1::detail {
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
-    Activation act(caller.context(), f.swf_version);
+    // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count);
+    Activation act(caller.context(), f.swf_version);
     enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // The first argument is on top.
     const Value* top = st.data() + st.size();
