@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bytecode_function.hpp"
@@ -82,18 +83,18 @@ namespace pennon_core::avm1::detail {
     act.base_object = f.base_object ? f.base_object : caller.base_object;
 }
 
-// call_plain_inline out of line (the plain calls keep a small frame), for
-// any function it takes: with preloads, or with `arguments`, `super` or
-// named parameters waiting in the call's frame.
-[[gnu::noinline]] inline Result<Value> call_prepared(Activation& caller, Object callee, const Avm1Function& f,
-                                                     Value this_value, size_t n, uint8_t depth) {
+// call_prepared for any function: with preloads, or with named
+// parameters waiting in the call's frame, or many arguments.
+[[gnu::noinline]] inline Result<Value> call_prepared_general(Activation& caller, Object callee, const Avm1Function& f,
+                                                             Value this_value, size_t n, uint8_t depth) {
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
-    Activation act(caller.context(), f.swf_version);
+    // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count);
+    Activation act(caller.context(), f.swf_version);
     enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // The first argument is on top.
     const Value* top = st.data() + st.size();
@@ -102,7 +103,8 @@ namespace pennon_core::avm1::detail {
     DeferredLocals pending;
     CallArgs kept(f.plain_call ? 0 : n);
     if (!f.plain_call) [[unlikely]] {
-        for (size_t i = 0; i < n; ++i) kept.data()[i] = top[-1 - static_cast<ptrdiff_t>(i)];
+        Value* const args = kept.data();
+        for (size_t i = 0; i < n; ++i) args[i] = top[-1 - static_cast<ptrdiff_t>(i)];
         if (f.specials_wait_only) {
             // Nothing preloaded but `this`: `arguments` and `super` only
             // wait, and are made when a lookup names them (what
@@ -152,13 +154,81 @@ namespace pennon_core::avm1::detail {
     return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
 }
 
+// call_plain_inline out of line (the plain calls keep a small frame), for
+// any function it takes. The shape compilers give functions and methods
+// that use `arguments`, `super` or `this` (nothing preloaded but `this`,
+// no parameter waiting, at most kWaitingParams arguments) in a frame of its
+// own size; any other through call_prepared_general.
+[[gnu::noinline]] inline Result<Value> call_prepared(Activation& caller, Object callee, const Avm1Function& f,
+                                                     Value this_value, size_t n, uint8_t depth) {
+    constexpr size_t kHeld = Avm1Function::kWaitingParams;
+    if (f.plain_call || !f.specials_wait_only || f.params_wait || n > kHeld) [[unlikely]]
+        return call_prepared_general(caller, callee, f, this_value, n, depth);
+    Avm1& rt = *caller.avm1;
+    auto& st = rt.stack;
+    const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
+    if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
+        return std::unexpected(std::move(*refused));
+    // The registers first: the activation's fields are then written once.
+    LocalRegisters local_registers(f.register_count);
+    Activation act(caller.context(), f.swf_version);
+    enter_call(act, caller, callee, f, this_value, levels, local_registers);
+    // The first argument is on top.
+    const Value* top = st.data() + st.size();
+    if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
+        local_registers[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
+    // `arguments` and `super` only wait, and are made when a lookup names
+    // them (what preload_registers decides for these flags, without its
+    // general walk); the arguments they are made of are kept for the call.
+    const bool arguments = (f.flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0;
+    const bool super_object = (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object();
+    union Held {
+        Held() {}
+        Value v[kHeld];
+    } held;
+    union Pending {
+        Pending() {}
+        DeferredLocals locals;
+    } pending;
+    static_assert(std::is_trivially_destructible_v<DeferredLocals>);
+    if (arguments || super_object) {
+        for (size_t i = 0; i < n; ++i) new (&held.v[i]) Value(top[-1 - static_cast<ptrdiff_t>(i)]);
+        DeferredLocals& p = *new (&pending.locals) DeferredLocals();
+        p.caller_callee = caller.callee;
+        p.callee = callee;
+        p.this_value = this_value;
+        p.args = std::span<const Value>(held.v, n);
+        p.depth = depth;
+        p.arguments = arguments;
+        p.super_object = super_object;
+        act.deferred_locals = &p;
+    }
+    const size_t params = f.params.size();
+    const auto* param = f.params.data();
+    Value* const regs = local_registers.data();
+    for (size_t i = 0; i < params; ++i) {
+        const uint8_t reg = param[i].second;
+        if (reg != 0 && reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+    }
+    st.truncate(st.size() - n);
+    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
+    rt.carry.scope = nullptr;
+    PENNON_TRY_VOID(ran);
+    return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
+}
+
 // What RuntimeHost::exec_bytecode does for such a call (reason Call, the
 // method found `depth` prototypes up), with the n arguments as the top of
 // the operand stack (the first on top); pops them.
 [[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
                                                               Value this_value, size_t n, uint8_t depth = 0) {
-    if (!f.plain_call || f.params_wait) [[unlikely]]
+    if (!f.plain_call || f.params_wait) [[unlikely]] {
+        // (Waiting parameters straight to the general frame, without
+        // call_prepared's own.)
+        if (f.params_wait) return call_prepared_general(caller, callee, f, this_value, n, depth);
         return call_prepared(caller, callee, f, this_value, n, depth);
+    }
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);

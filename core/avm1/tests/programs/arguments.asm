@@ -157,3 +157,63 @@ DefineFunction2 "callm" regs=2 flags=SuppressThis|SuppressArguments|SuppressSupe
 Push 0, "callm"
 CallFunction
 Pop
+; a class's method on its prototype (the op's entry finds it from the second
+; call on) whose arguments wait: read by index, by length and as callee
+Push "C"
+DefineFunction2 "" regs=1 flags=SuppressArguments|SuppressSuper|SuppressThis () {
+}
+StoreRegister 0
+SetVariable
+Push r:0, "prototype"
+GetMember
+Push "add"
+DefineFunction2 "" regs=3 flags=PreloadThis (r:2 x) {
+ Push r:2, "arguments"
+ GetVariable
+ Push "length"
+ GetMember
+ Add2
+ Push "arguments"
+ GetVariable
+ Push 1
+ GetMember
+ Add2
+ Push "arguments"
+ GetVariable
+ Push "callee"
+ GetMember
+ Push r:1, "add"
+ GetMember
+ Equals2
+ Add2
+ Return
+}
+SetMember
+DefineFunction2 "callc" regs=3 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+ Push 0, "C"
+ NewObject
+ StoreRegister 2
+ Pop
+ Push 0
+ StoreRegister 1
+ Pop
+ top:
+ Push r:1, 4
+ Less2
+ Not
+ If done
+ Push 100, r:1, 2, r:2, "add"
+ CallMethod
+ Push 1, "trace"
+ CallFunction
+ Pop
+ Push r:1
+ Increment
+ StoreRegister 1
+ Pop
+ Jump top
+ done:
+}
+Push 0, "callc"
+CallFunction
+Pop

@@ -21,3 +21,10 @@ function callm() {
     for (var i = 0; i < 3; i++) trace(o.m(i, 6));
 }
 callm();
+function C() {}
+C.prototype.add = function (x) { return x + arguments.length + arguments[1] + (arguments.callee == this.add); };
+function callc() {
+    var c = new C();
+    for (var i = 0; i < 4; i++) trace(c.add(i, 100));
+}
+callc();
