@@ -537,8 +537,13 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
 void DecodedBlock::fuse_expressions() {
     for (std::uint32_t i = 0; i < ops_.size(); ++i) {
         Op& op = ops_[i];
-        // The statements the other fused ops take whole keep their handlers.
-        if (op.handler != OpHandler::Push && op.handler != OpHandler::PushGet && op.handler != OpHandler::PushArith)
+        // A loop's condition, its step and `a = b + c`, which other fused ops
+        // take whole, are statements too (their ops the fallback), so that a loop of held
+        // statements runs as one.
+        if (op.handler != OpHandler::Push && op.handler != OpHandler::PushGet && op.handler != OpHandler::PushArith &&
+            op.handler != OpHandler::PushBranch && op.handler != OpHandler::PushGetBranch &&
+            op.handler != OpHandler::VariableStep && op.handler != OpHandler::RegisterStep &&
+            op.handler != OpHandler::VariableArith)
             continue;
         Expression e;
         if (!expression_at(i, Ending::Name, e, expression_steps_) &&

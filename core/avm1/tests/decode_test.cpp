@@ -250,21 +250,27 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         {"Push r:2\nPush r:1\nPush 3\nModulo\nSubtract\nStoreRegister 2\nPop", "reg:2 reg:1 number:3 mod sub"},
         {"ConstantPool \"n\"\nPush \"t\", c:0, 1\nBitLShift\nPush 4\nBitRShift\nSetVariable",
          "pool:0 number:1 shl number:4 shr"},
-        // Divide, a text operand, a statement of no store, two the fused
+        // A loop's step and a = b + c, which fused ops take otherwise, so
+        // that a loop's statements run as one.
+        {"Push \"s\", \"s\"\nGetVariable\nIncrement\nSetVariable", "literal inc"},
+        {"Push r:1\nIncrement\nStoreRegister 1\nPop", "reg:1 inc"},
+        {"ConstantPool \"a\" \"b\" \"c\"\nPush c:0, c:1\nGetVariable\nPush c:2\nGetVariable\nAdd2\nSetVariable",
+         "pooled:1 pooled:2 add"},
+        // Divide, a text operand, a statement of no store, one the fused
         // ops already take, and one whose store lies behind a jump.
         {"Push \"s\", \"s\"\nGetVariable\nPush 2\nDivide\nSetVariable", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush \"x\"\nAdd2\nSetVariable", ""},
         {"Push \"s\"\nGetVariable\nPush 1\nAdd2\nTrace", ""},
-        {"Push \"s\", \"s\"\nGetVariable\nIncrement\nSetVariable", ""},
         {"Push r:2, r:1\nAdd2\nStoreRegister 2\nPop", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush 1\nAdd2\nJump set\nset:\nSetVariable", ""},
-        // Conditions: i < n, (a & 3) > b; one compared with a Push operand
-        // (a fused op takes it) and a comparison taken by no If.
+        // Conditions: i < n, (a & 3) > b, i < 5, r:1 < 10; and a comparison
+        // taken by no If.
         {"ConstantPool \"i\" \"n\"\nPush c:0\nGetVariable\nPush c:1\nGetVariable\nLess2\nNot\nIf done\ndone:",
          "pooled:0 pooled:1 not-less"},
         {"Push \"a\"\nGetVariable\nPush 3\nBitAnd\nPush \"b\"\nGetVariable\nGreater\nIf done\ndone:",
          "literal number:3 and literal greater"},
-        {"ConstantPool \"i\"\nPush c:0\nGetVariable\nPush 5\nLess2\nNot\nIf done\ndone:", ""},
+        {"ConstantPool \"i\"\nPush c:0\nGetVariable\nPush 5\nLess2\nNot\nIf done\ndone:", "pooled:0 number:5 not-less"},
+        {"Push r:1, 10\nLess2\nNot\nIf done\ndone:", "reg:1 number:10 not-less"},
         {"Push \"a\"\nGetVariable\nPush \"b\"\nGetVariable\nLess2\nTrace", ""},
     };
     for (const Case& c : cases) {
