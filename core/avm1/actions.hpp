@@ -87,11 +87,11 @@ inline Value number(double d) { return Value::number(d + 0.0); }
 }
 
 // Whether the If after Less2 (0x48) or Greater is taken, or after Less2 and
-// Not when negated: a NaN on either side is neither less nor greater.
+// Not when negated: a NaN on either side is neither less nor greater (as
+// the processor's comparison answers it).
 [[gnu::always_inline]] inline bool compare_taken(uint8_t byte, bool negated, double l, double r) {
-    const bool unordered = std::isnan(l) || std::isnan(r);
     const bool less = byte == 0x48 ? l < r : r < l;
-    return negated ? (unordered || !less) : (!unordered && less);
+    return less != negated;
 }
 
 // The remainder of Modulo: integers that fit 32 bits by the 32-bit integer

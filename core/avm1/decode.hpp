@@ -147,6 +147,9 @@ struct ExpressionStep {
     std::uint32_t value = 0;
     std::uint32_t cache = 0;  // variables: the lookup cache of their GetVariable
     double number = 0;
+    // Variables, in a run of held statements: the value of their entry,
+    // set at the statement's first run in the call.
+    mutable const Value* held = nullptr;
 };
 
 // A statement compilers emit for `name = <expr>` (a pushed name, the

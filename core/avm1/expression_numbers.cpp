@@ -22,8 +22,7 @@ bool plain_store(const ScopeLookupCache& store) {
 
 // (Each step keeps its own jump to the next: merged into one, the steps'
 // targets are guessed far worse.)
-__attribute__((optimize("no-crossjumping"))) std::uint32_t run_held_statements(const HeldStatements& in,
-                                                                               HeldPlace& at) {
+__attribute__((optimize("no-crossjumping"))) bool run_held_statements(const HeldStatements& in, HeldPlace& at) {
     static const void* const kSteps[] = {&&variable, &&variable, &&number,    &&reg,       &&pooled, &&add,
                                          &&subtract, &&multiply, &&modulo,    &&bit_and,   &&bit_or, &&bit_xor,
                                          &&lshift,   &&rshift,   &&increment, &&decrement, &&end};
@@ -40,7 +39,6 @@ __attribute__((optimize("no-crossjumping"))) std::uint32_t run_held_statements(c
     std::uint32_t steps = at.steps;
     std::size_t pos = at.pos;
     std::uint32_t k = at.k;
-    std::uint32_t count = 0;
     std::uint64_t checked = 0;  // the statements (by index, the first 64) checked in this call
     double nums[Expression::kMaxDepth];
     const Expression* e;
@@ -79,13 +77,16 @@ statement : {
             (e->resolved.key != held.key || e->resolved.scope != held.scope || e->resolved.pool != held.pool))
             goto done;
         if (e->to_register ? e->reg >= reg_count : !e->branch && !plain_store(lookups[e->target_cache])) goto done;
+        for (const ExpressionStep* s = steps_of + e->first_step; s->kind != ExpressionStepKind::End; ++s)
+            if (s->kind == ExpressionStepKind::PooledVariable || s->kind == ExpressionStepKind::LiteralVariable)
+                s->held = &lookups[s->cache].property->value;
         checked |= bit;
     }
     step = steps_of + e->first_step;
     AVM1_STEP();
 }
 variable : {
-    const Value& v = lookups[step->cache].property->value;
+    const Value& v = *step->held;
     if (!v.is_number()) goto done;
     x[0] = v.get_number();
     AVM1_NEXT();
@@ -128,11 +129,12 @@ lshift:
 rshift:
     x[0] = int32_of(x[0]) >> (static_cast<uint32_t>(int32_of(x[1])) & 31);
     AVM1_NEXT();
+    // (A number and 1 or -1 never add up to -0.)
 increment:
-    x[0] = x[0] + 1 + 0.0;
+    x[0] = x[0] + 1;
     AVM1_NEXT();
 decrement:
-    x[0] = x[0] - 1 + 0.0;
+    x[0] = x[0] - 1;
     AVM1_NEXT();
 #undef AVM1_NEXT
 #undef AVM1_STEP
@@ -155,11 +157,12 @@ end:
         k = last.next;
     }
     steps += e->actions;
-    ++count;
     if (k != kNoOp) goto statement;
 done:
+    // Every statement and Jump taken counts at least one step.
+    const bool ran = steps != at.steps;
     at = {steps, pos, k};
-    return count;
+    return ran;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -38,9 +38,9 @@ struct HeldPlace {
 // Runs the statement at `at.k` and each held statement (or Jump) that
 // follows it, while every value read is a number, every store goes to a
 // plain writable variable or a register, and the clock's count stays below
-// its next reading; `at` is then where the loop goes on. Returns how many
-// statements ran (none: the first is left to its ops). The caller clears
-// the activation's bound text reads when any ran.
-[[gnu::hot]] std::uint32_t run_held_statements(const HeldStatements& in, HeldPlace& at);
+// its next reading; `at` is then where the loop goes on. Returns whether
+// any ran (if not, the first is left to its ops). The caller clears the
+// activation's bound text reads when any ran.
+[[gnu::hot]] bool run_held_statements(const HeldStatements& in, HeldPlace& at);
 
 }  // namespace pennon_core::avm1::detail

@@ -1398,7 +1398,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 const HeldStatements in{ops,     expressions, expression_steps,
                                         lookups, pool,        pool_len,
                                         regs,    reg_count,   {e.names ? key : resolution_key(version), scope, pool}};
-                if (run_held_statements(in, at) == 0) goto expression_apart;
+                if (!run_held_statements(in, at)) goto expression_apart;
                 a.bound_text_reads.clear();
                 steps = at.steps;
                 pos = at.pos;
