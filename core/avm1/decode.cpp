@@ -561,6 +561,26 @@ void DecodedBlock::fuse_expressions() {
         op.expression = static_cast<std::uint32_t>(expressions_.size());
         expressions_.push_back(e);
     }
+    for (Expression& e : expressions_) {
+        const Op& last = ops_[e.last];
+        e.after = link_from(last.next, last.end);
+        if (e.branch) e.taken = link_from(last.operand2, last.operand);
+    }
+}
+
+Expression::Link DecodedBlock::link_from(std::uint32_t first, std::size_t pos) const {
+    Expression::Link link{first, kNoOp, kNoOp, 0, pos};
+    std::uint32_t k = first;
+    // (A few Jumps at most: a cycle of them leads nowhere.)
+    while (k != kNoOp && ops_[k].handler == OpHandler::Jump && link.jumps < 4) {
+        k = ops_[k].operand2;
+        ++link.jumps;
+    }
+    if (k != kNoOp && ops_[k].handler == OpHandler::Expression) {
+        link.k = k;
+        link.expression = ops_[k].expression;
+    }
+    return link;
 }
 
 void DecodedBlock::share_literals(std::span<const std::uint8_t> d) {

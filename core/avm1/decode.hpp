@@ -188,6 +188,20 @@ struct Expression {
         const void* pool = nullptr;
     };
     mutable Resolved resolved;
+    // Where the statement leads (after its store, or its If not taken; and
+    // its If taken): the op right after it and its offset, and past the
+    // Jumps from there (`jumps` of them) the op and its statement, where
+    // that op starts one (else kNoOp), so that a run of held statements
+    // goes from one to the next without reading the ops between.
+    struct Link {
+        std::uint32_t first = kNoOp;
+        std::uint32_t k = kNoOp;
+        std::uint32_t expression = kNoOp;
+        std::uint32_t jumps = 0;
+        std::size_t pos = 0;
+    };
+    Link after;
+    Link taken;
 };
 
 enum class PushKind : std::uint8_t {
@@ -242,8 +256,10 @@ public:
 private:
     // Marks the op sequences the loop runs as one.
     void fuse();
-    // Marks the Pushes that start a statement `Expression` runs.
+    // Marks the Pushes that start a statement `Expression` runs, and links
+    // each statement to those it leads to.
     void fuse_expressions();
+    Expression::Link link_from(std::uint32_t first, std::size_t pos) const;
     // The statement starting at op `first`, when it is one.
     enum class Ending : std::uint8_t { Name, Register, Branch };
     bool expression_at(std::uint32_t first, Ending ending, Expression& out, std::vector<ExpressionStep>& steps) const;

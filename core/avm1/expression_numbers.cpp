@@ -54,29 +54,20 @@ __attribute__((optimize("no-crossjumping"))) bool run_held_statements(const Held
         ++step;      \
         AVM1_STEP(); \
     } while (0)
-statement : {
-    const Op& op = ops[k];
-    if (op.handler == OpHandler::Jump) {
-        if (steps >= 1999) goto done;
-        ++steps;
-        pos = op.operand;
-        k = op.operand2;
-        if (k == kNoOp) goto done;
-        goto statement;
-    }
-    if (op.handler != OpHandler::Expression) goto done;
-    e = expressions + op.expression;
+    // (The caller's op starts a statement.)
+    std::uint32_t xi = ops[k].expression;
+    e = expressions + xi;
     if (steps >= 2000u - e->actions) goto done;
+statement:
     // What a statement needs besides numbers is checked at its first run in
     // the call: nothing the run does (storing numbers in plain variables and
     // registers) changes it.
-    if (const std::uint64_t bit = op.expression < 64 ? std::uint64_t{1} << op.expression : 0; (checked & bit) == 0)
-        [[unlikely]] {
-        if (e->registers > reg_count) goto done;
+    if (const std::uint64_t bit = xi < 64 ? std::uint64_t{1} << xi : 0; (checked & bit) == 0) [[unlikely]] {
+        if (e->registers > reg_count) goto stop;
         if (e->names &&
             (e->resolved.key != held.key || e->resolved.scope != held.scope || e->resolved.pool != held.pool))
-            goto done;
-        if (e->to_register ? e->reg >= reg_count : !e->branch && !plain_store(lookups[e->target_cache])) goto done;
+            goto stop;
+        if (e->to_register ? e->reg >= reg_count : !e->branch && !plain_store(lookups[e->target_cache])) goto stop;
         for (const ExpressionStep* s = steps_of + e->first_step; s->kind != ExpressionStepKind::End; ++s)
             if (s->kind == ExpressionStepKind::PooledVariable || s->kind == ExpressionStepKind::LiteralVariable)
                 s->held = &lookups[s->cache].property->value;
@@ -84,10 +75,10 @@ statement : {
     }
     step = steps_of + e->first_step;
     AVM1_STEP();
-}
+
 variable : {
     const Value& v = *step->held;
-    if (!v.is_number()) goto done;
+    if (!v.is_number()) goto stop;
     x[0] = v.get_number();
     AVM1_NEXT();
 }
@@ -95,11 +86,11 @@ number:
     x[0] = step->number;
     AVM1_NEXT();
 reg:
-    if (!regs[step->value].is_number()) goto done;
+    if (!regs[step->value].is_number()) goto stop;
     x[0] = regs[step->value].get_number();
     AVM1_NEXT();
 pooled:
-    if (step->value >= pool_len || !pool[step->value].is_number()) goto done;
+    if (step->value >= pool_len || !pool[step->value].is_number()) goto stop;
     x[0] = pool[step->value].get_number();
     AVM1_NEXT();
 add:
@@ -138,26 +129,35 @@ decrement:
     AVM1_NEXT();
 #undef AVM1_NEXT
 #undef AVM1_STEP
-end:
+end : {
+    const Expression::Link* link = &e->after;
     if (e->branch) {
-        const Op& if_op = ops[e->last];
-        if (compare_taken(e->compare, e->negated, nums[0], nums[1])) {
-            pos = if_op.operand;
-            k = if_op.operand2;
-        } else {
-            pos = if_op.end;
-            k = if_op.next;
-        }
+        if (compare_taken(e->compare, e->negated, nums[0], nums[1])) link = &e->taken;
     } else {
         const Value out = Value::number(nums[0] + 0.0);
         if (e->to_register) regs[e->reg] = out;
         else lookups[e->target_cache].property->value = out;
-        const Op& last = ops[e->last];
-        pos = last.end;
-        k = last.next;
     }
     steps += e->actions;
-    if (k != kNoOp) goto statement;
+    // The next statement, past the Jumps between, while the clock allows
+    // them all; else the loop goes on at the op right after this one.
+    if (link->expression != kNoOp) {
+        const Expression* const next = expressions + link->expression;
+        if (steps + link->jumps < 2000u - next->actions) {
+            steps += link->jumps;
+            k = link->k;
+            xi = link->expression;
+            e = next;
+            goto statement;
+        }
+    }
+    k = link->first;
+    pos = link->pos;
+    goto done;
+}
+stop:
+    // The statement at `k` is left to its ops.
+    pos = ops[k].start;
 done:
     // Every statement and Jump taken counts at least one step.
     const bool ran = steps != at.steps;
