@@ -561,11 +561,44 @@ void DecodedBlock::fuse_expressions() {
         op.expression = static_cast<std::uint32_t>(expressions_.size());
         expressions_.push_back(e);
     }
+    link_expressions();
+    // A loop's condition, step or `a = b + c` outside a loop of statements
+    // keeps its fused op, which takes it in fewer steps.
+    bool reverted = false;
+    for (std::uint32_t i = 0; i < expressions_.size(); ++i) {
+        Expression& e = expressions_[i];
+        e.cycle = leads_back(i, i, 0);
+    }
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::Expression || expressions_[op.expression].cycle) continue;
+        const OpHandler f = op.fallback;
+        if (f == OpHandler::PushBranch || f == OpHandler::PushGetBranch || f == OpHandler::VariableStep ||
+            f == OpHandler::RegisterStep || f == OpHandler::VariableArith) {
+            op.handler = f;
+            op.fallback = OpHandler::Generic;
+            reverted = true;
+        }
+    }
+    if (reverted) link_expressions();
+}
+
+void DecodedBlock::link_expressions() {
     for (Expression& e : expressions_) {
         const Op& last = ops_[e.last];
         e.after = link_from(last.next, last.end);
         if (e.branch) e.taken = link_from(last.operand2, last.operand);
     }
+}
+
+bool DecodedBlock::leads_back(std::uint32_t from, std::uint32_t to, int depth) const {
+    if (depth > 8) return false;
+    const Expression& e = expressions_[from];
+    for (const Expression::Link* link : {&e.after, &e.taken}) {
+        if (link == &e.taken && !e.branch) continue;
+        if (link->expression == kNoOp) continue;
+        if (link->expression == to || leads_back(link->expression, to, depth + 1)) return true;
+    }
+    return false;
 }
 
 Expression::Link DecodedBlock::link_from(std::uint32_t first, std::size_t pos) const {

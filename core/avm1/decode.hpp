@@ -202,6 +202,10 @@ struct Expression {
     };
     Link after;
     Link taken;
+    // Its links lead back to it through statements alone (a loop made of
+    // them): only such a statement starts a run of held statements, which
+    // pays for its call over many turns.
+    bool cycle = false;
 };
 
 enum class PushKind : std::uint8_t {
@@ -260,6 +264,8 @@ private:
     // each statement to those it leads to.
     void fuse_expressions();
     Expression::Link link_from(std::uint32_t first, std::size_t pos) const;
+    void link_expressions();
+    bool leads_back(std::uint32_t from, std::uint32_t to, int depth) const;
     // The statement starting at op `first`, when it is one.
     enum class Ending : std::uint8_t { Name, Register, Branch };
     bool expression_at(std::uint32_t first, Ending ending, Expression& out, std::vector<ExpressionStep>& steps) const;

@@ -1391,9 +1391,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             // hold together).
             bool apart = false;
             const ExpressionStep* step = expression_steps + e.first_step;
-            // Every lookup holds (or there is none): this statement and the
-            // held ones after it, out of the loop's body.
-            if (resolved || !e.names) {
+            // A loop of statements whose lookups hold (or that have none):
+            // this statement and the held ones after it, out of the loop's
+            // body.
+            if (e.cycle && (resolved || !e.names)) {
                 HeldPlace at{steps, pos, static_cast<uint32_t>(op - ops)};
                 const HeldStatements in{ops,     expressions, expression_steps,
                                         lookups, pool,        pool_len,
