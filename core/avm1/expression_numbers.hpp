@@ -28,11 +28,13 @@ struct HeldStatements {
     Expression::Resolved held;
 };
 
-// Where the action loop goes on: the clock's count, the position and the op.
+// Where the action loop goes on: the clock's count, the position and the op;
+// and whether a statement stored its number.
 struct HeldPlace {
     std::uint32_t steps;
     std::size_t pos;
     std::uint32_t k;
+    bool stored = false;
 };
 
 // Runs the statement at `at.k` and each held statement (or Jump) that
@@ -40,7 +42,7 @@ struct HeldPlace {
 // plain writable variable or a register, and the clock's count stays below
 // its next reading; `at` is then where the loop goes on. Returns whether
 // any ran (if not, the first is left to its ops). The caller clears the
-// activation's bound text reads when any ran.
+// activation's bound text reads when any stored, as each store does.
 [[gnu::hot]] bool run_held_statements(const HeldStatements& in, HeldPlace& at);
 
 }  // namespace pennon_core::avm1::detail

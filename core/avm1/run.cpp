@@ -1400,7 +1400,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                         lookups, pool,        pool_len,
                                         regs,    reg_count,   {e.names ? key : resolution_key(version), scope, pool}};
                 if (!run_held_statements(in, at)) goto expression_apart;
-                a.bound_text_reads.clear();
+                if (at.stored) a.bound_text_reads.clear();
                 steps = at.steps;
                 pos = at.pos;
                 k = at.k;
