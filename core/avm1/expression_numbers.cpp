@@ -39,7 +39,7 @@ __attribute__((optimize("no-crossjumping"))) bool run_held_statements(const Held
     std::uint32_t steps = at.steps;
     std::size_t pos = at.pos;
     std::uint32_t k = at.k;
-    bool stored = false;
+    BoundTextReads* const reads = in.reads;
     std::uint64_t checked = 0;  // the statements (by index, the first 64) checked in this call
     double nums[Expression::kMaxDepth];
     const Expression* e;
@@ -138,7 +138,7 @@ end : {
         const Value out = Value::number(nums[0] + 0.0);
         if (e->to_register) regs[e->reg] = out;
         else lookups[e->target_cache].property->value = out;
-        stored = true;
+        reads->clear();
     }
     steps += e->actions;
     // The next statement, past the Jumps between, while the clock allows
@@ -163,7 +163,7 @@ stop:
 done:
     // Every statement and Jump taken counts at least one step.
     const bool ran = steps != at.steps;
-    at = {steps, pos, k, stored};
+    at = {steps, pos, k};
     return ran;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/avm1/activation.hpp"
 #include "core/avm1/decode.hpp"
 
 namespace pennon_core::avm1::detail {
@@ -26,23 +27,22 @@ struct HeldStatements {
     Value* regs;
     std::uint8_t reg_count;
     Expression::Resolved held;
+    // Emptied by each store, as the statements' own ops empty them.
+    BoundTextReads* reads;
 };
 
-// Where the action loop goes on: the clock's count, the position and the op;
-// and whether a statement stored its number.
+// Where the action loop goes on: the clock's count, the position and the op.
 struct HeldPlace {
     std::uint32_t steps;
     std::size_t pos;
     std::uint32_t k;
-    bool stored = false;
 };
 
 // Runs the statement at `at.k` and each held statement (or Jump) that
 // follows it, while every value read is a number, every store goes to a
 // plain writable variable or a register, and the clock's count stays below
 // its next reading; `at` is then where the loop goes on. Returns whether
-// any ran (if not, the first is left to its ops). The caller clears the
-// activation's bound text reads when any stored, as each store does.
+// any ran (if not, the first is left to its ops).
 [[gnu::hot]] bool run_held_statements(const HeldStatements& in, HeldPlace& at);
 
 }  // namespace pennon_core::avm1::detail

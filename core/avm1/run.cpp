@@ -1396,11 +1396,17 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             // body.
             if (e.cycle && (resolved || !e.names)) {
                 HeldPlace at{steps, pos, static_cast<uint32_t>(op - ops)};
-                const HeldStatements in{ops,     expressions, expression_steps,
-                                        lookups, pool,        pool_len,
-                                        regs,    reg_count,   {e.names ? key : resolution_key(version), scope, pool}};
+                const HeldStatements in{ops,
+                                        expressions,
+                                        expression_steps,
+                                        lookups,
+                                        pool,
+                                        pool_len,
+                                        regs,
+                                        reg_count,
+                                        {e.names ? key : resolution_key(version), scope, pool},
+                                        &a.bound_text_reads};
                 if (!run_held_statements(in, at)) goto expression_apart;
-                if (at.stored) a.bound_text_reads.clear();
                 steps = at.steps;
                 pos = at.pos;
                 k = at.k;
