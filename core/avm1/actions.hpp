@@ -78,6 +78,22 @@ inline Value number(double d) { return Value::number(d + 0.0); }
 #endif
 }
 
+// A number's 32-bit integer (modulo 2^32, NaN and infinities 0), without a
+// call for those already in range.
+[[gnu::always_inline]] inline int32_t int32_of(double n) {
+    if (const int32_t i = truncated_i32(n); i != INT32_MIN) [[likely]]
+        return i;
+    return f64_to_i32(n);
+}
+
+// Whether the If after Less2 (0x48) or Greater is taken, or after Less2 and
+// Not when negated: a NaN on either side is neither less nor greater (as
+// the processor's comparison answers it).
+[[gnu::always_inline]] inline bool compare_taken(uint8_t byte, bool negated, double l, double r) {
+    const bool less = byte == 0x48 ? l < r : r < l;
+    return less != negated;
+}
+
 // The remainder of Modulo: integers that fit 32 bits by the 32-bit integer
 // division (what loops compute; fmod takes a slow path in libm, and the
 // 64-bit division is several times slower), the rest by fmod. Both give the

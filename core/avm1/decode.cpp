@@ -537,8 +537,13 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
 void DecodedBlock::fuse_expressions() {
     for (std::uint32_t i = 0; i < ops_.size(); ++i) {
         Op& op = ops_[i];
-        // The statements the other fused ops take whole keep their handlers.
-        if (op.handler != OpHandler::Push && op.handler != OpHandler::PushGet && op.handler != OpHandler::PushArith)
+        // A loop's condition, its step and `a = b + c`, which other fused ops
+        // take whole, are statements too (their ops the fallback), so that a loop of held
+        // statements runs as one.
+        if (op.handler != OpHandler::Push && op.handler != OpHandler::PushGet && op.handler != OpHandler::PushArith &&
+            op.handler != OpHandler::PushBranch && op.handler != OpHandler::PushGetBranch &&
+            op.handler != OpHandler::VariableStep && op.handler != OpHandler::RegisterStep &&
+            op.handler != OpHandler::VariableArith)
             continue;
         Expression e;
         if (!expression_at(i, Ending::Name, e, expression_steps_) &&
@@ -556,6 +561,59 @@ void DecodedBlock::fuse_expressions() {
         op.expression = static_cast<std::uint32_t>(expressions_.size());
         expressions_.push_back(e);
     }
+    link_expressions();
+    // A loop's condition, step or `a = b + c` outside a loop of statements
+    // keeps its fused op, which takes it in fewer steps.
+    bool reverted = false;
+    for (std::uint32_t i = 0; i < expressions_.size(); ++i) {
+        Expression& e = expressions_[i];
+        e.cycle = leads_back(i, i, 0);
+    }
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::Expression || expressions_[op.expression].cycle) continue;
+        const OpHandler f = op.fallback;
+        if (f == OpHandler::PushBranch || f == OpHandler::PushGetBranch || f == OpHandler::VariableStep ||
+            f == OpHandler::RegisterStep || f == OpHandler::VariableArith) {
+            op.handler = f;
+            op.fallback = OpHandler::Generic;
+            reverted = true;
+        }
+    }
+    if (reverted) link_expressions();
+}
+
+void DecodedBlock::link_expressions() {
+    for (Expression& e : expressions_) {
+        const Op& last = ops_[e.last];
+        e.after = link_from(last.next, last.end);
+        if (e.branch) e.taken = link_from(last.operand2, last.operand);
+    }
+}
+
+bool DecodedBlock::leads_back(std::uint32_t from, std::uint32_t to, int depth) const {
+    if (depth > 8) return false;
+    const Expression& e = expressions_[from];
+    for (const Expression::Link* link : {&e.after, &e.taken}) {
+        if (link == &e.taken && !e.branch) continue;
+        if (link->expression == kNoOp) continue;
+        if (link->expression == to || leads_back(link->expression, to, depth + 1)) return true;
+    }
+    return false;
+}
+
+Expression::Link DecodedBlock::link_from(std::uint32_t first, std::size_t pos) const {
+    Expression::Link link{first, kNoOp, kNoOp, 0, pos};
+    std::uint32_t k = first;
+    // (A few Jumps at most: a cycle of them leads nowhere.)
+    while (k != kNoOp && ops_[k].handler == OpHandler::Jump && link.jumps < 4) {
+        k = ops_[k].operand2;
+        ++link.jumps;
+    }
+    if (k != kNoOp && ops_[k].handler == OpHandler::Expression) {
+        link.k = k;
+        link.expression = ops_[k].expression;
+    }
+    return link;
 }
 
 void DecodedBlock::share_literals(std::span<const std::uint8_t> d) {

@@ -147,6 +147,9 @@ struct ExpressionStep {
     std::uint32_t value = 0;
     std::uint32_t cache = 0;  // variables: the lookup cache of their GetVariable
     double number = 0;
+    // Variables, in a run of held statements: the value of their entry,
+    // set at the statement's first run in the call.
+    mutable const Value* held = nullptr;
 };
 
 // A statement compilers emit for `name = <expr>` (a pushed name, the
@@ -185,6 +188,24 @@ struct Expression {
         const void* pool = nullptr;
     };
     mutable Resolved resolved;
+    // Where the statement leads (after its store, or its If not taken; and
+    // its If taken): the op right after it and its offset, and past the
+    // Jumps from there (`jumps` of them) the op and its statement, where
+    // that op starts one (else kNoOp), so that a run of held statements
+    // goes from one to the next without reading the ops between.
+    struct Link {
+        std::uint32_t first = kNoOp;
+        std::uint32_t k = kNoOp;
+        std::uint32_t expression = kNoOp;
+        std::uint32_t jumps = 0;
+        std::size_t pos = 0;
+    };
+    Link after;
+    Link taken;
+    // Its links lead back to it through statements alone (a loop made of
+    // them): only such a statement starts a run of held statements, which
+    // pays for its call over many turns.
+    bool cycle = false;
 };
 
 enum class PushKind : std::uint8_t {
@@ -239,8 +260,12 @@ public:
 private:
     // Marks the op sequences the loop runs as one.
     void fuse();
-    // Marks the Pushes that start a statement `Expression` runs.
+    // Marks the Pushes that start a statement `Expression` runs, and links
+    // each statement to those it leads to.
     void fuse_expressions();
+    Expression::Link link_from(std::uint32_t first, std::size_t pos) const;
+    void link_expressions();
+    bool leads_back(std::uint32_t from, std::uint32_t to, int depth) const;
     // The statement starting at op `first`, when it is one.
     enum class Ending : std::uint8_t { Name, Register, Branch };
     bool expression_at(std::uint32_t first, Ending ending, Expression& out, std::vector<ExpressionStep>& steps) const;

@@ -135,6 +135,20 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
     return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
 }
 
+// What a store through an entry that holds needs besides: no setter, not
+// read-only, no watcher.
+[[gnu::always_inline]] inline bool entry_takes_store(const ScopeLookupCache& cache) {
+    const Property& p = *cache.property;
+    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
+}
+
+// What an answer of entries that held together depends on besides the scope
+// and the pool: the epoch and the count of refills (which only grow, so
+// their sum moves when either does) and the version.
+[[gnu::always_inline]] inline uint64_t resolution_key(uint8_t version) {
+    return ((lookup_epoch() + lookup_fills()) << 8) | version;
+}
+
 // The store of a cached hit, as store_value makes it (the entry is never the
 // prototype link: fills leave that name out).
 [[gnu::always_inline]] inline void cached_store(pennon_gc::Mutation& mc, const ScopeLookupCache& cache, Value value) {

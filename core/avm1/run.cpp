@@ -13,6 +13,7 @@
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/display_members.hpp"
+#include "core/avm1/expression_numbers.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
@@ -157,14 +158,6 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
-// A number's 32-bit integer (modulo 2^32, NaN and infinities 0), without a
-// call for those already in range.
-[[gnu::always_inline]] inline int32_t int32_of(double n) {
-    if (const int32_t i = truncated_i32(n); i != INT32_MIN) [[likely]]
-        return i;
-    return f64_to_i32(n);
-}
-
 // A two-number operation of a fused op but Add (0x47), Subtract (0x0B) and
 // Multiply: Modulo and the bitwise ones.
 [[gnu::noinline]] double other_arith_number(uint8_t byte, double l, double r) {
@@ -184,14 +177,6 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // the loop's code stays small.
 [[gnu::always_inline]] inline double arith_number(uint8_t byte, double l, double r) {
     return byte == 0x47 ? l + r : byte == 0x0B ? l - r : byte == 0x0C ? l * r : other_arith_number(byte, l, r);
-}
-
-// Whether the If after Less2 (0x48) or Greater is taken, or after Less2 and
-// Not when negated: a NaN on either side is neither less nor greater.
-[[gnu::always_inline]] inline bool compare_taken(uint8_t byte, bool negated, double l, double r) {
-    const bool unordered = std::isnan(l) || std::isnan(r);
-    const bool less = byte == 0x48 ? l < r : r < l;
-    return negated ? (unordered || !less) : (!unordered && less);
 }
 
 // Where a fused If goes: its target, or the op after it.
@@ -219,20 +204,6 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         return &cache.property->value;
     if (apart) *apart = true;
     return cached_variable_hit_apart(a, n, cache);
-}
-
-// What a store through an entry that holds needs besides: no setter, not
-// read-only, no watcher.
-[[gnu::always_inline]] inline bool entry_takes_store(const ScopeLookupCache& cache) {
-    const Property& p = *cache.property;
-    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
-}
-
-// What an answer of entries that held together depends on besides the scope
-// and the pool: the epoch and the count of refills (which only grow, so
-// their sum moves when either does) and the version.
-[[gnu::always_inline]] inline uint64_t resolution_key(uint8_t version) {
-    return ((lookup_epoch() + lookup_fills()) << 8) | version;
 }
 
 // (The scope and the pool first: an entry never resolved is passed by
@@ -1420,6 +1391,27 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             // hold together).
             bool apart = false;
             const ExpressionStep* step = expression_steps + e.first_step;
+            // A loop of statements whose lookups hold (or that have none):
+            // this statement and the held ones after it, out of the loop's
+            // body.
+            if (e.cycle && (resolved || !e.names)) {
+                HeldPlace at{steps, pos, static_cast<uint32_t>(op - ops)};
+                const HeldStatements in{ops,
+                                        expressions,
+                                        expression_steps,
+                                        lookups,
+                                        pool,
+                                        pool_len,
+                                        regs,
+                                        reg_count,
+                                        {e.names ? key : resolution_key(version), scope, pool},
+                                        &a.bound_text_reads};
+                if (!run_held_statements(in, at)) goto expression_apart;
+                steps = at.steps;
+                pos = at.pos;
+                k = at.k;
+                goto counted;
+            }
 // (One table, its address a constant: a variable step itself takes the
 // resolved read, so the loop keeps no table of its own in memory.)
 #define AVM1_NEXT_STEP() goto* kSteps[static_cast<uint8_t>((++step)->kind)]

@@ -250,21 +250,26 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         {"Push r:2\nPush r:1\nPush 3\nModulo\nSubtract\nStoreRegister 2\nPop", "reg:2 reg:1 number:3 mod sub"},
         {"ConstantPool \"n\"\nPush \"t\", c:0, 1\nBitLShift\nPush 4\nBitRShift\nSetVariable",
          "pool:0 number:1 shl number:4 shr"},
-        // Divide, a text operand, a statement of no store, two the fused
-        // ops already take, and one whose store lies behind a jump.
+        // Divide, a text operand, a statement of no store, four the fused
+        // ops already take (outside a loop of statements), and one whose
+        // store lies behind a jump.
         {"Push \"s\", \"s\"\nGetVariable\nPush 2\nDivide\nSetVariable", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush \"x\"\nAdd2\nSetVariable", ""},
         {"Push \"s\"\nGetVariable\nPush 1\nAdd2\nTrace", ""},
         {"Push \"s\", \"s\"\nGetVariable\nIncrement\nSetVariable", ""},
+        {"Push r:1\nIncrement\nStoreRegister 1\nPop", ""},
+        {"ConstantPool \"a\" \"b\" \"c\"\nPush c:0, c:1\nGetVariable\nPush c:2\nGetVariable\nAdd2\nSetVariable", ""},
         {"Push r:2, r:1\nAdd2\nStoreRegister 2\nPop", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush 1\nAdd2\nJump set\nset:\nSetVariable", ""},
-        // Conditions: i < n, (a & 3) > b; one compared with a Push operand
-        // (a fused op takes it) and a comparison taken by no If.
+        // Conditions: i < n, (a & 3) > b; two compared with a Push operand
+        // (fused ops take them outside a loop of statements) and a
+        // comparison taken by no If.
         {"ConstantPool \"i\" \"n\"\nPush c:0\nGetVariable\nPush c:1\nGetVariable\nLess2\nNot\nIf done\ndone:",
          "pooled:0 pooled:1 not-less"},
         {"Push \"a\"\nGetVariable\nPush 3\nBitAnd\nPush \"b\"\nGetVariable\nGreater\nIf done\ndone:",
          "literal number:3 and literal greater"},
         {"ConstantPool \"i\"\nPush c:0\nGetVariable\nPush 5\nLess2\nNot\nIf done\ndone:", ""},
+        {"Push r:1, 10\nLess2\nNot\nIf done\ndone:", ""},
         {"Push \"a\"\nGetVariable\nPush \"b\"\nGetVariable\nLess2\nTrace", ""},
     };
     for (const Case& c : cases) {
@@ -294,6 +299,55 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         }
         if (e.branch) steps += fmt::format(" {}{}", e.negated ? "not-" : "", e.compare == 0x48 ? "less" : "greater");
         EXPECT_EQ(steps, c.steps) << c.source;
+    }
+}
+
+// A loop made of statements alone (condition, body, step, the Jump back)
+// becomes statements linked in a cycle, the condition and step too; the
+// same statements with a call in the loop keep their fused ops.
+TEST(Avm1Decode, ALoopOfNumberStatementsIsOneCycleOfStatements) {
+    const std::string cond = "top:\nPush \"i\"\nGetVariable\nPush 100\nLess2\nNot\nIf done\n";
+    const std::string body =
+        "Push \"s\", \"s\"\nGetVariable\nPush \"i\"\nGetVariable\nPush 7\nModulo\nAdd2\nSetVariable\n";
+    const std::string step = "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\nJump top\ndone:\nPush 1";
+    for (const bool call : {false, true}) {
+        const DecodedBlock block =
+            decode_all(movie(cond + body + (call ? "Push 0, \"f\"\nCallFunction\nPop\n" : "") + step));
+        const auto ops = block.ops();
+        // The condition's, the body's (and its second Push) and the step's
+        // first ops.
+        std::vector<std::uint32_t> firsts;
+        for (std::uint32_t k = 0; k < ops.size(); ++k)
+            if (ops[k].kind == OpKind::Push && (k == 0 || ops[k - 1].kind != OpKind::Push) &&
+                block.values()[ops[k].operand].kind == PushKind::Literal)
+                firsts.push_back(k);
+        ASSERT_EQ(firsts.size(), 4u) << call;
+        const Op& c_op = ops[firsts[0]];
+        const Op& s_op = ops[firsts[1]];
+        const Op& i_op = ops[firsts[3]];
+        ASSERT_EQ(s_op.handler, OpHandler::Expression) << call;
+        if (call) {
+            EXPECT_EQ(c_op.handler, OpHandler::PushGetBranch);
+            EXPECT_EQ(i_op.handler, OpHandler::VariableStep);
+            EXPECT_FALSE(block.expressions()[s_op.expression].cycle);
+            continue;
+        }
+        ASSERT_EQ(c_op.handler, OpHandler::Expression);
+        ASSERT_EQ(i_op.handler, OpHandler::Expression);
+        EXPECT_EQ(c_op.fallback, OpHandler::PushGetBranch);
+        EXPECT_EQ(i_op.fallback, OpHandler::VariableStep);
+        const Expression& c = block.expressions()[c_op.expression];
+        const Expression& s = block.expressions()[s_op.expression];
+        const Expression& i = block.expressions()[i_op.expression];
+        EXPECT_TRUE(c.cycle && s.cycle && i.cycle);
+        // The condition leads on to the body, or when taken out of the loop;
+        // the step leads past the Jump back to the condition.
+        EXPECT_EQ(c.after.expression, s_op.expression);
+        EXPECT_EQ(c.taken.expression, kNoOp);
+        EXPECT_EQ(s.after.expression, i_op.expression);
+        EXPECT_EQ(i.after.expression, c_op.expression);
+        EXPECT_EQ(i.after.jumps, 1u);
+        EXPECT_EQ(i.after.k, firsts[0]);
     }
 }
 

@@ -99,6 +99,52 @@ TEST(Avm1Limits, AnEndlessLoopTimesOutOnTheScriptClock) {
     EXPECT_EQ(g_ticks % 500, 0);
 }
 
+int g_readings = 0;
+
+// Each reading of the script clock is 10 ms after the last.
+pennon_platform::Instant stepping_clock() noexcept {
+    ++g_readings;
+    g_clock->advance(std::chrono::milliseconds(10));
+    return g_clock->now();
+}
+
+// A loop of statements on numbers alone runs as one while its lookups hold:
+// it still reads the clock once per 2,000 actions and ends at the limit, in
+// each shape (timeline variables, a function's locals, registers).
+TEST(Avm1Limits, AnEndlessLoopOfNumberStatementsTimesOutOnTheScriptClock) {
+    const char* const programs[] = {
+        // i = 0; while (true) { s = s + i % 7; i++; }
+        "Push \"i\", 0\nSetVariable\nPush \"s\", 0\nSetVariable\ntop:\nPush \"s\", \"s\"\nGetVariable\n"
+        "Push \"i\"\nGetVariable\nPush 7\nModulo\nAdd2\nSetVariable\nPush \"i\", \"i\"\nGetVariable\n"
+        "Increment\nSetVariable\nJump top\n",
+        "DefineFunction \"f\" () {\n Push \"i\", 0\n DefineLocal\n top:\n Push \"i\", \"i\"\n GetVariable\n"
+        " Push 3\n BitAnd\n SetVariable\n Push \"i\", \"i\"\n GetVariable\n Increment\n SetVariable\n"
+        " Jump top\n}\nPush 0, \"f\"\nCallFunction\nPop\n",
+        "DefineFunction2 \"f\" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper () {\n Push 0\n"
+        " StoreRegister 1\n Pop\n top:\n Push r:1, -1\n Less2\n If end\n Push r:1\n Increment\n"
+        " StoreRegister 1\n Pop\n Jump top\n end:\n}\nPush 0, \"f\"\nCallFunction\nPop\n"};
+    for (const char* program : programs) {
+        pennon_platform::ManualClock clock;
+        g_clock = &clock;
+        g_readings = 0;
+        LogLines log("pennon_core::avm1::runtime");
+        const auto r = run_program(program + std::string("Push \"after\"\n") + kTrace, 7, [](Avm1&, Context& context) {
+            context.script_clock = stepping_clock;
+            context.run_start = stepping_clock();
+            context.max_execution_duration = std::chrono::seconds(15);
+        });
+        EXPECT_TRUE(r.halted) << program;
+        EXPECT_TRUE(r.traces.empty()) << program;
+        const std::vector<std::string> expected = {
+            "A script in this movie has taken too long to execute and has been terminated.",
+            "No more actions will be executed in this movie."};
+        EXPECT_EQ(log.lines(), expected) << program;
+        // The run's start, then 15 s of readings 10 ms apart (the last one past
+        // the limit).
+        EXPECT_EQ(g_readings, 1501) << program;
+    }
+}
+
 TEST(Avm1Limits, InitArrayAndInitObjectPopOnlyWhatIsThere) {
     LogLines log("pennon_core::avm1::activation");
     // A count of 2^31 - 1 with two values on the stack: an array of that

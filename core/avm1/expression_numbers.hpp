@@ -1,0 +1,48 @@
+#pragma once
+// Runs of decoded statements on numbers (`Expression`s) whose lookups are
+// known to hold, out of the action loop: a small function keeps its step
+// pointer, the clock's count and the statement's numbers in registers,
+// where the loop's own body spills them, and a loop of such statements
+// (its condition, its body, its step and the Jump back) runs in one call
+// without going back to the loop's dispatch.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/decode.hpp"
+
+namespace pennon_core::avm1::detail {
+
+// What the statements of a run read, and what they must have been resolved
+// in to be taken without their own checks: the resolution key, the scope
+// and the pool of the running call (every statement that reads or stores
+// a name must have held in exactly these; one that reads none needs not).
+struct HeldStatements {
+    const Op* ops;
+    const Expression* expressions;
+    const ExpressionStep* steps;
+    const ScopeLookupCache* lookups;
+    const Value* pool;
+    std::uint32_t pool_len;
+    Value* regs;
+    std::uint8_t reg_count;
+    Expression::Resolved held;
+    // Emptied by each store, as the statements' own ops empty them.
+    BoundTextReads* reads;
+};
+
+// Where the action loop goes on: the clock's count, the position and the op.
+struct HeldPlace {
+    std::uint32_t steps;
+    std::size_t pos;
+    std::uint32_t k;
+};
+
+// Runs the statement at `at.k` and each held statement (or Jump) that
+// follows it, while every value read is a number, every store goes to a
+// plain writable variable or a register, and the clock's count stays below
+// its next reading; `at` is then where the loop goes on. Returns whether
+// any ran (if not, the first is left to its ops).
+[[gnu::hot]] bool run_held_statements(const HeldStatements& in, HeldPlace& at);
+
+}  // namespace pennon_core::avm1::detail
