@@ -101,11 +101,12 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 warns about its own <expected> and <variant> in optimised builds.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
-  # g++ collects its own heap from 128 MB on; our units peak at 200-600 MB of
+  # g++ collects its own heap from 128 MB on; our units hold 0.2-1.7 GB of
   # mostly live template data, so its collections cost a tenth or more of a
-  # unit's compile time and free little. Collecting later costs about 60 MB
-  # more at the peak and changes no generated code.
-  add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=262144)
+  # unit's compile time and free little. From 4 GB on only: none of our units
+  # collects (at 256 MB a library unit still spent 9 % of its time collecting,
+  # a test unit 7 %, and freed almost nothing). Generated code is the same.
+  add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=4194304)
 endif()
 
 # Precompiled standard headers (cmake/std_pch.hpp; the tests' also hold
