@@ -104,7 +104,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ collects its own heap from 128 MB on; our units hold 0.2-1.9 GB of
   # mostly live template data, so its collections cost a tenth or more of a
   # unit's compile time and free little. From 4 GB on only, none of our units
-  # collects: from 256 MB on a unit still spent 5-9 % of its time collecting
+  # collects: from 256 MB on a unit still spent 2-9 % of its time collecting
   # and peaked only 0-13 % lower. The objects are the same, byte for byte.
   add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=4194304)
 endif()
