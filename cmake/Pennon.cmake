@@ -14,11 +14,11 @@ if(PENNON_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
-# Compile jobs at once, by memory: a unity unit peaks at up to 1.7 GB, and
+# Compile jobs at once, by memory: a unity unit peaks at up to 1.9 GB, and
 # ninja's default of two jobs more than the cores can outgrow the memory of a
-# machine with many cores. 1.5 GB a job.
+# machine with many cores. 1.75 GB a job.
 cmake_host_system_information(RESULT _pennon_mem QUERY TOTAL_PHYSICAL_MEMORY)
-math(EXPR _pennon_compile_jobs "${_pennon_mem} / 1536")
+math(EXPR _pennon_compile_jobs "${_pennon_mem} / 1792")
 if(_pennon_compile_jobs LESS 1)
   set(_pennon_compile_jobs 1)
 endif()
@@ -101,11 +101,12 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 warns about its own <expected> and <variant> in optimised builds.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
-  # g++ collects its own heap from 128 MB on; our units peak at 200-600 MB of
+  # g++ collects its own heap from 128 MB on; our units hold 0.2-1.9 GB of
   # mostly live template data, so its collections cost a tenth or more of a
-  # unit's compile time and free little. Collecting later costs about 60 MB
-  # more at the peak and changes no generated code.
-  add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=262144)
+  # unit's compile time and free little. From 4 GB on only, none of our units
+  # collects: from 256 MB on a unit still spent 2-9 % of its time collecting
+  # and peaked only 0-13 % lower. The objects are the same, byte for byte.
+  add_compile_options(--param=ggc-min-expand=200 --param=ggc-min-heapsize=4194304)
 endif()
 
 # Precompiled standard headers (cmake/std_pch.hpp; the tests' also hold
