@@ -428,6 +428,9 @@ private:
         // callbacks point into its cookie jar, which may be gone by the
         // handle's next transfer: the handle leaves it while the jar lives.
         navigator_curl().curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
+        // curl_easy_reset drops the cookie file list CURLOPT_COOKIEFILE made
+        // without freeing it (libcurl 7.88): a kept handle frees it first.
+        navigator_curl().curl_easy_setopt(e, CURLOPT_COOKIEFILE, static_cast<const char*>(nullptr));
         if (spare_easy_.size() < kept_easy_handles) {
             spare_easy_.push_back(e);
             return;

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "frontend-utils/navigator/backend.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/tests/test_server.hpp"
@@ -201,6 +205,18 @@ TEST_F(Http, UserAgentRefererCookiesAndContentType) {
     auto bad = testing::load(f, *nav, Request{server().http("/echo?lf"), {}, {{"X", "a\nb"}}, std::nullopt});
     ASSERT_FALSE(bad);
     EXPECT_EQ(server().requests("/echo?lf").size(), before);
+}
+
+// A kept handle is reset for its next transfer: what the cookie jar's set-up
+// made on it is freed first (libcurl's reset drops it without freeing).
+TEST_F(Http, KeptHandlesLeaveNothingOfTheirCookieSetUp) {
+#if defined(__SANITIZE_ADDRESS__)
+    auto nav = f.make(settings());
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(testing::load(f, *nav, Request::get(server().http("/echo"))));
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+    GTEST_SKIP() << "needs the leak checker (asan preset)";
+#endif
 }
 
 // Transfers one after another go over the same kept libcurl handle: each
