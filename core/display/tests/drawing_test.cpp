@@ -113,7 +113,9 @@ TEST(Drawing, BoundsGrowAsCommandsArrive) {
             EXPECT_EQ(d->edge_bounds(), c.edges);
         }
         EXPECT_EQ(whole.current_fill()->commands, one.current_fill()->commands);
-        if (c.width >= 0) EXPECT_EQ(whole.current_line()->commands, one.current_line()->commands);
+        if (c.width >= 0) {
+            EXPECT_EQ(whole.current_line()->commands, one.current_line()->commands);
+        }
         EXPECT_EQ(whole.cursor(), one.cursor());
         EXPECT_EQ(whole.fill_start(), one.fill_start());
     }
