@@ -89,15 +89,6 @@ protected:
         for (int i = 0; i < 200 && !done(); ++i) s.turn(std::chrono::milliseconds(50));
         return done();
     }
-    // Turns until two more pictures are presented (the window as it is now);
-    // then (x, y) once the X server shows it changed from black, read again
-    // each time it reports the window drawn.
-    std::array<int, 3> shown_after_presents(WindowSession& s, int x, int y) {
-        MainWindow& w = s.window();
-        const auto presented = w.schedule().counts.presents;
-        if (!turn_until(s, [&] { return w.schedule().counts.presents >= presented + 2; })) return {-1, -1, -1};
-        return pennon_gui::testing::shown_pixel_past(w.window(), x, y, {0, 0, 0}, std::chrono::seconds(20));
-    }
 
     Folder home;
     fs::path movie;
@@ -156,13 +147,14 @@ TEST_F(Window, FullScreenWithoutAWindowManagerCoversTheScreen) {
     };
     set_fullscreen(true);
     const std::array<int, 3> movie{200, 40, 40};
-    ASSERT_TRUE(turn_until(*s, [&] { return w.gui().size() == std::array<std::uint32_t, 2>{1280, 1024}; }));
-    ASSERT_EQ(shown_after_presents(*s, 1279, 512), movie) << "the window does not reach the screen's right edge";
+    ASSERT_TRUE(turn_until(*s, [&] { return pennon_gui::testing::shown_pixel(w.window(), 1279, 512) == movie; }))
+        << "the window does not reach the screen's right edge";
     EXPECT_EQ(pennon_gui::testing::shown_pixel(w.window(), 0, 512), movie);
     EXPECT_EQ(w.gui().size(), (std::array<std::uint32_t, 2>{1280, 1024}));
     set_fullscreen(false);
     ASSERT_TRUE(turn_until(*s, [&] { return w.inner_size() == Size{550, 400 + kBar}; }));
-    ASSERT_EQ(shown_after_presents(*s, 549, 400 + kBar - 1), movie);
+    ASSERT_TRUE(
+        turn_until(*s, [&] { return pennon_gui::testing::shown_pixel(w.window(), 549, 400 + kBar - 1) == movie; }));
     EXPECT_EQ(pennon_gui::testing::shown_pixel(w.window(), 1279, 512), (std::array<int, 3>{-1, -1, -1}));
 }
 

@@ -95,15 +95,6 @@ struct BesidePaneApp : ::testing::Test {
         for (int i = 0; i < 400 && !done(); ++i) s.turn(std::chrono::milliseconds(20));
         return done();
     }
-    // Turns until two more pictures are presented (the window's layout as it
-    // is now); then (x, y) once the X server shows it changed from `before`,
-    // read again each time it reports the window drawn.
-    std::array<int, 3> shown_after_presents(pennon_window::WindowSession& s, int x, int y, std::array<int, 3> before) {
-        auto& w = s.window();
-        const auto presented = w.schedule().counts.presents;
-        if (!turn_until(s, [&] { return w.schedule().counts.presents >= presented + 2; })) return {-1, -1, -1};
-        return testing::shown_pixel_past(w.window(), x, y, before, std::chrono::seconds(20));
-    }
 };
 
 TEST_F(BesidePaneApp, TheCompanionSharesTheWindowAndGetsThePointerAndPressesOverIt) {
@@ -123,10 +114,13 @@ TEST_F(BesidePaneApp, TheCompanionSharesTheWindowAndGetsThePointerAndPressesOver
     EXPECT_DOUBLE_EQ(w.panes().main->end, 0.5);
     EXPECT_EQ(w.panes().side->width, 400u);
     EXPECT_EQ(w.panes().side->height, 300u);
-    // Each movie in its half, as the X server shows it: the companion's half
-    // is black until its first picture lands.
-    EXPECT_EQ(shown_after_presents(s, 600, 150, {0, 0, 0}), (std::array<int, 3>{200, 100, 50}));
-    EXPECT_EQ(testing::shown_pixel(w.window(), 200, 150), (std::array<int, 3>{10, 20, 30}));
+    // Each movie in its half, as the X server shows it.
+    EXPECT_TRUE(turn_until(s,
+                           [&] {
+                               return testing::shown_pixel(w.window(), 200, 150) == std::array<int, 3>{10, 20, 30} &&
+                                      testing::shown_pixel(w.window(), 600, 150) == std::array<int, 3>{200, 100, 50};
+                           }))
+        << testing::shown_pixel(w.window(), 200, 150)[0] << " " << testing::shown_pixel(w.window(), 600, 150)[0];
 
     // The pointer over each half reaches that half's movie, at its own coordinates.
     auto& players = *s.controller().players()[0];
@@ -173,8 +167,10 @@ TEST_F(BesidePaneApp, HidingTheCompanionGivesTheWholeWidthToTheMainMovie) {
     EXPECT_DOUBLE_EQ(w.panes().main->end, 1.0);
     EXPECT_EQ(w.panes().main->width, 800u);
     // The 400 x 300 movie centred in it; the companion's colour is gone.
-    EXPECT_NE(shown_after_presents(s, 650, 150, {200, 100, 50}), (std::array<int, 3>{200, 100, 50}));
-    EXPECT_EQ(testing::shown_pixel(w.window(), 400, 150), (std::array<int, 3>{10, 20, 30}));
+    EXPECT_TRUE(turn_until(s, [&] {
+        return testing::shown_pixel(w.window(), 400, 150) == std::array<int, 3>{10, 20, 30} &&
+               testing::shown_pixel(w.window(), 650, 150) != std::array<int, 3>{200, 100, 50};
+    })) << testing::shown_pixel(w.window(), 650, 150)[0];
 }
 
 // A companion to be shown beside gets its room from the start, hidden until
@@ -191,7 +187,9 @@ TEST_F(BesidePaneApp, AHiddenCompanionHasItsRoomFromTheStart) {
                            }))
         << w.inner_size().first << "x" << w.inner_size().second;
     EXPECT_FALSE(w.panes().side.has_value());
-    EXPECT_EQ(shown_after_presents(s, 400, 150, {0, 0, 0}), (std::array<int, 3>{10, 20, 30}));
+    EXPECT_TRUE(turn_until(s, [&] {
+        return testing::shown_pixel(w.window(), 400, 150) == std::array<int, 3>{10, 20, 30};
+    }));
     EXPECT_NE(testing::shown_pixel(w.window(), 650, 150), (std::array<int, 3>{200, 100, 50}));
 }
 

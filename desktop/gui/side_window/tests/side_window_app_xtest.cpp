@@ -130,10 +130,10 @@ TEST_F(SideWindowApp, TheMoviesPageCallOpensItsCompanionBesideAndTheCloseButtonH
     EXPECT_EQ(journal_position(), (std::pair{expected->x, expected->y}));
     // The 400 x 300 companion fills the window's width, letterboxed above
     // and below (500 x 375 of 500 x 700). The X server shows a presented
-    // picture a little after the present: read again when it reports the
-    // window drawn, while the pixel is still the new window's black.
-    EXPECT_EQ(testing::shown_pixel_past(side.window(), 250, 350, {0, 0, 0}, std::chrono::seconds(20)),
-              (std::array<int, 3>{200, 100, 50}));
+    // picture a little after the present, so wait until it is there.
+    EXPECT_TRUE(turn_until(s, [&] {
+        return testing::shown_pixel(side.window(), 250, 350) == std::array<int, 3>{200, 100, 50};
+    }));
     for (auto [y, colour] :
          {std::pair{100, std::array<int, 3>{0, 0, 0}}, std::pair{350, std::array<int, 3>{200, 100, 50}},
           std::pair{650, std::array<int, 3>{0, 0, 0}}})
