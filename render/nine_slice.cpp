@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <functional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace pennon_render {
@@ -29,6 +31,16 @@ swf::Point<std::int32_t> NineSlice::map(double px, double py) const {
     return {round_twips_saturating(x.map(px)), round_twips_saturating(y.map(py))};
 }
 
+namespace {
+// A segment crosses at most four grid lines (eight for a curve): an insertion
+// sort fits, where std::sort's path for long ranges only costs.
+template <typename Less>
+void sort_few(double* v, int n, Less less) {
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
+}
+}  // namespace
+
 void NineSlice::slice_line(double x0, double y0, double x1, double y1, std::vector<DrawCommand>& out) const {
     double ts[4];
     int n = 0;
@@ -39,7 +51,7 @@ void NineSlice::slice_line(double x0, double y0, double x1, double y1, std::vect
     };
     crossings(x, x0, x1);
     crossings(y, y0, y1);
-    std::sort(ts, ts + n, [](double a, double b) { return std::strong_order(a, b) < 0; });
+    sort_few(ts, n, [](double a, double b) { return std::strong_order(a, b) < 0; });
     for (int i = 0; i < n; ++i) {
         const auto p = map(x0 + (x1 - x0) * ts[i], y0 + (y1 - y0) * ts[i]);
         out.push_back(DrawCommand::line_to(p.x, p.y));
@@ -76,7 +88,7 @@ void NineSlice::slice_quadratic(double px, double py, double cx, double cy, doub
     };
     solve(x, px, cx, ex);
     solve(y, py, cy, ey);
-    std::sort(roots, roots + n);
+    sort_few(roots, n, std::less<>());
 
     // Each piece lies in one band per axis; its control goes by the band of the piece's midpoint.
     auto emit = [&](double xx, double xy, double kx, double ky, double sx, double sy) {

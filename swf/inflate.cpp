@@ -11,17 +11,8 @@ namespace swf::inflate {
 
 using namespace detail;
 
-namespace {
-
-constexpr std::size_t kWindow = 32768;
-// The fast loop runs while this much input and output room are left: two
-// 8-byte refills, and three literal pairs then a longest match copied in
-// 16-byte steps.
-constexpr std::ptrdiff_t kFastIn = 16;
-constexpr std::ptrdiff_t kFastOut = 320;
-
-constexpr std::uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-
+// Named, not anonymous: Inflater::State, which has linkage, holds a Mode.
+namespace inflater_state {
 enum class Mode : std::uint8_t {
     Header,
     Block,
@@ -36,6 +27,19 @@ enum class Mode : std::uint8_t {
     Done,
     Failed,
 };
+}  // namespace inflater_state
+using inflater_state::Mode;
+
+namespace {
+
+constexpr std::size_t kWindow = 32768;
+// The fast loop runs while this much input and output room are left: two
+// 8-byte refills, and three literal pairs then a longest match copied in
+// 16-byte steps.
+constexpr std::ptrdiff_t kFastIn = 16;
+constexpr std::ptrdiff_t kFastOut = 320;
+
+constexpr std::uint8_t kCodeLenOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 inline std::uint64_t load64(const std::uint8_t* p) {
     std::uint64_t v;

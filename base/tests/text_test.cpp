@@ -102,7 +102,9 @@ TEST(Text, Utf8WidthRefusesWhatIsNotWellFormed) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf8_width(c.in, 0), c.width) << c.in;
-        if (c.width) EXPECT_EQ(utf8_code(c.in, 0, c.width), c.code) << c.in;
+        if (c.width) {
+            EXPECT_EQ(utf8_code(c.in, 0, c.width), c.code) << c.in;
+        }
     }
 }
 

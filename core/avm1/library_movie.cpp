@@ -6,7 +6,7 @@ std::vector<std::pair<std::size_t, std::size_t>> do_action_blocks(std::span<cons
     std::vector<std::pair<std::size_t, std::size_t>> blocks;
     if (movie.size() < 9 || movie[0] != 'F' || movie[1] != 'W' || movie[2] != 'S') return blocks;
     // The stage rectangle: a 5-bit field size, then four fields.
-    const std::size_t rect_bits = 5 + 4 * std::size_t{movie[8] >> 3};
+    const std::size_t rect_bits = 5 + 4 * static_cast<std::size_t>(movie[8] >> 3);
     std::size_t pos = 8 + (rect_bits + 7) / 8 + 4;
     while (pos + 2 <= movie.size()) {
         const std::uint16_t head = static_cast<std::uint16_t>(movie[pos] | movie[pos + 1] << 8);

@@ -27,10 +27,6 @@ Result<Value> CallableValue::call_with_default_this(Value default_this, Activati
 
 namespace {
 
-bool equal_name(Activation& a, WStr x, WStr y) {
-    return a.is_case_sensitive() ? pennon_wstr::ops::str_eq(x, y) : pennon_wstr::ops::str_eq_ignore_case(x, y);
-}
-
 bool contains_any(WStr s, std::u16string_view chars) {
     for (uint32_t i = 0; i < s.len(); ++i)
         for (char16_t c : chars)

@@ -65,7 +65,9 @@ std::optional<SocketAction> SocketActionSender::send(SocketAction action) {
     return channel_.send(std::move(action));
 }
 
-namespace {
+// Named, not anonymous: the coroutine frame of send_when_room, which has
+// linkage, holds one.
+namespace socket_action_waits {
 
 // Room in a socket's flow, awaited.
 struct SocketFlowRoom {
@@ -74,7 +76,8 @@ struct SocketFlowRoom {
     pennon::Poll<bool> poll(const pennon::Waker& waker) { return flow.poll_acquire(n, waker); }
 };
 
-}  // namespace
+}  // namespace socket_action_waits
+using socket_action_waits::SocketFlowRoom;
 
 pennon::Future<std::optional<SocketAction>> SocketActionSender::send_when_room(SocketAction action) {
     if (flow_)

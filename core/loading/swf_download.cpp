@@ -12,6 +12,12 @@ using pennon_common::tag_utils::BackgroundDecompress;
 using pennon_common::tag_utils::DecompressResult;
 using pennon_core::ErrorResponse;
 
+}  // namespace
+
+// Named, not anonymous: the coroutine frame of wait_for_full_swf_response,
+// which has linkage, holds one.
+namespace swf_download_waits {
+
 // A chunk's future, noting whether any poll found it not ready.
 struct Watched {
     pennon::Future<pennon_core::ChunkResult>& future;
@@ -23,7 +29,8 @@ struct Watched {
     }
 };
 
-}  // namespace
+}  // namespace swf_download_waits
+using swf_download_waits::Watched;
 
 pennon::Future<SwfDownloadResult> wait_for_full_swf_response(std::unique_ptr<pennon_core::SuccessResponse> response,
                                                              pennon_core::LoadBehavior behavior) {

@@ -295,7 +295,8 @@ std::vector<std::string> playing(UpdateContext& ctx) {
 TEST(PlayerServices, StoppingASoundMatchesIndexAndGeneration) {
     Built b = build();
     b.player().mutate_with_update_context([&](UpdateContext& ctx) {
-        for (std::uint32_t i : {1u, 2u, 3u}) ctx.root.audio_manager.sounds.push_back({.instance = instance(i, 1)});
+        for (std::uint32_t i : {1u, 2u, 3u})
+            ctx.root.audio_manager.sounds.push_back({.instance = instance(i, 1), .source_url = {}});
         b.take();
         ctx.stop_sound(instance(2, 3));  // same index, another generation
         EXPECT_EQ(playing(ctx).size(), 3u);
@@ -313,8 +314,9 @@ TEST(PlayerServices, TheGlobalSoundTransformReachesEveryPlayingSound) {
     b.player().mutate_with_update_context([&](UpdateContext& ctx) {
         ctx.set_global_sound_transform(half);  // nothing playing: only stored
         EXPECT_EQ(ctx.root.audio_manager.global_transform, half);
-        ctx.root.audio_manager.sounds.push_back({.instance = instance(1, 1)});
-        ctx.root.audio_manager.sounds.push_back({.instance = instance(2, 1), .transform = {50, 100, 0, 0, 100}});
+        ctx.root.audio_manager.sounds.push_back({.instance = instance(1, 1), .source_url = {}});
+        ctx.root.audio_manager.sounds.push_back(
+            {.instance = instance(2, 1), .transform = {50, 100, 0, 0, 100}, .source_url = {}});
         ctx.set_global_sound_transform(half);
         EXPECT_FALSE(ctx.root.audio_manager.transforms_dirty);
     });

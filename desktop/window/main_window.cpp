@@ -169,7 +169,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     // the bake shares none of the toolkit's state with this thread.
     struct Listed {
         std::unique_ptr<pennon_frontend::SystemFonts> fonts;
-        std::unique_ptr<pennon_gui::GuiFonts> gui;
+        std::unique_ptr<pennon_gui::GuiFonts> gui = {};
     };
     auto listing = std::async(std::launch::async, [language = config.prefs->language()] {
         Listed listed{

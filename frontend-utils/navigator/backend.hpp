@@ -33,22 +33,22 @@ public:
 
 struct NavigatorSettings {
     pennon_url::Url base_url;
-    std::optional<std::string> device_id;
-    std::optional<pennon_url::Url> referer;
-    std::optional<std::string> cookie;
-    std::optional<pennon_url::Url> proxy;
+    std::optional<std::string> device_id = {};
+    std::optional<pennon_url::Url> referer = {};
+    std::optional<std::string> cookie = {};
+    std::optional<pennon_url::Url> proxy = {};
     bool upgrade_to_https = false;
     pennon_desktop::SocketMode socket_mode = pennon_desktop::SocketMode::Ask;
-    std::set<std::string> socket_allow;
+    std::set<std::string> socket_allow = {};
     // Certificates trusted besides the system's (tests); none takes the
     // bundle the environment names.
-    std::optional<std::filesystem::path> extra_ca_file;
+    std::optional<std::filesystem::path> extra_ca_file = {};
     // The disk HTTP cache; none: no request uses one.
-    std::optional<cache::HttpCache> cache;
+    std::optional<cache::HttpCache> cache = {};
     // Where the `cookie` option counts as sent from; the base URL when none.
-    std::optional<pennon_url::Url> cookie_origin;
+    std::optional<pennon_url::Url> cookie_origin = {};
     // The game sockets' proxy table; the process's built-in one when none.
-    std::shared_ptr<pennon_socket_proxy::SocketProxies> socket_proxies;
+    std::shared_ptr<pennon_socket_proxy::SocketProxies> socket_proxies = {};
 };
 
 // The limits a player's disk cache opens with.

@@ -9,16 +9,11 @@
 #include "frontend-utils/navigator/timers.hpp"
 
 namespace pennon_navigator {
-namespace {
+// Named, not anonymous: the coroutine frame of network_fetch, which has
+// linkage, holds these.
+namespace flow_waits {
 
-using pennon_core::FetchResult;
-using Bytes = pennon_core::Body;
-using DiskMessage = std::optional<Bytes>;
-
-FetchResult flow_failure(std::string url, std::string text) {
-    return std::unexpected(pennon_core::ErrorResponse{
-        std::move(url), pennon_core::LoadError(pennon_core::LoadError::Kind::FetchError, std::move(text))});
-}
+using DiskMessage = std::optional<pennon_core::Body>;
 
 // The disk read's one message: a body, or none (a closed channel too).
 struct DiskSide {
@@ -53,6 +48,27 @@ struct DiskOrPatience {
         return pennon::pending;
     }
 };
+
+}  // namespace flow_waits
+namespace {
+
+using flow_waits::DiskMessage;
+using flow_waits::DiskOrPatience;
+using flow_waits::DiskSide;
+
+using pennon_core::FetchResult;
+using Bytes = pennon_core::Body;
+
+FetchResult flow_failure(std::string url, std::string text) {
+    return std::unexpected(pennon_core::ErrorResponse{
+        std::move(url), pennon_core::LoadError(pennon_core::LoadError::Kind::FetchError, std::move(text))});
+}
+
+// The disk's patience grows with the entry's size and with the time the lookup took.
+pennon_platform::Instant patience_end(const cache::HttpCache& cache, const cache::Entry& entry,
+                                      pennon_platform::Instant lookup) {
+    return pennon_platform::now() + cache.disk_patience(entry.size, pennon_platform::now() - lookup);
+}
 
 pennon::Future<FetchResult> plain(Clients clients, pennon_core::Request request, pennon_url::Url url,
                                   std::optional<cache::HttpCache> cache, fetch::BodyAdmission admits) {
@@ -144,12 +160,9 @@ pennon::Future<FetchResult> network_fetch(Clients clients, pennon_url::Url url, 
     });
     const auto lookup = pennon_platform::now();
     DiskSide disk{std::move(rx), false, std::nullopt};
-    auto patience_end = [&] {
-        return pennon_platform::now() + cache->disk_patience(entry.size, pennon_platform::now() - lookup);
-    };
 
     if (cache::HttpCache::is_fresh(entry, cache::unix_now())) {
-        DiskOrPatience wait{disk, Sleep(patience_end()), false};
+        DiskOrPatience wait{disk, Sleep(patience_end(*cache, entry, lookup)), false};
         const auto outcome = co_await wait;
         if (outcome == DiskOrPatience::Outcome::Body) {
             cache->note_race(true);
@@ -170,7 +183,7 @@ pennon::Future<FetchResult> network_fetch(Clients clients, pennon_url::Url url, 
     }
     cache->refresh(url_text, sent->response.headers());
     { Sent done_with = std::move(*sent); }
-    DiskOrPatience wait{disk, Sleep(patience_end()), true};
+    DiskOrPatience wait{disk, Sleep(patience_end(*cache, entry, lookup)), true};
     const auto outcome = co_await wait;
     if (outcome == DiskOrPatience::Outcome::Body) {
         cache->note_race(true);

@@ -55,8 +55,6 @@ protected:
     fs::path dir_;
 };
 
-}  // namespace
-
 TEST_F(BundleTest, FolderBundleOpensAndReadsItsMovie) {
     write(dir_ / "b/pennon-bundle.toml", manifest);
     write(dir_ / "b/content/movie.swf", "FWS movie");
@@ -187,4 +185,5 @@ TEST_F(BundleTest, PlayerThatIsNotATableWarns) {
     EXPECT_FALSE(b->information.player.quality);
 }
 
+}  // namespace
 }  // namespace bundle_test

@@ -298,7 +298,7 @@ TEST(Inflate, DamagedStreamsFailAsZlibDoes) {
     // Code-length codes used below (canonical, by symbol): {0:1, 16:1} gives
     // 0 -> "0", 16 -> "1"; {0:2, 1:1, 18:2} gives 1 -> "0", 0 -> "10", 18 -> "11";
     // {0:1, 1:2, 2:2} gives 0 -> "0", 1 -> "10", 2 -> "11".
-    const ClSym zero1{0, 1}, rep16{1, 1, 0, 2};
+    const ClSym rep16{1, 1, 0, 2};
     const ClSym one{0, 1}, zero2{2, 2};
     auto zeros18 = [](unsigned n) { return ClSym{3, 2, n - 11, 7}; };
     const ClSym a0{0, 1}, a1{2, 2}, a2{3, 2};

@@ -203,7 +203,9 @@ TEST(ByteArrayCompression, BadStreams) {
         EXPECT_EQ(error_text(s->decompress(c.a)), c.result) << c.name;
         if (c.result == "ok") {
             EXPECT_EQ(s->length(), c.length) << c.name;
-            if (c.length == data.size()) EXPECT_TRUE(contents(*s) == data) << c.name;
+            if (c.length == data.size()) {
+                EXPECT_TRUE(contents(*s) == data) << c.name;
+            }
             EXPECT_EQ(s->position(), 0u) << c.name;
         } else {
             EXPECT_TRUE(contents(*s) == c.in) << c.name << ": the stream stays";

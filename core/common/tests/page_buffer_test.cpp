@@ -109,7 +109,9 @@ TEST_F(PageBufferTest, APageIsWrittenOnOnlyFromItsBuffersLastPage) {
             const std::string before = text(page);
             const auto next = AvmString::extend_page(mc, page, c.keep, tail.as_wstr());
             EXPECT_EQ(next.has_value(), c.written) << c.name;
-            if (next) EXPECT_EQ(text(*next), before.substr(0, c.keep) + c.tail) << c.name;
+            if (next) {
+                EXPECT_EQ(text(*next), before.substr(0, c.keep) + c.tail) << c.name;
+            }
             EXPECT_EQ(text(page), before) << c.name;
         });
     }

@@ -177,7 +177,9 @@ TEST_F(DebugClassWindow, TheClassButtonOfAnObjectOpensItsClass) {
         ImGui::GetIO().MousePos = at;
         ImGui::GetIO().MouseDown[0] = i == 1;
         testing::logged_frame(draw);
-        if (i == 0) ASSERT_EQ(GImGui->HoveredId, id);
+        if (i == 0) {
+            ASSERT_EQ(GImGui->HoveredId, id);
+        }
     }
     ASSERT_EQ(ui().queued_messages.size(), 1u);
     const auto* open = std::get_if<m::OpenClassWindow>(&ui().queued_messages[0]);

@@ -182,7 +182,9 @@ protected:
         dump(what, edited, scripted);
         EXPECT_EQ(differing, 0u) << what << ": first at (" << (first ? *first % headless->width() : 0) << ", "
                                  << (first ? *first / headless->width() : 0) << ")";
-        if (changes_picture) EXPECT_NE(edited, unedited) << what << ": the edit changed nothing on the stage";
+        if (changes_picture) {
+            EXPECT_NE(edited, unedited) << what << ": the edit changed nothing on the stage";
+        }
     }
 
     // With PENNON_DEBUG_EDITS_DUMP naming a folder, both pictures of each

@@ -30,8 +30,9 @@ TEST_F(DebugEditTextPanel, BoxesWriteFlagsAndTheHtmlEditorSetsTheText) {
     ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Enabled##editable"})));
     EXPECT_EQ(field->has_flag(EditTextFlag::READ_ONLY), !read_only);
 
-    if (!field->has_flag(EditTextFlag::HTML))
+    if (!field->has_flag(EditTextFlag::HTML)) {
         ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Enabled##html"})));
+    }
     EXPECT_TRUE(field->has_flag(EditTextFlag::HTML));
 
     // The section opened as a click on its header would; the editor keeps what is typed.

@@ -39,7 +39,10 @@ swfbuild::Bytes library_movie() {
     movie.define_sprite(2, sprite);
     // 21 is exported twice: the later name is the one shown.
     movie.raw(56, export_assets({{10, "abcdef"}, {21, "first"}, {21, "second1"}}));
-    movie.place({.depth = 1, .id = 1});
+    swfbuild::Place placed;
+    placed.depth = 1;
+    placed.id = 1;
+    movie.place(placed);
     movie.show_frame().show_frame().end();
     return movie.build();
 }

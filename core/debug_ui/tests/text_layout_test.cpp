@@ -81,7 +81,9 @@ TEST_F(DebugTextLayout, CharacterRowsRunAcrossBoxesAndBullets) {
     ASSERT_EQ(rows.size(), 6u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].code, text.as_wstr().at(static_cast<std::uint32_t>(rows[i].index)));
-        if (i > 0) EXPECT_GT(rows[i].index, rows[i - 1].index);
+        if (i > 0) {
+            EXPECT_GT(rows[i].index, rows[i - 1].index);
+        }
     }
     // "ab" from the bold box, then the third box's rows from its start, in its format.
     EXPECT_EQ(rows[0].character, U'a');

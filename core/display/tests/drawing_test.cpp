@@ -131,7 +131,9 @@ TEST(Drawing, BoundsGrowAsCommandsArrive) {
             EXPECT_EQ(d->edge_bounds(), c.edges);
         }
         EXPECT_EQ(whole.current_fill()->commands, one.current_fill()->commands);
-        if (c.width >= 0) EXPECT_EQ(whole.current_line()->commands, one.current_line()->commands);
+        if (c.width >= 0) {
+            EXPECT_EQ(whole.current_line()->commands, one.current_line()->commands);
+        }
         EXPECT_EQ(whole.cursor(), one.cursor());
         EXPECT_EQ(whole.fill_start(), one.fill_start());
     }
@@ -451,22 +453,22 @@ TEST(Drawing, BitmapIdsCountEveryFillAndStopBeforeWrapping) {
     CountingRenderer backend;
     pennon_render::BitmapHandle bitmap = std::make_shared<pennon_render::NullBitmapHandle>();
     Drawing d;
-    EXPECT_EQ(d.add_bitmap({bitmap, 16, 8}), 0);
-    EXPECT_EQ(d.add_bitmap({bitmap, 16, 8}), 1) << "the same bitmap twice takes two ids";
+    EXPECT_EQ(d.add_bitmap({bitmap, 16, 8, {}}), 0);
+    EXPECT_EQ(d.add_bitmap({bitmap, 16, 8, {}}), 1) << "the same bitmap twice takes two ids";
     EXPECT_EQ(d.bitmap_size(1)->width, 16u);
     EXPECT_FALSE(d.bitmap_size(2));
     EXPECT_FALSE(d.bitmap_handle(2, backend));
     EXPECT_EQ(*d.bitmap_handle(0, backend), bitmap);
 
-    for (std::size_t i = 2; i < Drawing::kMaxBitmaps; ++i) d.add_bitmap({bitmap, 1, 1});
+    for (std::size_t i = 2; i < Drawing::kMaxBitmaps; ++i) d.add_bitmap({bitmap, 1, 1, {}});
     EXPECT_EQ(d.bitmaps().size(), 65536u);
     pennon::testing::LogLines log("pennon_display::drawing", pennon::testing::LogLines::AllLevels);
-    EXPECT_FALSE(d.add_bitmap({bitmap, 32, 32})) << "id 65536 would name bitmap 0";
+    EXPECT_FALSE(d.add_bitmap({bitmap, 32, 32, {}})) << "id 65536 would name bitmap 0";
     EXPECT_EQ(d.bitmaps().size(), 65536u);
     EXPECT_EQ(d.bitmap_size(0)->width, 16u);
     EXPECT_EQ(log.starting("A drawing names at most 65536 bitmaps").size(), 1u);
     d.clear();
-    EXPECT_EQ(d.add_bitmap({bitmap, 32, 32}), 0);
+    EXPECT_EQ(d.add_bitmap({bitmap, 32, 32, {}}), 0);
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ TEST(SmoothMotion, NeedsInterpolatedRender) {
         FrameLoop loop;
         loop.set_refresh_interval(c.refresh);
         loop.run_state = c.state;
-        const SmoothMotion smooth{c.on, c.moving};
+        SmoothMotion smooth;
+        smooth.frame_interpolation = c.on;
+        smooth.moving_between_frames = c.moving;
         EXPECT_EQ(needs_interpolated_render(smooth, loop, c.rate), c.expected) << c.what;
     }
 }

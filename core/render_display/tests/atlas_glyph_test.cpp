@@ -468,7 +468,9 @@ TEST(DeviceScaleWhileDrawing, ThePlayerLaysAFieldOutAgainWhenTheViewScaleChanges
         // The sized field's new bounds are the object's.
         EXPECT_EQ(sized.layout_key()->params.device_scale_y, c.scale);
         EXPECT_EQ(object_bounds(), field_bounds());
-        if (c.scale == 2.0f) EXPECT_NE(object_bounds().y_max.get() - object_bounds().y_min.get(), height_at_one);
+        if (c.scale == 2.0f) {
+            EXPECT_NE(object_bounds().y_max.get() - object_bounds().y_min.get(), height_at_one);
+        }
     }
 }
 

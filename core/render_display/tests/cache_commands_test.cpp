@@ -556,7 +556,9 @@ TEST(CacheCommands, AdoptedCachesAreVerifiedAgainstTheirOwnDrawing) {
         EXPECT_EQ(run.sharing.compared, c.compared);
         EXPECT_EQ(run.sharing.differing, c.differing);
         EXPECT_EQ(log.starting("A shared bitmap cache differs").size(), c.line ? 1u : 0u);
-        if (c.line) EXPECT_EQ(log.starting(c.line).size(), 1u);
+        if (c.line) {
+            EXPECT_EQ(log.starting(c.line).size(), 1u);
+        }
 
         // Kept next frame: nothing is adopted again, so nothing is verified.
         EXPECT_TRUE(run.next().caches.empty());

@@ -142,7 +142,9 @@ TEST(EditTextCommands, CaretAndHighlightByFocus) {
         const Drawn d = drawn(f);
         EXPECT_EQ(d.lines.size(), c.carets);
         EXPECT_EQ(d.highlights, c.highlights);
-        if (c.carets) EXPECT_TRUE(d.caret_last);
+        if (c.carets) {
+            EXPECT_TRUE(d.caret_last);
+        }
     }
 }
 

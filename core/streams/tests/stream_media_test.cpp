@@ -100,9 +100,10 @@ TEST(NetStreamMedia, OnMetaDataNumbersAreFfprobes) {
             EXPECT_EQ(property(ctx, meta, "audiosamplerate"), std::stod(pr.at("audio.sample_rate"))) << f.name;
             EXPECT_EQ(property(ctx, meta, "filesize"), std::stod(pr.at("format.size"))) << f.name;
             EXPECT_EQ(property(ctx, meta, "videocodecid"), f.video_codec) << f.name;
-            if (pr.at("audio.bit_rate") != "N/A")
+            if (pr.at("audio.bit_rate") != "N/A") {
                 // ffmpeg's muxer writes kilobits of 1024 bits.
                 EXPECT_EQ(property(ctx, meta, "audiodatarate") * 1024, std::stod(pr.at("audio.bit_rate"))) << f.name;
+            }
         });
         // The metadata registered the decoder: the first frame is not a placeholder's.
         EXPECT_TRUE(p.read<bool>(s, [](auto&, auto& src) { return src.stream_type->video_stream.has_value(); }));
@@ -184,7 +185,9 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
         const auto keys = read_numbers(std::string(f.name) + "." + f.keys);
         ASSERT_GE(keys.size(), 4u) << f.name;
         // Where the decoder honours -skip_frame, its key frames are the flagged packets.
-        if (std::string(f.keys) == "keys") EXPECT_EQ(keys, read_numbers(std::string(f.name) + ".kpkt")) << f.name;
+        if (std::string(f.keys) == "keys") {
+            EXPECT_EQ(keys, read_numbers(std::string(f.name) + ".kpkt")) << f.name;
+        }
         const auto s = p.avm2_stream();
         play_whole(p, s, std::string(f.name) + ".flv");
         p.tick(1);
@@ -216,12 +219,15 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
             auto codes = p.take_codes();
             // Past the last key frame the seek ends at the end of the data, which
             // the same tick reports.
-            if (codes.size() == 6)
+            if (codes.size() == 6) {
                 EXPECT_EQ(std::vector<std::string>(codes.begin() + 3, codes.end()),
                           (std::vector<std::string>{"NetStream.Buffer.Flush", "NetStream.Play.Stop",
                                                     "NetStream.Buffer.Empty"}))
                     << f.name;
-            if (codes.size() == 6) EXPECT_EQ(target, 3.9) << f.name;
+            }
+            if (codes.size() == 6) {
+                EXPECT_EQ(target, 3.9) << f.name;
+            }
             codes.resize(std::min<std::size_t>(codes.size(), 3));
             EXPECT_EQ(codes, (std::vector<std::string>{"NetStream.SeekStart.Notify", "NetStream.Seek.Notify",
                                                        "NetStream.Seek.Complete"}))

@@ -237,7 +237,9 @@ TEST(EditCommands, MovesDeletionsAndTheClipboard) {
         EXPECT_EQ(e.selection()->from, c.want_from);
         EXPECT_EQ(e.selection()->to, c.want_to);
         EXPECT_EQ(host.changes, c.want_changes);
-        if (c.command == C::Enter) EXPECT_EQ(host.events.size(), static_cast<std::size_t>(c.want_changes));
+        if (c.command == C::Enter) {
+            EXPECT_EQ(host.events.size(), static_cast<std::size_t>(c.want_changes));
+        }
     }
 
     // Copy, cut and paste through the host's clipboard; none from a password field.

@@ -176,8 +176,12 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
                     break;
                 case Grow::SetHtmlText: e.set_html_text(ctx, W(joined(c.pieces, i + 1)).as_wstr()); break;
             }
-            if (c.grow != Grow::SetHtmlText) EXPECT_EQ(U(e.text().as_wstr()), joined(c.pieces, i + 1));
-            if (first_pens) EXPECT_EQ(e.layout().lines[0].boxes[0].text()->pen.data(), first_pens);
+            if (c.grow != Grow::SetHtmlText) {
+                EXPECT_EQ(U(e.text().as_wstr()), joined(c.pieces, i + 1));
+            }
+            if (first_pens) {
+                EXPECT_EQ(e.layout().lines[0].boxes[0].text()->pen.data(), first_pens);
+            }
             EditTextData full = e;
             full.relayout_from(ctx, std::nullopt);
             expect_same_layout(e.layout(), full.layout());
@@ -187,7 +191,9 @@ TEST(EditTextAppend, EveryStepLaysOutAsAFullRelayout) {
             lines_before = e.layout().lines.size();
         }
         EXPECT_GE(lines_before, c.flags & F::WORD_WRAP ? 8u : 5u);
-        if (c.flags & F::WORD_WRAP) EXPECT_GT(scrolled, 1u);
+        if (c.flags & F::WORD_WRAP) {
+            EXPECT_GT(scrolled, 1u);
+        }
     }
 }
 

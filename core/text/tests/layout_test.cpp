@@ -472,7 +472,9 @@ TEST(LayoutEdges, HeightsOfEmptyTrailingAndLeadingLines) {
         for (std::size_t i = 0; i < l.lines.size(); ++i) {
             EXPECT_EQ(l.lines[i].index, i);
             EXPECT_EQ(l.lines[i].top, static_cast<std::int32_t>(i) * (h + static_cast<std::int32_t>(c.leading * 20)));
-            if (i + 1 < l.lines.size()) EXPECT_EQ(l.lines[i].end, l.lines[i + 1].start);
+            if (i + 1 < l.lines.size()) {
+                EXPECT_EQ(l.lines[i].end, l.lines[i + 1].start);
+            }
         }
         EXPECT_EQ(l.lines.back().end, spans.text().len());
         EXPECT_TRUE(l.lines.back().boxes.back().is_last);
@@ -495,7 +497,9 @@ TEST(LayoutMends, PositionsSaturateToTheTwipsRange) {
         // Character edges saturate as well.
         for (const auto& line : l.lines)
             for (std::size_t i = line.start; i < line.end; ++i)
-                if (auto x = line.char_x_bounds(i)) EXPECT_LE(x->first, x->second) << i;
+                if (auto x = line.char_x_bounds(i)) {
+                    EXPECT_LE(x->first, x->second) << i;
+                }
     }
     {
         // 127 px lines: 760,000 of them pass the i32 range of Twips.

@@ -15,11 +15,11 @@ namespace pennon_gui {
 struct MenuRow {
     enum class Kind : unsigned char { Button, Check, Separator };
     Kind kind = Kind::Button;
-    std::string_view text;
+    std::string_view text = {};
     // Drawn at the right end in the disabled colour (a key's name).
-    std::string_view shortcut;
+    std::string_view shortcut = {};
     // Shown while the pointer rests on the row.
-    std::string_view hover_text;
+    std::string_view hover_text = {};
     // A row that isn't enabled is greyed and takes no clicks.
     bool enabled = true;
     bool ticked = false;

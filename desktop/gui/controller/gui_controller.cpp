@@ -277,7 +277,7 @@ void GuiController::choose_view_format() {
 void GuiController::reconfigure_surface() {
     auto& d = *descriptors_;
     d.sync_submits();
-    const std::uint32_t extra_usage = views_copied_ ? TextureCopyDst : 0;
+    const std::uint32_t extra_usage = views_copied_ ? std::uint32_t{TextureCopyDst} : 0u;
     auto configured = configure_surface(d.device, *surface_, surface_format_, asked_present_mode_, asked_size_[0],
                                         asked_size_[1], extra_usage);
     if (configured) {

@@ -122,7 +122,7 @@ struct DemoInAView : ::testing::Test {
                                        nullptr,
                                        tasks,
                                        pennon_player::Role::Main,
-                                       {w, h, true},
+                                       {w, h, true, {}},
                                        std::move(maker),
                                        {}};
         auto p = pennon_player::ActivePlayer::make(std::move(args));

@@ -84,7 +84,9 @@ TEST(RecoveryRules, LossesWithinAMinuteGiveUp) {
             r.last_rung = Rung{RungKind::Fresh, kV};
             r.failing_since = kStart;
             verdict = loss_rules::note_replaced(r, kStart + std::chrono::seconds(c.at[i]), c.limit);
-            if (i + 1 < c.at.size()) ASSERT_FALSE(verdict.give_up) << c.name << " at loss " << i;
+            if (i + 1 < c.at.size()) {
+                ASSERT_FALSE(verdict.give_up) << c.name << " at loss " << i;
+            }
         }
         EXPECT_EQ(verdict.give_up, c.give_up_at_last) << c.name;
         EXPECT_EQ(verdict.lost_often, c.lost_often_at_last) << c.name;

@@ -40,7 +40,9 @@ TEST(Ladder, Plans) {
     Replacements held_dx12 = with(LadderPlatform::Windows);
     held_dx12.held = {Api::Dx12};
     Replacements nvidia = windows_left({Api::Vulkan, Api::Dx12}, 0);
-    nvidia.lost_gpu = LostGpu{"GeForce", kNvidiaVendor};
+    nvidia.lost_gpu.emplace();
+    nvidia.lost_gpu->name = "GeForce";
+    nvidia.lost_gpu->vendor = kNvidiaVendor;
     Replacements software = with(LadderPlatform::Other);
     software.software_only = true;
     Replacements everything_held = with(LadderPlatform::Other);

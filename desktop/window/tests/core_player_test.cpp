@@ -112,7 +112,9 @@ TEST(CorePlayerRender, AHybridThatShowsItsPicturesLeavesTheFrameDrawingAndShowsI
         p.player->tick(1000.0 / 30);
         p.player->render_at(0);
         if (p.hybrid->cpu().frame_in_flight()) ++left_drawing;
-        if (was_drawing) EXPECT_EQ(shown.pictures, before + 1) << "render " << i << " shows the frame before";
+        if (was_drawing) {
+            EXPECT_EQ(shown.pictures, before + 1) << "render " << i << " shows the frame before";
+        }
     }
     EXPECT_GE(left_drawing, 3);
     p.hybrid->finish_frame_in_flight();

@@ -268,7 +268,6 @@ TEST_F(Window, AFlagRaisedElsewhereIsActedOnAtTheNextTurn) {
 TEST_F(Window, AnExitRequestFromAnotherThreadEndsTheLoop) {
     auto s = open();
     ASSERT_TRUE(s);
-    MainWindow& w = s->window();
     std::thread poster(
         [&] { pennon_desktop::EventLoopProxy(queue).send_event(pennon_desktop::PennonEvent::TerminateRequested); });
     poster.join();
@@ -285,7 +284,6 @@ TEST_F(Window, AnExitRequestFromAnotherThreadEndsTheLoop) {
 TEST_F(Window, AMovieAskingToQuitEndsTheLoop) {
     auto s = open();
     ASSERT_TRUE(s);
-    MainWindow& w = s->window();
     // The fscommand "quit" of a movie arrives as ExitRequested.
     queue->post(pennon_desktop::PennonEvent::ExitRequested);
     for (int i = 0; i < 100 && !s->exiting(); ++i) s->turn();

@@ -7,12 +7,9 @@
 #include "frontend-utils/navigator/timers.hpp"
 
 namespace pennon_navigator::fetch {
-namespace {
-
-using pennon_core::ChunkResult;
-using pennon_core::LoadError;
-
-LoadError fetch_error(std::string text) { return LoadError(LoadError::Kind::FetchError, std::move(text)); }
+// Named, not anonymous: the coroutine frames of chunk and gather, which have
+// linkage, hold these.
+namespace download_waits {
 
 // Ready once the stall limit has passed since the body last moved. The
 // deadline follows the transfer's own bytes, which need not wake the reader.
@@ -37,6 +34,29 @@ struct PieceOrStall {
         return pennon::pending;
     }
 };
+
+// The next progress, or none once the stall limit passed while waiting.
+struct ProgressOrStall {
+    HttpResponse& response;
+    Silence silence;
+    pennon::Poll<std::optional<HttpResponse::Progress>> poll(const pennon::Waker& w) {
+        auto p = response.poll_collected(w);
+        if (p.is_ready()) return std::optional<HttpResponse::Progress>(p.take());
+        if (silence.passed(response, w)) return std::optional<HttpResponse::Progress>();
+        return pennon::pending;
+    }
+};
+
+}  // namespace download_waits
+namespace {
+
+using download_waits::PieceOrStall;
+using download_waits::ProgressOrStall;
+
+using pennon_core::ChunkResult;
+using pennon_core::LoadError;
+
+LoadError fetch_error(std::string text) { return LoadError(LoadError::Kind::FetchError, std::move(text)); }
 
 // The new answer announces what the first did: status 200, and each of the
 // first's Content-Length, ETag and Last-Modified unchanged.
@@ -113,18 +133,6 @@ GatherResult collected_result(Download& d, HttpResponse::Progress p, const std::
         return std::unexpected(shorter_again(shown));
     return *p;
 }
-
-// The next progress, or none once the stall limit passed while waiting.
-struct ProgressOrStall {
-    HttpResponse& response;
-    Silence silence;
-    pennon::Poll<std::optional<HttpResponse::Progress>> poll(const pennon::Waker& w) {
-        auto p = response.poll_collected(w);
-        if (p.is_ready()) return std::optional<HttpResponse::Progress>(p.take());
-        if (silence.passed(response, w)) return std::optional<HttpResponse::Progress>();
-        return pennon::pending;
-    }
-};
 
 // A restart of a collected body: the storage (the bytes received) moves to
 // the new answer, which drops as many of its first bytes.

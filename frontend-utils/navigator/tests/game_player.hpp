@@ -26,7 +26,7 @@ struct Game {
     pennon::ChannelSender<Bytes> out;
     pennon::ChannelReceiver<SocketAction> actions;
     std::shared_ptr<pennon_core::SocketFlow> flow = std::make_shared<pennon_core::SocketFlow>();
-    std::vector<SocketAction> seen;
+    std::vector<SocketAction> seen = {};
 
     static Game connect(const GameSocketSettings& s, const std::string& host, std::uint16_t port,
                         std::chrono::milliseconds timeout = 20s) {

@@ -255,7 +255,9 @@ TEST_F(Http, ATransferKeepsNothingOfTheOneBeforeIt) {
             EXPECT_NE(seen.find("\"method\": \"" + c.method + "\""), std::string::npos) << c.path << ": " << seen;
             EXPECT_NE(seen.find(c.present), std::string::npos) << c.path << ": " << seen;
             EXPECT_EQ(seen.find(c.absent), std::string::npos) << c.path << ": " << seen;
-            if (c.method == "POST") EXPECT_NE(seen.find("\"body\": \"" + c.body + "\""), std::string::npos) << seen;
+            if (c.method == "POST") {
+                EXPECT_NE(seen.find("\"body\": \"" + c.body + "\""), std::string::npos) << seen;
+            }
         }
     }
 }

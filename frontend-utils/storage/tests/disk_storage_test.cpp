@@ -181,7 +181,9 @@ TEST(DiskStorage, AFileThatCannotBeReadIsNoDataAndALine) {
         if (c.code == EISDIR) fs::create_directories(file / "inside");
         // Reading the process's memory at address 0 fails with EIO.
         if (c.code == EIO) fs::create_symlink("/proc/self/mem", file);
-        if (c.code == EINVAL) ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        if (c.code == EINVAL) {
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        }
         Writer w;
         DiskStorageBackend b(saves, &w);
         {
@@ -196,7 +198,9 @@ TEST(DiskStorage, AFileThatCannotBeReadIsNoDataAndALine) {
         LogLines logs(kDiskStorageTestTarget);
         EXPECT_EQ(b.put(c.name, bytes_of("level 2")), !c.flush_fails);
         EXPECT_EQ(logs.starting("Unable to save the shared object").size(), c.flush_fails ? 1u : 0u);
-        if (!c.flush_fails) EXPECT_EQ(file_bytes(file), bytes_of("level 2"));
+        if (!c.flush_fails) {
+            EXPECT_EQ(file_bytes(file), bytes_of("level 2"));
+        }
     }
 }
 

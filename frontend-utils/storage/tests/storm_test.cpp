@@ -173,7 +173,8 @@ TEST(SharedObjectStorm, PlayersFlushingOneObjectLeaveItWholeWhenKilled) {
                     failed += c == 0;
                 }
                 flushes += rounds;
-                for (volatile int spin = std::uniform_int_distribution<int>(0, 2000000)(random); spin > 0;) --spin;
+                for (volatile int spin = std::uniform_int_distribution<int>(0, 2000000)(random); spin > 0;)
+                    spin = spin - 1;
                 ::kill(children[id], SIGKILL);
                 ++kills;
             }

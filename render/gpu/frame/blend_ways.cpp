@@ -34,7 +34,7 @@ bool fetch_usable_on(const Descriptors& d) {
 }  // namespace
 
 std::uint32_t fetch_usage(const Descriptors& d) {
-    return fetch_usable_on(d) ? pennon_webgpu::TextureInputAttachment : 0;
+    return fetch_usable_on(d) ? std::uint32_t{pennon_webgpu::TextureInputAttachment} : 0u;
 }
 
 BlendFacts blend_facts(Descriptors& d) {

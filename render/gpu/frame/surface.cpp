@@ -24,7 +24,8 @@ namespace pennon_render_gpu {
 using namespace pennon_webgpu;
 using pennon_render::StageQuality;
 
-namespace {
+// Named, not anonymous: SurfaceBatch, which has linkage, holds these.
+namespace surface_parts {
 // A part of the picture a pass is drawn in: the whole target, or one redraw rectangle.
 struct DrawnPart {
     std::optional<PixelRect> rect;
@@ -47,7 +48,10 @@ struct ListPlace {
     PixelRect slot;
     BindGroup globals;
 };
-}  // namespace
+}  // namespace surface_parts
+using surface_parts::DrawnPart;
+using surface_parts::ListPlace;
+using surface_parts::PendingBlend;
 
 // One picture's drawing: the layers recording asks for and the batches it hands over.
 class SurfaceBatch final : public LayerSource {

@@ -133,6 +133,14 @@ std::shared_ptr<ShapePipeline> shape(const DrawingState& s, std::string name, co
     return std::make_shared<ShapePipeline>(std::move(name), std::move(d));
 }
 
+// One test and operation for both faces, and no depth.
+StencilState one_stencil(CompareFunction compare, StencilOperation pass) {
+    StencilState s;
+    s.compare = compare;
+    s.pass = pass;
+    return s;
+}
+
 }  // namespace
 
 VertexBufferLayout position_layout() { return {8, {{VertexFormat::Float32x2, 0, 0}}}; }
@@ -158,10 +166,16 @@ RenderPipelineDescriptor ShapePipeline::descriptor(std::optional<MaskState> mask
         StencilState s;
         switch (*mask) {
             case MaskState::NoMask: break;
-            case MaskState::DrawMaskStencil: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
-            case MaskState::DrawMaskedContent: s = {CompareFunction::Equal, StencilOperation::Keep}; break;
-            case MaskState::ClearMaskStencil: s = {CompareFunction::Equal, StencilOperation::DecrementClamp}; break;
-            case MaskState::DrawStrokeOnce: s = {CompareFunction::Equal, StencilOperation::IncrementClamp}; break;
+            case MaskState::DrawMaskStencil:
+                s = one_stencil(CompareFunction::Equal, StencilOperation::IncrementClamp);
+                break;
+            case MaskState::DrawMaskedContent: s = one_stencil(CompareFunction::Equal, StencilOperation::Keep); break;
+            case MaskState::ClearMaskStencil:
+                s = one_stencil(CompareFunction::Equal, StencilOperation::DecrementClamp);
+                break;
+            case MaskState::DrawStrokeOnce:
+                s = one_stencil(CompareFunction::Equal, StencilOperation::IncrementClamp);
+                break;
         }
         d.stencil = s;
         if (*mask == MaskState::DrawMaskStencil || *mask == MaskState::ClearMaskStencil) d.write_color = false;
@@ -491,7 +505,7 @@ const RenderPipeline& bitmap_opaque(Descriptors& d, Pipelines& p, bool stencil) 
     desc.sample_count = p.sample_count;
     desc.blend = BlendMode::Replace;
     desc.write_mask = 0x7;  // the target keeps its alpha
-    if (stencil) desc.stencil = StencilState{CompareFunction::Always, StencilOperation::Keep};
+    if (stencil) desc.stencil = one_stencil(CompareFunction::Always, StencilOperation::Keep);
     desc.constants = {{kMaxTransformsConstant, s.max_transforms}};
     // late_saturate: clamped after the multiplication by alpha.
     if (!stencil) desc.constants.emplace_back(0, 1);
@@ -543,7 +557,7 @@ const RenderPipeline& complex_blend(Descriptors& d, TextureFormat format, Comple
         RenderPipelineDescriptor desc;
         desc.label = std::string("Complex blend (") + name_of(blend) + ")";
         desc.sample_count = sample_count;
-        if (masked) desc.stencil = StencilState{CompareFunction::Equal, StencilOperation::Keep};
+        if (masked) desc.stencil = one_stencil(CompareFunction::Equal, StencilOperation::Keep);
         desc.layout = s.complex_layout;
         desc.vertex = s.copy_vs;
         desc.fragment = s.complex_fs;
@@ -568,7 +582,7 @@ const RenderPipeline& pending_blend(Descriptors& d, TextureFormat format, Comple
         desc.sample_count = sample_count;
         if (stencil)
             desc.stencil =
-                StencilState{masked ? CompareFunction::Equal : CompareFunction::Always, StencilOperation::Keep};
+                one_stencil(masked ? CompareFunction::Equal : CompareFunction::Always, StencilOperation::Keep);
         desc.layout = s.complex_layout;
         desc.vertex = s.copy_vs;
         desc.fragment = s.pending_fs;

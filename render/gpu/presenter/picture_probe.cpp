@@ -64,7 +64,8 @@ void PictureProbe::start(const Device& device, const Queue& queue, const pennon_
         pending_ = std::move(cell);
         return;
     }
-    const BindGroupEntry entry{.binding = 0, .texture = picture};
+    BindGroupEntry entry;
+    entry.texture = picture;
     auto group = device.create_bind_group(layout_, std::span(&entry, 1));
     auto encoder = device.create_command_encoder("picture probe");
     perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);

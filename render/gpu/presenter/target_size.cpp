@@ -18,8 +18,8 @@ Size drawn_size(Size viewport, float scale, std::uint32_t max_side) {
     if (!(scale < 1.0f))
         return {presenter_side_within(viewport.first, max_side), presenter_side_within(viewport.second, max_side)};
     // std::round takes halves away from zero.
-    return {presenter_side_within(std::round(double{viewport.first} * scale), max_side),
-            presenter_side_within(std::round(double{viewport.second} * scale), max_side)};
+    return {presenter_side_within(std::round(static_cast<double>(viewport.first) * scale), max_side),
+            presenter_side_within(std::round(static_cast<double>(viewport.second) * scale), max_side)};
 }
 
 Size stepped_size(Size current, Size wanted, std::uint32_t max_side) {

@@ -870,7 +870,6 @@ void GpuContext3D::prepare_attachments() {
 void GpuContext3D::submit_draw(const wgpu::Buffer& index, const std::array<const VertexBufferWrapper*, 8>& buffers,
                                std::size_t buffer_count, std::uint32_t count, std::uint32_t first_index) {
     prepare_attachments();
-    auto& depth = pass_.depth_stencil;
     wgpu::OnePassDraw one;
     one.pass = &pass_;
     one.pipeline = kept_pipeline_;

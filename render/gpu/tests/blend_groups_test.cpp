@@ -632,7 +632,9 @@ TEST(PendingBlends, ARunBeforeACopyingBlendLeavesItsResolveToTheCopy) {
             draw(*gpu, c.list());  // pipelines and pooled textures made
             const std::uint64_t before = perf::RESOLVES.load();
             const auto g = draw(*gpu, c.list());
-            if (c.resolves) EXPECT_EQ(perf::RESOLVES.load() - before, c.resolves) << way.name << ", " << c.name;
+            if (c.resolves) {
+                EXPECT_EQ(perf::RESOLVES.load() - before, c.resolves) << way.name << ", " << c.name;
+            }
             EXPECT_LE(largest_difference(g, draw(*cpu, c.list())), 3) << way.name << ", " << c.name;
         }
     EXPECT_EQ(d->instance.validation_messages(), 0u);

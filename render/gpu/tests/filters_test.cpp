@@ -87,7 +87,9 @@ TEST(BlurReduction, BigBlursShrinkByPowersOfTwo) {
     for (const auto& c : cases) {
         const auto r = blur::reduction(c.shrinks, c.blur, c.samples);
         if (!c.reduced) {
-            if (blur::size_of(c.blur.blur_x) < 300) EXPECT_FALSE(r);
+            if (blur::size_of(c.blur.blur_x) < 300) {
+                EXPECT_FALSE(r);
+            }
             continue;
         }
         ASSERT_TRUE(r);
@@ -250,8 +252,12 @@ TEST(GradientRamp, TheCacheKeepsAtMost256Ramps) {
         g.ramp(*d, {record(0, static_cast<std::uint8_t>(i), 0, 0, 255),
                     record(static_cast<std::uint8_t>(i / 2), 0, 0, 255, 255)});
         EXPECT_LE(g.ramp_count(), GradientFilter::kMaxRamps);
-        if (i == 255) EXPECT_EQ(g.ramp_count(), 256u);
-        if (i == 256) EXPECT_EQ(g.ramp_count(), 1u);  // the 257th emptied it
+        if (i == 255) {
+            EXPECT_EQ(g.ramp_count(), 256u);
+        }
+        if (i == 256) {
+            EXPECT_EQ(g.ramp_count(), 1u);  // the 257th emptied it
+        }
     }
     const std::size_t before = g.ramp_count();
     g.ramp(*d, {record(0, 1, 2, 3, 4)});
@@ -446,9 +452,10 @@ void compare_with_cpu(bool drawn) {
         const bool copied = std::holds_alternative<t::ConvolutionFilter>(c.filter.value);
         const auto cpu = copied ? p.pixels : on_cpu(p, c.filter, &map);
         const auto diff = testing::largest_difference(gpu, cpu);
-        if (!c.unchanged)
+        if (!c.unchanged) {
             EXPECT_NE(gpu, copied ? std::vector<std::uint8_t>(gpu.size(), 0) : p.pixels)
                 << "the filter changed nothing";
+        }
         if (pennon::read_switch("PENNON_FILTER_DIFFS")) std::printf("%s #%zu: %d\n", c.name, i, diff.largest);
         EXPECT_LE(diff.largest, c.tolerance)
             << "at " << diff.at % p.width << "," << diff.at / p.width << ": gpu " << int{gpu[diff.at * 4]} << ","

@@ -127,7 +127,9 @@ TEST(GpuLoss, TheLostCallbackPutsItDownToMemoryWithinTenSeconds) {
         EXPECT_TRUE(cells->lost->load());
         EXPECT_EQ(cells->lost_to_memory.load(), c.to_memory);
         EXPECT_EQ(cells->lost_note->message, c.message);
-        if (!c.line.empty()) EXPECT_EQ(log->count_containing(c.line), 1u);
+        if (!c.line.empty()) {
+            EXPECT_EQ(log->count_containing(c.line), 1u);
+        }
     }
     EXPECT_TRUE(gpu_loss::lost_to_memory_anywhere());
 }

@@ -55,8 +55,8 @@ struct PbCpu {
     const pb::PixelBenderShader& shader;
     const std::vector<InputTexture>& textures;
     bool zero_outside = false;
-    std::map<std::uint32_t, Vec> fr;
-    std::map<std::uint32_t, IVec> ir;
+    std::map<std::uint32_t, Vec> fr = {};
+    std::map<std::uint32_t, IVec> ir = {};
 
     CV read(const pb::PixelBenderReg& r, bool pad) {
         CV v;

@@ -221,8 +221,9 @@ TEST(H264Decoder, OpenH264DecodesBaselineStreamsAsFfmpegDoes) {
             void take(const pennon_video::BitmapView& p) override {
                 const bool fits = offset + p.data.size() <= reference->size();
                 EXPECT_TRUE(fits) << pictures;
-                if (fits)
+                if (fits) {
                     EXPECT_EQ(0, std::memcmp(p.data.data(), reference->data() + offset, p.data.size())) << pictures;
+                }
                 offset += p.data.size();
                 ++pictures;
             }

@@ -347,7 +347,9 @@ TEST(H263Reconstruction, FusedParsingEqualsParsingThenDequantising) {
         }
         for (int cell = 0; cell < 64; ++cell) {
             const bool read = plain_kind == K::Full || (plain_kind == K::Horizontal ? cell < 8 : cell % 8 == 0);
-            if (read) EXPECT_EQ(plain.coeffs[cell], fused.coeffs[cell]) << round << " " << cell;
+            if (read) {
+                EXPECT_EQ(plain.coeffs[cell], fused.coeffs[cell]) << round << " " << cell;
+            }
         }
     }
     for (int outcome : outcomes) EXPECT_GT(outcome, 100);

@@ -48,7 +48,7 @@ Error fail(ScreenError::Kind k, std::uint8_t type = 0, std::string inflater = {}
 struct InflateFailed {
     bool started = true;
     int code = Z_OK;
-    std::string message;
+    std::string message = {};
 
     std::string text() const {
         if (!started) return "inflater could not start";

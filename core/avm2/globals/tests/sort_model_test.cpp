@@ -106,7 +106,9 @@ struct World {
         // Holes: rebuilt with only the present slots.
         ArrayStorage s;
         for (size_t i = 0; i < tokens.size(); ++i)
-            if (tokens[i] != "h") EXPECT_TRUE(s.set(i, values[i]));
+            if (tokens[i] != "h") {
+                EXPECT_TRUE(s.set(i, values[i]));
+            }
         EXPECT_TRUE(s.set_length(tokens.size()));
         *array_data_mut(m.cx.mc(), a).array.borrow_mut() = std::move(s);
         return Value::object(a);

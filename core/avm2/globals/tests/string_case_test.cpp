@@ -64,7 +64,9 @@ TEST(StringCase, WidthsAndTables) {
             EXPECT_EQ(units(r), c.want);
             EXPECT_EQ(r.is_wide(), c.want_wide) << units(r).size();
             // Only an unchanged 8-bit string comes back as itself.
-            if (!c.in.empty()) EXPECT_EQ(AvmString::ptr_eq(r, s), !c.wide && c.in == c.want);
+            if (!c.in.empty()) {
+                EXPECT_EQ(AvmString::ptr_eq(r, s), !c.wide && c.in == c.want);
+            }
         }
     });
 }

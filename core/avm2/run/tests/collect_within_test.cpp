@@ -47,7 +47,9 @@ TEST(CollectWithin, TheRunKeepsWhatItHoldsThroughItsCollections) {
         const avm2_run::Outcome out = avm2_run::run_swf(avm2_test::program_movie("CollectWithin"), options);
         EXPECT_EQ(out.uncaught, "");
         EXPECT_EQ(out.lines, expected);
-        if (c.collect_every) EXPECT_GT(out.collections_within, 100u);
+        if (c.collect_every) {
+            EXPECT_GT(out.collections_within, 100u);
+        }
     }
 }
 

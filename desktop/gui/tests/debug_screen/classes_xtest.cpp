@@ -203,7 +203,9 @@ TEST_F(DebugOnScreenClasses, TheDomainListsClassButtonOpensTheClassAndItsDomainB
     ASSERT_TRUE(find(words, "Class zoo.Dog")) << all_text(words);
     // The search hides every other class: no name without "dog" is listed.
     for (const auto& w : words)
-        if (plain(w.text) == "class") EXPECT_NE(after_label(words, "Class")->find("dog"), std::string::npos);
+        if (plain(w.text) == "class") {
+            EXPECT_NE(after_label(words, "Class")->find("dog"), std::string::npos);
+        }
 
     press("Class zoo.Dog");
     ASSERT_EQ(ui().classes.size(), 1u);

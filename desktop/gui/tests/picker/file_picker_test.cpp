@@ -173,9 +173,10 @@ TEST(FilePicker, AFolderWithoutOneMovieAsksTheMainThreadAndChecksTheAnswer) {
         const bool outside = c.reply && !c.expect;
         const auto refused = log.starting("Selected a file outside of the directory: ");
         EXPECT_EQ(refused.size(), outside ? 1u : 0u) << c.name;
-        if (outside && !refused.empty())
+        if (outside && !refused.empty()) {
             EXPECT_EQ(refused[0],
                       "Selected a file outside of the directory: " + c.reply->string() + ", " + root.string());
+        }
         EXPECT_EQ(log.starting("The opened directory is not a bundle: ").size(), 1u) << c.name;
     }
 }

@@ -64,7 +64,9 @@ TEST(FolderRules, AFolderOpensAsABundleItsOnlyMovieOrAsksForTheRoot) {
         c.make(dir.path);
         const auto got = folder_content(dir.path);
         ASSERT_EQ(static_cast<int>(got.index()), c.expect) << c.name;
-        if (c.expect == 1) EXPECT_EQ(std::get<OpensMovie>(got).movie, dir.path / c.movie) << c.name;
+        if (c.expect == 1) {
+            EXPECT_EQ(std::get<OpensMovie>(got).movie, dir.path / c.movie) << c.name;
+        }
     }
 }
 

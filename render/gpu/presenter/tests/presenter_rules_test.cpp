@@ -23,7 +23,7 @@ TEST(PresenterSizes, DrawnSizeScalesBelowOneAndStaysWithinOneAndTheTextureLimit)
         float scale;
         Size drawn;
     };
-    for (const Case c : {
+    for (const Case& c : {
              Case{{1001, 3}, 0.5f, {501, 2}},  // halves away from zero
              Case{{4, 4}, 0.1f, {1, 1}},
              Case{{800, 600}, 1.0f, {800, 600}},

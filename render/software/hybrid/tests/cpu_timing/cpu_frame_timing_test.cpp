@@ -160,7 +160,9 @@ TEST(CpuFrameTiming, FirstFramesBackAreLeftOutThenPutAsideAndTheSixthIsChecked) 
         EXPECT_EQ(cpu.back_frames.size(), 3u) << c.what;
         EXPECT_TRUE(cpu.lately.empty()) << c.what;
         EXPECT_EQ(timed.router.return_requested(), c.undone) << c.what;
-        if (c.line) EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.what;
+        if (c.line) {
+            EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.what;
+        }
     }
 }
 

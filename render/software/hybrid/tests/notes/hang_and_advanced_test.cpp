@@ -155,10 +155,16 @@ TEST(AdvancedBlendVerdict, ACrashInTheWatchedFramesOrInsideTheCheckTurnsThemOff)
         }
         const auto verdict = hy::decide_advanced_blends(in);
         EXPECT_EQ(verdict.outcome, c.outcome);
-        if (c.crash_recorded) EXPECT_EQ(asked_ms, 1700000000000u);
+        if (c.crash_recorded) {
+            EXPECT_EQ(asked_ms, 1700000000000u);
+        }
         const auto note = hy::advanced_note::Note::read(in.note_path);
-        if (c.outcome == Outcome::Off) EXPECT_EQ(note->why, "the app crashed while drawing its first frames with them");
-        if (c.outcome == Outcome::On) EXPECT_TRUE(verdict.watched);
+        if (c.outcome == Outcome::Off) {
+            EXPECT_EQ(note->why, "the app crashed while drawing its first frames with them");
+        }
+        if (c.outcome == Outcome::On) {
+            EXPECT_TRUE(verdict.watched);
+        }
     }
 
     // The last run ended inside the check.

@@ -135,7 +135,9 @@ TEST(TrialNoteFormat, WrittenAndReadBackAndOlderLinesGiveTheHeldRuns) {
     for (const auto& c : cases) {
         const auto parsed = hy::gpu_trial::Note::parse(c.text);
         ASSERT_EQ(parsed.has_value(), c.held.has_value()) << c.text;
-        if (parsed) EXPECT_EQ(parsed->held, *c.held) << c.text;
+        if (parsed) {
+            EXPECT_EQ(parsed->held, *c.held) << c.text;
+        }
     }
     const std::uint32_t caps[] = {0, 1, 2, 4, 8, 16, 32, 64, 64};
     for (std::uint32_t s = 0; s < 9; ++s) EXPECT_EQ(hy::gpu_trial::cap(s), caps[s]) << s;

@@ -20,7 +20,7 @@ struct DecisionRow {
     std::function<std::optional<hy::Decision>(Script&)> run;
     std::optional<hy::Side> side;  // none: no decision
     std::string reason;
-    std::string logged;  // a line the run logs, when not empty
+    std::string logged = {};  // a line the run logs, when not empty
     hy::RouterSettings settings = {};
 };
 

@@ -43,7 +43,9 @@ TEST(RouterFeed, HarvestedFramesReachTheRouterAndTheGovernor) {
 }
 
 TEST(RouterFeed, TheOldRuleTakesTheMeasuredTimeOnce) {
-    Script s(hy::RouterSettings{hy::Route::Auto, hy::Old{.timing = true}});
+    hy::RouterSettings settings;
+    settings.old = hy::Old{.timing = true};
+    Script s(settings);
     s.router.switch_to(hy::Side::Gpu, s.now(), "a test put them there");
     std::atomic<std::uint64_t> ns{30'000'000};
     hy::feed_old_timing(s.router, ns, s.now());

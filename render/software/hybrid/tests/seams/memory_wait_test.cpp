@@ -56,7 +56,7 @@ TEST(HybridMemoryWait, TheRoutersWaitRefusesTheGpuSideWhileFramesAreOnTheCpu) {
     router.switch_to(hy::Side::Gpu, t0, "a test");
     (void)router.memory_wait().moved(t0 + seconds(5));  // came back 5 s before: 20 s
     router.switch_to(hy::Side::Cpu, t0 + seconds(5), "a test");
-    for (const auto [at, holds] : {std::pair{20, true}, std::pair{24, true}, std::pair{25, false}}) {
+    for (const auto& [at, holds] : {std::pair{20, true}, std::pair{24, true}, std::pair{25, false}}) {
         hy::BackendMemory::Frame frame;
         frame.now = t0 + seconds(at);
         hy::reach_router(frame, router);

@@ -54,7 +54,9 @@ TEST(HybridReports, RouteSummaryDebugInfoAndPerfReport) {
     // The counters were taken: the next report starts from nothing uploaded.
     const auto next = b.take_perf_report();
     for (const auto& [n, v] : next->memory)
-        if (n == "uploaded") EXPECT_EQ(v, 0u);
+        if (n == "uploaded") {
+            EXPECT_EQ(v, 0u);
+        }
 }
 
 }  // namespace

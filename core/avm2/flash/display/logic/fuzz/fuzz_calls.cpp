@@ -103,7 +103,7 @@ DisplayObject scripted(UpdateContext& ctx, DisplayObject o) {
 // Which check failed stays readable in a debugger; the abort lets the
 // driver keep the input.
 [[noreturn, gnu::noinline]] void fail(int check) {
-    static volatile int failed_check;
+    [[maybe_unused]] static volatile int failed_check;
     failed_check = check;
     std::abort();
 }
