@@ -19,6 +19,7 @@
 #include "memory/memory_ceiling.hpp"
 #include "platform/memory_footprint.hpp"
 #include "programs.hpp"
+#include "testlib/memory/resident_bound.hpp"
 
 namespace collect_within_test {
 
@@ -106,7 +107,9 @@ TEST(CollectWithin, DroppedVectorsPastTheCeilingAreGivenBackToAdmission) {
 
 // 120 million characters by StringBuf: the garbage each add makes may pile up
 // only so far beside the kept text that the run's peak stays within twice
-// the text above what a small run took. In a child, whose peak is its own.
+// the text above what a small run took (as the build holds it: the address
+// sanitizer's red zones and quarantine on top). In a child, whose peak is
+// its own.
 [[noreturn]] void run_string_buf_growth() {
     avm2_run::Options options;
     options.time_limit = std::chrono::minutes(4);
@@ -120,7 +123,8 @@ TEST(CollectWithin, DroppedVectorsPastTheCeilingAreGivenBackToAdmission) {
     const double text_bytes = 120000072.0;  // narrow
     const double grown = static_cast<double>(after.ru_maxrss - before.ru_maxrss) * 1024.0;
     const bool ok = small.uncaught.empty() && out.uncaught.empty() &&
-                    out.lines == std::vector<std::string>{"built 120000072 57"} && grown <= 2 * text_bytes;
+                    out.lines == std::vector<std::string>{"built 120000072 57"} &&
+                    grown <= static_cast<double>(testlib::resident_bound(static_cast<std::uint64_t>(2 * text_bytes)));
     std::fprintf(stderr, "%s / %s / peak grew %.1f MB for %.1f MB of text\n", out.uncaught.c_str(),
                  out.lines.empty() ? "" : out.lines[0].c_str(), grown / 1e6, text_bytes / 1e6);
     _exit(ok ? 0 : 1);
