@@ -83,6 +83,17 @@ namespace pennon_core::avm1::detail {
     act.base_object = f.base_object ? f.base_object : caller.base_object;
 }
 
+// The end every call frame shares: the arguments popped, the body run
+// (decoded once), what it returned.
+[[gnu::always_inline]] inline Result<Value> run_call_body(Avm1& rt, Activation& act, const Avm1Function& f, size_t n) {
+    rt.stack.truncate(rt.stack.size() - n);
+    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
+    rt.carry.scope = nullptr;
+    PENNON_TRY_VOID(ran);
+    return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
+}
+
 // call_prepared for any function: with preloads, or with named
 // parameters waiting in the call's frame, or many arguments.
 [[gnu::noinline]] inline Result<Value> call_prepared_general(Activation& caller, Object callee, const Avm1Function& f,
@@ -146,12 +157,7 @@ namespace pennon_core::avm1::detail {
         pending.param_count = static_cast<uint8_t>(params);
         act.deferred_locals = &pending;
     }
-    st.truncate(st.size() - n);
-    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
-    auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
-    rt.carry.scope = nullptr;
-    PENNON_TRY_VOID(ran);
-    return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
+    return run_call_body(rt, act, f, n);
 }
 
 // call_plain_inline out of line (the plain calls keep a small frame), for
@@ -210,12 +216,7 @@ namespace pennon_core::avm1::detail {
         const uint8_t reg = param[i].second;
         if (reg != 0 && reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
     }
-    st.truncate(st.size() - n);
-    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
-    auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
-    rt.carry.scope = nullptr;
-    PENNON_TRY_VOID(ran);
-    return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
+    return run_call_body(rt, act, f, n);
 }
 
 // What RuntimeHost::exec_bytecode does for such a call (reason Call, the
@@ -248,12 +249,7 @@ namespace pennon_core::avm1::detail {
         const uint8_t reg = param[i].second;
         if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
     }
-    st.truncate(st.size() - n);
-    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
-    auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
-    rt.carry.scope = nullptr;
-    PENNON_TRY_VOID(ran);
-    return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
+    return run_call_body(rt, act, f, n);
 }
 
 }  // namespace pennon_core::avm1::detail
