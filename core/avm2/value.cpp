@@ -8,6 +8,7 @@
 #include "core/avm2/number_format.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/qname_object.hpp"
+#include "core/avm2/xml_object_data.hpp"
 #include "core/common/common_strings.hpp"
 #include "core/common/string_context.hpp"
 
@@ -131,7 +132,13 @@ bool strict_eq(Value a, Value b) noexcept {
         case Kind::Null: return true;
         case Kind::Bool: return a.as_bool() == b.as_bool();
         case Kind::String: return a.as_string() == b.as_string();
-        case Kind::Object: return a.as_object() == b.as_object();
+        case Kind::Object: {
+            const Object x = a.as_object(), y = b.as_object();
+            if (x == y) return true;
+            // Two XML objects around one node are one XML value (`x.parent() === p`).
+            return x.kind == ObjectKind::XmlObject && y.kind == ObjectKind::XmlObject &&
+                   static_cast<const XmlObjectData&>(*x.ptr).node == static_cast<const XmlObjectData&>(*y.ptr).node;
+        }
         default: return false;
     }
 }

@@ -266,11 +266,7 @@ Status convert(Activation& a, Value*& sp, const Op& op) {
 Result<bool> compare(Activation& a, CompareKind kind, Value x, Value y) {
     const ConvertContext conv = a.convert();
     switch (kind) {
-        case CompareKind::StrictEquals:
-            // XML objects are made on demand around nodes: two of one node are
-            // the same XML value (`x.parent() === p`).
-            if (is_xml(x) && is_xml(y)) return xml_node(x.as_object()) == xml_node(y.as_object());
-            return strict_eq(x, y);
+        case CompareKind::StrictEquals: return strict_eq(x, y);
         case CompareKind::Equals: {
             if (is_xml_or_list(x) || is_xml_or_list(y)) return xml_equals(a.m, x, y);
             // Objects against primitives compare by their primitive values.

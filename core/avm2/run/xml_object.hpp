@@ -11,6 +11,7 @@
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/e4x/node.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/xml_object_data.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -27,16 +28,6 @@ struct XmlState {
     bool set_notification_used = false;          // its stub line is written once
 };
 XmlState& xml_state(Avm2& m);
-
-struct XmlObjectData : ScriptObjectData {
-    XmlObjectData(BaseParts b, e4x::Node* n)
-        : ScriptObjectData(std::move(b.slots), b.instance_class, b.proto, b.vtable), node(n) {}
-    e4x::Node* node;
-    void trace(pennon_gc::Tracer& t) const {
-        ScriptObjectData::trace(t);
-        t.visit(pennon_gc::Gc<e4x::Node>::from_ptr(node));
-    }
-};
 
 struct XmlListItem {
     e4x::Node* node = nullptr;

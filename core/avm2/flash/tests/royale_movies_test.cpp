@@ -66,11 +66,12 @@ const Case kCases[] = {
       "after throw thrown plain b 1"}},
     // E4X edits: a string appended after an element child becomes an element
     // of its name, `*::*` takes no text, a node read twice is one XML value,
-    // an appended attribute list makes a child of the attribute's name.
+    // also for indexOf and lastIndexOf, an appended attribute list makes a
+    // child of the attribute's name.
     {"XmlEdits",
      2,
      {"append <root><test><something/></test><test>t</test></root> | <root>t</root> | <root>a<e/><e>b</e></root>",
-      "names qualified 3 all 5 children 5", "same true true true other false false",
+      "names qualified 3 all 5 children 5", "same true true true other false false", "search 1 0 0 1 copy -1 -1",
       "attributes <dest><hen/><att>v</att>v</dest>"}},
     // A package function reads a class of its own movie however it is called.
     {"PackageFunctions", 2, {"direct item 1", "value item 2", "closure item 3", "callback item 5"}},

@@ -3,7 +3,7 @@ import flash.display.Sprite;
 // E4X edits as feed and document builders make them: a string appended after
 // an element child becomes an element of that child's name, `*::*` takes
 // elements and not text, XML values read again through their tree are the
-// same value, and an appended attribute list makes a child of its name.
+// same value (for === and for searches), and an appended attribute list makes a child of its name.
 public class XmlEdits extends Sprite {
     public function XmlEdits() {
         XML.prettyPrinting = false;
@@ -24,6 +24,12 @@ public class XmlEdits extends Sprite {
         trace("same " + (dog.parent() === source) + " " + (att.parent() === source) + " " +
               (source.dog[0] === source.children()[0]) + " other " + (source.dog[0] === source.cat[0]) + " " +
               (dog === <dog/>));
+        // Searches compare as === does: a node read again is found.
+        var kids:Array = [source.cat[0], dog];
+        var typed:Vector.<XML> = new <XML>[dog, source.cat[0]];
+        trace("search " + kids.indexOf(source.dog[0]) + " " + kids.lastIndexOf(source.children()[1]) + " " +
+              typed.indexOf(source.children()[0]) + " " + typed.lastIndexOf(source.cat[0]) + " copy " +
+              kids.indexOf(dog.copy()) + " " + typed.indexOf(<dog/>));
         var dest:XML = <dest><hen/></dest>;
         dest.appendChild(source.@att);
         dest.appendChild(att);
