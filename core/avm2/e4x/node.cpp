@@ -105,8 +105,8 @@ bool matches_name(const Node& node, const Name& name) {
         return false;
     }
     if (name.any_namespace) return true;
-    if (!name.has_public) return !node.ns || node.ns->uri.empty();
     const Text want = node.ns ? node.ns->uri : Text{};
+    if (want.empty() && !name.is_qname) return true;
     return std::ranges::find(name.uris, want) != name.uris.end();
 }
 

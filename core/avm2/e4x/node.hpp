@@ -100,7 +100,10 @@ private:
 struct Name {
     bool attribute = false;
     std::optional<Text> local;  // absent: any name
-    bool is_qname = false;      // a QName with any local name
+    // Written as a QName (`ns::x`, `*::*`): its one URI alone. Other names (a
+    // namespace set, or one made of a string or a QName object) also reach
+    // the nodes of no namespace.
+    bool is_qname = false;
     bool any_namespace = true;  // the single any-namespace
     bool has_public = true;     // some entry of the set is a public namespace
     std::vector<Text> uris;     // URIs of the set's entries

@@ -491,7 +491,7 @@ e4x::Name e4x_name(const Multiname& mn) {
         if (local != u"*") n.local = std::move(local);
     }
     // `*::*` names some element or attribute; the bare star also takes text.
-    n.is_qname = !n.local && (mn.flags.bits & MultinameFlags::IS_QNAME);
+    n.is_qname = mn.flags.bits & MultinameFlags::IS_QNAME;
     n.any_namespace = false;
     n.has_public = false;
     for (size_t i = 0; i < mn.ns.size(); ++i) {
@@ -500,12 +500,11 @@ e4x::Name e4x_name(const Multiname& mn) {
             n.any_namespace = true;
             continue;
         }
-        if (ns.kind() != Namespace::Kind::Public) continue;
-        n.has_public = true;
+        // Entries of every kind give their URIs: `protected::x` is a set
+        // of two class namespaces, which reaches the nodes of no namespace.
+        if (ns.kind() == Namespace::Kind::Public) n.has_public = true;
         n.uris.push_back(to_text(ns.uri().as_string()));
     }
-    // An attribute name or the any-name without a namespace reaches every namespace.
-    if (!n.has_public && !n.any_namespace) n.any_namespace = true;
     return n;
 }
 
@@ -520,19 +519,32 @@ Error e4x_error(const e4x::Failure& f) {
 
 namespace {
 
-// Code with a default XML namespace reads a plain name (not an attribute, the
-// any-name, a position or a name qualified in the source) in that namespace
-// only: `default xml namespace = atom; feed.entry` finds atom's entries.
+// Code with a default XML namespace reads a plain name (not the any-name, a
+// position or a name qualified in the source) in that namespace: an element
+// name there only (`default xml namespace = atom; feed.entry` finds atom's
+// entries), an attribute name there as well as in none.
 std::optional<Multiname> in_default_namespace(Avm2& m, const Multiname& name) {
     if (!m.xml || !m.xml->default_namespace) return std::nullopt;
-    if (name.is_attribute() || !name.name || qualified_uri(name)) return std::nullopt;
+    if (!name.name || qualified_uri(name) || (name.flags.bits & MultinameFlags::IS_QNAME)) return std::nullopt;
     if (name.ns.size() == 1 && name.ns.at(0).is_any()) return std::nullopt;
     const Text local = to_text(name.name.as_string());
     if (local == u"*" || index_of_text(local)) return std::nullopt;
     Context& cx = m.cx;
     const Namespace ns =
         Namespace::make_public(cx.mc(), cx.strings.intern(from_text(m, *m.xml->default_namespace)), cx.root_version);
-    return Multiname::plain(ns, name.name);
+    if (name.is_attribute()) {
+        std::vector<Namespace> set;
+        for (size_t i = 0; i < name.ns.size(); ++i) set.push_back(name.ns.at(i));
+        set.push_back(ns);
+        Multiname both = name;
+        both.ns = NamespaceSet::multiple(pennon_gc::Gc<std::vector<Namespace>>::make(cx.mc(), std::move(set)));
+        both.flags.bits |= MultinameFlags::HAS_MULTIPLE_NS;
+        both.lookup_cache = 0;
+        return both;
+    }
+    Multiname in = Multiname::plain(ns, name.name);
+    in.flags.bits |= MultinameFlags::IS_QNAME;
+    return in;
 }
 
 }  // namespace

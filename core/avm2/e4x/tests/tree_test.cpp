@@ -1,5 +1,5 @@
-// Parser errors and edge cases, the printer's layout, and the tree
-// operations' refusals (the cycle cases among them).
+// Parser errors and edge cases, the printer's layout, name matching, and
+// the tree operations' refusals (the cycle cases among them).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -184,6 +184,40 @@ TEST(E4xTree, UpwardWalkOfACircularChainEnds) {
     EXPECT_TRUE(is_self_or_ancestor(a, c));
     EXPECT_EQ(insert(pool, a, 0, c)->code, 1118);
     (void)in_scope_namespaces(*a);
+}
+
+// A name written as a QName takes its URI alone; any other name (a set of
+// open namespaces, a string, a QName object) reaches the nodes of no
+// namespace as well.
+TEST(E4xTree, NamesMatchNodesByNamespace) {
+    NodePool pool;
+    Node* r = parse(pool, u"<r xmlns:a='urn:a' xmlns:b='urn:b'><x/><a:x/><b:x/></r>", {})->front();
+    const auto set = [](std::vector<Text> uris) {
+        Name n = local_name(u"x");
+        n.uris = std::move(uris);
+        return n;
+    };
+    Name any = local_name(u"x");
+    any.any_namespace = true;
+    struct Row {
+        const char* what;
+        Name name;
+        const char* found;  // which of x, a:x, b:x match
+    };
+    const Row rows[] = {
+        {"string", local_name(u"x"), "100"},
+        {"qualified none", qualified_name(u"", u"x"), "100"},
+        {"qualified a", qualified_name(u"urn:a", u"x"), "010"},
+        {"set of a", set({u"urn:a"}), "110"},
+        {"set of a and b", set({u"urn:a", u"urn:b"}), "111"},
+        {"set of class namespaces", set({u"C", u"C"}), "100"},
+        {"any namespace", any, "111"},
+    };
+    for (const Row& row : rows) {
+        std::string found;
+        for (const Node* c : r->children) found += matches_name(*c, row.name) ? '1' : '0';
+        EXPECT_EQ(found, row.found) << row.what;
+    }
 }
 
 TEST(E4xTree, NodeOperations) {

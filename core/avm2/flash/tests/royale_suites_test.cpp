@@ -127,34 +127,18 @@ const Suite kSuites[] = {
       "AMF0BinaryDataTesterTest testXML"}},
     // Only attribute changes and names are notified (nameSet with the new
     // name and a QName); a bare "&" is a parse error; text prints as parsed,
-    // untrimmed; a default xml namespace leaves attribute names alone; a
-    // QName in a namespace finds no child outside it; a repeated xmlns
-    // declaration is refused; addNamespace of a prefix already declared with
-    // that URI adds nothing; a child made for an appended attribute list
-    // takes no namespace from the caller's class; protected, internal and
-    // private namespaces in queries.
+    // untrimmed; a repeated xmlns declaration is refused; addNamespace of a
+    // prefix already declared with that URI adds nothing; a child made for an
+    // appended attribute list takes no namespace from the caller's class.
     {"XML",
      102,
-     {"XMLNotificationTest testSetName",
-      "XMLNotificationTest testRemoveAttribute",
-      "XMLNotificationTest testSetAttribute",
-      "XMLNotificationTest testSetChildren",
-      "XMLNotificationTest testAppendNode",
-      "XMLNotificationTest testText",
-      "XMLNotificationTest testRemoveNode",
-      "XMLNotificationTest testReplaceNode",
-      "XMLNotificationTest testSetNamespace",
-      "XMLTesterNamespaceQueries testNamespace",
-      "XMLTesterNamespaceQueries testNamespace2",
-      "XMLTesterNamespaceQueries minimalTest",
-      "XMLTesterStringifyTest testToStringVariants",
-      "XMLTesterGeneralTest testAppendChildContentTransfer",
-      "XMLTesterGeneralTest testChildren",
-      "XMLTesterGeneralTest testNamespaceRetrieval2",
-      "XMLTesterGeneralTest testParsingWhitespaceSetting1",
-      "XMLNamespaceTest testUnusualLanguageNamespaces",
-      "XMLNamespaceTest testUseNamespaceVariationsInsideClass",
-      "XMLNamespaceTest testAddNamespace"}},
+     {"XMLNotificationTest testSetName", "XMLNotificationTest testRemoveAttribute",
+      "XMLNotificationTest testSetAttribute", "XMLNotificationTest testSetChildren",
+      "XMLNotificationTest testAppendNode", "XMLNotificationTest testText", "XMLNotificationTest testRemoveNode",
+      "XMLNotificationTest testReplaceNode", "XMLNotificationTest testSetNamespace",
+      "XMLTesterStringifyTest testToStringVariants", "XMLTesterGeneralTest testAppendChildContentTransfer",
+      "XMLTesterGeneralTest testChildren", "XMLTesterGeneralTest testNamespaceRetrieval2",
+      "XMLTesterGeneralTest testParsingWhitespaceSetting1", "XMLNamespaceTest testAddNamespace"}},
 };
 
 TEST(RoyaleSuites, EveryTestRunsAndOnlyTheKnownOnesFail) {
