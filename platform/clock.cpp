@@ -11,6 +11,9 @@ namespace {
 // ManualClock's destruction then reads a stale time, never freed memory.
 std::atomic<bool> manual_active{false};
 std::atomic<std::int64_t> manual_ns{0};
+// The wall time and the manual time when the outermost ManualClock came.
+std::atomic<std::int64_t> wall_anchor_ns{0};
+std::atomic<std::int64_t> manual_anchor_ns{0};
 
 std::int64_t system_ns() noexcept {
     timespec ts{};
@@ -28,9 +31,26 @@ MonotonicClock::time_point MonotonicClock::now() noexcept {
 
 Instant system_now() noexcept { return Instant(Duration(system_ns())); }
 
+std::chrono::system_clock::time_point wall_now() noexcept {
+    if (!manual_active.load(std::memory_order_relaxed)) [[likely]]
+        return std::chrono::system_clock::now();
+    const std::int64_t moved =
+        manual_ns.load(std::memory_order_acquire) - manual_anchor_ns.load(std::memory_order_acquire);
+    const std::int64_t ns = wall_anchor_ns.load(std::memory_order_acquire) + moved;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(ns)));
+}
+
 ManualClock::ManualClock() : ManualClock(MonotonicClock::now()) {}
 
 ManualClock::ManualClock(Instant start) : previous_active_(manual_active.load()) {
+    if (!previous_active_) {
+        wall_anchor_ns.store(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count(),
+            std::memory_order_release);
+        manual_anchor_ns.store(start.time_since_epoch().count(), std::memory_order_release);
+    }
     manual_ns.store(start.time_since_epoch().count(), std::memory_order_release);
     manual_active.store(true, std::memory_order_release);
 }

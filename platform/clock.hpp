@@ -27,6 +27,11 @@ inline Instant now() noexcept { return MonotonicClock::now(); }
 // limits on real time spent, which a test clock must not stop.
 Instant system_now() noexcept;
 
+// The wall clock that dates read: the system's, or while a ManualClock is
+// installed the system's at its creation moved on with the manual clock, so
+// that `new Date()` and the timers keep one time.
+std::chrono::system_clock::time_point wall_now() noexcept;
+
 // Test-only: while alive, replaces the process-wide clock with a manual one that
 // moves only when advanced. It starts at the real time of its creation, so time
 // points taken before stay comparable. One created inside another's lifetime

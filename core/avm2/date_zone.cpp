@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/clock.hpp"
+
 namespace pennon_core::avm2 {
 
 namespace {
@@ -84,7 +86,7 @@ class HostDateZone final : public DateZoneRules {
 public:
     DateTime now() override {
         const auto ns =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            std::chrono::duration_cast<std::chrono::nanoseconds>(pennon_platform::wall_now().time_since_epoch())
                 .count();
         const int64_t per_day = int64_t{86'400} * 1'000'000'000;
         int64_t days = ns / per_day, rest = ns % per_day;

@@ -3,6 +3,8 @@
 #include <ctime>
 #include <limits>
 
+#include "platform/clock.hpp"
+
 namespace pennon_core {
 namespace {
 
@@ -69,7 +71,7 @@ std::optional<std::int64_t> LocalTimeZone::local_to_utc(std::int64_t local) cons
 }
 
 std::chrono::system_clock::time_point DefaultLocaleBackend::get_current_date_time() {
-    return std::chrono::system_clock::now();
+    return pennon_platform::wall_now();
 }
 
 std::int32_t DefaultLocaleBackend::get_timezone() {

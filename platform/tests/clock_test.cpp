@@ -36,6 +36,27 @@ TEST(Clock, ManualClockReplacesAndRestores) {
     EXPECT_GT(now(), a);
 }
 
+// Dates read the wall clock: under a manual clock it moves with it alone, so
+// a movie's Date deltas are its timers' deltas.
+TEST(Clock, WallClockMovesWithTheManualClock) {
+    const auto real_before = std::chrono::system_clock::now();
+    ManualClock clock;
+    const auto start = wall_now();
+    EXPECT_GE(start, real_before);
+    EXPECT_LT(start - real_before, 1min);
+    std::this_thread::sleep_for(3ms);
+    EXPECT_EQ(wall_now(), start);
+    clock.advance(250ms);
+    EXPECT_EQ(wall_now() - start, 250ms);
+    {
+        ManualClock inner;
+        inner.advance(1s);
+        EXPECT_EQ(wall_now() - start, 1250ms);
+    }
+    clock.advance(10min);
+    EXPECT_EQ(wall_now() - start, 10min + 1250ms);
+}
+
 TEST(Clock, ManualClockNeverRunsBackwards) {
     ManualClock clock(Instant(1h));
     clock.advance(-5s);

@@ -3,11 +3,11 @@
 // subclass overriding play2 and publish, a reader of URLStream, the events
 // and devices of the library's newer classes, the stage's full-screen
 // change, stores into typed places, classes bound to library symbols,
-// E4X feed reading and its names' namespaces, package functions naming their movie's classes, describeType's tags,
-// names and aliases, QName and Namespace strings, AMF3 traits, XML printing, the natives' result types, as3corelib's
-// own unit tests, the Royale framework's stock quote example, MXML applications built against the framework's SWCs a
-// shell loading its level into application domains and the undeclared names of non-strict code; errors raised by
-// natives name them in their stack traces.
+// E4X feed reading and its names' namespaces, the time dates and timers tell, package functions naming their movie's
+// classes, describeType's tags, names and aliases, QName and Namespace strings, AMF3 traits, XML printing, the natives'
+// result types, as3corelib's own unit tests, the Royale framework's stock quote example, MXML applications built
+// against the framework's SWCs a shell loading its level into application domains and the undeclared names of
+// non-strict code; errors raised by natives name them in their stack traces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,6 +81,9 @@ const Case kCases[] = {
      2,
      {"open 1 atom 3 both 4", "qualified 2 public 1 any 4 private 0 protected 1",
       "child qname 3 string 1 descendants 2", "default 1 2 none2,o2"}},
+    // new Date() and getTimer() tell one time, in the harness as on the
+    // desktop (main: the date moved 73 ms less than the timer).
+    {"ClockDeltas", 10, {"timer moved, date agrees"}},
     // A package function reads a class of its own movie however it is called.
     {"PackageFunctions", 2, {"direct item 1", "value item 2", "closure item 3", "callback item 5"}},
     // A class's own tags, kept by the compiler, are in describeType: at the

@@ -104,13 +104,11 @@ const Suite kSuites[] = {
     {"MXRoyaleBase", 61, {}},
     {"Basic", 1, {}},
     // Vector.<T>'s prototype constructor and the nulls left by a failed push
-    // (a failed coercion here leaves the Vector as it was); a throttle timed
-    // by new Date() while the headless player's timers follow its frame
-    // clock, which runs ahead of Date (a 100 ms timer sees 10 ms pass).
+    // (a failed coercion here leaves the Vector as it was).
     {"Core",
      113,
      {"LanguageTesterTestVector testVectorConstructor",
-      "LanguageTesterTestVector testFixedVectorMutationMethodCoercion", "FunctionalTests testThrottle"}},
+      "LanguageTesterTestVector testFixedVectorMutationMethodCoercion"}},
     // Method closures are plain Functions here; a class keeps its alias after
     // the alias moves to another class, as the alias tables are kept.
     {"Reflection",

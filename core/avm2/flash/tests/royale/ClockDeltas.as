@@ -1,0 +1,24 @@
+package {
+import flash.display.Sprite;
+import flash.utils.getTimer;
+import flash.utils.setTimeout;
+// Throttles and debouncers time calls with new Date() while the player's
+// timers run by its clock: both must tell the same time.
+public class ClockDeltas extends Sprite {
+    private var timerStart:int;
+    private var dateStart:Number;
+
+    public function ClockDeltas() {
+        timerStart = getTimer();
+        dateStart = new Date().getTime();
+        setTimeout(waited, 100);
+    }
+
+    private function waited():void {
+        const byTimer:int = getTimer() - timerStart;
+        const byDate:Number = new Date().getTime() - dateStart;
+        trace("timer " + (byTimer > 0 ? "moved" : "stood") + ", date " +
+              (Math.abs(byDate - byTimer) <= 1 ? "agrees" : "differs by " + (byDate - byTimer)));
+    }
+}
+}
