@@ -23,6 +23,9 @@ constexpr std::uint32_t kElementsPerTick = 4096;
 struct Out {
     Text& text;
     const Growth& growth;
+    // Pretty printing writes text without its leading and trailing white
+    // space, as E4X's ToXMLString does.
+    bool trim = false;
     Written stop = Written::Ok;
     std::uint32_t elements = 0;
 
@@ -91,7 +94,7 @@ std::u16string_view attribute_escape(char16_t c) {
 
 // The value escaped, its room asked once for its whole escaped length.
 template <std::u16string_view (*Escape)(char16_t)>
-bool add_escaped(Out& out, const Text& s) {
+bool add_escaped(Out& out, std::u16string_view s) {
     std::uint64_t n = 0;
     for (char16_t c : s) {
         const std::u16string_view e = Escape(c);
@@ -125,9 +128,19 @@ bool write_name(Out& out, const Node& node, const std::vector<Namespace>& ancest
     return write_prefix(out, node, ancestors, decls) && (!node.local_name || out.add(*node.local_name));
 }
 
+bool is_xml_space(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string_view trimmed(std::u16string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && is_xml_space(s[a])) ++a;
+    while (b > a && is_xml_space(s[b - 1])) --b;
+    return s.substr(a, b - a);
+}
+
 bool write_leaf(Out& out, const Node& node) {
     switch (node.kind) {
-        case Kind::Text: return add_escaped<&element_escape>(out, node.value);
+        case Kind::Text:
+            return add_escaped<&element_escape>(out, out.trim ? trimmed(node.value) : std::u16string_view(node.value));
         case Kind::CData: return out.add(u"<![CDATA[") && out.add(node.value) && out.add(u"]]>");
         case Kind::Comment: return out.add(u"<!--") && out.add(node.value) && out.add(u"-->");
         case Kind::ProcessingInstruction:
@@ -208,6 +221,7 @@ Written write_xml_string(const Node& node, PrettyPrint settings, Text& out, cons
     std::optional<Indent> pretty;
     if (settings.on && settings.indent >= 0) pretty = Indent{0, static_cast<std::uint64_t>(settings.indent)};
     Out o{out, growth};
+    o.trim = pretty.has_value();
     return write(node, o, {}, pretty, 0) ? Written::Ok : o.stop;
 }
 

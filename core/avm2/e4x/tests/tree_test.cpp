@@ -119,6 +119,14 @@ TEST(E4xPrint, Layout) {
     EXPECT_EQ(u8(to_xml_string(*abc, {false, 2})), "<a><b/><c/></a>");
     EXPECT_EQ(u8(to_xml_string(*one(u"<a><!--c--></a>"), {})), "<a>\n  <!--c-->\n</a>");
     EXPECT_EQ(u8(to_xml_string(*one(u"<a><?t?></a>"), {})), "<a>\n  <?t ?>\n</a>");
+    // Pretty printing writes text without its outer white space (a text of
+    // white space alone as an empty line), CDATA as it is.
+    ParseOptions keep_space;
+    keep_space.ignore_white = false;
+    const Node* spaced = parse(pool, u"<a> x y\t<b/> \n<![CDATA[ c ]]></a>", keep_space)->front();
+    EXPECT_EQ(u8(to_xml_string(*spaced, {})), "<a>\n  x y\n  <b/>\n  \n  <![CDATA[ c ]]>\n</a>");
+    EXPECT_EQ(u8(to_xml_string(*spaced, {false, 2})), "<a> x y\t<b/> \n<![CDATA[ c ]]></a>");
+    EXPECT_EQ(u8(to_xml_string(*parse(pool, u"<a> x </a>", keep_space)->front(), {})), "<a>x</a>");
     const Node* q = one(u"<a xmlns:q='u'><b xmlns:p='u'/></a>");
     Node* b = q->children[0];
     b->ns = Namespace{u"u", u"p"};

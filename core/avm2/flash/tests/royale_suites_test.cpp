@@ -124,8 +124,8 @@ const Suite kSuites[] = {
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
       "AMF0BinaryDataTesterTest testXML"}},
     // Only attribute changes and names are notified (nameSet with the new
-    // name and a QName); a bare "&" is a parse error; text prints as parsed,
-    // untrimmed; a repeated xmlns declaration is refused; addNamespace of a
+    // name and a QName); a bare "&" is a parse error; a repeated xmlns
+    // declaration is refused; addNamespace of a
     // prefix already declared with that URI adds nothing; a child made for an
     // appended attribute list takes no namespace from the caller's class.
     {"XML",
@@ -135,8 +135,7 @@ const Suite kSuites[] = {
       "XMLNotificationTest testAppendNode", "XMLNotificationTest testText", "XMLNotificationTest testRemoveNode",
       "XMLNotificationTest testReplaceNode", "XMLNotificationTest testSetNamespace",
       "XMLTesterStringifyTest testToStringVariants", "XMLTesterGeneralTest testAppendChildContentTransfer",
-      "XMLTesterGeneralTest testChildren", "XMLTesterGeneralTest testNamespaceRetrieval2",
-      "XMLTesterGeneralTest testParsingWhitespaceSetting1", "XMLNamespaceTest testAddNamespace"}},
+      "XMLTesterGeneralTest testNamespaceRetrieval2", "XMLNamespaceTest testAddNamespace"}},
 };
 
 TEST(RoyaleSuites, EveryTestRunsAndOnlyTheKnownOnesFail) {

@@ -755,7 +755,7 @@ TEST(E4x, EqualityNormaliseDeleteAndTextCalls) {
         "two-item list and one item: false",
         "lists item by item: true",
         "before normalize: 4",
-        "after normalize: 1 <e>abc \t</e>",
+        "after normalize: 1 <e>abc</e>",  // pretty printing writes text trimmed
         "whitespace text removed: 1",
         "comment keeps texts apart: 3",
         "delete 0: true 5",
