@@ -293,7 +293,8 @@ Result<Value> set_local_name(Avm2& m, Object self, std::span<const Value> args) 
 Result<Value> set_name(Avm2& m, Object self, std::span<const Value> args) {
     Node* node = xml_node(self);
     if (!renamable(*node)) return Value::undefined();
-    Value v = arg(args, 0);
+    const Value given = arg(args, 0);
+    Value v = given;
     if (is_qname_object(v)) {
         const Multiname& q = qname_data(v.as_object()).name;
         if (!q.ns.is_multiple() && q.ns.at(0).is_any())
@@ -309,8 +310,11 @@ Result<Value> set_name(Avm2& m, Object self, std::span<const Value> args) {
         q.ns.at(0).uri().len() != 0)
         ns = e4x::Namespace{to_text(q.ns.at(0).uri().as_string()), std::nullopt};
     node->ns = std::move(ns);
-    node->local_name = local;
-    xml_trigger_notification(m, self, XmlNotification::NameSet, Value::object(qo), Value::string(from_text(m, local)));
+    // The listener hears the name as given and the name it replaces, as
+    // setLocalName tells it.
+    const std::optional<Text> old = std::exchange(node->local_name, local);
+    xml_trigger_notification(m, self, XmlNotification::NameSet, given,
+                             old ? Value::string(from_text(m, *old)) : Value::null());
     return Value::undefined();
 }
 

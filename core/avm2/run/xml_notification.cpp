@@ -17,6 +17,7 @@ const char* command_text(XmlNotification c) {
     switch (c) {
         case XmlNotification::AttributeAdded: return "attributeAdded";
         case XmlNotification::AttributeChanged: return "attributeChanged";
+        case XmlNotification::AttributeRemoved: return "attributeRemoved";
         case XmlNotification::NameSet: return "nameSet";
     }
     return "";

@@ -633,6 +633,16 @@ std::optional<uint64_t> delete_index(const e4x::Name& n) {
 
 }  // namespace
 
+namespace {
+
+// "attributeRemoved" with the attribute's local name and its value.
+void notify_attribute_removed(Avm2& m, Object element, const Node& attribute) {
+    if (attribute.local_name)
+        xml_trigger_notification(m, element, XmlNotification::AttributeRemoved, *attribute.local_name, attribute.value);
+}
+
+}  // namespace
+
 bool xml_delete_property(Avm2& m, Object o, const Multiname& given) {
     const auto in_default = in_default_namespace(m, given);
     const Multiname& name = in_default ? *in_default : given;
@@ -642,7 +652,11 @@ bool xml_delete_property(Avm2& m, Object o, const Multiname& given) {
         Node* node = xml_node(o);
         if (node->kind != Kind::Element) return true;
         if (n.attribute) {
+            std::vector<Node*> gone;
+            for (Node* a : node->attributes)
+                if (!n.local || e4x::matches_name(*a, n)) gone.push_back(a);
             e4x::remove_matching_nodes(node->attributes, n);
+            for (const Node* a : gone) notify_attribute_removed(m, o, *a);
         } else {
             // A named delete takes matching elements only; the any name
             // takes every child.
@@ -660,12 +674,14 @@ bool xml_delete_property(Avm2& m, Object o, const Multiname& given) {
             auto& items = list_mut(m, o).items;
             if (*i < items.size()) {
                 Node* x = items[*i].node;
-                if (Node* p = x->parent) {
+                Node* p = x->parent;
+                if (p) {
                     auto& from = x->kind == Kind::Attribute ? p->attributes : p->children;
                     std::erase(from, x);
                     x->parent = nullptr;
                 }
                 items.erase(items.begin() + static_cast<std::ptrdiff_t>(*i));
+                if (p && x->kind == Kind::Attribute) notify_attribute_removed(m, new_xml(m, p), *x);
             }
             return true;
         }

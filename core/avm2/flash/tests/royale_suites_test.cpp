@@ -123,15 +123,14 @@ const Suite kSuites[] = {
      31,
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
       "AMF0BinaryDataTesterTest testXML"}},
-    // Only attribute changes and names are notified (nameSet with the new
-    // name and a QName); a bare "&" is a parse error; a repeated xmlns
+    // Only attribute changes, removals and names are notified (no node or
+    // namespace changes); a bare "&" is a parse error; a repeated xmlns
     // declaration is refused; addNamespace of a
     // prefix already declared with that URI adds nothing; a child made for an
     // appended attribute list takes no namespace from the caller's class.
     {"XML",
      102,
-     {"XMLNotificationTest testSetName", "XMLNotificationTest testRemoveAttribute",
-      "XMLNotificationTest testSetAttribute", "XMLNotificationTest testSetChildren",
+     {"XMLNotificationTest testSetAttribute", "XMLNotificationTest testSetChildren",
       "XMLNotificationTest testAppendNode", "XMLNotificationTest testText", "XMLNotificationTest testRemoveNode",
       "XMLNotificationTest testReplaceNode", "XMLNotificationTest testSetNamespace",
       "XMLTesterStringifyTest testToStringVariants", "XMLTesterGeneralTest testAppendChildContentTransfer",

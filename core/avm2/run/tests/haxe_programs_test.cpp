@@ -356,7 +356,7 @@ TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
             "copy: true",
             "root attributeChanged current=root target=b value=k detail=4",
             "root nameSet current=root target=y value=y detail=z",
-            "root nameSet current=root target=w value=w detail=w",
+            "root nameSet current=root target=w value=w detail=y",
             "<root>",
             "  <a>",
             "    <b k=\"5\" n=\"new\">",

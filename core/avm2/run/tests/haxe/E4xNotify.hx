@@ -44,8 +44,8 @@ class E4xNotify {
         b.setNotification(null);
         a.setNotification(null);
         Reflect.setField(b, "@k", "5");
-        // Renaming sends "nameSet": the old local name as detail for a new
-        // local name, the new local name for a whole new name.
+        // Renaming sends "nameSet" with the name as given and the old local
+        // name as detail, for a new local name and for a whole new name.
         var z:Dynamic = d.z[0];
         z.setLocalName("y");
         z.setName("w");
