@@ -325,6 +325,8 @@ Result<Value> set_namespace(Avm2& m, Object self, std::span<const Value> args) {
     node->ns = ns;
     if (node->kind == Kind::Element) e4x::add_in_scope_namespace(node, ns);
     else if (node->parent) e4x::add_in_scope_namespace(node->parent, ns);
+    xml_trigger_notification(m, self, XmlNotification::NamespaceSet, Value::object(namespace_object_of(m, ns)),
+                             Value::null());
     return Value::undefined();
 }
 

@@ -18,6 +18,9 @@ const char* command_text(XmlNotification c) {
         case XmlNotification::AttributeAdded: return "attributeAdded";
         case XmlNotification::AttributeChanged: return "attributeChanged";
         case XmlNotification::AttributeRemoved: return "attributeRemoved";
+        case XmlNotification::NodeAdded: return "nodeAdded";
+        case XmlNotification::NodeRemoved: return "nodeRemoved";
+        case XmlNotification::NamespaceSet: return "namespaceSet";
         case XmlNotification::NameSet: return "nameSet";
     }
     return "";

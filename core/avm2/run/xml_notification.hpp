@@ -13,7 +13,15 @@
 namespace pennon_core::avm2 {
 
 // The command passed as the second argument; in this order.
-enum class XmlNotification : uint8_t { AttributeAdded, AttributeChanged, AttributeRemoved, NameSet };
+enum class XmlNotification : uint8_t {
+    AttributeAdded,
+    AttributeChanged,
+    AttributeRemoved,
+    NodeAdded,
+    NodeRemoved,
+    NameSet,
+    NamespaceSet
+};
 
 // Calls the function installed on the node of `target` and then on each of its
 // ancestors that has one, with (an XML object for that node, the command,

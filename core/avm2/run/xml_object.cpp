@@ -581,6 +581,7 @@ Result<void> xml_append_child(Avm2& m, Object xml, Value v) {
         Node* vn = xml_node(v.as_object());
         if (vn->kind != Kind::Text && vn->kind != Kind::Attribute) {
             if (auto f = e4x::insert(xml_state(m).nodes, node, node->children.size(), vn)) return fail(e4x_error(*f));
+            xml_trigger_notification(m, xml, XmlNotification::NodeAdded, v, Value::null());
             return {};
         }
     }
@@ -680,8 +681,12 @@ bool xml_delete_property(Avm2& m, Object o, const Multiname& given) {
                     std::erase(from, x);
                     x->parent = nullptr;
                 }
+                const std::optional<Object> removed = items[*i].xml;
                 items.erase(items.begin() + static_cast<std::ptrdiff_t>(*i));
                 if (p && x->kind == Kind::Attribute) notify_attribute_removed(m, new_xml(m, p), *x);
+                else if (p)
+                    xml_trigger_notification(m, new_xml(m, p), XmlNotification::NodeRemoved,
+                                             Value::object(removed ? *removed : new_xml(m, x)), Value::null());
             }
             return true;
         }

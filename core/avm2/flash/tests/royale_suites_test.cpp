@@ -123,18 +123,19 @@ const Suite kSuites[] = {
      31,
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
       "AMF0BinaryDataTesterTest testXML"}},
-    // Only attribute changes, removals and names are notified (no node or
-    // namespace changes); a bare "&" is a parse error; a repeated xmlns
+    // Attribute changes, names, namespaces, an appended element and a
+    // removed list item are notified, not texts, replacements or new
+    // children lists (their real sequences come from the real player's
+    // internal steps); a bare "&" is a parse error; a repeated xmlns
     // declaration is refused; addNamespace of a
     // prefix already declared with that URI adds nothing; a child made for an
     // appended attribute list takes no namespace from the caller's class.
     {"XML",
      102,
-     {"XMLNotificationTest testSetAttribute", "XMLNotificationTest testSetChildren",
-      "XMLNotificationTest testAppendNode", "XMLNotificationTest testText", "XMLNotificationTest testRemoveNode",
-      "XMLNotificationTest testReplaceNode", "XMLNotificationTest testSetNamespace",
-      "XMLTesterStringifyTest testToStringVariants", "XMLTesterGeneralTest testAppendChildContentTransfer",
-      "XMLTesterGeneralTest testNamespaceRetrieval2", "XMLNamespaceTest testAddNamespace"}},
+     {"XMLNotificationTest testSetAttribute", "XMLNotificationTest testSetChildren", "XMLNotificationTest testText",
+      "XMLNotificationTest testReplaceNode", "XMLTesterStringifyTest testToStringVariants",
+      "XMLTesterGeneralTest testAppendChildContentTransfer", "XMLTesterGeneralTest testNamespaceRetrieval2",
+      "XMLNamespaceTest testAddNamespace"}},
 };
 
 TEST(RoyaleSuites, EveryTestRunsAndOnlyTheKnownOnesFail) {

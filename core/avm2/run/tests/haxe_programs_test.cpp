@@ -333,7 +333,8 @@ TEST(E4x, CyclesAreRefusedAndTheTreeStays) {
 // Attribute changes call the functions set on the changed node and on each
 // ancestor, nearest first, with (current node, command, changed node, name,
 // old value or new value); a throwing function neither stops the change nor
-// the walk; element assignment, appending and copies send nothing. The
+// the walk; element assignment and copies send nothing, an appended element
+// "nodeAdded"; renaming "nameSet" with the name it replaces. The
 // unimplemented-API line is written once for five calls.
 TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
     for (bool optimize : {true, false}) {
@@ -353,6 +354,7 @@ TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
             "a throws",
             "root attributeChanged current=root target=b value=k detail=3",
             "k=4",
+            "root nodeAdded current=root target=root value= detail=null",
             "copy: true",
             "root attributeChanged current=root target=b value=k detail=4",
             "root nameSet current=root target=y value=y detail=z",

@@ -36,7 +36,7 @@ class E4xNotify {
         });
         Reflect.setField(b, "@k", "4");
         Out.line("k=" + Std.string(b.attribute("k")));
-        // Element assignment and appending send nothing.
+        // Element assignment sends nothing; an appended element "nodeAdded".
         Reflect.setField(b, "c", "text");
         x.appendChild(new XML("<z/>"));
         // A copy has no function; clearing removes it.
