@@ -313,8 +313,9 @@ Result<Value> set_name(Avm2& m, Object self, std::span<const Value> args) {
     // The listener hears the name as given and the name it replaces, as
     // setLocalName tells it.
     const std::optional<Text> old = std::exchange(node->local_name, local);
-    xml_trigger_notification(m, self, XmlNotification::NameSet, given,
-                             old ? Value::string(from_text(m, *old)) : Value::null());
+    if (xml_notification_heard(node))
+        xml_trigger_notification(m, self, XmlNotification::NameSet, given,
+                                 old ? Value::string(from_text(m, *old)) : Value::null());
     return Value::undefined();
 }
 
@@ -325,8 +326,9 @@ Result<Value> set_namespace(Avm2& m, Object self, std::span<const Value> args) {
     node->ns = ns;
     if (node->kind == Kind::Element) e4x::add_in_scope_namespace(node, ns);
     else if (node->parent) e4x::add_in_scope_namespace(node->parent, ns);
-    xml_trigger_notification(m, self, XmlNotification::NamespaceSet, Value::object(namespace_object_of(m, ns)),
-                             Value::null());
+    if (xml_notification_heard(node))
+        xml_trigger_notification(m, self, XmlNotification::NamespaceSet, Value::object(namespace_object_of(m, ns)),
+                                 Value::null());
     return Value::undefined();
 }
 

@@ -61,6 +61,13 @@ Result<Value> set_notification(Context& cx, Value self, std::span<const Value> a
 
 }  // namespace
 
+bool xml_notification_heard(const e4x::Node* node) noexcept {
+    uint32_t steps = 0;
+    for (const e4x::Node* n = node; n && steps <= e4x::kMaxTreeHeight; n = n->parent, ++steps)
+        if (n->notification) return true;
+    return false;
+}
+
 void xml_trigger_notification(Avm2& m, Object target, XmlNotification command, Value value, Value detail) {
     const Value command_value = Value::string(AvmString::new_ascii_static(m.cx.mc(), command_text(command)));
     uint32_t steps = 0;
@@ -76,6 +83,7 @@ void xml_trigger_notification(Avm2& m, Object target, XmlNotification command, V
 
 void xml_trigger_notification(Avm2& m, Object target, XmlNotification command, const e4x::Text& value,
                               const e4x::Text& detail) {
+    if (!xml_notification_heard(xml_node(target))) return;
     xml_trigger_notification(m, target, command, Value::string(from_text(m, value)),
                              Value::string(from_text(m, detail)));
 }

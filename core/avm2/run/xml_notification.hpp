@@ -23,6 +23,11 @@ enum class XmlNotification : uint8_t {
     NamespaceSet
 };
 
+// Whether the node or an ancestor has a function installed: callers that
+// must make the values they send ask first, so that changes nobody hears
+// allocate nothing.
+bool xml_notification_heard(const e4x::Node* node) noexcept;
+
 // Calls the function installed on the node of `target` and then on each of its
 // ancestors that has one, with (an XML object for that node, the command,
 // target, value, detail). Results and errors of the calls are dropped.

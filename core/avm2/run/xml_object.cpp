@@ -654,8 +654,9 @@ bool xml_delete_property(Avm2& m, Object o, const Multiname& given) {
         if (node->kind != Kind::Element) return true;
         if (n.attribute) {
             std::vector<Node*> gone;
-            for (Node* a : node->attributes)
-                if (!n.local || e4x::matches_name(*a, n)) gone.push_back(a);
+            if (xml_notification_heard(node))
+                for (Node* a : node->attributes)
+                    if (!n.local || e4x::matches_name(*a, n)) gone.push_back(a);
             e4x::remove_matching_nodes(node->attributes, n);
             for (const Node* a : gone) notify_attribute_removed(m, o, *a);
         } else {
@@ -683,8 +684,9 @@ bool xml_delete_property(Avm2& m, Object o, const Multiname& given) {
                 }
                 const std::optional<Object> removed = items[*i].xml;
                 items.erase(items.begin() + static_cast<std::ptrdiff_t>(*i));
-                if (p && x->kind == Kind::Attribute) notify_attribute_removed(m, new_xml(m, p), *x);
-                else if (p)
+                if (!p || !xml_notification_heard(p)) return true;
+                if (x->kind == Kind::Attribute) notify_attribute_removed(m, new_xml(m, p), *x);
+                else
                     xml_trigger_notification(m, new_xml(m, p), XmlNotification::NodeRemoved,
                                              Value::object(removed ? *removed : new_xml(m, x)), Value::null());
             }
