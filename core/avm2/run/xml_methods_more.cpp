@@ -254,14 +254,20 @@ Result<Value> replace(Avm2& m, Object self, std::span<const Value> args) {
     auto v = PENNON_TRY(replacement(m, arg(args, 1)));
     e4x::NodePool& pool = xml_state(m).nodes;
     std::optional<size_t> at;
+    Node* old = nullptr;
     if (const auto i = index_name(n)) {
         at = static_cast<size_t>(std::min<uint64_t>(*i, SIZE_MAX));
-    } else if (const auto removed = e4x::remove_matching_nodes(node->children, e4x_name(n))) {
-        at = removed->first;
+    } else if (const auto kept = xml_keep_first_match(m, self, e4x_name(n))) {
+        at = kept->first;
+        old = kept->second;
+        // The old child goes whatever the value turns out to be.
+        e4x::delete_by_index(node, *at);
         e4x::insert_at(node, *at, pool.make(Kind::Element));
     }
-    if (at)
+    if (at) {
         if (auto f = e4x::replace(pool, node, *at, v)) return fail(e4x_error(*f));
+        if (old) xml_notify_child_put(m, self, *at, old);
+    }
     return Value::object(self);
 }
 

@@ -20,6 +20,7 @@ const char* command_text(XmlNotification c) {
         case XmlNotification::AttributeRemoved: return "attributeRemoved";
         case XmlNotification::NodeAdded: return "nodeAdded";
         case XmlNotification::NodeRemoved: return "nodeRemoved";
+        case XmlNotification::NodeChanged: return "nodeChanged";
         case XmlNotification::NamespaceSet: return "namespaceSet";
         case XmlNotification::NameSet: return "nameSet";
     }

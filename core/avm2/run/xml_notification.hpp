@@ -19,6 +19,7 @@ enum class XmlNotification : uint8_t {
     AttributeRemoved,
     NodeAdded,
     NodeRemoved,
+    NodeChanged,
     NameSet,
     NamespaceSet
 };

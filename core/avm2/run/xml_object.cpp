@@ -137,18 +137,18 @@ Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
         return {};
     }
     if (n.local && !is_xml_name(*n.local)) return {};
-    auto removed = e4x::remove_matching_nodes(node->children, n);
+    const auto removed = xml_keep_first_match(m, o, n);
     const bool primitive = std::holds_alternative<Text>(c) && n.local;
     size_t i = 0;
     if (removed) {
         i = removed->first;
-        e4x::insert_at(node, i, removed->second);
     } else {
         i = node->children.size();
         e4x::insert_at(node, i, st.nodes.make(Kind::Element));
     }
     if (!primitive) {
         if (auto f = e4x::replace(st.nodes, node, i, c)) return fail(e4x_error(*f));
+        xml_notify_child_put(m, o, i, removed ? removed->second : nullptr);
         return {};
     }
     if (!removed) {
@@ -163,6 +163,41 @@ Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
         if (auto f = e4x::replace(st.nodes, child, 0, s)) return fail(e4x_error(*f));
     return {};
 }
+
+}  // namespace
+
+std::optional<std::pair<size_t, Node*>> xml_keep_first_match(Avm2& m, Object xml, const e4x::Name& n) {
+    Node* node = xml_node(xml);
+    const auto matches = [&](const Node* c) { return !n.local || e4x::matches_name(*c, n); };
+    if (!xml_notification_heard(node)) {
+        auto first = e4x::remove_matching_nodes(node->children, n);
+        if (first) e4x::insert_at(node, first->first, first->second);
+        return first;
+    }
+    std::optional<size_t> kept;
+    for (size_t k = node->children.size(); k-- > 0;) {
+        if (!matches(node->children[k])) continue;
+        if (kept) {
+            Node* gone = node->children[*kept];
+            e4x::delete_by_index(node, *kept);
+            xml_trigger_notification(m, xml, XmlNotification::NodeRemoved, Value::object(new_xml(m, gone)),
+                                     Value::null());
+        }
+        kept = k;
+    }
+    if (!kept) return std::nullopt;
+    return std::pair{*kept, node->children[*kept]};
+}
+
+void xml_notify_child_put(Avm2& m, Object xml, size_t index, Node* old) {
+    Node* node = xml_node(xml);
+    if (index >= node->children.size() || !xml_notification_heard(node)) return;
+    const Value now = Value::object(new_xml(m, node->children[index]));
+    if (old) xml_trigger_notification(m, xml, XmlNotification::NodeChanged, now, Value::object(new_xml(m, old)));
+    else xml_trigger_notification(m, xml, XmlNotification::NodeAdded, now, Value::null());
+}
+
+namespace {
 
 Object child_list(Avm2& m, Object o, const Multiname& name) {
     Node* node = xml_node(o);

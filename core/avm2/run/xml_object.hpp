@@ -6,6 +6,7 @@
 // nothing creates the missing child in the right place.
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/allocators.hpp"
@@ -82,6 +83,13 @@ Result<void> xml_set_property(Avm2& m, Object o, const Multiname& name, Value v)
 // children list), after the caller has prepared the value.
 Result<void> xml_append_child(Avm2& m, Object xml, Value v);
 bool xml_has_property(Avm2& m, Object o, const Multiname& name);
+// The E4X loops of assignment and replace: the children matching `n` after
+// the first are deleted from the last one back, each told to listeners
+// ("nodeRemoved"); the first match's index and node, if any.
+std::optional<std::pair<size_t, e4x::Node*>> xml_keep_first_match(Avm2& m, Object xml, const e4x::Name& n);
+// After child `index` took the place of `old` (none: it was appended), tells
+// listeners "nodeChanged" (the new child and the old) or "nodeAdded".
+void xml_notify_child_put(Avm2& m, Object xml, size_t index, e4x::Node* old);
 bool xml_delete_property(Avm2& m, Object o, const Multiname& name);
 Result<Value> xml_descendants(Avm2& m, Object o, const Multiname& name);
 

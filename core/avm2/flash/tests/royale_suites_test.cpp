@@ -123,19 +123,16 @@ const Suite kSuites[] = {
      31,
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
       "AMF0BinaryDataTesterTest testXML"}},
-    // Attribute changes, names, namespaces, an appended element and a
-    // removed list item are notified, not texts, replacements or new
-    // children lists (their real sequences come from the real player's
-    // internal steps); a bare "&" is a parse error; a repeated xmlns
-    // declaration is refused; addNamespace of a
-    // prefix already declared with that URI adds nothing; a child made for an
-    // appended attribute list takes no namespace from the caller's class.
+    // Texts are not notified (the real player sends textSet to a node made
+    // for the text and nodeAdded with an empty text); a bare "&" is a parse
+    // error; a repeated xmlns declaration is refused; addNamespace of a
+    // prefix already declared with that URI adds nothing; a child made for
+    // an appended attribute list takes no namespace from the caller's class.
     {"XML",
      102,
-     {"XMLNotificationTest testSetAttribute", "XMLNotificationTest testSetChildren", "XMLNotificationTest testText",
-      "XMLNotificationTest testReplaceNode", "XMLTesterStringifyTest testToStringVariants",
-      "XMLTesterGeneralTest testAppendChildContentTransfer", "XMLTesterGeneralTest testNamespaceRetrieval2",
-      "XMLNamespaceTest testAddNamespace"}},
+     {"XMLNotificationTest testSetAttribute", "XMLNotificationTest testText",
+      "XMLTesterStringifyTest testToStringVariants", "XMLTesterGeneralTest testAppendChildContentTransfer",
+      "XMLTesterGeneralTest testNamespaceRetrieval2", "XMLNamespaceTest testAddNamespace"}},
 };
 
 TEST(RoyaleSuites, EveryTestRunsAndOnlyTheKnownOnesFail) {
