@@ -649,7 +649,13 @@ void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::u
     if (words > MAX_ITEM_WORDS) return;
     const auto w = static_cast<std::uint32_t>(words);
     std::optional<std::uint32_t> target;
-    if (s.current < s.blocks.size() && s.blocks[s.current].data && s.blocks[s.current].len + w <= BLOCK_WORDS)
+    // Kept again in their own place when they fit: an item redrawn at
+    // another tile, or with another band's rows, leaves no dead words.
+    const Entry& had = s.entries[ei];
+    const bool in_place = had.block < s.blocks.size() && s.blocks[had.block].data && w <= had.room;
+    if (in_place) target = had.block;
+    if (!target && s.current < s.blocks.size() && s.blocks[s.current].data &&
+        s.blocks[s.current].len + w <= BLOCK_WORDS)
         target = s.current;
     if (!target) {
         for (std::uint32_t b = 0; b < s.blocks.size(); ++b) {
@@ -699,7 +705,8 @@ void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::u
     }
 
     Block& blk = s.blocks[*target];
-    std::uint32_t* out = blk.data.get() + blk.len;
+    const std::uint32_t start = in_place ? had.start : blk.len;
+    std::uint32_t* out = blk.data.get() + start;
     for (std::size_t k = 0; k < made.size(); ++k) {
         out[2 * k] = std::uint32_t{made[k].x} | std::uint32_t{made[k].y} << 16;
         out[2 * k + 1] = made[k].packed_alpha_idx_fill_gap;
@@ -708,14 +715,15 @@ void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::u
     const std::size_t aw = (made_alphas.size() + 3) / 4;
     if (aw) a[aw - 1] = 0;
     std::memcpy(a, made_alphas.data(), made_alphas.size());
-    const std::uint32_t start = blk.len;
-    blk.len += w;
-    blk.live += w;
-
     Entry& e = s.entries[ei];
-    if (e.block != NO_BLOCK && e.block < s.blocks.size()) {
-        Block& old = s.blocks[e.block];
-        old.live = old.live >= e.words() ? old.live - e.words() : 0;
+    if (!in_place) {
+        blk.len += w;
+        blk.live += w;
+        if (e.block != NO_BLOCK && e.block < s.blocks.size()) {
+            Block& old = s.blocks[e.block];
+            old.live = old.live >= e.words() ? old.live - e.words() : 0;
+        }
+        e.room = w;
     }
     e.used = s.epoch;
     e.block = *target;

@@ -39,7 +39,10 @@ struct Entry {
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool columns = false;
 
-    std::uint32_t words() const { return 2 * strips + (alpha_len + 3) / 4; }
+    // Words of its place in the block: strips kept again there when they fit.
+    std::uint32_t room = 0;
+
+    std::uint32_t words() const { return room; }
 };
 
 struct Block {

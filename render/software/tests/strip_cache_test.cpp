@@ -106,6 +106,33 @@ TEST_F(StripCache, SeenInTwoFramesThenReplayed) {
     EXPECT_EQ(h.look(7, 4).outcome, Outcome::Plain);
 }
 
+// An item drawn again elsewhere and kept again takes its own place in the
+// block when its strips fit there: no dead words are left behind.
+TEST_F(StripCache, KeptAgainInItsOwnPlace) {
+    Handler h;
+    const Fake f = fake(20);
+    h.look(7, 3);
+    scache::end_frame();
+    scache::keep(h.look(7, 3), f.strips, f.alphas, 0);
+    const auto kept = scache::stats();
+    ASSERT_GT(kept.live_words, 0u);
+    const auto& blocks = scache::cache().shards[0].shard.blocks;
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::uint32_t filled = blocks[0].len;
+    for (std::int32_t tile = 1; tile <= 3; ++tile) {
+        scache::end_frame();
+        // Moved by whole tiles: strips reaching the target's edge are drawn again.
+        const auto t = h.look(7, 3, at(1, 80 * tile));
+        ASSERT_EQ(t.outcome, Outcome::Record);
+        scache::keep(t, f.strips, f.alphas, 0);
+        EXPECT_EQ(scache::stats().live_words, kept.live_words);
+        EXPECT_EQ(blocks[0].len, filled);
+    }
+    scache::end_frame();
+    ASSERT_EQ(h.look(7, 3, at(1, 240)).outcome, Outcome::Found);
+    EXPECT_EQ(h.alphas, f.alphas);
+}
+
 TEST_F(StripCache, NotKeepable) {
     struct Case {
         bool keepable;
