@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/log.hpp"
 #include "render/backend.hpp"
@@ -92,6 +93,12 @@ std::optional<Path> PathBuilder::finish() && {
     return std::move(path_);
 }
 
+std::optional<Path> PathBuilder::finish_within(Rect bounds) && {
+    if (path_.verb_count_ < 2) return std::nullopt;
+    path_.bounds_ = bounds;
+    return std::move(path_);
+}
+
 namespace {
 Point pixels(swf::Point<std::int32_t> p) {
     return {static_cast<float>(p.x) / swf::Twips::kTwipsPerPixel, static_cast<float>(p.y) / swf::Twips::kTwipsPerPixel};
@@ -106,15 +113,51 @@ std::optional<Path> build_path(std::span<const pennon_render::DrawCommand> comma
     std::size_t points = 1;
     for (const auto& c : commands) points += c.tag == Tag::CubicCurveTo ? 3 : c.tag == Tag::QuadraticCurveTo ? 2 : 1;
     b.reserve(commands.size() + 2, points);
+    // The bounds in twips as the points pass: pixels() keeps their order, so
+    // they are the path's when it opens with a move (a move's point is
+    // noted once no other move follows to replace it, as the builder does).
+    std::int32_t x0 = std::numeric_limits<std::int32_t>::max(), y0 = x0;
+    std::int32_t x1 = std::numeric_limits<std::int32_t>::min(), y1 = x1;
+    auto note = [&](swf::Point<std::int32_t> p) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    };
+    const bool every = !commands.empty() && commands.front().tag == Tag::MoveTo;
+    std::optional<swf::Point<std::int32_t>> moved;
     for (const auto& c : commands) {
+        if (c.tag != Tag::MoveTo && moved) {
+            note(*moved);
+            moved.reset();
+        }
         switch (c.tag) {
-            case Tag::MoveTo: b.move_to(pixels(c.p[0])); break;
-            case Tag::LineTo: b.line_to(pixels(c.p[0])); break;
-            case Tag::QuadraticCurveTo: b.quad_to(pixels(c.p[0]), pixels(c.p[1])); break;
-            case Tag::CubicCurveTo: b.cubic_to(pixels(c.p[0]), pixels(c.p[1]), pixels(c.p[2])); break;
+            case Tag::MoveTo:
+                moved = c.p[0];
+                b.move_to(pixels(c.p[0]));
+                break;
+            case Tag::LineTo:
+                note(c.p[0]);
+                b.line_to(pixels(c.p[0]));
+                break;
+            case Tag::QuadraticCurveTo:
+                note(c.p[0]);
+                note(c.p[1]);
+                b.quad_to(pixels(c.p[0]), pixels(c.p[1]));
+                break;
+            case Tag::CubicCurveTo:
+                note(c.p[0]);
+                note(c.p[1]);
+                note(c.p[2]);
+                b.cubic_to(pixels(c.p[0]), pixels(c.p[1]), pixels(c.p[2]));
+                break;
         }
     }
+    if (moved) note(*moved);
     if (close) b.close();
+    // Twips make finite pixels.
+    if (every) {
+        const Point low = pixels({x0, y0}), high = pixels({x1, y1});
+        return std::move(b).finish_within({low.x, low.y, high.x, high.y});
+    }
     return std::move(b).finish();
 }
 

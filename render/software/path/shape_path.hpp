@@ -169,6 +169,8 @@ public:
     }
     // None with fewer than two verbs or a non-finite point.
     std::optional<Path> finish() &&;
+    // The same for finite points within `bounds` that reach its every side.
+    std::optional<Path> finish_within(Rect bounds) &&;
 
 private:
     void open_if_pending();

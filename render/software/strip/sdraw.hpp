@@ -146,13 +146,17 @@ public:
     // Whether a draw of `bounds` under `transform`, reaching `reach` device
     // pixels further, can touch the target or the innermost clip (2 px margin).
     bool visible(const Affine& transform, std::array<float, 4> bounds, double reach = 0) const;
+    // The device pixels (x0, y0, x1, y1) such a draw may touch, with that margin.
+    static std::array<double, 4> reach_box(const Affine& transform, std::array<float, 4> bounds, double reach);
 
     // Logs the unsupported feature once per front.
     void warn(std::string_view feature);
 
     // The strip cache's answer for an item of a shape drawn with the matrix;
     // found strips are in the drawing thread's scratch.
-    strip_cache::Ticket kept(std::uint64_t shape, std::uint32_t item_key, const pennon_render::Matrix& matrix);
+    // `box`: the item's reach_box.
+    strip_cache::Ticket kept(std::uint64_t shape, std::uint32_t item_key, const pennon_render::Matrix& matrix,
+                             const std::array<double, 4>& box);
 
 private:
     void open_run(std::uint64_t key);

@@ -188,7 +188,7 @@ std::optional<Affine> device_paint(const PaintSource& source, const pr::Matrix& 
     return Affine{{d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det}};
 }
 
-bool SDraw::visible(const Affine& t, std::array<float, 4> b, double reach) const {
+std::array<double, 4> SDraw::reach_box(const Affine& t, std::array<float, 4> b, double reach) {
     const sc::curve::Point p[4] = {t.apply({b[0], b[1]}), t.apply({b[2], b[1]}), t.apply({b[0], b[3]}),
                                    t.apply({b[2], b[3]})};
     double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
@@ -198,6 +198,12 @@ bool SDraw::visible(const Affine& t, std::array<float, 4> b, double reach) const
         y0 = std::min(y0, q.y);
         y1 = std::max(y1, q.y);
     }
+    const double slack = 2 + reach;
+    return {x0 - slack, y0 - slack, x1 + slack, y1 + slack};
+}
+
+bool SDraw::visible(const Affine& t, std::array<float, 4> b, double reach) const {
+    const auto [x0, y0, x1, y1] = reach_box(t, b, reach);
     double lx = 0, ly = 0, ux = size[0], uy = size[1];
     if (!clip_rects.empty()) {
         const auto& c = clip_rects.back();
@@ -206,8 +212,7 @@ bool SDraw::visible(const Affine& t, std::array<float, 4> b, double reach) const
         ux = std::min(c[2], ux);
         uy = std::min(c[3], uy);
     }
-    const double slack = 2 + reach;
-    return x1 >= lx - slack && x0 <= ux + slack && y1 >= ly - slack && y0 <= uy + slack;
+    return x1 >= lx && x0 <= ux && y1 >= ly && y0 <= uy;
 }
 
 std::uint64_t pixels(std::uint32_t width, std::uint32_t height, const Affine& t, std::array<float, 4> r) {

@@ -311,9 +311,17 @@ raster::Cap drawn_cap(raster::Cap c, float w, std::uint8_t tier) {
 
 }  // namespace
 
-strip_cache::Ticket SDraw::kept(std::uint64_t shape, std::uint32_t item_key, const pr::Matrix& matrix) {
-    const strip_cache::Lookup lookup{
-        ctx.dispatcher->strips_keepable(), size[0], size[1], origin[0], origin[1], quality, strip_class, &shard_hints};
+strip_cache::Ticket SDraw::kept(std::uint64_t shape, std::uint32_t item_key, const pr::Matrix& matrix,
+                                const std::array<double, 4>& box) {
+    const strip_cache::Lookup lookup{ctx.dispatcher->strips_keepable(),
+                                     size[0],
+                                     size[1],
+                                     origin[0],
+                                     origin[1],
+                                     quality,
+                                     strip_class,
+                                     &shard_hints,
+                                     box};
     return strip_cache::kept(lookup, shape, item_key, matrix, SCRATCH.strips, SCRATCH.alphas);
 }
 
@@ -412,7 +420,8 @@ void SDraw::draw_fill(const ShapeData& shape, std::size_t i, const Item::Fill& f
         return;
     }
     const auto key = static_cast<std::uint32_t>(i) | (seams ? 1u << 29 : 0u);
-    const strip_cache::Ticket ticket = kept(shape.id, key, m);
+    const raster::Rect& b = fill.bounds;
+    const strip_cache::Ticket ticket = kept(shape.id, key, m, reach_box(d, {b.left, b.top, b.right, b.bottom}, 0));
     if (ticket.outcome == strip_cache::Outcome::Found) {
         ctx.replay_strips(SCRATCH.strips, SCRATCH.alphas);
         return;
@@ -431,8 +440,12 @@ void SDraw::draw_fill(const ShapeData& shape, std::size_t i, const Item::Fill& f
 
 void SDraw::draw_stroke(const ShapeData& shape, std::size_t i, const Item::Stroke& stroke, const pr::Matrix& m,
                         const Affine& d, const Affine& p, const StrokeWidths& wd) {
+    const raster::Rect& b = stroke.bounds;
     const strip_cache::Ticket ticket =
-        shape.transient ? strip_cache::Ticket{} : kept(shape.id, static_cast<std::uint32_t>(i), m);
+        shape.transient
+            ? strip_cache::Ticket{}
+            : kept(shape.id, static_cast<std::uint32_t>(i), m,
+                   reach_box(d, {b.left, b.top, b.right, b.bottom}, stroke_reach_pixels(wd.w, stroke.reach)));
     if (ticket.outcome == strip_cache::Outcome::Found) {
         ctx.transform = Affine::identity();
         ctx.paint_transform = d * p;

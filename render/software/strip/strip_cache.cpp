@@ -46,11 +46,27 @@ constexpr std::uint16_t SENTINEL_X = 65535;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// A tile's room kept from every edge: strips that touch one may have been cut off there.
-bool clear_of_edges(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, std::uint32_t width,
-                    std::uint32_t height) {
-    return x0 >= TILE_PIXELS && y0 >= TILE_PIXELS && x1 + TILE_PIXELS <= std::int64_t{width} &&
-           y1 + TILE_PIXELS <= std::int64_t{height};
+// Whether the coordinates from `from` to before `to` keep one binary
+// exponent, positive, there and moved by `by`: the drawing's float sums then
+// round alike at both places, and the strips moved are those drawn there.
+bool same_exponent(std::int64_t from, std::int64_t to, std::int64_t by) {
+    auto fits = [](std::int64_t a, std::int64_t b) {
+        if (a < 1 || b <= a || b > (std::int64_t{1} << 40)) return false;
+        const int k = std::bit_width(static_cast<std::uint64_t>(a)) - 1;
+        return b < (std::int64_t{2} << k);
+    };
+    if (!fits(from, to) || !fits(from + by, to + by)) return false;
+    return std::bit_width(static_cast<std::uint64_t>(from)) == std::bit_width(static_cast<std::uint64_t>(from + by));
+}
+
+// Whether an entry's strips moved by (dx, dy) pixels are those a drawing of
+// the ticket's target makes there.
+bool moves_by(const Entry& e, std::int64_t dx, std::int64_t dy, const Ticket& t) {
+    // Kept rows are the picture's when shared, else the target's at its origin.
+    const std::int64_t ox = t.key.place[2], oy = t.key.place[3];
+    const bool columns = dx == 0 || (e.columns && e.x0 + dx - ox >= 0 && e.x1 + dx - ox <= std::int64_t{t.width});
+    return columns && (dx == 0 || same_exponent(e.x0, e.x1, dx)) &&
+           (dy == 0 || same_exponent(e.y0 + oy, e.y1 + oy, dy));
 }
 
 struct Extent {
@@ -80,6 +96,56 @@ Extent extent_of(std::span<const Strip> strips, std::size_t alphas, std::uint32_
     e.x1 = static_cast<std::uint16_t>(x1);
     e.y1 = static_cast<std::uint16_t>(y1);
     return e;
+}
+
+// Loads an entry's strips moved by (dx, dy) pixels, only those of rows 0 to
+// `rows`, with alpha indices from 0 and a sentinel of their own.
+void replay_rows(const std::uint32_t* w, const Entry& e, std::int64_t dx, std::int64_t dy, std::uint32_t rows,
+                 std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas) {
+    strips.clear();
+    alphas.clear();
+    auto y_of = [&](std::uint32_t k) { return std::int64_t{w[2 * k] >> 16} + dy; };
+    auto x_of = [&](std::uint32_t k) { return static_cast<std::uint16_t>(w[2 * k]); };
+    auto alpha_of = [&](std::uint32_t k) { return w[2 * k + 1] & Strip::ALPHA_IDX_MASK; };
+    // Rows come in order: the band's strips are one run.
+    std::uint32_t from = 0;
+    while (from < e.strips && x_of(from) != SENTINEL_X && y_of(from) < 0) ++from;
+    std::uint32_t to = from;
+    while (to < e.strips && x_of(to) != SENTINEL_X && y_of(to) < std::int64_t{rows}) ++to;
+    if (to == from) return;
+    if (from == 0 && (to == e.strips || (to + 1 == e.strips && x_of(to) == SENTINEL_X))) {
+        // All of them, as kept.
+        strips.resize(e.strips);
+        const auto sx = static_cast<std::uint16_t>(dx);
+        for (std::uint32_t k = 0; k < e.strips; ++k) {
+            Strip& st = strips[k];
+            st.x = x_of(k);
+            st.y = static_cast<std::uint16_t>(y_of(k));
+            if (st.x != SENTINEL_X) st.x = static_cast<std::uint16_t>(st.x + sx);
+            st.packed_alpha_idx_fill_gap = w[2 * k + 1];
+        }
+        alphas.resize(e.alpha_len);
+        std::memcpy(alphas.data(), w + 2 * std::size_t{e.strips}, e.alpha_len);  // little-endian packing
+        return;
+    }
+    const std::uint32_t a0 = alpha_of(from);
+    const std::uint32_t a1 = to < e.strips ? alpha_of(to) : e.alpha_len;
+    if (a1 < a0 || a1 > e.alpha_len) return;
+    strips.resize(to - from + 1);
+    const auto sx = static_cast<std::uint16_t>(dx);
+    for (std::uint32_t k = from; k < to; ++k) {
+        Strip& st = strips[k - from];
+        st.x = static_cast<std::uint16_t>(x_of(k) + sx);
+        st.y = static_cast<std::uint16_t>(y_of(k));
+        st.packed_alpha_idx_fill_gap = (w[2 * k + 1] & Strip::FILL_GAP_BIT) | (alpha_of(k) - a0);
+    }
+    Strip& end = strips.back();
+    end.x = SENTINEL_X;
+    end.y = strips[strips.size() - 2].y;
+    end.packed_alpha_idx_fill_gap = a1 - a0;
+    alphas.resize(a1 - a0);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(w + 2 * std::size_t{e.strips});  // little-endian packing
+    std::memcpy(alphas.data(), bytes + a0, a1 - a0);
 }
 
 }  // namespace
@@ -314,9 +380,13 @@ Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const 
             std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas) {
     Ticket t;
     if (!h.strips_keepable || h.width >= 65536 || h.height >= 65536 || item_key >= (1u << 30)) return t;
+    // Rows on the tile grid are drawn row by row alike in any target of this
+    // width and column origin: such targets share the strips.
+    const bool by_rows = h.origin_y >= 0 && h.origin_y % TILE_PIXELS == 0 && h.height % TILE_PIXELS == 0 &&
+                         std::int64_t{h.origin_y} + h.height <= 0xffff;
     t.key.shape = shape;
     t.key.item = item_key * 4 + h.quality;
-    t.key.size = h.width << 16 | h.height;
+    t.key.size = by_rows ? h.width << 16 : h.width << 16 | h.height;
     t.key.linear = {float_bits(m.a), float_bits(m.b), float_bits(m.c), float_bits(m.d)};
     // A shape moved by whole tiles makes the same strips moved by as many:
     // the key holds the translation within its tile only.
@@ -325,18 +395,24 @@ Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const 
     t.tile_y = static_cast<std::int32_t>(floor_div(ty, TILE_TWIPS));
     t.key.place = {static_cast<std::uint32_t>(tx - std::int64_t{t.tile_x} * TILE_TWIPS),
                    static_cast<std::uint32_t>(ty - std::int64_t{t.tile_y} * TILE_TWIPS),
-                   static_cast<std::uint32_t>(h.origin_x), static_cast<std::uint32_t>(h.origin_y)};
+                   static_cast<std::uint32_t>(h.origin_x), by_rows ? 0u : static_cast<std::uint32_t>(h.origin_y)};
     t.outcome = Outcome::Plain;
     t.whole = h.strip_class == 0;
+    t.width = h.width;
+    t.height = h.height;
+    t.row_base = by_rows ? h.origin_y : 0;
+    t.item = h.item;
 
     Cache& c = cache();
     const bool shed = shedding();
     std::optional<std::uint64_t> hash;
     if (c.count > 1) {
-        // A part's own shards are fewer than all: hashed only when it has several.
+        // A part's own shards are fewer than all: hashed only when it has
+        // several. Shared rows are looked up by every band, in any shard.
         const std::uint64_t parts = PART >> 32;
-        if (PART == 0 || parts < c.count) hash = key_hash(t.key);
-        t.shard = shard_of(c.count, hash.value_or(0));
+        if (by_rows || PART == 0 || parts < c.count) hash = key_hash(t.key);
+        t.shard =
+            by_rows ? static_cast<std::uint32_t>(*hash >> 32) & (c.count - 1) : shard_of(c.count, hash.value_or(0));
     }
     Slot& slot = c.shards[t.shard];
     std::lock_guard lock(slot.lock);
@@ -362,32 +438,26 @@ Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const 
         t.entry = i;
         const std::uint32_t u0 = e.used;
         e.used = s.epoch;
+        // Drawn again and kept by the frame's first lookup, and (shared rows)
+        // by each other band of the frame once the entry is older than it:
+        // their rows add up.
+        const bool other_band = by_rows && e.first < s.epoch && e.asked_by != t.row_base;
+        e.asked_by = t.row_base;
+        const Outcome again = u0 < s.epoch || other_band ? Outcome::Record : Outcome::Plain;
         if (e.block == NO_BLOCK) {
-            t.outcome = u0 < s.epoch ? Outcome::Record : Outcome::Plain;
+            t.outcome = again;
             return t;
         }
         const std::int64_t dx = (std::int64_t{t.tile_x} - e.tile_x) * TILE_PIXELS;
         const std::int64_t dy = (std::int64_t{t.tile_y} - e.tile_y) * TILE_PIXELS;
-        if ((dx != 0 || dy != 0) &&
-            !(e.movable && clear_of_edges(e.x0 + dx, e.y0 + dy, e.x1 + dx, e.y1 + dy, h.width, h.height))) {
-            // Kept elsewhere and cut off there or here: drawn again, and kept here.
-            t.outcome = u0 < s.epoch ? Outcome::Record : Outcome::Plain;
+        // The rows this target wants, where the strips were kept.
+        const std::int64_t from = std::int64_t{t.row_base} - dy, to = from + h.height;
+        const bool rows = from >= e.rows_from && to <= e.rows_to;
+        if (!rows || !moves_by(e, dx, dy, t)) {
+            t.outcome = again;
             return t;
         }
-        const std::uint32_t* w = s.blocks[e.block].data.get() + e.start;
-        strips.clear();
-        alphas.clear();
-        strips.resize(e.strips);
-        const auto sx = static_cast<std::uint16_t>(dx), sy = static_cast<std::uint16_t>(dy);
-        for (std::uint32_t k = 0; k < e.strips; ++k) {
-            Strip& st = strips[k];
-            st.x = static_cast<std::uint16_t>(w[2 * k]);
-            st.y = static_cast<std::uint16_t>((w[2 * k] >> 16) + sy);
-            if (st.x != SENTINEL_X) st.x = static_cast<std::uint16_t>(st.x + sx);
-            st.packed_alpha_idx_fill_gap = w[2 * k + 1];
-        }
-        alphas.resize(e.alpha_len);
-        std::memcpy(alphas.data(), w + 2 * std::size_t{e.strips}, e.alpha_len);  // little-endian packing
+        replay_rows(s.blocks[e.block].data.get() + e.start, e, dx, dy - t.row_base, h.height, strips, alphas);
         ++s.hits;
         if (h.strip_class == 0) sat_add(WHOLE.hits);
         t.outcome = Outcome::Found;
@@ -397,6 +467,8 @@ Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const 
     Entry e;
     e.key = t.key;
     e.used = s.epoch;
+    e.first = s.epoch;
+    e.asked_by = t.row_base;
     e.whole = h.strip_class == 0;
     t.entry = static_cast<std::uint32_t>(s.entries.size());
     s.entries.push_back(e);
@@ -404,14 +476,100 @@ Ticket kept(const Lookup& h, std::uint64_t shape, std::uint32_t item_key, const 
     return t;
 }
 
+namespace {
+
+// What a keep holds whole: its rows, and the item's bounds in whole pixels
+// around (columns of the picture, rows as kept).
+struct Held {
+    std::int64_t rows_from = 0, rows_to = 0;
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool columns = false;
+};
+
+Held held_of(const Ticket& t, std::span<const Strip> strips, std::size_t alphas, std::uint32_t alpha_base) {
+    const std::int64_t ox = t.key.place[2], rb = t.row_base;
+    Held h;
+    bool known = false;
+    if (t.item) {
+        const auto& b = *t.item;
+        if (std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && std::isfinite(b[3]) &&
+            std::fabs(b[0]) < 1e9 && std::fabs(b[1]) < 1e9 && std::fabs(b[2]) < 1e9 && std::fabs(b[3]) < 1e9) {
+            h.x0 = static_cast<std::int64_t>(std::floor(b[0])) + ox;
+            h.y0 = static_cast<std::int64_t>(std::floor(b[1])) + rb;
+            h.x1 = static_cast<std::int64_t>(std::ceil(b[2])) + ox;
+            h.y1 = static_cast<std::int64_t>(std::ceil(b[3])) + rb;
+            known = true;
+        }
+    }
+    if (!known) {
+        // The strips' extent a tile around stands for the item: nearer the
+        // edges it may have been cut off.
+        const Extent x = extent_of(strips, alphas, alpha_base);
+        if (!x.any) return {rb, rb + std::int64_t{t.height}, 0, 0, 0, 0, false};
+        h.x0 = x.x0 - TILE_PIXELS + ox;
+        h.y0 = x.y0 - TILE_PIXELS + rb;
+        h.x1 = x.x1 + TILE_PIXELS + ox;
+        h.y1 = x.y1 + TILE_PIXELS + rb;
+    }
+    h.columns = h.x0 - ox >= 0 && h.x1 - ox <= std::int64_t{t.width};
+    // Rows the item does not reach are held whole too (empty).
+    h.rows_from = h.y0 >= rb ? std::numeric_limits<std::int64_t>::min() : rb;
+    h.rows_to = h.y1 <= rb + std::int64_t{t.height} ? std::numeric_limits<std::int64_t>::max() : rb + t.height;
+    return h;
+}
+
+// An entry's strips and coverage as kept (rows as kept, alpha indices from 0).
+void load_entry(const Shard& s, const Entry& e, std::vector<Strip>& strips, std::vector<std::uint8_t>& alphas) {
+    const std::uint32_t* w = s.blocks[e.block].data.get() + e.start;
+    strips.resize(e.strips);
+    for (std::uint32_t k = 0; k < e.strips; ++k) {
+        strips[k].x = static_cast<std::uint16_t>(w[2 * k]);
+        strips[k].y = static_cast<std::uint16_t>(w[2 * k] >> 16);
+        strips[k].packed_alpha_idx_fill_gap = w[2 * k + 1];
+    }
+    alphas.resize(e.alpha_len);
+    std::memcpy(alphas.data(), w + 2 * std::size_t{e.strips}, e.alpha_len);
+}
+
+// Appends `more` (a strip list ending in its sentinel) after the strips of
+// `out` less their sentinel.
+void append_rows(std::vector<Strip>& out, std::vector<std::uint8_t>& out_alphas, std::span<const Strip> more,
+                 std::span<const std::uint8_t> more_alphas) {
+    if (!out.empty() && out.back().is_sentinel()) out.pop_back();
+    const auto base = static_cast<std::uint32_t>(out_alphas.size());
+    for (const Strip& st : more) {
+        Strip n = st;
+        n.packed_alpha_idx_fill_gap =
+            ((st.alpha_idx() + base) & Strip::ALPHA_IDX_MASK) | (st.packed_alpha_idx_fill_gap & Strip::FILL_GAP_BIT);
+        out.push_back(n);
+    }
+    out_alphas.insert(out_alphas.end(), more_alphas.begin(), more_alphas.end());
+}
+
+thread_local std::vector<Strip> MADE_STRIPS, HAD_STRIPS;
+thread_local std::vector<std::uint8_t> MADE_ALPHAS, HAD_ALPHAS;
+
+}  // namespace
+
 void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::uint8_t> alphas,
           std::size_t alpha_base) {
     Cache& c = cache();
-    const std::uint64_t words = (alphas.size() + 3) / 4 + 2 * std::uint64_t{strips.size()};
-    if (std::uint64_t{alpha_base} >= (std::uint64_t{1} << 32) || strips.empty() || words > MAX_ITEM_WORDS ||
-        t.shard >= c.count)
-        return;
-    const auto w = static_cast<std::uint32_t>(words);
+    if (std::uint64_t{alpha_base} >= (std::uint64_t{1} << 32) || strips.empty() || t.shard >= c.count) return;
+    const auto base = static_cast<std::uint32_t>(alpha_base);
+    Held held = held_of(t, strips, alphas.size(), base);
+    // The strips in the rows as kept, alpha indices from 0.
+    std::vector<Strip>& made = MADE_STRIPS;
+    std::vector<std::uint8_t>& made_alphas = MADE_ALPHAS;
+    made.resize(strips.size());
+    for (std::size_t k = 0; k < strips.size(); ++k) {
+        const Strip& st = strips[k];
+        made[k].x = st.x;
+        made[k].y = static_cast<std::uint16_t>(std::uint32_t{st.y} + static_cast<std::uint32_t>(t.row_base));
+        made[k].packed_alpha_idx_fill_gap =
+            ((st.alpha_idx() - base) & Strip::ALPHA_IDX_MASK) | (st.packed_alpha_idx_fill_gap & Strip::FILL_GAP_BIT);
+    }
+    made_alphas.assign(alphas.begin(), alphas.end());
+
     Slot& slot = c.shards[t.shard];
     std::lock_guard lock(slot.lock);
     Shard& s = slot.shard;
@@ -425,8 +583,79 @@ void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::u
         return;
     }
 
+    // Another band's rows of this frame at this place: added to, when they meet.
+    if (const Entry& had = s.entries[ei];
+        had.block != NO_BLOCK && had.made == s.epoch && had.tile_x == t.tile_x && had.tile_y == t.tile_y) {
+        const bool below = held.rows_from == had.rows_to, above = held.rows_to == had.rows_from;
+        if (!below && !above) return;
+        std::vector<Strip>& joined = HAD_STRIPS;
+        std::vector<std::uint8_t>& joined_alphas = HAD_ALPHAS;
+        load_entry(s, had, joined, joined_alphas);
+        if (below) {
+            append_rows(joined, joined_alphas, made, made_alphas);
+            made.swap(joined);
+            made_alphas.swap(joined_alphas);
+        } else {
+            append_rows(made, made_alphas, joined, joined_alphas);
+        }
+        held.rows_from = std::min(held.rows_from, had.rows_from);
+        held.rows_to = std::max(held.rows_to, had.rows_to);
+        held.x0 = std::min(held.x0, had.x0);
+        held.y0 = std::min(held.y0, had.y0);
+        held.x1 = std::max(held.x1, had.x1);
+        held.y1 = std::max(held.y1, had.y1);
+        held.columns = held.columns && had.columns;
+    } else if (had.block != NO_BLOCK && had.made != s.epoch) {
+        // Rows kept in an earlier frame that other bands of this one replayed
+        // (moved here): added to this band's, so that they are not lost.
+        const std::int64_t dx = (std::int64_t{t.tile_x} - had.tile_x) * TILE_PIXELS;
+        const std::int64_t dy = (std::int64_t{t.tile_y} - had.tile_y) * TILE_PIXELS;
+        constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+        constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+        const std::int64_t from = had.rows_from == lowest ? lowest : had.rows_from + dy;
+        const std::int64_t to = had.rows_to == highest ? highest : had.rows_to + dy;
+        const std::int64_t top = t.row_base, bottom = top + std::int64_t{t.height};
+        if (moves_by(had, dx, dy, t)) {
+            const bool above = held.rows_from == top && from < top && to >= top;
+            const bool below = held.rows_to == bottom && to > bottom && from <= bottom;
+            if (above || below) {
+                const std::uint32_t* w = s.blocks[had.block].data.get() + had.start;
+                std::vector<Strip>& joined = HAD_STRIPS;
+                std::vector<std::uint8_t>& joined_alphas = HAD_ALPHAS;
+                thread_local std::vector<Strip> part;
+                thread_local std::vector<std::uint8_t> part_alphas;
+                joined.clear();
+                joined_alphas.clear();
+                auto take = [&](std::int64_t lo, std::int64_t hi) {
+                    lo = std::max<std::int64_t>(lo, 0);
+                    hi = std::min<std::int64_t>(hi, 0xffff);
+                    if (hi <= lo) return;
+                    replay_rows(w, had, dx, dy - lo, static_cast<std::uint32_t>(hi - lo), part, part_alphas);
+                    for (Strip& st : part) st.y = static_cast<std::uint16_t>(st.y + lo);
+                    if (!part.empty()) append_rows(joined, joined_alphas, part, part_alphas);
+                };
+                if (above) take(from, top);
+                append_rows(joined, joined_alphas, made, made_alphas);
+                if (below) take(bottom, to);
+                made.swap(joined);
+                made_alphas.swap(joined_alphas);
+                // Kept rows are a picture's: 0 to 65535.
+                if (above) held.rows_from = from == lowest ? lowest : std::max<std::int64_t>(from, 0);
+                if (below) held.rows_to = to == highest ? highest : std::min<std::int64_t>(to, 0xffff);
+            }
+        }
+    }
+    const std::uint64_t words = (made_alphas.size() + 3) / 4 + 2 * std::uint64_t{made.size()};
+    if (words > MAX_ITEM_WORDS) return;
+    const auto w = static_cast<std::uint32_t>(words);
     std::optional<std::uint32_t> target;
-    if (s.current < s.blocks.size() && s.blocks[s.current].data && s.blocks[s.current].len + w <= BLOCK_WORDS)
+    // Kept again in their own place when they fit: an item redrawn at
+    // another tile, or with another band's rows, leaves no dead words.
+    const Entry& had = s.entries[ei];
+    const bool in_place = had.block < s.blocks.size() && s.blocks[had.block].data && w <= had.room;
+    if (in_place) target = had.block;
+    if (!target && s.current < s.blocks.size() && s.blocks[s.current].data &&
+        s.blocks[s.current].len + w <= BLOCK_WORDS)
         target = s.current;
     if (!target) {
         for (std::uint32_t b = 0; b < s.blocks.size(); ++b) {
@@ -476,40 +705,41 @@ void keep(const Ticket& t, std::span<const Strip> strips, std::span<const std::u
     }
 
     Block& blk = s.blocks[*target];
-    std::uint32_t* out = blk.data.get() + blk.len;
-    const auto base = static_cast<std::uint32_t>(alpha_base);
-    for (std::size_t k = 0; k < strips.size(); ++k) {
-        const Strip& st = strips[k];
-        out[2 * k] = std::uint32_t{st.x} | std::uint32_t{st.y} << 16;
-        out[2 * k + 1] =
-            ((st.alpha_idx() - base) & Strip::ALPHA_IDX_MASK) | (st.packed_alpha_idx_fill_gap & Strip::FILL_GAP_BIT);
+    const std::uint32_t start = in_place ? had.start : blk.len;
+    std::uint32_t* out = blk.data.get() + start;
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        out[2 * k] = std::uint32_t{made[k].x} | std::uint32_t{made[k].y} << 16;
+        out[2 * k + 1] = made[k].packed_alpha_idx_fill_gap;
     }
-    std::uint32_t* a = out + 2 * strips.size();
-    const std::size_t aw = (alphas.size() + 3) / 4;
+    std::uint32_t* a = out + 2 * made.size();
+    const std::size_t aw = (made_alphas.size() + 3) / 4;
     if (aw) a[aw - 1] = 0;
-    std::memcpy(a, alphas.data(), alphas.size());
-    const std::uint32_t start = blk.len;
-    blk.len += w;
-    blk.live += w;
-
+    std::memcpy(a, made_alphas.data(), made_alphas.size());
     Entry& e = s.entries[ei];
-    if (e.block != NO_BLOCK && e.block < s.blocks.size()) {
-        Block& old = s.blocks[e.block];
-        old.live = old.live >= e.words() ? old.live - e.words() : 0;
+    if (!in_place) {
+        blk.len += w;
+        blk.live += w;
+        if (e.block != NO_BLOCK && e.block < s.blocks.size()) {
+            Block& old = s.blocks[e.block];
+            old.live = old.live >= e.words() ? old.live - e.words() : 0;
+        }
+        e.room = w;
     }
     e.used = s.epoch;
     e.block = *target;
     e.start = start;
-    e.strips = static_cast<std::uint32_t>(strips.size());
-    e.alpha_len = static_cast<std::uint32_t>(alphas.size());
+    e.strips = static_cast<std::uint32_t>(made.size());
+    e.alpha_len = static_cast<std::uint32_t>(made_alphas.size());
     e.tile_x = t.tile_x;
     e.tile_y = t.tile_y;
-    const Extent x = extent_of(strips, alphas.size(), base);
-    e.movable = x.any && clear_of_edges(x.x0, x.y0, x.x1, x.y1, t.key.size >> 16, t.key.size & 0xffff);
-    e.x0 = x.x0;
-    e.y0 = x.y0;
-    e.x1 = x.x1;
-    e.y1 = x.y1;
+    e.made = s.epoch;
+    e.rows_from = held.rows_from;
+    e.rows_to = held.rows_to;
+    e.x0 = held.x0;
+    e.y0 = held.y0;
+    e.x1 = held.x1;
+    e.y1 = held.y1;
+    e.columns = held.columns;
     if (t.whole) sat_add(WHOLE.stores);
 }
 

@@ -4,14 +4,23 @@
 // instead of rasterised. One process-wide cache, split into locked shards;
 // strips are stored as 32-bit words in 256 KiB blocks within a byte budget
 // set from the machine's memory. An item is kept once it has been seen in
-// two different frames. A shape that only moves keeps its strips: the key
-// holds the translation within its 4 x 4 tile, and strips kept at another
-// tile are moved to this one when they lay a tile clear of the target's edges
-// there and here (nearer, they may have been cut off).
+// two different frames (within eight: a shape moving by whole or half pixels
+// comes back to its place within a tile by then). A shape that only moves
+// keeps its strips: the key holds the translation within its 4 x 4 tile, and
+// strips kept at another tile are moved to this one when they lay a tile
+// clear of the target's edges there and here (nearer, they may have been cut
+// off). Targets whose rows start and end on the tile grid (the bands of a
+// frame) share their strips: strips are kept in the rows of the picture, with
+// the rows they hold whole (a band's, or all when the item lies within it);
+// the bands of one frame add theirs together, and each band replays the rows
+// it holds, as a drawing there makes them row by row. Moved strips are used
+// only where the item's coordinates keep their binary exponents, so that the
+// drawing's float sums round alike there and here.
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -48,6 +57,12 @@ struct Ticket {
     bool whole = false;  // looked up while drawing a whole frame (strip class 0)
     // Whole tiles of the translation: strips kept at other tiles are moved here.
     std::int32_t tile_x = 0, tile_y = 0;
+    // The target: its size, and the picture row of its first row when its
+    // rows are shared (else 0).
+    std::uint32_t width = 0, height = 0;
+    std::int32_t row_base = 0;
+    // The item's bounds in the target's pixels, when known.
+    std::optional<std::array<double, 4>> item;
 };
 
 // What SDraw::kept knows of its handler.
@@ -58,6 +73,10 @@ struct Lookup {
     std::uint8_t quality = 2;
     std::uint8_t strip_class = 0;
     std::array<std::uint32_t, 16>* shard_hints = nullptr;
+    // The item's bounds in the target's pixels (x0, y0, x1, y1), with the
+    // slack of its anti-aliasing and stroke reach; else the kept strips'
+    // extent stands for them.
+    std::optional<std::array<double, 4>> item;
 };
 
 // The body of SDraw::kept: found strips are loaded into `strips` and

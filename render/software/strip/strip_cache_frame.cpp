@@ -17,6 +17,9 @@ namespace {
 constexpr const char* kStripCacheFrameLog = "pennon_render_software::strip_cache";
 constexpr std::uint32_t EVICT_AGE = 30;
 constexpr std::uint32_t SPARSE_MIN_LEN = 32769;
+// Frames an item seen once waits to be seen again: a shape moving by whole or
+// half pixels is back at its place within a tile in eight.
+constexpr std::uint32_t PLACE_RETURN = 8;
 }  // namespace
 
 void end_frame() { cache().end_frame(); }
@@ -86,7 +89,7 @@ void Cache::end_frame() {
                 } else if (in_sparse) {
                     drop_strips(e);  // stays as a placeholder; kept again on its next lookup
                 }
-            } else if (age >= 2 && (age >= 8 || for_room)) {
+            } else if (age > PLACE_RETURN) {
                 e.used = 0;
                 ++s.dead;
             }

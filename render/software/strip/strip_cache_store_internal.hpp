@@ -26,14 +26,23 @@ struct Entry {
     std::uint32_t strips = 0;
     std::uint32_t alpha_len = 0;
     bool whole = false;
-    // Where the kept strips were drawn: the translation's whole tiles, and
-    // whether they lay clear of the target's edges (so that none were cut
-    // off) with their extent in pixels, for a move to another tile.
+    // Where the kept strips were drawn, for a move to another tile or band:
+    // the translation's whole tiles, the frame (shard epoch) they were kept
+    // in, the rows they hold whole (rows counted as the strips are kept), and
+    // the item's bounds there, whole pixels around, and whether those lay
+    // within the target's columns (so that none was cut off).
     std::int32_t tile_x = 0, tile_y = 0;
-    bool movable = false;
-    std::uint16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::uint32_t made = 0;
+    std::uint32_t first = 0;    // shard epoch of the entry's making
+    std::int32_t asked_by = 0;  // row base of the last lookup's target
+    std::int64_t rows_from = 0, rows_to = 0;
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool columns = false;
 
-    std::uint32_t words() const { return 2 * strips + (alpha_len + 3) / 4; }
+    // Words of its place in the block: strips kept again there when they fit.
+    std::uint32_t room = 0;
+
+    std::uint32_t words() const { return room; }
 };
 
 struct Block {

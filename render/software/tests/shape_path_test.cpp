@@ -2,6 +2,8 @@
 // gradient ramp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -75,6 +77,12 @@ TEST(ShapePath, BuildPathFollowsTheBuilderRules) {
          false,
          std::vector{Verb::Move, Verb::Line, Verb::Line},
          {{0, 0}, {1, 0}, {1, 1}}},
+        {"a move replaced after a segment, one left at the end",
+         {DrawCommand::move_to(0, 0), DrawCommand::line_to(20, 0), DrawCommand::move_to(100, 100),
+          DrawCommand::move_to(-40, 60), DrawCommand::line_to(0, 20), DrawCommand::move_to(60, -20)},
+         false,
+         std::vector{Verb::Move, Verb::Line, Verb::Move, Verb::Line, Verb::Move},
+         {{0, 0}, {1, 0}, {-2, 3}, {0, 1}, {3, -1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +91,12 @@ TEST(ShapePath, BuildPathFollowsTheBuilderRules) {
         if (!p) continue;
         EXPECT_EQ(verbs_of(*p), *c.verbs);
         EXPECT_EQ(points_of(*p), c.points);
+        // The bounds are its points' box, whichever points the rules kept.
+        raster::Rect box{c.points[0].x, c.points[0].y, c.points[0].x, c.points[0].y};
+        for (const Point& q : c.points)
+            box = {std::min(box.left, q.x), std::min(box.top, q.y), std::max(box.right, q.x),
+                   std::max(box.bottom, q.y)};
+        EXPECT_EQ(p->bounds(), box);
     }
 }
 

@@ -39,6 +39,7 @@ struct Handler {
     std::array<std::uint32_t, 16> hints{};
     std::uint8_t strip_class = 0;
     std::uint32_t width = 200, height = 100;
+    std::int32_t origin_y = 0;
     bool keepable = true;
     std::vector<Strip> strips;
     std::vector<std::uint8_t> alphas;
@@ -48,6 +49,7 @@ struct Handler {
         l.strips_keepable = keepable;
         l.width = width;
         l.height = height;
+        l.origin_y = origin_y;
         l.quality = 2;
         l.strip_class = strip_class;
         l.shard_hints = &hints;
@@ -104,6 +106,33 @@ TEST_F(StripCache, SeenInTwoFramesThenReplayed) {
     EXPECT_EQ(h.look(7, 4).outcome, Outcome::Plain);
 }
 
+// An item drawn again elsewhere and kept again takes its own place in the
+// block when its strips fit there: no dead words are left behind.
+TEST_F(StripCache, KeptAgainInItsOwnPlace) {
+    Handler h;
+    const Fake f = fake(20);
+    h.look(7, 3);
+    scache::end_frame();
+    scache::keep(h.look(7, 3), f.strips, f.alphas, 0);
+    const auto kept = scache::stats();
+    ASSERT_GT(kept.live_words, 0u);
+    const auto& blocks = scache::cache().shards[0].shard.blocks;
+    ASSERT_EQ(blocks.size(), 1u);
+    const std::uint32_t filled = blocks[0].len;
+    for (std::int32_t tile = 1; tile <= 3; ++tile) {
+        scache::end_frame();
+        // Moved by whole tiles: strips reaching the target's edge are drawn again.
+        const auto t = h.look(7, 3, at(1, 80 * tile));
+        ASSERT_EQ(t.outcome, Outcome::Record);
+        scache::keep(t, f.strips, f.alphas, 0);
+        EXPECT_EQ(scache::stats().live_words, kept.live_words);
+        EXPECT_EQ(blocks[0].len, filled);
+    }
+    scache::end_frame();
+    ASSERT_EQ(h.look(7, 3, at(1, 240)).outcome, Outcome::Found);
+    EXPECT_EQ(h.alphas, f.alphas);
+}
+
 TEST_F(StripCache, NotKeepable) {
     struct Case {
         bool keepable;
@@ -137,30 +166,27 @@ TEST_F(StripCache, KeyHashAndBudget) {
     EXPECT_EQ(scache::table_size(100, 4).buckets, 8u);
 }
 
-// Ages count frame ends since the last lookup.
-TEST_F(StripCache, PlaceholdersDieByAgeAndClass) {
+// Ages count frame ends since the last lookup: an item seen once waits eight
+// for its second sighting, whatever its class.
+TEST_F(StripCache, PlaceholdersLiveEightFrames) {
     Handler part, whole;
     part.strip_class = 1;
     part.look(1, 1);
     whole.look(2, 1);
-    scache::end_frame();  // the frame just drawn looked up whole-frame draws: whole-seen
-    scache::end_frame();  // age 1
-    scache::end_frame();  // age 2: the part placeholder dies
-    EXPECT_EQ(scache::stats().entries, 1u);
-    for (int i = 0; i < 5; ++i) scache::end_frame();  // age 7
-    EXPECT_EQ(scache::stats().entries, 1u);
-    scache::end_frame();  // age 8
+    scache::end_frame();                              // age 0
+    for (int i = 0; i < 8; ++i) scache::end_frame();  // age 8
+    EXPECT_EQ(scache::stats().entries, 2u);
+    scache::end_frame();  // age 9
     EXPECT_EQ(scache::stats().entries, 0u);
 }
 
-TEST_F(StripCache, WholePlaceholderGoesEarlyWhenTheFrameLookedUpWholeDraws) {
-    Handler whole;
-    whole.look(2, 1);
-    scache::end_frame();
-    scache::end_frame();
-    whole.look(3, 1);     // another whole-frame lookup in the frame just drawn
-    scache::end_frame();  // item 2 at age 2, whole-seen: dies
-    EXPECT_EQ(scache::stats().entries, 1u);
+// A shape moving by half pixels is back at its place within its tile eight
+// frames later: it is kept then.
+TEST_F(StripCache, SeenAgainEightFramesLaterIsKept) {
+    Handler h;
+    EXPECT_EQ(h.look(2, 1).outcome, Outcome::Plain);
+    for (int i = 0; i < 8; ++i) scache::end_frame();
+    EXPECT_EQ(h.look(2, 1).outcome, Outcome::Record);
 }
 
 TEST_F(StripCache, KeptStripsEvictedAfterThirtyFrames) {
@@ -488,70 +514,116 @@ TEST_F(StripCache, ReplayEqualsFreshDrawByteForByte) {
 // A shape only moved between frames: kept strips moved by whole tiles replay
 // as a fresh draw at the new place, and a move that would reach an edge (where
 // strips are cut off) draws again.
+namespace moved {
+
+constexpr std::uint16_t W = 320, H = 320;
+
+std::vector<PathEl> star_at(double ox, double oy) {
+    std::vector<PathEl> star;
+    for (int i = 0; i < 14; ++i) {
+        const double a = std::numbers::pi * i / 7;
+        const double r = i % 2 ? 9.3 : 20.7;
+        const Point p{ox + 30.4 + r * std::cos(a), oy + 25.2 + r * std::sin(a)};
+        star.push_back(i == 0 ? PathEl::move_to(p) : PathEl::line_to(p));
+    }
+    star.push_back(PathEl::close_path());
+    return star;
+}
+
+// The shape's matrix moves with it, in twips.
+pennon_render::Matrix moved(std::int32_t px, std::int32_t py) {
+    pennon_render::Matrix m = at(1, px * 20);
+    m.ty = swf::Twips{py * 20};
+    return m;
+}
+
+struct Drawn {
+    std::vector<std::uint8_t> px;
+    Outcome outcome;
+};
+
+// The star at (x, y) in the rows from `top` (`rows` of them) of a W x H
+// picture, through the cache or drawn afresh.
+Drawn band(std::int32_t x, std::int32_t y, std::int32_t top, std::uint16_t rows, bool cached) {
+    auto ctx = strata_cpu::RenderContext::new_with(W, rows, 0, strata_common::simd::detect());
+    ctx.dispatcher->set_origin(0, top);
+    ctx.transform = strata_common::curve::Affine::translate(0, -static_cast<double>(top));
+    Handler h;
+    h.width = W;
+    h.height = rows;
+    h.origin_y = top;
+    ctx.paint = std::array<float, 4>{1, 0.5f, 0, 0.8f};
+    const auto t = cached ? h.look(78, 0, moved(x, y)) : scache::Ticket{};
+    if (t.outcome == Outcome::Found) {
+        ctx.transform = strata_common::curve::Affine::identity();
+        ctx.replay_strips(h.strips, h.alphas);
+    } else {
+        const auto marks = ctx.dispatcher->strip_marks();
+        ctx.fill_path(star_at(x, y));
+        if (t.outcome == Outcome::Record) {
+            const auto made = ctx.dispatcher->strips_since(marks);
+            scache::keep(t, made.strips, made.alphas, marks.alphas);
+        }
+    }
+    std::vector<std::uint8_t> px(std::size_t{W} * rows * 4);
+    ctx.rasterize(px, strata_cpu::ImageRegistry{});
+    return Drawn{std::move(px), t.outcome};
+}
+
+}  // namespace moved
+
 TEST_F(StripCache, StripsMovedByWholeTilesReplayAsAFreshDrawThere) {
-    constexpr std::uint16_t W = 160, H = 120;
-    auto star_at = [](double ox, double oy) {
-        std::vector<PathEl> star;
-        for (int i = 0; i < 14; ++i) {
-            const double a = std::numbers::pi * i / 7;
-            const double r = i % 2 ? 9.3 : 20.7;
-            const Point p{ox + 30.4 + r * std::cos(a), oy + 25.2 + r * std::sin(a)};
-            star.push_back(i == 0 ? PathEl::move_to(p) : PathEl::line_to(p));
-        }
-        star.push_back(PathEl::close_path());
-        return star;
-    };
-    // The shape's matrix moves with it, in twips.
-    auto moved = [](std::int32_t px, std::int32_t py) {
-        pennon_render::Matrix m = at(1, px * 20);
-        m.ty = swf::Twips{py * 20};
-        return m;
-    };
-    struct Drawn {
-        std::vector<std::uint8_t> px;
-        Outcome outcome;
-    };
-    auto frame = [&](std::int32_t x, std::int32_t y, bool cached) {
-        auto ctx = strata_cpu::RenderContext::new_with(W, H, 0, strata_common::simd::detect());
-        Handler h;
-        h.width = W;
-        h.height = H;
-        ctx.paint = std::array<float, 4>{1, 0.5f, 0, 0.8f};
-        const auto t = cached ? h.look(78, 0, moved(x, y)) : scache::Ticket{};
-        if (t.outcome == Outcome::Found) {
-            ctx.replay_strips(h.strips, h.alphas);
-        } else {
-            const auto marks = ctx.dispatcher->strip_marks();
-            ctx.fill_path(star_at(x, y));
-            if (t.outcome == Outcome::Record) {
-                const auto made = ctx.dispatcher->strips_since(marks);
-                scache::keep(t, made.strips, made.alphas, marks.alphas);
-            }
-        }
-        std::vector<std::uint8_t> px(std::size_t{W} * H * 4);
-        ctx.rasterize(px, strata_cpu::ImageRegistry{});
-        scache::end_frame();
-        return Drawn{std::move(px), t.outcome};
-    };
+    using namespace moved;
     struct Case {
         std::int32_t x, y;
         Outcome outcome;
     };
     // Whole tiles are 4 pixels; the star reaches 20.7 px around (30.4, 25.2).
+    // Moved strips serve only where its coordinates keep their binary
+    // exponents (here from 128 to 256, from 256 to 512 across).
     const Case cases[] = {
-        {10, 10, Outcome::Plain},                              // seen once
-        {18, 14, Outcome::Record},                             // seen again, elsewhere: kept
-        {58, 46, Outcome::Found},                              // moved by 10 x 8 tiles
-        {2, 30, Outcome::Found},                               // back left, a tile clear of the edge
-        {-10, 30, Outcome::Record},                            // cut off at the left edge: drawn again
-        {106, 70, Outcome::Record},                            // kept cut off: drawn again here
-        {50, 50, Outcome::Record},                             // kept cut off at the right: drawn again, kept whole
-        {58, 58, Outcome::Found},   {51, 50, Outcome::Plain},  // a pixel is within a tile: another item
+        {130, 130, Outcome::Plain},   // seen once
+        {138, 134, Outcome::Record},  // seen again, elsewhere: kept
+        {178, 162, Outcome::Found},   // moved by 10 x 7 tiles
+        {142, 198, Outcome::Found},   // moved down, over the bottom edge
+        {90, 130, Outcome::Record},   // across 128: drawn again, kept there
+        {262, 130, Outcome::Record},  // from there across 128 and 256: drawn again, kept whole
+        {278, 130, Outcome::Record},  // would be cut off at the right edge: drawn again, kept cut off
+        {262, 134, Outcome::Record},  // kept cut off: drawn again here, kept whole
+        {258, 138, Outcome::Found},   // moved by a tile each way
+        {259, 138, Outcome::Plain},   // a pixel is within a tile: another item
     };
     for (const Case& c : cases) {
-        const Drawn d = frame(c.x, c.y, true);
+        const Drawn d = band(c.x, c.y, 0, H, true);
+        scache::end_frame();
         EXPECT_EQ(d.outcome, c.outcome) << c.x << ", " << c.y;
-        EXPECT_TRUE(d.px == frame(c.x, c.y, false).px) << c.x << ", " << c.y;
+        EXPECT_TRUE(d.px == band(c.x, c.y, 0, H, false).px) << c.x << ", " << c.y;
+    }
+}
+
+// Bands of a picture share a shape's strips: each keeps the rows it drew, the
+// rows of one frame add up, and a band replays the rows it holds.
+TEST_F(StripCache, BandsShareTheRowsTheyDraw) {
+    using namespace moved;
+    struct Case {
+        std::int32_t x, y;
+        Outcome top, bottom;
+    };
+    const Case cases[] = {
+        {150, 130, Outcome::Plain, Outcome::Plain},    // seen once, across the bands' edge
+        {154, 134, Outcome::Record, Outcome::Record},  // seen again: each band's rows kept, together
+        {158, 150, Outcome::Found, Outcome::Found},    // moved: each band takes its rows
+        {150, 194, Outcome::Found, Outcome::Found},    // all in the bottom band
+        {150, 130, Outcome::Found, Outcome::Found},    // back across the edge
+    };
+    for (const Case& c : cases) {
+        const Drawn top = band(c.x, c.y, 0, H / 2, true);
+        const Drawn bottom = band(c.x, c.y, H / 2, H / 2, true);
+        scache::end_frame();
+        EXPECT_EQ(top.outcome, c.top) << c.x << ", " << c.y;
+        EXPECT_EQ(bottom.outcome, c.bottom) << c.x << ", " << c.y;
+        EXPECT_TRUE(top.px == band(c.x, c.y, 0, H / 2, false).px) << c.x << ", " << c.y;
+        EXPECT_TRUE(bottom.px == band(c.x, c.y, H / 2, H / 2, false).px) << c.x << ", " << c.y;
     }
 }
 
