@@ -263,6 +263,30 @@ bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
     return true;
 }
 
+bool display_member_read(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
+                         Value& out) {
+    if (!entry_names(cache, name, a.swf_version())) return false;
+    Object object;
+    DisplayObject d;
+    if (!plain_clip(a, receiver, cache, object, d)) {
+        // As get_general finds it.
+        Clip c;
+        if (!clip_of(a, receiver, c) || !table_answers(a, c, name, cache.hash)) return false;
+        object = c.object;
+        d = c.display;
+    }
+    const uint8_t entry = cache.display;
+    if (entry == kXEntry || entry == kYEntry) {
+        const auto& m = d.base().matrix;
+        const double px = (entry == kXEntry ? m.tx : m.ty).to_pixels();
+        out = Value::number(px == 0 ? 0.0 : px);
+        return true;
+    }
+    out = a.avm1->display_properties.by_index(entry - 1)->get(a, d);
+    if (out.is_string()) note_bound_text_read(a, object, name, out);
+    return true;
+}
+
 bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
