@@ -53,6 +53,9 @@ struct Avm1Function {
     // `arguments`, and the local scope is made when anything but a cached
     // lookup by name looks at the scope.
     bool params_wait = false;
+    // Specials that only wait, no parameter waiting, not a plain call: the
+    // frame call_prepared makes itself.
+    bool prepared_frame = false;
     static constexpr size_t kWaitingParams = 8;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).

@@ -168,7 +168,7 @@ namespace pennon_core::avm1::detail {
 [[gnu::noinline]] inline Result<Value> call_prepared(Activation& caller, Object callee, const Avm1Function& f,
                                                      Value this_value, size_t n, uint8_t depth) {
     constexpr size_t kHeld = Avm1Function::kWaitingParams;
-    if (f.plain_call || !f.specials_wait_only || f.params_wait || n > kHeld) [[unlikely]]
+    if (!f.prepared_frame || n > kHeld) [[unlikely]]
         return call_prepared_general(caller, callee, f, this_value, n, depth);
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
@@ -199,15 +199,18 @@ namespace pennon_core::avm1::detail {
     static_assert(std::is_trivially_destructible_v<DeferredLocals>);
     if (arguments || super_object) {
         for (size_t i = 0; i < n; ++i) new (&held.v[i]) Value(top[-1 - static_cast<ptrdiff_t>(i)]);
-        DeferredLocals& p = *new (&pending.locals) DeferredLocals();
-        p.caller_callee = caller.callee;
-        p.callee = callee;
-        p.this_value = this_value;
-        p.args = std::span<const Value>(held.v, n);
-        p.depth = depth;
-        p.arguments = arguments;
-        p.super_object = super_object;
-        act.deferred_locals = &p;
+        // Every field written once (no parameter waits here).
+        act.deferred_locals = new (&pending.locals) DeferredLocals{pennon_gc::Gc<Scope>(),
+                                                                   caller.callee,
+                                                                   callee,
+                                                                   this_value,
+                                                                   std::span<const Value>(held.v, n),
+                                                                   depth,
+                                                                   arguments,
+                                                                   super_object,
+                                                                   nullptr,
+                                                                   nullptr,
+                                                                   0};
     }
     const size_t params = f.params.size();
     const auto* param = f.params.data();

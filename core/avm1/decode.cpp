@@ -381,6 +381,12 @@ void DecodedBlock::fuse() {
             }
             continue;
         }
+        if (after == OpHandler::GetMember && op.operand2 >= 2 &&
+            values_[op.operand + op.operand2 - 2].kind == PushKind::Register &&
+            (is_name(last) || last.kind == PushKind::Register)) {
+            op.handler = OpHandler::PushGetMember;
+            continue;
+        }
         if (op.operand2 == 1 && (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) && operand(last)) {
             op.handler = OpHandler::PushBranch;
             continue;

@@ -94,8 +94,11 @@ enum class OpHandler : std::uint8_t {
     // A Push that starts a statement assigning numbers (`Expression`): the
     // whole statement as one op.
     Expression,
+    // A Push ending in a register and a name (or a second register), then
+    // GetMember: `this.x`, `o.x`, `a[i]` read without pushing the two.
+    PushGetMember,
 };
-inline constexpr std::size_t kOpHandlers = 38;
+inline constexpr std::size_t kOpHandlers = 39;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {

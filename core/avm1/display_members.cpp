@@ -263,6 +263,39 @@ bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
     return true;
 }
 
+namespace {
+
+// display_member_read of a clip that is not plain_clip's, as get_general
+// finds it (out of line: the plain clip's path saves fewer registers).
+[[gnu::noinline]] bool read_resolved(Activation& a, const Value& receiver, AvmString name,
+                                     const ScopeLookupCache& cache, Value& out) {
+    Clip c;
+    if (!clip_of(a, receiver, c) || !table_answers(a, c, name, cache.hash)) return false;
+    out = a.avm1->display_properties.by_index(cache.display - 1)->get(a, c.display);
+    if (out.is_string()) note_bound_text_read(a, c.object, name, out);
+    return true;
+}
+
+}  // namespace
+
+bool display_member_read(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
+                         Value& out) {
+    if (!entry_names(cache, name, a.swf_version())) return false;
+    Object object;
+    DisplayObject d;
+    if (!plain_clip(a, receiver, cache, object, d)) return read_resolved(a, receiver, name, cache, out);
+    const uint8_t entry = cache.display;
+    if (entry == kXEntry || entry == kYEntry) {
+        const auto& m = d.base().matrix;
+        const double px = (entry == kXEntry ? m.tx : m.ty).to_pixels();
+        out = Value::number(px == 0 ? 0.0 : px);
+        return true;
+    }
+    out = a.avm1->display_properties.by_index(entry - 1)->get(a, d);
+    if (out.is_string()) note_bound_text_read(a, object, name, out);
+    return true;
+}
+
 bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();

@@ -27,6 +27,12 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
 // time.
 bool display_member_get_top(Activation& a, ScopeLookupCache& cache);
 
+// GetMember of `name` on `receiver` (a reference to a clip) without either
+// on the stack: true with the entry's display property in `out`, as
+// display_member_get_top would push it; false with nothing changed.
+bool display_member_read(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
+                         Value& out);
+
 // SetMember of a number into "_x" or "_y" of a reference to a clip that
 // answers as display_member_set_top would without running script: true when
 // stored (the operands gone); false with nothing changed.

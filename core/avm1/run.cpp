@@ -326,6 +326,27 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return false;
 }
 
+// GetMember of `key` on `base`, neither pushed, where the op's entry or an
+// array's run answers as the get_member handler's paths would: the value in
+// `out`; false with nothing changed.
+[[gnu::always_inline]] inline bool member_read(Activation& a, const Value& base, const Value& key,
+                                               const ScopeLookupCache& cache, Value& out) {
+    if (key.is_string()) {
+        if (base.is_object()) {
+            const Property* p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version());
+            if (!p || p->value.is_string()) return false;
+            out = p->value;
+            return true;
+        }
+        return base.is_movie_clip() && display_member_read(a, base, key.get_string(), cache, out);
+    }
+    if (!key.is_number() || !base.is_object()) return false;
+    const Property* p = element_hit(base.get_object(), key.get_number(), a.swf_version());
+    if (!p || p->value.is_string()) return false;
+    out = p->value;
+    return true;
+}
+
 // CallMethod of a plain object's bytecode method through the op's entry:
 // the call's outcome (the operands gone), or none for the action to take
 // (the entry filled for the next time).
@@ -640,7 +661,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                             &&get_member,
                                             &&set_member,
                                             &&call_method,
-                                            &&expression};
+                                            &&expression,
+                                            &&push_get_member};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1244,6 +1266,40 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             goto counted;
         }
         goto number2;
+    }
+
+    push_get_member : {
+        // A Push ending in a register and a name (or a second register), then
+        // GetMember: the member read from the register's value without
+        // pushing the two, where the op's entry answers.
+        const PushValue* v = values + op->operand;
+        const uint32_t count = op->operand2;
+        const PushValue& base_v = v[count - 2];
+        const PushValue& key_v = v[count - 1];
+        if (steps < 1998 && base_v.small < reg_count) {
+            const Value* key = key_v.kind != PushKind::Register ? name_at(key_v)
+                               : key_v.small < reg_count        ? regs + key_v.small
+                                                                : nullptr;
+            const Op& get_op = op[1];
+            Value found;
+            if (key && member_read(a, regs[base_v.small], *key, cache_of(get_op), found)) {
+                for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                // A clip's object goes on the stack as its reference.
+                if (found.is_object() && found.get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                    AVM1_SYNC_STEPS();
+                    stack_push(a, found);
+                    AVM1_LOAD_STEPS();
+                } else {
+                    AVM1_PUSH(found);
+                }
+                steps += 2;
+                pos = get_op.end;
+                k = get_op.next;
+                goto counted;
+            }
+        }
+        goto push;
     }
 
     push_call : {

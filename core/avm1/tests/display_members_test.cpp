@@ -125,6 +125,69 @@ TEST(Avm1DisplayMembers, ChangesInTheMiddleOfALoopAreSeenByItsNextPass) {
     }
 }
 
+// One pass over the clip in register 1 (the pass number in register 2, the
+// line in register 3): a child named "_y" from pass 2, an own "_rotation"
+// of the clip's object from pass 3, the clip removed on pass 4; the pushes
+// before a read, a text property and typeof.
+std::string register_pass(const std::string& s) {
+    return "Push r:2, 2\nEquals2\nNot\nIf a" + s +
+           "\nPush 2, \"_y\", 2, r:1, \"createEmptyMovieClip\"\nCallMethod\nPop\n"
+           "a" +
+           s + ":\nPush r:2, 3\nEquals2\nNot\nIf b" + s +
+           "\nPush null\nDefineFunction \"\" () {\nPush 99\nReturn\n}\n"
+           "Push \"_rotation\", 3, r:1, \"addProperty\"\nCallMethod\nPop\n"
+           "b" +
+           s + ":\nPush r:2, 4\nEquals2\nNot\nIf c" + s +
+           "\nPush 0, r:1, \"removeMovieClip\"\nCallMethod\nPop\n"
+           "c" +
+           s +
+           ":\nPush r:3, r:1, \"_x\"\nGetMember\nAdd2\nPush \":\", r:1, \"_y\"\nGetMember\nTypeOf\nAdd2\n"
+           "Add2\nPush \":\", r:1, \"_name\"\nGetMember\nAdd2\nAdd2\nPush \":\", r:1, \"_rotation\"\nGetMember\n"
+           "Add2\nAdd2\nPush \":\", r:1, \"_xscale\"\nGetMember\nAdd2\nAdd2\nPush \" \"\nAdd2\nStoreRegister 3\n"
+           "Pop\nPush r:1, \"_x\", r:1, \"_x\"\nGetMember\nPush 5\nAdd2\nSetMember\n";
+}
+
+std::string register_traces(const std::string& source) {
+    auto bytes = avm1asm::assemble_block(source + "\nEnd\n");
+    EXPECT_TRUE(bytes) << (bytes ? "" : bytes.error().to_string());
+    if (!bytes) return {};
+    swfbuild::MovieBuilder m(8);
+    m.stage(100, 100).frame_rate(24);
+    m.do_action(*bytes);
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    EXPECT_TRUE(p.ok());
+    if (!p.ok()) return {};
+    p.step();
+    return p.take();
+}
+
+// A clip held in a register, as `this` or a local holds one in a function's
+// loop, read there as the general actions read it once each on the
+// timeline (its four registers are not a function's).
+// (The clip as createEmptyMovieClip gives it, and as an array's element
+// gives it back.)
+TEST(Avm1DisplayMembers, AClipInARegisterIsReadAsTheGeneralActionsReadIt) {
+    for (const char* from : {"", "Push 1\nInitArray\nPush 0\nGetMember\n"}) {
+        const std::string make =
+            std::string("Push 1, \"k\", 2, \"_root\"\nGetVariable\nPush \"createEmptyMovieClip\"\nCallMethod\n") + from;
+        std::string once = make + "StoreRegister 1\nPop\nPush \"\"\nStoreRegister 3\nPop\n";
+        for (int i = 0; i < 6; ++i)
+            once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" + register_pass(std::to_string(i));
+        once += "Push r:3\nTrace\n";
+        const std::string expected = register_traces(once);
+        for (const char* part : {"0:number:k:0:100 5:number:k:0:100 10:movieclip:k:0:100 15:movieclip:k:99:100 ",
+                                 "undefined:undefined:undefined:undefined:undefined "})
+            EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
+        const std::string looped =
+            "DefineFunction2 \"run\" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 c) {\n"
+            "Push \"\"\nStoreRegister 3\nPop\nPush 0\nStoreRegister 2\nPop\ntop:\nPush r:2, 6\nLess2\nNot\nIf done\n" +
+            register_pass("") + "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:3\nTrace\n}\n" +
+            make + "Push 1, \"run\"\nCallFunction\nPop\n";
+        EXPECT_EQ(register_traces(looped), expected) << from;
+    }
+}
+
 }  // namespace
 
 }  // namespace display_members_test
