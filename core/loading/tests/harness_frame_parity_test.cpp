@@ -866,13 +866,16 @@ TEST(HarnessFrameParity, BusyScenesAgreeEveryFrame) {
 // holding a multiply, difference or invert child beside an alpha or erase one, and masked boxes in every kind of place
 // (cached, in layers, filtered, blended, scrolled, turned, nested, under colour transforms, moving) under opaque and
 // translucent mask fills; masks of translucent, gradient and several fills with strokes, and turned ones nearly the
-// stage's size whose one fill overlaps itself (which the mask covers, as non-zero would); and at 1600 x 1100 a mask
-// over more than 1280 x 1024 pixels; every frame within the metric.
+// stage's size whose one fill overlaps itself (which the mask covers, as non-zero would); at 1600 x 1100 a mask
+// over more than 1280 x 1024 pixels; four such masks at once, more than a frame's tiles may take, turning
+// and still by turns; and turning, skewed and large shapes, stroked and gradient-filled, whose strokes meet at
+// slivers narrower than the stencil's samples; every frame within the metric.
 TEST(HarnessFrameParity, HaxeScenesOfEachCaseAgreeEveryFrame) {
     const MovieCase scenes[] = {
         {"ParityMasks", nullptr, 4},      {"ParityMaskedBoxes", nullptr, 4},  {"ParityBigMasks", nullptr, 4},
         {"ParityHalfPixel", nullptr, 4},  {"ParityCached", nullptr, 4},       {"ParityBlendGroups", nullptr, 4},
-        {"ParityMaskPlaces", nullptr, 4}, {"ParityStencilMasks", nullptr, 4}, {"ParityHugeMask", nullptr, 4}};
+        {"ParityMaskPlaces", nullptr, 4}, {"ParityStencilMasks", nullptr, 4}, {"ParityHugeMask", nullptr, 4},
+        {"ParityShare", nullptr, 4},      {"ParityTurned", nullptr, 4}};
     expect_every_frame_within(scenes);
 }
 

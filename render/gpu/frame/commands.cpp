@@ -585,10 +585,13 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
     if (!m) pennon::panic("A shape drawn by the GPU renderer is not one of its meshes");
     if (m->lost && m->lost->load()) return;
     if (m->outline && setup_.glyphs && drawing_masks_ <= 0 && transform.tz == 0 && !transform.perspective_projection &&
-        m->outline->takes(transform.color_transform))
-        if (auto placed = setup_.glyphs->place(
-                m->id(), m->outline, transform.matrix, setup_.quality,
-                {setup_.origin_x, setup_.origin_y, setup_.origin_x + setup_.width, setup_.origin_y + setup_.height})) {
+        m->outline->takes(transform.color_transform)) {
+        const pennon_render::PixelRegion target{setup_.origin_x, setup_.origin_y, setup_.origin_x + setup_.width,
+                                                setup_.origin_y + setup_.height};
+        auto placed = setup_.glyphs->place(m->id(), m->outline, transform.matrix, setup_.quality, target);
+        if (!placed)
+            placed = setup_.glyphs->place_picture(m->id(), m->outline, transform.matrix, setup_.quality, target);
+        if (placed) {
             // The tile at its whole pixel, pixel for pixel.
             pennon_render::Transform at;
             at.matrix.tx = swf::Twips{placed->x * swf::Twips::kTwipsPerPixel};
@@ -597,6 +600,7 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
             render_bitmap(std::move(placed->page), at, false, pennon_render::PixelSnapping::Always, placed->region);
             return;
         }
+    }
     const auto& t = transform.matrix;
     DrawCommand draw;
     draw.kind = DrawKind::Shape;

@@ -94,9 +94,9 @@ std::optional<GpuCommandHandler::CoverageMask> GpuCommandHandler::coverage_mask(
         if (auto p = pixel_bounds(r, true)) covered = covered ? rect_union(*covered, *p) : *p;
     }
     out.rect = covered ? *covered : PixelRect{0, 0, 0, 0};
-    // A painted mask costs the CPU its pixels each frame: at most a screen's worth, or the target's
-    // (within which the rectangle lies) where that is larger; the atlas's share of new pixels a frame
-    // bounds them all.
+    // A painted mask costs the CPU its pixels each frame it changes: at most a screen's worth, or the
+    // target's (within which the rectangle lies) where that is larger; the atlas's share of new
+    // pictures' pixels a frame bounds them all.
     const std::uint64_t most_painted =
         std::max<std::uint64_t>(1280 * 1024, std::uint64_t{setup_.width} * setup_.height);
     if (out.painted &&
@@ -143,7 +143,8 @@ void GpuCommandHandler::draw_gathered(GatheredMask mask) {
                     t.matrix.tx.get() - (std::int64_t{setup_.origin_x} + rect->x_min) * swf::Twips::kTwipsPerPixel)};
                 t.matrix.ty = swf::Twips{static_cast<std::int32_t>(
                     t.matrix.ty.get() - (std::int64_t{setup_.origin_y} + rect->y_min) * swf::Twips::kTwipsPerPixel)};
-                items.push_back({dynamic_cast<const mesh::Mesh*>(s.shape.get())->outline.get(), t.matrix});
+                const auto* m = dynamic_cast<const mesh::Mesh*>(s.shape.get());
+                items.push_back({m->outline.get(), t.matrix, m->id()});
             } else {
                 outlines.commands().push_back(cmd::RenderShape{s.shape, t});
             }

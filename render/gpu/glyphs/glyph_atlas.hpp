@@ -63,6 +63,7 @@ public:
     struct Item {
         GlyphOutline* outline = nullptr;
         pennon_render::Matrix matrix;  // into the picture
+        std::uint64_t id = 0;          // the outline's shape: a kept picture is found by it
     };
     enum class PaintAs : std::uint8_t { Outlines, Mask };
     virtual ~GlyphPainter() = default;
@@ -82,6 +83,10 @@ public:
     static constexpr std::uint32_t kLargestTile = 160;
     // New tiles' pixels a frame may paint; past them, new outlines keep their triangles until the next.
     static constexpr std::uint64_t kNewPixelsPerFrame = 2u << 20;
+    // Pictures' new pixels a frame may paint (four masks of a 1920 x 1080 stage), and the pixels of
+    // pictures kept for the frames after.
+    static constexpr std::uint64_t kPicturePixelsPerFrame = 8u << 20;
+    static constexpr std::uint64_t kMostKeptPicturePixels = 16u << 20;
 
     struct Hooks {
         // A transparent page texture.
@@ -103,18 +108,25 @@ public:
     GlyphAtlas(Hooks hooks, std::unique_ptr<GlyphPainter> painter);
     ~GlyphAtlas();
 
-    // The tile of `outline` (of shape `id`) under `matrix`, placed and queued for painting when new;
-    // none when the matrix turns, skews or mirrors, the tile is too large, a new one would miss the
+    // The tile of `outline` (of shape `id`) under `matrix` (turned, skewed or mirrored too), placed and
+    // queued for painting when new; none when the tile is too large, a new one would miss the
     // target's pixels `target` (left to the triangles, which cost nothing there), the frame has
     // painted its share or the pages are full.
     std::optional<Placed> place(std::uint64_t id, const std::shared_ptr<GlyphOutline>& outline,
                                 const pennon_render::Matrix& matrix, pennon_render::StageQuality quality,
                                 pennon_render::PixelRegion target);
+    // A turned, skewed or mirrored outline too large for a tile as a picture of its own (its pixels
+    // within `target`, painted out of the frame's share of pictures' pixels, kept while drawn);
+    // none when it is upright or fits a tile, or past the share.
+    std::optional<Placed> place_picture(std::uint64_t id, const std::shared_ptr<GlyphOutline>& outline,
+                                        const pennon_render::Matrix& matrix, pennon_render::StageQuality quality,
+                                        pennon_render::PixelRegion target);
     // Paints the queued tiles into their pages: before any draw placed since is submitted.
     void paint_pending();
     // The items painted by the CPU into a transparent `width` x `height` bitmap of their own (outside
-    // the pages), out of the frame's share of new pixels; none past the share or when it could not
-    // be made or painted.
+    // the pages), out of the frame's share of new pictures' pixels; none past the share or when it
+    // could not be made or painted. A picture drawn last frame or this one of the same shapes under
+    // the same matrices, size, quality and kind is that one again, painted no more.
     std::optional<pennon_render::BitmapHandle> paint_picture(std::span<const GlyphPainter::Item> items,
                                                              std::uint32_t width, std::uint32_t height,
                                                              pennon_render::StageQuality quality,
@@ -127,12 +139,13 @@ public:
 
     std::size_t tiles() const { return tiles_.size(); }
     std::size_t pages() const { return pages_.size(); }
+    std::size_t kept_pictures() const { return pictures_.size(); }
 
 private:
     struct Key {
         std::uint64_t id;
-        std::uint32_t a, d;   // the scale's bits
-        std::uint8_t fx, fy;  // twips past the whole pixel
+        std::uint32_t a, b, c, d;  // the matrix's bits
+        std::uint8_t fx, fy;       // twips past the whole pixel
         std::uint8_t quality;
         friend bool operator==(const Key&, const Key&) = default;
     };
@@ -160,7 +173,16 @@ private:
         pennon_render::StageQuality quality;
     };
 
+    struct KeptPicture {
+        std::vector<std::uint64_t> key;  // size, quality and kind, then each item's shape and matrix
+        std::uint64_t hash = 0;
+        std::uint64_t pixels = 0;
+        pennon_render::BitmapHandle picture;
+        std::uint64_t used = 0;  // the last frame drawing it
+    };
+
     std::optional<Tile> allocate(std::uint32_t w, std::uint32_t h);
+    void keep_picture(KeptPicture kept);
 
     Hooks hooks_;
     std::unique_ptr<GlyphPainter> painter_;
@@ -168,7 +190,10 @@ private:
     std::vector<Page> pages_;
     std::vector<Pending> pending_;
     bool full_ = false;
-    std::uint64_t new_pixels_ = 0;  // this frame's
+    std::uint64_t new_pixels_ = 0;      // this frame's
+    std::uint64_t picture_pixels_ = 0;  // this frame's
+    std::vector<KeptPicture> pictures_;
+    std::uint64_t kept_pixels_ = 0;
     std::uint64_t frame_ = 0;
 };
 

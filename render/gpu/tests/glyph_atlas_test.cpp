@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -75,7 +76,16 @@ struct Square {
 // A target of 1280 x 720 pixels at the origin.
 constexpr PixelRegion kScreen{0, 0, 1280, 720};
 
-Matrix at(float a, float d, std::int32_t tx, std::int32_t ty, float b = 0) {
+Matrix at(float a, float d, std::int32_t tx, std::int32_t ty, float b = 0);
+
+// Scaled by `s` and turned a quarter.
+Matrix quarter(float s, std::int32_t tx, std::int32_t ty) {
+    Matrix m = at(0, 0, tx, ty, s);
+    m.c = -s;
+    return m;
+}
+
+Matrix at(float a, float d, std::int32_t tx, std::int32_t ty, float b) {
     Matrix m;
     m.a = a;
     m.b = b;
@@ -108,7 +118,7 @@ struct Fixture {
                 std::make_unique<Recorder>(&calls)) {}
 };
 
-TEST(GlyphAtlas, OnlyUprightTilesOfModestSizeArePlaced) {
+TEST(GlyphAtlas, OnlyTilesOfModestSizeArePlaced) {
     Square square(400);  // 20 px at scale 1
     const auto outline = glyph_outline_of(square.shape);
     ASSERT_TRUE(outline);
@@ -118,16 +128,46 @@ TEST(GlyphAtlas, OnlyUprightTilesOfModestSizeArePlaced) {
         bool placed;
     };
     const Case cases[] = {
-        {"upright", at(0.05f, 0.05f, 1007, 2013), true},    {"scaled up", at(3.0f, 2.0f, 0, 0), true},
-        {"turned", at(0.05f, 0.05f, 0, 0, 0.01f), false},   {"mirrored", at(-0.05f, 0.05f, 0, 0), false},
-        {"flipped", at(0.05f, -0.05f, 0, 0), false},        {"huge", at(10.0f, 1.0f, 0, 0), false},
-        {"partly off the left", at(1, 1, -300, 0), true},   {"right of the target", at(1, 1, 1281 * 20, 0), false},
-        {"above the target", at(1, 1, 0, -22 * 20), false},
+        {"upright", at(0.05f, 0.05f, 1007, 2013), true},        {"scaled up", at(3.0f, 2.0f, 0, 0), true},
+        {"turned", at(0.05f, 0.05f, 0, 0, 0.01f), true},        {"mirrored", at(-0.05f, 0.05f, 800, 0), true},
+        {"flipped", at(0.05f, -0.05f, 0, 800), true},           {"huge", at(10.0f, 1.0f, 0, 0), false},
+        {"turned a quarter, huge", quarter(10, 0, 0), false},   {"partly off the left", at(1, 1, -300, 0), true},
+        {"right of the target", at(1, 1, 1281 * 20, 0), false}, {"above the target", at(1, 1, 0, -22 * 20), false},
     };
     Fixture f;
     std::uint64_t id = 0;  // a shape each: a tile once placed is drawn wherever it goes
     for (const Case& c : cases)
         EXPECT_EQ(f.atlas.place(++id, outline, c.m, StageQuality::High, kScreen).has_value(), c.placed) << c.name;
+
+    // Too large for a tile and turned, skewed or mirrored: a picture of its own, of its pixels on the
+    // target; upright or small enough for a tile, none.
+    struct Picture {
+        const char* name;
+        Matrix m;
+        bool placed;
+        std::uint32_t w, h;
+        std::int32_t x, y;
+    };
+    Matrix skewed = at(10, 10, 20 * 100, 20 * 700);
+    skewed.c = 5;
+    const Picture pictures[] = {
+        // 200 px a side, left and down of (500, 300), a clear pixel around.
+        {"turned", quarter(10, 20 * 500, 20 * 300), true, 202, 202, 299, 299},
+        {"upright", at(10, 10, 20 * 100, 20 * 100), false, 0, 0, 0, 0},
+        {"mirrored", at(-10, 10, 20 * 600, 20 * 100), true, 202, 202, 399, 99},
+        // 300 px wide, 200 high from y 700: the target's rows to its last, 719.
+        {"skewed, partly below the target", skewed, true, 302, 21, 99, 699},
+        {"turned and small", at(0.05f, 0.05f, 0, 0, 0.01f), false, 0, 0, 0, 0},
+    };
+    for (const Picture& p : pictures) {
+        const auto placed = f.atlas.place_picture(++id, outline, p.m, StageQuality::High, kScreen);
+        ASSERT_EQ(placed.has_value(), p.placed) << p.name;
+        if (!placed) continue;
+        EXPECT_EQ(placed->region.width(), p.w) << p.name;
+        EXPECT_EQ(placed->region.height(), p.h) << p.name;
+        EXPECT_EQ(placed->x, p.x) << p.name;
+        EXPECT_EQ(placed->y, p.y) << p.name;
+    }
 
     // A bitmap fill is no outline of the atlas; gradients, several fills and strokes are.
     Square bitmap(400);
@@ -287,6 +327,71 @@ TEST(GlyphAtlas, AFramePaintsItsShareAndFullPagesStartOverOneAtATime) {
     EXPECT_EQ(f.pages.size(), GlyphAtlas::kMostPages + 1);
 }
 
+// A picture (a mask painted whole) asked for again with the same shapes under the same matrices, size,
+// quality and kind is the one painted, in its frame and the next; anything else is painted anew, out
+// of the frame's share of pictures' pixels; one not drawn for a frame is let go of.
+TEST(GlyphAtlas, APictureOfTheSameShapesIsKeptWhileDrawn) {
+    Square square(3000);
+    const auto outline = glyph_outline_of(square.shape);
+    Fixture f;
+    const GlyphPainter::PaintAs mask = GlyphPainter::PaintAs::Mask;
+    auto picture = [&](std::uint64_t id, const Matrix& m, std::uint32_t w, std::uint32_t h,
+                       StageQuality q = StageQuality::High, GlyphPainter::PaintAs as = GlyphPainter::PaintAs::Mask) {
+        const GlyphPainter::Item items[] = {{outline.get(), m, id}, {outline.get(), at(1, 1, 40, 40), 9}};
+        return f.atlas.paint_picture(items, w, h, q, as);
+    };
+    const auto first = picture(7, at(1, 1, 20, 20), 300, 200);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.uploads, 1);
+    struct Again {
+        const char* name;
+        std::uint64_t id;
+        Matrix m;
+        std::uint32_t w;
+        StageQuality q;
+        GlyphPainter::PaintAs as;
+        bool kept;
+    };
+    const Again again[] = {
+        {"the same", 7, at(1, 1, 20, 20), 300, StageQuality::High, mask, true},
+        {"another shape", 8, at(1, 1, 20, 20), 300, StageQuality::High, mask, false},
+        {"a twip on", 7, at(1, 1, 21, 20), 300, StageQuality::High, mask, false},
+        {"turned a little", 7, at(1, 1, 20, 20, 0.001f), 300, StageQuality::High, mask, false},
+        {"another size", 7, at(1, 1, 20, 20), 301, StageQuality::High, mask, false},
+        {"another quality", 7, at(1, 1, 20, 20), 300, StageQuality::Low, mask, false},
+        {"as outlines", 7, at(1, 1, 20, 20), 300, StageQuality::High, GlyphPainter::PaintAs::Outlines, false},
+    };
+    std::size_t painted = 1;
+    for (const Again& a : again) {
+        const auto p = picture(a.id, a.m, a.w, 200, a.q, a.as);
+        ASSERT_TRUE(p) << a.name;
+        painted += !a.kept;
+        EXPECT_EQ(p->get() == first->get(), a.kept) << a.name;
+        EXPECT_EQ(f.calls.size(), painted) << a.name;
+    }
+    // The next frame draws it again without painting; the frame after that does not draw it, and
+    // the one after paints it anew.
+    f.atlas.begin_frame();
+    EXPECT_EQ(picture(7, at(1, 1, 20, 20), 300, 200)->get(), first->get());
+    EXPECT_EQ(f.calls.size(), painted);
+    f.atlas.begin_frame();
+    f.atlas.begin_frame();
+    EXPECT_EQ(f.atlas.kept_pictures(), 0u);
+    EXPECT_NE(picture(7, at(1, 1, 20, 20), 300, 200)->get(), first->get());
+    EXPECT_EQ(f.calls.size(), painted + 1);
+
+    // New pictures paint at most the frame's share; kept ones cost none of it.
+    f.atlas.begin_frame();
+    constexpr std::uint32_t kSide = 1024;
+    constexpr std::uint64_t kFit = GlyphAtlas::kPicturePixelsPerFrame / (kSide * kSide);
+    for (std::uint64_t i = 0; i < kFit; ++i) EXPECT_TRUE(picture(100 + i, at(1, 1, 0, 0), kSide, kSide)) << i;
+    EXPECT_FALSE(picture(100 + kFit, at(1, 1, 0, 0), kSide, kSide)) << "past the share";
+    EXPECT_TRUE(picture(100, at(1, 1, 0, 0), kSide, kSide)) << "kept";
+    f.atlas.begin_frame();
+    for (std::uint64_t i = 0; i <= kFit; ++i) EXPECT_TRUE(picture(100 + i, at(1, 1, 0, 0), kSide, kSide)) << i;
+}
+
 // Filled glyph outlines of the two DejaVu fonts haxe embedded, black.
 struct Glyphs {
     std::deque<st::Shape> sources;
@@ -324,6 +429,8 @@ struct Placement {
     float scale;             // of the 1024-pixel em
     std::int32_t fx, fy;     // twips past each cell's whole pixel
     swf::ColorTransform ct;  // of every glyph
+    float turn = 0;          // radians
+    std::size_t every = 1;   // one glyph of so many
 };
 
 constexpr int kCell = 40, kColumns = 32;
@@ -338,11 +445,13 @@ std::vector<std::uint8_t> draw(RenderBackend& backend, const Glyphs& glyphs, con
     page.a = static_cast<float>(w);
     page.d = static_cast<float>(h);
     commands.draw_rect(swf::Color{255, 255, 255, 255}, page);
-    for (std::size_t n = 0; n < glyphs.shapes.size(); ++n) {
+    for (std::size_t n = 0; n < glyphs.shapes.size(); n += p.every) {
         shapes.push_back(backend.register_shape(glyphs.shapes[n], none));
         Transform t;
-        t.matrix = at(p.scale, p.scale, static_cast<std::int32_t>((n % kColumns) * kCell + 8) * 20 + p.fx,
-                      static_cast<std::int32_t>((n / kColumns) * kCell + 30) * 20 + p.fy);
+        t.matrix = at(p.scale * std::cos(p.turn), p.scale * std::cos(p.turn),
+                      static_cast<std::int32_t>((n % kColumns) * kCell + 8) * 20 + p.fx,
+                      static_cast<std::int32_t>((n / kColumns) * kCell + 30) * 20 + p.fy, p.scale * std::sin(p.turn));
+        t.matrix.c = -t.matrix.b;
         t.color_transform = p.ct;
         commands.render_shape(shapes.back(), t);
     }
@@ -372,7 +481,7 @@ swf::ColorTransform tint(std::int16_t r, std::int16_t g, std::int16_t b, std::in
 }
 
 // Text as the CPU draws it: every pixel of every glyph within 2 a channel, at several sizes, subpixel
-// offsets and colour transforms; the same glyphs from their triangles differ far more.
+// offsets, turns and colour transforms; the same glyphs from their triangles differ far more.
 TEST(GlyphAtlasFrames, GlyphsOnTheGpuAreTheCpusPixelForPixel) {
     const Glyphs glyphs = read_glyphs();
     ASSERT_GT(glyphs.shapes.size(), 300u);
@@ -393,6 +502,10 @@ TEST(GlyphAtlasFrames, GlyphsOnTheGpuAreTheCpusPixelForPixel) {
         {"12 px at 7, 13 twips in red", 12.0f / 1024, 7, 13, tint(200, 0, 0, 256)},
         {"17 px at 19, 1 twips in translucent blue", 17.0f / 1024, 19, 1, tint(0, 40, 220, 150)},
         {"30 px at 10, 10 twips, half transparent", 30.0f / 1024, 10, 10, tint(0, 0, 0, 128)},
+        {"14 px turned at 3, 11 twips", 14.0f / 1024, 3, 11, swf::ColorTransform::identity(), 0.4f},
+        {"20 px turned back and tinted", 20.0f / 1024, 0, 5, tint(0, 120, 0, 200), -1.1f},
+        // Too large for a tile: a picture of its own each.
+        {"250 px turned, one glyph in 9", 250.0f / 1024, 9, 2, swf::ColorTransform::identity(), 0.7f, 9},
     };
     auto over = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int by, int& worst) {
         std::size_t n = 0;
