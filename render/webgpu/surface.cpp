@@ -7,10 +7,12 @@
 // and the present thread does the rest (see SurfaceImpl).
 #include "base/log.hpp"
 #include "render/webgpu/present_worker.hpp"
+#include "render/webgpu/surface_connection.hpp"
 #include "render/webgpu/vk_internal.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 
 namespace pennon_webgpu {
 
@@ -103,6 +105,7 @@ struct SwapImage {
 class SurfaceImpl {
 public:
     std::shared_ptr<InstanceImpl> instance;
+    std::unique_ptr<SurfaceConnection> connection;  // outlives the surface made on it
     VkSurfaceKHR surface = VK_NULL_HANDLE;
 
     std::mutex lock;
@@ -130,6 +133,9 @@ public:
     // matching the window.
     bool occluded = false, surface_lost = false, suboptimal = false;
     std::uint64_t pictures_dropped = 0;  // presented while a newer one came before the present thread took it
+    std::mutex hold_lock;                // hold_presents_for_test
+    std::condition_variable hold_changed;
+    bool held = false;
 
     void release_swapchain();
     void make_pictures(DeviceImpl& d);
@@ -174,6 +180,8 @@ SurfaceImpl::~SurfaceImpl() {
     release_swapchain();
     device.reset();
     if (surface) vkDestroySurfaceKHR(instance->instance, surface, nullptr);
+    surface = VK_NULL_HANDLE;
+    connection.reset();
 }
 
 bool can_present(const AdapterImpl& adapter, const void* surface) {
@@ -244,10 +252,11 @@ std::expected<Surface, SurfaceError> Surface::create(const Instance& instance, c
     if (!window.xlib_display || !window.xlib_window) return std::unexpected(SurfaceError{Step::NoWindow});
     auto create = reinterpret_cast<CreateXlibSurface>(vkGetInstanceProcAddr(i->instance, "vkCreateXlibSurfaceKHR"));
     if (!create) return std::unexpected(SurfaceError{Step::NoCreate});
-    XlibSurfaceInfo info{VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR, nullptr, 0, window.xlib_display,
-                         window.xlib_window};
     auto impl = std::make_shared<SurfaceImpl>();
     impl->instance = i;
+    impl->connection = std::make_unique<SurfaceConnection>(window.xlib_display);
+    XlibSurfaceInfo info{VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR, nullptr, 0, impl->connection->display(),
+                         window.xlib_window};
     if (VkResult r = create(i->instance, &info, nullptr, &impl->surface); r != VK_SUCCESS) {
         impl->surface = VK_NULL_HANDLE;
         return std::unexpected(SurfaceError{Step::Create, r});
@@ -671,6 +680,27 @@ void Surface::present() const {
         s.presenter.hand([&s, index = handed->first, drawn = handed->second] { s.present_drawn(index, drawn); });
 }
 
+std::uint64_t Surface::pictures_left_out() const {
+    if (!impl_) return 0;
+    std::lock_guard guard(impl_->lock);
+    return impl_->pictures_dropped;
+}
+
+void Surface::wait_presented() const {
+    if (!impl_) return;
+    impl_->presenter.wait_idle();
+    if (impl_->connection) impl_->connection->sync();
+}
+
+void Surface::hold_presents_for_test(bool held) const {
+    if (!impl_) return;
+    {
+        std::lock_guard hold(impl_->hold_lock);
+        impl_->held = held;
+    }
+    impl_->hold_changed.notify_all();
+}
+
 void SurfaceImpl::show_waiting() {
     std::shared_ptr<DeviceImpl> d;
     VkSwapchainKHR chain = VK_NULL_HANDLE;
@@ -682,6 +712,10 @@ void SurfaceImpl::show_waiting() {
         picture = pictures[*copying];
         d = device;
         chain = swapchain;
+    }
+    {
+        std::unique_lock hold(hold_lock);
+        hold_changed.wait(hold, [&] { return !held; });
     }
     // The swap chain stays while this runs (whatever replaces it waits for
     // this thread), so the window system is asked with no lock held.
