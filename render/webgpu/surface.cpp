@@ -133,6 +133,7 @@ public:
     // matching the window.
     bool occluded = false, surface_lost = false, suboptimal = false;
     std::uint64_t pictures_dropped = 0;  // presented while a newer one came before the present thread took it
+    std::uint64_t pictures_shown = 0;    // presented by the present thread
     std::mutex hold_lock;                // hold_presents_for_test
     std::condition_variable hold_changed;
     bool held = false;
@@ -177,6 +178,10 @@ void SurfaceImpl::release_swapchain() {
 
 SurfaceImpl::~SurfaceImpl() {
     presenter.stop();
+    if (pictures_shown + pictures_dropped > 0)
+        PENNON_INFO(kSurfaceTarget,
+                    "Window pictures: {} presented, {} left out (a newer one came before the screen took them)",
+                    pictures_shown, pictures_dropped);
     release_swapchain();
     device.reset();
     if (surface) vkDestroySurfaceKHR(instance->instance, surface, nullptr);
@@ -850,6 +855,7 @@ void SurfaceImpl::show_waiting() {
     }
     if (r == VK_ERROR_DEVICE_LOST) d->mark_lost("the device was lost while presenting");
     std::lock_guard guard(lock);
+    if (r == VK_SUCCESS || r == VK_SUBOPTIMAL_KHR) ++pictures_shown;
     suboptimal = r == VK_SUBOPTIMAL_KHR || got == VK_SUBOPTIMAL_KHR;
     if (r == VK_ERROR_OUT_OF_DATE_KHR) outdated = true;
     else if (r == VK_ERROR_SURFACE_LOST_KHR) surface_lost = true;
