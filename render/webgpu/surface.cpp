@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 
 namespace pennon_webgpu {
 
@@ -126,12 +127,13 @@ public:
     PresentWorker presenter;
     std::vector<std::shared_ptr<TextureImpl>> pictures;  // none: images are acquired by the drawing thread
     std::optional<std::uint32_t> drawing;                // the picture given out, until presented
-    std::optional<std::uint32_t> waiting;                // presented, not yet taken by the present thread
+    std::deque<std::uint32_t> waiting;                   // presented, not yet taken by the present thread
     std::optional<std::uint32_t> copying;                // taken, until its copy is submitted
     // What the present thread last found: no room to show a picture (the
     // window is minimized), the surface gone, or the swap chain no longer
     // matching the window.
     bool occluded = false, surface_lost = false, suboptimal = false;
+    static constexpr std::size_t kWaitingPictures = 2;
     std::uint64_t pictures_dropped = 0;  // presented while a newer one came before the present thread took it
     std::uint64_t pictures_shown = 0;    // presented by the present thread
     std::mutex hold_lock;                // hold_presents_for_test
@@ -140,8 +142,15 @@ public:
 
     void release_swapchain();
     void make_pictures(DeviceImpl& d);
-    SurfaceTexture next_picture();                                   // under lock
-    void show_waiting();                                             // on the presenter
+    SurfaceTexture next_picture();  // under lock
+    // On the presenter: the oldest waiting picture taken, then shown.
+    struct Taken {
+        std::shared_ptr<DeviceImpl> device;
+        VkSwapchainKHR chain = VK_NULL_HANDLE;
+        std::shared_ptr<TextureImpl> picture;
+    };
+    bool take_waiting(Taken& taken);
+    void show(const Taken& taken);
     void present_drawn(std::uint32_t index, SubmissionIndex drawn);  // on the presenter, without pictures
     ~SurfaceImpl();
 };
@@ -168,7 +177,7 @@ void SurfaceImpl::release_swapchain() {
     current.reset();
     pictures.clear();
     drawing.reset();
-    waiting.reset();
+    waiting.clear();
     copying.reset();
     if (swapchain) vkDestroySwapchainKHR(vk, swapchain, nullptr);
     swapchain = VK_NULL_HANDLE;
@@ -512,11 +521,12 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
 }
 
 void SurfaceImpl::make_pictures(DeviceImpl& d) {
-    // Three: one drawn into, one waiting for the present thread, one being copied out.
+    // One drawn into, two waiting for the present thread (a present held up
+    // once costs no picture), one being copied out.
     TextureDescriptor desc{"window picture", {config.width, config.height, 1}, 1, 1,
                            config.format,    config.usage | TextureCopySrc};
     const Device device(d.shared_from_this(), nullptr);
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kWaitingPictures + 2; ++i) {
         Texture picture = device.create_texture(desc);
         if (!picture || !picture->valid) {
             pictures.clear();
@@ -593,7 +603,7 @@ SurfaceTexture SurfaceImpl::next_picture() {
     const auto status = suboptimal ? SurfaceStatus::Suboptimal : SurfaceStatus::Good;
     if (drawing) return {Texture(pictures[*drawing]), status};
     for (std::uint32_t i = 0; i < pictures.size(); ++i) {
-        if (i == waiting || i == copying) continue;
+        if (i == copying || std::find(waiting.begin(), waiting.end(), i) != waiting.end()) continue;
         drawing = i;
         return {Texture(pictures[i]), status};
     }
@@ -607,11 +617,17 @@ void Surface::present() const {
         std::lock_guard guard(s.lock);
         if (!s.pictures.empty()) {
             if (!s.drawing) return;
-            // A picture still waiting is let go for the newer one: the screen
-            // takes them slower than they come.
-            if (s.waiting) ++s.pictures_dropped;
-            s.waiting = std::exchange(s.drawing, std::nullopt);
-            s.presenter.offer([&s] { s.show_waiting(); });
+            // With no room left the oldest picture waiting is let go for the
+            // newer ones: the screen takes them slower than they come.
+            if (s.waiting.size() == SurfaceImpl::kWaitingPictures) {
+                s.waiting.pop_front();
+                ++s.pictures_dropped;
+            }
+            s.waiting.push_back(*std::exchange(s.drawing, std::nullopt));
+            s.presenter.offer([&s] {
+                SurfaceImpl::Taken taken;
+                while (s.take_waiting(taken)) s.show(taken);
+            });
             return;
         }
     }
@@ -706,18 +722,19 @@ void Surface::hold_presents_for_test(bool held) const {
     impl_->hold_changed.notify_all();
 }
 
-void SurfaceImpl::show_waiting() {
-    std::shared_ptr<DeviceImpl> d;
-    VkSwapchainKHR chain = VK_NULL_HANDLE;
-    std::shared_ptr<TextureImpl> picture;
-    {
-        std::lock_guard guard(lock);
-        if (!waiting || !device || !swapchain) return;
-        copying = std::exchange(waiting, std::nullopt);
-        picture = pictures[*copying];
-        d = device;
-        chain = swapchain;
-    }
+bool SurfaceImpl::take_waiting(Taken& taken) {
+    std::lock_guard guard(lock);
+    if (waiting.empty() || !device || !swapchain) return false;
+    copying = waiting.front();
+    waiting.pop_front();
+    taken = {device, swapchain, pictures[*copying]};
+    return true;
+}
+
+void SurfaceImpl::show(const Taken& taken) {
+    const std::shared_ptr<DeviceImpl>& d = taken.device;
+    const VkSwapchainKHR chain = taken.chain;
+    const std::shared_ptr<TextureImpl>& picture = taken.picture;
     {
         std::unique_lock hold(hold_lock);
         hold_changed.wait(hold, [&] { return !held; });

@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <future>
+#include <vector>
 
 namespace pennon_gui::surface_pictures_xtest {
 namespace {
@@ -27,11 +28,10 @@ struct Colour {
     Rgb shown;
     Color clear;
 };
-const Colour kColours[] = {{{255, 0, 0}, {1, 0, 0, 1}},
-                           {{0, 255, 0}, {0, 1, 0, 1}},
-                           {{0, 0, 255}, {0, 0, 1, 1}},
-                           {{255, 255, 255}, {1, 1, 1, 1}},
-                           {{255, 0, 255}, {1, 0, 1, 1}}};
+const Colour kColours[] = {{{255, 0, 0}, {1, 0, 0, 1}},   {{0, 255, 0}, {0, 1, 0, 1}},
+                           {{0, 0, 255}, {0, 0, 1, 1}},   {{255, 255, 255}, {1, 1, 1, 1}},
+                           {{255, 0, 255}, {1, 0, 1, 1}}, {{0, 255, 255}, {0, 1, 1, 1}},
+                           {{255, 255, 0}, {1, 1, 0, 1}}};
 
 struct SurfacePictures : ::testing::Test {
     SDL_Window* window = nullptr;
@@ -82,30 +82,59 @@ TEST_F(SurfacePictures, EveryPictureTheScreenKeepsUpWithIsShown) {
     EXPECT_EQ(drew->surface->pictures_left_out(), 0u);
 }
 
-TEST_F(SurfacePictures, DrawingGoesOnWhileAPresentIsHeldUpAndTheNewestPictureIsShownAfter) {
-    const Rgb before = testing::shown_pixel(window, 10, 10);
-    draw(kColours[0]);
-    ASSERT_EQ(shown_after(before), kColours[0].shown);
+// Frames drawn while the present thread is held before its present, on a
+// thread of their own: were a texture or a present to wait for the held
+// present, they would not end until the hold does. Then the hold ends; what
+// the window shows.
+struct HeldRun {
+    bool returned = false;
+    Rgb shown_while_held{}, shown_after{};
+    std::uint64_t left_out = 0;
+};
 
-    drew->surface->hold_presents_for_test(true);
-    // The frames after a held present, on a thread of their own: were a
-    // texture or a present to wait for the held one, they would not end
-    // until the hold does.
-    auto frames = std::async(std::launch::async, [&] {
-        for (int i = 1; i <= 3; ++i) draw(kColours[i]);
-    });
-    const bool returned = frames.wait_for(20s) == std::future_status::ready;
-    EXPECT_TRUE(returned) << "the drawing thread waited for a held present";
-    // Nothing past the hold reached the window.
-    EXPECT_EQ(testing::shown_pixel(window, 10, 10), kColours[0].shown);
+TEST_F(SurfacePictures, DrawingGoesOnWhileAPresentIsHeldUp) {
+    // Frames drawn after the held one (which the present thread may not have
+    // taken yet, then waiting itself), and the pictures left out.
+    struct Case {
+        int after;
+        std::uint64_t fewest, most;
+    };
+    const Case cases[] = {
+        {1, 0, 0},  // one or two wait: nothing lost
+        {2, 0, 1},  // two wait: a present held up once costs no picture
+        {4, 2, 3},  // more: the oldest waiting make room for the newest
+    };
+    for (const auto& [after, fewest, most] : cases) {
+        SCOPED_TRACE(after);
+        const std::uint64_t left_before = drew->surface->pictures_left_out();
+        const Rgb before = testing::shown_pixel(window, 10, 10);
+        const Colour& first = before == kColours[0].shown ? kColours[1] : kColours[0];
+        draw(first);
+        ASSERT_EQ(shown_after(before), first.shown);
 
-    drew->surface->hold_presents_for_test(false);
-    frames.wait();
-    // The newest picture comes out; those it overtook while waiting never do.
-    Rgb shown = shown_after(kColours[0].shown);
-    if (shown != kColours[3].shown) shown = shown_after(shown);
-    EXPECT_EQ(shown, kColours[3].shown);
-    EXPECT_GE(drew->surface->pictures_left_out(), 1u);
+        drew->surface->hold_presents_for_test(true);
+        std::vector<Colour> frames;
+        for (const Colour& c : kColours)
+            if (c.shown != first.shown && static_cast<int>(frames.size()) < after + 1) frames.push_back(c);
+        HeldRun run;
+        auto drawing = std::async(std::launch::async, [&] {
+            for (const Colour& c : frames) draw(c);
+        });
+        run.returned = drawing.wait_for(20s) == std::future_status::ready;
+        run.shown_while_held = testing::shown_pixel(window, 10, 10);
+        drew->surface->hold_presents_for_test(false);
+        drawing.wait();
+        drew->surface->wait_presented();
+        run.shown_after = testing::shown_pixel(window, 10, 10);
+        run.left_out = drew->surface->pictures_left_out() - left_before;
+
+        EXPECT_TRUE(run.returned) << "the drawing thread waited for a held present";
+        // Nothing past the hold reached the window, and then the newest did.
+        EXPECT_EQ(run.shown_while_held, first.shown);
+        EXPECT_EQ(run.shown_after, frames.back().shown);
+        EXPECT_GE(run.left_out, fewest);
+        EXPECT_LE(run.left_out, most);
+    }
 }
 
 }  // namespace
