@@ -6,8 +6,16 @@ namespace pennon_webgpu {
 
 void PresentWorker::hand(Job job) {
     std::unique_lock guard(lock_);
-    changed_.wait(guard, [&] { return !job_; });
-    job_ = std::move(job);
+    changed_.wait(guard, [&] { return !waiting_ && !running_; });
+    waiting_ = std::move(job);
+    stopping_ = false;
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    changed_.notify_all();
+}
+
+void PresentWorker::offer(Job job) {
+    std::lock_guard guard(lock_);
+    waiting_ = std::move(job);
     stopping_ = false;
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     changed_.notify_all();
@@ -15,7 +23,7 @@ void PresentWorker::hand(Job job) {
 
 void PresentWorker::wait_idle() {
     std::unique_lock guard(lock_);
-    changed_.wait(guard, [&] { return !job_; });
+    changed_.wait(guard, [&] { return !waiting_ && !running_; });
 }
 
 void PresentWorker::stop() {
@@ -32,13 +40,15 @@ void PresentWorker::run() {
     pthread_setname_np(pthread_self(), "window-present");
     std::unique_lock guard(lock_);
     for (;;) {
-        changed_.wait(guard, [&] { return job_ || stopping_; });
-        if (!job_) return;
-        Job job = std::move(*job_);
+        changed_.wait(guard, [&] { return waiting_ || stopping_; });
+        if (!waiting_) return;
+        Job job = std::move(*waiting_);
+        waiting_.reset();
+        running_ = true;
         guard.unlock();
         job();
         guard.lock();
-        job_.reset();
+        running_ = false;
         changed_.notify_all();
     }
 }

@@ -21,6 +21,9 @@ public:
     // Waits for the job handed before to end, then hands this one; the thread
     // starts with the first.
     void hand(Job job);
+    // Hands this job without waiting: it runs after the running one, in place
+    // of one handed before that has not started yet (that one is dropped).
+    void offer(Job job);
     // Returns once no job is waiting or running: before anything a job uses is
     // touched elsewhere.
     void wait_idle();
@@ -32,7 +35,8 @@ private:
 
     std::mutex lock_;
     std::condition_variable changed_;
-    std::optional<Job> job_;
+    std::optional<Job> waiting_;
+    bool running_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

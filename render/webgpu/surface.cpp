@@ -3,12 +3,17 @@
 // any other); each acquisition is waited for on the CPU, so the frame's
 // submissions need no semaphore, and presenting brings the image to the
 // present layout in a submission of its own that the present waits on.
+// On a software adapter frames are drawn into pictures of the surface's own
+// and the present thread does the rest (see SurfaceImpl).
 #include "base/log.hpp"
 #include "render/webgpu/present_worker.hpp"
+#include "render/webgpu/surface_connection.hpp"
 #include "render/webgpu/vk_internal.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 
 namespace pennon_webgpu {
 
@@ -101,6 +106,7 @@ struct SwapImage {
 class SurfaceImpl {
 public:
     std::shared_ptr<InstanceImpl> instance;
+    std::unique_ptr<SurfaceConnection> connection;  // outlives the surface made on it
     VkSurfaceKHR surface = VK_NULL_HANDLE;
 
     std::mutex lock;
@@ -112,12 +118,40 @@ public:
     std::optional<std::uint32_t> current;  // the acquired image, until presented
     bool outdated = false;
     // On a software adapter the present waits until the frame is drawn, and
-    // copies it out: there it runs on a thread of its own, and whatever uses
-    // the swap chain waits for it first, outside the lock (the present takes it).
+    // copies it out, and acquiring an image asks the window system and waits
+    // for the last present: there frames are drawn into pictures of the
+    // surface's own, handed at once to a thread of its own that acquires the
+    // swap chain's image, copies the picture in and presents it, so the
+    // drawing thread waits for neither. Whatever replaces the swap chain waits
+    // for that thread first, outside the lock (the thread takes it).
     PresentWorker presenter;
+    std::vector<std::shared_ptr<TextureImpl>> pictures;  // none: images are acquired by the drawing thread
+    std::optional<std::uint32_t> drawing;                // the picture given out, until presented
+    std::deque<std::uint32_t> waiting;                   // presented, not yet taken by the present thread
+    std::optional<std::uint32_t> copying;                // taken, until its copy is submitted
+    // What the present thread last found: no room to show a picture (the
+    // window is minimized), the surface gone, or the swap chain no longer
+    // matching the window.
+    bool occluded = false, surface_lost = false, suboptimal = false;
+    static constexpr std::size_t kWaitingPictures = 2;
+    std::uint64_t pictures_dropped = 0;  // presented while a newer one came before the present thread took it
+    std::uint64_t pictures_shown = 0;    // presented by the present thread
+    std::mutex hold_lock;                // hold_presents_for_test
+    std::condition_variable hold_changed;
+    bool held = false;
 
     void release_swapchain();
-    void present_drawn(std::uint32_t index, SubmissionIndex drawn);  // on the presenter
+    void make_pictures(DeviceImpl& d);
+    SurfaceTexture next_picture();  // under lock
+    // On the presenter: the oldest waiting picture taken, then shown.
+    struct Taken {
+        std::shared_ptr<DeviceImpl> device;
+        VkSwapchainKHR chain = VK_NULL_HANDLE;
+        std::shared_ptr<TextureImpl> picture;
+    };
+    bool take_waiting(Taken& taken);
+    void show(const Taken& taken);
+    void present_drawn(std::uint32_t index, SubmissionIndex drawn);  // on the presenter, without pictures
     ~SurfaceImpl();
 };
 
@@ -141,6 +175,10 @@ void SurfaceImpl::release_swapchain() {
     }
     images.clear();
     current.reset();
+    pictures.clear();
+    drawing.reset();
+    waiting.clear();
+    copying.reset();
     if (swapchain) vkDestroySwapchainKHR(vk, swapchain, nullptr);
     swapchain = VK_NULL_HANDLE;
     if (acquired) vkDestroyFence(vk, acquired, nullptr);
@@ -149,9 +187,15 @@ void SurfaceImpl::release_swapchain() {
 
 SurfaceImpl::~SurfaceImpl() {
     presenter.stop();
+    if (pictures_shown + pictures_dropped > 0)
+        PENNON_INFO(kSurfaceTarget,
+                    "Window pictures: {} presented, {} left out (a newer one came before the screen took them)",
+                    pictures_shown, pictures_dropped);
     release_swapchain();
     device.reset();
     if (surface) vkDestroySurfaceKHR(instance->instance, surface, nullptr);
+    surface = VK_NULL_HANDLE;
+    connection.reset();
 }
 
 bool can_present(const AdapterImpl& adapter, const void* surface) {
@@ -222,10 +266,11 @@ std::expected<Surface, SurfaceError> Surface::create(const Instance& instance, c
     if (!window.xlib_display || !window.xlib_window) return std::unexpected(SurfaceError{Step::NoWindow});
     auto create = reinterpret_cast<CreateXlibSurface>(vkGetInstanceProcAddr(i->instance, "vkCreateXlibSurfaceKHR"));
     if (!create) return std::unexpected(SurfaceError{Step::NoCreate});
-    XlibSurfaceInfo info{VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR, nullptr, 0, window.xlib_display,
-                         window.xlib_window};
     auto impl = std::make_shared<SurfaceImpl>();
     impl->instance = i;
+    impl->connection = std::make_unique<SurfaceConnection>(window.xlib_display);
+    XlibSurfaceInfo info{VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR, nullptr, 0, impl->connection->display(),
+                         window.xlib_window};
     if (VkResult r = create(i->instance, &info, nullptr, &impl->surface); r != VK_SUCCESS) {
         impl->surface = VK_NULL_HANDLE;
         return std::unexpected(SurfaceError{Step::Create, r});
@@ -411,7 +456,9 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
     info.imageArrayLayers = 1;
     info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (config.usage & TextureCopySrc) info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
-    if (config.usage & TextureCopyDst) info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    // A software adapter's frames are copied in from the surface's pictures.
+    const bool by_pictures = d->adapter->info.device_type == DeviceType::Cpu && (caps.usages & TextureCopyDst);
+    if ((config.usage & TextureCopyDst) || by_pictures) info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.preTransform = vk_caps.currentTransform;
     info.compositeAlpha = vk_alpha(config.alpha_mode);
@@ -436,6 +483,7 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
     s.config.width = extent.width;
     s.config.height = extent.height;
     s.outdated = false;
+    s.occluded = s.surface_lost = s.suboptimal = false;
     VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
     vkCreateFence(d->device, &fence, nullptr, &s.acquired);
     std::uint32_t count = 0;
@@ -445,7 +493,12 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
     for (VkImage image : vk_images) {
         auto texture = std::make_shared<TextureImpl>();
         texture->device = d;
-        texture->desc = {"surface", {extent.width, extent.height, 1}, 1, 1, config.format, config.usage};
+        texture->desc = {"surface",
+                         {extent.width, extent.height, 1},
+                         1,
+                         1,
+                         config.format,
+                         config.usage | (by_pictures ? TextureCopyDst : 0u)};
         texture->format = vk_format(config.format);
         texture->image = image;
         texture->borrowed_image = true;
@@ -464,6 +517,23 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
         vkCreateSemaphore(d->device, &semaphore, nullptr, &presentable);
         s.images.push_back({std::move(texture), presentable});
     }
+    if (by_pictures) s.make_pictures(*d);
+}
+
+void SurfaceImpl::make_pictures(DeviceImpl& d) {
+    // One drawn into, two waiting for the present thread (a present held up
+    // once costs no picture), one being copied out.
+    TextureDescriptor desc{"window picture", {config.width, config.height, 1}, 1, 1,
+                           config.format,    config.usage | TextureCopySrc};
+    const Device device(d.shared_from_this(), nullptr);
+    for (std::size_t i = 0; i < kWaitingPictures + 2; ++i) {
+        Texture picture = device.create_texture(desc);
+        if (!picture || !picture->valid) {
+            pictures.clear();
+            return;
+        }
+        pictures.push_back(std::move(picture));
+    }
 }
 
 std::array<std::uint32_t, 2> Surface::size() const {
@@ -476,6 +546,10 @@ std::array<std::uint32_t, 2> Surface::size() const {
 SurfaceTexture Surface::get_current_texture() const {
     if (!impl_) return {};
     auto& s = *impl_;
+    {
+        std::lock_guard guard(s.lock);
+        if (!s.pictures.empty()) return s.next_picture();
+    }
     s.presenter.wait_idle();
     std::lock_guard guard(s.lock);
     if (!s.swapchain || !s.device) return {{}, SurfaceStatus::Invalid};
@@ -513,9 +587,50 @@ SurfaceTexture Surface::get_current_texture() const {
     return {Texture(texture), r == VK_SUBOPTIMAL_KHR ? SurfaceStatus::Suboptimal : SurfaceStatus::Good};
 }
 
+SurfaceTexture SurfaceImpl::next_picture() {
+    if (!swapchain || !device) return {{}, SurfaceStatus::Invalid};
+    if (device->lost.load()) return {{}, SurfaceStatus::Lost};
+    if (surface_lost) return {{}, SurfaceStatus::Lost};
+    if (outdated) return {{}, SurfaceStatus::Outdated};
+    if (occluded) {
+        // Nothing is presented meanwhile: asking the window system holds up no present.
+        VkSurfaceCapabilitiesKHR caps{};
+        if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device->adapter->physical, surface, &caps) == VK_SUCCESS &&
+            (caps.currentExtent.width == 0 || caps.currentExtent.height == 0))
+            return {{}, SurfaceStatus::Occluded};
+        occluded = false;
+    }
+    const auto status = suboptimal ? SurfaceStatus::Suboptimal : SurfaceStatus::Good;
+    if (drawing) return {Texture(pictures[*drawing]), status};
+    for (std::uint32_t i = 0; i < pictures.size(); ++i) {
+        if (i == copying || std::find(waiting.begin(), waiting.end(), i) != waiting.end()) continue;
+        drawing = i;
+        return {Texture(pictures[i]), status};
+    }
+    return {{}, SurfaceStatus::Timeout};
+}
+
 void Surface::present() const {
     if (!impl_) return;
     auto& s = *impl_;
+    {
+        std::lock_guard guard(s.lock);
+        if (!s.pictures.empty()) {
+            if (!s.drawing) return;
+            // With no room left the oldest picture waiting is let go for the
+            // newer ones: the screen takes them slower than they come.
+            if (s.waiting.size() == SurfaceImpl::kWaitingPictures) {
+                s.waiting.pop_front();
+                ++s.pictures_dropped;
+            }
+            s.waiting.push_back(*std::exchange(s.drawing, std::nullopt));
+            s.presenter.offer([&s] {
+                SurfaceImpl::Taken taken;
+                while (s.take_waiting(taken)) s.show(taken);
+            });
+            return;
+        }
+    }
     std::optional<std::pair<std::uint32_t, SubmissionIndex>> handed;
     {
         std::lock_guard guard(s.lock);
@@ -584,6 +699,183 @@ void Surface::present() const {
     }
     if (handed)
         s.presenter.hand([&s, index = handed->first, drawn = handed->second] { s.present_drawn(index, drawn); });
+}
+
+std::uint64_t Surface::pictures_left_out() const {
+    if (!impl_) return 0;
+    std::lock_guard guard(impl_->lock);
+    return impl_->pictures_dropped;
+}
+
+void Surface::wait_presented() const {
+    if (!impl_) return;
+    impl_->presenter.wait_idle();
+    if (impl_->connection) impl_->connection->sync();
+}
+
+void Surface::hold_presents_for_test(bool held) const {
+    if (!impl_) return;
+    {
+        std::lock_guard hold(impl_->hold_lock);
+        impl_->held = held;
+    }
+    impl_->hold_changed.notify_all();
+}
+
+bool SurfaceImpl::take_waiting(Taken& taken) {
+    std::lock_guard guard(lock);
+    if (waiting.empty() || !device || !swapchain) return false;
+    copying = waiting.front();
+    waiting.pop_front();
+    taken = {device, swapchain, pictures[*copying]};
+    return true;
+}
+
+void SurfaceImpl::show(const Taken& taken) {
+    const std::shared_ptr<DeviceImpl>& d = taken.device;
+    const VkSwapchainKHR chain = taken.chain;
+    const std::shared_ptr<TextureImpl>& picture = taken.picture;
+    {
+        std::unique_lock hold(hold_lock);
+        hold_changed.wait(hold, [&] { return !held; });
+    }
+    // The swap chain stays while this runs (whatever replaces it waits for
+    // this thread), so the window system is asked with no lock held.
+    auto let_go = [&] {
+        std::lock_guard guard(lock);
+        copying.reset();
+    };
+    if (d->lost.load()) return let_go();
+    VkSurfaceCapabilitiesKHR caps{};
+    if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d->adapter->physical, surface, &caps) == VK_SUCCESS &&
+        (caps.currentExtent.width == 0 || caps.currentExtent.height == 0)) {
+        std::lock_guard guard(lock);
+        occluded = true;
+        copying.reset();
+        return;
+    }
+    std::uint32_t index = 0;
+    const VkResult got = vkAcquireNextImageKHR(d->device, chain, 1'000'000'000, VK_NULL_HANDLE, acquired, &index);
+    switch (got) {
+        case VK_SUCCESS:
+        case VK_SUBOPTIMAL_KHR: break;
+        case VK_TIMEOUT:
+        case VK_NOT_READY:
+            PENNON_WARN(kSurfaceTarget, "The window's image was not given back within a second; a picture left out");
+            return let_go();
+        case VK_ERROR_OUT_OF_DATE_KHR: {
+            std::lock_guard guard(lock);
+            outdated = true;
+            copying.reset();
+            return;
+        }
+        case VK_ERROR_DEVICE_LOST:
+            d->mark_lost("the device was lost while acquiring a surface texture");
+            return let_go();
+        default: {
+            std::lock_guard guard(lock);
+            surface_lost = true;
+            copying.reset();
+            return;
+        }
+    }
+    vkWaitForFences(d->device, 1, &acquired, VK_TRUE, UINT64_MAX);
+    vkResetFences(d->device, 1, &acquired);
+    SwapImage& image = images[index];
+    SubmissionIndex copied = 0;
+    {
+        std::lock_guard queue(d->queue_lock);
+        if (d->lost.load()) return let_go();
+        // What the image held is gone: the copy fills it whole.
+        image.texture->global = UseState{};
+        Barriers barriers;
+        const Use read{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT,
+                       VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, false};
+        const Use write{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT,
+                        VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true};
+        transition(*picture, picture->global, read, barriers);
+        transition(*image.texture, image.texture->global, write, barriers);
+        InFlight f;
+        f.index = ++d->last_submitted;
+        CmdSlot slot = d->take_slot();
+        VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+        vkBeginCommandBuffer(slot.cb, &begin);
+        record_barriers(slot.cb, barriers);
+        VkImageCopy region{};
+        region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.extent = {std::min(picture->desc.size.width, image.texture->desc.size.width),
+                         std::min(picture->desc.size.height, image.texture->desc.size.height), 1};
+        vkCmdCopyImage(slot.cb, picture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, image.texture->image,
+                       VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        transition(*image.texture, image.texture->global,
+                   Use{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, false}, barriers);
+        record_barriers(slot.cb, barriers);
+        vkEndCommandBuffer(slot.cb);
+        f.slots.push_back(slot);
+        f.keep.push_back(image.texture);
+        f.keep.push_back(picture);
+        picture->last_use.store(f.index);
+        image.texture->last_use.store(f.index);
+        VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
+        cb.commandBuffer = slot.cb;
+        VkSemaphoreSubmitInfo signals[2] = {{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO},
+                                            {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO}};
+        signals[0].semaphore = d->timeline;
+        signals[0].value = f.index;
+        signals[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+        signals[1].semaphore = image.presentable;
+        signals[1].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+        VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
+        submit.commandBufferInfoCount = 1;
+        submit.pCommandBufferInfos = &cb;
+        submit.signalSemaphoreInfoCount = 2;
+        submit.pSignalSemaphoreInfos = signals;
+        d->issued.fetch_add(1, std::memory_order_relaxed);
+        VkResult r;
+        {
+            std::lock_guard driver_queue(d->vk_queue_lock);
+            r = vkQueueSubmit2(d->queue, 1, &submit, VK_NULL_HANDLE);
+        }
+        d->in_flight.push_back(std::move(f));
+        if (r != VK_SUCCESS) {
+            d->mark_lost("the queue refused a present's submission");
+            return let_go();
+        }
+        copied = d->in_flight.back().index;
+        d->note_submission(copied);
+    }
+    // Drawn into again from here on: the queue runs that after the copy.
+    let_go();
+    // The drawing and the copy are waited for with no lock held, so the queue
+    // stays free for the next frame, and the present below only copies out.
+    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
+    wait.semaphoreCount = 1;
+    wait.pSemaphores = &d->timeline;
+    wait.pValues = &copied;
+    for (;;) {
+        const VkResult r = vkWaitSemaphores(d->device, &wait, 100'000'000);
+        if (r != VK_TIMEOUT || d->lost.load()) break;
+    }
+    VkResult r;
+    {
+        std::lock_guard driver_queue(d->vk_queue_lock);
+        if (d->lost.load()) return;
+        VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+        present.waitSemaphoreCount = 1;
+        present.pWaitSemaphores = &image.presentable;
+        present.swapchainCount = 1;
+        present.pSwapchains = &chain;
+        present.pImageIndices = &index;
+        r = vkQueuePresentKHR(d->queue, &present);
+    }
+    if (r == VK_ERROR_DEVICE_LOST) d->mark_lost("the device was lost while presenting");
+    std::lock_guard guard(lock);
+    if (r == VK_SUCCESS || r == VK_SUBOPTIMAL_KHR) ++pictures_shown;
+    suboptimal = r == VK_SUBOPTIMAL_KHR || got == VK_SUBOPTIMAL_KHR;
+    if (r == VK_ERROR_OUT_OF_DATE_KHR) outdated = true;
+    else if (r == VK_ERROR_SURFACE_LOST_KHR) surface_lost = true;
 }
 
 void SurfaceImpl::present_drawn(std::uint32_t index, SubmissionIndex drawn) {

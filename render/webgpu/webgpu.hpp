@@ -849,9 +849,21 @@ public:
     // The size of the configured swap chain's images (0 x 0 before one is made): the window's own
     // where the platform fixes it, whatever was asked.
     std::array<std::uint32_t, 2> size() const;
-    // The next texture to draw into; present() shows it.
+    // The next texture to draw into; present() shows it. On a software
+    // adapter neither waits for the window system or an earlier present: the
+    // texture is a picture of the surface's own, copied into the swap chain's
+    // image and presented on the surface's present thread.
     SurfaceTexture get_current_texture() const;
     void present() const;
+    // Pictures presented but never shown: a newer one came before the present
+    // thread took them.
+    std::uint64_t pictures_left_out() const;
+    // Returns once every picture presented so far reached the X server (or was
+    // left out): for a reader of the window's pixels on another connection.
+    void wait_presented() const;
+    // A test hook: while held, the present thread stops before each picture's
+    // present, as one waiting on a busy window system.
+    void hold_presents_for_test(bool held) const;
     // For RequestAdapterOptions::compatible_surface: adapters that can present to it.
     const void* compatible() const { return impl_.get(); }
 

@@ -36,6 +36,7 @@ struct ControllerWindow : ::testing::Test {
     SDL_Window* window = nullptr;
     std::shared_ptr<pennon_desktop::EventQueue> queue = std::make_shared<pennon_desktop::EventQueue>();
     std::unique_ptr<GuiController> controller;
+    std::shared_ptr<Surface> surface;
 
     void SetUp() override {
         pennon_testlib::use_software_driver();
@@ -46,6 +47,7 @@ struct ControllerWindow : ::testing::Test {
         ASSERT_TRUE(handle) << SDL_GetError() << " (video driver " << SDL_GetCurrentVideoDriver() << ")";
         auto outcome = try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, 320, 200);
         ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome));
+        surface = std::get<TryDrew>(outcome).surface;
         controller =
             std::make_unique<GuiController>(window, pennon_desktop::EventLoopProxy(queue), preferences(),
                                             GuiController::Graphics{std::get<TryDrew>(std::move(outcome)), {}});
@@ -54,6 +56,7 @@ struct ControllerWindow : ::testing::Test {
     void TearDown() override {
         if (controller) controller->descriptors()->device.poll(true);
         controller.reset();
+        surface.reset();
         if (window) SDL_DestroyWindow(window);
     }
 
@@ -73,9 +76,11 @@ struct ControllerWindow : ::testing::Test {
                                                        {w, h, 1});
     }
 
-    // The window's pixel as the X server shows it (r, g, b).
+    // The window's pixel as the X server shows it (r, g, b), once the pictures
+    // presented so far reached it (they go out on a thread of their own).
     std::array<int, 3> screen_pixel(int x, int y) {
         controller->descriptors()->device.poll(true);
+        surface->wait_presented();
         return testing::shown_pixel(window, x, y);
     }
 

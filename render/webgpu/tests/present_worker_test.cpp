@@ -60,5 +60,25 @@ TEST(PresentWorker, StoppingFinishesTheHandedPresentAndAnotherStartsAgain) {
     EXPECT_EQ(shown.load(), 3);
 }
 
+TEST(PresentWorker, AnOfferReturnsAtOnceAndTheNewestWaitingOneRunsAfterTheRunningPresent) {
+    PresentWorker worker;
+    std::promise<void> started;
+    std::promise<void> screen_free;
+    std::shared_future<void> free_future = screen_free.get_future().share();
+    std::vector<int> shown;
+    worker.offer([&] {
+        started.set_value();
+        free_future.wait();  // a present held up by the screen
+        shown.push_back(0);
+    });
+    started.get_future().wait();
+    // Each offer returns on this thread while the present above still waits:
+    // none of them waits for it, and each replaces the one before.
+    for (int picture = 1; picture <= 3; ++picture) worker.offer([&, picture] { shown.push_back(picture); });
+    screen_free.set_value();
+    worker.wait_idle();
+    EXPECT_EQ(shown, (std::vector<int>{0, 3}));
+}
+
 }  // namespace
 }  // namespace pennon_webgpu::present_worker_test
