@@ -1,24 +1,32 @@
 #!/usr/bin/env python3
 """Network speed through the desktop player beside curl, from one local server.
 
-    desktop_speed.py BUILD_DIR [--rounds N] [--shapes big,crowd,one_by_one,fifty] [--wrap "perf record -g"] [--fps 30]
+    desktop_speed.py BUILD_DIR [BUILD_DIR ...] [--rounds N] [--shapes big,crowd,one_by_one,fifty]
+                     [--server python|raw] [--wrap "perf record -g"] [--fps 30] [--count N]
 
 Serves movie/NetShapes.hx (compiled here by haxe) and its bodies over HTTP/1.1
-with kept connections on loopback, plays it in BUILD_DIR/desktop/pennon under
-Xvfb (--no-gui) once per shape and round, and runs curl on the same URLs in
-turn with it: one 200 MB body; 20 x 10 MB at once (curl --parallel);
+with kept connections on loopback, plays it in each BUILD_DIR/desktop/pennon
+under Xvfb (--no-gui) once per shape and round, and runs curl on the same URLs
+in turn with them: one 200 MB body; 20 x 10 MB at once (curl --parallel);
 10,000 x 1 KB one at a time (one curl over one kept connection); 10,000 x 1 KB,
 50 at once. The player's time is the movie's own (getTimer from the first
 load() to the last complete event); curl's is its process's wall time (its
-transfer time alone for the single body). Prints every round and a table of
-the bests (ratio: curl's time over the player's, the goal at least 0.8).
---wrap runs the player under another command, a profiler say; --fps sets the
+transfer time alone for the single body). Each round takes its turns in
+another order. Prints every round and a table of the bests and medians
+(ratio: curl's time over the player's, the goal at least 0.8) with the load
+average over the runs.
+--server python answers with http.server's threads (~0.2 ms a request of
+its own); --server raw with a plain socket thread a connection (~20 us), so
+that the clients' own time per request shows, and prints the median wait
+between an answer's last byte and the next request on its connection.
+--wrap runs the players under another command, a profiler say; --fps sets the
 movie's frame rate (30 by default), --count the number of loads of each shape."""
 import argparse
 import os
 import random
 import shutil
 import signal
+import statistics
 import socket
 import subprocess
 import sys
@@ -79,6 +87,86 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     request_queue_size = 256
+
+
+class RawServer:
+    """HTTP/1.1 GETs on kept connections, a thread each, with no parsing
+    beyond the request line: a request costs the server ~20 us, so that the
+    client's own time shows. Notes each connection's wait from an answer's
+    last byte to the next request's first."""
+
+    def __init__(self, movie):
+        self.movie = movie
+        self.waits = []
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(256)
+        self.server_address = self.sock.getsockname()
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                c, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(c,), daemon=True).start()
+
+    def serve(self, c):
+        c.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        buf, answered = b"", None
+        with c:
+            while True:
+                while b"\r\n\r\n" not in buf:
+                    try:
+                        got = c.recv(65536)
+                    except OSError:
+                        return
+                    if not got:
+                        return
+                    if answered is not None:
+                        self.waits.append(time.perf_counter() - answered)
+                        answered = None
+                    buf += got
+                head, _, buf = buf.partition(b"\r\n\r\n")
+                target = head.split(b"\r\n", 1)[0].split(b" ")[1].decode()
+                url = urlsplit(target)
+                try:
+                    if url.path == "/NetShapes.swf":
+                        self.whole(c, self.movie, "application/x-shockwave-flash")
+                    elif url.path != "/body":
+                        self.whole(c, b"not here", "text/plain", 404)
+                    else:
+                        self.body(c, int(parse_qs(url.query).get("size", ["0"])[0]))
+                except OSError:
+                    return
+                answered = time.perf_counter()
+
+    @staticmethod
+    def whole(c, body, kind, status=200):
+        c.sendall(("HTTP/1.1 %d OK\r\nContent-Type: %s\r\nContent-Length: %d\r\n\r\n" %
+                   (status, kind, len(body))).encode() + body)
+
+    @staticmethod
+    def body(c, size):
+        head = ("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: %d\r\n"
+                "Cache-Control: no-store\r\n\r\n" % size).encode()
+        if size <= len(BLOCK):
+            c.sendall(head + BLOCK[:size])
+            return
+        c.sendall(head)
+        view, left = memoryview(BLOCK), size
+        while left > 0:
+            n = min(left, len(BLOCK))
+            c.sendall(view[:n])
+            left -= n
+
+    def take_waits(self):
+        waits, self.waits = self.waits, []
+        return waits
+
+    def shutdown(self):
+        self.sock.close()
 
 
 def compile_movie(work, fps):
@@ -166,14 +254,18 @@ def run_curl(base, shape, work):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("build")
+    ap.add_argument("builds", nargs="+", metavar="build")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--shapes", default=",".join(SHAPES))
+    ap.add_argument("--server", choices=("python", "raw"), default="python")
     ap.add_argument("--wrap", default="")
     ap.add_argument("--fps", type=int, default=30)
     ap.add_argument("--count", type=int, default=0)
     args = ap.parse_args()
-    pennon = os.path.join(os.path.abspath(args.build), "desktop", "pennon")
+    players = [(os.path.basename(os.path.normpath(b)) or b, os.path.join(os.path.abspath(b), "desktop", "pennon"))
+               for b in args.builds]
+    if len({name for name, _ in players}) != len(players):
+        players = [("%s (%d)" % (name, i + 1), path) for i, (name, path) in enumerate(players)]
     shapes = args.shapes.split(",")
     if args.count:
         for s in shapes:
@@ -182,9 +274,13 @@ def main():
     work = tempfile.mkdtemp(prefix="desktop-speed-")
     x = None
     try:
-        Handler.movie = compile_movie(work, args.fps)
-        server = Server(("127.0.0.1", 0), Handler)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
+        movie = compile_movie(work, args.fps)
+        if args.server == "raw":
+            server = RawServer(movie)
+        else:
+            Handler.movie = movie
+            server = Server(("127.0.0.1", 0), Handler)
+            threading.Thread(target=server.serve_forever, daemon=True).start()
         base = "http://127.0.0.1:%d" % server.server_address[1]
         x, display = start_xvfb()
         home = os.path.join(work, "home")
@@ -192,24 +288,48 @@ def main():
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    XDG_DATA_HOME=os.path.join(home, "data"), PENNON_CRASH_DIALOG="0")
         os.makedirs(home)
-        best = {s: [float("inf"), float("inf")] for s in shapes}
+        who_all = [name for name, _ in players] + ["curl"]
+        took = {s: {who: [] for who in who_all} for s in shapes}
+        waits = {s: {who: [] for who in who_all} for s in shapes}
+        loads = []
         for r in range(args.rounds):
             for s in shapes:
-                # Turns: the player first in even rounds, curl first in odd ones.
-                order = ("player", "curl") if r % 2 == 0 else ("curl", "player")
-                took = {}
+                # Turns: each round starts one further along the list.
+                order = who_all[r % len(who_all):] + who_all[:r % len(who_all)]
+                line = []
                 for who in order:
-                    took[who] = run_player(pennon, base, s, env, work, args.wrap.split()) if who == "player" else run_curl(base, s, work)
-                best[s][0] = min(best[s][0], took["player"])
-                best[s][1] = min(best[s][1], took["curl"])
-                print("round %d %-28s player %8.1f ms  curl %8.1f ms  ratio %.2f" %
-                      (r + 1, SHAPES[s][0], took["player"] * 1e3, took["curl"] * 1e3, took["curl"] / took["player"]),
-                      flush=True)
-        print("\n| shape | player (best of %d) | curl (best of %d) | ratio (goal >= 0.8) |" % (args.rounds, args.rounds))
-        print("| --- | --- | --- | --- |")
+                    loads.append(os.getloadavg()[0])
+                    if who == "curl":
+                        t = run_curl(base, s, work)
+                    else:
+                        t = run_player(dict(players)[who], base, s, env, work, args.wrap.split())
+                    took[s][who].append(t)
+                    if args.server == "raw":
+                        w = server.take_waits()
+                        if w:
+                            waits[s][who].append(statistics.median(w))
+                for who in who_all:
+                    t = took[s][who][-1]
+                    line.append("%s %8.1f ms" % (who, t * 1e3) +
+                                ("" if who == "curl" else " (%.2f)" % (took[s]["curl"][-1] / t)))
+                print("round %d %-28s %s" % (r + 1, SHAPES[s][0], "  ".join(line)), flush=True)
+        print("\nload average over the runs %.0f-%.0f (1 min), %d cores" % (min(loads), max(loads), os.cpu_count()))
+        print("\n| shape | %s | curl best (median) | ratio best/best (median/median) |" %
+              " | ".join("%s best (median)" % name for name, _ in players))
+        print("| --- |%s --- | --- |" % (" --- |" * len(players)))
         for s in shapes:
-            p, c = best[s]
-            print("| %s | %.1f ms | %.1f ms | %.2fx |" % (SHAPES[s][0], p * 1e3, c * 1e3, c / p))
+            curl_best, curl_med = min(took[s]["curl"]), statistics.median(took[s]["curl"])
+            cells = ["%.1f (%.1f) ms" % (min(took[s][n]) * 1e3, statistics.median(took[s][n]) * 1e3)
+                     for n, _ in players]
+            ratios = ["%.2f (%.2f)" % (curl_best / min(took[s][n]), curl_med / statistics.median(took[s][n]))
+                      for n, _ in players]
+            print("| %s | %s | %.1f (%.1f) ms | %s |" % (SHAPES[s][0], " | ".join(cells), curl_best * 1e3,
+                                                       curl_med * 1e3, " / ".join(ratios)))
+        if args.server == "raw":
+            print("\nmedian wait from an answer's last byte to the next request on its connection (us):")
+            for s in shapes:
+                print("  %-28s %s" % (SHAPES[s][0], "  ".join(
+                    "%s %.0f" % (who, statistics.median(waits[s][who]) * 1e6) for who in who_all if waits[s][who])))
         server.shutdown()
     finally:
         if x:

@@ -183,6 +183,8 @@ pennon::Future<FetchResult> fetch_checking_end(std::weak_ptr<SharedPlayer> weak,
     FetchResult result = co_await fetching;
     if (!result) co_return result;
     const std::string end_url = (*result)->url();
+    // Not redirected: the target's origin, checked before the load.
+    if (end_url == check.target_url) co_return result;
     const auto end = pennon_url::Url::parse(end_url);
     const auto origin = end ? origin_of(*end) : std::nullopt;
     if (origin && (*origin == check.from || *origin == check.to)) co_return result;
@@ -323,6 +325,14 @@ std::pair<std::shared_ptr<PolicyEntry>, bool> PolicyFiles::entry(const std::stri
     return {it->second, fresh};
 }
 
+const std::expected<pennon_url::Url, pennon_url::ParseError>& PolicyFiles::movie_url(const std::string& url) {
+    if (url != movie_text_) {
+        movie_url_ = pennon_url::Url::parse(url);
+        movie_text_ = url;
+    }
+    return movie_url_;
+}
+
 std::shared_ptr<PolicyEntry> PolicyFiles::find(const std::string& key) const {
     auto it = entries_.find(key);
     return it == entries_.end() ? nullptr : it->second;
@@ -355,7 +365,7 @@ struct Foreign {
 std::optional<Foreign> foreign_origin(UpdateContext& ctx, std::string_view url) {
     const Requester who = requester_of(ctx);
     if (!who.remote) return std::nullopt;
-    auto movie = pennon_url::Url::parse(who.movie_url);
+    const auto& movie = ctx.player_handle()->player->policy_files().movie_url(who.movie_url);
     auto target = pennon_url::Url::parse(url);
     if (!target) target = ctx.navigator.resolve_url(std::string(url));
     if (!movie || !target) return std::nullopt;
@@ -402,7 +412,7 @@ pennon::Future<FetchResult> fetch_data(const std::shared_ptr<SharedPlayer>& shar
                                        const Requester& who) {
     Player& player = *shared->player;
     if (!who.remote) return player.fetch(std::move(request), kind);
-    const auto movie = pennon_url::Url::parse(who.movie_url);
+    const auto& movie = player.policy_files().movie_url(who.movie_url);
     const auto target = player.navigator().resolve_url(request.url);
     if (!movie || !target) return player.fetch(std::move(request), kind);
     DataCheck check;
@@ -420,7 +430,8 @@ pennon::Future<FetchResult> fetch_data(const std::shared_ptr<SharedPlayer>& shar
     check.policy_secure = to->scheme == "https";
     check.from = *from;
     check.to = *to;
-    if (*from == *to) return checked_fetch(shared, std::move(request), kind, std::move(check));
+    // The movie's own origin needs no policy; only a redirect's end is checked.
+    if (*from == *to) return fetch_checking_end(shared, std::move(request), kind, std::move(check));
     const std::string master_url = origin_text(*to) + "/crossdomain.xml";
     check.master = http_entry(shared, master_url);
     for (const std::string& named : player.policy_files().named()) {

@@ -6,6 +6,7 @@
 // they always did.
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,9 +68,13 @@ public:
     bool checked(const std::string& url) const { return checked_.contains(url); }
     // What each movie let in by Security.allowDomain.
     DomainGrants& grants() { return grants_; }
+    // The movie's URL parsed, kept for the check of each of its loads.
+    const std::expected<pennon_url::Url, pennon_url::ParseError>& movie_url(const std::string& url);
 
 private:
     DomainGrants grants_;
+    std::string movie_text_;
+    std::expected<pennon_url::Url, pennon_url::ParseError> movie_url_ = std::unexpected(pennon_url::ParseError{});
     std::unordered_set<std::string> checked_;
     std::unordered_set<std::string> named_set_;
     std::unordered_map<std::string, std::shared_ptr<PolicyEntry>> entries_;

@@ -25,10 +25,14 @@ using pennon_core::SharedPlayer;
 using pennon_core::UpdateContext;
 
 void player_update(pennon_core::Player& player, const std::function<void(UpdateContext&)>& step) {
+    player_update_uncollected(player, step);
+    player.collect_garbage();
+}
+
+void player_update_uncollected(pennon_core::Player& player, const std::function<void(UpdateContext&)>& step) {
     player.mutate_with_update_context([&](UpdateContext& ctx) { step(ctx); });
     player.run_actions();
     player.update_drag();
-    player.collect_garbage();
 }
 
 namespace {

@@ -38,5 +38,8 @@ std::expected<void, pennon_core::LoadError> load_bytes_into_loader(pennon_core::
 // One step inside an update: then the queued actions, the drag and a
 // collection step.
 void player_update(pennon_core::Player& player, const std::function<void(pennon_core::UpdateContext&)>& step);
+// The same without the collection step, for a caller that has it later.
+void player_update_uncollected(pennon_core::Player& player,
+                               const std::function<void(pennon_core::UpdateContext&)>& step);
 
 }  // namespace pennon_loading

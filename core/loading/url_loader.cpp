@@ -2,6 +2,7 @@
 #include "core/loading/loads_in_flight.hpp"
 
 #include <mutex>
+#include <utility>
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -46,50 +47,71 @@ void send_http_status(UpdateContext& ctx, pennon_gc::GcErased loader, std::uint1
     send(ctx, loader, e);
 }
 
+void send_events(UpdateContext& ctx, const ObjectRoot& root, FullResult& full) {
+    const auto loader = fetch_object(ctx, root);
+    ctx.avm2.set_up_globals(ctx);
+    if (full) {
+        send_plain(ctx, loader, "open");
+        const double size = static_cast<double>(full->body.size());
+        set_url_loader_data(ctx, loader, std::move(full->body));
+        ScriptEvent progress;
+        progress.family = ScriptEvent::Family::Progress;
+        progress.type = "progress";
+        progress.bytes_loaded = progress.bytes_total = size;
+        send(ctx, loader, progress);
+        send_http_status(ctx, loader, full->status, full->redirected);
+        send_plain(ctx, loader, "complete");
+        return;
+    }
+    const auto& error = full.error();
+    PENNON_ERROR("pennon_core::loader", "Error during URLLoader load of {}: {}",
+                 pennon::debug_quoted(url_for_log(error.url)), error.error.display());
+    set_url_loader_data(ctx, loader, {});
+    if (error.error.kind() == LoadError::Kind::SecurityViolation) {
+        ScriptEvent refused;
+        refused.family = ScriptEvent::Family::SecurityError;
+        refused.type = "securityError";
+        refused.text = "Error #2048: " + error.error.display();
+        refused.error_id = 2048;
+        send(ctx, loader, refused);
+        return;
+    }
+    const auto http = error.error.http();
+    send_http_status(ctx, loader, http.status, http.redirected);
+    ScriptEvent io;
+    io.family = ScriptEvent::Family::IoError;
+    io.type = "ioError";
+    io.text = "Error #2032: Stream Error";
+    io.error_id = 2032;
+    send(ctx, loader, io);
+}
+
+// Ready at its second poll, which it asks for at its first: what was woken
+// or spawned meanwhile is polled before.
+struct NextPoll {
+    bool asked = false;
+    pennon::Poll<void> poll(const pennon::Waker& waker) {
+        if (std::exchange(asked, true)) return pennon::Poll<void>::ready();
+        waker.wake();
+        return pennon::pending;
+    }
+};
+
 pennon::Future<LoadResult> url_loader_future(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot root,
                                              pennon_core::Request request, pennon_core::Requester who) {
     pennon::Future<FullResult> fetching =
         fetch_data_whole(shared, std::move(request), pennon_core::FetchKind::UrlLoaderData, who);
     FullResult full = co_await fetching;
+    {
+        std::lock_guard lock(shared->mutex);
+        player_update_uncollected(*shared->player, [&](UpdateContext& ctx) { send_events(ctx, root, full); });
+    }
+    // The collector's step waits for the next poll: a load the events started
+    // (a string of loads, each from the last one's complete) goes out first.
+    NextPoll after_what_they_started;
+    co_await after_what_they_started;
     std::lock_guard lock(shared->mutex);
-    player_update(*shared->player, [&](UpdateContext& ctx) {
-        const auto loader = fetch_object(ctx, root);
-        ctx.avm2.set_up_globals(ctx);
-        if (full) {
-            send_plain(ctx, loader, "open");
-            const double size = static_cast<double>(full->body.size());
-            set_url_loader_data(ctx, loader, std::move(full->body));
-            ScriptEvent progress;
-            progress.family = ScriptEvent::Family::Progress;
-            progress.type = "progress";
-            progress.bytes_loaded = progress.bytes_total = size;
-            send(ctx, loader, progress);
-            send_http_status(ctx, loader, full->status, full->redirected);
-            send_plain(ctx, loader, "complete");
-            return;
-        }
-        const auto& error = full.error();
-        PENNON_ERROR("pennon_core::loader", "Error during URLLoader load of {}: {}",
-                     pennon::debug_quoted(url_for_log(error.url)), error.error.display());
-        set_url_loader_data(ctx, loader, {});
-        if (error.error.kind() == LoadError::Kind::SecurityViolation) {
-            ScriptEvent refused;
-            refused.family = ScriptEvent::Family::SecurityError;
-            refused.type = "securityError";
-            refused.text = "Error #2048: " + error.error.display();
-            refused.error_id = 2048;
-            send(ctx, loader, refused);
-            return;
-        }
-        const auto http = error.error.http();
-        send_http_status(ctx, loader, http.status, http.redirected);
-        ScriptEvent io;
-        io.family = ScriptEvent::Family::IoError;
-        io.type = "ioError";
-        io.text = "Error #2032: Stream Error";
-        io.error_id = 2032;
-        send(ctx, loader, io);
-    });
+    shared->player->collect_garbage();
     co_return LoadResult{};
 }
 

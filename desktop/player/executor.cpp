@@ -18,14 +18,18 @@ PlayerId next_player_id() {
 }
 
 // Called from any thread: records the woken task and posts one PollTask.
+// The main thread's own wakes and spawns while the pool settles need none:
+// the settling's next round polls them, and what its last round leaves gets
+// one event at its end.
 struct TaskPool::Sink final : pennon::WakeSink {
-    explicit Sink(pennon_desktop::EventLoopProxy p) : proxy(std::move(p)) {}
+    explicit Sink(pennon_desktop::EventLoopProxy p) : proxy(std::move(p)), owner(std::this_thread::get_id()) {}
 
     void post(pennon::TaskId task) override {
         {
             std::lock_guard lock(mutex);
             if (closed || !outstanding.insert(task).second) return;
             scheduled.push_back(task);
+            if (settling && std::this_thread::get_id() == owner) return;
         }
         if (proxy.send_event(pennon_desktop::PennonEvent::PollTask)) return;
         PENNON_ERROR(kExecutorLog, "Couldn't schedule task - event loop is closed");
@@ -41,6 +45,8 @@ struct TaskPool::Sink final : pennon::WakeSink {
     std::unordered_set<pennon::TaskId> outstanding;
     std::vector<pennon::TaskId> parked;
     bool closed = false;
+    std::thread::id owner;
+    bool settling = false;
 };
 
 TaskPool::TaskPool(pennon_desktop::EventLoopProxy proxy)
@@ -93,13 +99,23 @@ std::size_t TaskPool::run_scheduled(const std::function<bool(PlayerId)>& player_
 }
 
 std::size_t TaskPool::run_settled(const std::function<bool(PlayerId)>& player_alive, int rounds) {
+    set_settling(true);
     std::size_t polled = 0;
     for (int round = 0; round < rounds; ++round) {
         const std::size_t now = run_scheduled(player_alive);
         if (now == 0) break;
         polled += now;
     }
+    // What the last round woke waits for the next turn.
+    if (set_settling(false) && !sink_->proxy.send_event(pennon_desktop::PennonEvent::PollTask))
+        PENNON_ERROR(kExecutorLog, "Couldn't schedule task - event loop is closed");
     return polled;
+}
+
+bool TaskPool::set_settling(bool on) {
+    std::lock_guard lock(sink_->mutex);
+    sink_->settling = on;
+    return !sink_->scheduled.empty();
 }
 
 std::size_t TaskPool::drop_parked() {

@@ -39,7 +39,8 @@ public:
     std::size_t run_scheduled(const std::function<bool(PlayerId)>& player_alive);
     // The same, then the tasks those polls woke or spawned (a load's complete
     // event starting the next load), at most `rounds` passes in all, so that
-    // they need no turn of the loop of their own; gives how many were polled.
+    // they need no turn of the loop of their own (nor its event: only what
+    // the last pass leaves posts one); gives how many were polled.
     std::size_t run_settled(const std::function<bool(PlayerId)>& player_alive, int rounds);
     // Tasks woken after the loop had ended wait here; the main thread drops
     // them (their futures with them) once its loop is over.
@@ -54,6 +55,8 @@ private:
         pennon::Future<pennon_core::LoadResult> future;
     };
     void check_thread(const char* what) const;
+    // Whether the main thread's own wakes post events; gives whether tasks wait.
+    bool set_settling(bool on);
 
     std::shared_ptr<Sink> sink_;
     std::unordered_map<pennon::TaskId, Task> tasks_;

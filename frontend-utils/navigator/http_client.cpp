@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -230,6 +231,15 @@ public:
 
     void start(std::shared_ptr<TransferState> s) {
         boost::asio::post(strand_, [this, s = std::move(s)]() mutable { begin(std::move(s)); });
+        // With no other transfer under way (a string of loads, each sent
+        // from the last one's answer) the caller sends the request itself:
+        // the driver's thread, asleep on a busy machine, would take longer
+        // to wake than the sending takes. The strand still runs its handlers
+        // one at a time; what another transfer would bring (its reads, a
+        // handshake) is not there to be taken up.
+        if (live_count_.load(std::memory_order_acquire) != 0 || std::this_thread::get_id() == thread_.get_id()) return;
+        // Its beginning, then libcurl's timer that sends it.
+        for (int i = 0; i < 2 && io_.poll_one() > 0; ++i) {}
     }
     void abort(std::shared_ptr<TransferState> s) {
         boost::asio::post(strand_, [this, s = std::move(s)] {
@@ -316,6 +326,7 @@ private:
         s->href = s->request.url.href();
         configure(*s);
         live_.emplace(s->easy, s);
+        live_count_.store(live_.size(), std::memory_order_release);
         navigator_curl().curl_multi_add_handle(multi_, s->easy);
     }
 
@@ -409,6 +420,7 @@ private:
         navigator_curl().curl_multi_remove_handle(multi_, s.easy);
         CURL* e = std::exchange(s.easy, nullptr);
         auto keep = live_.extract(e);  // the state lives until this call returns
+        live_count_.store(live_.size(), std::memory_order_release);
         give_back_easy(e);
     }
 
@@ -735,6 +747,8 @@ private:
     CURLM* multi_ = nullptr;
     std::unordered_map<curl_socket_t, std::shared_ptr<Sock>> socks_;
     std::unordered_map<CURL*, std::shared_ptr<TransferState>> live_;
+    // live_'s size for other threads.
+    std::atomic<std::size_t> live_count_{0};
     std::vector<CURL*> spare_easy_;
 };
 

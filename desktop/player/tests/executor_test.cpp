@@ -101,8 +101,9 @@ TEST(TaskPool, WakesBeforeThePollPostOnceAndAWakeDuringItPostsAgain) {
 }
 
 // A task spawned by another's poll (a load's complete event starting the next
-// load) is polled in the same pass over the pool; one that wakes itself at
-// every poll is polled once a round and left for the next turn after that.
+// load) is polled in the same pass over the pool, with no event left to turn
+// the loop again for nothing; one that wakes itself at every poll is polled
+// once a round and left for the next turn after that, with one event.
 TEST(TaskPool, TasksTheirPollsSpawnOrWakeRunInTheSameSettling) {
     auto queue = std::make_shared<EventQueue>();
     TaskPool pool{EventLoopProxy(queue)};
@@ -123,10 +124,12 @@ TEST(TaskPool, TasksTheirPollsSpawnOrWakeRunInTheSameSettling) {
         co_return LoadResult{};
     };
     pool.spawn(0, first(Spawner{&pool, second, runs}));
+    EXPECT_EQ(pending_events(*queue), 1u);
     EXPECT_EQ(pool.run_settled(any, 4), 2u);
     EXPECT_EQ(*runs, 1);
     EXPECT_EQ(second->polls, 1);
     EXPECT_EQ(pool.size(), 0u);
+    EXPECT_EQ(pending_events(*queue), 0u);
 
     struct Restless {
         std::shared_ptr<int> polls;
@@ -142,11 +145,15 @@ TEST(TaskPool, TasksTheirPollsSpawnOrWakeRunInTheSameSettling) {
         co_return LoadResult{};
     };
     pool.spawn(0, restless(Restless{polls}));
+    pending_events(*queue);
     EXPECT_EQ(pool.run_settled(any, 3), 3u);
     EXPECT_EQ(*polls, 3);
-    // Its last wake waits for the next turn.
+    // Its last wake waits for the next turn, which its one event brings.
+    EXPECT_EQ(pending_events(*queue), 1u);
     EXPECT_EQ(pool.run_scheduled(any), 1u);
     EXPECT_EQ(*polls, 4);
+    // Outside a settling every wake posts its event again.
+    EXPECT_EQ(pending_events(*queue), 1u);
 }
 
 TEST(TaskPool, TaskOfAGonePlayerIsDroppedUnpolled) {
