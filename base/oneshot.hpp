@@ -95,7 +95,8 @@ std::pair<Sender<T>, Receiver<T>> oneshot() {
 
 template <>
 struct fmt::formatter<pennon::Canceled> : fmt::formatter<fmt::string_view> {
-    auto format(const pennon::Canceled&, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon::Canceled&, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format("The work was dropped before it gave its result.", ctx);
     }
 };

@@ -45,7 +45,8 @@ std::string to_string(const Error& error);
 
 template <>
 struct fmt::formatter<flv_reader::error::Error> : fmt::formatter<std::string_view> {
-    auto format(const flv_reader::error::Error& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const flv_reader::error::Error& e, FormatContext& ctx) const {
         return fmt::formatter<std::string_view>::format(flv_reader::error::to_string(e), ctx);
     }
 };

@@ -44,7 +44,8 @@ private:
 
 template <>
 struct fmt::formatter<pennon_frontend::ParseWarning> : fmt::formatter<fmt::string_view> {
-    auto format(const pennon_frontend::ParseWarning& w, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_frontend::ParseWarning& w, FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "{}", w.display());
     }
 };

@@ -117,7 +117,8 @@ private:
 
 template <>
 struct fmt::formatter<pennon_frontend::FontFileError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_frontend::FontFileError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_frontend::FontFileError& e, FormatContext& ctx) const {
         if (e.step == pennon_frontend::FontFileError::Step::Map)
             return fmt::format_to(ctx.out(), "Failed to mmap font file at {}: {}", e.path,
                                   std::strerror(e.system_error));

@@ -83,7 +83,8 @@ private:
 
 template <>
 struct fmt::formatter<pennon_frontend::toml_edit::ParseError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_frontend::toml_edit::ParseError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_frontend::toml_edit::ParseError& e, FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "{} at line {}, column {}", e.description, e.line, e.column);
     }
 };

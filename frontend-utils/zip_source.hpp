@@ -44,7 +44,8 @@ private:
 
 template <>
 struct fmt::formatter<pennon_frontend::ZipOpenError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_frontend::ZipOpenError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_frontend::ZipOpenError& e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(fmt::string_view(e.reader_text), ctx);
     }
 };

@@ -284,6 +284,9 @@ std::string to_string(ParseErrorKind kind) {
     return "Unknown";
 }
 
+Error garbled(Bytes rest, ParseErrorKind kind) { return Error{err::Garbled{rest, kind}}; }
+Error refused(std::string message, IoErrorKind kind) { return Error{err::IoError{std::move(message), kind}}; }
+
 std::string to_string(const Error& error) {
     struct V {
         std::string operator()(const err::OutOfBounds&) const { return "index out of bounds"; }

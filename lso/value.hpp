@@ -251,10 +251,10 @@ struct Error {
     }
 };
 
-inline Error garbled(Bytes rest, ParseErrorKind kind) { return Error{err::Garbled{rest, kind}}; }
-inline Error refused(std::string message, IoErrorKind kind = IoErrorKind::InvalidInput) {
-    return Error{err::IoError{std::move(message), kind}};
-}
+// Out of line: errors are rare, and an inline body made every unit that
+// includes this header build the error variant's code.
+Error garbled(Bytes rest, ParseErrorKind kind);
+Error refused(std::string message, IoErrorKind kind = IoErrorKind::InvalidInput);
 
 // Parsers hand back the unread rest with their result.
 template <class T>

@@ -95,7 +95,8 @@ struct Matrix3D {
 template <>
 struct fmt::formatter<pennon_render::Matrix> {
     constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
-    auto format(const pennon_render::Matrix& m, fmt::format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_render::Matrix& m, FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "Matrix {{ a: {}, b: {}, c: {}, d: {}, tx: {}, ty: {} }}", m.a, m.b, m.c, m.d,
                               m.tx.get(), m.ty.get());
     }

@@ -48,7 +48,8 @@ const char* error_kind_name(ErrorKind k);
 template <>
 struct fmt::formatter<pennon_render::Error> {
     constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
-    auto format(const pennon_render::Error& e, fmt::format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_render::Error& e, FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "{}", e.display());
     }
 };

@@ -91,7 +91,8 @@ std::string utf8_lossy(std::string_view bytes);
 
 template <>
 struct fmt::formatter<pennon_url::ParseError> : fmt::formatter<fmt::string_view> {
-    auto format(pennon_url::ParseError e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(pennon_url::ParseError e, FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "{}", pennon_url::parse_error_text(e));
     }
 };

@@ -68,7 +68,8 @@ const char* video_codec_name(swf::types::VideoCodec codec);
 
 template <>
 struct fmt::formatter<pennon_video::Error> : fmt::formatter<std::string_view> {
-    auto format(const pennon_video::Error& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_video::Error& e, FormatContext& ctx) const {
         return fmt::formatter<std::string_view>::format(e.display(), ctx);
     }
 };

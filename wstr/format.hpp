@@ -35,14 +35,16 @@ struct WStrFormatSpec {
 
 template <>
 struct fmt::formatter<pennon_wstr::WStr> : pennon_wstr::WStrFormatSpec {
-    auto format(pennon_wstr::WStr s, fmt::format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(pennon_wstr::WStr s, FormatContext& ctx) const {
         return debug ? pennon_wstr::ops::str_debug_fmt(s, ctx.out()) : pennon_wstr::ops::str_fmt(s, ctx.out());
     }
 };
 
 template <>
 struct fmt::formatter<pennon_wstr::WString> : pennon_wstr::WStrFormatSpec {
-    auto format(const pennon_wstr::WString& s, fmt::format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_wstr::WString& s, FormatContext& ctx) const {
         return debug ? pennon_wstr::ops::str_debug_fmt(s.as_wstr(), ctx.out())
                      : pennon_wstr::ops::str_fmt(s.as_wstr(), ctx.out());
     }

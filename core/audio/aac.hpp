@@ -60,7 +60,8 @@ private:
 
 template <>
 struct fmt::formatter<pennon_core::backend::audio::AacError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(pennon_core::backend::audio::AacError e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(pennon_core::backend::audio::AacError e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(e == pennon_core::backend::audio::AacError::NotOpened
                                                             ? "the AAC decoder could not be opened"
                                                             : "invalid AAC configuration",

@@ -69,7 +69,9 @@ const char* compression_name(swf::types::AudioCompression c);
 
 template <>
 struct fmt::formatter<pennon_core::backend::audio::decoders::Error> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_core::backend::audio::decoders::Error& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_core::backend::audio::decoders::Error& e,
+                                            FormatContext& ctx) const {
         auto text = e.to_string();
         return fmt::formatter<fmt::string_view>::format(fmt::string_view(text), ctx);
     }

@@ -64,7 +64,8 @@ using MultiFileDialogFuture = pennon::Future<std::expected<MultiFileDialogResult
 
 template <>
 struct fmt::formatter<pennon_core::FileWriteError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_core::FileWriteError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_core::FileWriteError& e, FormatContext& ctx) const {
         if (e.kind == pennon_core::FileWriteError::Kind::NothingWritten)
             return fmt::format_to(ctx.out(), "nothing written");
         return fmt::format_to(ctx.out(), "{}", std::strerror(e.system_error));

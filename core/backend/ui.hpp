@@ -121,7 +121,8 @@ public:
 
 template <>
 struct fmt::formatter<pennon_core::FullscreenRefused> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_core::FullscreenRefused&, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_core::FullscreenRefused&, FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "the host refused full screen");
     }
 };

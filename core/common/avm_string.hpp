@@ -237,13 +237,15 @@ struct std::hash<pennon_common::avm_string::AvmAtom> {
 // Display and debug ("{:?}") text, as for Flash strings.
 template <>
 struct fmt::formatter<pennon_common::avm_string::AvmString> : fmt::formatter<pennon_wstr::WStr> {
-    auto format(const pennon_common::avm_string::AvmString& s, fmt::format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_common::avm_string::AvmString& s, FormatContext& ctx) const {
         return fmt::formatter<pennon_wstr::WStr>::format(s.as_wstr(), ctx);
     }
 };
 template <>
 struct fmt::formatter<pennon_common::avm_string::AvmAtom> : fmt::formatter<pennon_wstr::WStr> {
-    auto format(const pennon_common::avm_string::AvmAtom& s, fmt::format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_common::avm_string::AvmAtom& s, FormatContext& ctx) const {
         return fmt::formatter<pennon_wstr::WStr>::format(s.as_wstr(), ctx);
     }
 };

@@ -22,7 +22,8 @@ SandboxType infer(std::string_view url, swf::FileAttributes attributes);
 
 template <>
 struct fmt::formatter<pennon_common::sandbox::SandboxType> : fmt::formatter<fmt::string_view> {
-    auto format(pennon_common::sandbox::SandboxType t, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(pennon_common::sandbox::SandboxType t, FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "{}", pennon_common::sandbox::sandbox_type_name(t));
     }
 };

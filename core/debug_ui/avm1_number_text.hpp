@@ -25,7 +25,8 @@ std::expected<double, FloatLiteralError> parse_float_literal(std::string_view te
 
 template <>
 struct fmt::formatter<pennon_debug_ui::FloatLiteralError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(pennon_debug_ui::FloatLiteralError e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(pennon_debug_ui::FloatLiteralError e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(e == pennon_debug_ui::FloatLiteralError::Empty
                                                             ? "cannot parse float from empty string"
                                                             : "invalid float literal",

@@ -28,7 +28,8 @@ std::expected<std::vector<std::uint8_t>, PngFileError> premultiplied_png(std::sp
 
 template <>
 struct fmt::formatter<pennon_debug_ui::PngFileError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(pennon_debug_ui::PngFileError e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(pennon_debug_ui::PngFileError e, FormatContext& ctx) const {
         const auto text = pennon_debug_ui::png_file_error_text(e);
         return fmt::formatter<fmt::string_view>::format(fmt::string_view(text.data(), text.size()), ctx);
     }

@@ -1,6 +1,7 @@
 #include "core/display/compressed_bitmap.hpp"
 
 #include <cstring>
+#include <utility>
 
 #include "base/try.hpp"
 #include "render/bitmap_decode.hpp"
@@ -23,6 +24,9 @@ swf::types::DefineBitsLossless tag_of(const CompressedBitmap::Lossless& l) {
 }
 
 }  // namespace
+
+CompressedBitmap::CompressedBitmap(Jpeg jpeg) : v_(std::move(jpeg)) {}
+CompressedBitmap::CompressedBitmap(Lossless lossless) : v_(std::move(lossless)) {}
 
 CompressedBitmap CompressedBitmap::from_lossless(const swf::types::DefineBitsLossless& tag, const SwfSlice& movie) {
     return CompressedBitmap(

@@ -49,8 +49,9 @@ public:
         SwfSlice data;
     };
 
-    explicit CompressedBitmap(Jpeg jpeg) : v_(std::move(jpeg)) {}
-    explicit CompressedBitmap(Lossless lossless) : v_(std::move(lossless)) {}
+    // Out of line: inline, every unit that includes this built the variant's code.
+    explicit CompressedBitmap(Jpeg jpeg);
+    explicit CompressedBitmap(Lossless lossless);
 
     // A lossless tag read from `movie`, whose bytes its data borrows.
     static CompressedBitmap from_lossless(const swf::types::DefineBitsLossless& tag, const SwfSlice& movie);

@@ -29,7 +29,8 @@ std::optional<pennon_url::Url> with_scheme(const pennon_url::Url& url, std::stri
 
 template <>
 struct fmt::formatter<pennon_core::url_edit::HostError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_core::url_edit::HostError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_core::url_edit::HostError& e, FormatContext& ctx) const {
         using Kind = pennon_core::url_edit::HostError::Kind;
         switch (e.kind) {
             case Kind::CannotBeABase: return fmt::format_to(ctx.out(), "cannot-be-a-base");

@@ -85,7 +85,8 @@ private:
 
 template <>
 struct fmt::formatter<pennon_font::FaceError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_font::FaceError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_font::FaceError& e, FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "{}", pennon_font::face_error_text(e));
     }
 };

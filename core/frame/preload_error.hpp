@@ -14,7 +14,8 @@ struct PreloadError {
 
 template <>
 struct fmt::formatter<pennon_core::PreloadError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_core::PreloadError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_core::PreloadError& e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(e.text, ctx);
     }
 };

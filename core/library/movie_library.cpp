@@ -171,6 +171,8 @@ std::optional<std::pair<std::uint16_t, const Character*>> MovieLibrary::characte
     return std::pair{id, c};
 }
 
+void MovieLibrary::set_imported_name(const WString& name, std::uint16_t id) { imported_names_[name] = id; }
+
 std::optional<std::uint16_t> MovieLibrary::imported_id(const WString& name) const {
     auto it = imported_names_.find(name);
     if (it == imported_names_.end()) return std::nullopt;

@@ -71,7 +71,7 @@ public:
     std::size_t character_count() const noexcept { return characters_.size(); }
 
     // ImportAssets: the id this movie will hold an imported name under.
-    void set_imported_name(const WString& name, std::uint16_t id) { imported_names_[name] = id; }
+    void set_imported_name(const WString& name, std::uint16_t id);
     std::optional<std::uint16_t> imported_id(const WString& name) const;
     std::size_t imported_name_count() const noexcept { return imported_names_.size(); }
 

@@ -62,7 +62,8 @@ bool grants_port(const PolicyFile& policy, std::string_view host, std::uint16_t 
 
 template <>
 struct fmt::formatter<pennon_core::PolicyFileError> : fmt::formatter<std::string_view> {
-    auto format(pennon_core::PolicyFileError e, fmt::format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(pennon_core::PolicyFileError e, FormatContext& ctx) const {
         std::string_view text = "not a well-formed XML document";
         if (e == pennon_core::PolicyFileError::WrongRoot) text = "its root element is not cross-domain-policy";
         if (e == pennon_core::PolicyFileError::TooDeep) text = "its elements nest too deep";

@@ -26,8 +26,10 @@ struct Null {
 using Object = std::map<std::string, Value>;  // keys by their UTF-8 bytes
 using List = std::vector<Value>;
 // Plain data the host reads without the arena; copies copy the whole tree.
+// Undefined when made empty (the first alternative), with no initializer:
+// one would build the variant's conversions in every unit that includes this.
 struct Value {
-    std::variant<Undefined, Null, bool, double, std::string, Object, List> v = Undefined{};
+    std::variant<Undefined, Null, bool, double, std::string, Object, List> v;
     bool operator==(const Value&) const = default;
 };
 }  // namespace external

@@ -78,7 +78,8 @@ public:
 
 template <>
 struct fmt::formatter<pennon_core::As3Error> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_core::As3Error& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_core::As3Error& e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(e.text, ctx);
     }
 };

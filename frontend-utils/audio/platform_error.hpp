@@ -31,7 +31,8 @@ struct PlatformError {
 
 template <>
 struct fmt::formatter<pennon_frontend::audio::PlatformError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_frontend::audio::PlatformError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_frontend::audio::PlatformError& e, FormatContext& ctx) const {
         const auto text = e.text();
         return fmt::formatter<fmt::string_view>::format(fmt::string_view(text.data(), text.size()), ctx);
     }

@@ -67,7 +67,8 @@ const CurlLibrary& loaded_curl();
 
 template <>
 struct fmt::formatter<pennon_curl::LoadError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_curl::LoadError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_curl::LoadError& e, FormatContext& ctx) const {
         using Kind = pennon_curl::LoadError::Kind;
         switch (e.kind) {
             case Kind::NoFunction: return fmt::format_to(ctx.out(), "{}: no function {}", e.file, e.detail);

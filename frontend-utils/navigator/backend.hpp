@@ -119,7 +119,8 @@ std::expected<std::string, BundlePathError> bundle_path(std::string_view url_pat
 
 template <>
 struct fmt::formatter<pennon_navigator::BundlePathError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_navigator::BundlePathError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_navigator::BundlePathError& e, FormatContext& ctx) const {
         if (e.kind == pennon_navigator::BundlePathError::Kind::InvalidUtf8)
             return fmt::format_to(ctx.out(), "invalid utf-8 sequence in {}", e.segment);
         return fmt::format_to(ctx.out(), "refused path segment {}", e.segment);

@@ -206,7 +206,8 @@ private:
 
 template <>
 struct fmt::formatter<pennon_navigator::ProxyError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_navigator::ProxyError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_navigator::ProxyError& e, FormatContext& ctx) const {
         using Kind = pennon_navigator::ProxyError::Kind;
         switch (e.kind) {
             case Kind::UnknownScheme: return fmt::format_to(ctx.out(), "unknown proxy scheme {}", e.scheme);

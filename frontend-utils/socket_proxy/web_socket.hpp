@@ -95,7 +95,8 @@ Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared
 
 template <>
 struct fmt::formatter<pennon_socket_proxy::OpenError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_socket_proxy::OpenError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_socket_proxy::OpenError& e, FormatContext& ctx) const {
         using Kind = pennon_socket_proxy::OpenError::Kind;
         switch (e.kind) {
             case Kind::NotWebSocket: return fmt::format_to(ctx.out(), "{}:// isn't a WebSocket address", e.detail);

@@ -32,7 +32,8 @@ struct DeviceRequestError {
 
 template <>
 struct fmt::formatter<pennon_webgpu::DeviceRequestError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_webgpu::DeviceRequestError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_webgpu::DeviceRequestError& e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(e.describe(), ctx);
     }
 };

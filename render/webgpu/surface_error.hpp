@@ -28,7 +28,8 @@ struct SurfaceError {
 
 template <>
 struct fmt::formatter<pennon_webgpu::SurfaceError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_webgpu::SurfaceError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_webgpu::SurfaceError& e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(e.describe(), ctx);
     }
 };

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -65,12 +67,20 @@ struct BitmapFill {
     friend bool operator==(const BitmapFill&, const BitmapFill&) = default;
 };
 
+// What one of a record's alternatives is made from: its converting
+// constructor is a template, built only where it is used.
+template <class T, class Variant>
+concept MakesAlternative = std::is_constructible_v<Variant, T&&>;
+
 struct FillStyle {
     using Variant = std::variant<Color, LinearGradient, RadialGradient, FocalGradient, BitmapFill>;
     Variant value;
 
-    FillStyle() : value(Color::black()) {}
-    FillStyle(Variant v) : value(std::move(v)) {}  // NOLINT: variants convert implicitly
+    // Out of line or templates: an inline body would make every unit that
+    // includes this header build the variant's copy, move and visit code.
+    FillStyle();  // plain black
+    template <MakesAlternative<Variant> T>
+    FillStyle(T&& v) : value(std::forward<T>(v)) {}  // NOLINT: variants convert implicitly
     template <class T>
     const T* get_if() const {
         return std::get_if<T>(&value);
@@ -107,12 +117,7 @@ struct LineStyle {
     Fixed8 miter_limit;
 
     // The style painted with a plain colour.
-    LineStyle with_color(Color color) const {
-        LineStyle s = *this;
-        s.fill_style = FillStyle(color);
-        s.flags.bits &= static_cast<std::uint16_t>(~LineStyleFlag::HAS_FILL);
-        return s;
-    }
+    LineStyle with_color(Color color) const;
     friend bool operator==(const LineStyle&, const LineStyle&) = default;
 };
 
@@ -155,7 +160,8 @@ struct ShapeRecord {
     using Variant = std::variant<StyleChange, StraightEdge, CurvedEdge>;
     Variant value;
 
-    ShapeRecord(Variant v) : value(std::move(v)) {}  // NOLINT
+    template <MakesAlternative<Variant> T>
+    ShapeRecord(T&& v) : value(std::forward<T>(v)) {}  // NOLINT: as FillStyle's
     template <class T>
     const T* get_if() const {
         return std::get_if<T>(&value);

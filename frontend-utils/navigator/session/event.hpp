@@ -80,7 +80,8 @@ std::expected<Event, ReadError> read_event(std::string_view line);
 
 template <>
 struct fmt::formatter<pennon_navigator::session::ReadError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_navigator::session::ReadError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_navigator::session::ReadError& e, FormatContext& ctx) const {
         using Kind = pennon_navigator::session::ReadError::Kind;
         switch (e.kind) {
             case Kind::RepeatedField: return fmt::format_to(ctx.out(), "repeated field \"{}\"", e.detail);

@@ -35,7 +35,8 @@ std::string no_adapter_text(pennon_webgpu::ApiSet backends);
 
 template <>
 struct fmt::formatter<pennon_render_gpu::DeviceError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_render_gpu::DeviceError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_render_gpu::DeviceError& e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(e.describe(), ctx);
     }
 };

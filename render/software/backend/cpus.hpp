@@ -61,7 +61,9 @@ struct Estimate {
 
 template <>
 struct fmt::formatter<pennon_render_software::engine::Estimate> : fmt::formatter<std::string_view> {
-    format_context::iterator format(const pennon_render_software::engine::Estimate& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_render_software::engine::Estimate& e,
+                                            FormatContext& ctx) const {
         return fmt::format_to(ctx.out(), "Estimate {{ damage: {}, boxes: {}, bitmaps: {}, caches: {}, filters: {} }}",
                               e.damage, e.boxes, e.bitmaps, e.caches, e.filters);
     }

@@ -15,7 +15,8 @@ struct NoteError {
 
 template <>
 struct fmt::formatter<pennon_render_software::NoteError> : fmt::formatter<fmt::string_view> {
-    format_context::iterator format(const pennon_render_software::NoteError& e, format_context& ctx) const {
+    template <class FormatContext>
+    typename FormatContext::iterator format(const pennon_render_software::NoteError& e, FormatContext& ctx) const {
         return fmt::formatter<fmt::string_view>::format(e.text, ctx);
     }
 };
