@@ -95,6 +95,34 @@ VkCompositeAlphaFlagBitsKHR vk_alpha(CompositeAlphaMode mode) {
     }
 }
 
+// Submits a present's command buffer, signalling the device's timeline at the
+// work's index and the semaphore the image's present waits on; the work is in
+// flight whatever the queue answers. The caller holds the queue's state.
+VkResult submit_for_present(DeviceImpl& d, InFlight f, VkCommandBuffer commands, VkSemaphore presentable) {
+    VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
+    cb.commandBuffer = commands;
+    VkSemaphoreSubmitInfo signals[2] = {{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO},
+                                        {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO}};
+    signals[0].semaphore = d.timeline;
+    signals[0].value = f.index;
+    signals[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    signals[1].semaphore = presentable;
+    signals[1].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
+    submit.commandBufferInfoCount = 1;
+    submit.pCommandBufferInfos = &cb;
+    submit.signalSemaphoreInfoCount = 2;
+    submit.pSignalSemaphoreInfos = signals;
+    d.issued.fetch_add(1, std::memory_order_relaxed);
+    VkResult r;
+    {
+        std::lock_guard driver_queue(d.vk_queue_lock);
+        r = vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE);
+    }
+    d.in_flight.push_back(std::move(f));
+    return r;
+}
+
 }  // namespace
 
 // One swap chain image: the layer's texture over it and the semaphore its present waits on.
@@ -655,27 +683,7 @@ void Surface::present() const {
         f.slots.push_back(slot);
         f.keep.push_back(image.texture);
         image.texture->last_use.store(f.index);
-        VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
-        cb.commandBuffer = slot.cb;
-        VkSemaphoreSubmitInfo signals[2] = {{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO},
-                                            {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO}};
-        signals[0].semaphore = d.timeline;
-        signals[0].value = f.index;
-        signals[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-        signals[1].semaphore = image.presentable;
-        signals[1].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-        VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
-        submit.commandBufferInfoCount = 1;
-        submit.pCommandBufferInfos = &cb;
-        submit.signalSemaphoreInfoCount = 2;
-        submit.pSignalSemaphoreInfos = signals;
-        d.issued.fetch_add(1, std::memory_order_relaxed);
-        VkResult r;
-        {
-            std::lock_guard driver_queue(d.vk_queue_lock);
-            r = vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE);
-        }
-        d.in_flight.push_back(std::move(f));
+        VkResult r = submit_for_present(d, std::move(f), slot.cb, image.presentable);
         if (r != VK_SUCCESS) {
             d.mark_lost("the queue refused a present's submission");
             return;
@@ -818,27 +826,7 @@ void SurfaceImpl::show(const Taken& taken) {
         f.keep.push_back(picture);
         picture->last_use.store(f.index);
         image.texture->last_use.store(f.index);
-        VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
-        cb.commandBuffer = slot.cb;
-        VkSemaphoreSubmitInfo signals[2] = {{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO},
-                                            {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO}};
-        signals[0].semaphore = d->timeline;
-        signals[0].value = f.index;
-        signals[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-        signals[1].semaphore = image.presentable;
-        signals[1].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-        VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
-        submit.commandBufferInfoCount = 1;
-        submit.pCommandBufferInfos = &cb;
-        submit.signalSemaphoreInfoCount = 2;
-        submit.pSignalSemaphoreInfos = signals;
-        d->issued.fetch_add(1, std::memory_order_relaxed);
-        VkResult r;
-        {
-            std::lock_guard driver_queue(d->vk_queue_lock);
-            r = vkQueueSubmit2(d->queue, 1, &submit, VK_NULL_HANDLE);
-        }
-        d->in_flight.push_back(std::move(f));
+        const VkResult r = submit_for_present(*d, std::move(f), slot.cb, image.presentable);
         if (r != VK_SUCCESS) {
             d->mark_lost("the queue refused a present's submission");
             return let_go();
