@@ -24,13 +24,15 @@
 
 namespace avm1_clips {
 
-// The action bytes of a script in the JavaScript subset.
-inline std::vector<std::uint8_t> script(const std::string& js) {
-    const std::string text = avm1_twin::compile(js) + "\nEnd\n";
-    auto block = avm1asm::assemble_block(text);
+// The action bytes of a block written in the assembler's text.
+inline std::vector<std::uint8_t> assembled(const std::string& text) {
+    auto block = avm1asm::assemble_block(text + "\nEnd\n");
     EXPECT_TRUE(block) << (block ? "" : block.error().to_string()) << "\n" << text;
     return block ? *block : std::vector<std::uint8_t>{0};
 }
+
+// The action bytes of a script in the JavaScript subset.
+inline std::vector<std::uint8_t> script(const std::string& js) { return assembled(avm1_twin::compile(js)); }
 
 // A square of `half` pixels each way around the origin, in one colour.
 inline void define_square(swfbuild::TagStream& s, std::uint16_t id, int half_px, swfbuild::Rgba colour) {
@@ -134,5 +136,18 @@ private:
     std::unique_ptr<pennon_loading::testing::Headless> h_;
     std::vector<std::string> lines_;
 };
+
+// The traces of a one-frame SWF 8 movie running `actions` on its frame.
+inline std::string one_frame_traces(const std::vector<std::uint8_t>& actions) {
+    swfbuild::MovieBuilder m(8);
+    m.stage(100, 100).frame_rate(24);
+    m.do_action(actions);
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    EXPECT_TRUE(p.ok());
+    if (!p.ok()) return {};
+    p.step();
+    return p.take();
+}
 
 }  // namespace avm1_clips

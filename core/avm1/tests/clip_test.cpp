@@ -78,11 +78,7 @@ TEST(Avm1Clips, OnEnterFrameMovesTurnsAndFadesAClipAsItsPixelsShow) {
 namespace {
 
 std::string asm_of(const std::string& js) { return avm1_twin::compile(js); }
-std::vector<std::uint8_t> block(const std::string& text) {
-    auto b = avm1asm::assemble_block(text + "\nEnd\n");
-    EXPECT_TRUE(b) << (b ? "" : b.error().to_string()) << "\n" << text;
-    return b ? *b : std::vector<std::uint8_t>{0};
-}
+std::vector<std::uint8_t> block(const std::string& text) { return avm1_clips::assembled(text); }
 
 // Five frames labelled one to five; frame 1 runs `code` once.
 std::vector<std::uint8_t> five_frames(std::uint8_t version, const std::string& code) {

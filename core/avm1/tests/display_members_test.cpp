@@ -44,17 +44,7 @@ const std::string kPass = R"(
     line = line + all[1]._y + "/" + all[2]._y + " ";
 )";
 
-std::string traces(const std::string& frame_script) {
-    swfbuild::MovieBuilder m(8);
-    m.stage(100, 100).frame_rate(24);
-    m.do_action(script(frame_script));
-    m.show_frame().end();
-    ClipPlayer p(m.build());
-    EXPECT_TRUE(p.ok());
-    if (!p.ok()) return {};
-    p.step();
-    return p.take();
-}
+std::string traces(const std::string& frame_script) { return avm1_clips::one_frame_traces(script(frame_script)); }
 
 TEST(Avm1DisplayMembers, LoopsReadAndStoreAsTheGeneralActionsDo) {
     const std::string head =
@@ -148,18 +138,7 @@ std::string register_pass(const std::string& s) {
 }
 
 std::string register_traces(const std::string& source) {
-    auto bytes = avm1asm::assemble_block(source + "\nEnd\n");
-    EXPECT_TRUE(bytes) << (bytes ? "" : bytes.error().to_string());
-    if (!bytes) return {};
-    swfbuild::MovieBuilder m(8);
-    m.stage(100, 100).frame_rate(24);
-    m.do_action(*bytes);
-    m.show_frame().end();
-    ClipPlayer p(m.build());
-    EXPECT_TRUE(p.ok());
-    if (!p.ok()) return {};
-    p.step();
-    return p.take();
+    return avm1_clips::one_frame_traces(avm1_clips::assembled(source));
 }
 
 // A clip held in a register, as `this` or a local holds one in a function's
