@@ -90,6 +90,7 @@ void FrameLoop::tick(double dt, TickServices& services) {
     if (run_state == RunState::Paused) return;
 
     if (script_clock) *script_clock += dt;
+    services.advance_timers(dt);
 
     double interval = frame_interval_ms(services.frame_rate());
     if (services.has_waiting_input())
@@ -157,7 +158,7 @@ void FrameLoop::tick(double dt, TickServices& services) {
     frame_accumulator += skew * 1000.0;
     services.update_sockets();
     services.update_connections();
-    time_til_next_timer = services.update_timers(dt);
+    time_til_next_timer = services.run_timers();
     services.tick_streams_and_run_actions(dt);
     services.update_drag();
     if (mouse_state_due) {

@@ -89,8 +89,12 @@ public:
     virtual double stream_skew_seconds(double frame_accumulator_ms) { return 0; }
     virtual void update_sockets() {}
     virtual void update_connections() {}
+    // The timer clock moves on by the tick's time before the frames run, so a
+    // timer a frame script starts counts from the time that script reads;
+    // the due timers run after the frames (run_timers).
+    virtual void advance_timers(double dt_ms) {}
     // Runs the due script timers; the time until the next one.
-    virtual std::optional<double> update_timers(double dt_ms) { return std::nullopt; }
+    virtual std::optional<double> run_timers() { return std::nullopt; }
     virtual void tick_streams_and_run_actions(double dt_ms) {}
     virtual void update_drag() {}
     virtual void update_mouse_state() {}

@@ -54,8 +54,11 @@ public:
     void update_connections() override {
         p_.mutate_with_update_context([](UpdateContext& ctx) { NetConnections::flush_all(ctx); });
     }
-    std::optional<double> update_timers(double dt) override {
-        p_.mutate_with_update_context([&](UpdateContext& ctx) { next_timer_ = run_due_timers(ctx, dt); });
+    void advance_timers(double dt) override {
+        p_.mutate_with_update_context([&](UpdateContext& ctx) { ctx.root.timers.advance(dt); });
+    }
+    std::optional<double> run_timers() override {
+        p_.mutate_with_update_context([&](UpdateContext& ctx) { next_timer_ = run_due_timers(ctx, 0); });
         return next_timer_;
     }
     void tick_streams_and_run_actions(double dt) override {

@@ -107,8 +107,12 @@ bool Timers::retime(TimerId id, std::uint64_t interval_ms) {
     return true;
 }
 
-std::optional<double> Timers::update_timers(double elapsed_ms, TimerRunner& runner) {
+void Timers::advance(double elapsed_ms) noexcept {
     cur_time_ = saturating_add(cur_time_, saturating_u64(elapsed_ms * 1000.0));
+}
+
+std::optional<double> Timers::update_timers(double elapsed_ms, TimerRunner& runner) {
+    advance(elapsed_ms);
     if (schedule_.empty() && pending_.empty()) return std::nullopt;
 
     running_ = true;

@@ -98,6 +98,8 @@ public:
     // Advances the clock and runs the due timers; the milliseconds until the
     // next one is due, or nothing when none is scheduled.
     std::optional<double> update_timers(double elapsed_ms, TimerRunner& runner);
+    // The clock step of update_timers alone.
+    void advance(double elapsed_ms) noexcept;
     void run_timer(TimerKey key, TimerRunner& runner);
 
     // Whether a timer with the id is scheduled or pending.

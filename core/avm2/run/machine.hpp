@@ -125,7 +125,7 @@ struct Avm2 {
     // XML settings and the node pool of every E4X tree (made on first use).
     std::shared_ptr<XmlState> xml;
     // registerClassAlias: alias names and their classes in registration
-    // order; the latest entry of an alias, or of a class, is the one in force.
+    // order, one entry per alias; a class's latest entry is the one in force.
     std::vector<std::pair<AvmString, ClassObject>> class_aliases;
 
     // The time limit: checks are counted and the clock read every 10,000.

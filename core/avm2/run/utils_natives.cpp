@@ -52,7 +52,9 @@ Error non_null(std::string_view name) { return Error::make(ErrorClass::TypeError
 
 // The registrations in order stand for both tables: an alias names the class
 // it was last registered for, a class the alias it was last registered
-// under. So a class whose alias moves on to another class keeps naming it.
+// under. An alias moved to another class leaves the class it named: were it
+// kept there, that class's objects would be written under a name that reads
+// back as the other class.
 Result<Value> register_class_alias(Context& cx, Value, std::span<const Value> args) {
     const ParametersExt p(args);
     const auto alias = p.try_get_string(0);
@@ -62,8 +64,7 @@ Result<Value> register_class_alias(Context& cx, Value, std::span<const Value> ar
     if (cls->kind != ObjectKind::ClassObject) return Value::undefined();
     const ClassObject co = ClassObject::from_ptr(static_cast<const ClassObjectData*>(cls->ptr.get()));
     auto& aliases = cx.machine->class_aliases;
-    // The same pair again only moves to the end.
-    std::erase_if(aliases, [&](const auto& e) { return e.second == co && e.first.as_wstr() == alias->as_wstr(); });
+    std::erase_if(aliases, [&](const auto& e) { return e.first.as_wstr() == alias->as_wstr(); });
     aliases.emplace_back(*alias, co);
     return Value::undefined();
 }

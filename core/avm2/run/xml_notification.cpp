@@ -23,6 +23,7 @@ const char* command_text(XmlNotification c) {
         case XmlNotification::NodeChanged: return "nodeChanged";
         case XmlNotification::NamespaceSet: return "namespaceSet";
         case XmlNotification::NameSet: return "nameSet";
+        case XmlNotification::TextSet: return "textSet";
     }
     return "";
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Notification functions on XML nodes: setNotification and notification, and
-// the calls made to them when an attribute is added or changed or a node is
-// renamed.
+// the calls made to them when an attribute or a node is added, changed or
+// removed, a node renamed or a text set.
 #include <cstdint>
 #include <span>
 
@@ -21,7 +21,8 @@ enum class XmlNotification : uint8_t {
     NodeRemoved,
     NodeChanged,
     NameSet,
-    NamespaceSet
+    NamespaceSet,
+    TextSet
 };
 
 // Whether the node or an ancestor has a function installed: callers that

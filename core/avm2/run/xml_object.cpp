@@ -397,6 +397,12 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
                 placed = new_xml(m, p->children[*q]);
             }
         }
+        // A text made for an appended value: listeners hear the text set on
+        // the new node, then the node added to the receiver.
+        if (placed && made_at && r && !is_xml(value) && xml_notification_heard(xml_node(*r))) {
+            xml_trigger_notification(m, *placed, XmlNotification::TextSet, value, Value::null());
+            xml_trigger_notification(m, *r, XmlNotification::NodeAdded, Value::object(*placed), Value::null());
+        }
         if (is_xml(value)) {
             list_mut(m, list).items[i] = XmlListItem{xml_node(value.as_object()), value.as_object()};
         } else if (placed) {

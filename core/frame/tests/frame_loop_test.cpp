@@ -38,7 +38,8 @@ struct Services : TickServices {
     void release_waiting_input(bool force) override { calls.push_back(force ? "release forced" : "release"); }
     void audio_pause() override { calls.push_back("audio pause"); }
     void collect_garbage() override { calls.push_back("gc"); }
-    std::optional<double> update_timers(double) override {
+    void advance_timers(double dt) override { calls.push_back("timer clock " + std::to_string(static_cast<int>(dt))); }
+    std::optional<double> run_timers() override {
         calls.push_back("timers");
         return std::nullopt;
     }
@@ -75,11 +76,14 @@ TEST(FrameLoop, WorkedCasesOfTheAllowance) {
         s.rate = c.rate;
         loop.tick(c.dt, s);
         EXPECT_EQ(s.frames, c.frames);
-        // The tick's records for the diagnostic come before the timers.
-        ASSERT_GE(s.calls.size(), 3u);
-        EXPECT_EQ(s.calls[0], "records " + std::to_string(static_cast<int>(c.dt)) + " 0 " + std::to_string(c.frames));
-        EXPECT_EQ(s.calls[1], "follow movie");
-        EXPECT_EQ(s.calls[2], "timers");
+        // The timer clock moves before the frames, so a timer a frame starts
+        // counts from the frame's time; the tick's records for the diagnostic
+        // come before the timers run.
+        ASSERT_GE(s.calls.size(), 4u);
+        EXPECT_EQ(s.calls[0], "timer clock " + std::to_string(static_cast<int>(c.dt)));
+        EXPECT_EQ(s.calls[1], "records " + std::to_string(static_cast<int>(c.dt)) + " 0 " + std::to_string(c.frames));
+        EXPECT_EQ(s.calls[2], "follow movie");
+        EXPECT_EQ(s.calls[3], "timers");
         EXPECT_NEAR(loop.frame_accumulator, c.accumulator_after, 1e-9);
         EXPECT_EQ(loop.host_held_ms, 0);
     }
@@ -148,14 +152,14 @@ TEST(FrameLoop, StepOnceRunsOneFrameAndPauses) {
     EXPECT_EQ(s.frames, 1);
     EXPECT_EQ(loop.run_state, RunState::Paused);
     // The rest of the tick goes on after the one frame.
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"release forced", "audio pause", "records 100 0 1", "follow movie",
-                                                 "timers", "gc"}));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"timer clock 100", "release forced", "audio pause", "records 100 0 1",
+                                                 "follow movie", "timers", "gc"}));
     // Paused: no frame, no timers, no collection; held time still taken.
     loop.add_held_time(40);
     loop.tick(100, s);
     EXPECT_EQ(s.frames, 1);
     EXPECT_EQ(loop.host_held_ms, 0);
-    EXPECT_EQ(s.calls.size(), 6u);
+    EXPECT_EQ(s.calls.size(), 7u);
 }
 
 TEST(FrameLoop, ASlowFrameOrAChangedRateEndsTheCatchUp) {

@@ -44,7 +44,8 @@ TEST(As3NetVariables, FormTextAliasesAndEncodings) {
             "both aliases true true",
             // An object of a sealed class without members, under its alias "two".
             "first 0A030774776F First",
-            "moved true 0A030774776F Second 0A030774776F Second",
+            // "two" moved to Second: First is written under "one" again.
+            "moved true 0A03076F6E65 First 0A030774776F Second",
             "unknown alias threw 1014",
             "null alias threw 2007",
             "null class threw 2007",

@@ -67,12 +67,17 @@ const Case kCases[] = {
     // E4X edits: a string appended after an element child becomes an element
     // of its name, `*::*` takes no text, a node read twice is one XML value,
     // also for indexOf and lastIndexOf, an appended attribute list makes a
-    // child of the attribute's name.
+    // child of the attribute's name; an appended text is told to listeners
+    // as set on its node, then as added.
     {"XmlEdits",
      2,
      {"append <root><test><something/></test><test>t</test></root> | <root>t</root> | <root>a<e/><e>b</e></root>",
       "names qualified 3 all 5 children 5", "same true true true other false false", "search 1 0 0 1 copy -1 -1",
-      "attributes <dest><hen/><att>v</att>v</dest>"}},
+      "attributes <dest><hen/><att>v</att>v</dest>",
+      "heard textSet current=true target=text same=false value=test detail=null | nodeAdded current=true "
+      "target=element same=true value=xml text detail=null | textSet current=true target=text same=false value=v "
+      "detail=null | nodeAdded current=true target=element same=true value=xml text detail=null | nodeAdded "
+      "current=true target=element same=true value=xml element detail=null"}},
     // Names find nodes by namespace as feed queries write them: a QName its
     // URI alone (main: `private::link` and `protected::link` found all four
     // links), other names the nodes of no namespace as well; a default xml
@@ -82,8 +87,9 @@ const Case kCases[] = {
      {"open 1 atom 3 both 4", "qualified 2 public 1 any 4 private 0 protected 1",
       "child qname 3 string 1 descendants 2", "default 1 2 none2,o2"}},
     // new Date() and getTimer() tell one time, in the harness as on the
-    // desktop (main: the date moved 73 ms less than the timer).
-    {"ClockDeltas", 10, {"timer moved, date agrees"}},
+    // desktop (main: the date moved 73 ms less than the timer); no timeout
+    // runs before its delay by getTimer (main: 10 ms ran at once, 100 at 83).
+    {"ClockDeltas", 10, {"short timeout on time", "timer moved, date agrees, on time"}},
     // A package function reads a class of its own movie however it is called.
     {"PackageFunctions", 2, {"direct item 1", "value item 2", "closure item 3", "callback item 5"}},
     // A class's own tags, kept by the compiler, are in describeType: at the
@@ -93,12 +99,14 @@ const Case kCases[] = {
      {"instance Suite,RunWith runner org.example.SuiteRunner", "class top 0 factory Suite,RunWith",
       "plain 0 method Test", "nested Inspectable"}},
     // describeType names a Vector class as its instances and carries a
-    // registered alias.
+    // registered alias; an alias moved to another class leaves the first,
+    // whose objects are then written without one.
     {"DescribeNames",
      2,
      {"vector class __AS3__.vec::Vector.<uint> instance __AS3__.vec::Vector.<uint> of objects "
       "__AS3__.vec::Vector.<flash.display::Sprite>",
-      "alias instance app.Point class app.Point factory 0 String myStringAlias", "no alias 0"}},
+      "alias instance app.Point class app.Point factory 0 String myStringAlias", "no alias 0",
+      "moved 0 app.Point true read Object"}},
     // QName and Namespace answer toString and valueOf in the AS3 namespace
     // (typed receivers) and through their prototype (untyped ones); a QName
     // made without a namespace (or an undefined one) is in the default xml

@@ -109,12 +109,11 @@ const Suite kSuites[] = {
      113,
      {"LanguageTesterTestVector testVectorConstructor",
       "LanguageTesterTestVector testFixedVectorMutationMethodCoercion"}},
-    // Method closures are plain Functions here; a class keeps its alias after
-    // the alias moves to another class, as the alias tables are kept.
+    // Method closures are plain Functions here (the real player names their
+    // class builtin.as$0.MethodClosure, a subclass of Function).
     {"Reflection",
      41,
-     {"ReflectionTesterNativeTypes testAncestry", "ReflectionTesterNativeTypes testFunctionInstance",
-      "ReflectionTesterTestAlias testNativeTypes", "ReflectionTesterTestAlias testBasicAlias"}},
+     {"ReflectionTesterNativeTypes testAncestry", "ReflectionTesterNativeTypes testFunctionInstance"}},
     // IExternalizable is written as a plain object (no writeExternal), so
     // one without an alias is not refused; dynamicPropertyWriter stores
     // nothing; AMF0 writes E4X XML as an XML document (the real player: an
@@ -123,15 +122,13 @@ const Suite kSuites[] = {
      31,
      {"AMFBinaryDataTesterTest testExternalizable", "AMFBinaryDataTesterTest testDynamicPropertyWriter",
       "AMF0BinaryDataTesterTest testXML"}},
-    // Texts are not notified (the real player sends textSet to a node made
-    // for the text and nodeAdded with an empty text); a bare "&" is a parse
-    // error; a repeated xmlns declaration is refused; addNamespace of a
-    // prefix already declared with that URI adds nothing; a child made for
-    // an appended attribute list takes no namespace from the caller's class.
+    // A bare "&" is a parse error; a repeated xmlns declaration is refused;
+    // addNamespace of a prefix already declared with that URI adds nothing; a
+    // child made for an appended attribute list takes no namespace from the
+    // caller's class.
     {"XML",
      102,
-     {"XMLNotificationTest testSetAttribute", "XMLNotificationTest testText",
-      "XMLTesterStringifyTest testToStringVariants", "XMLTesterGeneralTest testAppendChildContentTransfer",
+     {"XMLTesterStringifyTest testToStringVariants", "XMLTesterGeneralTest testAppendChildContentTransfer",
       "XMLTesterGeneralTest testNamespaceRetrieval2", "XMLNamespaceTest testAddNamespace"}},
 };
 

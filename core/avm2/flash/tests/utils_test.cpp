@@ -350,7 +350,8 @@ TEST(FlashUtils, WithoutAHostTheBridgeRefusesAndFscommandIsASandboxError) {
 }
 
 // Ids, due order and re-timing on the fake clock: 30 frames a second, the
-// timers run after each frame's scripts.
+// timers run after each frame's scripts, none before its delay has passed as
+// getTimer tells it (the timers the first frame starts run on the next tick).
 TEST(FlashUtils, TimersInOrderOnTheFakeClock) {
     const UtilsRun run = run_utils(true, 8);
     const std::vector<std::string> setup = {
@@ -365,10 +366,10 @@ TEST(FlashUtils, TimersInOrderOnTheFakeClock) {
         for (const auto& l : starting(run.traces, p)) got.push_back(l);
     EXPECT_EQ(got, setup);
     const std::vector<std::string> fired = {
-        "t+0 timeout 16 xy",      "t+0 timeout -5",           "t+0 t1 timer 1 true",        "t+0 timeout 17",
-        "t+0 interval 1",         "t+0 t1 timer 2 true",      "t+33 t1 timer 3 true",       "t+33 t1 complete 3 false",
-        "t+33 t1 restarted true", "t+33 interval 2",          "t+33 t2 timer 1 delay 50",   "t+66 interval 3",
-        "t+66 t1 timer 1 true",   "t+66 t1 complete 1 false", "t+133 t2 timer 2 delay 100",
+        "t+33 timeout 16 xy",     "t+33 timeout -5",           "t+33 t1 timer 1 true",       "t+33 timeout 17",
+        "t+33 interval 1",        "t+33 t1 timer 2 true",      "t+66 t1 timer 3 true",       "t+66 t1 complete 3 false",
+        "t+66 t1 restarted true", "t+66 interval 2",           "t+66 t2 timer 1 delay 50",   "t+100 interval 3",
+        "t+100 t1 timer 1 true",  "t+100 t1 complete 1 false", "t+166 t2 timer 2 delay 100",
     };
     EXPECT_EQ(starting(run.traces, "t+"), fired);
 }

@@ -4,7 +4,17 @@ import flash.display.Sprite;
 // an element child becomes an element of that child's name, `*::*` takes
 // elements and not text, XML values read again through their tree are the
 // same value (for === and for searches), and an appended attribute list makes a child of its name.
+// Listeners hear an appended text set on its new node, then that node added.
 public class XmlEdits extends Sprite {
+    private var heard:Array = [];
+    private var told:XML = <told/>;
+
+    private function listen(current:Object, command:String, target:Object, value:Object, detail:Object):void {
+        heard.push(command + " current=" + (current === told) + " target=" + XML(target).nodeKind() + " same=" +
+                   (target === current) + " value=" + (value is XML ? "xml " + XML(value).nodeKind() : value) +
+                   " detail=" + detail);
+    }
+
     public function XmlEdits() {
         XML.prettyPrinting = false;
         var r:XML = <root><test><something/></test></root>;
@@ -34,6 +44,11 @@ public class XmlEdits extends Sprite {
         dest.appendChild(source.@att);
         dest.appendChild(att);
         trace("attributes " + dest.toXMLString());
+        told.setNotification(listen);
+        told.appendChild("test");
+        told.appendChild(att);
+        told.appendChild(<e/>);
+        trace("heard " + heard.join(" | "));
     }
 }
 }
