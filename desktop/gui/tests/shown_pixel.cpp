@@ -72,4 +72,41 @@ std::array<int, 3> shown_pixel_past(SDL_Window* window, int x, int y, std::array
     return shown;
 }
 
+std::vector<std::uint8_t> screen_rgb(SDL_Window* window, int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 3);
+    auto* at = out.data();
+    if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+        image->green_mask == 0xff00 && image->blue_mask == 0xff) {
+        // The usual 24-bit screen, BGRX in memory: no call a pixel.
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint8_t*>(image->data) +
+                              static_cast<std::size_t>(y) * image->bytes_per_line;
+            for (int x = 0; x < width; ++x, row += 4) {
+                *at++ = row[2];
+                *at++ = row[1];
+                *at++ = row[0];
+            }
+        }
+        XDestroyImage(image);
+        return out;
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            *at++ = static_cast<std::uint8_t>((p & image->red_mask) >> 16);
+            *at++ = static_cast<std::uint8_t>((p & image->green_mask) >> 8);
+            *at++ = static_cast<std::uint8_t>(p & image->blue_mask);
+        }
+    XDestroyImage(image);
+    return out;
+}
+
 }  // namespace pennon_gui::testing

@@ -11,5 +11,5 @@ if(TARGET pennon_debug_ui_fixtures AND TARGET pennon_harness)
                    ${CMAKE_CURRENT_LIST_DIR}/debug_save_window_test.py $<TARGET_FILE:pennon_gui_window_tests>
                    ${PROJECT_BINARY_DIR}/core/debug_ui/fixtures $<TARGET_FILE:pennon_harness>)
   set_tests_properties(pennon_gui_debug_save_window PROPERTIES LABELS pennon_gui_window_tests
-    TIMEOUT 300 ENVIRONMENT "${PENNON_LSAN_SUPPRESSIONS}")
+    TIMEOUT 300 ENVIRONMENT "${PENNON_OCR_ENV};${PENNON_LSAN_SUPPRESSIONS}")
 endif()

@@ -104,18 +104,15 @@ struct ScreenHost : MenuHost {
     // given in screen pixels).
     std::vector<OcrWord> read_scaled(int scale) {
         if (scale == 1) return read_screen();
-        frames(2);
         const auto shot = (dir.path / "screen-big.ppm").string();
         const auto bw = (dir.path / "screen-big-bw.png").string();
-        (void)run_command("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          "+0+0 +repage -depth 8 " + shot);
-        std::string pixels = testlib::read_file(shot);
+        take_screenshot();
         // The same pixels read as before (tesseract takes most of the time).
-        if (last_scaled && last_scaled->scale == scale && last_scaled->pixels == pixels) return last_scaled->words;
+        if (last_scaled && last_scaled->scale == scale && last_scaled->pixels == shot_rgb) return last_scaled->words;
+        write_screenshot(shot);
         (void)run_command("convert " + shot + " -filter Catrom -resize " + std::to_string(scale * 100) +
                           "% -colorspace Gray -threshold 80% " + bw);
-        std::istringstream tsv(
-            run_command("OMP_THREAD_LIMIT=1 tesseract " + bw + " stdout -l eng --psm 11 tsv 2>/dev/null"));
+        std::istringstream tsv(ocr_tsv(bw, "eng", 11));
         std::vector<OcrWord> words;
         std::string row;
         std::getline(tsv, row);
@@ -135,12 +132,12 @@ struct ScreenHost : MenuHost {
         }
         if (const char* keep = pennon::read_switch("PENNON_MENU_HOST_SHOT"))
             (void)run_command("convert " + shot + " " + keep);
-        last_scaled = LastScaled{scale, std::move(pixels), words};
+        last_scaled = LastScaled{scale, shot_rgb, words};
         return words;
     }
     struct LastScaled {
         int scale = 0;
-        std::string pixels;
+        std::vector<std::uint8_t> pixels;
         std::vector<OcrWord> words;
     };
     std::optional<LastScaled> last_scaled;

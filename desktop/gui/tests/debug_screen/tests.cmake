@@ -20,5 +20,5 @@ if(TARGET pennon_gui_window_tests AND TARGET pennon_debug_ui_fixtures)
   set_tests_properties(pennon_gui_debug_screen_layout_host pennon_gui_debug_screen_classes_host
     pennon_gui_debug_screen_host PROPERTIES LABELS pennon_gui_window_tests
     TIMEOUT 600
-    ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_AUDIODRIVER=dummy;${PENNON_LSAN_SUPPRESSIONS}")
+    ENVIRONMENT "${PENNON_OCR_ENV};PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_AUDIODRIVER=dummy;${PENNON_LSAN_SUPPRESSIONS}")
 endif()

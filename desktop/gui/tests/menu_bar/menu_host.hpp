@@ -2,8 +2,8 @@
 // The GUI test host of the menu bar: an SDL window on the virtual screen
 // whose GUI frames draw `MenuBar::show` (the product keeps the bar hidden),
 // with a real player whose movie traces each frame it runs. The tests read
-// the screen as a person would (ImageMagick's screenshot, tesseract's words
-// and their boxes) and click with xdotool.
+// the screen as a person would (the X server's pixels, tesseract's words and
+// their boxes) and click with xdotool.
 #include <gtest/gtest.h>
 
 #include "base/switches.hpp"
@@ -16,7 +16,9 @@
 #include "desktop/gui/imgui/gui_glue.hpp"
 #include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/menu_bar/menu_bar.hpp"
+#include "desktop/gui/tests/ocr_tsv.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
+#include "desktop/gui/tests/shown_pixel.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -251,24 +253,36 @@ struct MenuHost : ::testing::Test {
     // `darkest`; tesseract reads it made black on white (the host's colours
     // are all light, so every text, greyed or not, comes out black).
     std::vector<OcrWord> read_screen() {
-        frames(2);
-        const auto shot = (dir.path / "screen.ppm").string();
-        const auto bw = (dir.path / "screen-bw.png").string();
-        (void)run_command("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          "+0+0 +repage -depth 8 " + shot);
-        load_pixels(shot);
+        take_screenshot();
         // Tesseract takes most of a test's time; the same pixels read as before.
         if (last_read && shot_rgb == last_read->pixels && ocr_languages == last_read->languages &&
             dark_screen == last_read->dark)
             return last_read->words;
-        (void)run_command("convert " + shot + (dark_screen ? " -negate" : "") + " -colorspace Gray -threshold 80% " +
-                          bw);
-        std::vector<OcrWord> words = read_words(bw);
+        std::vector<OcrWord> words =
+            read_words(ocr_tsv(threshold(shot_rgb, shot_width, shot_height, 80, dark_screen), ocr_languages, 11));
         last_read = LastRead{shot_rgb, ocr_languages, dark_screen, words};
         // For a look at what was read: PENNON_MENU_HOST_SHOT=/some/file.png keeps the last screenshot.
-        if (const char* keep = pennon::read_switch("PENNON_MENU_HOST_SHOT"))
+        if (const char* keep = pennon::read_switch("PENNON_MENU_HOST_SHOT")) {
+            const auto shot = (dir.path / "screen.ppm").string();
+            write_screenshot(shot);
             (void)run_command("convert " + shot + " " + keep);
+        }
         return words;
+    }
+    // The screen into `shot_rgb`, once the window's last frame reached it
+    // (presents go on a thread of their own).
+    void take_screenshot() {
+        frames(2);
+        graphics->surface->wait_presented();
+        shot_rgb = screen_rgb(window, kWidth, kHeight);
+        shot_width = shot_rgb.empty() ? 0 : kWidth;
+        shot_height = shot_rgb.empty() ? 0 : kHeight;
+    }
+    // The last screenshot as a picture file for other tools.
+    void write_screenshot(const std::string& path) const {
+        std::ofstream(path, std::ios::binary) << "P6\n"
+                                              << shot_width << " " << shot_height << "\n255\n"
+                                              << std::string(shot_rgb.begin(), shot_rgb.end());
     }
     struct LastRead {
         std::vector<std::uint8_t> pixels;
@@ -278,9 +292,8 @@ struct MenuHost : ::testing::Test {
     };
     std::optional<LastRead> last_read;
 
-    std::vector<OcrWord> read_words(const std::string& bw) const {
-        std::istringstream tsv(run_command("OMP_THREAD_LIMIT=1 tesseract " + bw + " stdout -l " + ocr_languages +
-                                           " --psm 11 tsv 2>/dev/null"));
+    static std::vector<OcrWord> read_words(const std::string& rows) {
+        std::istringstream tsv(rows);
         std::vector<OcrWord> words;
         std::string row;
         std::getline(tsv, row);  // the header
@@ -306,15 +319,6 @@ struct MenuHost : ::testing::Test {
     // The last screenshot, as RGB rows.
     int shot_width = 0, shot_height = 0;
     std::vector<std::uint8_t> shot_rgb;
-    void load_pixels(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int max = 0;
-        in >> magic >> shot_width >> shot_height >> max;
-        in.get();
-        shot_rgb.assign(static_cast<std::size_t>(shot_width) * shot_height * 3, 0);
-        in.read(reinterpret_cast<char*>(shot_rgb.data()), static_cast<std::streamsize>(shot_rgb.size()));
-    }
     // The darkest luminance within a word's box of the last screenshot:
     // black text when enabled, grey when disabled.
     int darkest(const OcrWord& w) const {
