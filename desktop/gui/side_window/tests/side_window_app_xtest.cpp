@@ -110,6 +110,18 @@ struct SideWindowApp : ::testing::Test {
         for (int i = 0; i < 400 && !done(); ++i) s.turn(std::chrono::milliseconds(20));
         return done();
     }
+    // The X server shows a presented picture a little after the present,
+    // later on a busy machine: read the menu until its items are there.
+    std::string menu_text(pennon_window::WindowSession& s, const std::string& xid, const fs::path& picture) {
+        std::string read;
+        for (int i = 0; i < 20; ++i) {
+            read = window_text(xid, picture);
+            if (read.find("Smooth Motion") != std::string::npos && read.find("Report a problem") != std::string::npos)
+                break;
+            for (int k = 0; k < 5; ++k) s.turn(std::chrono::milliseconds(20));
+        }
+        return read;
+    }
 };
 
 TEST_F(SideWindowApp, TheMoviesPageCallOpensItsCompanionBesideAndTheCloseButtonHidesIt) {
@@ -147,7 +159,7 @@ TEST_F(SideWindowApp, TheMoviesPageCallOpensItsCompanionBesideAndTheCloseButtonH
     ASSERT_TRUE(turn_until(s, [&] { return side.menu_open(); }));
     const auto opened_at = side.frames_presented();
     ASSERT_TRUE(turn_until(s, [&] { return side.frames_presented() >= opened_at + 2; }));
-    std::string read = window_text(xid, home.path / "menu.png");
+    std::string read = menu_text(s, xid, home.path / "menu.png");
     EXPECT_NE(read.find("Smooth Motion"), std::string::npos) << read;
     EXPECT_NE(read.find("Report a problem"), std::string::npos) << read;
 
@@ -155,7 +167,7 @@ TEST_F(SideWindowApp, TheMoviesPageCallOpensItsCompanionBesideAndTheCloseButtonH
     const auto lost_at = side.frames_presented();
     ASSERT_TRUE(turn_until(s, [&] { return side.renewals() >= 1 && side.frames_presented() >= lost_at + 2; }));
     ASSERT_TRUE(side.menu_open());
-    read = window_text(xid, home.path / "menu-after-loss.png");
+    read = menu_text(s, xid, home.path / "menu-after-loss.png");
     EXPECT_NE(read.find("Smooth Motion"), std::string::npos) << read;
     EXPECT_NE(read.find("Report a problem"), std::string::npos) << read;
 
