@@ -9,6 +9,7 @@
 #include "render/webgpu/present_worker.hpp"
 #include "render/webgpu/surface_connection.hpp"
 #include "render/webgpu/vk_internal.hpp"
+#include "render/webgpu/window_pixels.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -96,8 +97,8 @@ VkCompositeAlphaFlagBitsKHR vk_alpha(CompositeAlphaMode mode) {
 }
 
 // Submits a present's command buffer, signalling the device's timeline at the
-// work's index and the semaphore the image's present waits on; the work is in
-// flight whatever the queue answers. The caller holds the queue's state.
+// work's index and the semaphore the image's present waits on (if any); the
+// work is in flight whatever the queue answers. The caller holds the queue's state.
 VkResult submit_for_present(DeviceImpl& d, InFlight f, VkCommandBuffer commands, VkSemaphore presentable) {
     VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
     cb.commandBuffer = commands;
@@ -111,7 +112,7 @@ VkResult submit_for_present(DeviceImpl& d, InFlight f, VkCommandBuffer commands,
     VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
     submit.commandBufferInfoCount = 1;
     submit.pCommandBufferInfos = &cb;
-    submit.signalSemaphoreInfoCount = 2;
+    submit.signalSemaphoreInfoCount = presentable != VK_NULL_HANDLE ? 2 : 1;
     submit.pSignalSemaphoreInfos = signals;
     d.issued.fetch_add(1, std::memory_order_relaxed);
     VkResult r;
@@ -153,10 +154,17 @@ public:
     // drawing thread waits for neither. Whatever replaces the swap chain waits
     // for that thread first, outside the lock (the thread takes it).
     PresentWorker presenter;
+    unsigned long window = 0;
     std::vector<std::shared_ptr<TextureImpl>> pictures;  // none: images are acquired by the drawing thread
-    std::optional<std::uint32_t> drawing;                // the picture given out, until presented
-    std::deque<std::uint32_t> waiting;                   // presented, not yet taken by the present thread
-    std::optional<std::uint32_t> copying;                // taken, until its copy is submitted
+    // Where the window takes B8G8R8A8 pixels as they are: the picture is
+    // copied into `readback` and put into the window by the present thread
+    // itself, so no present of the driver holds its queue while the pixels go
+    // out. None: through the swap chain.
+    std::unique_ptr<WindowPixels> window_pixels;
+    Buffer readback;
+    std::optional<std::uint32_t> drawing;  // the picture given out, until presented
+    std::deque<std::uint32_t> waiting;     // presented, not yet taken by the present thread
+    std::optional<std::uint32_t> copying;  // taken, until its copy is submitted
     // What the present thread last found: no room to show a picture (the
     // window is minimized), the surface gone, or the swap chain no longer
     // matching the window.
@@ -176,9 +184,11 @@ public:
         std::shared_ptr<DeviceImpl> device;
         VkSwapchainKHR chain = VK_NULL_HANDLE;
         std::shared_ptr<TextureImpl> picture;
+        Buffer readback;
     };
     bool take_waiting(Taken& taken);
     void show(const Taken& taken);
+    void put(const Taken& taken);                                    // show through window_pixels
     void present_drawn(std::uint32_t index, SubmissionIndex drawn);  // on the presenter, without pictures
     ~SurfaceImpl();
 };
@@ -204,6 +214,7 @@ void SurfaceImpl::release_swapchain() {
     images.clear();
     current.reset();
     pictures.clear();
+    readback.reset();
     drawing.reset();
     waiting.clear();
     copying.reset();
@@ -223,6 +234,7 @@ SurfaceImpl::~SurfaceImpl() {
     device.reset();
     if (surface) vkDestroySurfaceKHR(instance->instance, surface, nullptr);
     surface = VK_NULL_HANDLE;
+    window_pixels.reset();  // on the connection
     connection.reset();
 }
 
@@ -297,6 +309,7 @@ std::expected<Surface, SurfaceError> Surface::create(const Instance& instance, c
     auto impl = std::make_shared<SurfaceImpl>();
     impl->instance = i;
     impl->connection = std::make_unique<SurfaceConnection>(window.xlib_display);
+    impl->window = window.xlib_window;
     XlibSurfaceInfo info{VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR, nullptr, 0, impl->connection->display(),
                          window.xlib_window};
     if (VkResult r = create(i->instance, &info, nullptr, &impl->surface); r != VK_SUCCESS) {
@@ -562,6 +575,12 @@ void SurfaceImpl::make_pictures(DeviceImpl& d) {
         }
         pictures.push_back(std::move(picture));
     }
+    if (config.format != TextureFormat::Bgra8Unorm && config.format != TextureFormat::Bgra8UnormSrgb) return;
+    if (!window_pixels) window_pixels = WindowPixels::open(connection->display(), window);
+    if (!window_pixels) return;
+    Buffer pixels = device.create_buffer(
+        {"window pixels", std::uint64_t{config.width} * config.height * 4, BufferMapRead | BufferCopyDst});
+    if (pixels && pixels->valid && pixels->memory.mapped) readback = std::move(pixels);
 }
 
 std::array<std::uint32_t, 2> Surface::size() const {
@@ -735,7 +754,7 @@ bool SurfaceImpl::take_waiting(Taken& taken) {
     if (waiting.empty() || !device || !swapchain) return false;
     copying = waiting.front();
     waiting.pop_front();
-    taken = {device, swapchain, pictures[*copying]};
+    taken = {device, swapchain, pictures[*copying], readback};
     return true;
 }
 
@@ -747,6 +766,7 @@ void SurfaceImpl::show(const Taken& taken) {
         std::unique_lock hold(hold_lock);
         hold_changed.wait(hold, [&] { return !held; });
     }
+    if (taken.readback) return put(taken);
     // The swap chain stays while this runs (whatever replaces it waits for
     // this thread), so the window system is asked with no lock held.
     auto let_go = [&] {
@@ -864,6 +884,84 @@ void SurfaceImpl::show(const Taken& taken) {
     suboptimal = r == VK_SUBOPTIMAL_KHR || got == VK_SUBOPTIMAL_KHR;
     if (r == VK_ERROR_OUT_OF_DATE_KHR) outdated = true;
     else if (r == VK_ERROR_SURFACE_LOST_KHR) surface_lost = true;
+}
+
+void SurfaceImpl::put(const Taken& taken) {
+    const std::shared_ptr<DeviceImpl>& d = taken.device;
+    const std::shared_ptr<TextureImpl>& picture = taken.picture;
+    BufferImpl& pixels = *taken.readback;
+    auto let_go = [&] {
+        std::lock_guard guard(lock);
+        copying.reset();
+    };
+    if (d->lost.load()) return let_go();
+    VkSurfaceCapabilitiesKHR caps{};
+    const bool asked = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d->adapter->physical, surface, &caps) == VK_SUCCESS;
+    if (asked && (caps.currentExtent.width == 0 || caps.currentExtent.height == 0)) {
+        std::lock_guard guard(lock);
+        occluded = true;
+        copying.reset();
+        return;
+    }
+    const std::uint32_t width = picture->desc.size.width, height = picture->desc.size.height;
+    SubmissionIndex copied = 0;
+    {
+        std::lock_guard queue(d->queue_lock);
+        if (d->lost.load()) return let_go();
+        Barriers barriers;
+        transition(*picture, picture->global,
+                   Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT,
+                       VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, false},
+                   barriers);
+        transition(pixels, pixels.global,
+                   Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_UNDEFINED, true},
+                   barriers);
+        InFlight f;
+        f.index = ++d->last_submitted;
+        CmdSlot slot = d->take_slot();
+        VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+        vkBeginCommandBuffer(slot.cb, &begin);
+        record_barriers(slot.cb, barriers);
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {width, height, 1};
+        vkCmdCopyImageToBuffer(slot.cb, picture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, pixels.buffer, 1,
+                               &region);
+        transition(pixels, pixels.global,
+                   Use{VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false},
+                   barriers);
+        record_barriers(slot.cb, barriers);
+        vkEndCommandBuffer(slot.cb);
+        f.slots.push_back(slot);
+        f.keep.push_back(picture);
+        f.keep.push_back(taken.readback);
+        picture->last_use.store(f.index);
+        pixels.last_use.store(f.index);
+        if (submit_for_present(*d, std::move(f), slot.cb, VK_NULL_HANDLE) != VK_SUCCESS) {
+            d->mark_lost("the queue refused a present's submission");
+            return let_go();
+        }
+        copied = d->in_flight.back().index;
+        d->note_submission(copied);
+    }
+    let_go();
+    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
+    wait.semaphoreCount = 1;
+    wait.pSemaphores = &d->timeline;
+    wait.pValues = &copied;
+    for (;;) {
+        const VkResult r = vkWaitSemaphores(d->device, &wait, 100'000'000);
+        if (r != VK_TIMEOUT || d->lost.load()) break;
+    }
+    if (d->lost.load()) return;
+    // No lock held: the queue goes on with the next frames while the pixels go out.
+    const bool sent = window_pixels->put(pixels.memory.mapped, width, height, width * 4);
+    std::lock_guard guard(lock);
+    if (sent) ++pictures_shown;
+    else surface_lost = true;
+    // A window of another size shows the picture cut or short until the next configuration.
+    suboptimal = asked && (caps.currentExtent.width != width || caps.currentExtent.height != height);
 }
 
 void SurfaceImpl::present_drawn(std::uint32_t index, SubmissionIndex drawn) {

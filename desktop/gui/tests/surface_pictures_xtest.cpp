@@ -1,11 +1,13 @@
 // A software adapter's window surface on a real window (Xvfb, lavapipe): the
 // thread that draws never waits for the present thread, even while a present
 // is held up, and the window then shows the newest picture; pictures the
-// screen keeps up with are all shown.
+// screen keeps up with are all shown. The pixels put straight into the window
+// land where they belong, however the requests cut them.
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
 #include "desktop/gui/tests/shown_pixel.hpp"
+#include "render/webgpu/window_pixels.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <SDL.h>
@@ -135,6 +137,70 @@ TEST_F(SurfacePictures, DrawingGoesOnWhileAPresentIsHeldUp) {
         EXPECT_GE(run.left_out, fewest);
         EXPECT_LE(run.left_out, most);
     }
+}
+
+// Every pixel its own colour (blue the column, green the row, red both), put
+// in requests of a few rows, of one row (rows apart), of the server's largest,
+// and through shared memory (packed and rows apart, the second put reusing
+// the segment); read back at the corners and across the requests' seams.
+TEST(WindowPixels, PutsEachPixelWhereItBelongs) {
+    static const bool video = testing::sdl_video_for_run();
+    ASSERT_TRUE(video) << SDL_GetError();
+    constexpr int kWidth = 200, kHeight = 150;
+    SDL_Window* window = SDL_CreateWindow("window pixels", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const auto handle = window_handle(window);
+    ASSERT_TRUE(handle);
+    auto colour = [](int x, int y, int frame) { return Rgb{(x + y + frame) & 255, (y + frame) & 255, x}; };
+    using Transfer = pennon_webgpu::WindowPixels::Transfer;
+    struct Case {
+        const char* name;
+        std::uint64_t request_bytes;
+        std::uint32_t stride;
+        Transfer transfer;
+        int puts;
+    };
+    const Case cases[] = {{"three rows a request", 24 + 3 * kWidth * 4 + 7, kWidth * 4, Transfer::Requests, 1},
+                          {"rows apart", 0, kWidth * 4 + 64, Transfer::Requests, 1},
+                          {"the server's largest", 0, kWidth * 4, Transfer::Requests, 1},
+                          {"shared memory", 0, kWidth * 4, Transfer::SharedMemory, 2},
+                          {"shared memory, rows apart", 0, kWidth * 4 + 64, Transfer::SharedMemory, 1}};
+    int frame = 0;
+    for (const auto& [name, request_bytes, stride, transfer, puts] : cases) {
+        SCOPED_TRACE(name);
+        auto pixels =
+            pennon_webgpu::WindowPixels::open(handle->xlib_display, handle->xlib_window, request_bytes, transfer);
+        ASSERT_NE(pixels, nullptr);
+        // Xvfb takes shared memory.
+        EXPECT_EQ(pixels->shared(), transfer == Transfer::SharedMemory);
+        for (int put = 0; put < puts; ++put) {
+            ++frame;
+            std::vector<std::uint8_t> bytes(std::size_t{stride} * kHeight, 0xee);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const Rgb c = colour(x, y, frame);
+                    std::uint8_t* p = bytes.data() + std::size_t{stride} * y + 4 * x;
+                    p[0] = static_cast<std::uint8_t>(c[2]);
+                    p[1] = static_cast<std::uint8_t>(c[1]);
+                    p[2] = static_cast<std::uint8_t>(c[0]);
+                    p[3] = 255;
+                }
+            ASSERT_TRUE(pixels->put(bytes.data(), kWidth, kHeight, stride));
+            // The caller's bytes are free once put returns.
+            std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+            const std::array<std::array<int, 2>, 8> at = {{{0, 0},
+                                                           {kWidth - 1, 0},
+                                                           {0, kHeight - 1},
+                                                           {kWidth - 1, kHeight - 1},
+                                                           {17, 2},
+                                                           {18, 3},
+                                                           {199, 5},
+                                                           {5, 6}}};
+            for (const auto& [x, y] : at)
+                EXPECT_EQ(testing::shown_pixel(window, x, y), colour(x, y, frame)) << x << "," << y;
+        }
+    }
+    SDL_DestroyWindow(window);
 }
 
 }  // namespace
