@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/audio/frame_buffer.hpp"
+#include "core/audio/libav.hpp"
 #include "core/audio/tag_reader.hpp"
 
 struct AVCodecContext;
@@ -48,7 +49,7 @@ private:
     AVFrame* frame_ = nullptr;
     SubstreamTagReader reader_;
     FrameBuffer frames_;
-    std::vector<std::uint8_t> input_;
+    PacketBuffers buffers_;
     std::vector<float> left_gains_, right_gains_;
     bool primed_ = false;
     std::uint16_t sample_rate_ = 0;

@@ -57,6 +57,12 @@ void FrameBuffer::assign_planar_stereo(const float* left, const float* right, st
     for (; i < count; ++i) frames_[i] = Frame{to_s16(left[i]), to_s16(right[i])};
 }
 
+void FrameBuffer::assign_planar_stereo(const std::int16_t* left, const std::int16_t* right, std::size_t count) {
+    position_ = 0;
+    frames_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) frames_[i] = Frame{left[i], right[i]};
+}
+
 void FrameBuffer::assign_planar(const float* const* planes, std::size_t count, const std::vector<float>& left_gains,
                                 const std::vector<float>& right_gains) {
     position_ = 0;

@@ -43,6 +43,8 @@ public:
     void assign_planar(const float* const* planes, std::size_t count, const std::vector<float>& left_gains,
                        const std::vector<float>& right_gains);
     void assign_planar_stereo(const float* left, const float* right, std::size_t count);
+    // 16-bit planes, as they are.
+    void assign_planar_stereo(const std::int16_t* left, const std::int16_t* right, std::size_t count);
 
 private:
     std::vector<Frame> frames_;
