@@ -44,24 +44,30 @@ void route_library_log_once() {
 
 PacketBuffers::~PacketBuffers() { av_buffer_pool_uninit(&pool_); }
 
-bool PacketBuffers::load(AVPacket* packet, std::span<const std::uint8_t> bytes) {
+std::span<std::uint8_t> PacketBuffers::prepare(AVPacket* packet, std::size_t n) {
     av_packet_unref(packet);
-    const std::size_t need = bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE;
+    const std::size_t need = n + AV_INPUT_BUFFER_PADDING_SIZE;
     if (need > size_) {
         // Buffers of the old pool still held stay valid until returned.
         av_buffer_pool_uninit(&pool_);
         const std::size_t size = std::max(kFirstSize, need);
         pool_ = av_buffer_pool_init(size, nullptr);
         size_ = pool_ ? size : 0;
-        if (!pool_) return false;
+        if (!pool_) return {};
     }
     AVBufferRef* buffer = av_buffer_pool_get(pool_);
-    if (!buffer) return false;
-    std::memcpy(buffer->data, bytes.data(), bytes.size());
-    std::memset(buffer->data + bytes.size(), 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    if (!buffer) return {};
+    std::memset(buffer->data + n, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     packet->buf = buffer;
     packet->data = buffer->data;
-    packet->size = static_cast<int>(bytes.size());
+    packet->size = static_cast<int>(n);
+    return {buffer->data, n};
+}
+
+bool PacketBuffers::load(AVPacket* packet, std::span<const std::uint8_t> bytes) {
+    auto out = prepare(packet, bytes.size());
+    if (out.size() != bytes.size()) return false;
+    std::memcpy(out.data(), bytes.data(), bytes.size());
     return true;
 }
 

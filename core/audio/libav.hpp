@@ -23,6 +23,9 @@ public:
     PacketBuffers(const PacketBuffers&) = delete;
     PacketBuffers& operator=(const PacketBuffers&) = delete;
     ~PacketBuffers();
+    // A buffer of n bytes for the packet to be filled, padding cleared;
+    // empty when out of memory, and the packet left empty then.
+    std::span<std::uint8_t> prepare(AVPacket* packet, std::size_t n);
     // False when out of memory; the packet is left empty then.
     bool load(AVPacket* packet, std::span<const std::uint8_t> bytes);
 

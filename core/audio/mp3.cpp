@@ -1,6 +1,7 @@
 #include "core/audio/mp3.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -108,11 +109,14 @@ std::optional<Mp3Decoder::Found> Mp3Decoder::find_frame() {
         }
         auto h = mp3::parse_header(v.first(4));
         if (h && (!first_ || h->same_stream(*first_))) {
-            if (!ensure(h->bytes)) return std::nullopt;  // cut short at the end
             // After bytes that were no frame, and for the first, the next
-            // header confirms the sync, where the source goes on.
+            // header confirms the sync, where the source goes on. Otherwise
+            // a source that is not a cursor gives the rest of the frame
+            // straight to its packet (take_frame).
+            const bool confirm = skipped || !first_;
+            if ((cursor_ || confirm) && !ensure(h->bytes)) return std::nullopt;  // cut short at the end
             bool confirmed = true;
-            if ((skipped || !first_) && ensure(h->bytes + 4)) {
+            if (confirm && ensure(h->bytes + 4)) {
                 auto after = mp3::parse_header(view().subspan(pos_ + h->bytes, 4));
                 confirmed = after && after->same_stream(*h);
             }
@@ -129,6 +133,22 @@ void Mp3Decoder::consume(const Found& f) {
     pos_ = f.at + f.header.bytes;
 }
 
+bool Mp3Decoder::take_frame(const Found& f, std::span<std::uint8_t> out) {
+    if (cursor_) {
+        std::memcpy(out.data(), view().data() + f.at, out.size());
+        consume(f);
+        return true;
+    }
+    const std::size_t held = std::min(held_.size() - f.at, out.size());
+    std::memcpy(out.data(), held_.data() + f.at, held);
+    pos_ = f.at + held;
+    ++frame_number_;
+    if (held == out.size()) return true;
+    if (source_->read_exact(out.subspan(held))) return true;
+    source_ended_ = true;
+    return false;
+}
+
 bool Mp3Decoder::refill() {
     for (;;) {
         auto f = find_frame();
@@ -136,12 +156,20 @@ bool Mp3Decoder::refill() {
             is_finished_ = true;
             return false;
         }
-        const bool loaded = buffers_.load(packet_, view().subspan(f->at, f->header.bytes));
-        consume(*f);
+        auto into = buffers_.prepare(packet_, f->header.bytes);
+        if (into.empty()) {
+            is_finished_ = true;
+            return false;
+        }
+        if (!take_frame(*f, into)) {  // cut short at the end
+            av_packet_unref(packet_);
+            is_finished_ = true;
+            return false;
+        }
         const bool drop = discard_ > 0;
         if (drop) --discard_;
         // A damaged frame is refused and skipped; the stream goes on.
-        const bool sent = loaded && avcodec_send_packet(context_, packet_) >= 0;
+        const bool sent = avcodec_send_packet(context_, packet_) >= 0;
         av_packet_unref(packet_);
         if (!sent) continue;
         bool got = false;

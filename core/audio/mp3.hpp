@@ -52,12 +52,17 @@ private:
     std::span<const std::uint8_t> view() const;
     // At least n bytes at `pos_`; false when the source ends first.
     bool ensure(std::size_t n);
-    // The next whole frame from `pos_`, past anything that is not one; none at
-    // the end. Depends only on where it starts, so the frame index and the
-    // decode agree.
+    // The next frame from `pos_`, past anything that is not one; none at the
+    // end. Whole in view() for a cursor and where the sync was confirmed;
+    // else its header at least. Depends only on where it starts, so the frame
+    // index and the decode agree.
     std::optional<Found> find_frame();
     // Moves past the frame; records it in the index when it is the next one.
     void consume(const Found& f);
+    // Copies the frame into `out` (its size) and moves past it; a source
+    // that is not a cursor gives what is not yet held straight from itself.
+    // False when it ends first.
+    bool take_frame(const Found& f, std::span<std::uint8_t> out);
     bool refill();
     std::optional<Frame> next_after_refill();
     void take_samples();
