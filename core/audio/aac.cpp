@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -153,6 +154,7 @@ AacSubstreamDecoder::~AacSubstreamDecoder() {
     avcodec_free_context(&context_);
     av_packet_free(&packet_);
     av_frame_free(&frame_);
+    av_frame_free(&shown_);
 }
 
 std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecoder::make(
@@ -166,7 +168,8 @@ std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecode
     std::unique_ptr<AacSubstreamDecoder> d(new AacSubstreamDecoder(context, std::move(substream)));
     d->packet_ = av_packet_alloc();
     d->frame_ = av_frame_alloc();
-    if (!d->packet_ || !d->frame_) return std::unexpected(AacError::NotOpened);
+    d->shown_ = av_frame_alloc();
+    if (!d->packet_ || !d->frame_ || !d->shown_) return std::unexpected(AacError::NotOpened);
 
     std::vector<std::uint8_t> config = codec_config ? *codec_config : make_config(sample_rate, is_stereo ? 2 : 1);
     if (config.empty()) return std::unexpected(AacError::InvalidConfiguration);
@@ -218,6 +221,8 @@ bool AacSubstreamDecoder::decode_next() {
             if (primed_) {
                 take_samples();
                 got = true;
+                // The buffer may refer to this frame's planes: kept until the next.
+                std::swap(frame_, shown_);
             }
             primed_ = true;
             av_frame_unref(frame_);
@@ -236,7 +241,7 @@ void AacSubstreamDecoder::take_samples() {
     if (frame_->sample_rate > 0 && frame_->sample_rate <= 65535)
         sample_rate_ = static_cast<std::uint16_t>(frame_->sample_rate);
     channels_ = static_cast<std::uint8_t>(std::min(channels, 2));
-    if (channels <= 2) return frames_.assign_planar_stereo(planes[0], planes[channels - 1], count);
+    if (channels <= 2) return frames_.refer_planar_stereo(planes[0], planes[channels - 1], count);
     if (static_cast<int>(left_gains_.size()) != channels) downmix_gains(frame_->ch_layout, left_gains_, right_gains_);
     frames_.assign_planar(planes, count, left_gains_, right_gains_);
 }

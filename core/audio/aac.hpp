@@ -47,6 +47,7 @@ private:
     AVCodecContext* context_;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
+    AVFrame* shown_ = nullptr;  // the frame whose samples frames_ gives
     SubstreamTagReader reader_;
     FrameBuffer frames_;
     PacketBuffers buffers_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,6 +29,7 @@ Mp3Decoder::~Mp3Decoder() {
     avcodec_free_context(&context_);
     av_packet_free(&packet_);
     av_frame_free(&frame_);
+    av_frame_free(&shown_);
 }
 
 std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::unique_ptr<ByteSource> source) {
@@ -50,7 +52,9 @@ std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::uni
     d->context_ = avcodec_alloc_context3(codec);
     d->packet_ = av_packet_alloc();
     d->frame_ = av_frame_alloc();
-    if (!d->context_ || !d->packet_ || !d->frame_) return std::unexpected(mp3::Error::library("out of memory"));
+    d->shown_ = av_frame_alloc();
+    if (!d->context_ || !d->packet_ || !d->frame_ || !d->shown_)
+        return std::unexpected(mp3::Error::library("out of memory"));
     d->context_->thread_count = 1;
     if (avcodec_open2(d->context_, codec, nullptr) < 0)
         return std::unexpected(mp3::Error::library("the MP3 decoder could not be opened"));
@@ -177,6 +181,8 @@ bool Mp3Decoder::refill() {
             if (!drop) {
                 take_samples();
                 got = !frames_.empty();
+                // The buffer may refer to this frame's planes: kept until the next.
+                std::swap(frame_, shown_);
             }
             av_frame_unref(frame_);
         }
@@ -191,7 +197,7 @@ void Mp3Decoder::take_samples() {
     const int last = channels - 1;
     if (frame_->format == AV_SAMPLE_FMT_FLTP) {
         const auto* planes = reinterpret_cast<const float* const*>(frame_->extended_data);
-        return frames_.assign_planar_stereo(planes[0], planes[last], count);
+        return frames_.refer_planar_stereo(planes[0], planes[last], count);
     }
     if (frame_->format == AV_SAMPLE_FMT_S16P) {
         const auto* planes = reinterpret_cast<const std::int16_t* const*>(frame_->extended_data);

@@ -76,6 +76,7 @@ private:
     AVCodecContext* context_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
+    AVFrame* shown_ = nullptr;  // the frame whose samples frames_ gives
     PacketBuffers buffers_;
 
     std::optional<mp3::FrameHeader> first_;
