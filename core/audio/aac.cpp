@@ -11,7 +11,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "core/audio/libav.hpp"
+#include "libav/packets.hpp"
 
 namespace pennon_core::backend::audio {
 
@@ -160,7 +160,7 @@ AacSubstreamDecoder::~AacSubstreamDecoder() {
 std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecoder::make(
     Substream substream, std::uint16_t sample_rate, bool is_stereo,
     const std::optional<std::vector<std::uint8_t>>& codec_config) {
-    route_library_log_once();
+    pennon_libav::route_library_log_once();
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     if (!codec) return std::unexpected(AacError::NotOpened);
     AVCodecContext* context = avcodec_alloc_context3(codec);

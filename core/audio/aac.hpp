@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/audio/frame_buffer.hpp"
-#include "core/audio/libav.hpp"
 #include "core/audio/tag_reader.hpp"
+#include "libav/packets.hpp"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -50,7 +50,7 @@ private:
     AVFrame* shown_ = nullptr;  // the frame whose samples frames_ gives
     SubstreamTagReader reader_;
     FrameBuffer frames_;
-    PacketBuffers buffers_;
+    pennon_libav::PacketBuffers buffers_;
     std::vector<float> left_gains_, right_gains_;
     bool primed_ = false;
     std::uint16_t sample_rate_ = 0;

@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "core/audio/libav.hpp"
+#include "libav/packets.hpp"
 
 namespace pennon_core::backend::audio {
 
@@ -33,7 +33,7 @@ Mp3Decoder::~Mp3Decoder() {
 }
 
 std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::unique_ptr<ByteSource> source) {
-    route_library_log_once();
+    pennon_libav::route_library_log_once();
     std::unique_ptr<Mp3Decoder> d(new Mp3Decoder(std::move(source)));
     d->cursor_ = d->source_->cursor();
     if (d->cursor_) d->pos_ = d->cursor_->position();

@@ -11,8 +11,8 @@
 #include "core/audio/decoder.hpp"
 #include "core/audio/error.hpp"
 #include "core/audio/frame_buffer.hpp"
-#include "core/audio/libav.hpp"
 #include "core/audio/mp3_frame.hpp"
+#include "libav/packets.hpp"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -77,7 +77,7 @@ private:
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVFrame* shown_ = nullptr;  // the frame whose samples frames_ gives
-    PacketBuffers buffers_;
+    pennon_libav::PacketBuffers buffers_;
 
     std::optional<mp3::FrameHeader> first_;
     std::size_t first_at_ = 0;  // of the first frame with sound, in the cursor

@@ -9,9 +9,10 @@
 struct AVBufferPool;
 struct AVPacket;
 
-namespace pennon_core::backend::audio {
+namespace pennon_libav {
 
-// Idempotent; the first decoder made calls it.
+// The library keeps one callback for the whole process: every decoder
+// calls this, and the first call sets it.
 void route_library_log_once();
 
 // Loads packets with copies of encoded frames, padded as the library asks, in
@@ -34,4 +35,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace pennon_core::backend::audio
+}  // namespace pennon_libav

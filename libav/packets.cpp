@@ -1,4 +1,4 @@
-#include "core/audio/libav.hpp"
+#include "libav/packets.hpp"
 
 #include <algorithm>
 #include <cstdarg>
@@ -15,11 +15,11 @@ extern "C" {
 
 #include "base/log.hpp"
 
-namespace pennon_core::backend::audio {
+namespace pennon_libav {
 
 namespace {
 
-constexpr std::string_view kLibraryTarget = "pennon_core::backend::audio::libavcodec";
+constexpr std::string_view kLibraryTarget = "pennon_libav";
 
 void route(void*, int level, const char* format, va_list args) {
     if (level > AV_LOG_WARNING || !pennon::log::enabled(kLibraryTarget, pennon::log::Level::Debug)) return;
@@ -32,7 +32,8 @@ void route(void*, int level, const char* format, va_list args) {
 }
 
 // Large enough for any MPEG audio frame and most AAC ones, so the pool is
-// rarely made again.
+// rarely made again for sound; a video stream's pool grows to its largest
+// frames.
 constexpr std::size_t kFirstSize = 4096;
 
 }  // namespace
@@ -71,4 +72,4 @@ bool PacketBuffers::load(AVPacket* packet, std::span<const std::uint8_t> bytes) 
     return true;
 }
 
-}  // namespace pennon_core::backend::audio
+}  // namespace pennon_libav
