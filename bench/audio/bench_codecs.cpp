@@ -1,8 +1,11 @@
-// AAC and MP3 in FLV files decoded the way NetStream plays them (the FLV's
-// chunks as a substream, the decoder the mixer makes for it, every frame
-// pulled through the stream the mixer reads it by), beside `ffmpeg -threads 1` decoding the same file to null in the
-// same run (its own -benchmark times, which leave out its start-up), rounds
-// interleaved. CPU time is the figure to read on a busy machine.
+// AAC and MP3 in FLV files decoded the way NetStream plays them (the file in
+// one buffer, its sound tags' data as a substream of slices of it, the decoder
+// the mixer makes for it, every frame pulled through the stream the mixer
+// reads it by), beside `ffmpeg -threads 1` decoding the same file to null in
+// the same run (its own -benchmark times, which leave out its start-up),
+// rounds interleaved. Ours counts the copy of the file into the buffer, as
+// ffmpeg's counts its reads of the file. CPU time is the figure to read on a
+// busy machine.
 // Usage: audio_codec_bench [rounds] [file.flv ...]
 //        audio_codec_bench --once file.flv   (one decode, for timing the whole process)
 #include <chrono>
@@ -12,7 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/common/ffmpeg_times.hpp"
@@ -33,7 +38,9 @@ using bench_ffmpeg::Times;
 using Bytes = std::vector<std::uint8_t>;
 
 struct FlvAudio {
-    std::vector<Bytes> chunks;
+    Bytes file;
+    // Where each tag's sound data lies in the file.
+    std::vector<std::pair<std::size_t, std::size_t>> chunks;
     std::optional<Bytes> aac_config;
     std::uint8_t format = 0;  // FLV's sound format: 2 MP3, 10 AAC
     std::uint16_t rate = 0;
@@ -42,8 +49,13 @@ struct FlvAudio {
 
 FlvAudio read_flv(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    Bytes file(std::istreambuf_iterator<char>(f), {});
     FlvAudio out;
+    out.file.assign(std::istreambuf_iterator<char>(f), {});
+    const Bytes& file = out.file;
+    auto range = [&](std::span<const std::uint8_t> payload) {
+        const auto start = static_cast<std::size_t>(payload.data() - file.data());
+        return std::pair{start, start + payload.size()};
+    };
     std::uint64_t pos = 0;
     if (!flv_reader::Header::parse(file, pos)) return out;
     static constexpr std::uint16_t kRates[4] = {5512, 11025, 22050, 44100};
@@ -53,29 +65,29 @@ FlvAudio read_flv(const std::string& path) {
         out.format = static_cast<std::uint8_t>(audio->format);
         out.rate = kRates[audio->rate];
         out.stereo = audio->sound_type == 1;
-        if (auto* raw = std::get_if<flv_reader::sound::Raw>(&audio->data))
-            out.chunks.emplace_back(raw->payload.begin(), raw->payload.end());
+        if (auto* raw = std::get_if<flv_reader::sound::Raw>(&audio->data)) out.chunks.push_back(range(raw->payload));
         else if (auto* aac = std::get_if<flv_reader::sound::AacRaw>(&audio->data))
-            out.chunks.emplace_back(aac->payload.begin(), aac->payload.end());
+            out.chunks.push_back(range(aac->payload));
         else if (auto* head = std::get_if<flv_reader::sound::AacSequenceHeader>(&audio->data))
             out.aac_config = Bytes(head->payload.begin(), head->payload.end());
     }
     return out;
 }
 
-pennon_common::Substream substream_of(const std::vector<Bytes>& chunks) {
+// As NetStream keeps a stream: the file in one buffer, reserved to the
+// length its server announced, and the sound's substream of slices of it
+// where its tags' data lie.
+pennon_common::Substream substream_of(const FlvAudio& a) {
     pennon_common::Buffer buffer;
+    (void)buffer.try_reserve_total(a.file.size());
+    buffer.append(a.file);
     pennon_common::Substream substream(buffer);
-    for (const auto& c : chunks) {
-        std::size_t start = buffer.len();
-        buffer.append(c);
-        (void)substream.append(pennon_common::Slice(buffer, start, buffer.len()));
-    }
+    for (const auto& [start, end] : a.chunks) (void)substream.append(pennon_common::Slice(buffer, start, end));
     return substream;
 }
 
 std::unique_ptr<Decoder> player_decoder(const FlvAudio& a) {
-    auto substream = substream_of(a.chunks);
+    auto substream = substream_of(a);
     if (a.format == 10) {
         auto d = AacSubstreamDecoder::make(substream, a.rate, a.stereo, a.aac_config);
         return d ? std::move(*d) : nullptr;

@@ -1,10 +1,8 @@
 #include "core/audio/aac.hpp"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <utility>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,25 +11,11 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "base/log.hpp"
+#include "libav/packets.hpp"
 
 namespace pennon_core::backend::audio {
 
 namespace {
-
-constexpr std::string_view kTarget = "pennon_core::backend::audio::aac";
-
-// The library's messages (damaged frames, mostly) go to our log at debug level
-// instead of standard error.
-void route_library_log(void*, int level, const char* format, va_list args) {
-    if (level > AV_LOG_WARNING || !pennon::log::enabled(kTarget, pennon::log::Level::Debug)) return;
-    char line[512];
-    int n = std::vsnprintf(line, sizeof line, format, args);
-    if (n <= 0) return;
-    std::string_view text(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
-    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    pennon::log::write(kTarget, pennon::log::Level::Debug, text);
-}
 
 constexpr std::uint32_t kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                       22050, 16000, 12000, 11025, 8000,  7350};
@@ -170,13 +154,13 @@ AacSubstreamDecoder::~AacSubstreamDecoder() {
     avcodec_free_context(&context_);
     av_packet_free(&packet_);
     av_frame_free(&frame_);
+    av_frame_free(&shown_);
 }
 
 std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecoder::make(
     Substream substream, std::uint16_t sample_rate, bool is_stereo,
     const std::optional<std::vector<std::uint8_t>>& codec_config) {
-    static std::once_flag routed;
-    std::call_once(routed, [] { av_log_set_callback(route_library_log); });
+    pennon_libav::route_library_log_once();
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     if (!codec) return std::unexpected(AacError::NotOpened);
     AVCodecContext* context = avcodec_alloc_context3(codec);
@@ -184,7 +168,8 @@ std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecode
     std::unique_ptr<AacSubstreamDecoder> d(new AacSubstreamDecoder(context, std::move(substream)));
     d->packet_ = av_packet_alloc();
     d->frame_ = av_frame_alloc();
-    if (!d->packet_ || !d->frame_) return std::unexpected(AacError::NotOpened);
+    d->shown_ = av_frame_alloc();
+    if (!d->packet_ || !d->frame_ || !d->shown_) return std::unexpected(AacError::NotOpened);
 
     std::vector<std::uint8_t> config = codec_config ? *codec_config : make_config(sample_rate, is_stereo ? 2 : 1);
     if (config.empty()) return std::unexpected(AacError::InvalidConfiguration);
@@ -225,12 +210,10 @@ bool AacSubstreamDecoder::decode_next() {
     while (auto chunk = reader_.next()) {
         auto bytes = chunk->data().bytes();
         if (bytes.empty()) continue;
-        input_.assign(bytes.begin(), bytes.end());
-        input_.resize(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        packet_->data = input_.data();
-        packet_->size = static_cast<int>(bytes.size());
         // A damaged chunk is refused and skipped; the stream goes on.
-        if (avcodec_send_packet(context_, packet_) < 0) continue;
+        const bool sent = buffers_.load(packet_, bytes) && avcodec_send_packet(context_, packet_) >= 0;
+        av_packet_unref(packet_);
+        if (!sent) continue;
         bool got = false;
         while (avcodec_receive_frame(context_, frame_) == 0) {
             // The first frame is the encoder's priming, which other players
@@ -238,6 +221,8 @@ bool AacSubstreamDecoder::decode_next() {
             if (primed_) {
                 take_samples();
                 got = true;
+                // The buffer may refer to this frame's planes: kept until the next.
+                std::swap(frame_, shown_);
             }
             primed_ = true;
             av_frame_unref(frame_);
@@ -256,7 +241,7 @@ void AacSubstreamDecoder::take_samples() {
     if (frame_->sample_rate > 0 && frame_->sample_rate <= 65535)
         sample_rate_ = static_cast<std::uint16_t>(frame_->sample_rate);
     channels_ = static_cast<std::uint8_t>(std::min(channels, 2));
-    if (channels <= 2) return frames_.assign_planar_stereo(planes[0], planes[channels - 1], count);
+    if (channels <= 2) return frames_.refer_planar_stereo(planes[0], planes[channels - 1], count);
     if (static_cast<int>(left_gains_.size()) != channels) downmix_gains(frame_->ch_layout, left_gains_, right_gains_);
     frames_.assign_planar(planes, count, left_gains_, right_gains_);
 }

@@ -9,6 +9,7 @@
 
 #include "core/audio/frame_buffer.hpp"
 #include "core/audio/tag_reader.hpp"
+#include "libav/packets.hpp"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -46,9 +47,10 @@ private:
     AVCodecContext* context_;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
+    AVFrame* shown_ = nullptr;  // the frame whose samples frames_ gives
     SubstreamTagReader reader_;
     FrameBuffer frames_;
-    std::vector<std::uint8_t> input_;
+    pennon_libav::PacketBuffers buffers_;
     std::vector<float> left_gains_, right_gains_;
     bool primed_ = false;
     std::uint16_t sample_rate_ = 0;

@@ -1,7 +1,5 @@
 #include "core/audio/frame_buffer.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -10,37 +8,8 @@
 
 namespace pennon_core::backend::audio {
 
-namespace {
-
-std::int16_t to_s16(float v) {
-    const float scaled = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
-    return static_cast<std::int16_t>(std::lrint(scaled));
-}
-
-}  // namespace
-
-std::size_t FrameBuffer::skip(std::size_t n) {
-    const std::size_t here = std::min(n, frames_.size() - position_);
-    position_ += here;
-    return n - here;
-}
-
-void FrameBuffer::assign_interleaved(const std::int16_t* samples, std::size_t count, unsigned channels) {
-    position_ = 0;
-    if (channels == 2) {
-        frames_.resize(count / 2);
-        static_assert(sizeof(Frame) == 2 * sizeof(std::int16_t));
-        std::memcpy(static_cast<void*>(frames_.data()), samples, frames_.size() * sizeof(Frame));
-        return;
-    }
-    frames_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) frames_[i] = Frame{samples[i], samples[i]};
-}
-
-void FrameBuffer::assign_planar_stereo(const float* left, const float* right, std::size_t count) {
-    position_ = 0;
-    frames_.resize(count);
-    auto* out = reinterpret_cast<std::int16_t*>(frames_.data());
+void convert_planar_stereo(const float* left, const float* right, std::size_t count, Frame* frames) {
+    auto* out = reinterpret_cast<std::int16_t*>(frames);
     std::size_t i = 0;
 #if defined(__SSE2__)
     // Round to nearest even like lrintf in the default mode; clamping first
@@ -54,12 +23,41 @@ void FrameBuffer::assign_planar_stereo(const float* left, const float* right, st
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi16(l16, r16));
     }
 #endif
-    for (; i < count; ++i) frames_[i] = Frame{to_s16(left[i]), to_s16(right[i])};
+    for (; i < count; ++i) frames[i] = Frame{float_to_s16(left[i]), float_to_s16(right[i])};
+}
+
+std::size_t FrameBuffer::skip(std::size_t n) {
+    const std::size_t here = std::min(n, size_ - position_);
+    position_ += here;
+    return n - here;
+}
+
+void FrameBuffer::assign_interleaved(const std::int16_t* samples, std::size_t count, unsigned channels) {
+    if (channels == 2) {
+        frames_.resize(count / 2);
+        static_assert(sizeof(Frame) == 2 * sizeof(std::int16_t));
+        std::memcpy(static_cast<void*>(frames_.data()), samples, frames_.size() * sizeof(Frame));
+        return converted(frames_.size());
+    }
+    frames_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) frames_[i] = Frame{samples[i], samples[i]};
+    converted(count);
+}
+
+void FrameBuffer::assign_planar_stereo(const float* left, const float* right, std::size_t count) {
+    frames_.resize(count);
+    convert_planar_stereo(left, right, count, frames_.data());
+    converted(count);
+}
+
+void FrameBuffer::assign_planar_stereo(const std::int16_t* left, const std::int16_t* right, std::size_t count) {
+    frames_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) frames_[i] = Frame{left[i], right[i]};
+    converted(count);
 }
 
 void FrameBuffer::assign_planar(const float* const* planes, std::size_t count, const std::vector<float>& left_gains,
                                 const std::vector<float>& right_gains) {
-    position_ = 0;
     frames_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         float l = 0, r = 0;
@@ -67,8 +65,9 @@ void FrameBuffer::assign_planar(const float* const* planes, std::size_t count, c
             l += planes[c][i] * left_gains[c];
             r += planes[c][i] * right_gains[c];
         }
-        frames_[i] = Frame{to_s16(l), to_s16(r)};
+        frames_[i] = Frame{float_to_s16(l), float_to_s16(r)};
     }
+    converted(count);
 }
 
 }  // namespace pennon_core::backend::audio

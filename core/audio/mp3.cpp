@@ -1,109 +1,209 @@
 #include "core/audio/mp3.hpp"
 
-#include <mpg123.h>
-#include <sys/types.h>
+#include <algorithm>
+#include <cstring>
+#include <utility>
 
-#include <mutex>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include "libav/packets.hpp"
 
 namespace pennon_core::backend::audio {
 
-struct Mp3Decoder::Impl {
-    std::unique_ptr<ByteSource> source;
-    mpg123_handle* handle = nullptr;
-    ~Impl() {
-        if (handle) mpg123_delete(handle);
-    }
-};
-
 namespace {
 
-ssize_t read_cb(void* h, void* buf, size_t n) {
-    auto* source = static_cast<ByteSource*>(h);
-    return static_cast<ssize_t>(source->read(std::span(static_cast<std::uint8_t*>(buf), n)));
-}
-
-off_t lseek_cb(void* h, off_t offset, int whence) {
-    Cursor* c = static_cast<ByteSource*>(h)->cursor();
-    if (!c) return -1;
-    off_t base = whence == SEEK_SET   ? 0
-                 : whence == SEEK_CUR ? static_cast<off_t>(c->position())
-                                      : static_cast<off_t>(c->len());
-    off_t pos = base + offset;
-    if (pos < 0) return -1;
-    c->set_position(static_cast<std::size_t>(pos));
-    return pos;
-}
-
-std::string library_text(mpg123_handle* h, int code) {
-    const char* text = code == MPG123_ERR && h ? mpg123_strerror(h) : mpg123_plain_strerror(code);
-    return text ? text : "unknown error";
-}
+// A layer III frame's main data may begin up to 511 bytes back, in the
+// main data of the frames before it; a frame's header and side information
+// take 38 bytes at most.
+constexpr std::size_t kReservoirBytes = 512;
+constexpr std::size_t kFrameOverhead = 38;
 
 }  // namespace
 
-Mp3Decoder::Mp3Decoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Mp3Decoder::~Mp3Decoder() = default;
+Mp3Decoder::Mp3Decoder(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+
+Mp3Decoder::~Mp3Decoder() {
+    avcodec_free_context(&context_);
+    av_packet_free(&packet_);
+    av_frame_free(&frame_);
+    av_frame_free(&shown_);
+}
 
 std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::unique_ptr<ByteSource> source) {
-    static std::once_flag once;
-    std::call_once(once, [] { mpg123_init(); });
-
-    auto impl = std::make_unique<Impl>();
-    impl->source = std::move(source);
-    int err = MPG123_OK;
-    impl->handle = mpg123_new(nullptr, &err);
-    if (!impl->handle) return std::unexpected(mp3::Error::library(library_text(nullptr, err)));
-    mpg123_handle* h = impl->handle;
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    // Positions count the frames as decoded, the codec's delay included.
-    mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-    mpg123_param(h, MPG123_INDEX_SIZE, -1000, 0);
-    mpg123_format_none(h);
-    const long* rates;
-    std::size_t num_rates;
-    mpg123_rates(&rates, &num_rates);
-    for (std::size_t i = 0; i < num_rates; ++i)
-        mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_replace_reader_handle(h, read_cb, lseek_cb, nullptr) != MPG123_OK ||
-        mpg123_open_handle(h, impl->source.get()) != MPG123_OK)
-        return std::unexpected(mp3::Error::library(library_text(h, MPG123_ERR)));
-
-    long rate = 0;
-    int channels = 0, encoding = 0;
-    int r = mpg123_getformat(h, &rate, &channels, &encoding);
-    if (r == MPG123_DONE) return std::unexpected(mp3::Error{mp3::Error::Kind::NoDefaultTrack, {}});
-    if (r != MPG123_OK) return std::unexpected(mp3::Error::library(library_text(h, r)));
-    if (rate <= 0 || rate > 65535) return std::unexpected(mp3::Error{mp3::Error::Kind::InvalidSampleRate, {}});
-    if (channels < 1) return std::unexpected(mp3::Error{mp3::Error::Kind::InvalidChannels, {}});
-
-    std::unique_ptr<Mp3Decoder> d(new Mp3Decoder(std::move(impl)));
-    d->sample_rate_ = static_cast<std::uint16_t>(rate);
-    d->num_channels_ = static_cast<std::uint8_t>(channels);
-    d->buffer_channels_ = d->num_channels_;
+    pennon_libav::route_library_log_once();
+    std::unique_ptr<Mp3Decoder> d(new Mp3Decoder(std::move(source)));
+    d->cursor_ = d->source_->cursor();
+    if (d->cursor_) d->pos_ = d->cursor_->position();
+    auto found = d->find_frame();
+    if (found && mp3::is_summary_frame(found->header, d->view().subspan(found->at, found->header.bytes))) {
+        d->pos_ = found->at + found->header.bytes;
+        found = d->find_frame();
+    }
+    if (!found) return std::unexpected(mp3::Error{mp3::Error::Kind::NoDefaultTrack, {}});
+    // The decoder ffmpeg chooses for the first frame's layer (fixed point
+    // for I and II, floating point for III); every frame of the stream has
+    // that layer.
+    static constexpr AVCodecID kIds[3] = {AV_CODEC_ID_MP1, AV_CODEC_ID_MP2, AV_CODEC_ID_MP3};
+    const AVCodec* codec = avcodec_find_decoder(kIds[found->header.layer - 1]);
+    if (!codec) return std::unexpected(mp3::Error::library("libavcodec has no decoder for the stream's layer"));
+    d->context_ = avcodec_alloc_context3(codec);
+    d->packet_ = av_packet_alloc();
+    d->frame_ = av_frame_alloc();
+    d->shown_ = av_frame_alloc();
+    if (!d->context_ || !d->packet_ || !d->frame_ || !d->shown_)
+        return std::unexpected(mp3::Error::library("out of memory"));
+    d->context_->thread_count = 1;
+    if (avcodec_open2(d->context_, codec, nullptr) < 0)
+        return std::unexpected(mp3::Error::library("the MP3 decoder could not be opened"));
+    d->first_ = found->header;
+    d->first_at_ = found->at;
+    d->pos_ = found->at;
+    d->sample_rate_ = static_cast<std::uint16_t>(found->header.sample_rate);
+    d->num_channels_ = found->header.channels;
     return d;
 }
 
-bool Mp3Decoder::refill() {
-    mpg123_handle* h = impl_->handle;
+std::span<const std::uint8_t> Mp3Decoder::view() const {
+    if (cursor_) return cursor_->bytes();
+    return held_;
+}
+
+bool Mp3Decoder::ensure(std::size_t n) {
+    if (cursor_) return pos_ <= cursor_->len() && cursor_->len() - pos_ >= n;
+    if (held_.size() - pos_ >= n) return true;
+    if (source_ended_) return false;
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(pos_));
+    pos_ = 0;
+    // Exactly what is asked for: a source still growing is read no earlier
+    // than the frame it holds is decoded.
+    std::size_t have = held_.size();
+    held_.resize(n);
+    while (have < n) {
+        const std::size_t got = source_->read(std::span(held_).subspan(have, n - have));
+        if (got == 0) {
+            source_ended_ = true;
+            held_.resize(have);
+            return false;
+        }
+        have += got;
+    }
+    return true;
+}
+
+std::optional<Mp3Decoder::Found> Mp3Decoder::find_frame() {
+    bool skipped = false;
     for (;;) {
-        off_t num;
-        unsigned char* audio = nullptr;
-        size_t bytes = 0;
-        int r = mpg123_decode_frame(h, &num, &audio, &bytes);
-        if (r == MPG123_NEW_FORMAT) {
-            long rate;
-            int channels, encoding;
-            mpg123_getformat(h, &rate, &channels, &encoding);
-            buffer_channels_ = static_cast<std::uint8_t>(channels);
-            if (bytes == 0) continue;
-        } else if (r != MPG123_OK) {
+        if (!ensure(4)) return std::nullopt;
+        std::span<const std::uint8_t> v = view().subspan(pos_);
+        if (v[0] == 'T' && v[1] == 'A' && v[2] == 'G') {  // an ID3v1 tag
+            if (!ensure(128)) return std::nullopt;
+            pos_ += 128;
+            continue;
+        }
+        if (v[0] == 'I' && ensure(10)) {
+            if (const std::uint32_t tag = mp3::id3v2_length(view().subspan(pos_, 10))) {
+                if (!ensure(tag)) return std::nullopt;
+                pos_ += tag;
+                continue;
+            }
+            v = view().subspan(pos_);
+        }
+        auto h = mp3::parse_header(v.first(4));
+        if (h && (!first_ || h->same_stream(*first_))) {
+            // After bytes that were no frame, and for the first, the next
+            // header confirms the sync, where the source goes on. Otherwise
+            // a source that is not a cursor gives the rest of the frame
+            // straight to its packet (take_frame).
+            const bool confirm = skipped || !first_;
+            if ((cursor_ || confirm) && !ensure(h->bytes)) return std::nullopt;  // cut short at the end
+            bool confirmed = true;
+            if (confirm && ensure(h->bytes + 4)) {
+                auto after = mp3::parse_header(view().subspan(pos_ + h->bytes, 4));
+                confirmed = after && after->same_stream(*h);
+            }
+            if (confirmed) return Found{*h, pos_};
+        }
+        ++pos_;
+        skipped = true;
+    }
+}
+
+void Mp3Decoder::consume(const Found& f) {
+    if (cursor_ && frame_number_ == index_.size()) index_.push_back(f.at);
+    ++frame_number_;
+    pos_ = f.at + f.header.bytes;
+}
+
+bool Mp3Decoder::take_frame(const Found& f, std::span<std::uint8_t> out) {
+    if (cursor_) {
+        std::memcpy(out.data(), view().data() + f.at, out.size());
+        consume(f);
+        return true;
+    }
+    const std::size_t held = std::min(held_.size() - f.at, out.size());
+    std::memcpy(out.data(), held_.data() + f.at, held);
+    pos_ = f.at + held;
+    ++frame_number_;
+    if (held == out.size()) return true;
+    if (source_->read_exact(out.subspan(held))) return true;
+    source_ended_ = true;
+    return false;
+}
+
+bool Mp3Decoder::refill() {
+    for (;;) {
+        auto f = find_frame();
+        if (!f) {
             is_finished_ = true;
             return false;
         }
-        if (bytes == 0) continue;
-        frames_.assign_interleaved(reinterpret_cast<const std::int16_t*>(audio), bytes / 2, buffer_channels_);
-        return true;
+        auto into = buffers_.prepare(packet_, f->header.bytes);
+        if (into.empty()) {
+            is_finished_ = true;
+            return false;
+        }
+        if (!take_frame(*f, into)) {  // cut short at the end
+            av_packet_unref(packet_);
+            is_finished_ = true;
+            return false;
+        }
+        const bool drop = discard_ > 0;
+        if (drop) --discard_;
+        // A damaged frame is refused and skipped; the stream goes on.
+        const bool sent = avcodec_send_packet(context_, packet_) >= 0;
+        av_packet_unref(packet_);
+        if (!sent) continue;
+        bool got = false;
+        while (avcodec_receive_frame(context_, frame_) == 0) {
+            if (!drop) {
+                take_samples();
+                got = !frames_.empty();
+                // The buffer may refer to this frame's planes: kept until the next.
+                std::swap(frame_, shown_);
+            }
+            av_frame_unref(frame_);
+        }
+        if (got) return true;
     }
+}
+
+void Mp3Decoder::take_samples() {
+    const int channels = frame_->ch_layout.nb_channels;
+    const auto count = static_cast<std::size_t>(frame_->nb_samples);
+    if (channels < 1 || channels > 2 || count == 0) return frames_.clear();
+    const int last = channels - 1;
+    if (frame_->format == AV_SAMPLE_FMT_FLTP) {
+        const auto* planes = reinterpret_cast<const float* const*>(frame_->extended_data);
+        return frames_.refer_planar_stereo(planes[0], planes[last], count);
+    }
+    if (frame_->format == AV_SAMPLE_FMT_S16P) {
+        const auto* planes = reinterpret_cast<const std::int16_t* const*>(frame_->extended_data);
+        return frames_.assign_planar_stereo(planes[0], planes[last], count);
+    }
+    frames_.clear();
 }
 
 std::optional<Frame> Mp3Decoder::next_after_refill() {
@@ -126,16 +226,55 @@ std::size_t Mp3Decoder::advance_by(std::size_t n) {
     }
 }
 
-void Mp3Decoder::seek_to_sample_frame(std::uint32_t frame) {
-    off_t landed = mpg123_seek(impl_->handle, static_cast<off_t>(frame), SEEK_SET);
+void Mp3Decoder::seek_to_sample_frame(std::uint32_t target) {
     frames_.clear();
+    if (!cursor_ || !first_) {
+        // Only forward on a source that cannot go back.
+        advance_by(target);
+        return;
+    }
     is_finished_ = false;
-    if (landed >= 0 && landed < static_cast<off_t>(frame)) advance_by(static_cast<std::size_t>(frame - landed));
+    const std::size_t per_frame = first_->samples;
+    const std::size_t k = target / per_frame;
+    pos_ = index_.empty() ? first_at_ : index_.back();
+    frame_number_ = index_.empty() ? 0 : index_.size() - 1;
+    while (index_.size() <= k) {
+        auto f = find_frame();
+        if (!f) break;
+        consume(*f);
+    }
+    if (index_.size() <= k) {
+        pos_ = cursor_->len();
+        frame_number_ = index_.size();
+        is_finished_ = true;
+        return;
+    }
+    // Frame k - 1 leaves the overlap of its transform and the filter bank's
+    // history that frame k starts from; the frames before it hold the main
+    // data it may reach back into.
+    std::size_t start = k > 0 ? k - 1 : 0;
+    std::size_t main_bytes = 0;
+    while (start > 0 && main_bytes < kReservoirBytes) {
+        --start;
+        const std::size_t size = index_[start + 1] - index_[start];
+        main_bytes += size > kFrameOverhead ? size - kFrameOverhead : 0;
+    }
+    avcodec_flush_buffers(context_);
+    pos_ = index_[start];
+    frame_number_ = start;
+    discard_ = k - start;
+    advance_by(target - k * per_frame);
 }
 
-std::uint64_t Mp3Decoder::length() const {
-    off_t n = mpg123_length(impl_->handle);
-    return n > 0 ? static_cast<std::uint64_t>(n) : 0;
+std::uint64_t Mp3Decoder::length() {
+    if (!cursor_ || !first_) return 0;
+    const std::size_t pos = pos_, number = frame_number_;
+    pos_ = index_.empty() ? first_at_ : index_.back();
+    frame_number_ = index_.empty() ? 0 : index_.size() - 1;
+    while (auto f = find_frame()) consume(*f);
+    pos_ = pos;
+    frame_number_ = number;
+    return std::uint64_t{index_.size()} * first_->samples;
 }
 
 }  // namespace pennon_core::backend::audio

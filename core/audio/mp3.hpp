@@ -1,11 +1,22 @@
 #pragma once
-// MP3 through libmpg123: frames of 16-bit samples, seeking through the
-// library's frame index.
+// MP3 (and MPEG layers I and II) through libavcodec, the decoder ffmpeg
+// itself uses: the byte source cut into whole frames, each decoded as one
+// packet; a seek restarts the library a few frames before its target so the
+// bit reservoir and the filter banks are whole again there.
+#include <cstddef>
 #include <expected>
+#include <optional>
+#include <vector>
 
 #include "core/audio/decoder.hpp"
 #include "core/audio/error.hpp"
 #include "core/audio/frame_buffer.hpp"
+#include "core/audio/mp3_frame.hpp"
+#include "libav/packets.hpp"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
 
 namespace pennon_core::backend::audio {
 
@@ -25,21 +36,60 @@ public:
     void reset() override { seek_to_sample_frame(0); }
     void seek_to_sample_frame(std::uint32_t frame) override;
 
-    // Sample frames of the whole stream as the library knows them, 0 when it
-    // does not.
-    std::uint64_t length() const;
-
-    struct Impl;
+    // Sample frames of the whole stream, counted from its frame headers; 0
+    // when the source is not seekable.
+    std::uint64_t length();
 
 private:
-    explicit Mp3Decoder(std::unique_ptr<Impl> impl);
+    struct Found {
+        mp3::FrameHeader header;
+        std::size_t at = 0;  // of the frame, in view()
+    };
+
+    explicit Mp3Decoder(std::unique_ptr<ByteSource> source);
+    // The bytes at hand: the cursor's, or those read from the source and not
+    // yet used.
+    std::span<const std::uint8_t> view() const;
+    // At least n bytes at `pos_`; false when the source ends first.
+    bool ensure(std::size_t n);
+    // The next frame from `pos_`, past anything that is not one; none at the
+    // end. Whole in view() for a cursor and where the sync was confirmed;
+    // else its header at least. Depends only on where it starts, so the frame
+    // index and the decode agree.
+    std::optional<Found> find_frame();
+    // Moves past the frame; records it in the index when it is the next one.
+    void consume(const Found& f);
+    // Copies the frame into `out` (its size) and moves past it; a source
+    // that is not a cursor gives what is not yet held straight from itself.
+    // False when it ends first.
+    bool take_frame(const Found& f, std::span<std::uint8_t> out);
     bool refill();
     std::optional<Frame> next_after_refill();
-    std::unique_ptr<Impl> impl_;
+    void take_samples();
+
+    std::unique_ptr<ByteSource> source_;
+    Cursor* cursor_ = nullptr;  // frames are read in place when the source is one
+    std::vector<std::uint8_t> held_;
+    std::size_t pos_ = 0;
+    bool source_ended_ = false;
+
+    AVCodecContext* context_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVFrame* shown_ = nullptr;  // the frame whose samples frames_ gives
+    pennon_libav::PacketBuffers buffers_;
+
+    std::optional<mp3::FrameHeader> first_;
+    std::size_t first_at_ = 0;  // of the first frame with sound, in the cursor
+    // Cursor offsets of the frames found so far, in order; frame_number_ is
+    // that of the next frame.
+    std::vector<std::size_t> index_;
+    std::size_t frame_number_ = 0;
+    std::size_t discard_ = 0;  // frames to decode without output, after a seek
+
     FrameBuffer frames_;
     std::uint16_t sample_rate_ = 0;
     std::uint8_t num_channels_ = 0;
-    std::uint8_t buffer_channels_ = 0;
     bool is_finished_ = false;
 };
 

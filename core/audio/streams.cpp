@@ -5,16 +5,18 @@
 namespace pennon_core::backend::audio {
 
 Frame DecoderStream::next() {
-    if (run_taken_ == run_length_) {
-        run_taken_ = 0;
-        run_length_ = static_cast<std::uint16_t>(decoder_->read_frames(run_));
-        if (run_length_ == 0) {
-            is_exhausted_ = true;
-            return {};
-        }
-    }
-    ++frames_read_;
+    if (run_taken_ == run_length_ && !next_run()) [[unlikely]]
+        return {};
     return run_[run_taken_++];
+}
+
+bool DecoderStream::next_run() {
+    before_run_ += run_length_;
+    run_taken_ = 0;
+    run_length_ = static_cast<std::uint32_t>(decoder_->read_frames(run_));
+    if (run_length_ > 0) return true;
+    is_exhausted_ = true;
+    return false;
 }
 
 EventSoundStream::EventSoundStream(std::unique_ptr<SeekableDecoder> decoder, const Settings& s)

@@ -24,16 +24,20 @@ public:
     explicit DecoderStream(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
     Frame next() override;
     bool is_exhausted() const override { return is_exhausted_; }
-    std::uint32_t source_position() const override { return frames_read_; }
+    std::uint32_t source_position() const override { return before_run_ + run_taken_; }
     std::uint16_t source_sample_rate() const override { return decoder_->sample_rate(); }
 
 private:
+    // The next run from the decoder; false at its end.
+    bool next_run();
+
     std::unique_ptr<Decoder> decoder_;
     // Frames the decoder had ready, taken in runs: one call into it per run.
+    // A pull touches only the run's index: the position is counted per run.
     std::array<Frame, 256> run_{};
-    std::uint16_t run_length_ = 0;
-    std::uint16_t run_taken_ = 0;
-    std::uint32_t frames_read_ = 0;
+    std::uint32_t run_length_ = 0;
+    std::uint32_t run_taken_ = 0;
+    std::uint32_t before_run_ = 0;  // frames of the runs before this one
     bool is_exhausted_ = false;
 };
 

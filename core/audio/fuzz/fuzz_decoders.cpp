@@ -1,7 +1,8 @@
 // Sound decoders over arbitrary bytes: byte 0 is a sound format record, byte 1
 // picks a seek target; the rest is the sound body, and also a clip's tag data
 // for the stream readers. Seeking straight to a frame must give what rewinding
-// and pulling gives.
+// and pulling gives (for MP3, whose seeks go by frame numbers, only that it
+// runs).
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -33,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     std::uint8_t b = data[0];
     auto compression = static_cast<swf::types::AudioCompression>(b >> 4);
-    if (compression == swf::types::AudioCompression::Mp3) return 0;  // the library's own
     swf::types::SoundFormat format{compression, kRates[(b >> 2) & 3], (b & 1) != 0, (b & 2) != 0};
     auto body = std::make_shared<const std::vector<std::uint8_t>>(data + 2, data + size);
     std::uint32_t target = data[1] * 97u;
@@ -44,9 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto e = make_seekable_decoder(format, std::make_unique<Cursor>(body));
         (*e)->seek_to_sample_frame(target);
         auto rest = pull(**e, 64);
-        for (std::size_t i = 0; i < rest.size() && target + i < all.size(); ++i)
+        // MP3 seeks by frame numbers, which a frame the library refuses
+        // shifts against the samples pulled: only reached, not compared.
+        const bool exact = compression != swf::types::AudioCompression::Mp3;
+        for (std::size_t i = 0; exact && i < rest.size() && target + i < all.size(); ++i)
             if (rest[i] != all[target + i]) std::abort();
-        if (target < all.size() && rest.empty()) std::abort();
+        if (exact && target < all.size() && rest.empty()) std::abort();
     }
 
     swf::types::SoundStreamHead head;

@@ -149,36 +149,84 @@ TEST(Nellymoser, DecodersOnTwoThreadsAgree) {
     EXPECT_EQ(b, want);
 }
 
-TEST(Mp3, MatchesFfmpegFloatDecoder) {
-    FlvAudio flv = read_flv_audio(fixture("mp3.flv"));
-    auto d =
-        make_decoder(SoundFormat{AudioCompression::Mp3, 44100, true, true},
-                     std::make_unique<SubstreamTagReader>(make_substream(flv.payloads), AudioCompression::Mp3, true));
-    ASSERT_TRUE(d);
-    EXPECT_EQ((*d)->num_channels(), 2);
-    EXPECT_EQ((*d)->sample_rate(), 44100);
-    auto frames = decode_all(**d);
-    auto ref = read_f32(fixture("mp3.f32"));
-    std::vector<float> ref_left, ref_right;
-    for (std::size_t i = 0; i + 1 < ref.size(); i += 2) ref_left.push_back(ref[i]), ref_right.push_back(ref[i + 1]);
-    std::vector<std::int16_t> right;
-    for (auto f : frames) right.push_back(f.right);
-    Match l = best_snr(ref_left, lefts(frames), 3000, 2000, ref_left.size() - 6000);
-    Match r = best_snr(ref_right, right, 3000, 2000, ref_right.size() - 6000);
-    EXPECT_GE(l.snr_db, 70.0) << "lag " << l.lag;
-    EXPECT_GE(r.snr_db, 70.0) << "lag " << r.lag;
-    std::printf("mp3: left %.1f dB, right %.1f dB against ffmpeg (lag %d)\n", l.snr_db, r.snr_db, l.lag);
+// ffmpeg's own decoders (floating point for layer III, fixed point for layer
+// II, as ffmpeg chooses them), so every sample equals ffmpeg's 16-bit decode
+// from the first: MPEG 1, 2 and 2.5 layer III in FLV as NetStream plays them
+// (a substream of tags), a layer II file, and a file with an ID3v2 tag and an
+// Info frame, whose sound is its frames without either.
+TEST(Mp3, EveryVersionAndLayerEqualsFfmpeg) {
+    struct Case {
+        const char* file;
+        const char* reference;
+        std::uint16_t rate;
+        std::uint8_t channels;
+    };
+    for (Case c : {Case{"mp3.flv", "mp3.s16", 44100, 2}, Case{"mp3_mpeg2.flv", "mp3_mpeg2.s16", 22050, 2},
+                   Case{"mp3_mpeg25.flv", "mp3_mpeg25.s16", 11025, 1}, Case{"layer2.mp2", "layer2.s16", 44100, 1},
+                   Case{"tagged.mp3", "tagged.s16", 44100, 2}}) {
+        SCOPED_TRACE(c.file);
+        const std::string name = c.file;
+        std::unique_ptr<Decoder> d;
+        if (name.ends_with(".flv")) {
+            FlvAudio flv = read_flv_audio(fixture(name));
+            auto made = make_decoder(
+                SoundFormat{AudioCompression::Mp3, c.rate, true, c.channels == 2},
+                std::make_unique<SubstreamTagReader>(make_substream(flv.payloads), AudioCompression::Mp3, true));
+            ASSERT_TRUE(made);
+            d = std::move(*made);
+        } else {
+            auto made = Mp3Decoder::make(cursor_of(read_file(fixture(name))));
+            ASSERT_TRUE(made);
+            d = std::move(*made);
+        }
+        EXPECT_EQ(d->sample_rate(), c.rate);
+        EXPECT_EQ(d->num_channels(), c.channels);
+        const auto frames = decode_all(*d);
+        const auto ref = read_s16(fixture(c.reference));
+        ASSERT_EQ(frames.size() * c.channels, ref.size());
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            differ += frames[i] != Frame{ref[i * c.channels], ref[i * c.channels + c.channels - 1]};
+        EXPECT_EQ(differ, 0u);
+    }
+    // A loaded file's length counts the frames with sound only.
+    AudioMixer mixer(2, 44100);
+    auto h = mixer.register_mp3(read_file(fixture("tagged.mp3")));
+    ASSERT_TRUE(h);
+    EXPECT_DOUBLE_EQ(*mixer.get_sound_duration(*h), double(read_s16(fixture("tagged.s16")).size() / 2) * 1000 / 44100);
 }
 
+// A seek restarts the library far enough back that the frame it lands in
+// decodes as it does when played through, at every frame size.
 TEST(Mp3, SeeksLandOnTheFrameAndResetReplays) {
-    FlvAudio flv = read_flv_audio(fixture("mp3.flv"));
-    Bytes body = flv.joined();
-    auto plain = Mp3Decoder::make(cursor_of(body));
-    ASSERT_TRUE(plain);
-    auto all = decode_all(**plain);
-    (*plain)->reset();
-    EXPECT_EQ(decode_all(**plain).size(), all.size());
+    for (const char* file : {"mp3.flv", "mp3_mpeg2.flv", "mp3_mpeg25.flv"}) {
+        SCOPED_TRACE(file);
+        FlvAudio flv = read_flv_audio(fixture(file));
+        Bytes body = flv.joined();
+        auto plain = Mp3Decoder::make(cursor_of(body));
+        ASSERT_TRUE(plain);
+        auto all = decode_all(**plain);
+        (*plain)->reset();
+        EXPECT_EQ(decode_all(**plain), all);
+        for (std::uint32_t target : {1u, 575u, 1151u, 1152u, 5000u, 20000u, 30001u}) {
+            if (target + 4000 > all.size()) continue;
+            auto d = Mp3Decoder::make(cursor_of(body));
+            (*d)->seek_to_sample_frame(target);
+            auto rest = decode_all(**d, 4000);
+            ASSERT_EQ(rest.size(), 4000u);
+            EXPECT_TRUE(std::equal(rest.begin(), rest.end(), all.begin() + target)) << target;
+        }
+        // Back again on the same decoder, and past the end.
+        (*plain)->seek_to_sample_frame(3000);
+        (*plain)->seek_to_sample_frame(1200);
+        EXPECT_EQ((*plain)->next(), all[1200]);
+        (*plain)->seek_to_sample_frame(static_cast<std::uint32_t>(all.size()));
+        EXPECT_FALSE((*plain)->next());
+    }
     // Damage in the middle: the frames before and after it still play.
+    Bytes body = read_flv_audio(fixture("mp3.flv")).joined();
+    auto whole = Mp3Decoder::make(cursor_of(body));
+    auto all = decode_all(**whole);
     Bytes damaged = body;
     std::fill(damaged.begin() + static_cast<long>(body.size() / 2),
               damaged.begin() + static_cast<long>(body.size() / 2 + 300), 0x00);
@@ -187,18 +235,6 @@ TEST(Mp3, SeeksLandOnTheFrameAndResetReplays) {
     auto survived = decode_all(**hurt);
     EXPECT_GT(survived.size(), all.size() * 8 / 10);
     EXPECT_EQ(survived.back(), all.back());
-    for (std::uint32_t target : {1u, 1151u, 1152u, 20000u, 30001u}) {
-        auto d = Mp3Decoder::make(cursor_of(body));
-        (*d)->seek_to_sample_frame(target);
-        auto rest = decode_all(**d, 4000);
-        ASSERT_EQ(rest.size(), 4000u);
-        std::vector<std::int16_t> want, got = lefts(rest);
-        for (std::size_t i = 0; i < 4000; ++i) want.push_back(all[target + i].left);
-        std::vector<float> ref(want.begin(), want.end());
-        for (auto& v : ref) v /= 32768.0f;
-        // The library restores its state from a few frames back: all but identical.
-        EXPECT_GE(best_snr(ref, got, 0, 0, 4000).snr_db, 70.0) << target;
-    }
 }
 
 TEST(Aac, SubstreamHasTheLengthAndPitch) {

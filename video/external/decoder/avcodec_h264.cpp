@@ -1,10 +1,7 @@
 #include "video/external/decoder/avcodec_h264.hpp"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include <fmt/core.h>
@@ -17,7 +14,7 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "base/log.hpp"
+#include "libav/packets.hpp"
 #include "video/external/decoder/i420.hpp"
 
 namespace pennon_video_external::decoder::avcodec {
@@ -29,20 +26,6 @@ using pennon_video::Result;
 namespace {
 Error text(std::string s) { return Error::text(std::move(s)); }
 
-constexpr std::string_view kTarget = "pennon_video_external::decoder::avcodec";
-
-// The library's own messages (damaged streams, mostly) go to our log at debug
-// level instead of standard error.
-void route_library_log(void*, int level, const char* format, va_list args) {
-    if (level > AV_LOG_WARNING || !pennon::log::enabled(kTarget, pennon::log::Level::Debug)) return;
-    char line[512];
-    int n = std::vsnprintf(line, sizeof line, format, args);
-    if (n <= 0) return;
-    std::string_view text(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
-    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    pennon::log::write(kTarget, pennon::log::Level::Debug, text);
-}
-
 std::string av_text(int rc) {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(rc, buffer, sizeof buffer);
@@ -51,8 +34,7 @@ std::string av_text(int rc) {
 }  // namespace
 
 Result<std::unique_ptr<AvcodecH264Decoder>> AvcodecH264Decoder::create() {
-    static std::once_flag routed;
-    std::call_once(routed, [] { av_log_set_callback(route_library_log); });
+    pennon_libav::route_library_log_once();
     if (!avcodec_find_decoder(AV_CODEC_ID_H264)) return std::unexpected(text("libavcodec has no H.264 decoder"));
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
@@ -252,10 +234,8 @@ Result<void> AvcodecH264Decoder::decode_frame_dyn(const pennon_video::EncodedFra
         if (data.size() - p < n) return std::unexpected(text("A NAL unit runs past the frame"));
         p += n;
     }
-    input_.assign(data.begin(), data.end());
-    input_.resize(data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    packet_->data = input_.data();
-    packet_->size = static_cast<int>(data.size());
+    // Copied once, into a pooled buffer the library keeps as it is.
+    if (!buffers_.load(packet_, data)) return std::unexpected(text("Decoding failed: out of memory"));
     int rc = avcodec_send_packet(context_, packet_);
     if (rc == AVERROR(EAGAIN)) {
         // Pictures the library still had to give: take them, then send again.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "libav/packets.hpp"
 #include "video/backend.hpp"
 
 struct AVBufferPool;
@@ -65,7 +66,7 @@ private:
     std::vector<AVFrame*> spare_frames_;
     AVBufferPool* pool_ = nullptr;
     std::size_t pool_size_ = 0;
-    std::vector<std::uint8_t> input_;
+    pennon_libav::PacketBuffers buffers_;
 };
 
 }  // namespace pennon_video_external::decoder::avcodec
