@@ -52,7 +52,7 @@ Error non_null(std::string_view name) { return Error::make(ErrorClass::TypeError
 
 // The registrations in order stand for both tables: an alias names the class
 // it was last registered for, a class the alias it was last registered
-// under. So a class whose alias moves on to another class keeps naming it.
+// under while that alias still names it (see alias_by_class).
 Result<Value> register_class_alias(Context& cx, Value, std::span<const Value> args) {
     const ParametersExt p(args);
     const auto alias = p.try_get_string(0);
@@ -99,9 +99,16 @@ std::optional<ClassObject> class_by_alias(Avm2& m, WStr alias) {
     return std::nullopt;
 }
 
+// A class whose alias has moved on to another class has none: written under
+// it, its objects would read back as the other class. Its older aliases are
+// no fallback, since the later registration replaced them.
 std::optional<AvmString> alias_by_class(Avm2& m, Class cls) {
-    for (auto it = m.class_aliases.rbegin(); it != m.class_aliases.rend(); ++it)
-        if (it->second->i_class == cls) return it->first;
+    for (auto it = m.class_aliases.rbegin(); it != m.class_aliases.rend(); ++it) {
+        if (it->second->i_class != cls) continue;
+        const auto now = class_by_alias(m, it->first.as_wstr());
+        if (now && (*now)->i_class == cls) return it->first;
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 

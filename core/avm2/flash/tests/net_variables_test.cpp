@@ -44,7 +44,9 @@ TEST(As3NetVariables, FormTextAliasesAndEncodings) {
             "both aliases true true",
             // An object of a sealed class without members, under its alias "two".
             "first 0A030774776F First",
-            "moved true 0A030774776F Second 0A030774776F Second",
+            // Once "two" names Second, a First has no alias: it goes out as an
+            // anonymous object and reads back as an Object.
+            "moved true 0A0301 Object 0A030774776F Second",
             "unknown alias threw 1014",
             "null alias threw 2007",
             "null class threw 2007",

@@ -93,12 +93,12 @@ const Case kCases[] = {
      {"instance Suite,RunWith runner org.example.SuiteRunner", "class top 0 factory Suite,RunWith",
       "plain 0 method Test", "nested Inspectable"}},
     // describeType names a Vector class as its instances and carries a
-    // registered alias.
+    // registered alias, which a class loses when it moves to another.
     {"DescribeNames",
      2,
      {"vector class __AS3__.vec::Vector.<uint> instance __AS3__.vec::Vector.<uint> of objects "
       "__AS3__.vec::Vector.<flash.display::Sprite>",
-      "alias instance app.Point class app.Point factory 0 String myStringAlias", "no alias 0"}},
+      "alias instance app.Point class app.Point factory 0 String myStringAlias", "no alias 0", "moved 0 app.Point"}},
     // QName and Namespace answer toString and valueOf in the AS3 namespace
     // (typed receivers) and through their prototype (untyped ones); a QName
     // made without a namespace (or an undefined one) is in the default xml

@@ -109,12 +109,10 @@ const Suite kSuites[] = {
      113,
      {"LanguageTesterTestVector testVectorConstructor",
       "LanguageTesterTestVector testFixedVectorMutationMethodCoercion"}},
-    // Method closures are plain Functions here; a class keeps its alias after
-    // the alias moves to another class, as the alias tables are kept.
+    // Method closures are plain Functions here.
     {"Reflection",
      41,
-     {"ReflectionTesterNativeTypes testAncestry", "ReflectionTesterNativeTypes testFunctionInstance",
-      "ReflectionTesterTestAlias testNativeTypes", "ReflectionTesterTestAlias testBasicAlias"}},
+     {"ReflectionTesterNativeTypes testAncestry", "ReflectionTesterNativeTypes testFunctionInstance"}},
     // IExternalizable is written as a plain object (no writeExternal), so
     // one without an alias is not refused; dynamicPropertyWriter stores
     // nothing; AMF0 writes E4X XML as an XML document (the real player: an

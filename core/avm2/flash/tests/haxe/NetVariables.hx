@@ -118,7 +118,8 @@ class NetVariables {
         out("both aliases " + (byAlias("one") == First) + " " + (byAlias("two") == First));
         // A First is written under its later alias, and read back as a First.
         out("first " + through(new First()));
-        // The alias moves to Second; First still writes it, so it reads back a Second.
+        // The alias moves to Second. First loses it (written under it, a First
+        // would read back a Second), and its older alias does not come back.
         register("two", Second);
         out("moved " + (byAlias("two") == Second) + " " + through(new First()) + " " + through(new Second()));
         attempt("unknown alias", function() return byAlias("three"));

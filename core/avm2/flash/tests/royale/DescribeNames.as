@@ -15,10 +15,17 @@ public class DescribeNames extends Sprite {
         trace("alias instance " + describeType(new AliasedPoint()).@alias + " class " + c.@alias + " factory " +
               XMLList(c.factory.@alias).length() + " String " + describeType("s").@alias);
         trace("no alias " + XMLList(describeType(new Sprite()).@alias).length());
+        // An alias registered again for another class is no longer the first's.
+        registerClassAlias("app.Point", MovedPoint);
+        trace("moved " + XMLList(describeType(AliasedPoint).@alias).length() + " " + describeType(MovedPoint).@alias);
     }
 }
 }
 
 class AliasedPoint {
     public var x:int;
+}
+
+class MovedPoint {
+    public var y:int;
 }
