@@ -6,6 +6,10 @@
 // --script-timeout=SECONDS anywhere sets the time a script may run; --debugger
 // anywhere runs a debugger player; --screen=WIDTHxHEIGHT anywhere is the
 // screen the host reports (its size, and the stage's in full screen).
+// --param=NAME=VALUE anywhere (again for more) is a movie parameter, as a
+// page's flashvars give it; --dummy-external-interface anywhere makes
+// ExternalInterface available, every call answered undefined and named on
+// stderr, for movies that stop without a page.
 // Loads the movie, runs FRAMES frames on a fake clock at its rate (which also
 // moves 100 ns for every unit of script work, so that time passes within a
 // frame and a run is reproducible) and writes
@@ -52,6 +56,7 @@
 #include "core/loading/tests/input_script.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
+#include "core/scripting/external_interface.hpp"
 
 namespace {
 
@@ -60,6 +65,20 @@ std::optional<double> g_script_timeout;
 bool g_debugger = false;
 std::optional<std::pair<std::uint32_t, std::uint32_t>> g_screen;
 std::vector<pennon_loading::testing::InputStep> g_input;
+std::vector<std::pair<std::string, std::string>> g_parameters;
+bool g_dummy_external_interface = false;
+
+// A page with no functions: each call answers undefined.
+class DummyPage final : public pennon_core::ExternalInterfaceProvider {
+public:
+    pennon_core::external::Value call_method(pennon_core::UpdateContext&, const std::string& name,
+                                             const std::vector<pennon_core::external::Value>& args) override {
+        std::fprintf(stderr, "ExternalInterface.call %s (%zu arguments)\n", name.c_str(), args.size());
+        return {};
+    }
+    void on_callback_available(const std::string&) override {}
+    std::optional<std::string> get_id() override { return std::nullopt; }
+};
 
 // About what a desktop machine of the movies' day took for a unit of script
 // work (a method entry or a backward branch).
@@ -92,6 +111,8 @@ void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE*
     options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
     options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
     options.local_loads = true;
+    options.parameters = g_parameters;
+    if (g_dummy_external_interface) options.external_interface = [] { return std::make_unique<DummyPage>(); };
     options.script_work_time = kScriptWorkTime;
     options.trace = [trace_out](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), trace_out);
@@ -160,8 +181,19 @@ int main(int argc, char** argv) {
                 return 2;
             }
             g_input = std::move(*steps);
+        } else if (a.starts_with("--param=")) {
+            const std::string_view pair = a.substr(8);
+            const auto eq = pair.find('=');
+            if (eq == std::string_view::npos || eq == 0) {
+                std::fprintf(stderr, "--param needs NAME=VALUE\n");
+                return 2;
+            }
+            g_parameters.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+        } else if (a == "--dummy-external-interface") {
+            g_dummy_external_interface = true;
         }
-        if (a.starts_with("--screen=") || a == "--debugger" || a.starts_with("--input=")) {
+        if (a.starts_with("--screen=") || a == "--debugger" || a.starts_with("--input=") || a.starts_with("--param=") ||
+            a == "--dummy-external-interface") {
             for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
             --argc;
             --i;

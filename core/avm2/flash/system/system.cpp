@@ -144,14 +144,15 @@ Result<Value> sandbox_type(Context& cx, Value, Args) {
 }
 
 // Security.allowDomain, allowInsecureDomain: the calling movie lets each named
-// domain in.
+// domain in. The domains are untyped: players are handed arrays (`['*']`) and
+// numbers too, which name the domain of their text.
 template <bool Insecure>
 Result<Value> security_allow_domain(Context& cx, Value, Args args) {
     const std::string movie = calling_movie_url(cx);
-    const ParametersExt p(args);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].is_null() || args[i].is_undefined()) continue;
-        pennon_core::allow_domain(update_context(cx), movie, utf8(p.get_string(cx, i)), Insecure);
+    for (const Value& domain : args) {
+        if (domain.is_null() || domain.is_undefined()) continue;
+        const auto text = PENNON_TRY(avm2::to_string_full(*cx.machine, domain));
+        pennon_core::allow_domain(update_context(cx), movie, utf8(text), Insecure);
     }
     return Value::undefined();
 }

@@ -5,12 +5,14 @@ import flash.display.Sprite;
 import flash.system.Security;
 // A movie another one loads: a red square, which lets in the domains its
 // parameters name ("allow" by Security.allowDomain, "insecure" by
-// allowInsecureDomain, each apart by "|"), and, when "drawparent" is "true",
+// allowInsecureDomain, each apart by "|"; "allowarray" the same handed over
+// as one Array, as CDN builds of media players do), and, when "drawparent" is "true",
 // draws the stage it was put on once it is there and tells how that went.
 public class SandboxChild extends Sprite {
     public function SandboxChild() {
         var p:Object = loaderInfo.parameters;
         if (p.allow) Security.allowDomain.apply(null, String(p.allow).split("|"));
+        if (p.allowarray) Security.allowDomain(String(p.allowarray).split("|"));
         if (p.insecure) Security.allowInsecureDomain.apply(null, String(p.insecure).split("|"));
         graphics.beginFill(0xFF0000);
         graphics.drawRect(0, 0, 20, 20);
