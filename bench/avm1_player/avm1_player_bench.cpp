@@ -47,8 +47,10 @@ double first_step_seconds(const std::string& path, std::string* trace) {
 int main(int argc, char** argv) {
     // The players' start-up lines would bury the table.
     pennon::log::remove_writer(pennon::log::standard_output_writer());
-    const char* programs[] = {"fib", "loop_timeline", "loop_registers", "sort", "append", "append_long"};
-    std::printf("%-16s %10s %16s %8s %8s\n", "program", "player s", "node --jitless s", "ratio", "median");
+    const char* programs[] = {"fib",          "fib_named",   "fib_keep_this", "fib_keep_arguments", "fib_keep_super",
+                              "fib_keep_all", "method_loop", "loop_timeline", "loop_registers",     "sort",
+                              "append",       "append_long"};
+    std::printf("%-18s %10s %16s %8s %8s\n", "program", "player s", "node --jitless s", "ratio", "median");
     for (const char* name : programs) {
         if (argc > 1 &&
             std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::string(a) == name; }) == argv + argc)
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
             ratios.push_back(ours / node);
         }
         std::sort(ratios.begin(), ratios.end());
-        std::printf("%-16s %10.4f %16.4f %8.2f %8.2f   (%s | %s)\n", name, ours_best, node_best, ours_best / node_best,
+        std::printf("%-18s %10.4f %16.4f %8.2f %8.2f   (%s | %s)\n", name, ours_best, node_best, ours_best / node_best,
                     ratios[2], trace.c_str(), node_line.c_str());
         std::fflush(stdout);
     }

@@ -338,6 +338,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
                     f.params.size() <= Avm1Function::kWaitingParams;
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
+    f.waiting_frame = f.specials_wait_only && f.params_wait;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));
