@@ -1,5 +1,8 @@
 // AVM1 movies in the shape the Flash compilers give them (programs/movies.py:
-// fib(25) calling itself by name, 10^6 steps on timeline variables, the same
+// fib(25) calling itself by name (DefineFunction2 with its parameter in a
+// register, then with each of this, arguments and super kept; DefineFunction
+// reading its parameter by name, and its arguments object), a class method
+// called in a loop, 10^6 steps on timeline variables, the same
 // loop in registers, a 10^5-element NUMERIC sort, 2x10^5 string appends,
 // 2^19 appends of a 64-unit piece), each
 // run as the root movie of the headless player, beside the same program under
@@ -47,9 +50,19 @@ double first_step_seconds(const std::string& path, std::string* trace) {
 int main(int argc, char** argv) {
     // The players' start-up lines would bury the table.
     pennon::log::remove_writer(pennon::log::standard_output_writer());
-    const char* programs[] = {"fib",          "fib_named",   "fib_keep_this", "fib_keep_arguments", "fib_keep_super",
-                              "fib_keep_all", "method_loop", "loop_timeline", "loop_registers",     "sort",
-                              "append",       "append_long"};
+    const char* programs[] = {"fib",
+                              "fib_named",
+                              "fib_arguments",
+                              "fib_keep_this",
+                              "fib_keep_arguments",
+                              "fib_keep_super",
+                              "fib_keep_all",
+                              "method_loop",
+                              "loop_timeline",
+                              "loop_registers",
+                              "sort",
+                              "append",
+                              "append_long"};
     std::printf("%-18s %10s %16s %8s %8s\n", "program", "player s", "node --jitless s", "ratio", "median");
     for (const char* name : programs) {
         if (argc > 1 &&

@@ -158,6 +158,31 @@ bool may_name_deferred_local(WStr name) {
     return false;
 }
 
+namespace {
+
+// `arguments` or `super` put on the call's local object as a lookup is about
+// to name it. Where names compare exactly, no cached lookup holds that name
+// before it is made (see specials_before_lookup), so a new entry changes
+// none that the call's reads of its parameters and locals keep: those stay
+// valid unless the entries move.
+void define_special(Activation& a, Object local, const char* name, Value v) {
+    auto& mc = a.gc();
+    const AvmString key = AvmString::new_ascii_static(mc, name);
+    if (!a.is_case_sensitive() || local.ptr()->native.kind != NativeObject::Kind::None) {
+        local.define_value(mc, key, v, 0);
+        return;
+    }
+    auto& props = local.ptr().write(mc).properties;
+    const uint64_t hash = name_hash(key);
+    if (props.find_hashed(key, hash, true) != PropertyMap<Property>::NONE) {
+        local.define_value(mc, key, v, 0);
+        return;
+    }
+    props.append_unheld(key, hash, Property{v, {}, {}, next_property_id(), 0});
+}
+
+}  // namespace
+
 void make_deferred_locals(Activation& a) {
     DeferredLocals& p = *a.deferred_locals;
     a.deferred_locals = nullptr;
@@ -171,11 +196,8 @@ void make_deferred_locals(Activation& a) {
     for (uint8_t i = 0; i < p.param_count; ++i)
         if (p.param_names[i].second == 0) p.local->values.define_value(mc, p.param_names[i].first, p.params[i], 0);
     p.param_count = 0;
-    if (p.arguments)
-        p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"),
-                                     Value::object(make_arguments(a, p)), 0);
-    if (p.super_object)
-        p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "super"), Value::object(make_super(a, p)), 0);
+    if (p.arguments) define_special(a, p.local->values, "arguments", Value::object(make_arguments(a, p)));
+    if (p.super_object) define_special(a, p.local->values, "super", Value::object(make_super(a, p)));
     p.arguments = p.super_object = false;
 }
 
@@ -265,6 +287,10 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     if (!f.plain_call)
         detail::preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value,
                                   depth, args, pending);
+    // Room for the waiting specials beside the parameters: made once the
+    // call's cached reads hold entries of this object, they move none.
+    if (needs_local && (pending.arguments || pending.super_object))
+        local->values.ptr().write(mc).properties.reserve_entries(f.params.size() + 2);
 
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Value v = i < args.size() ? args[i] : Value();

@@ -1,5 +1,9 @@
 // The movies' programs in JavaScript; prints "name result seconds".
 function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
+function fib_arguments(n) {
+    if (arguments.length < 1) return 0;
+    return n < 2 ? n : fib_arguments(n - 1) + fib_arguments(n - 2);
+}
 function loop() {
     let i = 0, s = 0;
     while (i < 1000000) { s = s + i; i++; }
@@ -38,6 +42,7 @@ const which = process.argv[2];
 const f = {
     fib: () => fib(25),
     fib_named: () => fib(25),
+    fib_arguments: () => fib_arguments(25),
     fib_keep_this: () => fib(25),
     fib_keep_arguments: () => fib(25),
     fib_keep_super: () => fib(25),

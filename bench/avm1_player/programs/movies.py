@@ -166,6 +166,26 @@ def fib_named():
     return a
 
 
+def fib_arguments():
+    # function fib(n) { if (arguments.length < 1) return 0; ... } as
+    # DefineFunction: each call reads its arguments object.
+    pool = ["fib", "n", "arguments", "length", "t0", "r"]
+    a = Actions().constant_pool(pool)
+    body = Actions()
+    body.push(("c", 2)).raw(GET_VARIABLE).push(("c", 3)).raw(GET_MEMBER).push(1).raw(LESS2).raw(NOT).if_("some")
+    body.push(0).raw(RETURN)
+    body.label("some")
+    body.push(("c", 1)).raw(GET_VARIABLE).push(2).raw(LESS2).raw(NOT).if_("recurse")
+    body.push(("c", 1)).raw(GET_VARIABLE).raw(RETURN)
+    body.label("recurse")
+    body.push(("c", 1)).raw(GET_VARIABLE).push(1).raw(SUBTRACT).push(1, ("c", 0)).raw(CALL_FUNCTION)
+    body.push(("c", 1)).raw(GET_VARIABLE).push(2).raw(SUBTRACT).push(1, ("c", 0)).raw(CALL_FUNCTION)
+    body.raw(ADD2).raw(RETURN)
+    a.define_function("fib", ["n"], body)
+    timed(a, pool, "fib_arguments", lambda a: a.push(25, 1, ("c", 0)).raw(CALL_FUNCTION))
+    return a
+
+
 def fib_flags(name, suppress):
     """fib as DefineFunction2 with its parameter in a register and only
     `suppress` of this, arguments and super suppressed."""
@@ -322,6 +342,7 @@ def append_long():
 PROGRAMS = {
     "fib": fib,
     "fib_named": fib_named,
+    "fib_arguments": fib_arguments,
     "fib_keep_this": fib_flags("fib_keep_this", 0x08 | 0x20),
     "fib_keep_arguments": fib_flags("fib_keep_arguments", 0x02 | 0x20),
     "fib_keep_super": fib_flags("fib_keep_super", 0x02 | 0x08),
