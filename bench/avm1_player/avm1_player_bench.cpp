@@ -1,8 +1,5 @@
 // AVM1 movies in the shape the Flash compilers give them (programs/movies.py:
-// fib(25) calling itself by name (DefineFunction2 with its parameter in a
-// register, then with each of this, arguments and super kept; DefineFunction
-// reading its parameter by name, and its arguments object), a class method
-// called in a loop, 10^6 steps on timeline variables, the same
+// fib(25) calling itself by name, 10^6 steps on timeline variables, the same
 // loop in registers, a 10^5-element NUMERIC sort, 2x10^5 string appends,
 // 2^19 appends of a 64-unit piece), each
 // run as the root movie of the headless player, beside the same program under
@@ -50,20 +47,8 @@ double first_step_seconds(const std::string& path, std::string* trace) {
 int main(int argc, char** argv) {
     // The players' start-up lines would bury the table.
     pennon::log::remove_writer(pennon::log::standard_output_writer());
-    const char* programs[] = {"fib",
-                              "fib_named",
-                              "fib_arguments",
-                              "fib_keep_this",
-                              "fib_keep_arguments",
-                              "fib_keep_super",
-                              "fib_keep_all",
-                              "method_loop",
-                              "loop_timeline",
-                              "loop_registers",
-                              "sort",
-                              "append",
-                              "append_long"};
-    std::printf("%-18s %10s %16s %8s %8s\n", "program", "player s", "node --jitless s", "ratio", "median");
+    const char* programs[] = {"fib", "loop_timeline", "loop_registers", "sort", "append", "append_long"};
+    std::printf("%-16s %10s %16s %8s %8s\n", "program", "player s", "node --jitless s", "ratio", "median");
     for (const char* name : programs) {
         if (argc > 1 &&
             std::find_if(argv + 1, argv + argc, [&](const char* a) { return std::string(a) == name; }) == argv + argc)
@@ -86,7 +71,7 @@ int main(int argc, char** argv) {
             ratios.push_back(ours / node);
         }
         std::sort(ratios.begin(), ratios.end());
-        std::printf("%-18s %10.4f %16.4f %8.2f %8.2f   (%s | %s)\n", name, ours_best, node_best, ours_best / node_best,
+        std::printf("%-16s %10.4f %16.4f %8.2f %8.2f   (%s | %s)\n", name, ours_best, node_best, ours_best / node_best,
                     ratios[2], trace.c_str(), node_line.c_str());
         std::fflush(stdout);
     }

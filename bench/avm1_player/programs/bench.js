@@ -1,21 +1,8 @@
 // The movies' programs in JavaScript; prints "name result seconds".
 function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
-function fib_arguments(n) {
-    if (arguments.length < 1) return 0;
-    return n < 2 ? n : fib_arguments(n - 1) + fib_arguments(n - 2);
-}
 function loop() {
     let i = 0, s = 0;
     while (i < 1000000) { s = s + i; i++; }
-    return s;
-}
-function C() {}
-C.prototype.add = function (x) { return this.v + x; };
-function method_loop() {
-    const o = new C();
-    o.v = 1;
-    let s = 0;
-    for (let i = 0; i < 300000; i++) s = o.add(s + i) & 1048575;
     return s;
 }
 function sort() {
@@ -39,16 +26,7 @@ function append_long() {
     return s.length;
 }
 const which = process.argv[2];
-const f = {
-    fib: () => fib(25),
-    fib_named: () => fib(25),
-    fib_arguments: () => fib_arguments(25),
-    fib_keep_this: () => fib(25),
-    fib_keep_arguments: () => fib(25),
-    fib_keep_super: () => fib(25),
-    fib_keep_all: () => fib(25),
-    method_loop,
-    loop_timeline: loop, loop_registers: loop, append, append_long }[which];
+const f = { fib: () => fib(25), loop_timeline: loop, loop_registers: loop, append, append_long }[which];
 if (which === "sort") {
     const [r, seconds] = sort();
     console.log(which + " " + r + " " + seconds.toFixed(4));

@@ -78,16 +78,6 @@ class Actions:
         self.items.append(code)
         return self
 
-    def define_function(self, name, params, body):
-        """DefineFunction: parameters by name; body: an Actions."""
-        code = body.assemble()
-        head = name.encode() + b"\0" + struct.pack("<H", len(params))
-        head += b"".join(p.encode() + b"\0" for p in params)
-        head += struct.pack("<H", len(code))
-        self.raw(0x9B, head)
-        self.items.append(code)
-        return self
-
     def assemble(self):
         offsets, pos = {}, 0
         for it in self.items:
@@ -112,7 +102,6 @@ class Actions:
 END, NEXT_FRAME, ADD2, LESS2, NOT, POP, GET_VARIABLE, SET_VARIABLE = 0x00, 0x04, 0x47, 0x48, 0x12, 0x17, 0x1C, 0x1D
 SUBTRACT, MULTIPLY, MODULO, INCREMENT, TRACE, GET_TIME, CALL_FUNCTION = 0x0B, 0x0C, 0x3F, 0x50, 0x26, 0x34, 0x3D
 CALL_METHOD, GET_MEMBER, NEW_OBJECT, DEFINE_LOCAL, RETURN = 0x52, 0x4E, 0x40, 0x3C, 0x3E
-SET_MEMBER, BIT_AND = 0x4F, 0x60
 SUPPRESS = 0x02 | 0x08 | 0x20  # this, arguments, super
 
 
@@ -135,7 +124,7 @@ def timed(a, pool, name, work):
     a.raw(GET_TIME).push(("c", t0)).raw(GET_VARIABLE).raw(SUBTRACT).raw(ADD2).raw(TRACE)
 
 
-def fib(name="fib"):
+def fib():
     pool = ["fib", "t0", "r"]
     a = Actions().constant_pool(pool)
     body = Actions()
@@ -146,93 +135,7 @@ def fib(name="fib"):
     body.push(("r", 1), 2).raw(SUBTRACT).push(1, ("c", 0)).raw(CALL_FUNCTION)
     body.raw(ADD2).raw(RETURN)
     a.define_function2("fib", [(1, "n")], 2, SUPPRESS, body)
-    timed(a, pool, name, lambda a: a.push(25, 1, ("c", 0)).raw(CALL_FUNCTION))
-    return a
-
-
-def fib_named():
-    # function fib(n) { ... } as DefineFunction: its parameter read by name.
-    pool = ["fib", "n", "t0", "r"]
-    a = Actions().constant_pool(pool)
-    body = Actions()
-    body.push(("c", 1)).raw(GET_VARIABLE).push(2).raw(LESS2).raw(NOT).if_("recurse")
-    body.push(("c", 1)).raw(GET_VARIABLE).raw(RETURN)
-    body.label("recurse")
-    body.push(("c", 1)).raw(GET_VARIABLE).push(1).raw(SUBTRACT).push(1, ("c", 0)).raw(CALL_FUNCTION)
-    body.push(("c", 1)).raw(GET_VARIABLE).push(2).raw(SUBTRACT).push(1, ("c", 0)).raw(CALL_FUNCTION)
-    body.raw(ADD2).raw(RETURN)
-    a.define_function("fib", ["n"], body)
-    timed(a, pool, "fib_named", lambda a: a.push(25, 1, ("c", 0)).raw(CALL_FUNCTION))
-    return a
-
-
-def fib_arguments():
-    # function fib(n) { if (arguments.length < 1) return 0; ... } as
-    # DefineFunction: each call reads its arguments object.
-    pool = ["fib", "n", "arguments", "length", "t0", "r"]
-    a = Actions().constant_pool(pool)
-    body = Actions()
-    body.push(("c", 2)).raw(GET_VARIABLE).push(("c", 3)).raw(GET_MEMBER).push(1).raw(LESS2).raw(NOT).if_("some")
-    body.push(0).raw(RETURN)
-    body.label("some")
-    body.push(("c", 1)).raw(GET_VARIABLE).push(2).raw(LESS2).raw(NOT).if_("recurse")
-    body.push(("c", 1)).raw(GET_VARIABLE).raw(RETURN)
-    body.label("recurse")
-    body.push(("c", 1)).raw(GET_VARIABLE).push(1).raw(SUBTRACT).push(1, ("c", 0)).raw(CALL_FUNCTION)
-    body.push(("c", 1)).raw(GET_VARIABLE).push(2).raw(SUBTRACT).push(1, ("c", 0)).raw(CALL_FUNCTION)
-    body.raw(ADD2).raw(RETURN)
-    a.define_function("fib", ["n"], body)
-    timed(a, pool, "fib_arguments", lambda a: a.push(25, 1, ("c", 0)).raw(CALL_FUNCTION))
-    return a
-
-
-def fib_flags(name, suppress):
-    """fib as DefineFunction2 with its parameter in a register and only
-    `suppress` of this, arguments and super suppressed."""
-
-    def make():
-        a = fib(name)
-        # The same movie with the function's flags changed.
-        for i, it in enumerate(a.items):
-            if isinstance(it, bytes) and it[0] == 0x8E:
-                head = bytearray(it)
-                at = 3 + len(b"fib\0") + 3
-                struct.pack_into("<H", head, at, suppress)
-                a.items[i] = bytes(head)
-        return a
-
-    return make
-
-
-def method_loop():
-    # C = function () {}; C.prototype.add = function (x) { return this.v + x; };
-    # function run() { var o = new C(); o.v = 1; var s = 0;
-    #                  for (var i = 0; i < 300000; i++) s = o.add(s + i) & 1048575; return s; }
-    # The method as Flash 8 writes a class method: this in r1, x in r2.
-    pool = ["C", "prototype", "add", "v", "run", "t0", "r"]
-    a = Actions().constant_pool(pool)
-    a.push(("c", 0))
-    a.define_function2("", [], 0, SUPPRESS, Actions())
-    a.raw(SET_VARIABLE)
-    add = Actions()
-    add.push(("r", 1), ("c", 3)).raw(GET_MEMBER).push(("r", 2)).raw(ADD2).raw(RETURN)
-    a.push(("c", 0)).raw(GET_VARIABLE).push(("c", 1)).raw(GET_MEMBER).push(("c", 2))
-    a.define_function2("", [(2, "x")], 3, 0x01 | 0x08 | 0x20, add)
-    a.raw(SET_MEMBER)
-    body = Actions()  # r1 o, r2 s, r3 i
-    body.push(0, ("c", 0)).raw(NEW_OBJECT).store_register(1).raw(POP)
-    body.push(("r", 1), ("c", 3), 1).raw(SET_MEMBER)
-    body.push(0).store_register(2).raw(POP).push(0).store_register(3).raw(POP)
-    body.label("top")
-    body.push(("r", 3), 300000).raw(LESS2).raw(NOT).if_("done")
-    body.push(("r", 2), ("r", 3)).raw(ADD2).push(1, ("r", 1), ("c", 2)).raw(CALL_METHOD)
-    body.push(1048575).raw(BIT_AND).store_register(2).raw(POP)
-    body.push(("r", 3)).raw(INCREMENT).store_register(3).raw(POP)
-    body.jump("top")
-    body.label("done")
-    body.push(("r", 2)).raw(RETURN)
-    a.define_function2("run", [], 4, SUPPRESS, body)
-    timed(a, pool, "method_loop", lambda a: a.push(0, ("c", 4)).raw(CALL_FUNCTION))
+    timed(a, pool, "fib", lambda a: a.push(25, 1, ("c", 0)).raw(CALL_FUNCTION))
     return a
 
 
@@ -341,13 +244,6 @@ def append_long():
 
 PROGRAMS = {
     "fib": fib,
-    "fib_named": fib_named,
-    "fib_arguments": fib_arguments,
-    "fib_keep_this": fib_flags("fib_keep_this", 0x08 | 0x20),
-    "fib_keep_arguments": fib_flags("fib_keep_arguments", 0x02 | 0x20),
-    "fib_keep_super": fib_flags("fib_keep_super", 0x02 | 0x08),
-    "fib_keep_all": fib_flags("fib_keep_all", 0),
-    "method_loop": method_loop,
     "loop_timeline": loop_timeline,
     "loop_registers": loop_registers,
     "sort": sort_numeric,
