@@ -94,6 +94,9 @@ struct DeferredLocals {
     const std::pair<AvmString, uint8_t>* param_names = nullptr;
     Value* params = nullptr;
     uint8_t param_count = 0;
+    // `arguments` once a read made it while the local scope still waits:
+    // the same object the local scope then holds.
+    Object arguments_made;
 };
 
 namespace detail {

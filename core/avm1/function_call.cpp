@@ -74,8 +74,9 @@ BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
 Object make_arguments(Activation& act, const DeferredLocals& p) {
     auto& mc = act.gc();
     const Object arguments = make_array(act, p.args);
-    arguments.define_value(mc, AvmString::new_ascii_static(mc, "callee"), Value::object(p.callee), attr::DONT_ENUM);
-    arguments.define_value(mc, AvmString::new_ascii_static(mc, "caller"),
+    // The common names: no new string each call.
+    arguments.define_value(mc, act.common().str_callee, Value::object(p.callee), attr::DONT_ENUM);
+    arguments.define_value(mc, act.common().str_caller,
                            p.caller_callee ? Value::object(p.caller_callee) : Value::null(), attr::DONT_ENUM);
     return arguments;
 }
@@ -196,9 +197,20 @@ void make_deferred_locals(Activation& a) {
     for (uint8_t i = 0; i < p.param_count; ++i)
         if (p.param_names[i].second == 0) p.local->values.define_value(mc, p.param_names[i].first, p.params[i], 0);
     p.param_count = 0;
-    if (p.arguments) define_special(a, p.local->values, "arguments", Value::object(make_arguments(a, p)));
+    if (p.arguments)
+        define_special(a, p.local->values, "arguments",
+                       Value::object(p.arguments_made ? p.arguments_made : make_arguments(a, p)));
     if (p.super_object) define_special(a, p.local->values, "super", Value::object(make_super(a, p)));
     p.arguments = p.super_object = false;
+}
+
+std::optional<Object> waiting_arguments(Activation& a, WStr name) {
+    DeferredLocals* p = a.deferred_locals;
+    if (!p || p->local || !p->arguments || !a.is_case_sensitive() ||
+        !pennon_wstr::ops::str_eq(name, WStr::from_latin1("arguments")))
+        return std::nullopt;
+    if (!p->arguments_made) p->arguments_made = make_arguments(a, *p);
+    return p->arguments_made;
 }
 
 // CallFunction once its name and count are off the stack: the generic
