@@ -179,6 +179,9 @@ template <bool kParams>
     LocalRegisters local_registers(f.register_count);
     Activation act(caller.context(), f.swf_version);
     enter_call(act, caller, callee, f, this_value, levels, local_registers);
+    // Called from the caller's loop as the plain calls are; what waits in
+    // this frame is traced through the activation's deferred locals.
+    act.collectable.on = caller.collectable.on;
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
