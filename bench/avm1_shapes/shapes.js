@@ -13,6 +13,10 @@ function loop(term) {
     return s;
 }
 function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
+function fibArguments(n) {
+    if (arguments.length < 1) return 0;
+    return n < 2 ? n : fibArguments(n - 1) + fibArguments(n - 2);
+}
 function Counter() { this.n = 0; }
 Counter.prototype.add = function (x) { this.n = this.n + x; };
 function classMethod() {
@@ -51,6 +55,7 @@ const run = {
     loop_and: () => loop("and"),
     loop_mod: () => loop("mod"),
     fib: () => fib(25),
+    fib_arguments: () => fibArguments(25),
     class_method: classMethod,
 }[which];
 let best = 1e9, r;

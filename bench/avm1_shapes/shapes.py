@@ -2,7 +2,8 @@
 """Writes the AVM1 programs of bench_avm1_shapes as avm1asm sources: the same
 work in the shapes the Flash compilers give it (names from a constant pool or
 pushed as literals, timeline variables, function locals by name or in
-registers, DefineFunction and DefineFunction2 under each suppress flag, an
+registers, DefineFunction (and one reading its arguments object) and
+DefineFunction2 under each suppress flag, an
 AS2 class's method, the position properties of clips and five of their
 getters), and shapes.js, the same
 programs for node.
@@ -120,6 +121,20 @@ def fib_define_function(pooled):
     return finish(n, name, ["Push %d, 1, %s" % (FIB_N, n("fib")), "CallFunction"], None, prelude)
 
 
+def fib_reading_arguments(pooled):
+    # function fib(n) { if (arguments.length < 1) return 0; return ...; } by
+    # name: each call reads its arguments object.
+    n = Names(pooled, ["fib", "n", "arguments", "length", "r"])
+    body = ["Push %s" % n("arguments"), "GetVariable", "Push %s" % n("length"), "GetMember", "Push 1", "Less2",
+            "Not", "If some", "Push 0", "Return", "some:", "Push %s" % n("n"), "GetVariable", "Push 2", "Less2",
+            "Not", "If recurse", "Push %s" % n("n"), "GetVariable", "Return", "recurse:", "Push %s" % n("n"),
+            "GetVariable", "Push 1", "Subtract", "Push 1, %s" % n("fib"), "CallFunction", "Push %s" % n("n"),
+            "GetVariable", "Push 2", "Subtract", "Push 1, %s" % n("fib"), "CallFunction", "Add2", "Return"]
+    prelude = ['DefineFunction "fib" (n) {'] + body + ["}"]
+    name = "fib_arguments_%s" % ("pool" if pooled else "literal")
+    return finish(n, name, ["Push %d, 1, %s" % (FIB_N, n("fib")), "CallFunction"], None, prelude)
+
+
 def fib_define_function2(flags, pooled):
     n = Names(pooled, ["fib", "r"])
     body = ["Push r:1, 2", "Less2", "Not", "If recurse", "Push r:1", "Return", "recurse:", "Push r:1, 1",
@@ -216,6 +231,7 @@ def programs():
             out["loop_registers_%s_%s" % (term, kind)] = (loop_registers(term, pooled), "loop_" + term)
             out["loop_locals_%s_%s" % (term, kind)] = (loop_locals(term, pooled), "loop_" + term)
         out["fib_function_%s" % kind] = (fib_define_function(pooled), "fib")
+        out["fib_arguments_%s" % kind] = (fib_reading_arguments(pooled), "fib_arguments")
         for flags in FLAG_SHAPES:
             out["fib_function2_%s_%s" % (flags, kind)] = (fib_define_function2(flags, pooled), "fib")
         for flags in ("suppressed", "none"):

@@ -147,6 +147,11 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
 // waiting parameters (with the local scope, when there is none yet).
 void make_deferred_locals(Activation& a);
 bool may_name_deferred_local(pennon_wstr::WStr name);
+// A read of `arguments` in a call whose local scope still waits: the
+// arguments object alone (made once per call), the local scope left
+// waiting, so the call's cached reads of its parameters keep answering
+// from its frame. Null for any other name or call.
+std::optional<Object> waiting_arguments(Activation& a, pennon_wstr::WStr name);
 // Before a lookup of `name` in the activation's scope: the pending specials
 // it may find are made first (and waiting parameters, for any name).
 inline void specials_before_lookup(Activation& a, pennon_wstr::WStr name) {

@@ -56,6 +56,9 @@ struct Avm1Function {
     // Specials that only wait, no parameter waiting, not a plain call: the
     // frame call_prepared makes itself.
     bool prepared_frame = false;
+    // Specials that only wait and parameters waiting: call_waiting_params's
+    // frame.
+    bool waiting_frame = false;
     static constexpr size_t kWaitingParams = 8;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
@@ -91,6 +94,9 @@ struct DeferredLocals {
     const std::pair<AvmString, uint8_t>* param_names = nullptr;
     Value* params = nullptr;
     uint8_t param_count = 0;
+    // `arguments` once a read made it while the local scope still waits:
+    // the same object the local scope then holds.
+    Object arguments_made;
 };
 
 namespace detail {

@@ -160,16 +160,16 @@ namespace pennon_core::avm1::detail {
     return run_call_body(rt, act, f, n);
 }
 
-// call_plain_inline out of line (the plain calls keep a small frame), for
-// any function it takes. The shape compilers give functions and methods
-// that use `arguments`, `super` or `this` (nothing preloaded but `this`,
-// no parameter waiting, at most kWaitingParams arguments) in a frame of its
-// own size; any other through call_prepared_general.
-[[gnu::noinline]] inline Result<Value> call_prepared(Activation& caller, Object callee, const Avm1Function& f,
-                                                     Value this_value, size_t n, uint8_t depth) {
+// The frame of a call whose `arguments` and `super` only wait (nothing
+// preloaded but `this`), at most kWaitingParams arguments; with `kParams`,
+// its named parameters wait too. The arguments are copied once: the copy is
+// what `arguments` is made of and, padded with undefined to the parameters'
+// count, the waiting parameters' values (neither is written while they
+// wait: a store makes the local scope first).
+template <bool kParams>
+[[gnu::always_inline]] inline Result<Value> call_waiting_frame(Activation& caller, Object callee, const Avm1Function& f,
+                                                               Value this_value, size_t n, uint8_t depth) {
     constexpr size_t kHeld = Avm1Function::kWaitingParams;
-    if (!f.prepared_frame || n > kHeld) [[unlikely]]
-        return call_prepared_general(caller, callee, f, this_value, n, depth);
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
@@ -179,15 +179,16 @@ namespace pennon_core::avm1::detail {
     LocalRegisters local_registers(f.register_count);
     Activation act(caller.context(), f.swf_version);
     enter_call(act, caller, callee, f, this_value, levels, local_registers);
+    // Called from the caller's loop as the plain calls are; what waits in
+    // this frame is traced through the activation's deferred locals.
+    act.collectable.on = caller.collectable.on;
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
         local_registers[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
-    // `arguments` and `super` only wait, and are made when a lookup names
-    // them (what preload_registers decides for these flags, without its
-    // general walk); the arguments they are made of are kept for the call.
     const bool arguments = (f.flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0;
     const bool super_object = (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object();
+    const size_t params = f.params.size();
     union Held {
         Held() {}
         Value v[kHeld];
@@ -197,9 +198,11 @@ namespace pennon_core::avm1::detail {
         DeferredLocals locals;
     } pending;
     static_assert(std::is_trivially_destructible_v<DeferredLocals>);
-    if (arguments || super_object) {
+    if (kParams || arguments || super_object) {
         for (size_t i = 0; i < n; ++i) new (&held.v[i]) Value(top[-1 - static_cast<ptrdiff_t>(i)]);
-        // Every field written once (no parameter waits here).
+        if (kParams)
+            for (size_t i = n; i < params; ++i) new (&held.v[i]) Value();
+        // Every field written once.
         act.deferred_locals = new (&pending.locals) DeferredLocals{pennon_gc::Gc<Scope>(),
                                                                    caller.callee,
                                                                    callee,
@@ -208,11 +211,10 @@ namespace pennon_core::avm1::detail {
                                                                    depth,
                                                                    arguments,
                                                                    super_object,
-                                                                   nullptr,
-                                                                   nullptr,
-                                                                   0};
+                                                                   kParams ? f.params.data() : nullptr,
+                                                                   kParams ? held.v : nullptr,
+                                                                   static_cast<uint8_t>(kParams ? params : 0)};
     }
-    const size_t params = f.params.size();
     const auto* param = f.params.data();
     Value* const regs = local_registers.data();
     for (size_t i = 0; i < params; ++i) {
@@ -222,15 +224,34 @@ namespace pennon_core::avm1::detail {
     return run_call_body(rt, act, f, n);
 }
 
+// call_plain_inline out of line (the plain calls keep a small frame), for
+// any function it takes. The shape compilers give functions and methods
+// that use `arguments`, `super` or `this` (nothing preloaded but `this`,
+// no parameter waiting, at most kWaitingParams arguments) in a frame of its
+// own size; any other through call_prepared_general.
+[[gnu::noinline]] inline Result<Value> call_prepared(Activation& caller, Object callee, const Avm1Function& f,
+                                                     Value this_value, size_t n, uint8_t depth) {
+    if (!f.prepared_frame || n > Avm1Function::kWaitingParams) [[unlikely]]
+        return call_prepared_general(caller, callee, f, this_value, n, depth);
+    return call_waiting_frame<false>(caller, callee, f, this_value, n, depth);
+}
+
+// The same frame for a function whose named parameters wait as well (what
+// DefineFunction gives a body that defines nothing).
+[[gnu::noinline]] inline Result<Value> call_waiting_params(Activation& caller, Object callee, const Avm1Function& f,
+                                                           Value this_value, size_t n, uint8_t depth) {
+    if (!f.waiting_frame || n > Avm1Function::kWaitingParams) [[unlikely]]
+        return call_prepared_general(caller, callee, f, this_value, n, depth);
+    return call_waiting_frame<true>(caller, callee, f, this_value, n, depth);
+}
+
 // What RuntimeHost::exec_bytecode does for such a call (reason Call, the
 // method found `depth` prototypes up), with the n arguments as the top of
 // the operand stack (the first on top); pops them.
 [[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
                                                               Value this_value, size_t n, uint8_t depth = 0) {
     if (!f.plain_call || f.params_wait) [[unlikely]] {
-        // (Waiting parameters straight to the general frame, without
-        // call_prepared's own.)
-        if (f.params_wait) return call_prepared_general(caller, callee, f, this_value, n, depth);
+        if (f.params_wait) return call_waiting_params(caller, callee, f, this_value, n, depth);
         return call_prepared(caller, callee, f, this_value, n, depth);
     }
     Avm1& rt = *caller.avm1;

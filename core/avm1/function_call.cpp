@@ -74,8 +74,9 @@ BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
 Object make_arguments(Activation& act, const DeferredLocals& p) {
     auto& mc = act.gc();
     const Object arguments = make_array(act, p.args);
-    arguments.define_value(mc, AvmString::new_ascii_static(mc, "callee"), Value::object(p.callee), attr::DONT_ENUM);
-    arguments.define_value(mc, AvmString::new_ascii_static(mc, "caller"),
+    // The common names: no new string each call.
+    arguments.define_value(mc, act.common().str_callee, Value::object(p.callee), attr::DONT_ENUM);
+    arguments.define_value(mc, act.common().str_caller,
                            p.caller_callee ? Value::object(p.caller_callee) : Value::null(), attr::DONT_ENUM);
     return arguments;
 }
@@ -158,6 +159,31 @@ bool may_name_deferred_local(WStr name) {
     return false;
 }
 
+namespace {
+
+// `arguments` or `super` put on the call's local object as a lookup is about
+// to name it. Where names compare exactly, no cached lookup holds that name
+// before it is made (see specials_before_lookup), so a new entry changes
+// none that the call's reads of its parameters and locals keep: those stay
+// valid unless the entries move.
+void define_special(Activation& a, Object local, const char* name, Value v) {
+    auto& mc = a.gc();
+    const AvmString key = AvmString::new_ascii_static(mc, name);
+    if (!a.is_case_sensitive() || local.ptr()->native.kind != NativeObject::Kind::None) {
+        local.define_value(mc, key, v, 0);
+        return;
+    }
+    auto& props = local.ptr().write(mc).properties;
+    const uint64_t hash = name_hash(key);
+    if (props.find_hashed(key, hash, true) != PropertyMap<Property>::NONE) {
+        local.define_value(mc, key, v, 0);
+        return;
+    }
+    props.append_unheld(key, hash, Property{v, {}, {}, next_property_id(), 0});
+}
+
+}  // namespace
+
 void make_deferred_locals(Activation& a) {
     DeferredLocals& p = *a.deferred_locals;
     a.deferred_locals = nullptr;
@@ -172,11 +198,19 @@ void make_deferred_locals(Activation& a) {
         if (p.param_names[i].second == 0) p.local->values.define_value(mc, p.param_names[i].first, p.params[i], 0);
     p.param_count = 0;
     if (p.arguments)
-        p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"),
-                                     Value::object(make_arguments(a, p)), 0);
-    if (p.super_object)
-        p.local->values.define_value(mc, AvmString::new_ascii_static(mc, "super"), Value::object(make_super(a, p)), 0);
+        define_special(a, p.local->values, "arguments",
+                       Value::object(p.arguments_made ? p.arguments_made : make_arguments(a, p)));
+    if (p.super_object) define_special(a, p.local->values, "super", Value::object(make_super(a, p)));
     p.arguments = p.super_object = false;
+}
+
+std::optional<Object> waiting_arguments(Activation& a, WStr name) {
+    DeferredLocals* p = a.deferred_locals;
+    if (!p || p->local || !p->arguments || !a.is_case_sensitive() ||
+        !pennon_wstr::ops::str_eq(name, WStr::from_latin1("arguments")))
+        return std::nullopt;
+    if (!p->arguments_made) p->arguments_made = make_arguments(a, *p);
+    return p->arguments_made;
 }
 
 // CallFunction once its name and count are off the stack: the generic
@@ -265,6 +299,10 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     if (!f.plain_call)
         detail::preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value,
                                   depth, args, pending);
+    // Room for the waiting specials beside the parameters: made once the
+    // call's cached reads hold entries of this object, they move none.
+    if (needs_local && (pending.arguments || pending.super_object))
+        local->values.ptr().write(mc).properties.reserve_entries(f.params.size() + 2);
 
     for (size_t i = 0; i < f.params.size(); ++i) {
         const Value v = i < args.size() ? args[i] : Value();
@@ -338,6 +376,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
                     f.params.size() <= Avm1Function::kWaitingParams;
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
+    f.waiting_frame = f.specials_wait_only && f.params_wait;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));

@@ -168,6 +168,9 @@ const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCac
 
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache) {
     if (const Value* v = cached_variable(a, name, cache)) return CallableValue{*v, cache.holder};
+    // Not filled: no entry names `arguments` while it waits.
+    if (const auto arguments = waiting_arguments(a, name))
+        return CallableValue{Value::object(*arguments), std::nullopt};
     auto found = get_variable(a, name);
     if (found) fill(a, name, cache);
     return found;

@@ -329,6 +329,18 @@ public:
             }
         }
     }
+    // Appends a name no cached lookup can hold yet (the caller knows there
+    // is no equal key): a change cached lookups must see only when it moves
+    // the entries.
+    uint32_t append_unheld(AvmString name, uint64_t hash, V value) {
+        if (dead_ >= 8 && dead_ > live_) return append(name, hash, std::move(value));
+        const Entry* before = entries_.data();
+        const bool observed = std::exchange(observed_, false);
+        const uint32_t pos = append(name, hash, std::move(value));
+        observed_ = observed;
+        if (entries_.data() != before) note_change();
+        return pos;
+    }
     // Room for `n` more entries, without index room (elements for the run).
     void reserve_entries(size_t n) {
         const Entry* before = entries_.data();

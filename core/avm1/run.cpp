@@ -362,10 +362,17 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         fill_method(a, o, name, cache);
         return std::nullopt;
     }
-    const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 3].get_number()));
+    const uint32_t count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
     st.truncate(n - 3);
-    return call_prepared(a, callee, *fn, Value::object(o), std::min<size_t>(count, st.size()),
-                         static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255)));
+    const size_t args = std::min<size_t>(count, st.size());
+    const auto depth = static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255));
+    // The method's frame made here (call_prepared's or call_waiting_params's,
+    // without their call).
+    if (args <= Avm1Function::kWaitingParams) [[likely]] {
+        if (fn->prepared_frame) return call_waiting_frame<false>(a, callee, *fn, Value::object(o), args, depth);
+        if (fn->waiting_frame) return call_waiting_frame<true>(a, callee, *fn, Value::object(o), args, depth);
+    }
+    return call_prepared_general(a, callee, *fn, Value::object(o), args, depth);
 }
 
 // A return's outcome made in the result itself: a temporary copied in

@@ -157,6 +157,8 @@ Result<std::optional<Object>> resolve_target_path(Activation& a, Object start, W
 
 Result<CallableValue> get_variable(Activation& a, AvmString name) {
     const WStr text = name;
+    if (const auto arguments = waiting_arguments(a, text))
+        return CallableValue{Value::object(*arguments), std::nullopt};
     specials_before_lookup(a, text);
     if (!contains_any(text, u"./:")) {
         if (is_this(a, text)) return resolve_this(a);

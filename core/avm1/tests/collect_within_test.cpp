@@ -110,6 +110,17 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         "DefineFunction \"p\" (x) {\n Push \"x\"\n" +
         fresh("p", 7) + " SetVariable\n" + kCallChurn +
         " Push \"x\"\n GetVariable\n Push \"a\"\n GetMember\n Return\n}\n"
+        // A named parameter that waits in the call's frame, read after the
+        // garbage (from SWF 7 the call's frame holds it, no local scope).
+        "DefineFunction \"wp\" (x) {\n" +
+        kCallChurn +
+        " Push \"x\"\n GetVariable\n Push \"a\"\n GetMember\n Return\n}\n"
+        // `arguments` made while the parameter waits, held by the call's
+        // frame alone across the garbage; its element, the frame's copy.
+        "DefineFunction \"wa\" (x) {\n Push \"arguments\"\n GetVariable\n Push \"k\"\n" +
+        fresh("z", 5) + " SetMember\n" + kCallChurn +
+        " Push \"arguments\"\n GetVariable\n Push \"k\"\n GetMember\n Push \"a\"\n GetMember\n"
+        " Push \"arguments\"\n GetVariable\n Push 0\n GetMember\n Push \"a\"\n GetMember\n Add2\n Return\n}\n"
         // A constructor's this.
         "DefineFunction \"K\" () {\n" +
         kCallChurn +
@@ -125,7 +136,9 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         // while the second is made.
         "Push 0, \"churn\"\nCallFunction\n" + fresh("g", 1) + "Push 2, \"args\"\nCallFunction\n" + kTrace +
         "Push 0, \"reg\"\nCallFunction\n" + kTrace + "Push 0, \"local\"\nCallFunction\n" + kTrace +
-        "Push 0, 1, \"p\"\nCallFunction\n" + kTrace + "Push 0, \"K\"\nNewObject\nPush \"v\"\nGetMember\n" + kTrace +
+        "Push 0, 1, \"p\"\nCallFunction\n" + kTrace + fresh("q", 4) + "Push 1, \"wp\"\nCallFunction\n" + kTrace +
+        fresh("y", 3) + "Push 1, \"wa\"\nCallFunction\n" + kTrace +
+        "Push 0, \"K\"\nNewObject\nPush \"v\"\nGetMember\n" + kTrace +
         // {a: "m4", m: m}.m()
         "Push \"a\", \"m\", 4\nAdd2\nPush \"m\", \"m\"\nGetVariable\nPush 2\nInitObject\n"
         "Push 0\nStackSwap\nPush \"m\"\nCallMethod\n" +
@@ -140,7 +153,7 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         " Push \"e\"\n GetVariable\n Push \"a\"\n GetMember\n" + kTrace + "}\n" +
         "Push \"round\", \"round\"\nGetVariable\nIncrement\nSetVariable\n"
         "Push \"round\"\nGetVariable\nPush 2\nLess2\nIf top\n";
-    const std::string once = "s1\ng1\nr2\nl3\np7\nk5\nm4\nw6\nG8\nt9\n";
+    const std::string once = "s1\ng1\nr2\nl3\np7\nq4\nz5y3\nk5\nm4\nw6\nG8\nt9\n";
     for (const uint8_t version : {uint8_t{6}, uint8_t{8}, uint8_t{10}}) {
         SCOPED_TRACE(static_cast<int>(version));
         const Ran r = run_collectable(program, version);

@@ -265,6 +265,35 @@ TEST(LookupCache, FillsOnPlainChainsAndFollowsChanges) {
     });
 }
 
+// A function that reads its arguments object after its parameter, called in
+// a loop through a pooled name: making `arguments` in the call's local scope
+// starts no new epoch, so the call site's entry keeps holding (each call
+// undoing it sent every call through the general lookup and frame).
+TEST(LookupCache, ReadingArgumentsLeavesTheCallersEntryHolding) {
+    auto program = [](int calls) {
+        return "ConstantPool \"f\", \"n\", \"i\", \"arguments\", \"length\", \"s\"\n"
+               "DefineFunction \"f\" (n) {\n Push c:1\n GetVariable\n Push c:3\n GetVariable\n Push c:4\n"
+               " GetMember\n Add2\n Push c:1\n GetVariable\n Add2\n Return\n}\n"
+               "Push c:2, 0\nSetVariable\nPush c:5, 0\nSetVariable\ntop:\nPush c:2\nGetVariable\nPush " +
+               std::to_string(calls) +
+               "\nLess2\nNot\nIf done\nPush c:5, c:5\nGetVariable\nPush c:2\nGetVariable\nPush 1, c:0\n"
+               "CallFunction\nAdd2\nSetVariable\nPush c:2, c:2\nGetVariable\nIncrement\nSetVariable\nJump top\n"
+               "done:\nPush c:5\nGetVariable\nPush 1, \"trace\"\nCallFunction\nPop\n";
+    };
+    for (const uint8_t version : {7, 10}) {
+        auto epochs = [&](int calls) {
+            const uint64_t before = pennon_core::avm1::lookup_epoch();
+            const auto r = run_program(program(calls), version);
+            const uint64_t grown = pennon_core::avm1::lookup_epoch() - before;
+            EXPECT_EQ(r.joined(), std::to_string(calls * calls) + "\n") << calls;
+            return grown;
+        };
+        const uint64_t one = epochs(1);
+        const uint64_t many = epochs(200);
+        EXPECT_LT(many, one + 10) << int(version);
+    }
+}
+
 // The first __resolve anywhere turns every cached lookup off for good (last
 // here: the mark is process-wide).
 TEST(LookupCache, AResolveHandlerIsAskedOnceDefined) {

@@ -4,8 +4,10 @@
 // body between the reads.
 #include <gtest/gtest.h>
 
+#include "base/switches.hpp"
 #include "core/avm1/tests/harness_traces.hpp"
 #include "core/avm1/tests/library_twin.hpp"
+#include "testlib/files/temp_folder.hpp"
 
 namespace waiting_params_test {
 
@@ -60,6 +62,21 @@ TEST(Avm1WaitingParams, SetTargetInTheBodyReadsAsWithTheLocalScopeMadeAtTheCall)
             expected += line + "\n";
         }
         EXPECT_EQ(out, expected);
+    }
+}
+
+// The twin program of waiting parameters in the whole player, where the
+// calls the loops make are the action loop's own (each function, method
+// and argument count through its frame).
+TEST(Avm1WaitingParams, TheTwinProgramInThePlayerTracesWhatNodePrints) {
+    const char* root = pennon::read_switch("PENNON_SOURCE_DIR");
+    const auto dir = std::filesystem::path(root ? root : ".") / "core/avm1/tests/programs";
+    const std::string expected = avm1_twin::shell("node " + (dir / "waiting_params.js").string(), "");
+    ASSERT_FALSE(expected.empty());
+    const std::string source = testlib::read_file(dir / "waiting_params.asm");
+    for (const int version : {7, 8}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + source, 1), expected);
     }
 }
 

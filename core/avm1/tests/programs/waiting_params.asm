@@ -252,3 +252,155 @@ done5:
 Push "line"
 GetVariable
 Trace
+; a parameter's number with a pushed operand (n - 1, n & 7, n % 3), a
+; number one call and a string the next at the same ops, more arguments
+; than parameters; the names pooled, as the compilers write them (the
+; calls then take the action loop's cached paths)
+ConstantPool "ops", "n", "m", "arguments", "length", "line", "i", "P", "P.prototype", "k", "sum", "a", "b", "this", "p"
+DefineFunction "ops" (n, m) {
+ Push c:1
+ GetVariable
+ Push 1
+ Subtract
+ Push ","
+ Add2
+ Push c:1
+ GetVariable
+ Push 7
+ BitAnd
+ Add2
+ Push ","
+ Add2
+ Push c:1
+ GetVariable
+ Push 3
+ Modulo
+ Add2
+ Push ","
+ Add2
+ Push c:2
+ GetVariable
+ TypeOf
+ Add2
+ Return
+}
+Push c:5, ""
+SetVariable
+Push c:6, 0
+SetVariable
+top6:
+Push c:6
+GetVariable
+Push 3
+Less2
+Not
+If done6
+Push c:5, c:5
+GetVariable
+Push c:6
+GetVariable
+Push 4
+Multiply
+Push 1
+Add2
+Push 1, c:0
+CallFunction
+Add2
+Push " "
+Add2
+Push 2, c:6
+GetVariable
+Push "1", c:6
+GetVariable
+Add2
+Push 3, c:0
+CallFunction
+Add2
+Push " "
+Add2
+SetVariable
+Push c:6, c:6
+GetVariable
+Increment
+SetVariable
+Jump top6
+done6:
+Push c:5
+GetVariable
+Trace
+; the same parameters waiting in a prototype method called in a loop, with
+; this, fewer and more arguments than parameters
+DefineFunction "P" () {
+}
+Push c:8
+GetVariable
+Push c:9, 5
+SetMember
+Push c:8
+GetVariable
+Push c:10
+DefineFunction (a, b) {
+ Push c:13
+ GetVariable
+ Push c:9
+ GetMember
+ Push c:11
+ GetVariable
+ Add2
+ Push ":"
+ Add2
+ Push c:12
+ GetVariable
+ TypeOf
+ Add2
+ Return
+}
+SetMember
+Push c:14, 0, c:7
+NewObject
+SetVariable
+Push c:5, ""
+SetVariable
+Push c:6, 0
+SetVariable
+top7:
+Push c:6
+GetVariable
+Push 3
+Less2
+Not
+If done7
+Push c:5, c:5
+GetVariable
+Push c:6
+GetVariable
+Push 1, c:14
+GetVariable
+Push c:10
+CallMethod
+Add2
+Push " "
+Add2
+Push c:6
+GetVariable
+Push c:6
+GetVariable
+Push c:6
+GetVariable
+Push 3, c:14
+GetVariable
+Push c:10
+CallMethod
+Add2
+Push " "
+Add2
+SetVariable
+Push c:6, c:6
+GetVariable
+Increment
+SetVariable
+Jump top7
+done7:
+Push c:5
+GetVariable
+Trace

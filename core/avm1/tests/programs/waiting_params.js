@@ -25,3 +25,19 @@ function yx(y, x) { return y - x; }
 line = "";
 for (i = 0; i < 3; i++) line = line + xy(i, 10) + "," + yx(i, 10) + " ";
 trace(line);
+// a parameter's number with a pushed operand (n - 1, n & 7, n % 3), a
+// number one call and a string the next at the same ops, more arguments
+// than parameters; the names pooled, as the compilers write them
+function ops(n, m) { return (n - 1) + "," + (n & 7) + "," + (n % 3) + "," + typeof m; }
+line = "";
+for (i = 0; i < 3; i++) line = line + ops(i * 4 + 1) + " " + ops("1" + i, i, 2) + " ";
+trace(line);
+// the same parameters waiting in a prototype method called in a loop, with
+// this, fewer and more arguments than parameters
+function P() {}
+P.prototype.k = 5;
+P.prototype.sum = function (a, b) { return this.k + a + ":" + typeof b; };
+var p = new P();
+line = "";
+for (i = 0; i < 3; i++) line = line + p.sum(i) + " " + p.sum(i, i, i) + " ";
+trace(line);

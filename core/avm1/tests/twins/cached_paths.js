@@ -78,3 +78,19 @@ for (i = 0; i < ns.length; i++) {
     line = line + (ns[i] % 7) + " " + (ns[i] & 7) + ";";
 }
 show(line);
+
+// `arguments` read while the call's parameters wait: one object per call
+// (the same at each read, and the one the call's local scope holds once a
+// lookup of another name makes it), not shared between calls, its callee.
+function same(a) { return (arguments === arguments) + ":" + arguments.length + ":" + (arguments.callee === same); }
+var made = [];
+function mark(a) {
+    arguments.k = "k" + a;
+    made.push(arguments);
+    return arguments.k + "," + typeof notDefinedAnywhere + "," + (arguments === made[made.length - 1]) + "," + arguments[0] + "," + a;
+}
+function outerCall(b) { return mark(b, b + 1) + "|" + arguments.length; }
+line = "";
+for (i = 0; i < 4; i++) line = line + same(i) + " " + same() + " " + mark(i) + " " + outerCall(i) + ";";
+show(line);
+show((made[0] !== made[1]) + ":" + made[2].length + ":" + made[3][1]);
