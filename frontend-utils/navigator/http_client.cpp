@@ -42,6 +42,12 @@ namespace pennon_navigator {
 // Past this many buffered body bytes the transfer pauses until the reader
 // takes some.
 constexpr std::size_t pause_at = std::size_t{4} << 20;
+// Until the reader first looks at the body it pauses far sooner: bytes
+// queued before the read go through fresh pieces (their pages faulted in by
+// the driver's thread) and are copied again into the body's room, while the
+// socket holds them for nothing. Many answers at once, read late on a busy
+// machine, queued megabytes each.
+constexpr std::size_t pause_before_read = std::size_t{256} << 10;
 // libcurl hands the body over in 16 KiB writes: they are gathered into
 // pieces of up to this size, so a reader that falls behind takes many at once.
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
@@ -104,7 +110,7 @@ struct TransferState {
     std::deque<std::vector<std::uint8_t>> pieces;
     std::size_t buffered = 0;
     std::uint64_t received = 0;
-    std::size_t pause_limit = pause_at;
+    std::size_t pause_limit = pause_before_read;
     // Pieces the reader is done with, filled again instead of new ones.
     std::vector<std::vector<std::uint8_t>> spare;
     // Collecting into the reader's storage (while it is lent to the
@@ -909,6 +915,8 @@ pennon_platform::Instant HttpResponse::moved() const {
 pennon::Poll<HttpResponse::Piece> HttpResponse::poll_chunk(const pennon::Waker& waker) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
+    // The reader is here: the transfer may run ahead of it again.
+    s.pause_limit = std::max(s.pause_limit, pause_at);
     if (!s.pieces.empty()) {
         std::vector<std::uint8_t> piece = std::move(s.pieces.front());
         s.pieces.pop_front();
