@@ -988,6 +988,9 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
     }
     // Posted events wake the wait without an SDL event of their own.
     if (wake_ && !exiting_) user_event();
+    // A load's answer may start the next load: it goes out before the
+    // redraw, so that its round trip overlaps the drawing.
+    if (config_.host.woken && !exiting_) config_.host.woken();
     if (lose_gpu_if_signalled(*gui_)) redraw_pending_ = true;
     if (redraw_pending_) {
         redraw_pending_ = false;

@@ -76,6 +76,9 @@ struct MovieHost {
     // The companion of the side pane once its movie's header came
     // (CompanionSized); none when the launch has no side pane.
     std::function<std::unique_ptr<CorePlayer>(const swf::HeaderExt&)> companion_sized;
+    // Runs the players' tasks woken so far (a load's answer), right after
+    // the wait, before the turn's redraw and tick.
+    std::function<void()> woken;
 };
 
 struct WindowConfig {

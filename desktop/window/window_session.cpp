@@ -115,6 +115,7 @@ std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     config.host.sized = [self](const swf::HeaderExt& h) { return self->main_sized(h); };
     config.host.select_tab = [self](std::size_t index) { return self->select_tab(index); };
     config.host.companion_sized = [self](const swf::HeaderExt& h) { return self->companion_sized(h); };
+    config.host.woken = [self] { self->run_woken(); };
     auto window = MainWindow::open(config);
     if (!window) {
         s->gui_ = nullptr;
@@ -203,10 +204,15 @@ std::unique_ptr<CorePlayer> WindowSession::select_tab(std::size_t index) {
     return CorePlayer::of_player(*controller_->current_player(), index, *main_movie_);
 }
 
-void WindowSession::turn(std::optional<Duration> max_wait) {
-    window_->turn(max_wait);
+void WindowSession::run_woken() {
     PlayerController& controller = *controller_;
     tasks_->run_settled([&controller](PlayerId id) { return controller.has_player(id); }, kTaskRoundsPerTurn);
+}
+
+void WindowSession::turn(std::optional<Duration> max_wait) {
+    window_->turn(max_wait);
+    // What the turn's redraw and tick woke.
+    run_woken();
     if (!first_frame_ && window_->has_player() && window_->player().pictures_drawn() > 0) {
         first_frame_ = true;
         startup_.note(pennon_desktop::startup::Milestone::FirstFrame, "first frame");

@@ -74,6 +74,8 @@ private:
     std::unique_ptr<CorePlayer> select_tab(std::size_t index);
     // The companion of the side pane, once its movie's header came.
     std::unique_ptr<CorePlayer> companion_sized(const swf::HeaderExt& header);
+    // The pool's woken tasks and those their polls wake, a few rounds.
+    void run_woken();
     // Polls the woken loads, waiting on the loop between them, until the main
     // player's root movie is in or failed (or the program is to end).
     void wait_for_root_movie(pennon_player::ActivePlayer& main,

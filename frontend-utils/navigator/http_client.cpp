@@ -42,6 +42,12 @@ namespace pennon_navigator {
 // Past this many buffered body bytes the transfer pauses until the reader
 // takes some.
 constexpr std::size_t pause_at = std::size_t{4} << 20;
+// Until the reader first looks at the body it pauses far sooner: bytes
+// queued before the read go through fresh pieces (their pages faulted in by
+// the driver's thread) and are copied again into the body's room, while the
+// socket holds them for nothing. Many answers at once, read late on a busy
+// machine, queued megabytes each.
+constexpr std::size_t pause_before_read = std::size_t{256} << 10;
 // libcurl hands the body over in 16 KiB writes: they are gathered into
 // pieces of up to this size, so a reader that falls behind takes many at once.
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
@@ -104,7 +110,7 @@ struct TransferState {
     std::deque<std::vector<std::uint8_t>> pieces;
     std::size_t buffered = 0;
     std::uint64_t received = 0;
-    std::size_t pause_limit = pause_at;
+    std::size_t pause_limit = pause_before_read;
     // Pieces the reader is done with, filled again instead of new ones.
     std::vector<std::vector<std::uint8_t>> spare;
     // Collecting into the reader's storage (while it is lent to the
@@ -230,24 +236,42 @@ public:
     }
 
     void start(std::shared_ptr<TransferState> s) {
-        boost::asio::post(strand_, [this, s = std::move(s)]() mutable { begin(std::move(s)); });
         // With no other transfer under way (a string of loads, each sent
         // from the last one's answer) the caller sends the request itself:
         // the driver's thread, asleep on a busy machine, would take longer
-        // to wake than the sending takes. The strand still runs its handlers
-        // one at a time; what another transfer would bring (its reads, a
-        // handshake) is not there to be taken up.
-        if (live_count_.load(std::memory_order_acquire) != 0 || std::this_thread::get_id() == thread_.get_id()) return;
-        // Its beginning, then libcurl's timer that sends it.
-        for (int i = 0; i < 2 && io_.poll_one() > 0; ++i) {}
+        // to wake than the sending takes. Nothing here wakes that thread
+        // either (a post to its loop would, for nothing): libcurl's "due
+        // now" is run here, and its later deadlines arm timers without
+        // cancelling one. Only the answer wakes it.
+        if (live_count_.load(std::memory_order_acquire) == 0 && std::this_thread::get_id() != thread_.get_id()) {
+            WakeBatch batch;
+            std::unique_lock lock(multi_m_, std::try_to_lock);
+            if (lock.owns_lock()) {
+                caller_sends_ = true;
+                begin(std::move(s));
+                // Its beginning asks for libcurl's timer at once, which sends it.
+                for (int i = 0; i < 4 && std::exchange(due_now_, false); ++i) timeout_action();
+                caller_sends_ = false;
+                if (std::exchange(due_now_, false)) post_timeout_action();
+                return;
+            }
+        }
+        boost::asio::post(strand_, [this, s = std::move(s)]() mutable {
+            WakeBatch batch;
+            std::lock_guard lock(multi_m_);
+            begin(std::move(s));
+        });
     }
     void abort(std::shared_ptr<TransferState> s) {
         boost::asio::post(strand_, [this, s = std::move(s)] {
+            std::lock_guard lock(multi_m_);
             if (s->easy) end_handle(*s);
         });
     }
     void resume(std::shared_ptr<TransferState> s) {
         boost::asio::post(strand_, [this, s = std::move(s)] {
+            WakeBatch batch;
+            std::lock_guard lock(multi_m_);
             if (s->easy) navigator_curl().curl_easy_pause(s->easy, CURLPAUSE_CONT);
             check_done();
         });
@@ -257,7 +281,8 @@ private:
     // libcurl's sockets and timer on an event loop of their own, on one
     // thread: a socket's wake runs its handler there, not after a hop to
     // whichever of the runtime's threads holds the strand.
-    Driver() : strand_(boost::asio::make_strand(io_)), timer_(io_) {
+    Driver() : strand_(boost::asio::make_strand(io_)) {
+        for (auto& t : timers_) t = std::make_unique<Timer>(io_);
         multi_ = navigator_curl().curl_multi_init();
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket);
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
@@ -700,50 +725,107 @@ private:
         sock->desc.async_wait(
             read ? boost::asio::posix::descriptor_base::wait_read : boost::asio::posix::descriptor_base::wait_write,
             boost::asio::bind_executor(strand_, [this, sock, read](const boost::system::error_code& ec) {
+                WakeBatch batch;
+                std::lock_guard lock(multi_m_);
                 (read ? sock->reading : sock->writing) = false;
                 if (ec || sock->closed) return;
                 int running = 0;
-                {
-                    WakeBatch batch;
-                    navigator_curl().curl_multi_socket_action(multi_, sock->fd,
-                                                              read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, &running);
-                    check_done();
-                }
+                navigator_curl().curl_multi_socket_action(multi_, sock->fd, read ? CURL_CSELECT_IN : CURL_CSELECT_OUT,
+                                                          &running);
+                check_done();
                 arm(sock, read);
             }));
     }
 
     static int on_timer(CURLM*, long ms, void* user) {
-        auto& d = *static_cast<Driver*>(user);
-        d.timer_.cancel();
-        if (ms < 0) return 0;
-        if (ms == 0) {
-            // Due now (each new transfer asks for this): a turn of the strand,
-            // not a round through the timer queue and its system calls.
-            boost::asio::post(d.strand_, [&d] {
-                WakeBatch batch;
-                int running = 0;
-                navigator_curl().curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
-                d.check_done();
-            });
-            return 0;
-        }
-        d.timer_.expires_after(std::chrono::milliseconds(ms));
-        d.timer_.async_wait(boost::asio::bind_executor(d.strand_, [&d](const boost::system::error_code& ec) {
-            if (ec) return;
-            WakeBatch batch;
-            int running = 0;
-            navigator_curl().curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
-            d.check_done();
-        }));
+        static_cast<Driver*>(user)->due_in(ms);
         return 0;
     }
+
+    // libcurl's one timer, under multi_m_: `due_` is when it wants to be
+    // called, and an armed timer at or before it calls it then. A later
+    // deadline keeps the armed timer (whose handler arms again for it); an
+    // earlier one arms a free timer. A cancel would post the cancelled
+    // handler, waking the driver's thread from whichever thread libcurl
+    // ran on.
+    void due_in(long ms) {
+        if (ms < 0) {
+            due_.reset();
+            return;
+        }
+        const auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        due_ = at;
+        if (ms > 0) return arm_timer_for(at);
+        // Due now (each new transfer asks for this): right after the caller's
+        // call, or a turn of the strand, not a round through the timer queue.
+        if (caller_sends_) due_now_ = true;
+        else post_timeout_action();
+    }
+
+    void arm_timer_for(std::chrono::steady_clock::time_point at) {
+        Timer* free = nullptr;
+        for (auto& t : timers_) {
+            if (t->armed && t->at <= at) return;
+            if (!t->armed && !free) free = t.get();
+        }
+        if (!free) {
+            // All armed for later: the latest moves (its old wait ends aborted).
+            free = std::max_element(timers_.begin(), timers_.end(), [](const auto& x, const auto& y) {
+                       return x->at < y->at;
+                   })->get();
+        }
+        free->armed = true;
+        free->at = at;
+        const unsigned arming = ++free->arming;
+        free->timer.expires_at(at);
+        free->timer.async_wait(
+            boost::asio::bind_executor(strand_, [this, free, arming](const boost::system::error_code&) {
+                WakeBatch batch;
+                std::lock_guard lock(multi_m_);
+                if (free->arming != arming) return;
+                free->armed = false;
+                if (!due_) return;
+                if (std::chrono::steady_clock::now() < *due_) return arm_timer_for(*due_);
+                due_.reset();
+                timeout_action();
+            }));
+    }
+
+    void post_timeout_action() {
+        boost::asio::post(strand_, [this] {
+            WakeBatch batch;
+            std::lock_guard lock(multi_m_);
+            if (!due_ || std::chrono::steady_clock::now() < *due_) return;
+            due_.reset();
+            timeout_action();
+        });
+    }
+
+    void timeout_action() {
+        int running = 0;
+        navigator_curl().curl_multi_socket_action(multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+        check_done();
+    }
+
+    struct Timer {
+        explicit Timer(boost::asio::io_context& io) : timer(io) {}
+        boost::asio::steady_timer timer;
+        bool armed = false;
+        std::chrono::steady_clock::time_point at{};
+        unsigned arming = 0;
+    };
 
     boost::asio::io_context io_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
     std::thread thread_;
     boost::asio::strand<boost::asio::io_context::executor_type> strand_;
-    boost::asio::steady_timer timer_;
+    // libcurl's calls and the driver's state: the strand's handlers on the
+    // driver's thread, or a caller sending while nothing else is under way.
+    std::mutex multi_m_;
+    bool caller_sends_ = false;
+    bool due_now_ = false;
+    std::optional<std::chrono::steady_clock::time_point> due_;
+    std::array<std::unique_ptr<Timer>, 4> timers_;
     CURLM* multi_ = nullptr;
     std::unordered_map<curl_socket_t, std::shared_ptr<Sock>> socks_;
     std::unordered_map<CURL*, std::shared_ptr<TransferState>> live_;
@@ -833,6 +915,8 @@ pennon_platform::Instant HttpResponse::moved() const {
 pennon::Poll<HttpResponse::Piece> HttpResponse::poll_chunk(const pennon::Waker& waker) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
+    // The reader is here: the transfer may run ahead of it again.
+    s.pause_limit = std::max(s.pause_limit, pause_at);
     if (!s.pieces.empty()) {
         std::vector<std::uint8_t> piece = std::move(s.pieces.front());
         s.pieces.pop_front();
