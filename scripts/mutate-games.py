@@ -14,6 +14,7 @@ OUT/ with its log.
 
 Usage: scripts/mutate-games.py HARNESS GAMES_DIR OUT COUNT [--seed N]
        [--frames 120] [--timeout 60] [--ram-mb 512] [--jobs 4] [--game NAME...]
+       [--tags 82,12] (the tags changed: there DoABC and DoAction only)
 """
 import argparse
 import os
@@ -46,7 +47,7 @@ def body_of(swf):
 
 
 def tags_of(body):
-    """(start of body, end) of each tag, after the stage rectangle, rate and count."""
+    """(code, start of body, end) of each tag, after the stage rectangle, rate and count."""
     bits = body[0] >> 3
     pos = (5 + 4 * bits + 7) // 8 + 4
     out = []
@@ -63,16 +64,16 @@ def tags_of(body):
         if start + length > len(body):
             break
         if length:
-            out.append((start, start + length))
+            out.append((code >> 6, start, start + length))
         pos = start + length
         if code >> 6 == 0:
             break
     return out
 
 
-def mutate(rng, body):
+def mutate(rng, body, only=None):
     b = bytearray(body)
-    tags = tags_of(body)
+    tags = [(lo, hi) for code, lo, hi in tags_of(body) if not only or code in only]
     for _ in range(rng.choice((1, 1, 2, 3, 5, 8))):
         if tags and rng.random() < 0.8:
             lo, hi = rng.choice(tags)
@@ -176,9 +177,11 @@ def main():
     ap.add_argument("--ram-mb", type=int, default=512)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--game", nargs="*")
+    ap.add_argument("--tags", help="tag codes to change, comma-separated (default: any)")
     args = ap.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
     rng = random.Random(seed)
+    only = {int(c) for c in args.tags.split(",")} if args.tags else None
     names = args.game or sorted(f[:-4] for f in os.listdir(args.games) if f.endswith(".swf"))
     movies = {}
     for n in names:
@@ -192,7 +195,7 @@ def main():
         for i in range(args.count):
             n = names[i % len(names)]
             version, body = movies[n]
-            m = mutate(rng, body)
+            m = mutate(rng, body, only)
             yield n, i, b"FWS" + bytes((version,)) + (len(m) + 8).to_bytes(4, "little") + m
     print(f"mutants: seed {seed}, {args.count} over {len(names)} games", flush=True)
     tally = {}
