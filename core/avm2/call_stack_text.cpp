@@ -11,9 +11,15 @@ namespace pennon_core::avm2 {
 namespace {
 
 // Classes and traits in a package read qualified; others by local name.
-void push_name(pennon_gc::Mutation& mc, WString& out, const QName& q) {
-    if (q.ns.is_any() || q.ns.kind() != Namespace::Kind::Public) out.push_str(q.name.as_wstr());
-    else out.push_str(q.to_qualified_name(mc).as_wstr());
+// Written straight into the line: a trace is made for every error a handler
+// logs, and garbage-collected parts would pile up in the arena until the
+// next collection.
+void push_name(WString& out, const QName& q) {
+    if (!q.ns.is_any() && q.ns.kind() == Namespace::Kind::Public && q.ns.uri().len() != 0) {
+        out.push_str(q.ns.uri().as_wstr());
+        out.push_utf8("::");
+    }
+    out.push_str(q.name.as_wstr());
 }
 
 // The ABC name of the method, when the pool has it.
@@ -29,10 +35,10 @@ const std::string* abc_name(const MethodData& m, uint32_t* index_out = nullptr) 
 
 }  // namespace
 
-void display_function(pennon_gc::Mutation& mc, WString& out, Method method) {
+void display_function(pennon_gc::Mutation& /*mc*/, WString& out, Method method) {
     const MethodData& m = *method;
     if (const Class c = m.bound_class) {
-        push_name(mc, out, c->name);
+        push_name(out, c->name);
         if (c->instance_init != method) {
             bool found = false;
             if (c->traits) {
@@ -42,7 +48,7 @@ void display_function(pennon_gc::Mutation& mc, WString& out, Method method) {
                     out.push_char(U'/');
                     if (t.kind == Trait::Kind::Getter) out.push_utf8("get ");
                     if (t.kind == Trait::Kind::Setter) out.push_utf8("set ");
-                    push_name(mc, out, t.name);
+                    push_name(out, t.name);
                     found = true;
                     break;
                 }
