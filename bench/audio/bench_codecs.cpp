@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; ++i) run(argv[i], rounds);
         return 0;
     }
-    for (const char* path : {AUDIO_BENCH_AAC, AUDIO_BENCH_MP3_128, AUDIO_BENCH_MP3_320}) run(path, rounds);
+    for (const char* path : {AUDIO_BENCH_AAC, AUDIO_BENCH_MP3_64, AUDIO_BENCH_MP3_128, AUDIO_BENCH_MP3_320})
+        run(path, rounds);
     return 0;
 }

@@ -26,6 +26,21 @@ void convert_planar_stereo(const float* left, const float* right, std::size_t co
     for (; i < count; ++i) frames[i] = Frame{float_to_s16(left[i]), float_to_s16(right[i])};
 }
 
+void convert_interleaved_stereo(const float* samples, std::size_t count, Frame* frames) {
+    auto* out = reinterpret_cast<std::int16_t*>(frames);
+    const std::size_t n = 2 * count;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(32768.0f), lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= n; i += 8) {
+        __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(samples + i), scale), lo), hi);
+        __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(samples + i + 4), scale), lo), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    for (; i < n; ++i) out[i] = float_to_s16(samples[i]);
+}
+
 std::size_t FrameBuffer::skip(std::size_t n) {
     const std::size_t here = std::min(n, size_ - position_);
     position_ += here;

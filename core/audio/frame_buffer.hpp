@@ -23,19 +23,22 @@ inline std::int16_t float_to_s16(float v) {
 
 // Converts n samples of two float planes into frames.
 void convert_planar_stereo(const float* left, const float* right, std::size_t n, Frame* out);
+// Converts n interleaved stereo float frames into frames.
+void convert_interleaved_stereo(const float* samples, std::size_t n, Frame* out);
 
 class FrameBuffer {
 public:
     std::optional<Frame> take() {
         if (position_ == size_) return std::nullopt;
         const std::size_t i = position_++;
-        if (left_) return Frame{float_to_s16(left_[i]), float_to_s16(right_[i])};
+        if (left_) return Frame{float_to_s16(left_[i * step_]), float_to_s16(right_[i * step_])};
         return frames_[i];
     }
     // Copies up to out.size() frames out; the count copied.
     std::size_t take_into(std::span<Frame> out) {
         const std::size_t n = std::min(out.size(), size_ - position_);
-        if (left_) convert_planar_stereo(left_ + position_, right_ + position_, n, out.data());
+        if (left_ && step_ == 2) convert_interleaved_stereo(left_ + 2 * position_, n, out.data());
+        else if (left_) convert_planar_stereo(left_ + position_, right_ + position_, n, out.data());
         else std::copy_n(frames_.begin() + static_cast<std::ptrdiff_t>(position_), n, out.begin());
         position_ += n;
         return n;
@@ -62,7 +65,13 @@ public:
     // (until the next assign, refer or clear).
     void refer_planar_stereo(const float* left, const float* right, std::size_t count) {
         frames_.clear();
-        left_ = left, right_ = right;
+        left_ = left, right_ = right, step_ = 1;
+        size_ = count, position_ = 0;
+    }
+    // The same for `count` interleaved stereo float frames.
+    void refer_interleaved_stereo(const float* samples, std::size_t count) {
+        frames_.clear();
+        left_ = samples, right_ = samples + 1, step_ = 2;
         size_ = count, position_ = 0;
     }
     // 16-bit planes, as they are.
@@ -77,6 +86,7 @@ private:
     std::vector<Frame> frames_;
     const float* left_ = nullptr;  // the planes referred to, if any
     const float* right_ = nullptr;
+    std::size_t step_ = 1;  // between one frame's samples and the next's
     std::size_t size_ = 0;
     std::size_t position_ = 0;
 };

@@ -1,15 +1,11 @@
 #include "core/audio/mp3.hpp"
 
+#include <mpg123.h>
+
 #include <algorithm>
-#include <cstring>
+#include <mutex>
+#include <numeric>
 #include <utility>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
-#include "libav/packets.hpp"
 
 namespace pennon_core::backend::audio {
 
@@ -26,14 +22,12 @@ constexpr std::size_t kFrameOverhead = 38;
 Mp3Decoder::Mp3Decoder(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
 
 Mp3Decoder::~Mp3Decoder() {
-    avcodec_free_context(&context_);
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    av_frame_free(&shown_);
+    if (handle_) mpg123_delete(handle_);
 }
 
 std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::unique_ptr<ByteSource> source) {
-    pennon_libav::route_library_log_once();
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
     std::unique_ptr<Mp3Decoder> d(new Mp3Decoder(std::move(source)));
     d->cursor_ = d->source_->cursor();
     if (d->cursor_) d->pos_ = d->cursor_->position();
@@ -43,27 +37,36 @@ std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::uni
         found = d->find_frame();
     }
     if (!found) return std::unexpected(mp3::Error{mp3::Error::Kind::NoDefaultTrack, {}});
-    // The decoder ffmpeg chooses for the first frame's layer (fixed point
-    // for I and II, floating point for III); every frame of the stream has
-    // that layer.
-    static constexpr AVCodecID kIds[3] = {AV_CODEC_ID_MP1, AV_CODEC_ID_MP2, AV_CODEC_ID_MP3};
-    const AVCodec* codec = avcodec_find_decoder(kIds[found->header.layer - 1]);
-    if (!codec) return std::unexpected(mp3::Error::library("libavcodec has no decoder for the stream's layer"));
-    d->context_ = avcodec_alloc_context3(codec);
-    d->packet_ = av_packet_alloc();
-    d->frame_ = av_frame_alloc();
-    d->shown_ = av_frame_alloc();
-    if (!d->context_ || !d->packet_ || !d->frame_ || !d->shown_)
-        return std::unexpected(mp3::Error::library("out of memory"));
-    d->context_->thread_count = 1;
-    if (avcodec_open2(d->context_, codec, nullptr) < 0)
-        return std::unexpected(mp3::Error::library("the MP3 decoder could not be opened"));
+    int err = MPG123_OK;
+    d->handle_ = mpg123_new(nullptr, &err);
+    if (!d->handle_) {
+        const char* text = mpg123_plain_strerror(err);
+        return std::unexpected(mp3::Error::library(text ? text : "the MP3 decoder could not be made"));
+    }
+    mpg123_handle* h = d->handle_;
+    // Whole frames are fed, so each decodes as soon as it is in; positions
+    // count every frame's samples, the codec's delay included, as ffmpeg
+    // gives them; the pool keeps feeding free of allocations.
+    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0);
+    mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+    mpg123_param(h, MPG123_FEEDPOOL, 4, 0);
+    mpg123_param(h, MPG123_FEEDBUFFER, 4096, 0);
+    mpg123_format_none(h);
+    if (mpg123_format(h, found->header.sample_rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32) != MPG123_OK)
+        return std::unexpected(mp3::Error::library("libmpg123 gives no float output at the stream's rate"));
     d->first_ = found->header;
     d->first_at_ = found->at;
     d->pos_ = found->at;
+    if (!d->open_feed()) return std::unexpected(mp3::Error::library("the MP3 decoder could not be opened"));
     d->sample_rate_ = static_cast<std::uint16_t>(found->header.sample_rate);
     d->num_channels_ = found->header.channels;
     return d;
+}
+
+bool Mp3Decoder::open_feed() {
+    // The output format stays as it was; the library tells it again only when
+    // it changes.
+    return mpg123_open_feed(handle_) == MPG123_OK;
 }
 
 std::span<const std::uint8_t> Mp3Decoder::view() const {
@@ -137,72 +140,55 @@ void Mp3Decoder::consume(const Found& f) {
     pos_ = f.at + f.header.bytes;
 }
 
-bool Mp3Decoder::take_frame(const Found& f, std::span<std::uint8_t> out) {
-    if (cursor_) {
-        std::memcpy(out.data(), view().data() + f.at, out.size());
-        consume(f);
-        return true;
-    }
-    const std::size_t held = std::min(held_.size() - f.at, out.size());
-    std::memcpy(out.data(), held_.data() + f.at, held);
-    pos_ = f.at + held;
-    ++frame_number_;
-    if (held == out.size()) return true;
-    if (source_->read_exact(out.subspan(held))) return true;
-    source_ended_ = true;
-    return false;
+bool Mp3Decoder::feed_frame(const Found& f) {
+    // The frame starts at pos_; a source that is not a cursor reads the rest
+    // of it into what it holds, which may move it to the front.
+    if (!ensure(f.header.bytes)) return false;
+    const Found here{f.header, pos_};
+    const bool fed = mpg123_feed(handle_, view().data() + here.at, here.header.bytes) == MPG123_OK;
+    consume(here);
+    return fed;
 }
 
 bool Mp3Decoder::refill() {
     for (;;) {
         auto f = find_frame();
-        if (!f) {
-            is_finished_ = true;
-            return false;
-        }
-        auto into = buffers_.prepare(packet_, f->header.bytes);
-        if (into.empty()) {
-            is_finished_ = true;
-            return false;
-        }
-        if (!take_frame(*f, into)) {  // cut short at the end
-            av_packet_unref(packet_);
+        if (!f || !feed_frame(*f)) {  // the end, or a frame cut short there
             is_finished_ = true;
             return false;
         }
         const bool drop = discard_ > 0;
         if (drop) --discard_;
-        // A damaged frame is refused and skipped; the stream goes on.
-        const bool sent = avcodec_send_packet(context_, packet_) >= 0;
-        av_packet_unref(packet_);
-        if (!sent) continue;
         bool got = false;
-        while (avcodec_receive_frame(context_, frame_) == 0) {
-            if (!drop) {
-                take_samples();
-                got = !frames_.empty();
-                // The buffer may refer to this frame's planes: kept until the next.
-                std::swap(frame_, shown_);
+        for (;;) {
+            off_t number = 0;
+            unsigned char* audio = nullptr;
+            std::size_t bytes = 0;
+            const int r = mpg123_decode_frame(handle_, &number, &audio, &bytes);
+            if (r == MPG123_NEW_FORMAT) {
+                long rate = 0;
+                int channels = 0, encoding = 0;
+                mpg123_getformat(handle_, &rate, &channels, &encoding);
+                output_channels_ = static_cast<std::uint8_t>(channels);
+                continue;
             }
-            av_frame_unref(frame_);
+            // Wanting the next frame, or a damaged one that gives nothing: the
+            // stream goes on with the next.
+            if (r != MPG123_OK) break;
+            if (!drop && bytes > 0) {
+                // The buffer refers to the library's output, kept until the next decode.
+                take_samples(reinterpret_cast<const float*>(audio), bytes);
+                got = !frames_.empty();
+            }
         }
         if (got) return true;
     }
 }
 
-void Mp3Decoder::take_samples() {
-    const int channels = frame_->ch_layout.nb_channels;
-    const auto count = static_cast<std::size_t>(frame_->nb_samples);
-    if (channels < 1 || channels > 2 || count == 0) return frames_.clear();
-    const int last = channels - 1;
-    if (frame_->format == AV_SAMPLE_FMT_FLTP) {
-        const auto* planes = reinterpret_cast<const float* const*>(frame_->extended_data);
-        return frames_.refer_planar_stereo(planes[0], planes[last], count);
-    }
-    if (frame_->format == AV_SAMPLE_FMT_S16P) {
-        const auto* planes = reinterpret_cast<const std::int16_t* const*>(frame_->extended_data);
-        return frames_.assign_planar_stereo(planes[0], planes[last], count);
-    }
+void Mp3Decoder::take_samples(const float* samples, std::size_t bytes) {
+    const std::size_t count = bytes / sizeof(float);
+    if (output_channels_ == 1) return frames_.refer_planar_stereo(samples, samples, count);
+    if (output_channels_ == 2) return frames_.refer_interleaved_stereo(samples, count / 2);
     frames_.clear();
 }
 
@@ -259,10 +245,20 @@ void Mp3Decoder::seek_to_sample_frame(std::uint32_t target) {
         const std::size_t size = index_[start + 1] - index_[start];
         main_bytes += size > kFrameOverhead ? size - kFrameOverhead : 0;
     }
-    avcodec_flush_buffers(context_);
+    // The library's synthesis filter keeps its history in a ring of 16
+    // places, one step per 32 samples, and the place changes how its sums
+    // round: the restart lands on a frame where the ring is where it is when
+    // played from the first, so the decode after it is the same to the bit.
+    const std::size_t steps = per_frame / 32;
+    const std::size_t in_phase = 16 / std::gcd(steps, std::size_t{16});
+    start -= start % in_phase;
+    discard_ = k - start;
+    if (!open_feed()) {
+        is_finished_ = true;
+        return;
+    }
     pos_ = index_[start];
     frame_number_ = start;
-    discard_ = k - start;
     advance_by(target - k * per_frame);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// MP3 (and MPEG layers I and II) through libavcodec, the decoder ffmpeg
-// itself uses: the byte source cut into whole frames, each decoded as one
-// packet; a seek restarts the library a few frames before its target so the
+// MP3 (and MPEG layers I and II) through libmpg123: the byte source cut into
+// whole frames, each fed to the library from where it lies and decoded to
+// float; a seek restarts the library a few frames before its target so the
 // bit reservoir and the filter banks are whole again there.
 #include <cstddef>
 #include <expected>
@@ -12,11 +12,8 @@
 #include "core/audio/error.hpp"
 #include "core/audio/frame_buffer.hpp"
 #include "core/audio/mp3_frame.hpp"
-#include "libav/packets.hpp"
 
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
+struct mpg123_handle_struct;
 
 namespace pennon_core::backend::audio {
 
@@ -59,13 +56,14 @@ private:
     std::optional<Found> find_frame();
     // Moves past the frame; records it in the index when it is the next one.
     void consume(const Found& f);
-    // Copies the frame into `out` (its size) and moves past it; a source
-    // that is not a cursor gives what is not yet held straight from itself.
-    // False when it ends first.
-    bool take_frame(const Found& f, std::span<std::uint8_t> out);
+    // Hands the whole frame to the library and moves past it; false when the
+    // source ends first.
+    bool feed_frame(const Found& f);
+    // Opens (or opens again) the library's feed, its state cleared.
+    bool open_feed();
     bool refill();
     std::optional<Frame> next_after_refill();
-    void take_samples();
+    void take_samples(const float* samples, std::size_t bytes);
 
     std::unique_ptr<ByteSource> source_;
     Cursor* cursor_ = nullptr;  // frames are read in place when the source is one
@@ -73,11 +71,8 @@ private:
     std::size_t pos_ = 0;
     bool source_ended_ = false;
 
-    AVCodecContext* context_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVFrame* shown_ = nullptr;  // the frame whose samples frames_ gives
-    pennon_libav::PacketBuffers buffers_;
+    mpg123_handle_struct* handle_ = nullptr;
+    std::uint8_t output_channels_ = 0;  // of the library's float output
 
     std::optional<mp3::FrameHeader> first_;
     std::size_t first_at_ = 0;  // of the first frame with sound, in the cursor

@@ -157,6 +157,9 @@ void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source
     auto decode = [&](const pennon_video::EncodedFrame& frame) {
         auto decoded = ctx.video.decode_video_stream_frame(*flv.video_stream, frame, ctx.renderer);
         if (!decoded) {
+            // A decoder that reorders pictures holds the first few back: a
+            // delay, not a fault.
+            if (decoded.error().kind == pennon_video::ErrorKind::NoOutputFrame) return;
             auto text = decoded.error().display();
             if (text != flv.last_error) {
                 PENNON_ERROR(kTagTarget, "Decoding video frame {} failed: {}", flv.frame_id, text);

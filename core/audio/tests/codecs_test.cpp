@@ -149,12 +149,13 @@ TEST(Nellymoser, DecodersOnTwoThreadsAgree) {
     EXPECT_EQ(b, want);
 }
 
-// ffmpeg's own decoders (floating point for layer III, fixed point for layer
-// II, as ffmpeg chooses them), so every sample equals ffmpeg's 16-bit decode
-// from the first: MPEG 1, 2 and 2.5 layer III in FLV as NetStream plays them
-// (a substream of tags), a layer II file, and a file with an ID3v2 tag and an
-// Info frame, whose sound is its frames without either.
-TEST(Mp3, EveryVersionAndLayerEqualsFfmpeg) {
+// Against ffmpeg's 16-bit decode of the same files, sample for sample from
+// the first: MPEG 1, 2 and 2.5 layer III in FLV as NetStream plays them (a
+// substream of tags), a layer II file, and a file with an ID3v2 tag and an
+// Info frame, whose sound is its frames without either. Two correct decoders
+// round their sums differently, so a sample may be one step apart, and the
+// difference is at least 70 dB below the signal.
+TEST(Mp3, EveryVersionAndLayerMatchesFfmpeg) {
     struct Case {
         const char* file;
         const char* reference;
@@ -184,10 +185,20 @@ TEST(Mp3, EveryVersionAndLayerEqualsFfmpeg) {
         const auto frames = decode_all(*d);
         const auto ref = read_s16(fixture(c.reference));
         ASSERT_EQ(frames.size() * c.channels, ref.size());
-        std::size_t differ = 0;
+        double signal = 0, noise = 0;
+        int furthest = 0;
         for (std::size_t i = 0; i < frames.size(); ++i)
-            differ += frames[i] != Frame{ref[i * c.channels], ref[i * c.channels + c.channels - 1]};
-        EXPECT_EQ(differ, 0u);
+            for (auto [ours, theirs] : {std::pair{frames[i].left, ref[i * c.channels]},
+                                        std::pair{frames[i].right, ref[i * c.channels + c.channels - 1]}}) {
+                const int e = ours - theirs;
+                signal += double(theirs) * theirs;
+                noise += double(e) * e;
+                furthest = std::max(furthest, std::abs(e));
+            }
+        const double snr_db = noise == 0 ? 300.0 : 10.0 * std::log10(signal / noise);
+        std::printf("%s: %.1f dB against ffmpeg, samples at most %d apart\n", c.file, snr_db, furthest);
+        EXPECT_GE(snr_db, 70.0);
+        EXPECT_LE(furthest, 1);
     }
     // A loaded file's length counts the frames with sound only.
     AudioMixer mixer(2, 44100);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/audio/adpcm.hpp"
+#include "core/audio/frame_buffer.hpp"
 #include "core/audio/make_decoder.hpp"
 #include "core/audio/pcm.hpp"
 #include "core/audio/tag_reader.hpp"
@@ -20,6 +21,37 @@ using swf::types::SoundFormat;
 
 std::unique_ptr<Cursor> cursor_of(Bytes bytes) {
     return std::make_unique<Cursor>(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+}
+
+// The vector conversion of float frames, planar and interleaved, against the
+// one-sample conversion: rounding halves to even, clipping past full scale,
+// counts that leave a tail, and taking from part-way through.
+TEST(FrameBuffer, ConvertedRunsEqualOneSampleConversion) {
+    std::vector<float> left, right, interleaved;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> wide(-1.3f, 1.3f);
+    const float edges[] = {0.5f / 32768, 1.5f / 32768, -0.5f / 32768, -2.5f / 32768, 1.0f, -1.0f, 2.0f, -2.0f};
+    for (float e : edges) left.push_back(e), right.push_back(-e);
+    for (int i = 0; i < 93; ++i) left.push_back(wide(random)), right.push_back(wide(random));
+    for (std::size_t i = 0; i < left.size(); ++i) interleaved.push_back(left[i]), interleaved.push_back(right[i]);
+    for (bool planar : {true, false}) {
+        for (std::size_t from : {0u, 3u}) {
+            SCOPED_TRACE(planar ? "planar" : "interleaved");
+            FrameBuffer b;
+            if (planar) b.refer_planar_stereo(left.data(), right.data(), left.size());
+            else b.refer_interleaved_stereo(interleaved.data(), left.size());
+            for (std::size_t i = 0; i < from; ++i)
+                EXPECT_EQ(b.take(), (Frame{float_to_s16(left[i]), float_to_s16(right[i])}));
+            std::vector<Frame> out(left.size() - from);
+            ASSERT_EQ(b.take_into(out), out.size());
+            for (std::size_t i = 0; i < out.size(); ++i)
+                EXPECT_EQ(out[i], (Frame{float_to_s16(left[from + i]), float_to_s16(right[from + i])})) << from + i;
+            EXPECT_TRUE(b.empty());
+        }
+    }
+    EXPECT_EQ(float_to_s16(1.5f / 32768), 2);
+    EXPECT_EQ(float_to_s16(-2.5f / 32768), -2);
+    EXPECT_EQ(float_to_s16(2.0f), 32767);
 }
 
 TEST(G711, EveryByteAsFfmpegExpandsIt) {

@@ -248,10 +248,12 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
 // Every picture of ffmpeg's decode is handed on once and in order, the last
 // ones included, which the decoder holds back until the end of the data
 // (B-frames of a main-profile stream keep pictures back for display order).
-// A seek back to the start shows nothing held from before it.
+// A seek back to the start shows nothing held from before it. Pictures held
+// back are no fault: nothing is logged.
 TEST(NetStreamMedia, EveryPictureIsShownInOrderAndASeekShowsNoneHeldFromBefore) {
     const File files[] = {{"h264_main", 7, "yuv", 0, "keys"}, {"flv1_mp3", 2, "yuv", 4, "keys"}};
     for (const auto& f : files) {
+        pennon::testing::LogLines lines("pennon_core::streams");
         StreamPlayer p;
         const auto ref = reference(f);
         ASSERT_GT(ref.pts.size(), 50u) << f.name;
@@ -288,6 +290,7 @@ TEST(NetStreamMedia, EveryPictureIsShownInOrderAndASeekShowsNoneHeldFromBefore) 
         p.update([&](UpdateContext& ctx) { seek(ctx, s, 0); });
         run_to_end();
         EXPECT_EQ(shown, from(0)) << f.name;
+        EXPECT_EQ(lines.lines(), std::vector<std::string>{}) << f.name;
     }
 }
 
