@@ -124,6 +124,19 @@ VkResult submit_for_present(DeviceImpl& d, InFlight f, VkCommandBuffer commands,
     return r;
 }
 
+// Waits with no lock held until the queue has run the work of `index`, or the
+// device is lost: in slices, so a loss seen meanwhile ends the wait.
+void wait_on_timeline(const DeviceImpl& d, std::uint64_t index) {
+    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
+    wait.semaphoreCount = 1;
+    wait.pSemaphores = &d.timeline;
+    wait.pValues = &index;
+    for (;;) {
+        const VkResult r = vkWaitSemaphores(d.device, &wait, 100'000'000);
+        if (r != VK_TIMEOUT || d.lost.load()) break;
+    }
+}
+
 }  // namespace
 
 // One swap chain image: the layer's texture over it and the semaphore its present waits on.
@@ -858,14 +871,7 @@ void SurfaceImpl::show(const Taken& taken) {
     let_go();
     // The drawing and the copy are waited for with no lock held, so the queue
     // stays free for the next frame, and the present below only copies out.
-    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
-    wait.semaphoreCount = 1;
-    wait.pSemaphores = &d->timeline;
-    wait.pValues = &copied;
-    for (;;) {
-        const VkResult r = vkWaitSemaphores(d->device, &wait, 100'000'000);
-        if (r != VK_TIMEOUT || d->lost.load()) break;
-    }
+    wait_on_timeline(*d, copied);
     VkResult r;
     {
         std::lock_guard driver_queue(d->vk_queue_lock);
@@ -946,14 +952,7 @@ void SurfaceImpl::put(const Taken& taken) {
         d->note_submission(copied);
     }
     let_go();
-    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
-    wait.semaphoreCount = 1;
-    wait.pSemaphores = &d->timeline;
-    wait.pValues = &copied;
-    for (;;) {
-        const VkResult r = vkWaitSemaphores(d->device, &wait, 100'000'000);
-        if (r != VK_TIMEOUT || d->lost.load()) break;
-    }
+    wait_on_timeline(*d, copied);
     if (d->lost.load()) return;
     // No lock held: the queue goes on with the next frames while the pixels go out.
     const bool sent = window_pixels->put(pixels.memory.mapped, width, height, width * 4);
@@ -975,14 +974,7 @@ void SurfaceImpl::present_drawn(std::uint32_t index, SubmissionIndex drawn) {
     if (!d || !chain) return;
     // The drawing is waited for here, with no lock held: the queue stays free
     // for the next frame's uploads, and the present below only copies.
-    VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
-    wait.semaphoreCount = 1;
-    wait.pSemaphores = &d->timeline;
-    wait.pValues = &drawn;
-    for (;;) {
-        const VkResult r = vkWaitSemaphores(d->device, &wait, 100'000'000);
-        if (r != VK_TIMEOUT || d->lost.load()) break;
-    }
+    wait_on_timeline(*d, drawn);
     std::lock_guard guard(lock);
     // The swap chain may only go while no present runs (its users wait for this one).
     if (swapchain != chain || index >= images.size()) return;
