@@ -6,18 +6,15 @@
 #include <cstring>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/frame.h>
-#include <libavutil/mem.h>
-}
+#include "video/libav/libav.hpp"
 
 #include "base/log.hpp"
 
 namespace pennon_core::backend::audio {
 
 namespace {
+// The libraries opened by the first make().
+const pennon_libav::Libav& av() { return pennon_libav::loaded(); }
 
 constexpr std::string_view kTarget = "pennon_core::backend::audio::aac";
 
@@ -141,7 +138,7 @@ void downmix_gains(const AVChannelLayout& layout, std::vector<float>& left, std:
     float left_sum = 0, right_sum = 0;
     for (int c = 0; c < n; ++c) {
         float l = 0, r = 0;
-        switch (av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c))) {
+        switch (av().av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c))) {
             case AV_CHAN_FRONT_LEFT: l = 1; break;
             case AV_CHAN_FRONT_RIGHT: r = 1; break;
             case AV_CHAN_FRONT_CENTER: l = r = kHalfPower; break;
@@ -167,23 +164,24 @@ AacSubstreamDecoder::AacSubstreamDecoder(AVCodecContext* context, Substream subs
     : context_(context), reader_(std::move(substream), swf::types::AudioCompression::Aac, true) {}
 
 AacSubstreamDecoder::~AacSubstreamDecoder() {
-    avcodec_free_context(&context_);
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
+    av().avcodec_free_context(&context_);
+    av().av_packet_free(&packet_);
+    av().av_frame_free(&frame_);
 }
 
 std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecoder::make(
     Substream substream, std::uint16_t sample_rate, bool is_stereo,
     const std::optional<std::vector<std::uint8_t>>& codec_config) {
+    if (!pennon_libav::load()) return std::unexpected(AacError::NotOpened);
     static std::once_flag routed;
-    std::call_once(routed, [] { av_log_set_callback(route_library_log); });
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    std::call_once(routed, [] { av().av_log_set_callback(route_library_log); });
+    const AVCodec* codec = av().avcodec_find_decoder(AV_CODEC_ID_AAC);
     if (!codec) return std::unexpected(AacError::NotOpened);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = av().avcodec_alloc_context3(codec);
     if (!context) return std::unexpected(AacError::NotOpened);
     std::unique_ptr<AacSubstreamDecoder> d(new AacSubstreamDecoder(context, std::move(substream)));
-    d->packet_ = av_packet_alloc();
-    d->frame_ = av_frame_alloc();
+    d->packet_ = av().av_packet_alloc();
+    d->frame_ = av().av_frame_alloc();
     if (!d->packet_ || !d->frame_) return std::unexpected(AacError::NotOpened);
 
     std::vector<std::uint8_t> config = codec_config ? *codec_config : make_config(sample_rate, is_stereo ? 2 : 1);
@@ -191,13 +189,13 @@ std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecode
     config = without_implicit_sbr(std::move(config));
     // The library reads past the end of its input by design: the configuration
     // goes in with the padding it asks for.
-    auto* extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    auto* extradata = static_cast<std::uint8_t*>(av().av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!extradata) return std::unexpected(AacError::NotOpened);
     std::memcpy(extradata, config.data(), config.size());
     context->extradata = extradata;
     context->extradata_size = static_cast<int>(config.size());
     context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0 || context->ch_layout.nb_channels < 1)
+    if (av().avcodec_open2(context, codec, nullptr) < 0 || context->ch_layout.nb_channels < 1)
         return std::unexpected(AacError::InvalidConfiguration);
     const std::uint32_t rate =
         context->sample_rate > 0 ? static_cast<std::uint32_t>(context->sample_rate) : config_rate(config);
@@ -230,9 +228,9 @@ bool AacSubstreamDecoder::decode_next() {
         packet_->data = input_.data();
         packet_->size = static_cast<int>(bytes.size());
         // A damaged chunk is refused and skipped; the stream goes on.
-        if (avcodec_send_packet(context_, packet_) < 0) continue;
+        if (av().avcodec_send_packet(context_, packet_) < 0) continue;
         bool got = false;
-        while (avcodec_receive_frame(context_, frame_) == 0) {
+        while (av().avcodec_receive_frame(context_, frame_) == 0) {
             // The first frame is the encoder's priming, which other players
             // leave out too.
             if (primed_) {
@@ -240,7 +238,7 @@ bool AacSubstreamDecoder::decode_next() {
                 got = true;
             }
             primed_ = true;
-            av_frame_unref(frame_);
+            av().av_frame_unref(frame_);
         }
         if (got) return true;
     }
