@@ -7,13 +7,8 @@
 #include <mutex>
 #include <string_view>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/buffer.h>
-#include <libavutil/log.h>
-}
-
 #include "base/log.hpp"
+#include "libav/libav.hpp"
 
 namespace pennon_libav {
 
@@ -40,23 +35,26 @@ constexpr std::size_t kFirstSize = 4096;
 
 void route_library_log_once() {
     static std::once_flag routed;
-    std::call_once(routed, [] { av_log_set_callback(route); });
+    std::call_once(routed, [] { loaded().av_log_set_callback(route); });
 }
 
-PacketBuffers::~PacketBuffers() { av_buffer_pool_uninit(&pool_); }
+PacketBuffers::~PacketBuffers() {
+    if (pool_) loaded().av_buffer_pool_uninit(&pool_);
+}
 
 std::span<std::uint8_t> PacketBuffers::prepare(AVPacket* packet, std::size_t n) {
-    av_packet_unref(packet);
+    const Libav& av = loaded();
+    av.av_packet_unref(packet);
     const std::size_t need = n + AV_INPUT_BUFFER_PADDING_SIZE;
     if (need > size_) {
         // Buffers of the old pool still held stay valid until returned.
-        av_buffer_pool_uninit(&pool_);
+        av.av_buffer_pool_uninit(&pool_);
         const std::size_t size = std::max(kFirstSize, need);
-        pool_ = av_buffer_pool_init(size, nullptr);
+        pool_ = av.av_buffer_pool_init(size, nullptr);
         size_ = pool_ ? size : 0;
         if (!pool_) return {};
     }
-    AVBufferRef* buffer = av_buffer_pool_get(pool_);
+    AVBufferRef* buffer = av.av_buffer_pool_get(pool_);
     if (!buffer) return {};
     std::memset(buffer->data + n, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     packet->buf = buffer;

@@ -4,18 +4,15 @@
 #include <cstring>
 #include <utility>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/frame.h>
-#include <libavutil/mem.h>
-}
+#include "libav/libav.hpp"
 
 #include "libav/packets.hpp"
 
 namespace pennon_core::backend::audio {
 
 namespace {
+// The libraries opened by the first make().
+const pennon_libav::Libav& av() { return pennon_libav::loaded(); }
 
 constexpr std::uint32_t kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                       22050, 16000, 12000, 11025, 8000,  7350};
@@ -125,7 +122,7 @@ void downmix_gains(const AVChannelLayout& layout, std::vector<float>& left, std:
     float left_sum = 0, right_sum = 0;
     for (int c = 0; c < n; ++c) {
         float l = 0, r = 0;
-        switch (av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c))) {
+        switch (av().av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(c))) {
             case AV_CHAN_FRONT_LEFT: l = 1; break;
             case AV_CHAN_FRONT_RIGHT: r = 1; break;
             case AV_CHAN_FRONT_CENTER: l = r = kHalfPower; break;
@@ -151,24 +148,25 @@ AacSubstreamDecoder::AacSubstreamDecoder(AVCodecContext* context, Substream subs
     : context_(context), reader_(std::move(substream), swf::types::AudioCompression::Aac, true) {}
 
 AacSubstreamDecoder::~AacSubstreamDecoder() {
-    avcodec_free_context(&context_);
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    av_frame_free(&shown_);
+    av().avcodec_free_context(&context_);
+    av().av_packet_free(&packet_);
+    av().av_frame_free(&frame_);
+    av().av_frame_free(&shown_);
 }
 
 std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecoder::make(
     Substream substream, std::uint16_t sample_rate, bool is_stereo,
     const std::optional<std::vector<std::uint8_t>>& codec_config) {
+    if (!pennon_libav::load()) return std::unexpected(AacError::NotOpened);
     pennon_libav::route_library_log_once();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    const AVCodec* codec = av().avcodec_find_decoder(AV_CODEC_ID_AAC);
     if (!codec) return std::unexpected(AacError::NotOpened);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = av().avcodec_alloc_context3(codec);
     if (!context) return std::unexpected(AacError::NotOpened);
     std::unique_ptr<AacSubstreamDecoder> d(new AacSubstreamDecoder(context, std::move(substream)));
-    d->packet_ = av_packet_alloc();
-    d->frame_ = av_frame_alloc();
-    d->shown_ = av_frame_alloc();
+    d->packet_ = av().av_packet_alloc();
+    d->frame_ = av().av_frame_alloc();
+    d->shown_ = av().av_frame_alloc();
     if (!d->packet_ || !d->frame_ || !d->shown_) return std::unexpected(AacError::NotOpened);
 
     std::vector<std::uint8_t> config = codec_config ? *codec_config : make_config(sample_rate, is_stereo ? 2 : 1);
@@ -176,13 +174,13 @@ std::expected<std::unique_ptr<AacSubstreamDecoder>, AacError> AacSubstreamDecode
     config = without_implicit_sbr(std::move(config));
     // The library reads past the end of its input by design: the configuration
     // goes in with the padding it asks for.
-    auto* extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    auto* extradata = static_cast<std::uint8_t*>(av().av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!extradata) return std::unexpected(AacError::NotOpened);
     std::memcpy(extradata, config.data(), config.size());
     context->extradata = extradata;
     context->extradata_size = static_cast<int>(config.size());
     context->thread_count = 1;
-    if (avcodec_open2(context, codec, nullptr) < 0 || context->ch_layout.nb_channels < 1)
+    if (av().avcodec_open2(context, codec, nullptr) < 0 || context->ch_layout.nb_channels < 1)
         return std::unexpected(AacError::InvalidConfiguration);
     const std::uint32_t rate =
         context->sample_rate > 0 ? static_cast<std::uint32_t>(context->sample_rate) : config_rate(config);
@@ -211,11 +209,11 @@ bool AacSubstreamDecoder::decode_next() {
         auto bytes = chunk->data().bytes();
         if (bytes.empty()) continue;
         // A damaged chunk is refused and skipped; the stream goes on.
-        const bool sent = buffers_.load(packet_, bytes) && avcodec_send_packet(context_, packet_) >= 0;
-        av_packet_unref(packet_);
+        const bool sent = buffers_.load(packet_, bytes) && av().avcodec_send_packet(context_, packet_) >= 0;
+        av().av_packet_unref(packet_);
         if (!sent) continue;
         bool got = false;
-        while (avcodec_receive_frame(context_, frame_) == 0) {
+        while (av().avcodec_receive_frame(context_, frame_) == 0) {
             // The first frame is the encoder's priming, which other players
             // leave out too.
             if (primed_) {
@@ -225,7 +223,7 @@ bool AacSubstreamDecoder::decode_next() {
                 std::swap(frame_, shown_);
             }
             primed_ = true;
-            av_frame_unref(frame_);
+            av().av_frame_unref(frame_);
         }
         if (got) return true;
     }

@@ -6,13 +6,7 @@
 
 #include <fmt/core.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/buffer.h>
-#include <libavutil/error.h>
-#include <libavutil/frame.h>
-#include <libavutil/mem.h>
-}
+#include "libav/libav.hpp"
 
 #include "libav/packets.hpp"
 #include "video/external/decoder/i420.hpp"
@@ -24,36 +18,41 @@ using pennon_video::FrameDependency;
 using pennon_video::Result;
 
 namespace {
+// The libraries opened by the first create().
+const pennon_libav::Libav& av() { return pennon_libav::loaded(); }
+
 Error text(std::string s) { return Error::text(std::move(s)); }
 
 std::string av_text(int rc) {
     char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(rc, buffer, sizeof buffer);
+    av().av_strerror(rc, buffer, sizeof buffer);
     return buffer;
 }
 }  // namespace
 
 Result<std::unique_ptr<AvcodecH264Decoder>> AvcodecH264Decoder::create() {
+    if (auto lib = pennon_libav::load(); !lib)
+        return std::unexpected(text("libavcodec isn't available: " + lib.error()));
     pennon_libav::route_library_log_once();
-    if (!avcodec_find_decoder(AV_CODEC_ID_H264)) return std::unexpected(text("libavcodec has no H.264 decoder"));
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
+    if (!av().avcodec_find_decoder(AV_CODEC_ID_H264)) return std::unexpected(text("libavcodec has no H.264 decoder"));
+    AVFrame* frame = av().av_frame_alloc();
+    AVPacket* packet = av().av_packet_alloc();
     if (!frame || !packet) {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        av().av_frame_free(&frame);
+        av().av_packet_free(&packet);
         return std::unexpected(text("Couldn't create an H.264 decoder: out of memory"));
     }
     return std::unique_ptr<AvcodecH264Decoder>(new AvcodecH264Decoder(frame, packet));
 }
 
 AvcodecH264Decoder::~AvcodecH264Decoder() {
-    avcodec_free_context(&context_);
+    av().avcodec_free_context(&context_);
     for (auto& p : ready_) release(p.held);
     release(handed_.held);
-    for (AVFrame* f : spare_frames_) av_frame_free(&f);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    av_buffer_pool_uninit(&pool_);
+    for (AVFrame* f : spare_frames_) av().av_frame_free(&f);
+    av().av_frame_free(&frame_);
+    av().av_packet_free(&packet_);
+    av().av_buffer_pool_uninit(&pool_);
 }
 
 namespace {
@@ -70,7 +69,7 @@ int AvcodecH264Decoder::get_buffer(AVCodecContext* context, AVFrame* frame, int 
     int line_align[AV_NUM_DATA_POINTERS] = {};
     if (is_i420(frame->format) && w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && w == context->width &&
         h == context->height) {
-        avcodec_align_dimensions2(context, &aligned_w, &aligned_h, line_align);
+        av().avcodec_align_dimensions2(context, &aligned_w, &aligned_h, line_align);
         const int cw = w / 2, ch = h / 2;
         const bool packed = aligned_w == w && aligned_h <= h + 2 && line_align[0] > 0 && w % line_align[0] == 0 &&
                             cw % line_align[1] == 0 && cw % line_align[2] == 0 && (w * h) % 64 == 0 &&
@@ -81,12 +80,12 @@ int AvcodecH264Decoder::get_buffer(AVCodecContext* context, AVFrame* frame, int 
             const std::size_t size = static_cast<std::size_t>(w) * (h + 2) +
                                      2 * static_cast<std::size_t>(cw) * (ch + 2) + AV_INPUT_BUFFER_PADDING_SIZE;
             if (size != self->pool_size_) {
-                av_buffer_pool_uninit(&self->pool_);  // its buffers still out stay valid until returned
-                self->pool_ = av_buffer_pool_init(size, nullptr);
+                av().av_buffer_pool_uninit(&self->pool_);  // its buffers still out stay valid until returned
+                self->pool_ = av().av_buffer_pool_init(size, nullptr);
                 self->pool_size_ = self->pool_ ? size : 0;
             }
             if (self->pool_) {
-                frame->buf[0] = av_buffer_pool_get(self->pool_);
+                frame->buf[0] = av().av_buffer_pool_get(self->pool_);
                 if (!frame->buf[0]) return AVERROR(ENOMEM);
                 frame->data[0] = frame->buf[0]->data;
                 frame->data[1] = frame->data[0] + static_cast<std::ptrdiff_t>(w) * h;
@@ -98,7 +97,7 @@ int AvcodecH264Decoder::get_buffer(AVCodecContext* context, AVFrame* frame, int 
             }
         }
     }
-    return avcodec_default_get_buffer2(context, frame, flags);
+    return av().avcodec_default_get_buffer2(context, frame, flags);
 }
 
 AVFrame* AvcodecH264Decoder::hold_if_packed(AVFrame* frame) {
@@ -113,30 +112,30 @@ AVFrame* AvcodecH264Decoder::hold_if_packed(AVFrame* frame) {
     if (!spare_frames_.empty()) {
         held = spare_frames_.back();
         spare_frames_.pop_back();
-    } else if (!(held = av_frame_alloc())) {
+    } else if (!(held = av().av_frame_alloc())) {
         return nullptr;
     }
-    av_frame_move_ref(held, frame);
+    av().av_frame_move_ref(held, frame);
     return held;
 }
 
 void AvcodecH264Decoder::release(AVFrame* held) {
     if (!held) return;
-    av_frame_unref(held);
+    av().av_frame_unref(held);
     spare_frames_.push_back(held);
 }
 
 Result<void> AvcodecH264Decoder::open(std::span<const std::uint8_t> record) {
-    avcodec_free_context(&context_);
+    av().avcodec_free_context(&context_);
     for (auto& p : ready_) release(p.held);
     ready_.clear();
     draining_ = false;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    context_ = avcodec_alloc_context3(codec);
+    const AVCodec* codec = av().avcodec_find_decoder(AV_CODEC_ID_H264);
+    context_ = av().avcodec_alloc_context3(codec);
     if (!context_) return std::unexpected(text("Couldn't create an H.264 decoder: out of memory"));
     // The library reads past the end of its input by design: the record goes in
     // with the padding it asks for.
-    auto* extradata = static_cast<std::uint8_t*>(av_mallocz(record.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    auto* extradata = static_cast<std::uint8_t*>(av().av_mallocz(record.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!extradata) return std::unexpected(text("Couldn't create an H.264 decoder: out of memory"));
     std::memcpy(extradata, record.data(), record.size());
     context_->extradata = extradata;
@@ -146,8 +145,8 @@ Result<void> AvcodecH264Decoder::open(std::span<const std::uint8_t> record) {
     context_->thread_count = 1;
     context_->opaque = this;
     context_->get_buffer2 = &AvcodecH264Decoder::get_buffer;
-    if (int rc = avcodec_open2(context_, codec, nullptr); rc < 0) {
-        avcodec_free_context(&context_);
+    if (int rc = av().avcodec_open2(context_, codec, nullptr); rc < 0) {
+        av().avcodec_free_context(&context_);
         return std::unexpected(text(fmt::format("Couldn't initialise the H.264 decoder: {}", av_text(rc))));
     }
     return {};
@@ -172,12 +171,12 @@ Result<FrameDependency> AvcodecH264Decoder::preload_frame(const pennon_video::En
 
 Result<void> AvcodecH264Decoder::receive_ready() {
     for (;;) {
-        int rc = avcodec_receive_frame(context_, frame_);
+        int rc = av().avcodec_receive_frame(context_, frame_);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
         if (rc < 0) return std::unexpected(text(fmt::format("Decoding failed: {}", av_text(rc))));
         const auto format = static_cast<AVPixelFormat>(frame_->format);
         if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) {
-            av_frame_unref(frame_);
+            av().av_frame_unref(frame_);
             return std::unexpected(text(fmt::format("Unexpected output format: {}", static_cast<int>(format))));
         }
         Packed packed;
@@ -197,7 +196,7 @@ Result<void> AvcodecH264Decoder::receive_ready() {
                 spare_.pop_back();
             }
             pack_i420(picture, packed.data);
-            av_frame_unref(frame_);
+            av().av_frame_unref(frame_);
         }
         ready_.push_back(std::move(packed));
     }
@@ -236,13 +235,13 @@ Result<void> AvcodecH264Decoder::decode_frame_dyn(const pennon_video::EncodedFra
     }
     // Copied once, into a pooled buffer the library keeps as it is.
     if (!buffers_.load(packet_, data)) return std::unexpected(text("Decoding failed: out of memory"));
-    int rc = avcodec_send_packet(context_, packet_);
+    int rc = av().avcodec_send_packet(context_, packet_);
     if (rc == AVERROR(EAGAIN)) {
         // Pictures the library still had to give: take them, then send again.
         if (auto got = receive_ready(); !got) return got;
-        rc = avcodec_send_packet(context_, packet_);
+        rc = av().avcodec_send_packet(context_, packet_);
     }
-    av_packet_unref(packet_);
+    av().av_packet_unref(packet_);
     if (rc < 0) return std::unexpected(text(fmt::format("Decoding failed: {}", av_text(rc))));
     if (auto got = receive_ready(); !got) return got;
     if (ready_.empty()) return std::unexpected(Error::of(pennon_video::ErrorKind::NoOutputFrame));
@@ -253,7 +252,7 @@ Result<void> AvcodecH264Decoder::flush_frame_dyn(pennon_video::PictureSink& sink
     if (!context_) return {};  // nothing was decoded
     if (!draining_) {
         draining_ = true;
-        if (int rc = avcodec_send_packet(context_, nullptr); rc < 0 && rc != AVERROR_EOF)
+        if (int rc = av().avcodec_send_packet(context_, nullptr); rc < 0 && rc != AVERROR_EOF)
             return std::unexpected(text(fmt::format("Decoding failed: {}", av_text(rc))));
         if (auto got = receive_ready(); !got) return got;
     }
@@ -267,7 +266,7 @@ void AvcodecH264Decoder::drop_held_frames() {
     }
     ready_.clear();
     draining_ = false;
-    if (context_) avcodec_flush_buffers(context_);
+    if (context_) av().avcodec_flush_buffers(context_);
 }
 
 }  // namespace pennon_video_external::decoder::avcodec
