@@ -137,17 +137,22 @@ private:
     std::vector<std::string> lines_;
 };
 
+// The traces of a movie's first frame.
+inline std::string first_frame_traces(const std::vector<std::uint8_t>& swf) {
+    ClipPlayer p(swf);
+    EXPECT_TRUE(p.ok());
+    if (!p.ok()) return {};
+    p.step();
+    return p.take();
+}
+
 // The traces of a one-frame SWF 8 movie running `actions` on its frame.
 inline std::string one_frame_traces(const std::vector<std::uint8_t>& actions) {
     swfbuild::MovieBuilder m(8);
     m.stage(100, 100).frame_rate(24);
     m.do_action(actions);
     m.show_frame().end();
-    ClipPlayer p(m.build());
-    EXPECT_TRUE(p.ok());
-    if (!p.ok()) return {};
-    p.step();
-    return p.take();
+    return first_frame_traces(m.build());
 }
 
 }  // namespace avm1_clips

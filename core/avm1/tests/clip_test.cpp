@@ -271,11 +271,7 @@ std::string property_lines(std::uint8_t version) {
         k._name = "c";
     )") + by_index));
     m.show_frame().end();
-    ClipPlayer p(m.build());
-    EXPECT_TRUE(p.ok());
-    if (!p.ok()) return {};
-    p.step();
-    return p.take();
+    return avm1_clips::first_frame_traces(m.build());
 }
 
 TEST(Avm1Clips, DisplayPropertiesByNameAndIndex) {
@@ -320,11 +316,7 @@ std::string reference_lines(std::uint8_t version) {
         trace((c._level0abc == this) + " " + typeof c._levelabc);
     )"));
     m.show_frame().end();
-    ClipPlayer p(m.build());
-    EXPECT_TRUE(p.ok());
-    if (!p.ok()) return {};
-    p.step();
-    return p.take();
+    return avm1_clips::first_frame_traces(m.build());
 }
 
 TEST(Avm1Clips, ReferencesFollowThePathAndPathPropertiesFollowTheVersion) {
@@ -487,11 +479,7 @@ std::string geometry_lines(std::uint8_t version) {
         trace(c.hitTest(s));
     )"));
     m.show_frame().end();
-    ClipPlayer p(m.build());
-    EXPECT_TRUE(p.ok());
-    if (!p.ok()) return {};
-    p.step();
-    return p.take();
+    return avm1_clips::first_frame_traces(m.build());
 }
 
 TEST(Avm1Clips, BoundsPointMappingAndHitTests) {
