@@ -241,10 +241,13 @@ TEST(Avm1Faults, RunawayScriptsMeetTheTimeLimit) {
 }
 
 // createEmptyMovieClip in one frame script: 100,000 clips take at most 20
-// times what 5,000 take (each run's whole processor time, which a loaded
+// times what 10,000 take (each run's whole processor time, which a loaded
 // machine changes less than the time on the clock, the best of five; a walk
-// of the children by name for each call made it 200 times). The script may
-// run past the 15 s limit, which the sanitizers' build or a loaded machine
+// of the children by name for each call, once made, is quadratic and would
+// give about 100 times). Linear work
+// gives 10-13 times: the smaller run's clips fit the processor's caches,
+// which is why 5,000 against 100,000 came out at 19-21. The script may run
+// past the 15 s limit, which the sanitizers' build or a loaded machine
 // reached: the ratio is measured, not the time.
 TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
     ASSERT_TRUE(movies().made);
@@ -258,10 +261,10 @@ TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
         }
         return t;
     };
-    const double few = best("empty_clips_5000.swf", "4999");
+    const double few = best("empty_clips_10000.swf", "9999");
     const double many = best("empty_clips_100000.swf", "99999");
-    EXPECT_LE(many, 20 * few) << few << " s for 5,000, " << many << " s for 100,000";
-    std::printf("processor time: %.3f s for 5,000 clips, %.3f s for 100,000\n", few, many);
+    EXPECT_LE(many, 20 * few) << few << " s for 10,000, " << many << " s for 100,000";
+    std::printf("processor time: %.3f s for 10,000 clips, %.3f s for 100,000\n", few, many);
 }
 
 // After a = []; a.length = 2e9, each operation that would store gigabytes,

@@ -477,7 +477,7 @@ def all_movies():
     out.update(huge_array_movies())
     out.update(preload_movies())
     out.update(global_movies())
-    out['empty_clips_5000.swf'] = empty_clip_movie(5000)
+    out['empty_clips_10000.swf'] = empty_clip_movie(10000)
     out['empty_clips_100000.swf'] = empty_clip_movie(100000)
     out.update(runaway_movies())
     out.update(garbage_movies())
