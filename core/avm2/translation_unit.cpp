@@ -171,19 +171,33 @@ Result<Namespace> pool_namespace(Context& cx, TranslationUnit u, uint32_t index)
     return out;
 }
 
+// A namespace set only ever looks names up. The library's own code looks up
+// in every version: its public namespaces are marked with the versions its
+// definitions appear in, and read as lookups those marks would hide the names
+// a movie of a later version defines (`this[name]` in Event.formatToString on
+// a movie's event class).
+namespace {
+Result<Namespace> set_namespace(Context& cx, TranslationUnit u, uint32_t index) {
+    auto ns = PENNON_TRY(pool_namespace(cx, u, index));
+    if (!u->builtin || ns.is_any() || ns.kind() != Namespace::Kind::Public || ns.version() == ApiVersion::VM_INTERNAL)
+        return ns;
+    return Namespace::make_public(cx.mc(), ns.uri(), ApiVersion::VM_INTERNAL);
+}
+}  // namespace
+
 Result<NamespaceSet> abc_namespace_set(Context& cx, TranslationUnit u, uint32_t index) {
     const auto& sets = u->abc->constant_pool.namespace_sets;
     if (index == 0 || index - 1 >= sets.size()) return fail(out_of_range(index, sets.size()));
     const auto& entries = sets[index - 1].namespaces;
     const auto illegal = [] { return fail(make_error_no_args(1080, ErrorClass::TypeError)); };
     if (entries.size() == 1) {
-        auto ns = PENNON_TRY(pool_namespace(cx, u, entries[0].value));
+        auto ns = PENNON_TRY(set_namespace(cx, u, entries[0].value));
         if (ns.is_any()) return illegal();
         return NamespaceSet::single(ns);
     }
     std::vector<Namespace> list;
     for (const auto& e : entries) {
-        auto ns = PENNON_TRY(pool_namespace(cx, u, e.value));
+        auto ns = PENNON_TRY(set_namespace(cx, u, e.value));
         if (ns.is_any()) return illegal();
         list.push_back(ns);
     }

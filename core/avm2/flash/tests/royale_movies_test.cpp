@@ -7,7 +7,8 @@
 // classes, describeType's tags, names and aliases, QName and Namespace strings, AMF3 traits, XML printing, the natives'
 // result types, as3corelib's own unit tests, the Royale framework's stock quote example, MXML applications built
 // against the framework's SWCs a shell loading its level into application domains and the undeclared names of
-// non-strict code; errors raised by natives name them in their stack traces.
+// non-strict code; errors raised by natives name them in their stack traces; a movie's event prints the names it
+// declares through formatToString.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -117,6 +118,14 @@ const Case kCases[] = {
       "untyped http://example.org/a::item true http://example.org/n http://example.org/n", "json {\"k\":\"u::k\"}",
       "undefined namespace test::something null 0", "default namespace foo::x foo null http://b foo::w after 0",
       "other receiver 1004"}},
+    // A movie's event prints the names it declares through formatToString,
+    // in a SWF above version 9 as well (main: #1069 for "info", the names a
+    // later version defines being hidden from the library's own lookups).
+    {"EventStrings",
+     2,
+     {"[NoteEvent type=\"load\" info=7 extra=\"two\"]", "[NoteEvent type=\"load\" info=7 extra=\"two+\"]",
+      "heard [NoteEvent type=\"load\" info=7 extra=\"two\"]",
+      "[Event type=\"plain\" bubbles=true cancelable=false eventPhase=2]"}},
     // AMF3 trait references per class; [Transient] members are not written.
     {"AmfTraits",
      2,

@@ -43,7 +43,8 @@ movie_args="$movie_args -compiler.compress=false -default-size 200 200"
 # shellcheck disable=SC2086
 compile mxmlc "$scratch/overrides.log" $movie_args -output="$out/BuiltinOverrides.swf" "$scratch/gen/BuiltinOverrides.as"
 for movie in NetStreamOverride UrlStreamRead SandboxLoads SandboxChild EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes BuiltinNames \
-    LinkedSymbols TypedStores E4xFeeds XmlEdits XmlNames ClockDeltas PackageFunctions NameStrings DescribeNames XmlPrinting NativeSignatures; do
+    LinkedSymbols TypedStores E4xFeeds XmlEdits XmlNames ClockDeltas PackageFunctions NameStrings DescribeNames XmlPrinting NativeSignatures \
+    EventStrings; do
     # shellcheck disable=SC2086
     compile mxmlc "$scratch/$movie.log" $movie_args -output="$out/$movie.swf" "$here/$movie.as"
 done
