@@ -333,7 +333,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                                const ScopeLookupCache& cache, Value& out) {
     if (key.is_string()) {
         if (base.is_object()) {
-            const Property* p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version());
+            const Property* p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
             if (!p || p->value.is_string()) return false;
             out = p->value;
             return true;
@@ -910,13 +910,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version(), true);
+                p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
                 push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
             }
-            fill_member_slot(o, name, cache, a.swf_version());
+            fill_member_slot(o, name, cache, a.swf_version(), true);
         }
         // A clip's reference: its display properties straight from the clip.
         if (n >= 2 && st[n - 2].is_movie_clip()) {
@@ -936,7 +937,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st[n - 2].get_string();
             const Object o = st[n - 3].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version());
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version(), false);
                 p && (p->attributes & attr::READ_ONLY) == 0 && !o.ptr()->has_watchers()) {
                 a.bound_text_reads.clear();
                 auto& props = o.ptr().write(mc).properties;
@@ -944,7 +945,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 st.truncate(n - 3);
                 AVM1_NEXT_OP();
             }
-            fill_member_slot(o, name, cache, a.swf_version());
+            fill_member_slot(o, name, cache, a.swf_version(), false);
         }
         if (n >= 3 && st[n - 2].is_string() &&
             (st[n - 3].is_movie_clip() ||
