@@ -326,6 +326,40 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return false;
 }
 
+// GetMember of `key` on the `arguments` that GetVariable of `name` reads in
+// a call whose arguments object waits, not made yet: its `length` or an
+// element below it, what that object would hold as its own entry, read from
+// the call's copy of its arguments (nothing made: the object would be
+// reachable from nowhere else); false for any other key or value.
+[[gnu::noinline]] bool waiting_arguments_member(Activation& a, AvmString name, const Value* key, Value& out) {
+    const DeferredLocals* p = a.deferred_locals;
+    if (!p || p->local || !p->arguments || p->arguments_made || !a.is_case_sensitive() || !key ||
+        !pennon_wstr::ops::str_eq(name, WStr::from_latin1("arguments")))
+        return false;
+    const size_t n = p->args.size();
+    uint32_t i;
+    if (key->is_number()) {
+        const double d = key->get_number();
+        if (!(d >= 0 && d < static_cast<double>(n)) || d != static_cast<uint32_t>(d)) return false;
+        i = static_cast<uint32_t>(d);
+    } else if (key->is_string()) {
+        const AvmString k = key->get_string();
+        if (pennon_wstr::ops::str_eq(k, WStr::from_latin1("length"))) {
+            out = Value::number(static_cast<double>(n));
+            return true;
+        }
+        i = PropertyMap<Property>::element_index(k);
+        if (i >= n) return false;
+    } else {
+        return false;
+    }
+    const Value& v = p->args[i];
+    // Strings and clips take the general read (bound text notes, references).
+    if (v.is_string() || (v.is_object() && v.get_object().ptr()->native.is_display_object())) return false;
+    out = v;
+    return true;
+}
+
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
 // array's run answers as the get_member handler's paths would: the value in
 // `out`; false with nothing changed.
@@ -1086,6 +1120,31 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 pos = get_op.end;
                 k = get_op.next;
                 goto counted;
+            }
+            // `arguments.length`, `arguments[0]`: a Push of the key, then
+            // GetMember, answered from the call's frame.
+            if (a.deferred_locals && steps < 1996 && get_op.next != kNoOp) [[unlikely]] {
+                const Op& key_op = ops[get_op.next];
+                const Op* member_op = key_op.next != kNoOp ? &ops[key_op.next] : nullptr;
+                if (key_op.kind == OpKind::Push && key_op.operand2 == 1 && member_op &&
+                    member_op->handler == OpHandler::GetMember) {
+                    const PushValue& key_v = values[key_op.operand];
+                    Value key;
+                    const Value* key_p = key_v.kind == PushKind::Constant || key_v.kind == PushKind::Literal
+                                             ? name_at(key_v)
+                                         : operand_value(key_v, regs, reg_count, pool, pool_len, key) ? &key
+                                                                                                      : nullptr;
+                    Value found;
+                    if (waiting_arguments_member(a, name, key_p, found)) {
+                        for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
+                            push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                        AVM1_PUSH(found);
+                        steps += 4;
+                        pos = member_op->end;
+                        k = member_op->next;
+                        goto counted;
+                    }
+                }
             }
         }
         goto push;

@@ -96,16 +96,23 @@ show(line);
 show((made[0] !== made[1]) + ":" + made[2].length + ":" + made[3][1]);
 
 // The arguments object's own entries, each call's own (its length and
-// elements as passed, past them nothing), kept after the call returns.
+// elements as passed, past them nothing; read before anything makes the
+// object, after a store made it, and kept after the call returns).
 function spread(a, b) {
     var out = arguments.length + "=" + shown(arguments[0]) + "," + shown(arguments[1]) + "," + shown(arguments[2]);
     return out + "," + (arguments.callee === spread) + "," + shown(arguments[arguments.length]);
 }
 function keep() { return arguments; }
+// Written, then read: the object made by the store is what the reads see.
+function rewrite(a) {
+    arguments[1] = "w" + arguments.length;
+    return arguments[1] + "," + arguments.length + "," + shown(arguments[2]) + "," + a;
+}
 line = "";
 var kept = [];
 for (i = 0; i < 4; i++) {
     line = line + spread() + " " + spread(i) + " " + spread(i, "b" + i) + " " + spread(i, i + 1, i + 2, i + 3) + ";";
+    line = line + rewrite(i, i + 1) + " " + rewrite(i, i, "c") + ";";
     kept.push(keep(i, i * 2));
 }
 for (i = 0; i < 4; i++) line = line + kept[i].length + ":" + kept[i][0] + ":" + kept[i][1] + " ";
