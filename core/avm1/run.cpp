@@ -1088,6 +1088,28 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 st.back() = found;
                 AVM1_NEXT_OP();
             }
+            // `arguments.length`, `arguments[0]`: a Push of the key, then
+            // GetMember, answered from the call's frame (the two and the
+            // next op counted here).
+            if (a.deferred_locals && steps < 1997 && op->next != kNoOp) [[unlikely]] {
+                const Op& key_op = ops[op->next];
+                const Op* member_op = key_op.next != kNoOp ? &ops[key_op.next] : nullptr;
+                if (key_op.kind == OpKind::Push && key_op.operand2 == 1 && member_op &&
+                    member_op->handler == OpHandler::GetMember) {
+                    const PushValue& key_v = values[key_op.operand];
+                    Value key;
+                    const Value* key_p = key_v.kind == PushKind::Constant || key_v.kind == PushKind::Literal
+                                             ? name_at(key_v)
+                                         : operand_value(key_v, regs, reg_count, pool, pool_len, key) ? &key
+                                                                                                      : nullptr;
+                    if (waiting_arguments_member(a, name, key_p, st.back())) {
+                        steps += 3;
+                        pos = member_op->end;
+                        k = member_op->next;
+                        goto counted;
+                    }
+                }
+            }
             st.pop_back();
             AVM1_SYNC_STEPS();
             const CallableValue found = PENNON_TRY(get_variable_cached(a, name, cache_of(*op)));
@@ -1120,31 +1142,6 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 pos = get_op.end;
                 k = get_op.next;
                 goto counted;
-            }
-            // `arguments.length`, `arguments[0]`: a Push of the key, then
-            // GetMember, answered from the call's frame.
-            if (a.deferred_locals && steps < 1996 && get_op.next != kNoOp) [[unlikely]] {
-                const Op& key_op = ops[get_op.next];
-                const Op* member_op = key_op.next != kNoOp ? &ops[key_op.next] : nullptr;
-                if (key_op.kind == OpKind::Push && key_op.operand2 == 1 && member_op &&
-                    member_op->handler == OpHandler::GetMember) {
-                    const PushValue& key_v = values[key_op.operand];
-                    Value key;
-                    const Value* key_p = key_v.kind == PushKind::Constant || key_v.kind == PushKind::Literal
-                                             ? name_at(key_v)
-                                         : operand_value(key_v, regs, reg_count, pool, pool_len, key) ? &key
-                                                                                                      : nullptr;
-                    Value found;
-                    if (waiting_arguments_member(a, name, key_p, found)) {
-                        for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
-                            push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
-                        AVM1_PUSH(found);
-                        steps += 4;
-                        pos = member_op->end;
-                        k = member_op->next;
-                        goto counted;
-                    }
-                }
             }
         }
         goto push;
