@@ -3,7 +3,8 @@
 work in the shapes the Flash compilers give it (names from a constant pool or
 pushed as literals, timeline variables, function locals by name or in
 registers, DefineFunction (and one reading its arguments object) and
-DefineFunction2 under each suppress flag, an
+DefineFunction2 under each suppress flag (and one reading its preloaded
+arguments object), an
 AS2 class's method, the position properties of clips and five of their
 getters), and shapes.js, the same
 programs for node.
@@ -135,6 +136,20 @@ def fib_reading_arguments(pooled):
     return finish(n, name, ["Push %d, 1, %s" % (FIB_N, n("fib")), "CallFunction"], None, prelude)
 
 
+def fib_preloaded_arguments(pooled):
+    # fibArguments as DefineFunction2 gives a body that reads `arguments`:
+    # preloaded into register 1, n in register 2.
+    n = Names(pooled, ["fib", "length", "r"])
+    body = ["Push r:1, %s" % n("length"), "GetMember", "Push 1", "Less2", "Not", "If some", "Push 0", "Return",
+            "some:", "Push r:2, 2", "Less2", "Not", "If recurse", "Push r:2", "Return", "recurse:", "Push r:2, 1",
+            "Subtract", "Push 1, %s" % n("fib"), "CallFunction", "Push r:2, 2", "Subtract",
+            "Push 1, %s" % n("fib"), "CallFunction", "Add2", "Return"]
+    prelude = ['DefineFunction2 "fib" regs=3 flags=PreloadArguments|SuppressThis|SuppressSuper (r:2 n) {'] + body + [
+        "}"]
+    name = "fib_preloaded_arguments_%s" % ("pool" if pooled else "literal")
+    return finish(n, name, ["Push %d, 1, %s" % (FIB_N, n("fib")), "CallFunction"], None, prelude)
+
+
 def fib_define_function2(flags, pooled):
     n = Names(pooled, ["fib", "r"])
     body = ["Push r:1, 2", "Less2", "Not", "If recurse", "Push r:1", "Return", "recurse:", "Push r:1, 1",
@@ -232,6 +247,7 @@ def programs():
             out["loop_locals_%s_%s" % (term, kind)] = (loop_locals(term, pooled), "loop_" + term)
         out["fib_function_%s" % kind] = (fib_define_function(pooled), "fib")
         out["fib_arguments_%s" % kind] = (fib_reading_arguments(pooled), "fib_arguments")
+        out["fib_preloaded_arguments_%s" % kind] = (fib_preloaded_arguments(pooled), "fib_arguments")
         for flags in FLAG_SHAPES:
             out["fib_function2_%s_%s" % (flags, kind)] = (fib_define_function2(flags, pooled), "fib")
         for flags in ("suppressed", "none"):

@@ -107,6 +107,11 @@ namespace pennon_core::avm1::detail {
     LocalRegisters local_registers(f.register_count);
     Activation act(caller.context(), f.swf_version);
     enter_call(act, caller, callee, f, this_value, levels, local_registers);
+    // Called from the caller's loop as the plain calls are: the preloads are
+    // in the registers, and what waits in this frame (the arguments' copy,
+    // the parameters) is linked from the activation's deferred locals, or
+    // is never read again.
+    act.collectable.on = caller.collectable.on;
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     // Preloads and waiting `arguments` and `super` come before the

@@ -71,13 +71,34 @@ BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
     return use;
 }
 
+// The array make_array gives, with `callee` and `caller` after its
+// elements, written straight into a new map: its entries in one
+// allocation, the common names and their hashes known, no lookup (the map
+// holds nothing yet), the same ids in the same order.
 Object make_arguments(Activation& act, const DeferredLocals& p) {
     auto& mc = act.gc();
-    const Object arguments = make_array(act, p.args);
-    // The common names: no new string each call.
-    arguments.define_value(mc, act.common().str_callee, Value::object(p.callee), attr::DONT_ENUM);
-    arguments.define_value(mc, act.common().str_caller,
-                           p.caller_callee ? Value::object(p.caller_callee) : Value::null(), attr::DONT_ENUM);
+    const auto& common = act.common();
+    const size_t n = p.args.size();
+    const Object arguments(mc.alloc<ObjectData>());
+    ObjectData& data = arguments.ptr().write(mc);
+    data.native = NativeObject::array();
+    auto& props = data.properties;
+    props.reserve_entries(n + 4);
+    uint32_t id = next_property_ids(static_cast<uint32_t>(n + 4));
+    constexpr uint16_t kFixed = attr::DONT_ENUM | attr::DONT_DELETE;
+    constexpr uint64_t kProto = folded_name_hash("__proto__"), kLength = folded_name_hash("length"),
+                       kCallee = folded_name_hash("callee"), kCaller = folded_name_hash("caller");
+    props.append(common.str___proto__, kProto,
+                 Property{Value::object(act.avm1->env_for(act.swf_version()).array_proto), {}, {}, id++, kFixed});
+    props.append(common.str_length, kLength, Property{Value::number(static_cast<double>(n)), {}, {}, id++, kFixed});
+    Context& ctx = act.context();
+    for (size_t i = 0; i < n; ++i)
+        props.append_element(ctx.index_name(static_cast<int64_t>(i)), static_cast<uint32_t>(i),
+                             Property{p.args[i], {}, {}, id++, 0});
+    props.append(common.str_callee, kCallee, Property{Value::object(p.callee), {}, {}, id++, attr::DONT_ENUM});
+    props.append(
+        common.str_caller, kCaller,
+        Property{p.caller_callee ? Value::object(p.caller_callee) : Value::null(), {}, {}, id++, attr::DONT_ENUM});
     return arguments;
 }
 

@@ -170,14 +170,22 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
     cached_store(a.gc(), cache, value);
 }
 
+// Whether GetMember (`reads`) or SetMember entries may hold an own property
+// of an object of this kind: a plain object's; for reads an array's too (its
+// `length` and other own entries are read as a plain object's are; stores
+// into it follow the array's rules).
+[[gnu::always_inline]] inline bool member_slot_kind(NativeObject::Kind kind, bool reads) {
+    return kind == NativeObject::Kind::None || (reads && kind == NativeObject::Kind::Array);
+}
+
 // GetMember and SetMember entries: `slot` of the object's own properties
-// holds `name` (SWF 7 and later, where names compare exactly), a plain
+// holds `name` (SWF 7 and later, where names compare exactly), such an
 // object's own property without accessors, visible to the version.
 [[gnu::always_inline]] inline Property* member_slot_hit(Object o, AvmString name, const ScopeLookupCache& cache,
-                                                        uint8_t version) {
+                                                        uint8_t version, bool reads) {
     if (cache.name != name.repr().get() || cache.version != version) return nullptr;
     const ObjectData& data = *o.ptr();
-    if (data.native.kind != NativeObject::Kind::None) return nullptr;
+    if (!member_slot_kind(data.native.kind, reads)) return nullptr;
     const auto& props = data.properties;
     if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
         props.name(cache.slot).repr().get() != cache.name)
@@ -224,9 +232,8 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
 }
 
 // Notes where `o` holds `name` as such a property, for the next use.
-inline void fill_member_slot(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version) {
-    if (version < 7 || name.is_empty() || !name.is_interned() || o.ptr()->native.kind != NativeObject::Kind::None)
-        return;
+inline void fill_member_slot(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version, bool reads) {
+    if (version < 7 || name.is_empty() || !name.is_interned() || !member_slot_kind(o.ptr()->native.kind, reads)) return;
     const auto& props = o.ptr()->properties;
     const uint32_t pos = props.find_hashed(name, name_hash(name), true);
     if (pos == PropertyMap<Property>::NONE || props.name(pos).repr().get() != name.repr().get() ||

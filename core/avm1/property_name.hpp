@@ -3,6 +3,7 @@
 // property ids, and the note that some map has held a "__resolve" name.
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "wstr/common.hpp"
 
@@ -13,6 +14,13 @@ using pennon_wstr::WStr;
 // FNV-1a over the code units folded to Flash lower case: equal for all forms
 // of a name that differ only in case, in either width.
 uint64_t name_hash(WStr name) noexcept;
+// name_hash of a name with no letters to fold (lower case ASCII, digits,
+// '_'), known at compile time.
+constexpr uint64_t folded_name_hash(std::string_view name) noexcept {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ull;
+    return h;
+}
 
 // Whether a name is "__resolve" in any case.
 bool is_resolve_name(WStr name) noexcept;

@@ -326,6 +326,40 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return false;
 }
 
+// GetMember of `key` on the `arguments` that GetVariable of `name` reads in
+// a call whose arguments object waits, not made yet: its `length` or an
+// element below it, what that object would hold as its own entry, read from
+// the call's copy of its arguments (nothing made: the object would be
+// reachable from nowhere else); false for any other key or value.
+[[gnu::noinline]] bool waiting_arguments_member(Activation& a, AvmString name, const Value* key, Value& out) {
+    const DeferredLocals* p = a.deferred_locals;
+    if (!p || p->local || !p->arguments || p->arguments_made || !a.is_case_sensitive() || !key ||
+        !pennon_wstr::ops::str_eq(name, WStr::from_latin1("arguments")))
+        return false;
+    const size_t n = p->args.size();
+    uint32_t i;
+    if (key->is_number()) {
+        const double d = key->get_number();
+        if (!(d >= 0 && d < static_cast<double>(n)) || d != static_cast<uint32_t>(d)) return false;
+        i = static_cast<uint32_t>(d);
+    } else if (key->is_string()) {
+        const AvmString k = key->get_string();
+        if (pennon_wstr::ops::str_eq(k, WStr::from_latin1("length"))) {
+            out = Value::number(static_cast<double>(n));
+            return true;
+        }
+        i = PropertyMap<Property>::element_index(k);
+        if (i >= n) return false;
+    } else {
+        return false;
+    }
+    const Value& v = p->args[i];
+    // Strings and clips take the general read (bound text notes, references).
+    if (v.is_string() || (v.is_object() && v.get_object().ptr()->native.is_display_object())) return false;
+    out = v;
+    return true;
+}
+
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
 // array's run answers as the get_member handler's paths would: the value in
 // `out`; false with nothing changed.
@@ -333,7 +367,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                                const ScopeLookupCache& cache, Value& out) {
     if (key.is_string()) {
         if (base.is_object()) {
-            const Property* p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version());
+            const Property* p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
             if (!p || p->value.is_string()) return false;
             out = p->value;
             return true;
@@ -910,13 +944,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version()); p && !p->value.is_string()) {
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version(), true);
+                p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
                 push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
             }
-            fill_member_slot(o, name, cache, a.swf_version());
+            fill_member_slot(o, name, cache, a.swf_version(), true);
         }
         // A clip's reference: its display properties straight from the clip.
         if (n >= 2 && st[n - 2].is_movie_clip()) {
@@ -936,7 +971,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st[n - 2].get_string();
             const Object o = st[n - 3].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version());
+            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version(), false);
                 p && (p->attributes & attr::READ_ONLY) == 0 && !o.ptr()->has_watchers()) {
                 a.bound_text_reads.clear();
                 auto& props = o.ptr().write(mc).properties;
@@ -944,7 +979,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 st.truncate(n - 3);
                 AVM1_NEXT_OP();
             }
-            fill_member_slot(o, name, cache, a.swf_version());
+            fill_member_slot(o, name, cache, a.swf_version(), false);
         }
         if (n >= 3 && st[n - 2].is_string() &&
             (st[n - 3].is_movie_clip() ||
@@ -1052,6 +1087,28 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                     note_bound_text_read(a, cache_of(*op).holder, name, found);
                 st.back() = found;
                 AVM1_NEXT_OP();
+            }
+            // `arguments.length`, `arguments[0]`: a Push of the key, then
+            // GetMember, answered from the call's frame (the two and the
+            // next op counted here).
+            if (a.deferred_locals && steps < 1997 && op->next != kNoOp) [[unlikely]] {
+                const Op& key_op = ops[op->next];
+                const Op* member_op = key_op.next != kNoOp ? &ops[key_op.next] : nullptr;
+                if (key_op.kind == OpKind::Push && key_op.operand2 == 1 && member_op &&
+                    member_op->handler == OpHandler::GetMember) {
+                    const PushValue& key_v = values[key_op.operand];
+                    Value key;
+                    const Value* key_p = key_v.kind == PushKind::Constant || key_v.kind == PushKind::Literal
+                                             ? name_at(key_v)
+                                         : operand_value(key_v, regs, reg_count, pool, pool_len, key) ? &key
+                                                                                                      : nullptr;
+                    if (waiting_arguments_member(a, name, key_p, st.back())) {
+                        steps += 3;
+                        pos = member_op->end;
+                        k = member_op->next;
+                        goto counted;
+                    }
+                }
             }
             st.pop_back();
             AVM1_SYNC_STEPS();

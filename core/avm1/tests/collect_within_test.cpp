@@ -121,6 +121,14 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         fresh("z", 5) + " SetMember\n" + kCallChurn +
         " Push \"arguments\"\n GetVariable\n Push \"k\"\n GetMember\n Push \"a\"\n GetMember\n"
         " Push \"arguments\"\n GetVariable\n Push 0\n GetMember\n Push \"a\"\n GetMember\n Add2\n Return\n}\n"
+        // `arguments` preloaded into a register, and beside it a named
+        // parameter waiting in the call's frame: the second argument held
+        // by the object alone, the first by the parameter, read after the
+        // garbage (twice the churn: a collection lands inside).
+        "DefineFunction2 \"pa\" regs=2 flags=PreloadArguments|SuppressThis|SuppressSuper (x) {\n" +
+        kCallChurn + kCallChurn +
+        " Push r:1, 1\n GetMember\n Push \"a\"\n GetMember\n Push \"x\"\n GetVariable\n Push \"b\"\n GetMember\n"
+        " Add2\n Return\n}\n"
         // A constructor's this.
         "DefineFunction \"K\" () {\n" +
         kCallChurn +
@@ -137,7 +145,8 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         "Push 0, \"churn\"\nCallFunction\n" + fresh("g", 1) + "Push 2, \"args\"\nCallFunction\n" + kTrace +
         "Push 0, \"reg\"\nCallFunction\n" + kTrace + "Push 0, \"local\"\nCallFunction\n" + kTrace +
         "Push 0, 1, \"p\"\nCallFunction\n" + kTrace + fresh("q", 4) + "Push 1, \"wp\"\nCallFunction\n" + kTrace +
-        fresh("y", 3) + "Push 1, \"wa\"\nCallFunction\n" + kTrace +
+        fresh("y", 3) + "Push 1, \"wa\"\nCallFunction\n" + kTrace + fresh("c", 6) +
+        "Push \"b\", \"d\", 2\nAdd2\nPush 1\nInitObject\nPush 2, \"pa\"\nCallFunction\n" + kTrace +
         "Push 0, \"K\"\nNewObject\nPush \"v\"\nGetMember\n" + kTrace +
         // {a: "m4", m: m}.m()
         "Push \"a\", \"m\", 4\nAdd2\nPush \"m\", \"m\"\nGetVariable\nPush 2\nInitObject\n"
@@ -153,7 +162,7 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         " Push \"e\"\n GetVariable\n Push \"a\"\n GetMember\n" + kTrace + "}\n" +
         "Push \"round\", \"round\"\nGetVariable\nIncrement\nSetVariable\n"
         "Push \"round\"\nGetVariable\nPush 2\nLess2\nIf top\n";
-    const std::string once = "s1\ng1\nr2\nl3\np7\nq4\nz5y3\nk5\nm4\nw6\nG8\nt9\n";
+    const std::string once = "s1\ng1\nr2\nl3\np7\nq4\nz5y3\nc6d2\nk5\nm4\nw6\nG8\nt9\n";
     for (const uint8_t version : {uint8_t{6}, uint8_t{8}, uint8_t{10}}) {
         SCOPED_TRACE(static_cast<int>(version));
         const Ran r = run_collectable(program, version);

@@ -94,3 +94,47 @@ line = "";
 for (i = 0; i < 4; i++) line = line + same(i) + " " + same() + " " + mark(i) + " " + outerCall(i) + ";";
 show(line);
 show((made[0] !== made[1]) + ":" + made[2].length + ":" + made[3][1]);
+
+// The arguments object's own entries, each call's own (its length and
+// elements as passed, past them nothing; read before anything makes the
+// object, after a store made it, and kept after the call returns).
+function spread(a, b) {
+    var out = arguments.length + "=" + shown(arguments[0]) + "," + shown(arguments[1]) + "," + shown(arguments[2]);
+    return out + "," + (arguments.callee === spread) + "," + shown(arguments[arguments.length]);
+}
+function keep() { return arguments; }
+// Written, then read: the object made by the store is what the reads see.
+function rewrite(a) {
+    arguments[1] = "w" + arguments.length;
+    return arguments[1] + "," + arguments.length + "," + shown(arguments[2]) + "," + a;
+}
+line = "";
+var kept = [];
+for (i = 0; i < 4; i++) {
+    line = line + spread() + " " + spread(i) + " " + spread(i, "b" + i) + " " + spread(i, i + 1, i + 2, i + 3) + ";";
+    line = line + rewrite(i, i + 1) + " " + rewrite(i, i, "c") + ";";
+    kept.push(keep(i, i * 2));
+}
+for (i = 0; i < 4; i++) line = line + kept[i].length + ":" + kept[i][0] + ":" + kept[i][1] + " ";
+show(line);
+
+// One member read meeting arrays of other layouts and lengths, a plain
+// object with a `length`, arrays that grow, shrink and gain, lose and gain
+// again a named entry, and a string.
+var grows = [];
+var tagged = [1, 2];
+var named = [];
+named.extra = "x";
+named.push(9);
+var receivers = [grows, tagged, named, {length: "seven"}, tagged, "text", grows];
+line = "";
+for (i = 0; i < 5; i++) {
+    for (j = 0; j < receivers.length; j++) line = line + receivers[j].length + "/" + shown(receivers[j].tag) + " ";
+    line = line + ";";
+    grows.push(i);
+    if (i == 1) tagged.tag = "t";
+    if (i == 2) delete tagged.tag;
+    if (i == 3) { tagged.tag = "again"; tagged.length = 1; }
+    if (i == 2) grows.pop();
+}
+show(line);
