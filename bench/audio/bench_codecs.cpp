@@ -3,11 +3,12 @@
 // the mixer makes for it, every frame pulled through the stream the mixer
 // reads it by), beside `ffmpeg -threads 1` decoding the same file to null in
 // the same run (its own -benchmark times, which leave out its start-up),
-// rounds interleaved. Ours counts the copy of the file into the buffer, as
-// ffmpeg's counts its reads of the file. CPU time is the figure to read on a
-// busy machine.
+// rounds interleaved; MP3 also through each of its two libraries. Ours counts
+// the copy of the file into the buffer, as ffmpeg's counts its reads of the
+// file. CPU time is the figure to read on a busy machine.
 // Usage: audio_codec_bench [rounds] [file.flv ...]
 //        audio_codec_bench --once file.flv   (one decode, for timing the whole process)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "bench/common/ffmpeg_times.hpp"
 #include "core/audio/aac.hpp"
 #include "core/audio/make_decoder.hpp"
+#include "core/audio/mp3.hpp"
 #include "core/audio/streams.hpp"
 #include "core/audio/tag_reader.hpp"
 #include "flv/header.hpp"
@@ -86,30 +88,40 @@ pennon_common::Substream substream_of(const FlvAudio& a) {
     return substream;
 }
 
-std::unique_ptr<Decoder> player_decoder(const FlvAudio& a) {
+// The player's decoder for the stream; for MP3, through the library given,
+// else the one the player chooses.
+std::unique_ptr<Decoder> player_decoder(const FlvAudio& a, std::optional<mp3::Library> library) {
     auto substream = substream_of(a);
     if (a.format == 10) {
         auto d = AacSubstreamDecoder::make(substream, a.rate, a.stereo, a.aac_config);
         return d ? std::move(*d) : nullptr;
     }
     swf::types::SoundFormat format{swf::types::AudioCompression::Mp3, a.rate, true, a.stereo};
-    auto d = make_decoder(format, std::make_unique<SubstreamTagReader>(substream, format.compression, true));
+    auto source = std::make_unique<SubstreamTagReader>(substream, format.compression, true);
+    if (library) {
+        auto d = Mp3Decoder::make(std::move(source), library);
+        return d ? std::move(*d) : nullptr;
+    }
+    auto d = make_decoder(format, std::move(source));
     return d ? std::move(*d) : nullptr;
 }
 
 struct Decoded {
     std::size_t frames = 0;
     long checksum = 0;
+    const char* library = "libavcodec";
 };
 
-Decoded decode(const FlvAudio& a) {
-    auto d = player_decoder(a);
+Decoded decode(const FlvAudio& a, std::optional<mp3::Library> library = std::nullopt) {
+    auto d = player_decoder(a, library);
     if (!d) {
         std::fprintf(stderr, "no decoder for the stream\n");
         std::exit(1);
     }
-    DecoderStream stream(std::move(d));
     Decoded out;
+    if (auto* mp3 = dynamic_cast<Mp3Decoder*>(d.get()); mp3 && mp3->library() == mp3::Library::Mpg123)
+        out.library = "libmpg123";
+    DecoderStream stream(std::move(d));
     for (;;) {
         const Frame f = stream.next();
         if (stream.is_exhausted()) return out;
@@ -118,27 +130,47 @@ Decoded decode(const FlvAudio& a) {
     }
 }
 
+// Each round decodes the stream as the player does and, for MP3, through each
+// library, then runs ffmpeg.
 void run(const std::string& path, int rounds) {
     const FlvAudio a = read_flv(path);
     if (a.chunks.empty()) {
         std::fprintf(stderr, "no audio in %s\n", path.c_str());
         std::exit(1);
     }
-    std::vector<double> ac, bc, ratios;
-    Decoded got;
-    for (int i = 0; i < rounds; ++i) {
-        const double start = cpu_now();
-        got = decode(a);
-        const double ours = cpu_now() - start;
-        const Times b = bench_ffmpeg::ffmpeg(path);
-        ac.push_back(ours), bc.push_back(b.cpu), ratios.push_back(ours / b.cpu);
+    struct Way {
+        const char* name;
+        std::optional<mp3::Library> library;
+        std::vector<double> cpu, ratios;
+        Decoded got;
+    };
+    std::vector<Way> ways{{"ours", std::nullopt, {}, {}, {}}};
+    if (a.format != 10) {
+        ways.push_back({"  through libmpg123", mp3::Library::Mpg123, {}, {}, {}});
+        ways.push_back({"  through libavcodec", mp3::Library::Libavcodec, {}, {}, {}});
     }
-    std::printf("%s: %s, %zu frames (%.1f s at %u Hz), checksum %ld\n", path.c_str(), a.format == 10 ? "AAC" : "MP3",
-                got.frames, got.frames / double(a.rate), a.rate, got.checksum);
-    std::printf("  cpu, medians of %d rounds: ours %.1f ms, ffmpeg -threads 1 %.1f ms, ratio %.2f\n", rounds,
-                median(ac) * 1e3, median(bc) * 1e3, median(ac) / median(bc));
-    std::printf("  median of per-round ratios %.2f; best rounds %.1f / %.1f ms, ratio %.2f\n", median(ratios),
-                best(ac) * 1e3, best(bc) * 1e3, best(ac) / best(bc));
+    std::vector<double> theirs;
+    for (int i = 0; i < rounds; ++i) {
+        std::vector<double> round;
+        for (Way& w : ways) {
+            const double start = cpu_now();
+            w.got = decode(a, w.library);
+            round.push_back(cpu_now() - start);
+        }
+        const Times b = bench_ffmpeg::ffmpeg(path);
+        theirs.push_back(b.cpu);
+        for (std::size_t k = 0; k < ways.size(); ++k)
+            ways[k].cpu.push_back(round[k]), ways[k].ratios.push_back(round[k] / b.cpu);
+    }
+    std::printf("%s: %s through %s, %zu frames, checksum %ld; ffmpeg -threads 1: median %.1f ms, best %.1f ms\n",
+                path.c_str(), a.format == 10 ? "AAC" : "MP3", ways[0].got.library, ways[0].got.frames,
+                ways[0].got.checksum, median(theirs) * 1e3, best(theirs) * 1e3);
+    for (const Way& w : ways)
+        std::printf(
+            "  %s: cpu median %.1f ms (ratio %.2f), best %.1f ms (ratio %.2f), median of per-round ratios "
+            "%.2f\n",
+            w.name, median(w.cpu) * 1e3, median(w.cpu) / median(theirs), best(w.cpu) * 1e3, best(w.cpu) / best(theirs),
+            median(w.ratios));
 }
 
 }  // namespace
@@ -154,7 +186,11 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; ++i) run(argv[i], rounds);
         return 0;
     }
-    for (const char* path : {AUDIO_BENCH_AAC, AUDIO_BENCH_MP3_64, AUDIO_BENCH_MP3_128, AUDIO_BENCH_MP3_320})
-        run(path, rounds);
+    const std::string files = AUDIO_BENCH_FILES;
+    for (std::size_t at = 0; at <= files.size();) {
+        const std::size_t comma = std::min(files.find(',', at), files.size());
+        run(files.substr(at, comma - at), rounds);
+        at = comma + 1;
+    }
     return 0;
 }

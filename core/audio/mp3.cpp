@@ -1,9 +1,6 @@
 #include "core/audio/mp3.hpp"
 
-#include <mpg123.h>
-
 #include <algorithm>
-#include <mutex>
 #include <numeric>
 #include <utility>
 
@@ -21,13 +18,10 @@ constexpr std::size_t kFrameOverhead = 38;
 
 Mp3Decoder::Mp3Decoder(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
 
-Mp3Decoder::~Mp3Decoder() {
-    if (handle_) mpg123_delete(handle_);
-}
+Mp3Decoder::~Mp3Decoder() = default;
 
-std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::unique_ptr<ByteSource> source) {
-    static std::once_flag once;
-    std::call_once(once, [] { mpg123_init(); });
+std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::unique_ptr<ByteSource> source,
+                                                                        std::optional<mp3::Library> library) {
     std::unique_ptr<Mp3Decoder> d(new Mp3Decoder(std::move(source)));
     d->cursor_ = d->source_->cursor();
     if (d->cursor_) d->pos_ = d->cursor_->position();
@@ -37,36 +31,22 @@ std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> Mp3Decoder::make(std::uni
         found = d->find_frame();
     }
     if (!found) return std::unexpected(mp3::Error{mp3::Error::Kind::NoDefaultTrack, {}});
-    int err = MPG123_OK;
-    d->handle_ = mpg123_new(nullptr, &err);
-    if (!d->handle_) {
-        const char* text = mpg123_plain_strerror(err);
-        return std::unexpected(mp3::Error::library(text ? text : "the MP3 decoder could not be made"));
+    d->library_ = library.value_or(mp3::faster_library(found->header));
+    auto frames =
+        d->library_ == mp3::Library::Libavcodec ? mp3::open_libavcodec(found->header) : mp3::open_mpg123(found->header);
+    if (!frames && d->library_ == mp3::Library::Libavcodec && !library) {
+        // Without libavcodec on the machine, the other decodes as well.
+        d->library_ = mp3::Library::Mpg123;
+        frames = mp3::open_mpg123(found->header);
     }
-    mpg123_handle* h = d->handle_;
-    // Whole frames are fed, so each decodes as soon as it is in; positions
-    // count every frame's samples, the codec's delay included, as ffmpeg
-    // gives them; the pool keeps feeding free of allocations.
-    mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0);
-    mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
-    mpg123_param(h, MPG123_FEEDPOOL, 4, 0);
-    mpg123_param(h, MPG123_FEEDBUFFER, 4096, 0);
-    mpg123_format_none(h);
-    if (mpg123_format(h, found->header.sample_rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32) != MPG123_OK)
-        return std::unexpected(mp3::Error::library("libmpg123 gives no float output at the stream's rate"));
+    if (!frames) return std::unexpected(frames.error());
+    d->library_frames_ = std::move(*frames);
     d->first_ = found->header;
     d->first_at_ = found->at;
     d->pos_ = found->at;
-    if (!d->open_feed()) return std::unexpected(mp3::Error::library("the MP3 decoder could not be opened"));
     d->sample_rate_ = static_cast<std::uint16_t>(found->header.sample_rate);
     d->num_channels_ = found->header.channels;
     return d;
-}
-
-bool Mp3Decoder::open_feed() {
-    // The output format stays as it was; the library tells it again only when
-    // it changes.
-    return mpg123_open_feed(handle_) == MPG123_OK;
 }
 
 std::span<const std::uint8_t> Mp3Decoder::view() const {
@@ -140,56 +120,27 @@ void Mp3Decoder::consume(const Found& f) {
     pos_ = f.at + f.header.bytes;
 }
 
-bool Mp3Decoder::feed_frame(const Found& f) {
+std::optional<std::span<const std::uint8_t>> Mp3Decoder::take_frame(const Found& f) {
     // The frame starts at pos_; a source that is not a cursor reads the rest
     // of it into what it holds, which may move it to the front.
-    if (!ensure(f.header.bytes)) return false;
+    if (!ensure(f.header.bytes)) return std::nullopt;
     const Found here{f.header, pos_};
-    const bool fed = mpg123_feed(handle_, view().data() + here.at, here.header.bytes) == MPG123_OK;
     consume(here);
-    return fed;
+    return view().subspan(here.at, here.header.bytes);
 }
 
 bool Mp3Decoder::refill() {
     for (;;) {
         auto f = find_frame();
-        if (!f || !feed_frame(*f)) {  // the end, or a frame cut short there
+        auto frame = f ? take_frame(*f) : std::nullopt;
+        if (!frame) {  // the end, or a frame cut short there
             is_finished_ = true;
             return false;
         }
-        const bool drop = discard_ > 0;
-        if (drop) --discard_;
-        bool got = false;
-        for (;;) {
-            off_t number = 0;
-            unsigned char* audio = nullptr;
-            std::size_t bytes = 0;
-            const int r = mpg123_decode_frame(handle_, &number, &audio, &bytes);
-            if (r == MPG123_NEW_FORMAT) {
-                long rate = 0;
-                int channels = 0, encoding = 0;
-                mpg123_getformat(handle_, &rate, &channels, &encoding);
-                output_channels_ = static_cast<std::uint8_t>(channels);
-                continue;
-            }
-            // Wanting the next frame, or a damaged one that gives nothing: the
-            // stream goes on with the next.
-            if (r != MPG123_OK) break;
-            if (!drop && bytes > 0) {
-                // The buffer refers to the library's output, kept until the next decode.
-                take_samples(reinterpret_cast<const float*>(audio), bytes);
-                got = !frames_.empty();
-            }
-        }
-        if (got) return true;
+        const bool keep = discard_ == 0;
+        if (!keep) --discard_;
+        if (library_frames_->decode(*frame, keep, frames_) && keep) return true;
     }
-}
-
-void Mp3Decoder::take_samples(const float* samples, std::size_t bytes) {
-    const std::size_t count = bytes / sizeof(float);
-    if (output_channels_ == 1) return frames_.refer_planar_stereo(samples, samples, count);
-    if (output_channels_ == 2) return frames_.refer_interleaved_stereo(samples, count / 2);
-    frames_.clear();
 }
 
 std::optional<Frame> Mp3Decoder::next_after_refill() {
@@ -245,15 +196,16 @@ void Mp3Decoder::seek_to_sample_frame(std::uint32_t target) {
         const std::size_t size = index_[start + 1] - index_[start];
         main_bytes += size > kFrameOverhead ? size - kFrameOverhead : 0;
     }
-    // The library's synthesis filter keeps its history in a ring of 16
-    // places, one step per 32 samples, and the place changes how its sums
-    // round: the restart lands on a frame where the ring is where it is when
-    // played from the first, so the decode after it is the same to the bit.
+    // Both libraries' synthesis filters keep their history in a ring of 16
+    // places, one step per 32 samples, and in libmpg123 the place changes
+    // how its sums round: the restart lands on a frame where the ring is
+    // where it is when played from the first, so the decode after it is the
+    // same to the bit.
     const std::size_t steps = per_frame / 32;
     const std::size_t in_phase = 16 / std::gcd(steps, std::size_t{16});
     start -= start % in_phase;
     discard_ = k - start;
-    if (!open_feed()) {
+    if (!library_frames_->restart()) {
         is_finished_ = true;
         return;
     }

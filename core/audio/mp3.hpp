@@ -1,8 +1,9 @@
 #pragma once
-// MP3 (and MPEG layers I and II) through libmpg123: the byte source cut into
-// whole frames, each fed to the library from where it lies and decoded to
-// float; a seek restarts the library a few frames before its target so the
-// bit reservoir and the filter banks are whole again there.
+// MP3 (and MPEG layers I and II): the byte source cut into whole frames, each
+// given from where it lies to the library faster for the stream (libmpg123 or
+// libavcodec, mp3_library) and decoded to float; a seek restarts the library
+// a few frames before its target so the bit reservoir and the filter banks
+// are whole again there.
 #include <cstddef>
 #include <expected>
 #include <optional>
@@ -12,14 +13,15 @@
 #include "core/audio/error.hpp"
 #include "core/audio/frame_buffer.hpp"
 #include "core/audio/mp3_frame.hpp"
-
-struct mpg123_handle_struct;
+#include "core/audio/mp3_library.hpp"
 
 namespace pennon_core::backend::audio {
 
 class Mp3Decoder final : public SeekableDecoder {
 public:
-    static std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> make(std::unique_ptr<ByteSource> source);
+    // Through the faster library for the stream, or the one given (tests).
+    static std::expected<std::unique_ptr<Mp3Decoder>, mp3::Error> make(
+        std::unique_ptr<ByteSource> source, std::optional<mp3::Library> library = std::nullopt);
     ~Mp3Decoder() override;
 
     std::optional<Frame> next() override {
@@ -36,6 +38,7 @@ public:
     // Sample frames of the whole stream, counted from its frame headers; 0
     // when the source is not seekable.
     std::uint64_t length();
+    mp3::Library library() const { return library_; }
 
 private:
     struct Found {
@@ -56,14 +59,11 @@ private:
     std::optional<Found> find_frame();
     // Moves past the frame; records it in the index when it is the next one.
     void consume(const Found& f);
-    // Hands the whole frame to the library and moves past it; false when the
+    // The whole frame, from where it lies, and moves past it; none when the
     // source ends first.
-    bool feed_frame(const Found& f);
-    // Opens (or opens again) the library's feed, its state cleared.
-    bool open_feed();
+    std::optional<std::span<const std::uint8_t>> take_frame(const Found& f);
     bool refill();
     std::optional<Frame> next_after_refill();
-    void take_samples(const float* samples, std::size_t bytes);
 
     std::unique_ptr<ByteSource> source_;
     Cursor* cursor_ = nullptr;  // frames are read in place when the source is one
@@ -71,8 +71,8 @@ private:
     std::size_t pos_ = 0;
     bool source_ended_ = false;
 
-    mpg123_handle_struct* handle_ = nullptr;
-    std::uint8_t output_channels_ = 0;  // of the library's float output
+    std::unique_ptr<mp3::FrameDecoder> library_frames_;
+    mp3::Library library_ = mp3::Library::Mpg123;
 
     std::optional<mp3::FrameHeader> first_;
     std::size_t first_at_ = 0;  // of the first frame with sound, in the cursor

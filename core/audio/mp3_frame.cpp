@@ -34,7 +34,8 @@ std::optional<FrameHeader> parse_header(std::span<const std::uint8_t> at) {
     h.crc = (at[1] & 1) == 0;
     h.sample_rate = kRates[rate_index] >> (h.version - 1);
     h.channels = (at[3] >> 6) == 3 ? 1 : 2;
-    const std::uint32_t bitrate = 1000u * kBitrates[h.version == 1 ? 0 : 1][h.layer - 1][bitrate_index];
+    h.bitrate = 1000u * kBitrates[h.version == 1 ? 0 : 1][h.layer - 1][bitrate_index];
+    const std::uint32_t bitrate = h.bitrate;
     const std::uint32_t padding = (at[2] >> 1) & 1;
     if (h.layer == 1) {
         h.samples = 384;

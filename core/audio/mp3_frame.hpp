@@ -11,6 +11,7 @@ namespace pennon_core::backend::audio::mp3 {
 struct FrameHeader {
     std::uint32_t sample_rate = 0;
     std::uint32_t bytes = 0;    // the whole frame, header included
+    std::uint32_t bitrate = 0;  // bits per second
     std::uint16_t samples = 0;  // per channel
     std::uint8_t channels = 0;
     std::uint8_t layer = 0;    // 1 to 3

@@ -1,5 +1,10 @@
 #include "core/audio/null_backend.hpp"
 
+#include <memory>
+#include <vector>
+
+#include "core/audio/mp3.hpp"
+
 namespace pennon_core::backend::audio {
 
 std::optional<SoundHandle> NullAudioBackend::register_sound(const swf::types::Sound& sound) {
@@ -12,10 +17,21 @@ std::optional<SoundHandle> NullAudioBackend::register_sound(const swf::types::So
     return sounds_.insert(NullSound{duration, static_cast<std::uint32_t>(size), sound.format});
 }
 
-std::expected<SoundHandle, decoders::Error> NullAudioBackend::register_mp3(std::span<const std::uint8_t>) {
+std::expected<SoundHandle, decoders::Error> NullAudioBackend::register_mp3(std::span<const std::uint8_t> data) {
+    // Length, rate and size as the mixer gives them, from the frame headers;
+    // nothing is decoded, so libmpg123, which costs nothing to open. Bytes
+    // with no frames are kept too, with no length: a test host takes any.
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
+    auto decoder = Mp3Decoder::make(std::make_unique<Cursor>(bytes), mp3::Library::Mpg123);
     swf::types::SoundFormat format{swf::types::AudioCompression::Mp3, 44100, true, true};
-    // The registry only fails when every slot is taken.
-    return *sounds_.insert(NullSound{0.0, 0, format});
+    double duration = 0;
+    if (decoder) {
+        format.sample_rate = (*decoder)->sample_rate();
+        duration = static_cast<double>((*decoder)->length()) * 1000.0 / format.sample_rate;
+    }
+    auto h = sounds_.insert(NullSound{duration, static_cast<std::uint32_t>(data.size()), format});
+    if (!h) return std::unexpected(decoders::Error{decoders::TooManySounds{}});
+    return *h;
 }
 
 std::optional<double> NullAudioBackend::get_sound_duration(SoundHandle sound) {

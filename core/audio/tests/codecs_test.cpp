@@ -150,56 +150,76 @@ TEST(Nellymoser, DecodersOnTwoThreadsAgree) {
 }
 
 // Against ffmpeg's 16-bit decode of the same files, sample for sample from
-// the first: MPEG 1, 2 and 2.5 layer III in FLV as NetStream plays them (a
-// substream of tags), a layer II file, and a file with an ID3v2 tag and an
-// Info frame, whose sound is its frames without either. Two correct decoders
-// round their sums differently, so a sample may be one step apart, and the
-// difference is at least 70 dB below the signal.
+// the first, through either library: MPEG 1 layer III at 128 and 320 kbit/s,
+// 2 and 2.5 in FLV as NetStream plays them (a substream of tags), a layer II
+// file, and a file with an ID3v2 tag and an Info frame, whose sound is its
+// frames without either. Two correct decoders round their sums differently,
+// so a sample may be one step apart, and the difference is at least 70 dB
+// below the signal. Left to itself, the decoder takes the faster library.
 TEST(Mp3, EveryVersionAndLayerMatchesFfmpeg) {
     struct Case {
         const char* file;
         const char* reference;
         std::uint16_t rate;
         std::uint8_t channels;
+        mp3::Library faster;
     };
-    for (Case c : {Case{"mp3.flv", "mp3.s16", 44100, 2}, Case{"mp3_mpeg2.flv", "mp3_mpeg2.s16", 22050, 2},
-                   Case{"mp3_mpeg25.flv", "mp3_mpeg25.s16", 11025, 1}, Case{"layer2.mp2", "layer2.s16", 44100, 1},
-                   Case{"tagged.mp3", "tagged.s16", 44100, 2}}) {
-        SCOPED_TRACE(c.file);
-        const std::string name = c.file;
-        std::unique_ptr<Decoder> d;
-        if (name.ends_with(".flv")) {
-            FlvAudio flv = read_flv_audio(fixture(name));
-            auto made = make_decoder(
-                SoundFormat{AudioCompression::Mp3, c.rate, true, c.channels == 2},
-                std::make_unique<SubstreamTagReader>(make_substream(flv.payloads), AudioCompression::Mp3, true));
-            ASSERT_TRUE(made);
-            d = std::move(*made);
-        } else {
-            auto made = Mp3Decoder::make(cursor_of(read_file(fixture(name))));
-            ASSERT_TRUE(made);
-            d = std::move(*made);
-        }
-        EXPECT_EQ(d->sample_rate(), c.rate);
-        EXPECT_EQ(d->num_channels(), c.channels);
-        const auto frames = decode_all(*d);
-        const auto ref = read_s16(fixture(c.reference));
-        ASSERT_EQ(frames.size() * c.channels, ref.size());
-        double signal = 0, noise = 0;
-        int furthest = 0;
-        for (std::size_t i = 0; i < frames.size(); ++i)
-            for (auto [ours, theirs] : {std::pair{frames[i].left, ref[i * c.channels]},
-                                        std::pair{frames[i].right, ref[i * c.channels + c.channels - 1]}}) {
-                const int e = ours - theirs;
-                signal += double(theirs) * theirs;
-                noise += double(e) * e;
-                furthest = std::max(furthest, std::abs(e));
+    using mp3::Library;
+    for (Case c : {Case{"mp3.flv", "mp3.s16", 44100, 2, Library::Mpg123},
+                   Case{"mp3_320.flv", "mp3_320.s16", 44100, 2, Library::Libavcodec},
+                   Case{"mp3_mpeg2.flv", "mp3_mpeg2.s16", 22050, 2, Library::Mpg123},
+                   Case{"mp3_mpeg25.flv", "mp3_mpeg25.s16", 11025, 1, Library::Libavcodec},
+                   Case{"layer2.mp2", "layer2.s16", 44100, 1, Library::Mpg123},
+                   Case{"tagged.mp3", "tagged.s16", 44100, 2, Library::Mpg123}})
+        for (std::optional<Library> library :
+             {std::optional<Library>{}, std::optional{Library::Mpg123}, std::optional{Library::Libavcodec}}) {
+            SCOPED_TRACE(std::string(c.file) + (!library                      ? " (faster)"
+                                                : *library == Library::Mpg123 ? " (libmpg123)"
+                                                                              : " (libavcodec)"));
+            const std::string name = c.file;
+            std::unique_ptr<ByteSource> source;
+            if (name.ends_with(".flv")) {
+                FlvAudio flv = read_flv_audio(fixture(name));
+                source =
+                    std::make_unique<SubstreamTagReader>(make_substream(flv.payloads), AudioCompression::Mp3, true);
+            } else {
+                source = cursor_of(read_file(fixture(name)));
             }
-        const double snr_db = noise == 0 ? 300.0 : 10.0 * std::log10(signal / noise);
-        std::printf("%s: %.1f dB against ffmpeg, samples at most %d apart\n", c.file, snr_db, furthest);
-        EXPECT_GE(snr_db, 70.0);
-        EXPECT_LE(furthest, 1);
-    }
+            auto made = Mp3Decoder::make(std::move(source), library);
+            ASSERT_TRUE(made);
+            Mp3Decoder& d = **made;
+            EXPECT_EQ(d.library(), library.value_or(c.faster));
+            EXPECT_EQ(d.sample_rate(), c.rate);
+            EXPECT_EQ(d.num_channels(), c.channels);
+            const auto frames = decode_all(d);
+            const auto ref = read_s16(fixture(c.reference));
+            ASSERT_EQ(frames.size() * c.channels, ref.size());
+            double signal = 0, noise = 0;
+            int furthest = 0;
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                for (auto [ours, theirs] : {std::pair{frames[i].left, ref[i * c.channels]},
+                                            std::pair{frames[i].right, ref[i * c.channels + c.channels - 1]}}) {
+                    const int e = ours - theirs;
+                    signal += double(theirs) * theirs;
+                    noise += double(e) * e;
+                    furthest = std::max(furthest, std::abs(e));
+                }
+            const double snr_db = noise == 0 ? 300.0 : 10.0 * std::log10(signal / noise);
+            std::printf("%s through %s: %.1f dB against ffmpeg, samples at most %d apart\n", c.file,
+                        d.library() == Library::Mpg123 ? "libmpg123" : "libavcodec", snr_db, furthest);
+            EXPECT_GE(snr_db, 70.0);
+            EXPECT_LE(furthest, 1);
+        }
+    // A stream in FLV, as a movie's stream sound or NetStream makes its
+    // decoder, plays through the faster library too.
+    FlvAudio loud = read_flv_audio(fixture("mp3_320.flv"));
+    auto made =
+        make_decoder(SoundFormat{AudioCompression::Mp3, 44100, true, true},
+                     std::make_unique<SubstreamTagReader>(make_substream(loud.payloads), AudioCompression::Mp3, true));
+    ASSERT_TRUE(made);
+    auto* chosen = dynamic_cast<Mp3Decoder*>(made->get());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->library(), mp3::Library::Libavcodec);
     // A loaded file's length counts the frames with sound only.
     AudioMixer mixer(2, 44100);
     auto h = mixer.register_mp3(read_file(fixture("tagged.mp3")));
@@ -208,44 +228,48 @@ TEST(Mp3, EveryVersionAndLayerMatchesFfmpeg) {
 }
 
 // A seek restarts the library far enough back that the frame it lands in
-// decodes as it does when played through, at every frame size.
+// decodes as it does when played through, at every frame size, through
+// either library.
 TEST(Mp3, SeeksLandOnTheFrameAndResetReplays) {
-    for (const char* file : {"mp3.flv", "mp3_mpeg2.flv", "mp3_mpeg25.flv"}) {
-        SCOPED_TRACE(file);
-        FlvAudio flv = read_flv_audio(fixture(file));
-        Bytes body = flv.joined();
-        auto plain = Mp3Decoder::make(cursor_of(body));
-        ASSERT_TRUE(plain);
-        auto all = decode_all(**plain);
-        (*plain)->reset();
-        EXPECT_EQ(decode_all(**plain), all);
-        for (std::uint32_t target : {1u, 575u, 1151u, 1152u, 5000u, 20000u, 30001u}) {
-            if (target + 4000 > all.size()) continue;
-            auto d = Mp3Decoder::make(cursor_of(body));
-            (*d)->seek_to_sample_frame(target);
-            auto rest = decode_all(**d, 4000);
-            ASSERT_EQ(rest.size(), 4000u);
-            EXPECT_TRUE(std::equal(rest.begin(), rest.end(), all.begin() + target)) << target;
+    for (const char* file : {"mp3.flv", "mp3_320.flv", "mp3_mpeg2.flv", "mp3_mpeg25.flv"})
+        for (mp3::Library library : {mp3::Library::Mpg123, mp3::Library::Libavcodec}) {
+            SCOPED_TRACE(std::string(file) + (library == mp3::Library::Mpg123 ? " (libmpg123)" : " (libavcodec)"));
+            FlvAudio flv = read_flv_audio(fixture(file));
+            Bytes body = flv.joined();
+            auto plain = Mp3Decoder::make(cursor_of(body), library);
+            ASSERT_TRUE(plain);
+            auto all = decode_all(**plain);
+            (*plain)->reset();
+            EXPECT_EQ(decode_all(**plain), all);
+            for (std::uint32_t target : {1u, 575u, 1151u, 1152u, 5000u, 20000u, 30001u}) {
+                if (target + 4000 > all.size()) continue;
+                auto d = Mp3Decoder::make(cursor_of(body), library);
+                (*d)->seek_to_sample_frame(target);
+                auto rest = decode_all(**d, 4000);
+                ASSERT_EQ(rest.size(), 4000u);
+                EXPECT_TRUE(std::equal(rest.begin(), rest.end(), all.begin() + target)) << target;
+            }
+            // Back again on the same decoder, and past the end.
+            (*plain)->seek_to_sample_frame(3000);
+            (*plain)->seek_to_sample_frame(1200);
+            EXPECT_EQ((*plain)->next(), all[1200]);
+            (*plain)->seek_to_sample_frame(static_cast<std::uint32_t>(all.size()));
+            EXPECT_FALSE((*plain)->next());
         }
-        // Back again on the same decoder, and past the end.
-        (*plain)->seek_to_sample_frame(3000);
-        (*plain)->seek_to_sample_frame(1200);
-        EXPECT_EQ((*plain)->next(), all[1200]);
-        (*plain)->seek_to_sample_frame(static_cast<std::uint32_t>(all.size()));
-        EXPECT_FALSE((*plain)->next());
-    }
     // Damage in the middle: the frames before and after it still play.
-    Bytes body = read_flv_audio(fixture("mp3.flv")).joined();
-    auto whole = Mp3Decoder::make(cursor_of(body));
-    auto all = decode_all(**whole);
-    Bytes damaged = body;
-    std::fill(damaged.begin() + static_cast<long>(body.size() / 2),
-              damaged.begin() + static_cast<long>(body.size() / 2 + 300), 0x00);
-    auto hurt = Mp3Decoder::make(cursor_of(damaged));
-    ASSERT_TRUE(hurt);
-    auto survived = decode_all(**hurt);
-    EXPECT_GT(survived.size(), all.size() * 8 / 10);
-    EXPECT_EQ(survived.back(), all.back());
+    for (mp3::Library library : {mp3::Library::Mpg123, mp3::Library::Libavcodec}) {
+        Bytes body = read_flv_audio(fixture("mp3.flv")).joined();
+        auto whole = Mp3Decoder::make(cursor_of(body), library);
+        auto all = decode_all(**whole);
+        Bytes damaged = body;
+        std::fill(damaged.begin() + static_cast<long>(body.size() / 2),
+                  damaged.begin() + static_cast<long>(body.size() / 2 + 300), 0x00);
+        auto hurt = Mp3Decoder::make(cursor_of(damaged), library);
+        ASSERT_TRUE(hurt);
+        auto survived = decode_all(**hurt);
+        EXPECT_GT(survived.size(), all.size() * 8 / 10);
+        EXPECT_EQ(survived.back(), all.back());
+    }
 }
 
 TEST(Aac, SubstreamHasTheLengthAndPitch) {
