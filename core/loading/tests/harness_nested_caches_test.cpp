@@ -122,10 +122,14 @@ TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
     struct Case {
         const char* what;
         std::vector<Bytes> filters;
+        // How a refused cache is drawn.
+        const char* said;
     };
     const Case cases[] = {
-        {"plain caches", {}},
-        {"caches with a glow", {swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1)}},
+        {"plain caches", {}, "drawn directly into the frame at its cache's place"},
+        {"caches with a glow",
+         {swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1)},
+         "Memory ceiling: no frame texture of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,6 +147,7 @@ TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
         EXPECT_NE(r.log.find("Memory ceiling: a bitmap cache of"), std::string::npos)
             << "the caches must reach the ceiling\n"
             << tail;
+        EXPECT_NE(r.log.find(c.said), std::string::npos) << tail;
         EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(kCeilingKib + kBesideKib))
             << "peak resident set " << r.peak_kib / 1024 << " MiB";
         for (const char* name : {"frame_0001.png", "frame_0003.png"}) {
