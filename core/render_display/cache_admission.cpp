@@ -9,6 +9,7 @@
 #include "core/display/bitmap_cache.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "platform/memory_footprint.hpp"
 
 namespace pennon_render_display::cache_admission {
 
@@ -56,7 +57,8 @@ Reading Reading::take() {
     r.limit = mc::limit();
     if (r.limit == 0) return r;
     r.no_ceiling = false;
-    std::uint64_t base = mc::gpu_in_used() ? mc::used() : sat_add(mc::used(), mc::unseen());
+    const std::uint64_t used = std::max(mc::used(), state().footprint);
+    std::uint64_t base = mc::gpu_in_used() ? used : sat_add(used, mc::unseen());
     r.base = sat_add(base, pennon_memory::memory_transient::transient());
     return r;
 }
@@ -76,14 +78,18 @@ void State::record(std::uint64_t bytes) {
     entries.push_back({pubs, frame, bytes});
 }
 
-bool State::admits(const Reading& reading, std::uint64_t bytes, std::uint64_t headroom) {
+bool State::fits(const Reading& reading, std::uint64_t bytes, std::uint64_t headroom) {
     if (reading.no_ceiling) return true;
     prune();
     std::uint64_t pending = 0;
     for (const auto& e : entries) pending = sat_add(pending, e.bytes);
     const std::uint64_t needed = sat_add(sat_add(sat_add(reading.base, pending), bytes), headroom);
-    if (needed > reading.limit) return false;
-    record(bytes);
+    return needed <= reading.limit;
+}
+
+bool State::admits(const Reading& reading, std::uint64_t bytes, std::uint64_t headroom) {
+    if (!fits(reading, bytes, headroom)) return false;
+    if (!reading.no_ceiling) record(bytes);
     return true;
 }
 
@@ -230,6 +236,13 @@ bool refuses(const CostFn& cost, bool skip, bool readmitting, const pennon_displ
 
 void note_admitted(std::uint64_t bytes) { state().record(bytes); }
 
-void frame_start() { state().frame_start(Reading::take(), pennon_platform::now()); }
+bool frame_texture_fits(std::uint64_t bytes) { return state().fits(Reading::take(), bytes, 0); }
+
+void frame_start() {
+    State& s = state();
+    s.footprint = 0;
+    if (pennon_memory::memory_ceiling::limit() != 0) s.footprint = pennon_platform::process_footprint().value_or(0);
+    s.frame_start(Reading::take(), pennon_platform::now());
+}
 
 }  // namespace pennon_render_display::cache_admission

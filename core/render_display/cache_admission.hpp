@@ -23,6 +23,8 @@ struct Reading {
     // What is in use, with unseen GPU memory and frame textures (saturating).
     std::uint64_t base = 0;
     bool near_ceiling() const;
+    // The published figures; the in-use one at least the footprint the
+    // rendering thread read at its frame's start.
     static Reading take();
 };
 
@@ -48,6 +50,10 @@ struct State {
     std::optional<Episode> episode;
     std::uint64_t frame = 0;
     std::uint64_t admitted_this_frame = 0;
+    // The process's footprint read as this frame's drawing started, 0 when
+    // not read: a frame's scripts may have grown memory far past the last
+    // published figure before its caches are admitted.
+    std::uint64_t footprint = 0;
     std::uint32_t refused_count_this_frame = 0;
     std::uint64_t refused_bytes_this_frame = 0;
     bool bounced = false;
@@ -56,6 +62,8 @@ struct State {
     void prune();
     // The fit test; records what it admits.
     bool admits(const Reading& reading, std::uint64_t bytes, std::uint64_t headroom);
+    // The same test, recording nothing.
+    bool fits(const Reading& reading, std::uint64_t bytes, std::uint64_t headroom);
     // Records a texture about to be made without a test.
     void record(std::uint64_t bytes);
     // A refusable cache stays refused.
@@ -95,6 +103,9 @@ bool refuses(const CostFn& cost, bool skip, bool readmitting, bool makes_texture
              std::uint32_t height, State& state, const Reading& reading, pennon_platform::Instant now);
 
 void note_admitted(std::uint64_t bytes);
+// A refused cache's frame texture: it must fit under the ceiling with what
+// is pending (the frame textures made so far are in the reading).
+bool frame_texture_fits(std::uint64_t bytes);
 // Run by the render entry for every rendered frame.
 void frame_start();
 

@@ -360,6 +360,13 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
     return g;
 }
 
+// What the cache's texture costs as it is made: the drawing grown by its
+// filters, in whole 64 pixels unless exact.
+std::uint64_t made_cost(const RenderContext& ctx, const Geometry& g) {
+    const auto [w, h] = made_size(std::max(g.width, g.draw_width), std::max(g.height, g.draw_height), g.unbounded);
+    return ctx.renderer.cache_texture_cost(w, h);
+}
+
 // Steps 7 to 9: whether the cache may have a texture of its own now.
 void admit(const DisplayObject& o, BitmapCache& cache, RenderContext& ctx, Geometry& g) {
     CacheFrame* frame = ctx.cache_frame;
@@ -377,7 +384,7 @@ void admit(const DisplayObject& o, BitmapCache& cache, RenderContext& ctx, Geome
             req.drawn_directly = cache.kept_direct.has_value();
             req.join_state = frame ? frame->room_join : 0;
             req.short_of_memory = ctx.renderer.is_short_of_memory();
-            req.cost = ctx.renderer.cache_texture_cost(g.width, g.height);
+            req.cost = made_cost(ctx, g);
             const auto outcome = cache_admission::admit_unfiltered(req);
             admitted = outcome == cache_admission::Outcome::Kept || outcome == cache_admission::Outcome::Admitted;
         }
@@ -389,18 +396,15 @@ void admit(const DisplayObject& o, BitmapCache& cache, RenderContext& ctx, Geome
         refused = true;
     } else if (ctx.renderer.makes_frame_textures()) {
         if ((!g.filters.empty() || !admitted) && !cache.is_slot_shared()) {
-            const auto& renderer = ctx.renderer;
-            refused = cache_admission::refuses(
-                [&renderer](double w, double h) {
-                    return renderer.cache_texture_cost(static_cast<std::uint32_t>(std::clamp(w, 0.0, 4294967295.0)),
-                                                       static_cast<std::uint32_t>(std::clamp(h, 0.0, 4294967295.0)));
-                },
-                refused_all, cache.kept_direct.has_value(), cache, g.width, g.height, g.unbounded);
+            // The test asks the cost of this cache's own size only.
+            const std::uint64_t bytes = made_cost(ctx, g);
+            refused = cache_admission::refuses([bytes](double, double) { return bytes; }, refused_all,
+                                               cache.kept_direct.has_value(), cache, g.width, g.height, g.unbounded);
         } else {
             refused = !admitted;
         }
     } else if (!admitted && cache.would_make_texture(g.width, g.height, g.unbounded)) {
-        cache_admission::note_admitted(ctx.renderer.cache_texture_cost(g.width, g.height));
+        cache_admission::note_admitted(made_cost(ctx, g));
     }
     g.refused = refused;
     if (!refused) return;

@@ -8,6 +8,7 @@
 
 #include "base/log.hpp"
 #include "core/display/bitmap_cache.hpp"
+#include "core/render_display/cache_admission.hpp"
 #include "core/render_display/cache_path.hpp"
 #include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/library_caches.hpp"
@@ -23,6 +24,7 @@ using pennon_display::DisplayObject;
 namespace {
 
 std::atomic<bool> g_frame_texture_note{false};
+std::atomic<bool> g_frame_texture_ceiling_note{false};
 
 swf::Color background_of(const DisplayObject& o) {
     const auto* rare = o.base().rare_or_null();
@@ -218,8 +220,16 @@ std::optional<CacheTexture> frame_texture_for(const DisplayObject& o, RenderCont
                                               pennon_render::CommandList commands, const TextureRequest& req,
                                               const std::vector<pennon_render::Filter>& filters) {
     if (req.width == 0 || req.height == 0) return std::nullopt;
-    const std::uint32_t w = req.exact ? req.width : round64(req.width);
-    const std::uint32_t h = req.exact ? req.height : round64(req.height);
+    const auto [w, h] = made_size(req.width, req.height, req.exact);
+    // Refused caches each asking for one would pass the ceiling a frame texture at a time.
+    if (!cache_admission::frame_texture_fits(ctx.renderer.cache_texture_cost(w, h))) {
+        if (!g_frame_texture_ceiling_note.exchange(true))
+            PENNON_WARN("pennon_core::display_object",
+                        "Memory ceiling: no frame texture of {}x{} px for a refused cache, the frame's textures would "
+                        "pass the ceiling: drawn without its cache and filters this frame; more aren't logged",
+                        req.width, req.height);
+        return std::nullopt;
+    }
     auto made = ctx.renderer.create_frame_texture(w, h);
     std::uint32_t made_w = w, made_h = h;
     if (!made && (w != req.width || h != req.height)) {
@@ -242,6 +252,11 @@ std::optional<CacheTexture> frame_texture_for(const DisplayObject& o, RenderCont
     pennon_memory::memory_transient::set_drawn();
     queue_entry(ctx, *made, std::move(commands), background_of(o), filters);
     return CacheTexture{*made, {req.width, req.height}};
+}
+
+std::pair<std::uint32_t, std::uint32_t> made_size(std::uint32_t width, std::uint32_t height, bool exact) {
+    if (exact) return {width, height};
+    return {round64(width), round64(height)};
 }
 
 const char* redraw_reason(const BitmapCache& cache, std::uint32_t width, std::uint32_t height,

@@ -40,6 +40,10 @@ std::optional<CacheTexture> frame_texture_for(const pennon_display::DisplayObjec
                                               pennon_render::CommandList commands, const TextureRequest& request,
                                               const std::vector<pennon_render::Filter>& filters);
 
+// The size a cache texture for a drawing of width x height is made at: in
+// whole 64 pixels unless exact.
+std::pair<std::uint32_t, std::uint32_t> made_size(std::uint32_t width, std::uint32_t height, bool exact);
+
 // An object's name as the cache lines show it: Some("name") or None.
 std::string shown_name(const std::optional<pennon_display::AvmString>& name);
 // The debug line (target "cache_redraw") saying why a cache is drawn again.

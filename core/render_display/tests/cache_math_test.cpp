@@ -8,6 +8,7 @@
 #include "core/render_display/cache_admission.hpp"
 #include "core/render_display/cache_math.hpp"
 #include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "platform/clock.hpp"
 #include "render/filters.hpp"
 #include "testlib/logs/log_lines.hpp"
@@ -166,6 +167,56 @@ TEST(CacheAdmission, TexturesAdmittedInOneFrameCountAsPending) {
     pennon_memory::alloc_admission::testing::set_publishes(7);
     s.prune();
     EXPECT_TRUE(s.entries.empty());
+}
+
+TEST(CacheAdmission, TheFitTestSeesWhatIsPendingAndRecordsNothing) {
+    pennon_memory::alloc_admission::testing::set_publishes(5);
+    struct Case {
+        std::uint64_t pending, bytes, headroom;
+        bool fits;
+    };
+    // 600 MiB in use of 1000.
+    const Case cases[] = {
+        {0, 400 * MiB, 0, true},          {0, 400 * MiB + 1, 0, false},   {300 * MiB, 100 * MiB, 0, true},
+        {300 * MiB, 101 * MiB, 0, false}, {0, 80 * MiB, 320 * MiB, true}, {0, 81 * MiB, 320 * MiB, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        ca::State s;
+        s.frame = 3;
+        if (c.pending) s.record(c.pending);
+        EXPECT_EQ(s.fits(ceiling(1000 * MiB, 600 * MiB), c.bytes, c.headroom), c.fits);
+        std::uint64_t pending = 0;
+        for (const auto& e : s.entries) pending += e.bytes;
+        EXPECT_EQ(pending, c.pending);
+        EXPECT_TRUE(s.fits(ceiling(0, 0), c.bytes, c.headroom)) << "no ceiling";
+    }
+}
+
+TEST(CacheAdmission, TheFootprintReadAtTheFrameStartRaisesTheInUseFigure) {
+    namespace mc = pennon_memory::memory_ceiling;
+    const auto limit = mc::limit(), used = mc::used();
+    const bool gpu_in_used = mc::gpu_in_used();
+    ca::State& s = ca::state();
+    const std::uint64_t footprint = s.footprint;
+    mc::set_limit(1000 * MiB);
+    mc::set_used(100 * MiB);
+    mc::set_gpu_in_used(true);
+    s.footprint = 0;
+    const std::uint64_t published = ca::Reading::take().base;
+    s.footprint = 700 * MiB;
+    EXPECT_EQ(ca::Reading::take().base - published, 600 * MiB) << "a frame's scripts grew memory after publishing";
+    s.footprint = 50 * MiB;
+    EXPECT_EQ(ca::Reading::take().base, published) << "the published figure is the larger";
+    ca::frame_start();
+    EXPECT_GT(s.footprint, 0u) << "this process's own footprint, read with a ceiling set";
+    mc::set_limit(0);
+    ca::frame_start();
+    EXPECT_EQ(s.footprint, 0u) << "not read without a ceiling";
+    mc::set_limit(limit);
+    mc::set_used(used);
+    mc::set_gpu_in_used(gpu_in_used);
+    s.footprint = footprint;
 }
 
 TEST(CacheAdmission, BouncesLengthenTheHoldWhichDecaysWithTime) {

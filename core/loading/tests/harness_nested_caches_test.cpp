@@ -1,0 +1,168 @@
+// pennon_harness under PENNON_TEST_RAM_MB=512 on a movie whose clip places
+// itself, cached, with eight cached squares (plain, or with a glow), so that
+// the first frames nest to the placement limit with about 2,300 caches. The
+// caches' textures were admitted at their drawing's size while they are made
+// in whole 64 pixels and grown by their filters, and refused ones each had a
+// frame texture: 900-940 MiB in the first frame. Now the run stays about the
+// ceiling, ends on its own and its pictures show the square.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/loading/tests/headless.hpp"
+#include "swfbuild/swf_builder.hpp"
+#include "testlib/memory/resident_bound.hpp"
+
+namespace harness_nested_caches_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct NestedTempDir {
+    fs::path dir;
+    NestedTempDir() {
+        char tmpl[] = "/tmp/pennon-nested-caches-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    }
+    ~NestedTempDir() { fs::remove_all(dir); }
+};
+
+constexpr swfbuild::Rgba kSquare{30, 140, 60, 255};
+// The ceiling of a 512 MB device, and what the resident set holds beside the
+// anonymous memory the ceiling weighs (the program's own pages) and the
+// drawing's working memory.
+constexpr long kCeilingKib = 768L * 1024;
+constexpr long kBesideKib = 64L * 1024;
+
+// Sprite 3 is a 300 px square. Sprite 2 places eight of them, cached (and
+// filtered when asked), and then itself, cached: the first frames nest to
+// the placement limit with nine caches a level.
+Bytes self_placing_movie(const std::vector<Bytes>& filters) {
+    swfbuild::MovieBuilder m(10);
+    m.file_attributes(0x08);
+    m.stage(400, 400).frame_rate(30).background({255, 255, 255, 255});
+    swfbuild::ShapeBuilder s(3, 1);
+    s.bounds({0, 6000, 0, 6000});
+    const auto fill = s.fill(swfbuild::Fill::solid(kSquare));
+    s.move_to(0, 0).fill1(fill).line_to(6000, 0).line_to(0, 6000).line_to(-6000, 0).line_to(0, -6000);
+    m.define_shape(s);
+    swfbuild::Place square;
+    square.depth = 1;
+    square.id = 1;
+    square.matrix = swfbuild::Matrix::translate(0, 0);
+    swfbuild::TagStream square_sprite;
+    square_sprite.place(square).show_frame().end();
+    m.define_sprite(3, square_sprite);
+    swfbuild::TagStream sprite;
+    for (std::uint16_t d = 1; d <= 8; ++d) {
+        swfbuild::Place p;
+        p.version = 3;
+        p.depth = d;
+        p.id = 3;
+        p.matrix = swfbuild::Matrix::translate(0, 0);
+        p.cache_as_bitmap = 1;
+        p.filters = filters;
+        sprite.place(p);
+    }
+    swfbuild::Place self;
+    self.version = 3;
+    self.depth = 10;
+    self.id = 2;
+    self.matrix = swfbuild::Matrix::translate(0, 0);
+    self.cache_as_bitmap = 1;
+    sprite.place(self).show_frame().end();
+    m.define_sprite(2, sprite);
+    swfbuild::Place top = self;
+    top.depth = 1;
+    top.matrix = swfbuild::Matrix::translate(1000, 1000);
+    m.place(top).show_frame().show_frame().show_frame().end();
+    return m.build();
+}
+
+struct NestedRun {
+    int status = -1;
+    long peak_kib = 0;
+    std::string log;
+};
+
+NestedRun run_harness(const fs::path& movie, const fs::path& out) {
+    const fs::path log = out.string() + ".log";
+    const std::string cmd = "exec env PENNON_TEST_RAM_MB=512 " + std::string(HARNESS_EXE) + " '" + movie.string() +
+                            "' 3 '" + out.string() + "' >'" + log.string() + "' 2>&1";
+    // The run's own peak (a child of this suite would start from the suite's).
+    NestedRun r;
+    const pid_t child = fork();
+    if (child < 0) return r;
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) return r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.peak_kib = usage.ru_maxrss;
+    std::ifstream in(log);
+    r.log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+}
+
+}  // namespace
+
+TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> filters;
+        // How a refused cache is drawn.
+        const char* said;
+    };
+    const Case cases[] = {
+        {"plain caches", {}, "drawn directly into the frame at its cache's place"},
+        {"caches with a glow",
+         {swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1)},
+         "Memory ceiling: no frame texture of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NestedTempDir tmp;
+        const fs::path movie = tmp.dir / "nested.swf";
+        {
+            const auto bytes = self_placing_movie(c.filters);
+            std::ofstream f(movie, std::ios::binary);
+            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        const fs::path out = tmp.dir / "out";
+        const NestedRun r = run_harness(movie, out);
+        const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+        ASSERT_EQ(r.status, 0) << tail;
+        EXPECT_NE(r.log.find("Memory ceiling: a bitmap cache of"), std::string::npos)
+            << "the caches must reach the ceiling\n"
+            << tail;
+        EXPECT_NE(r.log.find(c.said), std::string::npos) << tail;
+        EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(kCeilingKib + kBesideKib))
+            << "peak resident set " << r.peak_kib / 1024 << " MiB";
+        for (const char* name : {"frame_0001.png", "frame_0003.png"}) {
+            SCOPED_TRACE(name);
+            std::uint32_t w = 0, h = 0;
+            const auto px = pennon_loading::testing::read_png(out / name, w, h);
+            ASSERT_TRUE(px && w == 400 && h == 400);
+            // Inside the square, and outside it.
+            const std::size_t in = (std::size_t{200} * w + 200) * 4, off = (std::size_t{20} * w + 20) * 4;
+            EXPECT_NEAR((*px)[in + 0], kSquare.r, 2);
+            EXPECT_NEAR((*px)[in + 1], kSquare.g, 2);
+            EXPECT_NEAR((*px)[in + 2], kSquare.b, 2);
+            EXPECT_EQ((*px)[off + 0], 255);
+        }
+    }
+}
+
+}  // namespace harness_nested_caches_test
