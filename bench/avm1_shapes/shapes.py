@@ -9,10 +9,16 @@ getters), and shapes.js, the same
 programs for node.
 
     shapes.py OUT_DIR   writes OUT_DIR/<name>.asm, OUT_DIR/<name>_base.asm
-                        (the frame without the timed work) and the list
-                        OUT_DIR/shapes.txt (name and node program a line)
+                        (the frame without the timed work),
+                        OUT_DIR/<name>_desktop.asm (for the desktop player,
+                        below) and the list OUT_DIR/shapes.txt (name and node
+                        program a line)
 
 Each movie traces "<name> <result>"; node's twin prints the same result.
+The desktop movie does the untimed part in its first frame, plays a second of
+empty frames (so that the player's start-up is over), then traces
+"<name> <result> ms <elapsed>", the work's time between two GetTime actions,
+and quits through fscommand.
 """
 import os
 import sys
@@ -56,15 +62,27 @@ class Names:
         return ["ConstantPool " + " ".join('"%s"' % n for n in self.names)] if self.pooled else []
 
 
+# The desktop movie's empty frames before the timed one: a second at 24 fps.
+SETTLE_FRAMES = 24
+
+
 def finish(n, name, work, work_result, prelude=()):
-    """prelude (not timed), then r = <work>; trace(name + " " + r)."""
-    def lines(run):
+    """prelude (not timed), then r = <work>; trace(name + " " + r). The mode
+    is "work", "base" (no work) or "desktop" (the work timed, then quit)."""
+    def lines(mode):
         out = list(prelude)
+        if mode == "desktop":
+            out += [".frame"] * SETTLE_FRAMES + n.pool() + ['Push "t0"', "GetTime", "SetVariable"]
         out += ["Push %s" % n("r")]
-        out += work if run else ["Push undefined"]
-        out += ["SetVariable", 'Push "%s ", %s' % (name, n("r")), "GetVariable", "Add2", "Trace"]
+        out += ["Push undefined"] if mode == "base" else work
+        out += ["SetVariable", 'Push "%s ", %s' % (name, n("r")), "GetVariable", "Add2"]
+        if mode == "desktop":
+            out += ['Push " ms "', "Add2", "GetTime", 'Push "t0"', "GetVariable", "Subtract", "Add2", "Trace",
+                    'GetUrl "FSCommand:quit" ""', "Stop"]
+        else:
+            out += ["Trace"]
         return out
-    return lambda run: n.pool() + lines(run)
+    return lambda mode: n.pool() + lines(mode)
 
 
 def term_lines(term, i_push):
@@ -246,8 +264,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     listing = []
     for name, (make, twin) in programs().items():
-        for run, suffix in ((True, ""), (False, "_base")):
-            text = ".version 8\n" + "\n".join(make(run)) + "\n"
+        for mode, suffix in (("work", ""), ("base", "_base"), ("desktop", "_desktop")):
+            text = ".version 8\n" + "\n".join(make(mode)) + "\n"
             with open(os.path.join(out, name + suffix + ".asm"), "w") as f:
                 f.write(text)
         listing.append("%s %s" % (name, twin))
