@@ -121,7 +121,7 @@ def main():
         if desktop:
             ms, node_ms, shown_result = desktop_row(pennon, os.path.join(out, name + "_desktop.swf"), twin,
                                                     os.path.join(out, "home"), 5)
-            shown = "  %10.0f %9.1f %7.2f" % (ms, node_ms, ms / node_ms)
+            shown = "  %10.0f %9.1f %7.2f" % (ms, node_ms, ms / node_ms) if ms < 1e9 else "  %10s" % "(no trace)"
             if shown_result != node_result:
                 mark += "   desktop result %s, node %s" % (shown_result, node_result)
                 failed += 1
