@@ -14,9 +14,10 @@ must match node's. Prints a table of both times and their ratio; with
 
 With --desktop (on a display, e.g. under Xvfb) each program's desktop movie
 also runs in the desktop player (`desktop/pennon --no-gui`, best of five
-launches, each beside a node run): its traced time is elapsed time between two
-GetTime actions, a second after start-up, so node's figure beside it is
-elapsed time too (`shapes.js NAME wall`, best of three in one process)."""
+launches, each beside a node run): its traced times are elapsed time between
+two GetTime actions, in three frames a second after start-up (the best
+taken), so node's figure beside it is elapsed time too (`shapes.js NAME wall`,
+best of three in one process)."""
 import os
 import re
 import resource
@@ -48,8 +49,8 @@ def player_seconds(harness, movie, base, times):
 
 
 def desktop_ms(pennon, movie, home):
-    """The desktop player's traced time of the movie's work (ms) and its
-    result; (None, None) without the trace line."""
+    """The desktop player's best traced time of the movie's work (ms) and the
+    first run's result; (None, None) without a trace line."""
     # Its preferences, recents, saves and logs go to a folder of the run's own.
     env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home, XDG_CACHE_HOME=home, XDG_STATE_HOME=home)
     try:
@@ -57,8 +58,8 @@ def desktop_ms(pennon, movie, home):
                              timeout=120).stdout
     except subprocess.TimeoutExpired as e:
         out = e.stdout.decode() if isinstance(e.stdout, bytes) else (e.stdout or "")
-    m = re.search(r"avm_trace: \S+ (\S+) ms (\d+)", out)
-    return (float(m.group(2)), m.group(1)) if m else (None, None)
+    runs = re.findall(r"avm_trace: \S+ (\S+) ms (\d+)", out)
+    return (min(float(ms) for _, ms in runs), runs[0][0]) if runs else (None, None)
 
 
 def desktop_row(pennon, movie, twin, home, times):

@@ -16,9 +16,9 @@ programs for node.
 
 Each movie traces "<name> <result>"; node's twin prints the same result.
 The desktop movie does the untimed part in its first frame, plays a second of
-empty frames (so that the player's start-up is over), then traces
-"<name> <result> ms <elapsed>", the work's time between two GetTime actions,
-and quits through fscommand.
+empty frames (so that the player's start-up is over), then in each of three
+frames does the work and traces "<name> <result> ms <elapsed>", its time
+between two GetTime actions, and quits through fscommand.
 """
 import os
 import sys
@@ -62,26 +62,31 @@ class Names:
         return ["ConstantPool " + " ".join('"%s"' % n for n in self.names)] if self.pooled else []
 
 
-# The desktop movie's empty frames before the timed one: a second at 24 fps.
+# The desktop movie's empty frames before the timed ones (a second at 24 fps),
+# and its frames that each do the timed work (as node's twin runs it thrice).
 SETTLE_FRAMES = 24
+TIMED_FRAMES = 3
 
 
 def finish(n, name, work, work_result, prelude=()):
     """prelude (not timed), then r = <work>; trace(name + " " + r). The mode
     is "work", "base" (no work) or "desktop" (the work timed, then quit)."""
+    def traced():
+        return ["Push %s" % n("r")] + work + ["SetVariable", 'Push "%s ", %s' % (name, n("r")), "GetVariable",
+                                               "Add2"]
+
     def lines(mode):
         out = list(prelude)
-        if mode == "desktop":
-            out += [".frame"] * SETTLE_FRAMES + n.pool() + ['Push "t0"', "GetTime", "SetVariable"]
-        out += ["Push %s" % n("r")]
-        out += ["Push undefined"] if mode == "base" else work
-        out += ["SetVariable", 'Push "%s ", %s' % (name, n("r")), "GetVariable", "Add2"]
-        if mode == "desktop":
-            out += ['Push " ms "', "Add2", "GetTime", 'Push "t0"', "GetVariable", "Subtract", "Add2", "Trace",
-                    'GetUrl "FSCommand:quit" ""', "Stop"]
-        else:
-            out += ["Trace"]
-        return out
+        if mode == "base":
+            return out + ["Push %s" % n("r"), "Push undefined", "SetVariable", 'Push "%s ", %s' % (name, n("r")),
+                          "GetVariable", "Add2", "Trace"]
+        if mode == "work":
+            return out + traced() + ["Trace"]
+        out += [".frame"] * SETTLE_FRAMES
+        for k in range(TIMED_FRAMES):
+            out += ([".frame"] if k else []) + n.pool() + ['Push "t0"', "GetTime", "SetVariable"] + traced()
+            out += ['Push " ms "', "Add2", "GetTime", 'Push "t0"', "GetVariable", "Subtract", "Add2", "Trace"]
+        return out + ['GetUrl "FSCommand:quit" ""', "Stop"]
     return lambda mode: n.pool() + lines(mode)
 
 
