@@ -7,7 +7,8 @@ node --jitless, in one run.
 assembles each program with pennon_avm1asm, runs it as the root movie of
 `pennon_harness --trace MOVIE 1` and takes off the run of the same movie
 without the timed work (best of five each, taken in turns); node's figure is
-the best of three runs of the twin in one process. Both are processor time
+the best of five runs of the twin, one in each of those turns (each the best
+of three runs in one process). Both are processor time
 (user and system), so that other work on the machine stays out of them. The player's result line
 must match node's. Prints a table of both times and their ratio; with
 --before, also the ratio of another build's player (taken in the same turns).
@@ -37,11 +38,12 @@ def timed(cmd):
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), out
 
 
-def player_seconds(harness, movie, base, times):
+def player_seconds(harness, movie, base, times, beside=lambda: None):
     """The movie's time less the base movie's, each the best of `times`
-    (taken in turns); the movie's last trace line."""
+    (taken in turns, `beside` run in each turn); the movie's last trace line."""
     work, idle, trace = 1e9, 1e9, ""
     for _ in range(times):
+        beside()
         t, trace = timed([harness, "--trace", movie, "1"])
         work = min(work, t)
         idle = min(idle, timed([harness, "--trace", base, "1"])[0])
@@ -96,7 +98,6 @@ def main():
     harness = os.path.join(build, "core/loading/pennon_harness")
     out = tempfile.mkdtemp(prefix="avm1_shapes_")
     subprocess.run([sys.executable, os.path.join(HERE, "shapes.py"), out], check=True)
-    node_times = {}
     print("%-34s %9s %9s %7s%s%s" % ("program", "player s", "node s", "ratio", "  before" if before else "",
                                      "  desktop ms   node ms   ratio" if desktop else ""))
     failed = 0
@@ -108,12 +109,15 @@ def main():
             base = os.path.join(out, name + suffix)
             subprocess.run([asm, base + ".asm", base + ".swf"], check=True)
         movie, base = os.path.join(out, name + ".swf"), os.path.join(out, name + "_base.swf")
-        ours, trace = player_seconds(harness, movie, base, 5)
+        node_runs = []
+
+        def node_turn():
+            node_runs.append(subprocess.run(["node", "--jitless", os.path.join(HERE, "shapes.js"), twin],
+                                            capture_output=True, text=True, check=True).stdout.split())
+
+        ours, trace = player_seconds(harness, movie, base, 5, node_turn)
         theirs = player_seconds(before, movie, base, 5)[0] if before else None
-        if twin not in node_times:
-            node_times[twin] = subprocess.run(["node", "--jitless", os.path.join(HERE, "shapes.js"), twin],
-                                              capture_output=True, text=True, check=True).stdout.split()
-        _, node_result, node_s = node_times[twin]
+        _, node_result, node_s = min(node_runs, key=lambda r: float(r[2]))
         got = trace.strip().split("\n")[-1].split(" ")[-1] if trace.strip() else "(none)"
         mark = "" if got == node_result else "   result %s, node %s" % (got, node_result)
         failed += bool(mark)
