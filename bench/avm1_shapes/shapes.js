@@ -1,7 +1,10 @@
-// The programs of shapes.py in JavaScript: `node --jitless shapes.js NAME`
+// The programs of shapes.py in JavaScript: `node --jitless shapes.js NAME [wall]`
 // prints "NAME result seconds", the best of three runs in processor time
-// (user and system, as the player's figure).
-function cpuSeconds() {
+// (user and system, as the harness's figure), or with "wall" in elapsed time
+// (as the desktop movie's GetTime figure).
+const wall = process.argv[3] === "wall";
+function seconds() {
+    if (wall) return performance.now() / 1000;
     const u = process.cpuUsage();
     return (u.user + u.system) / 1e6;
 }
@@ -28,26 +31,26 @@ function clips() {
     const clips = [];
     for (let i = 0; i < 1000; i++) clips.push({ _x: 0, _y: 0 });
     let c;
-    const t0 = cpuSeconds();
+    const t0 = seconds();
     for (let k = 0; k < 100; k++)
         for (let i = 0; i < 1000; i++) {
             c = clips[i];
             c._x = c._x + 1;
             c._y = c._y + 2;
         }
-    return [c._x + c._y, cpuSeconds() - t0];
+    return [c._x + c._y, seconds() - t0];
 }
 function clipGetters() {
     const clips = [];
     for (let i = 0; i < 1000; i++) clips.push({ _x: i, _y: 0, _xscale: 100, _alpha: 100, _rotation: 0 });
     let s = 0;
-    const t0 = cpuSeconds();
+    const t0 = seconds();
     for (let k = 0; k < 100; k++)
         for (let i = 0; i < 1000; i++) {
             const c = clips[i];
             s = s + (c._x + c._y + c._xscale + c._alpha + c._rotation);
         }
-    return [s, cpuSeconds() - t0];
+    return [s, seconds() - t0];
 }
 const which = process.argv[2];
 const run = {
@@ -61,13 +64,13 @@ const run = {
 let best = 1e9, r;
 for (let k = 0; k < 3; k++) {
     if (which === "clips" || which === "clip_getters") {
-        const [value, seconds] = which === "clips" ? clips() : clipGetters();
+        const [value, spent] = which === "clips" ? clips() : clipGetters();
         r = value;
-        best = Math.min(best, seconds);
+        best = Math.min(best, spent);
         continue;
     }
-    const t0 = cpuSeconds();
+    const t0 = seconds();
     r = run();
-    best = Math.min(best, cpuSeconds() - t0);
+    best = Math.min(best, seconds() - t0);
 }
 console.log(which + " " + r + " " + best.toFixed(4));

@@ -10,10 +10,16 @@ getters), and shapes.js, the same
 programs for node.
 
     shapes.py OUT_DIR   writes OUT_DIR/<name>.asm, OUT_DIR/<name>_base.asm
-                        (the frame without the timed work) and the list
-                        OUT_DIR/shapes.txt (name and node program a line)
+                        (the frame without the timed work),
+                        OUT_DIR/<name>_desktop.asm (for the desktop player,
+                        below) and the list OUT_DIR/shapes.txt (name and node
+                        program a line)
 
 Each movie traces "<name> <result>"; node's twin prints the same result.
+The desktop movie does the untimed part in its first frame, plays a second of
+empty frames (so that the player's start-up is over), then in each of three
+frames does the work and traces "<name> <result> ms <elapsed>", its time
+between two GetTime actions, and quits through fscommand.
 """
 import os
 import sys
@@ -57,15 +63,32 @@ class Names:
         return ["ConstantPool " + " ".join('"%s"' % n for n in self.names)] if self.pooled else []
 
 
+# The desktop movie's empty frames before the timed ones (a second at 24 fps),
+# and its frames that each do the timed work (as node's twin runs it thrice).
+SETTLE_FRAMES = 24
+TIMED_FRAMES = 3
+
+
 def finish(n, name, work, work_result, prelude=()):
-    """prelude (not timed), then r = <work>; trace(name + " " + r)."""
-    def lines(run):
+    """prelude (not timed), then r = <work>; trace(name + " " + r). The mode
+    is "work", "base" (no work) or "desktop" (the work timed, then quit)."""
+    def traced():
+        return ["Push %s" % n("r")] + work + ["SetVariable", 'Push "%s ", %s' % (name, n("r")), "GetVariable",
+                                               "Add2"]
+
+    def lines(mode):
         out = list(prelude)
-        out += ["Push %s" % n("r")]
-        out += work if run else ["Push undefined"]
-        out += ["SetVariable", 'Push "%s ", %s' % (name, n("r")), "GetVariable", "Add2", "Trace"]
-        return out
-    return lambda run: n.pool() + lines(run)
+        if mode == "base":
+            return out + ["Push %s" % n("r"), "Push undefined", "SetVariable", 'Push "%s ", %s' % (name, n("r")),
+                          "GetVariable", "Add2", "Trace"]
+        if mode == "work":
+            return out + traced() + ["Trace"]
+        out += [".frame"] * SETTLE_FRAMES
+        for k in range(TIMED_FRAMES):
+            out += ([".frame"] if k else []) + n.pool() + ['Push "t0"', "GetTime", "SetVariable"] + traced()
+            out += ['Push " ms "', "Add2", "GetTime", 'Push "t0"', "GetVariable", "Subtract", "Add2", "Trace"]
+        return out + ['GetUrl "FSCommand:quit" ""', "Stop"]
+    return lambda mode: n.pool() + lines(mode)
 
 
 def term_lines(term, i_push):
@@ -262,8 +285,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     listing = []
     for name, (make, twin) in programs().items():
-        for run, suffix in ((True, ""), (False, "_base")):
-            text = ".version 8\n" + "\n".join(make(run)) + "\n"
+        for mode, suffix in (("work", ""), ("base", "_base"), ("desktop", "_desktop")):
+            text = ".version 8\n" + "\n".join(make(mode)) + "\n"
             with open(os.path.join(out, name + suffix + ".asm"), "w") as f:
                 f.write(text)
         listing.append("%s %s" % (name, twin))
