@@ -15,6 +15,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/position.hpp"
+#include "core/rules/display_numbers.hpp"
 #include "core/rules/units.hpp"
 
 namespace pennon_core::avm1::detail {
@@ -23,9 +24,69 @@ namespace {
 
 namespace dops = pennon_display;
 
-// The entries (index + 1) of "_x" and "_y", the first two of the table.
-constexpr uint8_t kXEntry = 1;
-constexpr uint8_t kYEntry = 2;
+// The entries (index + 1) of the display properties read from the record
+// without the table.
+namespace display_entry {
+inline constexpr uint8_t kX = 1;
+inline constexpr uint8_t kY = 2;
+inline constexpr uint8_t kXScale = 3;
+inline constexpr uint8_t kYScale = 4;
+inline constexpr uint8_t kAlpha = 7;
+inline constexpr uint8_t kRotation = 11;
+}  // namespace display_entry
+
+[[gnu::always_inline]] inline bool display_entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version) {
+    return cache.display != 0 && cache.name == name.repr().get() && cache.version == version;
+}
+
+// The records of a reference (SWF 6 and later) whose cached object still
+// holds its clip on the display list, the name being none of the object's
+// own and no child's (the clip has no children): what the general steps
+// find for every clip of a loop over many, from loads alone. False
+// wherever they might go another way.
+[[gnu::always_inline]] inline bool plain_clip(const Activation& a, const Value& receiver, const ScopeLookupCache& cache,
+                                              Object& object, pennon_display::DisplayObject& display) {
+    if (!receiver.is_movie_clip() || a.swf_version() < 6) return false;
+    const Object cached = receiver.get_movie_clip().cached();
+    if (!cached) return false;
+    const ObjectData& od = *cached.ptr();
+    if (!od.native.is_display_object() || !od.native.handle || od.properties.may_hold(cache.hash)) return false;
+    const auto d = pennon_display::DisplayObject::from_erased(od.native.handle);
+    const auto& b = d.base();
+    if (b.has(pennon_display::flag::AVM1_REMOVED)) return false;
+    const auto kind = d.kind();
+    if ((kind == pennon_display::Kind::MovieClip || kind == pennon_display::Kind::Avm1Button) &&
+        (b.marks & pennon_display::mark_bit::MAY_HAVE_CHILDREN)) {
+        const auto& children = d.as<pennon_display::ContainerRecord>()->children;
+        if (!children.depth_list.empty() || !children.render_list_ref().empty()) return false;
+    }
+    object = cached;
+    display = d;
+    return true;
+}
+
+// The numbers of the common display properties, straight from the record
+// as their getters give them (-0 read as 0); false for the others, and for
+// scale and rotation while the record keeps no decomposition.
+[[gnu::always_inline]] inline bool plain_display_number(const pennon_display::DisplayObjectBase& b, uint8_t entry,
+                                                        double& out) {
+    namespace e = display_entry;
+    switch (entry) {
+        // Twips are integers: never -0.
+        case e::kX: out = b.matrix.tx.to_pixels(); return true;
+        case e::kY: out = b.matrix.ty.to_pixels(); return true;
+        case e::kAlpha:
+            out = pennon_rules::avm1_multiplier_percent(b.color_transform.a_multiply.get()) + 0.0;
+            return true;
+        case e::kXScale:
+        case e::kYScale:
+        case e::kRotation:
+            if (!pennon_display::decomposition_kept(b)) return false;
+            out = (entry == e::kXScale ? b.scale_x : entry == e::kYScale ? b.scale_y : b.rotation) + 0.0;
+            return true;
+        default: return false;
+    }
+}
 
 struct Clip {
     Object object;
@@ -83,10 +144,6 @@ bool clip_resolved(Activation& a, const Value& receiver, Clip& out) {
     return true;
 }
 
-bool entry_names(const ScopeLookupCache& cache, AvmString name, uint8_t version) {
-    return cache.display != 0 && cache.name == name.repr().get() && cache.version == version;
-}
-
 // The lookup of the object's own entries and its children, which come
 // before the table (path names such as "_root" are none of its names). A
 // clip without children is answered without the children's search.
@@ -120,32 +177,6 @@ bool chain_free(Object o, AvmString name, ScopeLookupCache& cache, bool cs) {
     if (!first.is_object()) return false;
     cache.holder = first.get_object();
     cache.epoch = epoch;
-    return true;
-}
-
-// The records of a reference (SWF 6 and later) whose cached object still
-// holds its clip on the display list, the name being none of the object's
-// own and no child's (the clip has no children): what the general steps
-// find for every clip of a loop over many, from loads alone. False
-// wherever they might go another way.
-[[gnu::always_inline]] inline bool plain_clip(Activation& a, const Value& receiver, const ScopeLookupCache& cache,
-                                              Object& object, DisplayObject& display) {
-    if (!receiver.is_movie_clip() || a.swf_version() < 6) return false;
-    const Object cached = receiver.get_movie_clip().cached();
-    if (!cached) return false;
-    const ObjectData& od = *cached.ptr();
-    if (!od.native.is_display_object() || !od.native.handle || od.properties.may_hold(cache.hash)) return false;
-    const DisplayObject d = DisplayObject::from_erased(od.native.handle);
-    const auto& b = d.base();
-    if (b.has(dops::flag::AVM1_REMOVED)) return false;
-    const auto kind = d.kind();
-    if ((kind == pennon_display::Kind::MovieClip || kind == pennon_display::Kind::Avm1Button) &&
-        (b.marks & pennon_display::mark_bit::MAY_HAVE_CHILDREN)) {
-        const auto& children = d.as<pennon_display::ContainerRecord>()->children;
-        if (!children.depth_list.empty() || !children.render_list_ref().empty()) return false;
-    }
-    object = cached;
-    display = d;
     return true;
 }
 
@@ -190,7 +221,7 @@ namespace {
     // The entry's display property read, as the general lookup reads it
     // where the clip's object holds no such name of its own and no child
     // has it; wherever that lookup would go another way nothing is changed.
-    if (entry_names(cache, name, a.swf_version())) {
+    if (display_entry_names(cache, name, a.swf_version())) {
         if (Clip c; clip_of(a, receiver, c) && table_answers(a, c, name, cache.hash)) {
             // The getters run no script: the slot stays where it is.
             Value& slot = st[n - 2];
@@ -216,8 +247,9 @@ Result<bool> display_member_set_top(Activation& a, ScopeLookupCache& cache) {
     // watches it and no prototype holds it (the first prototype and the
     // lookup epoch of that check are kept in the entry).
     Clip c;
-    if (!entry_names(cache, name, a.swf_version()) || !clip_of(a, st[n - 3], c) || c.object.ptr()->has_watchers() ||
-        !table_answers(a, c, name, cache.hash) || !chain_free(c.object, name, cache, a.is_case_sensitive())) {
+    if (!display_entry_names(cache, name, a.swf_version()) || !clip_of(a, st[n - 3], c) ||
+        c.object.ptr()->has_watchers() || !table_answers(a, c, name, cache.hash) ||
+        !chain_free(c.object, name, cache, a.is_case_sensitive())) {
         fill_display_member(a, st[n - 3], name, cache);
         return false;
     }
@@ -251,26 +283,33 @@ bool display_member_get_top(Activation& a, ScopeLookupCache& cache) {
     const Value& key = st[n - 1];
     Object object;
     DisplayObject d;
-    if (!key.is_string() || !entry_names(cache, key.get_string(), a.swf_version()) ||
+    if (!key.is_string() || !display_entry_names(cache, key.get_string(), a.swf_version()) ||
         !plain_clip(a, st[n - 2], cache, object, d))
         return get_general(a, cache);
-    const uint8_t entry = cache.display;
-    if (entry != kXEntry && entry != kYEntry) return get_by_table(a, entry, object, d, key.get_string());
-    const auto& m = d.base().matrix;
-    const double px = (entry == kXEntry ? m.tx : m.ty).to_pixels();
-    st[n - 2] = Value::number(px == 0 ? 0.0 : px);
+    double px;
+    if (!plain_display_number(d.base(), cache.display, px))
+        return get_by_table(a, cache.display, object, d, key.get_string());
+    st[n - 2] = Value::number(px);
     st.pop_back();
     return true;
 }
 
 namespace {
 
-// display_member_read of a clip that is not plain_clip's, as get_general
-// finds it (out of line: the plain clip's path saves fewer registers).
-[[gnu::noinline]] bool read_resolved(Activation& a, const Value& receiver, AvmString name,
-                                     const ScopeLookupCache& cache, Value& out) {
+// display_member_read where plain_clip does not hold, or the property is
+// not plain_display_number's (out of line: the plain path saves fewer
+// registers).
+[[gnu::noinline]] bool read_other(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
+                                  Value& out) {
     Clip c;
-    if (!clip_of(a, receiver, c) || !table_answers(a, c, name, cache.hash)) return false;
+    Object object;
+    DisplayObject d;
+    if (plain_clip(a, receiver, cache, object, d)) {
+        c.object = object;
+        c.display = d;
+    } else if (!clip_of(a, receiver, c) || !table_answers(a, c, name, cache.hash)) {
+        return false;
+    }
     out = a.avm1->display_properties.by_index(cache.display - 1)->get(a, c.display);
     if (out.is_string()) note_bound_text_read(a, c.object, name, out);
     return true;
@@ -280,41 +319,38 @@ namespace {
 
 bool display_member_read(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
                          Value& out) {
-    if (!entry_names(cache, name, a.swf_version())) return false;
+    if (!display_entry_names(cache, name, a.swf_version())) return false;
     Object object;
     DisplayObject d;
-    if (!plain_clip(a, receiver, cache, object, d)) return read_resolved(a, receiver, name, cache, out);
-    const uint8_t entry = cache.display;
-    if (entry == kXEntry || entry == kYEntry) {
-        const auto& m = d.base().matrix;
-        const double px = (entry == kXEntry ? m.tx : m.ty).to_pixels();
-        out = Value::number(px == 0 ? 0.0 : px);
+    double n;
+    if (plain_clip(a, receiver, cache, object, d) && plain_display_number(d.base(), cache.display, n)) [[likely]] {
+        out = Value::number(n);
         return true;
     }
-    out = a.avm1->display_properties.by_index(entry - 1)->get(a, d);
-    if (out.is_string()) note_bound_text_read(a, object, name, out);
-    return true;
+    return read_other(a, receiver, name, cache, out);
 }
 
 bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
+    namespace e = display_entry;
+    const uint8_t entry = cache.display;
+    // The entry's prototype was found free of the name in this epoch.
+    if ((entry != e::kX && entry != e::kY) || cache.epoch != lookup_epoch()) return false;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     const Value& key = st[n - 2];
     const Value& value = st[n - 1];
-    const uint8_t entry = cache.display;
     Object object;
     DisplayObject d;
-    if ((entry != kXEntry && entry != kYEntry) || !value.is_number() || !key.is_string() ||
-        !entry_names(cache, key.get_string(), a.swf_version()) || !plain_clip(a, st[n - 3], cache, object, d) ||
-        object.ptr()->has_watchers() || (d.base().marks & pennon_display::mark_bit::MAY_HAVE_BINDINGS))
+    if (!value.is_number() || !key.is_string() || !display_entry_names(cache, key.get_string(), a.swf_version()) ||
+        !plain_clip(a, st[n - 3], cache, object, d) || object.ptr()->has_watchers() ||
+        (d.base().marks & pennon_display::mark_bit::MAY_HAVE_BINDINGS))
         return false;
-    // The prototype the entry found free of the name, in the same epoch.
     const Value first = first_proto(object);
-    if (cache.epoch != lookup_epoch() || !first.is_object() || first.get_object() != cache.holder) return false;
+    if (!first.is_object() || first.get_object() != cache.holder) return false;
     const double px = value.get_number();
     a.bound_text_reads.clear();
     st.truncate(n - 3);
-    if (!std::isnan(px)) dops::store_position(d, swf::Twips{pennon_rules::avm1_position_twips(px)}, entry == kXEntry);
+    if (!std::isnan(px)) dops::store_position(d, swf::Twips{pennon_rules::avm1_position_twips(px)}, entry == e::kX);
     return true;
 }
 

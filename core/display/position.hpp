@@ -1,6 +1,7 @@
 #pragma once
-// An object's x and y stored as set_x and set_y store them, inline: what a
-// script loop over many clips does to each.
+// An object's x and y stored as set_x and set_y store them, inline, and
+// whether its scale and rotation are read as they are kept: what a script
+// loop over many clips does to each.
 #include "core/display/display_object.hpp"
 #include "core/display/ops.hpp"
 
@@ -11,6 +12,10 @@ namespace pennon_display {
 inline void invalidate_parent_of(const DisplayObjectBase& b) {
     if (b.parent && !b.parent->base().has(flag::CACHE_INVALIDATED)) invalidate_cached_bitmap(*b.parent);
 }
+
+// The record keeps its scale and rotation decomposition: scale_x, scale_y
+// and rotation read its fields as they are.
+inline bool decomposition_kept(const DisplayObjectBase& b) { return b.has(flag::SCALE_ROTATION_CACHED); }
 
 inline void store_position(const DisplayObject& o, swf::Twips v, bool is_x) {
     auto& b = o.base_mut();

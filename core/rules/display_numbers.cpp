@@ -24,8 +24,6 @@ std::int16_t avm1_alpha_to_multiplier(double percent) noexcept {
 
 double multiplier_fraction(std::int16_t bits) noexcept { return bits / 256.0; }
 
-double avm1_multiplier_percent(std::int16_t bits) noexcept { return bits / 256.0 * 100.0; }
-
 bool size_accepted(double size) noexcept { return size >= 0; }
 
 std::int32_t sound_percent(double factor) noexcept { return saturating_i32(factor * 100.0); }

@@ -20,7 +20,7 @@ std::int16_t avm1_alpha_to_multiplier(double percent) noexcept;
 // A colour-transform multiplier (alpha among them) as scripts read it:
 // AVM2 and AVM1's flash.geom as a fraction, AVM1's _alpha and Color as per cent.
 double multiplier_fraction(std::int16_t bits) noexcept;
-double avm1_multiplier_percent(std::int16_t bits) noexcept;
+inline double avm1_multiplier_percent(std::int16_t bits) noexcept { return bits / 256.0 * 100.0; }
 
 // Sizes set by width and height (_width and _height): negative and NaN
 // sizes are ignored by both machines.

@@ -167,6 +167,52 @@ TEST(Avm1DisplayMembers, AClipInARegisterIsReadAsTheGeneralActionsReadIt) {
     }
 }
 
+// The numbers a loop reads straight from the clip's record (position,
+// scales, alpha, rotation), each pass storing new ones: a matrix given
+// through `transform` on passes 2 and 4 (the scales and rotation derived
+// again by the first read after it), -360 (a turn: -0) stored into _rotation on pass 3,
+// alpha past 100 and below 0, a negative scale. (`s` names the pass's
+// labels.)
+std::string numbers_pass(const std::string& s) {
+    std::string pass =
+        "Push r:1, \"_x\", r:2, 2.5\nMultiply\nSetMember\n"
+        "Push r:1, \"_alpha\", r:2, 45\nMultiply\nPush 60\nSubtract\nSetMember\n"
+        "Push r:1, \"_xscale\", 100, r:2, 70.5\nMultiply\nSubtract\nSetMember\n"
+        "Push r:1, \"_rotation\", r:2, 95\nMultiply\nSetMember\n"
+        "Push r:2, 3\nEquals2\nNot\nIf z" +
+        s + "\nPush r:1, \"_rotation\", -360\nSetMember\nz" + s + ":\nPush r:2, 2\nEquals2\nIf m" + s +
+        "\nPush r:2, 4\nEquals2\nNot\nIf n" + s + "\nm" + s +
+        ":\nPush r:1, \"transform\"\nGetMember\nPush \"matrix\", 4, 3, 0.5, -0.5, 0.5, 0.5, 6, \"flash\"\n"
+        "GetVariable\nPush \"geom\"\nGetMember\nPush \"Matrix\"\nNewMethod\nSetMember\nn" +
+        s + ":\n";
+    for (const char* prop : {"_x", "_y", "_xscale", "_yscale", "_alpha", "_rotation"})
+        pass +=
+            std::string("Push r:3, r:1, \"") + prop + "\"\nGetMember\nAdd2\nPush \":\"\nAdd2\nStoreRegister 3\nPop\n";
+    // 1 / _rotation tells 0 from -0.
+    return pass + "Push r:3, 1, r:1, \"_rotation\"\nGetMember\nDivide\nAdd2\nPush \" \"\nAdd2\nStoreRegister 3\nPop\n";
+}
+
+TEST(Avm1DisplayMembers, NumbersReadFromTheRecordAreTheGettersNumbers) {
+    const std::string make = "Push 1, \"k\", 2, \"_root\"\nGetVariable\nPush \"createEmptyMovieClip\"\nCallMethod\n";
+    std::string once = make + "StoreRegister 1\nPop\nPush \"\"\nStoreRegister 3\nPop\n";
+    for (int i = 0; i < 6; ++i)
+        once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" + numbers_pass(std::to_string(i));
+    once += "Push r:3\nTrace\n";
+    const std::string expected = register_traces(once);
+    // Alpha kept as the 8.8 multiplier, -0 read as 0, the matrix's scales
+    // and rotation derived from it.
+    for (const char* part : {"0:0:100:100:-59.765625:0:Infinity ", "2.5:0:29.5:100:-14.84375:95:0.0105263157894737 ",
+                             "3:4:70.7106781186548:70.7106781186548:29.6875:45:0.0222222222222222 ",
+                             "7.5:4:-111.5:70.7106781186548:75:0:Infinity "})
+        EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
+    const std::string looped =
+        "DefineFunction2 \"run\" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 c) {\n"
+        "Push \"\"\nStoreRegister 3\nPop\nPush 0\nStoreRegister 2\nPop\ntop:\nPush r:2, 6\nLess2\nNot\nIf done\n" +
+        numbers_pass("") + "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:3\nTrace\n}\n" + make +
+        "Push 1, \"run\"\nCallFunction\nPop\n";
+    EXPECT_EQ(register_traces(looped), expected);
+}
+
 }  // namespace
 
 }  // namespace display_members_test
