@@ -157,6 +157,11 @@ double ArenaCore::natural_debt() const noexcept {
     return pacing_.pace * over - worked_since_;
 }
 
+// The allocation after a cycle that causes no debt yet.
+double ArenaCore::wake_point() const noexcept {
+    return std::max(pacing_.min_wake, static_cast<double>(live_bytes_ + external_bytes_) * pacing_.wake_factor);
+}
+
 double ArenaCore::allocation_debt() const noexcept {
     if (allocations_ == 0) return 0.0;
     return std::max(0.0, natural_debt() + artificial_);
@@ -175,6 +180,13 @@ void ArenaCore::start_cycle() noexcept {
     finalized_ = false;
 }
 
+void ArenaCore::count_start_up_as_survivors() noexcept {
+    if (cycles_ != 0 || phase_ != Phase::Sleeping) return;
+    allocated_since_ = 0;
+    worked_since_ = 0;
+    wake_ = wake_point();
+}
+
 void ArenaCore::end_cycle(bool reset_debt) noexcept {
     // What was not paid in this cycle stays owed.
     const double leftover = natural_debt() + artificial_;
@@ -184,7 +196,7 @@ void ArenaCore::end_cycle(bool reset_debt) noexcept {
     ++cycles_;
     allocated_since_ = 0;
     worked_since_ = 0;
-    wake_ = std::max(pacing_.min_wake, static_cast<double>(live_bytes_ + external_bytes_) * pacing_.wake_factor);
+    wake_ = wake_point();
     artificial_ = reset_debt ? 0.0 : std::max(leftover, 0.0);
 }
 

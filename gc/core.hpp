@@ -181,6 +181,11 @@ public:
     std::uint64_t marked_count() const noexcept { return marked_; }
     const Pacing& pacing() const noexcept { return pacing_; }
     void set_pacing(const Pacing& pacing) noexcept { pacing_ = pacing; }
+    // Before the first cycle only: what was made so far is the owner's start-up
+    // state, which stays reachable; it is taken as having survived a cycle, so
+    // the wake point and the debt count from here, as at a cycle's end, and
+    // the first cycle does not owe the owner's whole making at once.
+    void count_start_up_as_survivors() noexcept;
 
     // --- work ---
     struct Outcome {
@@ -259,6 +264,7 @@ private:
     bool flush_ring() noexcept;
     bool run_finalizer(const std::function<void(Finalization&)>& fn);
     double natural_debt() const noexcept;
+    double wake_point() const noexcept;
 
     Phase phase_ = Phase::Sleeping;
     std::uintptr_t epoch_ = 0;  // kMark|kWeak pattern that means "marked" in this cycle

@@ -98,6 +98,9 @@ std::expected<void, pennon::Error> UpdateContext::set_root_movie(pennon_common::
     root.root_clip = clip;
     build_stage_matrices(*this);
     audio.set_frame_rate(frame_rate);
+    // The player's own objects and the script machine's globals stay: the
+    // first cycle's debt counts from here, not from the arena's making.
+    mc.core().count_start_up_as_survivors();
     return {};
 }
 

@@ -128,6 +128,56 @@ TEST_F(ArenaTest, DebtGrowsWithAllocationAndIsPaidByCollectDebt) {
     EXPECT_FALSE(freed.empty());
 }
 
+// Start-up state counted as survivors paces the next allocation exactly as a
+// cycle that kept the same objects would; once a cycle ran, or while one runs,
+// the call changes nothing.
+TEST(ArenaStartUp, CountedAsSurvivorsPacesLikeACycleThatKeptThem) {
+    std::set<int> freed;
+    Pacing pacing;
+    pacing.min_wake = 1024;
+    auto kept = [&](Mutation& mc, Root& root) {
+        for (int i = 0; i < 2000; ++i) root.slots.push_back(mc.alloc<Tracked>(&freed, i));
+    };
+    auto garbage = [&](Mutation& mc, Root&) {
+        for (int i = 0; i < 500; ++i) mc.alloc<Tracked>(&freed, 10000 + i);
+    };
+    Arena<Root> started([](Mutation&) { return Root{}; });
+    Arena<Root> collected([](Mutation&) { return Root{}; });
+    for (auto* a : {&started, &collected}) {
+        a->set_pacing(pacing);
+        a->mutate(kept);
+        EXPECT_GT(a->allocation_debt(), 0.0);
+    }
+    started.mutate([](Mutation& mc, Root&) { mc.core().count_start_up_as_survivors(); });
+    collected.collect_all();
+    EXPECT_EQ(started.allocation_debt(), 0.0);
+    EXPECT_EQ(started.cycles_finished(), 0u);
+    EXPECT_EQ(started.live_bytes(), collected.live_bytes());
+
+    // 500 more objects pass the wake point (a tenth of the 2,000 kept) in both.
+    started.mutate(garbage);
+    collected.mutate(garbage);
+    EXPECT_GT(started.allocation_debt(), 0.0);
+    EXPECT_EQ(started.allocation_debt(), collected.allocation_debt());
+
+    // After a cycle: nothing changes.
+    const double after_cycle = collected.allocation_debt();
+    collected.mutate([](Mutation& mc, Root&) { mc.core().count_start_up_as_survivors(); });
+    EXPECT_EQ(collected.allocation_debt(), after_cycle);
+
+    // While the first cycle runs: nothing changes either.
+    Arena<Root> running([](Mutation&) { return Root{}; });
+    running.set_pacing(pacing);
+    running.mutate(kept);
+    running.collect_step(64, StopAt::Marked);
+    ASSERT_EQ(running.phase(), CollectionPhase::Marking);
+    const double owed = running.allocation_debt();
+    running.mutate([](Mutation& mc, Root&) { mc.core().count_start_up_as_survivors(); });
+    EXPECT_EQ(running.phase(), CollectionPhase::Marking);
+    EXPECT_EQ(running.allocation_debt(), owed);
+    EXPECT_TRUE(freed.empty());
+}
+
 struct Counted {
     static constexpr bool gc_leaf = true;
     std::int64_t value = 0;
