@@ -30,6 +30,7 @@
 #include "base/panic.hpp"
 #include "base/text.hpp"
 #include "frontend-utils/curl/curl_library.hpp"
+#include "frontend-utils/navigator/fetch/prefault.hpp"
 #include "frontend-utils/navigator/fetch/room_copy.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
@@ -52,8 +53,6 @@ constexpr std::size_t pause_before_read = std::size_t{256} << 10;
 // pieces of up to this size, so a reader that falls behind takes many at once.
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 constexpr int max_redirects = 20;
-// A reader collecting a body is woken after this many bytes.
-constexpr std::uint64_t collect_wake_step = std::uint64_t{1} << 20;
 constexpr std::size_t receive_buffer = std::size_t{512} << 10;
 // Easy handles kept for the next transfers, enough for the loads a movie
 // runs at once.
@@ -115,12 +114,16 @@ struct TransferState {
     std::vector<std::vector<std::uint8_t>> spare;
     // Collecting into the reader's storage (while it is lent to the
     // transfer): bytes still to drop, bytes stored since the reader looked,
-    // and whether a write found no room.
+    // whether a write found no room, and the storage's size at which the
+    // reader wants to hear of the bytes before the end. The writes ask for
+    // the storage's pages ahead of them themselves.
     bool collecting = false;
     std::optional<Room> storage;
     std::uint64_t collect_skip = 0;
     std::uint64_t collect_added = 0;
     bool collect_full = false;
+    std::uint64_t collect_wake_at = UINT64_MAX;
+    fetch::RoomPrefault prefault;
     // The reader found nothing and waits: the next body bytes wake it (and
     // only those, not every write after them).
     bool reader_waiting = false;
@@ -509,6 +512,7 @@ private:
         std::unique_lock lock(s.m);
         s.error = std::move(error);
         s.finished = true;
+        s.prefault.end();
         s.wake_locked(lock);
     }
 
@@ -621,13 +625,16 @@ private:
         }
         s.collect_skip -= drop;
         fetch::append_to_room(*s.storage, {p + drop, keep});
+        s.prefault.filled(s.storage->size());
         s.collect_added += keep;
         s.received += len;
         s.moved = pennon_platform::now();
-        // The reader only follows the room's filling (to ready pages ahead
-        // and grow it): it is woken once a step has come, not at each of
-        // libcurl's writes of a few KiB; the end and a full room wake it anyway.
-        if (s.collect_added >= collect_wake_step && std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
+        // The reader waits for the end (or a full room): it is woken before
+        // only where it asked to be, to grow the room while bytes still come.
+        if (s.storage->size() >= s.collect_wake_at && std::exchange(s.reader_waiting, false)) {
+            s.collect_wake_at = UINT64_MAX;
+            s.wake_locked(lock);
+        }
         return len;
     }
 
@@ -947,14 +954,12 @@ void HttpResponse::recycle(std::vector<std::uint8_t> piece) {
     if (state_->spare.size() < spares) state_->spare.push_back(std::move(piece));
 }
 
-std::uint64_t HttpResponse::queued() const {
-    std::lock_guard lock(state_->m);
-    return state_->buffered;
-}
-
 void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
+    // The queued pieces' pages first: the prefault threads ready them while
+    // they are copied in below.
+    s.prefault.room(storage.data(), storage.capacity(), storage.size() + s.buffered, storage.size());
     // Pieces queued before the read (megabytes when many answers came at
     // once) are copied outside the lock: the driver's thread, which writes
     // every transfer's bytes, would wait for the copy at this transfer's
@@ -1040,6 +1045,9 @@ void HttpResponse::move_collected(Room bigger) {
         if (!s.storage) return;
         old = s.storage->data();
         copied = s.storage->size();
+        // The bigger room's pages are asked for from here on, the bytes to
+        // be copied over first.
+        s.prefault.room(bigger.data(), bigger.capacity(), copied);
     }
     // Stored bytes are never written again, and the storage is never
     // reallocated while lent (a full one pauses the transfer instead). The
@@ -1054,6 +1062,11 @@ void HttpResponse::move_collected(Room bigger) {
     s.collect_full = !s.pieces.empty();
     lock.unlock();
     if (resume) Driver::get().resume(state_);
+}
+
+void HttpResponse::wake_when_stored(std::uint64_t bytes) {
+    std::lock_guard lock(state_->m);
+    state_->collect_wake_at = bytes;
 }
 
 std::uint64_t HttpResponse::collect_skip_left() const {

@@ -140,15 +140,18 @@ public:
     void allow_buffered(std::uint64_t bytes);
     // A piece whose bytes the reader has copied: its room takes later ones.
     void recycle(std::vector<std::uint8_t> piece);
-    // Bytes queued as pieces, not yet read (collect_into copies them over).
-    std::uint64_t queued() const;
 
     // Collecting: the rest of the body goes straight into the reader's
     // storage (pieces already queued first, as far as they fit: the rest
     // waits, the storage reported full), its first `skip` bytes dropped,
     // instead of into pieces; the transfer pauses while the storage is full
-    // or taken out. Pieces are not used again for this answer.
+    // or taken out, and readies the storage's pages ahead of its bytes.
+    // Pieces are not used again for this answer.
     void collect_into(Room storage, std::uint64_t skip = 0);
+    // The reader waiting for the collected bytes is woken once the storage
+    // holds this many bytes (once); else only at the end, a full storage or
+    // an error. A poll reports the bytes added whenever it comes.
+    void wake_when_stored(std::uint64_t bytes);
     struct Collected {
         enum class Kind : std::uint8_t { Added, Full, End } kind = Kind::Added;
         std::uint64_t added = 0;  // Added: bytes stored since the last poll

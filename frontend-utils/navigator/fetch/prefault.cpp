@@ -97,10 +97,10 @@ RoomPrefault::~RoomPrefault() {
     if (counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t coming) {
+void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t coming, std::uint64_t written) {
     base_ = reinterpret_cast<std::uintptr_t>(data);
     capacity_ = capacity;
-    asked_ = 0;
+    asked_ = std::min(written, capacity);
     const bool counts = capacity >= worth_it;
     if (counts && !counted_) rooms_filling.fetch_add(1, std::memory_order_relaxed);
     if (!counts && counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
@@ -108,6 +108,14 @@ void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t 
     // Rooms of transfers that start together are made one after the other:
     // at first each asks only for a little, its share once bytes come.
     ask(coming, least_ahead);
+}
+
+void RoomPrefault::end() {
+    if (counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
+    counted_ = false;
+    base_ = 0;
+    capacity_ = 0;
+    asked_ = 0;
 }
 
 void RoomPrefault::filled(std::uint64_t filled) {

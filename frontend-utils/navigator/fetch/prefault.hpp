@@ -7,7 +7,9 @@
 // that came is made ready, so a server announcing more than it sends costs no
 // more memory than that window; the window is shared by the rooms filling at
 // once, and their pages are asked for as their bytes come, so the pages
-// readied first are those of the transfers that have bytes first.
+// readied first are those of the transfers that have bytes first. The asks
+// come from the thread that writes the bytes: a reader woken late (a busy
+// machine) would ask after the writer had faulted the pages in itself.
 #include <cstdint>
 
 namespace pennon_navigator::fetch {
@@ -28,9 +30,12 @@ public:
     // A new room of `capacity` bytes at `data`, into which `coming` bytes
     // are about to be copied: their pages are asked for first (the prefault
     // threads ready them while the copy runs), with a little after them.
-    void room(const void* data, std::uint64_t capacity, std::uint64_t coming);
+    // The first `written` bytes are in it already (their pages are in).
+    void room(const void* data, std::uint64_t capacity, std::uint64_t coming, std::uint64_t written = 0);
     // `filled` bytes of the room are written: the window after them is asked for.
     void filled(std::uint64_t filled);
+    // The room is whole: it no longer takes a share of the window.
+    void end();
 
 private:
     void ask(std::uint64_t filled, std::uint64_t ahead);

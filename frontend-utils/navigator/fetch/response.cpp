@@ -56,11 +56,10 @@ LoadError no_memory_for(const std::string& shown, std::uint64_t bytes) {
 }
 
 // Room for `want` bytes holding the bytes of `from` (copied over), when the
-// admission agrees; with `prefault`, the pages of those bytes and of `coming`
-// more to be copied in are asked for before the copy, so that the prefault
-// threads ready them while it runs.
+// admission agrees; with `ready_pages`, the pages of those bytes are asked
+// for before the copy, so that the prefault threads ready them while it runs.
 std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t want, BodyAdmission admits,
-                               RoomPrefault* prefault = nullptr, std::uint64_t coming = 0) {
+                               bool ready_pages = false) {
     if (want > SIZE_MAX || !admits(want)) return std::nullopt;
     // No huge pages: fresh ones cost more than small ones where the system
     // has to gather them (often fetched from a virtual machine's host, as
@@ -68,7 +67,8 @@ std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t
     // threads take the small pages' faults off the transfer's thread.
     auto grown = pennon_memory::alloc_admission::alloc_bytes(static_cast<std::size_t>(want));
     if (!grown || grown->capacity() < from.size()) return std::nullopt;
-    if (prefault) prefault->room(grown->data(), grown->capacity(), from.size() + coming);
+    RoomPrefault prefault;
+    if (ready_pages) prefault.room(grown->data(), grown->capacity(), from.size());
     append_to_room(*grown, from);
     return grown;
 }
@@ -82,24 +82,23 @@ pennon_core::Body finished_body(Room room) {
 
 // A body of announced length read whole: the transfer writes into the body's
 // own room (reserved up to the cap at first, then, once bytes outgrow it, to
-// the announced length), so its bytes are copied once on their way in.
+// the announced length), so its bytes are copied once on their way in, and
+// readies the room's pages ahead of them. This thread hears of the bytes at
+// the end, or once half the first room is filled when it is to grow.
 pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, BodyAdmission admits,
                                         std::shared_ptr<DownloadTee> tee, std::string shown) {
     const std::uint64_t target = std::min(announced, body_capacity_cap);
-    RoomPrefault prefault;
-    // Bytes that came before the read (many transfers answered at once) are
-    // copied in by collect_into: their pages are asked for first.
-    auto room = grown_body({}, target, admits, &prefault, d.response.queued());
+    auto room = grown_body({}, target, admits);
     if (!room) co_return std::unexpected(no_memory_for(shown, target));
     const std::uint64_t room_size = room->capacity();
     bool grown_early = false;
     d.response.collect_into(std::move(*room));
+    if (announced > room_size) d.response.wake_when_stored(room_size / 2);
     for (;;) {
         GatherResult r = co_await gather(d, tee.get());
         PENNON_CO_TRY_VOID(r);
         using Kind = HttpResponse::Collected::Kind;
         if (r->kind == Kind::Added) {
-            prefault.filled(d.received);
             // Half the first room filled: bytes that really came justify the
             // announced length, and the room grows while the transfer goes on
             // writing into the old one (so it need not wait for the copy).
@@ -107,7 +106,6 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
                 grown_early = true;
                 auto grown = grown_body({}, announced, admits);
                 if (!grown) co_return std::unexpected(no_memory_for(shown, announced));
-                prefault.room(grown->data(), grown->capacity(), d.received);
                 d.response.move_collected(std::move(*grown));
             }
             continue;
@@ -125,7 +123,7 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
         const std::uint64_t needed = std::uint64_t{body.size()} + 1;
         const std::uint64_t want =
             announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
-        auto grown = grown_body(body.span(), want, admits, &prefault);
+        auto grown = grown_body(body.span(), want, admits, true);
         if (!grown) co_return std::unexpected(no_memory_for(shown, want));
         d.response.collect_into(std::move(*grown), skip);
     }

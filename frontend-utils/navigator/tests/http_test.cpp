@@ -494,6 +494,39 @@ TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
     EXPECT_EQ(block->capacity(), size);
 }
 
+// Polls of a future, counted.
+template <class T>
+struct CountedPolls {
+    pennon::Future<T> inner;
+    int* polls;
+    pennon::Poll<T> poll(const pennon::Waker& w) {
+        ++*polls;
+        return inner.poll(w);
+    }
+};
+
+pennon::Future<pennon_core::BodyResult> polls_counted(pennon::Future<pennon_core::BodyResult> body, int* polls) {
+    CountedPolls<pennon_core::BodyResult> counted{std::move(body), polls};
+    co_return co_await counted;
+}
+
+TEST_F(Http, AWholeBodyWakesItsReaderAtTheEndNotAsItsBytesCome) {
+    auto nav = f.make(settings());
+    // Within the first room (16 MiB): nothing for the reader to do before
+    // the end, the transfer readying the room's pages itself. The mebibytes
+    // come 20 ms apart, each one in while the reader waits.
+    constexpr std::size_t size = 12'000'000;
+    auto r = f.run(nav->fetch(Request::get(server().http("/big?gap=0.02&size=" + std::to_string(size)))));
+    ASSERT_TRUE(r);
+    int polls = 0;
+    auto body = f.run(polls_counted((*r)->body(), &polls));
+    ASSERT_TRUE(body) << body.error().display();
+    EXPECT_EQ(body->size(), size);
+    EXPECT_TRUE(repeats_each_mebibyte(std::vector<std::uint8_t>(body->begin(), body->end())));
+    // The first poll, the end and a spare few; a wake each mebibyte would be a dozen.
+    EXPECT_LE(polls, 5);
+}
+
 TEST_F(Http, TenThousandHeadersLoad) {
     auto nav = f.make(settings());
     auto r = f.run(nav->fetch(Request::get(server().http("/headers/10000"))));

@@ -104,5 +104,48 @@ TEST(RoomPrefault, TheBytesAboutToBeCopiedInAreReadiedWithALittleAfterThem) {
     EXPECT_FALSE(later);
 }
 
+TEST(RoomPrefault, BytesAlreadyInTheRoomAreNotAskedForAgain) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot fault pages in ahead";
+#endif
+    constexpr std::uint64_t capacity = 64 * MiB;
+    Mapping map(capacity);
+    ASSERT_TRUE(map.ok());
+    RoomPrefault room;
+    // A room lent again (a body downloaded again into it) holds 10 MiB, whose
+    // pages the test left out: only what comes after them is asked for.
+    room.room(map.data(), capacity, 12 * MiB, 10 * MiB);
+    fetch::wait_prefaulted();
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in(capacity / page);
+    ASSERT_EQ(::mincore(map.data(), capacity, in.data()), 0);
+    const std::size_t first = 10 * MiB / page, last = 12 * MiB / page;
+    for (std::size_t i = 0; i < first; ++i) ASSERT_FALSE(in[i] & 1) << "page " << i << " was asked for";
+    for (std::size_t i = first; i < last; ++i) ASSERT_TRUE(in[i] & 1) << "page " << i << " is not ready";
+}
+
+TEST(RoomPrefault, AWholeRoomLeavesItsShareOfTheWindowToTheOthers) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot fault pages in ahead";
+#endif
+    constexpr std::uint64_t capacity = 64 * MiB;
+    Mapping done_map(capacity), filling_map(capacity);
+    ASSERT_TRUE(done_map.ok() && filling_map.ok());
+    RoomPrefault done, filling;
+    done.room(done_map.data(), capacity, 0);
+    filling.room(filling_map.data(), capacity, 0);
+    filling.filled(0);
+    fetch::wait_prefaulted();
+    EXPECT_LE(filling_map.resident().first, prefault_window / 2);
+    // Its body is whole: the one still filling gets the whole window.
+    done.end();
+    filling.filled(MiB);
+    fetch::wait_prefaulted();
+    EXPECT_GE(filling_map.resident().first + fetch::prefault_step, MiB + prefault_window);
+    done.filled(40 * MiB);
+    fetch::wait_prefaulted();
+    EXPECT_LE(done_map.resident().first, 2 * fetch::prefault_step) << "a whole room asks for nothing more";
+}
+
 }  // namespace
 }  // namespace pennon_navigator::prefault_test

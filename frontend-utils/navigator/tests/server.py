@@ -233,11 +233,16 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(size))
             self.end_headers()
             block = body_of(1 << 20)
+            # `gap`: seconds between the mebibytes, so that each comes on its own.
+            gap = float(q.get("gap", "0"))
             left = size
             while left > 0:
                 n = min(left, len(block))
                 self.wfile.write(block[:n])
                 left -= n
+                if gap and left > 0:
+                    self.wfile.flush()
+                    time.sleep(gap)
             return
         if path.startswith("/files/"):
             return self.file(os.path.join(self.files, path[len("/files/"):]))
