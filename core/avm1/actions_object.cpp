@@ -235,7 +235,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             if (available < pairs)
                 PENNON_WARN(kActivationTarget, "InitObject: {} pairs asked, {} on the stack", pairs, available);
             const GlobalEnv& env = rt.env_for(a.swf_version());
-            const Object o = Object::new_plain(a.gc(), Value::object(env.object_proto));
+            const Object o = Object::new_plain(a, Value::object(env.object_proto), available);
             for (size_t i = 0; i < available; ++i) {
                 const Value value = pop(a);
                 const AvmString name = PENNON_TRY(name_of(a, pop(a)));
@@ -344,7 +344,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             const Object super_class = PENNON_TRY(pop(a).coerce_to_object_or_bare(a));
             const Object sub_class = PENNON_TRY(pop(a).coerce_to_object_or_bare(a));
             const Value super_proto = PENNON_TRY(super_class.get(ascii(a, "prototype"), a));
-            const Object proto = Object::new_plain(a.gc(), super_proto);
+            const Object proto = Object::new_plain(a, super_proto, 2);
             proto.define_value(a.gc(), ascii(a, "constructor"), Value::object(super_class), attr::DONT_ENUM);
             proto.define_value(a.gc(), ascii(a, "__constructor__"), Value::object(super_class), attr::DONT_ENUM);
             PENNON_TRY_VOID(sub_class.set_internal(ascii(a, "prototype"), Value::object(proto), a));

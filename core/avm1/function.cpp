@@ -120,7 +120,7 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
     const auto& c = activation.common();
     auto proto = callee.get_data(c.str_prototype, activation.swf_version());
-    const Object obj = Object::new_plain(activation.gc(), proto);
+    const Object obj = Object::new_plain(activation, proto, 1);
     obj.define_value(activation.gc(), c.str___constructor__, Value::object(callee), attr::DONT_ENUM);
     if (activation.swf_version() <= 6)
         obj.define_value(activation.gc(), c.str_constructor, Value::object(callee), attr::DONT_ENUM);

@@ -400,7 +400,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.waiting_frame = f.specials_wait_only && f.params_wait;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
-    const Object prototype = Object::new_plain(mc, Value::object(env.object_proto));
+    const Object prototype = Object::new_plain(a, Value::object(env.object_proto), 1);
     std::optional<Value> fn_proto;
     if (auto fn = env.global.get_data(pennon_wstr::WStr::from_latin1("Function"), a.swf_version());
         fn && fn->is_object()) {

@@ -146,7 +146,7 @@ Object make_array(Activation& activation, std::span<const Value> values) {
             ctor && ctor->is_object())
             proto = ctor->get_object().get_data(WStr::from_latin1("prototype"), activation.swf_version());
     }
-    const Object array = Object::new_impl(activation.gc(), proto, NativeObject::array());
+    const Object array = Object::new_impl(activation, proto, NativeObject::array());
     // "length" is hidden and permanent, as the Array constructor makes it.
     array.define_value(activation.gc(), activation.common().str_length, Value::number(0),
                        attr::DONT_ENUM | attr::DONT_DELETE);

@@ -164,19 +164,38 @@ bool is_hidden(uint16_t attributes, uint8_t swf_version) noexcept {
 
 // --- creation ---
 
-Object Object::new_impl(pennon_gc::Mutation& mc, std::optional<Value> proto, const NativeObject& native) {
+namespace {
+// `proto_name` is made only when there is a prototype.
+template <typename ProtoName>
+Object made_object(pennon_gc::Mutation& mc, std::optional<Value> proto, const NativeObject& native, size_t room,
+                   ProtoName proto_name) {
     auto data = mc.alloc<ObjectData>();
     Object o(data);
-    data.write(mc).native = native;
+    ObjectData& d = data.write(mc);
+    d.native = native;
+    if (room) d.properties.reserve_entries(room + (proto ? 1 : 0));
     if (proto) {
         Property p{*proto, {}, {}, next_property_id(), attr::DONT_ENUM | attr::DONT_DELETE};
-        data.write(mc).properties.append(AvmString::new_ascii_static(mc, "__proto__"), kProtoHash, p);
+        d.properties.append(proto_name(), kProtoHash, p);
     }
     return o;
+}
+}  // namespace
+
+Object Object::new_impl(pennon_gc::Mutation& mc, std::optional<Value> proto, const NativeObject& native) {
+    return made_object(mc, proto, native, 0, [&] { return AvmString::new_ascii_static(mc, "__proto__"); });
 }
 
 Object Object::new_plain(pennon_gc::Mutation& mc, std::optional<Value> proto) {
     return new_impl(mc, proto, NativeObject::none());
+}
+
+Object Object::new_impl(const Activation& a, std::optional<Value> proto, const NativeObject& native, size_t room) {
+    return made_object(a.gc(), proto, native, room, [&]() -> AvmString { return a.common().str___proto__; });
+}
+
+Object Object::new_plain(const Activation& a, std::optional<Value> proto, size_t room) {
+    return new_impl(a, proto, NativeObject::none(), room);
 }
 
 Object Object::new_without_proto(pennon_gc::Mutation& mc) { return new_impl(mc, std::nullopt, NativeObject::none()); }

@@ -58,6 +58,11 @@ public:
     static Object new_impl(pennon_gc::Mutation& mc, std::optional<Value> proto, const struct NativeObject& native);
     // A plain object with a prototype.
     static Object new_plain(pennon_gc::Mutation& mc, std::optional<Value> proto);
+    // The same for script: "__proto__" is the player's interned name (no
+    // string made per object), with room for `room` more entries.
+    static Object new_impl(const Activation& a, std::optional<Value> proto, const struct NativeObject& native,
+                           size_t room = 0);
+    static Object new_plain(const Activation& a, std::optional<Value> proto, size_t room = 0);
     // A plain object without "__proto__".
     static Object new_without_proto(pennon_gc::Mutation& mc);
 
