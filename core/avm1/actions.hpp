@@ -152,6 +152,9 @@ bool may_name_deferred_local(pennon_wstr::WStr name);
 // waiting, so the call's cached reads of its parameters keep answering
 // from its frame. Null for any other name or call.
 std::optional<Object> waiting_arguments(Activation& a, pennon_wstr::WStr name);
+// The call's frame when `name` is `arguments` and that object still waits,
+// unmade, in a call without a local scope; null otherwise.
+DeferredLocals* arguments_waiting(Activation& a, pennon_wstr::WStr name);
 // Before a lookup of `name` in the activation's scope: the pending specials
 // it may find are made first (and waiting parameters, for any name).
 inline void specials_before_lookup(Activation& a, pennon_wstr::WStr name) {

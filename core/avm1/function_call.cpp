@@ -225,11 +225,17 @@ void make_deferred_locals(Activation& a) {
     p.arguments = p.super_object = false;
 }
 
-std::optional<Object> waiting_arguments(Activation& a, WStr name) {
+DeferredLocals* arguments_waiting(Activation& a, WStr name) {
     DeferredLocals* p = a.deferred_locals;
     if (!p || p->local || !p->arguments || !a.is_case_sensitive() ||
         !pennon_wstr::ops::str_eq(name, WStr::from_latin1("arguments")))
-        return std::nullopt;
+        return nullptr;
+    return p;
+}
+
+std::optional<Object> waiting_arguments(Activation& a, WStr name) {
+    DeferredLocals* p = arguments_waiting(a, name);
+    if (!p) return std::nullopt;
     if (!p->arguments_made) p->arguments_made = make_arguments(a, *p);
     return p->arguments_made;
 }

@@ -332,10 +332,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // the call's copy of its arguments (nothing made: the object would be
 // reachable from nowhere else); false for any other key or value.
 [[gnu::noinline]] bool waiting_arguments_member(Activation& a, AvmString name, const Value* key, Value& out) {
-    const DeferredLocals* p = a.deferred_locals;
-    if (!p || p->local || !p->arguments || p->arguments_made || !a.is_case_sensitive() || !key ||
-        !pennon_wstr::ops::str_eq(name, WStr::from_latin1("arguments")))
-        return false;
+    const DeferredLocals* p = key ? arguments_waiting(a, name) : nullptr;
+    if (!p || p->arguments_made) return false;
     const size_t n = p->args.size();
     uint32_t i;
     if (key->is_number()) {
