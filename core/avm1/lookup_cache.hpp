@@ -70,7 +70,8 @@ struct ScopeLookupCache {
     std::uint8_t display = 0;
     // An `in_local` entry last answered by a waiting parameter: its index in
     // the function's list + 1 (0: none), checked against the call's list at
-    // each use.
+    // each use; a chain entry's kNoWaitingParam once the name is known to
+    // be none of its body's waiting parameters.
     std::uint8_t waiting = 0;
 };
 

@@ -77,6 +77,11 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
     return nullptr;
 }
 
+// A chain entry's `waiting`: its name is none of the waiting parameters of
+// the body its op is in (each op's entries serve one body, whose parameter
+// names are its own).
+constexpr uint8_t kNoWaitingParam = 0xFF;
+
 // `params`: the lookup may answer a waiting parameter (its users take the
 // value alone, not the entry's holder).
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
@@ -105,9 +110,15 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
         // the local scope it would make holds only the waiting parameters
         // (what waiting_hit answers, without its call: a recursive call
         // reads its function's name this way).
-        if (const DeferredLocals* p = a.deferred_locals;
-            p && !p->local && (p->param_count == 0 || !waiting_param(*p, name)))
-            return &cache.property->value;
+        if (const DeferredLocals* p = a.deferred_locals; p && !p->local) {
+            if (p->param_count == 0 || cache.waiting == kNoWaitingParam) return &cache.property->value;
+            // Whether the name is none of the body's parameters is the
+            // same for every call of it: asked once per entry.
+            if (!waiting_param(*p, name)) {
+                const_cast<ScopeLookupCache&>(cache).waiting = kNoWaitingParam;
+                return &cache.property->value;
+            }
+        }
     } else if (cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope) {
         return passes_local(s->values, name, cache.hash, a.is_case_sensitive()) ? &cache.property->value : nullptr;
     }

@@ -635,13 +635,17 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     // The constant pool as read after anything that may have set a new one
     // (every action taken out of the loop and every call but a plain one,
     // whose body sets only its own activation's pool).
+    // (A macro, not a lambda: a lambda out of line would take the two by
+    // reference and keep them in memory for the whole loop.)
     const Value* pool = nullptr;
     uint32_t pool_len = 0;
-    auto reload_pool = [&] {
-        pool = a.constant_pool ? a.constant_pool->values.data() : nullptr;
-        pool_len = a.constant_pool ? static_cast<uint32_t>(a.constant_pool->values.size()) : 0;
-    };
-    reload_pool();
+#define AVM1_RELOAD_POOL()                                            \
+    do {                                                              \
+        const ConstantPool* const cp = a.constant_pool.get();         \
+        pool = cp ? cp->values.data() : nullptr;                      \
+        pool_len = cp ? static_cast<uint32_t>(cp->values.size()) : 0; \
+    } while (0)
+    AVM1_RELOAD_POOL();
     // The pooled or literal name a fused op reads (null: past the pool).
     const Value* name_p = nullptr;
 #define name_at(v) name_value(a, v, pool, pool_len, block, d)
@@ -724,7 +728,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // every value is where a collection finds it.
         if (steps == 0 && a.collectable.on) [[unlikely]] {
             rt.collect_within(a);
-            reload_pool();
+            AVM1_RELOAD_POOL();
         }
     counted:
         if (k != kNoOp) {
@@ -752,7 +756,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             next = frame.next_pos;
         }
         AVM1_LOAD_STEPS();
-        reload_pool();
+        AVM1_RELOAD_POOL();
         if (!had_block && next < pos) {
             decoded_here = rt.cache.get(data, start, end, true);
             block = decoded_here.get();
@@ -987,7 +991,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             AVM1_SYNC_STEPS();
             if (PENNON_TRY(display_member_set_top(a, cache_of(*op)))) {
                 AVM1_LOAD_STEPS();
-                reload_pool();
+                AVM1_RELOAD_POOL();
                 AVM1_NEXT_OP();
             }
         }
@@ -1067,7 +1071,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 AVM1_SYNC_STEPS();
                 PENNON_TRY_VOID(call_function(a, cache, name, count));
                 AVM1_LOAD_STEPS();
-                reload_pool();
+                AVM1_RELOAD_POOL();
             }
             AVM1_NEXT_OP();
         }
@@ -1113,7 +1117,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const CallableValue found = PENNON_TRY(get_variable_cached(a, name, cache_of(*op)));
             if (found.value.is_string()) [[unlikely]]
                 note_bound_text_read(a, found.bound, name, found.value);
-            reload_pool();
+            AVM1_RELOAD_POOL();
             stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
             AVM1_LOAD_STEPS();
             AVM1_NEXT_OP();
@@ -1307,7 +1311,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             AVM1_SYNC_STEPS();
             PENNON_TRY_VOID(set_variable_cached(a, name, value, cache));
             AVM1_LOAD_STEPS();
-            reload_pool();
+            AVM1_RELOAD_POOL();
             AVM1_NEXT_OP();
         }
         goto simple;
@@ -1389,7 +1393,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 AVM1_SYNC_STEPS();
                 PENNON_TRY_VOID(call_function(a, cache, name, count));
                 AVM1_LOAD_STEPS();
-                reload_pool();
+                AVM1_RELOAD_POOL();
             }
             pos = call_op.end;
             k = call_op.next;
@@ -1668,7 +1672,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const ActionOutcome r = PENNON_TRY(dispatch(a, *simple_actions()[op->byte], frame));
         AVM1_LOAD_STEPS();
         if (r.kind != ActionOutcome::Kind::Continue) return r;
-        reload_pool();
+        AVM1_RELOAD_POOL();
         AVM1_NEXT_OP();
     }
     }
@@ -1678,6 +1682,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH
 #undef AVM1_LOAD_STEPS
+#undef AVM1_RELOAD_POOL
 }
 
 }  // namespace detail
