@@ -1,12 +1,20 @@
 #include "core/library/font_map.hpp"
 
 #include <array>
+#include <atomic>
 #include <utility>
 
 namespace pennon_library {
 
+namespace {
+std::atomic<std::uint64_t> epoch{0};
+}
+
+std::uint64_t fonts_epoch() noexcept { return epoch.load(std::memory_order_relaxed); }
+void note_fonts_changed() noexcept { epoch.fetch_add(1, std::memory_order_relaxed); }
+
 void FontMap::register_with_descriptor(pennon_gc::Gc<Font> font, const FontDescriptor& descriptor) {
-    fonts_.try_emplace(FontQuery{font->type, descriptor}, font);
+    if (fonts_.try_emplace(FontQuery{font->type, descriptor}, font).second) note_fonts_changed();
 }
 
 std::optional<pennon_gc::Gc<Font>> FontMap::get(const FontQuery& query) const {

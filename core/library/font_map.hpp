@@ -1,5 +1,6 @@
 #pragma once
 // Fonts by query (type, lower-cased name, bold, italic), at most one per query.
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,12 @@ using pennon_font::FontQuery;
 using pennon_font::FontQueryHash;
 using pennon_font::FontType;
 using pennon_font::GlyphSource;
+
+// Grows whenever any library, in any player of the process, gains a font or
+// a name a font can be found by: a layout made at one value finds the same
+// fonts at it.
+std::uint64_t fonts_epoch() noexcept;
+void note_fonts_changed() noexcept;
 
 class FontMap {
 public:

@@ -36,6 +36,12 @@ const pennon_font::Font* LibraryLayoutContext::get_embedded_font_by_name(const s
     return f ? f->get() : nullptr;
 }
 
+std::optional<std::uint64_t> LibraryLayoutContext::fonts_revision() {
+    // Without a UI backend or a movie, lookups answer differently.
+    const std::uint64_t sources = (ui_ ? 1 : 0) | (movie_ ? 2 : 0);
+    return ((fonts_epoch() + library_.default_fonts_revision()) << 2) | sources;
+}
+
 std::vector<const pennon_font::Font*> LibraryLayoutContext::default_font(pennon_core::DefaultFont kind, bool bold,
                                                                          bool italic) {
     if (!ui_) return {};

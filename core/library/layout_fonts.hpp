@@ -39,6 +39,7 @@ public:
     pennon_text::FontSet with_char_fallbacks(const pennon_text::FontSet& set, pennon_wstr::WStr text, bool bold,
                                              bool italic) override;
     std::pair<float, float> stage_scale() override { return stage_scale_; }
+    std::optional<std::uint64_t> fonts_revision() override;
 
 private:
     Library& library_;

@@ -67,6 +67,7 @@ void Library::for_each_memory_font(const std::function<void(const Font&)>& f) {
 const FontMap& Library::device_fonts() { return data()->device_fonts; }
 FontMap& Library::device_fonts_mut() { return data().write(mc_).device_fonts; }
 const DeviceFontCaches& Library::device_caches() { return data()->device_caches; }
+std::uint64_t Library::default_fonts_revision() const { return root_.default_fonts.revision; }
 const FontMap& Library::global_fonts() { return data()->global_fonts; }
 FontMap& Library::global_fonts_mut() { return data().write(mc_).global_fonts; }
 

@@ -59,6 +59,8 @@ public:
     const FontMap& global_fonts();
     FontMap& global_fonts_mut();
     const DeviceFontCaches& device_caches();
+    // Counts the changes of the default fonts' names.
+    std::uint64_t default_fonts_revision() const;
 
     pennon_font::FontAtlas& font_atlas();
     // The stage's view matrix: movie space to device pixels.

@@ -138,6 +138,7 @@ bool MovieLibrary::show_definition(std::uint16_t id, std::uint64_t tag_start) {
         if (d.later[i].first == tag_start) chosen = i + 1;
     if (chosen == d.shown) return false;
     d.shown = chosen;
+    note_fonts_changed();
     characters_.at(id) = chosen ? d.later[chosen - 1].second : d.first;
     return true;
 }
@@ -148,6 +149,7 @@ void MovieLibrary::register_export(std::uint16_t id, const WString& name) {
                      id);
         return;
     }
+    note_fonts_changed();
     if (auto it = export_index_.find(name); it != export_index_.end()) {
         exports_[it->second].second = id;
         return;

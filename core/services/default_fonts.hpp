@@ -17,6 +17,9 @@ struct DefaultFonts {
     // when a kind's names change or a device font is registered.
     std::map<std::tuple<DefaultFont, bool, bool>, std::optional<FontQuery>> resolved;
 
+    // Counts the changes of the names.
+    std::uint64_t revision = 0;
+
     void set(DefaultFont kind, std::vector<std::string> font_names);
 };
 

@@ -550,24 +550,34 @@ void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> 
     const LayoutParams params = layout_params(ctx);
     const LayoutKey key{has_width, width, params};
 
-    std::optional<Layout> out;
-    if (from && has_width && layout_key_ && layout_key_->has_width && *layout_key_ == key &&
-        !has_flag(EditTextFlag::PASSWORD))
-        out = relayout_incremental(ctx, *from, params, width);
-    if (!out) {
-        if (!has_width) {
-            Layout first = lower_from_text_spans_known_width(spans_, ctx, params, 0);
-            std::int32_t w = 0;
-            for (const auto& l : first.lines) w = std::max(w, sat32(std::int64_t(l.bounds.x_max) - l.bounds.x_min));
-            out = lower_from_text_spans_known_width(spans_, ctx, params, w);
-        } else {
-            out = lower_from_text_spans_known_width(spans_, ctx, params, width);
+    // The same spans under the same key and fonts lay out as they did: a
+    // field sized after it was made keeps its layout (height= never moves
+    // text), and only what a relayout resets is reset.
+    const std::optional<std::uint64_t> fonts = ctx.fonts_revision();
+    const bool standing = fonts && laid_out_ && laid_out_->first == spans_.revision() && laid_out_->second == *fonts &&
+                          layout_key_ && *layout_key_ == key;
+    if (!standing) {
+        std::optional<Layout> out;
+        if (from && has_width && layout_key_ && layout_key_->has_width && *layout_key_ == key &&
+            !has_flag(EditTextFlag::PASSWORD))
+            out = relayout_incremental(ctx, *from, params, width);
+        if (!out) {
+            if (!has_width) {
+                Layout first = lower_from_text_spans_known_width(spans_, ctx, params, 0);
+                std::int32_t w = 0;
+                for (const auto& l : first.lines) w = std::max(w, sat32(std::int64_t(l.bounds.x_max) - l.bounds.x_min));
+                out = lower_from_text_spans_known_width(spans_, ctx, params, w);
+            } else {
+                out = lower_from_text_spans_known_width(spans_, ctx, params, width);
+            }
         }
+        layout_scale_dependent_ = out->uses_windows_metrics;
+        layout_key_ = key;
+        has_small_text_ = out->has_small_text;
+        layout_ = std::move(*out);
     }
-    layout_scale_dependent_ = out->uses_windows_metrics;
-    layout_key_ = key;
-    has_small_text_ = out->has_small_text;
-    layout_ = std::move(*out);
+    laid_out_.reset();
+    if (fonts) laid_out_.emplace(spans_.revision(), *fonts);
     ++layout_generation;
     hscroll_ = 0.0;
     scroll_ = 1;

@@ -310,6 +310,8 @@ private:
     std::uint64_t layout_weight_ = 0;
     std::optional<std::tuple<std::size_t, bool, std::int32_t>> weighed_;
     std::optional<LayoutKey> layout_key_;
+    // The spans' revision and the fonts' the layout was made at.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> laid_out_;
     bool layout_scale_dependent_ = false;
     bool has_small_text_ = false;
     LayoutRect bounds_;

@@ -124,6 +124,9 @@ public:
         return false;
     }
     virtual std::pair<float, float> stage_scale() { return {1.0f, 1.0f}; }
+    // Stays while every lookup above would answer as before; none when that
+    // isn't known, and then nothing laid out is taken as still standing.
+    virtual std::optional<std::uint64_t> fonts_revision() { return std::nullopt; }
 };
 
 // Flags resolution raises in the layout it serves.

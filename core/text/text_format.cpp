@@ -1,7 +1,10 @@
 #include "core/text/text_format.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+#include "wstr/ops.hpp"
 
 namespace pennon_text {
 namespace {
@@ -127,6 +130,16 @@ bool TextSpan::equal_format(const TextSpan& o) const noexcept {
            url == o.url && target == o.target && display == o.display && images;
 }
 
+std::uint64_t FormatSpans::next_revision() noexcept {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void FormatSpans::set_displayed_text(WString s) {
+    if (!pennon_wstr::ops::str_eq(s.as_wstr(), displayed_text_.as_wstr())) touch();
+    displayed_text_ = std::move(s);
+}
+
 FormatSpans::FormatSpans() { spans_.push_back(TextSpan::with_format(0, default_format_)); }
 
 FormatSpans FormatSpans::from_text(WString text, TextFormat format) {
@@ -168,6 +181,7 @@ void FormatSpans::break_at(std::size_t p) {
 }
 
 void FormatSpans::set_default_format(TextFormat format) {
+    touch();
     default_format_ = std::move(format).mix_with(std::move(default_format_));
     if (text_.is_empty()) {
         spans_.clear();
@@ -176,6 +190,7 @@ void FormatSpans::set_default_format(TextFormat format) {
 }
 
 void FormatSpans::set_text_format(std::size_t from, std::size_t to, const TextFormat& format) {
+    touch();
     to = std::min<std::size_t>(to, text_.len());
     if (from >= to) return;
     break_at(from);
@@ -221,6 +236,7 @@ TextFormat FormatSpans::get_text_format(std::size_t from, std::size_t to) const 
 }
 
 void FormatSpans::replace_text(std::size_t from, std::size_t to, WStr replacement) {
+    touch();
     if (to < from) return;
     // A replacement read from this text itself would move under the append.
     const auto own = reinterpret_cast<std::uintptr_t>(text_.as_wstr().data());
@@ -257,6 +273,7 @@ void FormatSpans::replace_text(std::size_t from, std::size_t to, WStr replacemen
 }
 
 void FormatSpans::replace_from(std::size_t from, FormatSpans tail) {
+    touch();
     from = std::min<std::size_t>(from, text_.len());
     // The span holding `from`, looked for from the end, where it lies.
     std::size_t start = text_.len();
@@ -313,6 +330,7 @@ std::size_t FormatSpans::first_difference(const FormatSpans& a, const FormatSpan
 }
 
 void FormatSpans::normalize() {
+    touch();
     const std::size_t len = text_.len();
     std::size_t total = 0;
     for (const auto& s : spans_) total += s.span_length;

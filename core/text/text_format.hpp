@@ -107,7 +107,7 @@ public:
 
     const WString& text() const noexcept { return text_; }
     const WString& displayed_text() const noexcept { return displayed_text_; }
-    void set_displayed_text(WString s) { displayed_text_ = std::move(s); }
+    void set_displayed_text(WString s);
     const std::vector<TextSpan>& spans() const noexcept { return spans_; }
     const TextFormat& default_format() const noexcept { return default_format_; }
 
@@ -121,7 +121,14 @@ public:
     void normalize();
 
     // Test access: spans as given, to check the repairs of normalize.
-    std::vector<TextSpan>& spans_mut() noexcept { return spans_; }
+    std::vector<TextSpan>& spans_mut() noexcept {
+        touch();
+        return spans_;
+    }
+
+    // Stays while the spans stay: every change, and every new set of spans,
+    // takes a number never given before (a copy keeps its original's).
+    std::uint64_t revision() const noexcept { return revision_.value; }
 
     // The first position where the two differ in a unit or a format (the
     // shorter length when one is a prefix of the other): what lies before it
@@ -133,7 +140,23 @@ public:
 
 private:
     void break_at(std::size_t p);
+    static std::uint64_t next_revision() noexcept;
+    void touch() noexcept { revision_.value = next_revision(); }
+    // A copy keeps the number; what is moved from takes a new one.
+    struct Revision {
+        std::uint64_t value = next_revision();
+        Revision() = default;
+        Revision(const Revision&) = default;
+        Revision& operator=(const Revision&) = default;
+        Revision(Revision&& o) noexcept : value(o.value) { o.value = next_revision(); }
+        Revision& operator=(Revision&& o) noexcept {
+            value = o.value;
+            o.value = next_revision();
+            return *this;
+        }
+    };
 
+    Revision revision_;
     WString text_;
     WString displayed_text_;
     std::vector<TextSpan> spans_;

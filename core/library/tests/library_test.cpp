@@ -3,11 +3,13 @@
 // libraries that go with their movies.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/display/kinds.hpp"
+#include "core/library/layout_fonts.hpp"
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
@@ -132,6 +134,48 @@ TEST_F(LibraryTest, TwoFontsOfOneQueryAreBothCharactersAndTheMapKeepsTheFirst) {
         ASSERT_TRUE(found);
         EXPECT_EQ((*found)->id, 1);
         EXPECT_EQ(l.fonts().size(), 1u);
+    });
+}
+
+// Layouts stand while the fonts' revision does: it moves with every font and
+// name a lookup could find, and with nothing that finds the same.
+TEST_F(LibraryTest, TheFontsRevisionMovesWithWhatALookupCouldFind) {
+    run([&](UpdateContext& ctx) {
+        auto lib = root_library(ctx);
+        Library library(ctx);
+        LibraryLayoutContext fonts(library, lib.get(), ctx);
+        struct Step {
+            const char* what;
+            std::function<void()> run;
+            bool moves;
+        };
+        const std::vector<Step> steps{
+            {"a font", [&] { lib.write(ctx.mc).register_character(1, font(ctx, 1, "Verdana", false, false)); }, true},
+            {"a font of the same query",
+             [&] { lib.write(ctx.mc).register_character(2, font(ctx, 2, "verdana", false, false)); }, false},
+            {"a shape", [&] { lib.write(ctx.mc).register_character(3, graphic(ctx, lib->movie())); }, false},
+            {"an export", [&] { lib.write(ctx.mc).register_export(1, WString::from_utf8("Face")); }, true},
+            {"a global font",
+             [&] {
+                 auto f = font(ctx, 4, "Global", false, false);
+                 const auto& g = std::get<ch::Font>(f).font;
+                 library.global_fonts_mut().register_with_descriptor(g, g->descriptor);
+             },
+             true},
+            {"default font names", [&] { ctx.root.default_fonts.set(pennon_core::DefaultFont::Sans, {"Arimo"}); },
+             true},
+            {"nothing", [] {}, false},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            const auto before = fonts.fonts_revision();
+            ASSERT_TRUE(before);
+            step.run();
+            EXPECT_EQ(fonts.fonts_revision() != before, step.moves);
+        }
+        // Without the UI backend's fonts, lookups answer otherwise.
+        LibraryLayoutContext bare(library, lib.get(), nullptr);
+        EXPECT_NE(bare.fonts_revision(), fonts.fonts_revision());
     });
 }
 

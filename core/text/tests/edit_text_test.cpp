@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "core/text/edit_text.hpp"
@@ -297,6 +298,101 @@ TEST(EditText, AnEditLaysOutOnlyFromItsParagraph) {
     before = ctx.embedded_asks;
     e.replace_text(ctx, 1, 1, W("y").as_wstr());
     EXPECT_EQ(ctx.embedded_asks - before, full);
+}
+
+// A context that tells when its fonts could answer differently.
+class RevisedContext : public TestContext {
+public:
+    std::optional<std::uint64_t> fonts_revision() override { return revision; }
+    std::optional<std::uint64_t> revision = 1;
+};
+
+// What scripts read of a field's layout, to compare two fields by.
+std::string layout_reading(EditTextData& e) {
+    const LayoutRect b = e.bounds();
+    std::string s = std::to_string(b.x_min) + "," + std::to_string(b.x_max) + "," + std::to_string(b.y_min) + "," +
+                    std::to_string(b.y_max) + " w" + std::to_string(e.layout().text_width) + " h" +
+                    std::to_string(e.layout().text_height) + " scroll " + std::to_string(e.scroll()) + "/" +
+                    std::to_string(e.maxscroll()) + " bottom " + std::to_string(e.bottom_scroll()) + " hmax " +
+                    std::to_string(e.maxhscroll());
+    for (const auto& l : e.layout().lines) {
+        s += " | " + std::to_string(l.start) + "-" + std::to_string(l.end) + " " + std::to_string(l.bounds.x_min) +
+             "," + std::to_string(l.bounds.y_max) + " a" + std::to_string(l.ascent);
+        for (const auto& box : l.boxes)
+            if (const auto* t = box.text())
+                s += " " + std::to_string(box.bounds.x_min) + ":" + std::to_string(t->pen.back());
+    }
+    return s;
+}
+
+TEST(EditText, ALayoutStandsWhileItsSpansKeyAndFontsDo) {
+    RevisedContext revised;
+    TestContext plain;  // tells no revision: lays out every time
+    Tag tag(F::HAS_TEXT | F::HAS_FONT | F::USE_OUTLINES | F::MULTILINE | F::WORD_WRAP | F::AUTO_SIZE,
+            "some words\rto wrap over lines");
+    tag.t.bounds = {swf::Twips{100}, swf::Twips{1500}, swf::Twips{50}, swf::Twips{400}};
+    auto a = EditTextData::from_swf_tag(revised, tag.t, movie(&revised.embedded()));
+    auto b = EditTextData::from_swf_tag(plain, tag.t, movie(&plain.embedded()));
+    struct Step {
+        const char* what;
+        std::function<void(EditTextData&, LayoutContext&)> run;
+        bool lays_out;  // in the field whose context tells its fonts' revision
+    };
+    const std::vector<Step> steps{
+        {"height", [](EditTextData& e, LayoutContext& c) { e.set_height(c, 30); }, false},
+        {"full relayout", [](EditTextData& e, LayoutContext& c) { e.relayout_from(c, std::nullopt); }, false},
+        {"scrolled, then height",
+         [](EditTextData& e, LayoutContext& c) {
+             e.set_scroll(2);
+             e.set_height(c, 12);
+         },
+         false},
+        {"width", [](EditTextData& e, LayoutContext& c) { e.set_width(c, 40); }, true},
+        {"the same bounds", [](EditTextData& e, LayoutContext& c) { e.set_bounds(c, e.bounds()); }, false},
+        {"no autosize",
+         [](EditTextData& e, LayoutContext& c) {
+             e.set_autosize(AutoSizeMode::None);
+             e.relayout_from(c, std::nullopt);
+         },
+         false},
+        {"a format changed in place, then height",
+         [](EditTextData& e, LayoutContext& c) {
+             TextFormat f;
+             f.size = 30.0;
+             e.spans_mut().set_text_format(0, 4, f);
+             e.set_height(c, 20);
+         },
+         true},
+        {"text replaced", [](EditTextData& e, LayoutContext& c) { e.replace_text(c, 0, 1, W("S").as_wstr()); }, true},
+        {"masked, then height",
+         [](EditTextData& e, LayoutContext& c) {
+             e.set_flags(e.flags() | EditTextFlag::PASSWORD);
+             e.set_height(c, 25);
+         },
+         true},
+        {"masked, height again", [](EditTextData& e, LayoutContext& c) { e.set_height(c, 26); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = revised.embedded_asks;
+        const std::uint64_t generation = a.layout_generation;
+        a.set_hscroll(3);
+        b.set_hscroll(3);
+        step.run(a, revised);
+        step.run(b, plain);
+        EXPECT_EQ(revised.embedded_asks > before, step.lays_out);
+        EXPECT_EQ(a.layout_generation, generation + 1);
+        EXPECT_EQ(a.hscroll(), 0.0);
+        EXPECT_EQ(layout_reading(a), layout_reading(b));
+    }
+
+    // Fonts that could answer otherwise, or a context that can't tell, lay out again.
+    for (std::optional<std::uint64_t> next : {std::optional<std::uint64_t>(2), std::optional<std::uint64_t>()}) {
+        revised.revision = next;
+        const int before = revised.embedded_asks;
+        a.set_height(revised, 27);
+        EXPECT_GT(revised.embedded_asks, before);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/text/tests/text_helpers.hpp"
@@ -193,6 +194,46 @@ TEST(FormatSpans, NormalizeMergesAndRepairs) {
     long_fs.spans_mut()[2].span_length = 4;
     long_fs.normalize();
     EXPECT_EQ(lengths(long_fs), (std::vector<std::size_t>{2, 2, 2}));
+}
+
+TEST(FormatSpans, EveryChangeTakesANewRevisionAndACopyKeepsIt) {
+    struct Case {
+        const char* what;
+        void (*change)(FormatSpans&);
+    };
+    const Case cases[] = {
+        {"replace_text", [](FormatSpans& f) { f.replace_text(1, 2, W("x").as_wstr()); }},
+        {"replace_from", [](FormatSpans& f) { f.replace_from(3, FormatSpans::from_text(W("yz"), sized(5))); }},
+        {"set_text_format", [](FormatSpans& f) { f.set_text_format(0, 1, sized(40)); }},
+        {"set_default_format", [](FormatSpans& f) { f.set_default_format(sized(7)); }},
+        {"normalize", [](FormatSpans& f) { f.normalize(); }},
+        {"spans_mut", [](FormatSpans& f) { f.spans_mut()[0].size = 11; }},
+        {"set_displayed_text", [](FormatSpans& f) { f.set_displayed_text(W("******")); }},
+        {"moved from", [](FormatSpans& f) { FormatSpans taken = std::move(f); }},
+        {"moved onto", [](FormatSpans& f) { f = three_runs(); }},
+    };
+    std::vector<std::uint64_t> seen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormatSpans fs = three_runs();
+        const FormatSpans copy = fs;
+        EXPECT_EQ(copy.revision(), fs.revision());
+        seen.push_back(fs.revision());
+        c.change(fs);
+        EXPECT_NE(fs.revision(), copy.revision());
+        seen.push_back(fs.revision());
+    }
+    // No two sets of spans share a number.
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    // Masking a text as it is masked changes nothing.
+    FormatSpans fs = three_runs();
+    for (const char* mask : {"", "******"}) {
+        fs.set_displayed_text(W(mask));
+        const std::uint64_t r = fs.revision();
+        fs.set_displayed_text(W(mask));
+        EXPECT_EQ(fs.revision(), r) << mask;
+    }
 }
 
 TEST(TextSpanImage, EqualityOfOptionalFields) {
