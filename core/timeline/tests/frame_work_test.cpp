@@ -1,8 +1,16 @@
-// The cost of a frame-script pass: an inner goto's pass visits the children
-// with frame work, not every child of a container of thousands.
+// The cost of a frame-script pass and the bound on what timelines make: an
+// inner goto's pass visits the children with frame work, not every child of
+// a container of thousands; a clip that places copies of itself every frame
+// stops growing at the memory ceiling, says so once, and play goes on.
+#include <algorithm>
+
 #include "core/display/frame_work_walk.hpp"
 #include "core/timeline/as3_defaults.hpp"
 #include "core/timeline/tests/harness.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/timeline_growth.hpp"
+#include "platform/memory_footprint.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_timeline::testing::frame_work_test {
 namespace {
@@ -85,6 +93,51 @@ TEST(FrameWorkWalk, AnInnerGotosPassDoesNotVisitTheSettledChildren) {
     EXPECT_LE(many.visited, few.visited + 100)
         << few.visited << " children visited beside 300, " << many.visited << " beside 3,000";
     EXPECT_LT(many.visited, 40u * 300u);
+}
+
+std::uint64_t footprint() { return pennon_platform::process_footprint().value_or(0); }
+
+// Sprite 20 places two of itself on its second frame: the clips double every
+// frame. Under a ceiling 48 MiB above what the process holds, the growth stops
+// near the ceiling within 30 frames (2^30 clips without a bound), the refusal
+// is said once, and the frames go on.
+TEST(TimelineGrowth, ASelfCopyingChainStopsAtTheCeiling) {
+    if (!pennon_platform::process_footprint()) GTEST_SKIP() << "no footprint on this system";
+    swfbuild::MovieBuilder mb(8);
+    swfbuild::TagStream self;
+    self.show_frame();
+    self.place(place(1, 20)).place(place(2, 20));
+    for (int i = 0; i < 40; ++i) self.show_frame();
+    mb.define_sprite(20, self);
+    mb.place(place(1, 20)).show_frame();
+    for (int i = 0; i < 60; ++i) mb.show_frame();
+
+    pennon::testing::LogLines log("pennon_timeline::growth_gate");
+    const std::uint64_t old_limit = pennon_memory::memory_ceiling::limit();
+    std::uint64_t peak = 0;
+    std::uint64_t ceiling = 0;
+    {
+        TimelinePlayer p(mb);
+        // After the player's own set-up of the ceiling.
+        ceiling = footprint() + (std::uint64_t{48} << 20);
+        pennon_memory::memory_ceiling::set_limit(ceiling);
+        pennon_memory::timeline_growth::testing::reset();
+        for (int frame = 0; frame < 40; ++frame) {
+            p.tick();
+            peak = std::max(peak, footprint());
+            // Far past the ceiling the bound failed: stop before the machine runs out.
+            if (peak > ceiling + (std::uint64_t{512} << 20)) break;
+        }
+        EXPECT_EQ(p.player->frame_run_state().frames_run, 40u) << "play goes on";
+    }
+    pennon_memory::memory_ceiling::set_limit(old_limit);
+    pennon_memory::timeline_growth::testing::reset();
+    EXPECT_LE(peak, ceiling + (std::uint64_t{32} << 20))
+        << "peak " << (peak >> 20) << " MiB, ceiling " << (ceiling >> 20) << " MiB";
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Memory ceiling:"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("placements are not made"), std::string::npos) << lines[0];
 }
 
 }  // namespace
