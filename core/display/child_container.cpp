@@ -92,6 +92,28 @@ ChildContainer& ChildContainer::operator=(const ChildContainer& o) {
     return *this;
 }
 
+ChildContainer& ChildContainer::operator=(ChildContainer&& o) noexcept {
+    if (this == &o) return *this;
+    const std::uint32_t rewrites = frame_work_rewrites_ + 1;
+    const std::uint32_t removals = render_removals_ + 1;
+    depth_list = std::move(o.depth_list);
+    has_pending_removals = o.has_pending_removals;
+    mouse_children = o.mouse_children;
+    is_action_script_3 = o.is_action_script_3;
+    tab_children = o.tab_children;
+    name_index_ = std::move(o.name_index_);
+    indexed_ = o.indexed_;
+    index_renames_ = o.index_renames_;
+    render_list_ = std::move(o.render_list_);
+    o.render_list_ = std::make_shared<RenderList>();
+    frame_work_ = std::move(o.frame_work_);
+    frame_work_kept_ = o.frame_work_kept_;
+    frame_work_rewrites_ = rewrites;
+    render_removals_ = removals;
+    copied_children_ = o.copied_children_;
+    return *this;
+}
+
 void ChildContainer::note_frame_work(const DisplayObject& child) const {
     frame_work_.push_back(child);
     // Without a pass over this container (one off the stage) the list
@@ -105,6 +127,13 @@ void ChildContainer::note_frame_work(const DisplayObject& child) const {
               [](const DisplayObject& a, const DisplayObject& b) { return &a.base() < &b.base(); });
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     replace_noted_frame_work(std::move(kept));
+}
+
+void ChildContainer::note_render_removal(const DisplayObject& gone) {
+    ++render_removals_;
+    std::erase(frame_work_, gone);
+    frame_work_kept_ = std::min(frame_work_kept_, frame_work_.size());
+    ++frame_work_rewrites_;
 }
 
 void ChildContainer::replace_noted_frame_work(std::vector<DisplayObject> kept) const {
@@ -155,7 +184,7 @@ bool ChildContainer::remove_from_render_list(const DisplayObject& child) {
     if (!index) return false;
     auto& list = render_list_mut();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(*index));
-    note_render_removal();
+    note_render_removal(child);
     return true;
 }
 

@@ -27,7 +27,8 @@ public:
     ChildContainer(const ChildContainer& o) { *this = o; }
     ChildContainer& operator=(const ChildContainer& o);
     ChildContainer(ChildContainer&&) = default;
-    ChildContainer& operator=(ChildContainer&&) = default;
+    // Replacing the children counts as losing them for a pass still running.
+    ChildContainer& operator=(ChildContainer&& o) noexcept;
 
     // A child waiting for its AVM1 unload sits at a negative depth.
     std::map<std::int32_t, DisplayObject> depth_list;
@@ -69,7 +70,9 @@ public:
     void replace_noted_frame_work(std::vector<DisplayObject> kept) const;
     // A pass whose list lost a child, or over a copy, scans the rest as before.
     std::uint32_t render_removals() const noexcept { return render_removals_; }
-    void note_render_removal() noexcept { ++render_removals_; }
+    // The child left the render list: it leaves the noted list too, which
+    // would otherwise keep it alive until a pass over this container.
+    void note_render_removal(const DisplayObject& gone);
     bool holds_copied_children() const noexcept { return copied_children_; }
 
     // The child of the depth list under a name by the name index (none

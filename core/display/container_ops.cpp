@@ -105,7 +105,7 @@ void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const 
         old_stays = old->base().has(flag::PLACED_BY_SCRIPT);
         child.base_mut().render_slot = static_cast<std::uint32_t>(old_stays ? *i + 1 : *i);
         if (old_stays) list.insert(list.begin() + static_cast<std::ptrdiff_t>(*i) + 1, child);
-        else list[*i] = child, c.note_render_removal();
+        else list[*i] = child, c.note_render_removal(*old);
     } else {
         PENNON_ERROR(kContainerOpsTarget, "ChildContainer::replace_at_depth: Previous child is not in render list");
         child.base_mut().render_slot = static_cast<std::uint32_t>(c.render_list_ref().size());
@@ -202,6 +202,8 @@ void swap_at_depth(UpdateContext& ctx, const DisplayObject& clip, const DisplayO
         } else {
             list.insert(list.begin(), child);
         }
+        // Taken out and put back: noted again when it has work.
+        if (child.base().flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS)) c.note_frame_work(child);
     }
     invalidate_cached_bitmap(clip);
 }
