@@ -73,6 +73,75 @@ std::optional<std::optional<DisplayObject>> ChildContainer::indexed_child_by_nam
     return found;
 }
 
+ChildContainer& ChildContainer::operator=(const ChildContainer& o) {
+    if (this == &o) return *this;
+    depth_list = o.depth_list;
+    has_pending_removals = o.has_pending_removals;
+    mouse_children = o.mouse_children;
+    is_action_script_3 = o.is_action_script_3;
+    tab_children = o.tab_children;
+    name_index_ = o.name_index_;
+    indexed_ = o.indexed_;
+    index_renames_ = o.index_renames_;
+    render_list_ = o.render_list_;
+    frame_work_ = o.frame_work_;
+    frame_work_kept_ = o.frame_work_kept_;
+    ++frame_work_rewrites_;
+    ++render_removals_;
+    copied_children_ = o.copied_children_ || !o.render_list_->empty();
+    return *this;
+}
+
+ChildContainer& ChildContainer::operator=(ChildContainer&& o) noexcept {
+    if (this == &o) return *this;
+    const std::uint32_t rewrites = frame_work_rewrites_ + 1;
+    const std::uint32_t removals = render_removals_ + 1;
+    depth_list = std::move(o.depth_list);
+    has_pending_removals = o.has_pending_removals;
+    mouse_children = o.mouse_children;
+    is_action_script_3 = o.is_action_script_3;
+    tab_children = o.tab_children;
+    name_index_ = std::move(o.name_index_);
+    indexed_ = o.indexed_;
+    index_renames_ = o.index_renames_;
+    render_list_ = std::move(o.render_list_);
+    o.render_list_ = std::make_shared<RenderList>();
+    frame_work_ = std::move(o.frame_work_);
+    frame_work_kept_ = o.frame_work_kept_;
+    frame_work_rewrites_ = rewrites;
+    render_removals_ = removals;
+    copied_children_ = o.copied_children_;
+    return *this;
+}
+
+void ChildContainer::note_frame_work(const DisplayObject& child) const {
+    frame_work_.push_back(child);
+    // Without a pass over this container (one off the stage) the list
+    // would only grow: past twice what was kept, the unflagged and the
+    // repeated entries go.
+    if (frame_work_.size() <= 2 * frame_work_kept_ + 16) return;
+    std::vector<DisplayObject> kept;
+    for (const auto& c : frame_work_)
+        if (c.base().flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS)) kept.push_back(c);
+    std::sort(kept.begin(), kept.end(),
+              [](const DisplayObject& a, const DisplayObject& b) { return &a.base() < &b.base(); });
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    replace_noted_frame_work(std::move(kept));
+}
+
+void ChildContainer::note_render_removal(const DisplayObject& gone) {
+    ++render_removals_;
+    std::erase(frame_work_, gone);
+    frame_work_kept_ = std::min(frame_work_kept_, frame_work_.size());
+    ++frame_work_rewrites_;
+}
+
+void ChildContainer::replace_noted_frame_work(std::vector<DisplayObject> kept) const {
+    frame_work_ = std::move(kept);
+    frame_work_kept_ = frame_work_.size();
+    ++frame_work_rewrites_;
+}
+
 RenderList& ChildContainer::render_list_mut() {
     // A copy handed to an iteration keeps the list it saw.
     if (render_list_.use_count() > 1) render_list_ = std::make_shared<RenderList>(*render_list_);
@@ -115,6 +184,7 @@ bool ChildContainer::remove_from_render_list(const DisplayObject& child) {
     if (!index) return false;
     auto& list = render_list_mut();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(*index));
+    note_render_removal(child);
     return true;
 }
 

@@ -22,6 +22,13 @@ void note_child_renamed() noexcept;
 class ChildContainer {
 public:
     explicit ChildContainer(bool is_action_script_3) : is_action_script_3(is_action_script_3) {}
+    // A copy shares children whose parent is another container: they note
+    // their frame work there, so passes over the copy scan all its children.
+    ChildContainer(const ChildContainer& o) { *this = o; }
+    ChildContainer& operator=(const ChildContainer& o);
+    ChildContainer(ChildContainer&&) = default;
+    // Replacing the children counts as losing them for a pass still running.
+    ChildContainer& operator=(ChildContainer&& o) noexcept;
 
     // A child waiting for its AVM1 unload sits at a negative depth.
     std::map<std::int32_t, DisplayObject> depth_list;
@@ -49,7 +56,24 @@ public:
     void trace(pennon_gc::Tracer& t) const {
         t.visit(depth_list);
         for (const auto& c : *render_list_) t.visit(c);
+        t.visit(frame_work_);
     }
+
+    // Children that gained frame work (or came with it) since a pass last
+    // looked: a frame-script pass visits these instead of scanning every
+    // child (frame_work_walk.hpp). Stale and repeated entries are allowed;
+    // each pass keeps only the flagged children of its list.
+    void note_frame_work(const DisplayObject& child) const;
+    const std::vector<DisplayObject>& noted_frame_work() const noexcept { return frame_work_; }
+    // Changes other than an append (a pass or a bound on the list's growth).
+    std::uint32_t frame_work_rewrites() const noexcept { return frame_work_rewrites_; }
+    void replace_noted_frame_work(std::vector<DisplayObject> kept) const;
+    // A pass whose list lost a child, or over a copy, scans the rest as before.
+    std::uint32_t render_removals() const noexcept { return render_removals_; }
+    // The child left the render list: it leaves the noted list too, which
+    // would otherwise keep it alive until a pass over this container.
+    void note_render_removal(const DisplayObject& gone);
+    bool holds_copied_children() const noexcept { return copied_children_; }
 
     // The child of the depth list under a name by the name index (none
     // found), or no answer when the index can't tell (several children
@@ -70,6 +94,11 @@ private:
     mutable std::size_t indexed_ = 0;
     mutable std::uint64_t index_renames_ = ~std::uint64_t{0};
     std::shared_ptr<RenderList> render_list_ = std::make_shared<RenderList>();
+    mutable std::vector<DisplayObject> frame_work_;
+    mutable std::size_t frame_work_kept_ = 0;
+    mutable std::uint32_t frame_work_rewrites_ = 0;
+    std::uint32_t render_removals_ = 0;
+    bool copied_children_ = false;
 };
 
 }  // namespace pennon_display

@@ -97,15 +97,18 @@ void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const 
         std::optional<std::size_t> at;
         if (above != c.depth_list.end()) at = c.render_index_of(above->second);
         auto& list = c.render_list_mut();
+        child.base_mut().render_slot = static_cast<std::uint32_t>(at ? *at : list.size());
         if (at) list.insert(list.begin() + static_cast<std::ptrdiff_t>(*at), child);
         else list.push_back(child);
     } else if (auto i = c.render_index_of(*old)) {
         auto& list = c.render_list_mut();
         old_stays = old->base().has(flag::PLACED_BY_SCRIPT);
+        child.base_mut().render_slot = static_cast<std::uint32_t>(old_stays ? *i + 1 : *i);
         if (old_stays) list.insert(list.begin() + static_cast<std::ptrdiff_t>(*i) + 1, child);
-        else list[*i] = child;
+        else list[*i] = child, c.note_render_removal(*old);
     } else {
         PENNON_ERROR(kContainerOpsTarget, "ChildContainer::replace_at_depth: Previous child is not in render list");
+        child.base_mut().render_slot = static_cast<std::uint32_t>(c.render_list_ref().size());
         c.render_list_mut().push_back(child);
     }
     set_parent(ctx, child, container);
@@ -138,10 +141,13 @@ void insert_at_index(UpdateContext& ctx, const DisplayObject& container, const D
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(*i));
             std::size_t to = std::min(index, list.size());
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), child);
+            child.base_mut().render_slot = static_cast<std::uint32_t>(to);
         }
     } else {
         auto& list = c.render_list_mut();
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), child);
+        std::size_t to = std::min(index, list.size());
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), child);
+        child.base_mut().render_slot = static_cast<std::uint32_t>(to);
     }
     invalidate_cached_bitmap(container);
     // Without the AVM2 side set up no object has an AS3 object to hear these.
@@ -196,6 +202,8 @@ void swap_at_depth(UpdateContext& ctx, const DisplayObject& clip, const DisplayO
         } else {
             list.insert(list.begin(), child);
         }
+        // Taken out and put back: noted again when it has work.
+        if (child.base().flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS)) c.note_frame_work(child);
     }
     invalidate_cached_bitmap(clip);
 }

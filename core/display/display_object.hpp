@@ -282,6 +282,9 @@ struct DisplayObjectBase {
     // The stage's frame_generation when the object was last given a parent:
     // a press on something placed by the frame that just ran waits for its scripts.
     std::uint32_t placed_generation = 0;
+    // Where the object was put in its parent's render list or last found
+    // there (a hint, checked before use: frame_work_walk.hpp).
+    std::uint32_t render_slot = 0;
     std::uint16_t place_frame = 0;
     // The character the object was made from (0: none).
     std::uint16_t character_id = 0;

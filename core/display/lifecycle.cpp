@@ -8,6 +8,7 @@
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/bitmap_object.hpp"
 #include "core/display/frame_phases.hpp"
+#include "core/display/frame_work_walk.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/stage.hpp"
@@ -60,6 +61,12 @@ void each_flagged_child(const DisplayObject& o, std::uint32_t flags, F&& f) {
     auto list = c->render_list();
     for (const auto& child : *list)
         if (child.base().flags & flags) f(child);
+}
+
+// The children with frame work or in a pass, without a scan of the others.
+template <class F>
+void frame_work_children(const DisplayObject& o, F&& f) {
+    if (const auto* c = container_of(o)) each_frame_work_child(*c, std::forward<F>(f));
 }
 
 void enter_children(UpdateContext& ctx, const DisplayObject& o, bool pass_skip) {
@@ -175,8 +182,7 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
             [[fallthrough]];
         case Kind::Stage:
         case Kind::LoaderDisplay:
-            each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
-                               [&](const DisplayObject& child) { construct_frame(ctx, child); });
+            frame_work_children(o, [&](const DisplayObject& child) { construct_frame(ctx, child); });
             break;
         case Kind::EditText:
         case Kind::Graphic:
@@ -226,8 +232,7 @@ void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
         case Kind::Stage:
         case Kind::Avm1Button:
         case Kind::LoaderDisplay:
-            each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
-                               [&](const DisplayObject& child) { run_frame_scripts_if_changed(ctx, child); });
+            frame_work_children(o, [&](const DisplayObject& child) { run_frame_scripts_if_changed(ctx, child); });
             break;
         case Kind::Avm2Button: {
             auto rec = o.as<Avm2ButtonRecord>();
@@ -245,8 +250,7 @@ void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
         }
         case Kind::MovieClip: {
             if (auto* t = o.as<MovieClipRecord>()->timeline.get()) t->run_frame_scripts(ctx, o);
-            each_flagged_child(o, flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS,
-                               [&](const DisplayObject& child) { run_frame_scripts_if_changed(ctx, child); });
+            frame_work_children(o, [&](const DisplayObject& child) { run_frame_scripts_if_changed(ctx, child); });
             if (!o.base().is_action_script_3()) break;
             // Read from the timeline after its pass: a clip without one has
             // no frames and no scripts.

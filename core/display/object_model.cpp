@@ -207,13 +207,26 @@ DisplayObject topmost_ancestor(const DisplayObject& o) {
     return cur;
 }
 
+void note_frame_work(const DisplayObject& o) {
+    const auto& parent = o.base().parent;
+    if (!parent) return;
+    const auto* c = container_of(*parent);
+    if (!c) return;
+    // The list holds handles: the parent is traced again if already traced.
+    if (auto* arena = pennon_gc::entered_arena()) arena->backward_barrier(parent->erase().header());
+    c->note_frame_work(o);
+}
+
 void set_flag_upwards(const DisplayObject& o, std::uint32_t f) {
-    // Stops at the first ancestor that has the flag: its ancestors have it too.
+    // Stops at the first ancestor that has the flag: its ancestors have it too,
+    // and each is noted in its parent's list from when it gained it.
     std::optional<DisplayObject> cur = o;
     while (cur) {
         auto& b = cur->base_mut();
-        if (b.has(f) && !(*cur == o)) break;
+        const bool had = b.has(f);
+        if (had && !(*cur == o)) break;
         b.flags |= f;
+        if (f == flag::FRAME_WORK && !had) note_frame_work(*cur);
         cur = b.parent;
     }
 }
@@ -252,7 +265,10 @@ void set_parent(UpdateContext& ctx, const DisplayObject& o, std::optional<Displa
             b.flags &= ~(flag::SHOWN_BY_SCRIPT | flag::DRAWN);
         }
     }
+    // A child that came with its frame work is noted in its new parent.
+    const bool came_with_work = o.base().has(flag::FRAME_WORK);
     set_flag_upwards(o, flag::FRAME_WORK);
+    if (came_with_work) note_frame_work(o);
     set_flag_upwards(o, flag::HAS_ENTER_WORK);
     o.base_mut().flags &= ~flag::REMOVED_FROM_LIST;
 }

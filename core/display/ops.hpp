@@ -58,6 +58,9 @@ bool is_on_stage(const DisplayObject& o);
 DisplayObject topmost_ancestor(const DisplayObject& o);
 // Sets a work flag (FRAME_WORK or HAS_ENTER_WORK) on the object and every ancestor.
 void set_flag_upwards(const DisplayObject& o, std::uint32_t f);
+// Tells the parent's frame-script passes that the object has frame work
+// (done by set_flag_upwards; for a flag set some other way).
+void note_frame_work(const DisplayObject& o);
 // Marks the bitmap caches of the object and its ancestors, stopping at the
 // first one already marked.
 void invalidate_cached_bitmap(const DisplayObject& o);

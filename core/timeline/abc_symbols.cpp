@@ -11,6 +11,7 @@
 #include "core/timeline/as3_defaults.hpp"
 #include "core/timeline/avm2_button.hpp"
 #include "core/timeline/frame_execution.hpp"
+#include "core/timeline/growth_gate.hpp"
 #include "core/timeline/library_access.hpp"
 #include "gc/arena.hpp"
 #include "wstr/utf8.hpp"
@@ -103,6 +104,8 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             as3.bind_library_class(ctx, clip, name, id);
         if (!character) {
             if (!shared->symbol_class) shared->symbol_class = name;
+            // Each placement of the copy makes the whole timeline again.
+            if (!timeline_may_make(clip, "copies of a clip under a symbol class")) continue;
             // The timeline itself under the id, as a definition of its own.
             auto copy = std::make_shared<MovieClipShared>(*shared);
             auto tmpl = movie_clip_with_shared(ctx.mc, clip.base().movie, std::move(copy), true);

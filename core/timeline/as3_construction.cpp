@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/display/frame_phases.hpp"
+#include "core/display/frame_work_walk.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/as3_defaults.hpp"
@@ -86,16 +87,17 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
         if (pennon_display::avm2_object(clip)) {
             clip_data_mut(clip).set(clip_flag::LOOP_PENDING, false);
             if (d.has(clip_flag::INITIALIZED) || !clip.base().has(flag::PLACED_BY_SCRIPT)) {
-                auto list = pennon_display::container_of(clip)->render_list();
-                for (const auto& child : *list) {
-                    bool has_object = static_cast<bool>(pennon_display::avm2_object(child));
-                    bool marked = child.base().has(flag::FRAME_WORK);
-                    if (clip_data(clip)->has(clip_flag::CONSTRUCTING_CHILDREN)) {
-                        if (has_object && marked) pennon_display::construct_frame(ctx, child);
-                    } else if (!(!has_object && child.base().has(kPlacedWithoutParentObject)) && marked) {
-                        pennon_display::construct_frame(ctx, child);
-                    }
-                }
+                // Only a child with frame work is constructed: the others are not visited.
+                pennon_display::each_frame_work_child(
+                    *pennon_display::container_of(clip), [&](const DisplayObject& child) {
+                        bool has_object = static_cast<bool>(pennon_display::avm2_object(child));
+                        bool marked = child.base().has(flag::FRAME_WORK);
+                        if (clip_data(clip)->has(clip_flag::CONSTRUCTING_CHILDREN)) {
+                            if (has_object && marked) pennon_display::construct_frame(ctx, child);
+                        } else if (!(!has_object && child.base().has(kPlacedWithoutParentObject)) && marked) {
+                            pennon_display::construct_frame(ctx, child);
+                        }
+                    });
             }
         } else {
             allocate_as_avm2_object(ctx, clip);

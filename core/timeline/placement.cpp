@@ -10,6 +10,7 @@
 #include "core/scripting/swf_str_decode.hpp"
 #include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
+#include "core/timeline/growth_gate.hpp"
 #include "core/timeline/library_access.hpp"
 #include "gc/arena.hpp"
 
@@ -156,6 +157,7 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
         ctx.log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
         return std::nullopt;
     }
+    if (!timeline_may_make(clip, "placements")) return std::nullopt;
     auto child = instantiate_by_id(ctx, clip, id);
     if (!child) {
         PENNON_ERROR(kPlacementTarget, "Unable to instantiate display node id {}", id);

@@ -1,0 +1,99 @@
+#include "core/display/frame_work_walk.hpp"
+
+#include <algorithm>
+#include <functional>
+
+namespace pennon_display {
+namespace {
+
+constexpr std::uint32_t kFrameWorkFlags = flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS;
+
+std::uint64_t g_frame_work_visits = 0;
+
+}  // namespace
+
+std::uint64_t frame_work_children_visited() noexcept { return g_frame_work_visits; }
+
+FrameWorkCursor::FrameWorkCursor(const ChildContainer& c, std::shared_ptr<const RenderList> list)
+    : c_(c), list_(std::move(list)), removals_(c.render_removals()), scanning_(c.holds_copied_children()) {
+    if (scanning_) return;
+    // The noted list becomes the flagged children of this list, in its order.
+    std::vector<std::size_t> at;
+    at.reserve(c_.noted_frame_work().size());
+    for (const auto& child : c_.noted_frame_work())
+        if (child.base().flags & kFrameWorkFlags)
+            if (auto p = position_of(child)) at.push_back(*p);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    std::vector<DisplayObject> kept;
+    kept.reserve(at.size());
+    for (auto p : at) kept.push_back((*list_)[p]);
+    c_.replace_noted_frame_work(std::move(kept));
+    rewrites_ = c_.frame_work_rewrites();
+    seen_ = c_.noted_frame_work().size();
+    heap_ = std::move(at);
+    std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
+}
+
+std::optional<std::size_t> FrameWorkCursor::position_of(const DisplayObject& child) {
+    // The slot is where the child was put or last found; a list changed since
+    // (an insert before it, a copy in another container) is looked up whole.
+    const auto slot = child.base().render_slot;
+    if (slot < list_->size() && (*list_)[slot] == child) return slot;
+    if (!index_) {
+        index_ = std::make_unique<std::unordered_map<const void*, std::size_t>>();
+        index_->reserve(list_->size());
+        for (std::size_t i = 0; i < list_->size(); ++i) index_->emplace(&(*list_)[i].base(), i);
+    }
+    auto it = index_->find(&child.base());
+    if (it == index_->end()) return std::nullopt;
+    child.base_mut().render_slot = static_cast<std::uint32_t>(it->second);
+    return it->second;
+}
+
+void FrameWorkCursor::take_noted(std::size_t from) {
+    const auto& noted = c_.noted_frame_work();
+    for (std::size_t j = from; j < noted.size(); ++j) {
+        const auto& child = noted[j];
+        if (!(child.base().flags & kFrameWorkFlags)) continue;
+        auto p = position_of(child);
+        if (!p || (last_ && *p <= *last_)) continue;
+        heap_.push_back(*p);
+        std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+    }
+}
+
+std::optional<std::size_t> FrameWorkCursor::next() {
+    // A child that left the list while the walk ran notes its later frame
+    // work elsewhere, and a copy's children note theirs in their parent: the
+    // rest of the list is scanned.
+    if (!scanning_ && c_.render_removals() != removals_) scanning_ = true;
+    if (scanning_) {
+        const std::size_t p = last_ ? *last_ + 1 : 0;
+        if (p >= list_->size()) return std::nullopt;
+        last_ = p;
+        ++g_frame_work_visits;
+        return p;
+    }
+    // What the last visit's scripts noted here (all of it after a rewrite).
+    const auto& noted = c_.noted_frame_work();
+    if (c_.frame_work_rewrites() != rewrites_ || noted.size() < seen_) {
+        rewrites_ = c_.frame_work_rewrites();
+        take_noted(0);
+    } else if (noted.size() > seen_) {
+        take_noted(seen_);
+    }
+    seen_ = c_.noted_frame_work().size();
+    while (!heap_.empty()) {
+        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+        const std::size_t p = heap_.back();
+        heap_.pop_back();
+        if (last_ && p <= *last_) continue;
+        last_ = p;
+        ++g_frame_work_visits;
+        return p;
+    }
+    return std::nullopt;
+}
+
+}  // namespace pennon_display

@@ -1,0 +1,55 @@
+#pragma once
+// A frame phase's visit of a container's children with frame work, in
+// render order, without scanning the children that have none: a clip's
+// inner goto runs a whole pass, and one container may hold tens of
+// thousands of settled children.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/display/child_container.hpp"
+
+namespace pennon_display {
+
+// The positions in one render list of the container's noted children, lowest
+// first. A child noted while the walk runs is taken when it lies past the
+// walk; one flagged, then cleared before the walk reaches it, is passed over
+// by the caller's flag test, as a scan of the list would.
+class FrameWorkCursor {
+public:
+    FrameWorkCursor(const ChildContainer& c, std::shared_ptr<const RenderList> list);
+    std::optional<std::size_t> next();
+    const RenderList& list() const noexcept { return *list_; }
+
+private:
+    std::optional<std::size_t> position_of(const DisplayObject& child);
+    void take_noted(std::size_t from);
+
+    const ChildContainer& c_;
+    std::shared_ptr<const RenderList> list_;
+    std::vector<std::size_t> heap_;
+    std::optional<std::size_t> last_;
+    std::uint32_t rewrites_ = 0;
+    std::uint32_t removals_ = 0;
+    std::size_t seen_ = 0;
+    bool scanning_ = false;
+    std::unique_ptr<std::unordered_map<const void*, std::size_t>> index_;
+};
+
+// Calls f for each child of the list as it is now that carries frame work or
+// is in a frame-script pass when the walk reaches it.
+template <class F>
+void each_frame_work_child(const ChildContainer& c, F&& f) {
+    FrameWorkCursor cursor(c, c.render_list());
+    while (auto i = cursor.next()) {
+        const DisplayObject child = cursor.list()[*i];
+        if (child.base().flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS)) f(child);
+    }
+}
+
+// Visited children, for tests of a pass's cost.
+std::uint64_t frame_work_children_visited() noexcept;
+
+}  // namespace pennon_display

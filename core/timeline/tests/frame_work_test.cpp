@@ -1,0 +1,144 @@
+// The cost of a frame-script pass and the bound on what timelines make: an
+// inner goto's pass visits the children with frame work, not every child of
+// a container of thousands; a clip that places copies of itself every frame
+// stops growing at the memory ceiling, says so once, and play goes on.
+#include <algorithm>
+
+#include "core/display/frame_work_walk.hpp"
+#include "core/timeline/as3_defaults.hpp"
+#include "core/timeline/tests/harness.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/timeline_growth.hpp"
+#include "platform/memory_footprint.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace pennon_timeline::testing::frame_work_test {
+namespace {
+
+// AS3 answers whose frame scripts send one clip back and forth while gotos are left.
+class GotoHooks final : public As3Defaults {
+public:
+    std::optional<pennon_gc::GcErased> allocate(UpdateContext&, const DisplayObject& clip,
+                                                const std::optional<std::string>&) override {
+        return clip.base().movie.gc().erase();  // any arena object stands for the AS3 object
+    }
+    std::expected<void, As3Error> construct(UpdateContext&, const DisplayObject&) override { return {}; }
+    std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                    pennon_gc::GcErased) override {
+        ++scripts;
+        if (gotos_left > 0 && goer && clip == *goer) {
+            --gotos_left;
+            goto_frame(ctx, clip, current_frame(clip) == 1 ? 2 : 1, false);
+        }
+        return {};
+    }
+    void uncaught_error(UpdateContext&, const DisplayObject&, std::string_view text, std::string_view) override {
+        errors.emplace_back(text);
+    }
+
+    std::optional<DisplayObject> goer;
+    int gotos_left = 0;
+    int scripts = 0;
+    std::vector<std::string> errors;
+};
+
+struct GotoRun {
+    std::uint64_t visited = 0;
+    int scripts = 0;
+};
+
+// A root with a two-frame clip at depth 1 and `settled` empty sprites after
+// it; once they are settled, one frame in which the clip's scripts make
+// `gotos` inner gotos.
+GotoRun inner_gotos_beside(int settled, int gotos) {
+    swfbuild::MovieBuilder mb(10);
+    mb.file_attributes(0x08);
+    swfbuild::TagStream empty;
+    empty.show_frame();
+    mb.define_sprite(10, empty);
+    swfbuild::TagStream two;
+    two.show_frame().show_frame();
+    mb.define_sprite(11, two);
+    mb.place(place(1, 11));
+    for (int i = 0; i < settled; ++i) mb.place(place(static_cast<std::uint16_t>(2 + i), 10));
+    mb.show_frame();
+    auto own = std::make_unique<GotoHooks>();
+    GotoHooks& hooks = *own;
+    TimelinePlayer p(mb, std::nullopt, nullptr, nullptr, nullptr, std::nullopt, std::move(own));
+    p.tick();
+    p.run([&](UpdateContext& ctx) {
+        hooks.goer = pennon_display::container_of(p.root())->child_at_depth(1);
+        const auto script = p.root().base().movie.gc().erase();
+        add_frame_script(ctx, *hooks.goer, 0, script);
+        add_frame_script(ctx, *hooks.goer, 1, script);
+    });
+    p.tick();
+    p.tick();
+    hooks.gotos_left = gotos;
+    hooks.scripts = 0;
+    const std::uint64_t before = pennon_display::frame_work_children_visited();
+    p.tick();
+    EXPECT_EQ(hooks.gotos_left, 0) << "every goto made";
+    EXPECT_TRUE(hooks.errors.empty());
+    return {pennon_display::frame_work_children_visited() - before, hooks.scripts};
+}
+
+// A scan of the root's children in each pass visits 40 x 3,000 children for
+// 3,000 settled ones; the walk visits about as many as for 300.
+TEST(FrameWorkWalk, AnInnerGotosPassDoesNotVisitTheSettledChildren) {
+    const GotoRun few = inner_gotos_beside(300, 40);
+    const GotoRun many = inner_gotos_beside(3000, 40);
+    EXPECT_GE(few.scripts, 40);
+    EXPECT_EQ(many.scripts, few.scripts) << "the same scripts run";
+    EXPECT_LE(many.visited, few.visited + 100)
+        << few.visited << " children visited beside 300, " << many.visited << " beside 3,000";
+    EXPECT_LT(many.visited, 40u * 300u);
+}
+
+std::uint64_t footprint() { return pennon_platform::process_footprint().value_or(0); }
+
+// Sprite 20 places two of itself on its second frame: the clips double every
+// frame. Under a ceiling 48 MiB above what the process holds, the growth stops
+// near the ceiling within 30 frames (2^30 clips without a bound), the refusal
+// is said once, and the frames go on.
+TEST(TimelineGrowth, ASelfCopyingChainStopsAtTheCeiling) {
+    if (!pennon_platform::process_footprint()) GTEST_SKIP() << "no footprint on this system";
+    swfbuild::MovieBuilder mb(8);
+    swfbuild::TagStream self;
+    self.show_frame();
+    self.place(place(1, 20)).place(place(2, 20));
+    for (int i = 0; i < 40; ++i) self.show_frame();
+    mb.define_sprite(20, self);
+    mb.place(place(1, 20)).show_frame();
+    for (int i = 0; i < 60; ++i) mb.show_frame();
+
+    pennon::testing::LogLines log("pennon_timeline::growth_gate");
+    const std::uint64_t old_limit = pennon_memory::memory_ceiling::limit();
+    std::uint64_t peak = 0;
+    std::uint64_t ceiling = 0;
+    {
+        TimelinePlayer p(mb);
+        // After the player's own set-up of the ceiling.
+        ceiling = footprint() + (std::uint64_t{48} << 20);
+        pennon_memory::memory_ceiling::set_limit(ceiling);
+        pennon_memory::timeline_growth::testing::reset();
+        for (int frame = 0; frame < 40; ++frame) {
+            p.tick();
+            peak = std::max(peak, footprint());
+            // Far past the ceiling the bound failed: stop before the machine runs out.
+            if (peak > ceiling + (std::uint64_t{512} << 20)) break;
+        }
+        EXPECT_EQ(p.player->frame_run_state().frames_run, 40u) << "play goes on";
+    }
+    pennon_memory::memory_ceiling::set_limit(old_limit);
+    pennon_memory::timeline_growth::testing::reset();
+    EXPECT_LE(peak, ceiling + (std::uint64_t{32} << 20))
+        << "peak " << (peak >> 20) << " MiB, ceiling " << (ceiling >> 20) << " MiB";
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Memory ceiling:"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("placements are not made"), std::string::npos) << lines[0];
+}
+
+}  // namespace
+}  // namespace pennon_timeline::testing::frame_work_test
