@@ -3,7 +3,14 @@
 // display-object script object, with the table's index known.
 #include "core/avm1/display_members.hpp"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/avm1/bound_text.hpp"
 #include "core/avm1/display_access.hpp"
@@ -86,6 +93,20 @@ inline constexpr uint8_t kRotation = 11;
             return true;
         default: return false;
     }
+}
+
+// A number written into `out` in one store: the action loop copies the whole
+// value right after, and a copy of a value just written in two halves waits
+// until both stores are done.
+[[gnu::always_inline]] inline void write_number_whole(Value& out, double n) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Value) == 16 && std::is_trivially_copyable_v<Value>);
+    const auto halves = std::bit_cast<std::array<uint64_t, 2>>(Value::number(n));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&out),
+                     _mm_set_epi64x(static_cast<int64_t>(halves[1]), static_cast<int64_t>(halves[0])));
+#else
+    out = Value::number(n);
+#endif
 }
 
 struct Clip {
@@ -324,11 +345,22 @@ bool display_member_read(Activation& a, const Value& receiver, AvmString name, c
     DisplayObject d;
     double n;
     if (plain_clip(a, receiver, cache, object, d) && plain_display_number(d.base(), cache.display, n)) [[likely]] {
-        out = Value::number(n);
+        write_number_whole(out, n);
         return true;
     }
     return read_other(a, receiver, name, cache, out);
 }
+
+namespace {
+
+// The parent's bitmap cache marked stale after a store moved its child
+// (called last, out of line: the plain store's path saves no registers).
+[[gnu::noinline]] bool parent_marked_stale(const DisplayObject& parent) {
+    dops::invalidate_cached_bitmap(parent);
+    return true;
+}
+
+}  // namespace
 
 bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
     namespace e = display_entry;
@@ -345,12 +377,20 @@ bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
         !plain_clip(a, st[n - 3], cache, object, d) || object.ptr()->has_watchers() ||
         (d.base().marks & pennon_display::mark_bit::MAY_HAVE_BINDINGS))
         return false;
-    const Value first = first_proto(object);
+    // The first prototype where the map keeps its position; else the general
+    // store, whose chain check finds it for the next time.
+    const auto& props = object.ptr()->properties;
+    const uint32_t proto = props.known_proto();
+    if (proto >= PropertyMap<Property>::kProtoUnknown) return false;
+    const Value& first = props.value(proto).value;
     if (!first.is_object() || first.get_object() != cache.holder) return false;
     const double px = value.get_number();
     a.bound_text_reads.clear();
     st.truncate(n - 3);
-    if (!std::isnan(px)) dops::store_position(d, swf::Twips{pennon_rules::avm1_position_twips(px)}, entry == e::kX);
+    if (std::isnan(px)) return true;
+    if (const DisplayObject* stale =
+            dops::position_stored(d, swf::Twips{pennon_rules::avm1_position_twips(px)}, entry == e::kX))
+        return parent_marked_stale(*stale);
     return true;
 }
 

@@ -17,13 +17,20 @@ inline void invalidate_parent_of(const DisplayObjectBase& b) {
 // and rotation read its fields as they are.
 inline bool decomposition_kept(const DisplayObjectBase& b) { return b.has(flag::SCALE_ROTATION_CACHED); }
 
-inline void store_position(const DisplayObject& o, swf::Twips v, bool is_x) {
+// Stores x or y, leaving to the caller the parent whose bitmap cache the
+// change makes stale (null when none is): a caller on a hot path marks it
+// out of line.
+inline const DisplayObject* position_stored(const DisplayObject& o, swf::Twips v, bool is_x) {
     auto& b = o.base_mut();
     b.flags |= flag::TRANSFORMED_BY_SCRIPT;
     swf::Twips& at = is_x ? b.matrix.tx : b.matrix.ty;
-    const bool changed = at != v;
+    if (at == v) return nullptr;
     at = v;
-    if (changed) invalidate_parent_of(b);
+    return b.parent && !b.parent->base().has(flag::CACHE_INVALIDATED) ? &*b.parent : nullptr;
+}
+
+inline void store_position(const DisplayObject& o, swf::Twips v, bool is_x) {
+    if (const DisplayObject* stale = position_stored(o, v, is_x)) invalidate_cached_bitmap(*stale);
 }
 
 }  // namespace pennon_display

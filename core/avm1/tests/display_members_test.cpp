@@ -5,7 +5,9 @@
 // notice changed between passes: a child taking the
 // name, a text field bound to it, a setter added on MovieClip's prototype, a watcher, a clip removed
 // or renamed while an array holds it, and _y stored as numbers, text and NaN
-// until a watcher or an own property of the clip's object takes it.
+// until a watcher or an own property of the clip's object takes it; and
+// clips moved by a loop inside parents drawn from their bitmap caches, as
+// the frames show them.
 #include "core/avm1/tests/clip_player.hpp"
 
 namespace display_members_test {
@@ -211,6 +213,46 @@ TEST(Avm1DisplayMembers, NumbersReadFromTheRecordAreTheGettersNumbers) {
         numbers_pass("") + "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:3\nTrace\n}\n" + make +
         "Push 1, \"run\"\nCallFunction\nPop\n";
     EXPECT_EQ(register_traces(looped), expected);
+}
+
+// Drawn clips, each inside a parent drawn from its bitmap cache, moved
+// each frame by one store in a loop over them: the first store of a frame
+// takes the general path, the others the entry's, and every parent's cache
+// is drawn again, so each square is seen where the loop left it and no
+// longer where it was.
+TEST(Avm1DisplayMembers, MovesInALoopRedrawTheParentsBitmapCaches) {
+    swfbuild::MovieBuilder m(8);
+    m.stage(100, 100).frame_rate(24).background({255, 255, 255, 255});
+    m.do_action(script(R"(
+        var all = [];
+        for (var k = 0; k < 3; k++) {
+            var p = this.createEmptyMovieClip("p" + k, k + 1);
+            var s = p.createEmptyMovieClip("s", 1);
+            s.beginFill(0xFF0000);
+            s.moveTo(-5, -5); s.lineTo(5, -5); s.lineTo(5, 5); s.lineTo(-5, 5); s.lineTo(-5, -5);
+            s.endFill();
+            s._x = 10;
+            s._y = 20 + k * 30;
+            p.cacheAsBitmap = true;
+            all.push(s);
+        }
+        function move() { for (var i = 0; i < all.length; i++) all[i]._x = all[i]._x + 20; }
+        this.onEnterFrame = function () { move(); trace(all[2]._x); };
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    for (int y = 20; y <= 80; y += 30) EXPECT_EQ(p.rgb(p.render(), 10, y), 0xFF0000u) << y;
+    for (int x = 30; x <= 70; x += 20) {
+        p.step();
+        EXPECT_EQ(p.take(), std::to_string(x) + "\n");
+        const auto px = p.render();
+        for (int y = 20; y <= 80; y += 30) {
+            EXPECT_EQ(p.rgb(px, x, y), 0xFF0000u) << x << " " << y;
+            EXPECT_EQ(p.rgb(px, x - 20, y), 0xFFFFFFu) << x << " " << y;
+        }
+    }
 }
 
 }  // namespace
