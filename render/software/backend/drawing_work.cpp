@@ -65,8 +65,14 @@ std::uint64_t given_up(std::uint64_t at_start, std::uint64_t most, std::uint64_t
     return most > kept ? most - kept : 0;
 }
 
+bool worth_reading() {
+    namespace mc = pennon_memory::memory_ceiling;
+    const std::uint64_t limit = mc::limit();
+    return limit != 0 && mc::used() >= limit / READ_FROM_SHARE;
+}
+
 void job_start() {
-    const bool on = pennon_memory::memory_ceiling::limit() != 0;
+    const bool on = worth_reading();
     MEASURING.store(on, std::memory_order_relaxed);
     if (!on) return;
     const std::uint64_t now = heap_in_use();
@@ -85,11 +91,14 @@ void sample() {
 }
 
 std::uint64_t job_end() {
-    if (!MEASURING.exchange(false, std::memory_order_relaxed)) return 0;
-    const std::uint64_t at_end = heap_in_use();
-    raise_most(at_end);
-    const std::uint64_t figure =
-        given_up(AT_START.load(std::memory_order_relaxed), MOST.load(std::memory_order_relaxed), at_end);
+    std::uint64_t figure = 0;
+    if (MEASURING.exchange(false, std::memory_order_relaxed)) {
+        const std::uint64_t at_end = heap_in_use();
+        raise_most(at_end);
+        figure = given_up(AT_START.load(std::memory_order_relaxed), MOST.load(std::memory_order_relaxed), at_end);
+    } else if (pennon_memory::memory_ceiling::drawing_work() == 0) {
+        return 0;
+    }
     Kept& k = kept();
     std::lock_guard guard(k.lock);
     k.figures[k.next] = figure;

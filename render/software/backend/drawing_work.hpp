@@ -4,7 +4,9 @@
 // where recordings are whole, above the larger of the figures at the raster
 // job's start and end (what the job keeps, new cache pixels, is not working
 // memory). Published for the admission of caches, which a reading taken
-// between frames can't show. Read only while a memory ceiling is set.
+// between frames can't show. Read only while memory in use is at least half
+// a ceiling: the counters lock every arena, which the band threads feel, and
+// far below the ceiling the figure decides nothing (such a frame counts 0).
 #include <chrono>
 #include <cstdint>
 
@@ -14,6 +16,8 @@ namespace pennon_render_software::drawing_work {
 inline constexpr std::uint32_t FRAMES_KEPT = 8;
 // Readings inside a job at most this often (the counters walk every arena).
 inline constexpr auto SAMPLE_EVERY = std::chrono::milliseconds(2);
+// Jobs are measured while memory in use is at least 1/READ_FROM_SHARE of the ceiling.
+inline constexpr std::uint64_t READ_FROM_SHARE = 2;
 
 // The heap in use, bytes (what the allocator has handed out, mapped blocks too).
 std::uint64_t heap_in_use();

@@ -25,8 +25,10 @@ std::uint64_t fake_heap() { return g_heap_mib * MiB; }
 // A ceiling, the fake reader and every sample read, for one test.
 class Fake {
 public:
-    explicit Fake(std::uint64_t limit) : limit_(pennon_memory::memory_ceiling::limit()) {
+    explicit Fake(std::uint64_t limit, std::uint64_t used)
+        : limit_(pennon_memory::memory_ceiling::limit()), used_(pennon_memory::memory_ceiling::used()) {
         pennon_memory::memory_ceiling::set_limit(limit);
+        pennon_memory::memory_ceiling::set_used(used);
         testing::set_heap_reader(&fake_heap);
         testing::sample_every_time(true);
         testing::reset();
@@ -36,10 +38,11 @@ public:
         testing::sample_every_time(false);
         testing::set_heap_reader(nullptr);
         pennon_memory::memory_ceiling::set_limit(limit_);
+        pennon_memory::memory_ceiling::set_used(used_);
     }
 
 private:
-    std::uint64_t limit_;
+    std::uint64_t limit_, used_;
 };
 
 // One job: the heap at its start, at each whole recording and at its end.
@@ -73,7 +76,7 @@ TEST(DrawingWork, AJobsFigureIsWhatItTookAboveWhatItKept) {
 }
 
 TEST(DrawingWork, ThePublishedFigureIsTheLargestOfTheLastFrames) {
-    Fake fake(768 * MiB);
+    Fake fake(768 * MiB, 400 * MiB);
     EXPECT_EQ(job(100, {200, 450, 300}, 120), 330 * MiB);
     EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), 330 * MiB);
     // Smaller frames after it keep it published until it falls out.
@@ -88,10 +91,24 @@ TEST(DrawingWork, ThePublishedFigureIsTheLargestOfTheLastFrames) {
     EXPECT_EQ(job(100, {}, 100), 0u);
 }
 
-TEST(DrawingWork, NothingIsReadOrPublishedWithoutACeiling) {
-    Fake fake(0);
-    EXPECT_EQ(job(100, {500}, 100), 0u);
-    EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), 0u);
+TEST(DrawingWork, NothingIsReadFarBelowTheCeilingOrWithoutOne) {
+    struct Case {
+        std::uint64_t limit_mb, used_mb;
+        bool read;
+    };
+    const Case cases[] = {{0, 5000, false}, {1000, 499, false}, {1000, 500, true}, {1000, 1500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.used_mb);
+        Fake fake(c.limit_mb * MiB, c.used_mb * MiB);
+        EXPECT_EQ(job(100, {500}, 100), c.read ? 400 * MiB : 0u);
+        EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), c.read ? 400 * MiB : 0u);
+    }
+    // A frame far below the ceiling counts 0 among the kept ones.
+    Fake fake(1000 * MiB, 800 * MiB);
+    EXPECT_EQ(job(100, {300}, 100), 200 * MiB);
+    pennon_memory::memory_ceiling::set_used(100 * MiB);
+    for (std::uint32_t i = 0; i < FRAMES_KEPT; ++i) EXPECT_EQ(job(100, {300}, 100), 0u);
+    EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), 0u) << "fell out";
     // A sample outside a job reads nothing either.
     g_heap_mib = 900;
     sample();
