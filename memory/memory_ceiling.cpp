@@ -104,6 +104,8 @@ bool gpu_in_used() noexcept { return GPU_IN_USED.load(); }
 void set_limit(std::uint64_t bytes) noexcept { LIMIT.store(bytes); }
 void set_used(std::uint64_t bytes) noexcept { USED.store(bytes); }
 void set_unseen(std::uint64_t bytes) noexcept { UNSEEN.store(bytes); }
+std::uint64_t drawing_work() noexcept { return DRAWING_WORK.load(); }
+void set_drawing_work(std::uint64_t bytes) noexcept { DRAWING_WORK.store(bytes); }
 void set_gpu_in_used(bool in_used) noexcept { GPU_IN_USED.store(in_used); }
 void set_moving_wall(bool moving) noexcept { MOVING_WALL.store(moving); }
 void set_level(std::uint8_t level) noexcept { LEVEL.store(level); }

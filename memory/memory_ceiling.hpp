@@ -35,6 +35,11 @@ void set_physically_short(bool short_now) noexcept;
 // The process's file-backed memory, none until read after the last publication.
 std::optional<std::uint64_t> file() noexcept;
 void set_file(std::optional<std::uint64_t> bytes) noexcept;
+// The working memory the CPU renderer's recent frames took while drawing (its
+// recordings, entry surfaces and scratch) and gave up after: a reading between
+// frames doesn't hold it, the next drawing needs it again. Set by the renderer.
+std::uint64_t drawing_work() noexcept;
+void set_drawing_work(std::uint64_t bytes) noexcept;
 
 struct NeededUnseen {
     std::uint64_t evaluated_at = 0;  // the unseen figure it was worked out at

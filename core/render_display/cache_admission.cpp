@@ -9,6 +9,7 @@
 #include "core/display/bitmap_cache.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "memory/memory_return.hpp"
 #include "platform/memory_footprint.hpp"
 
 namespace pennon_render_display::cache_admission {
@@ -24,6 +25,8 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kNear = 320 * kMiB;
 constexpr std::uint64_t kBudget = 64 * kMiB;
 constexpr double kLarge = 262144.0;
+// Frames between two give-backs past the ceiling.
+constexpr std::uint64_t kReleaseEvery = 8;
 
 std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -59,7 +62,7 @@ Reading Reading::take() {
     r.no_ceiling = false;
     const std::uint64_t used = std::max(mc::used(), state().footprint);
     std::uint64_t base = mc::gpu_in_used() ? used : sat_add(used, mc::unseen());
-    r.base = sat_add(base, pennon_memory::memory_transient::transient());
+    r.base = sat_add(sat_add(base, pennon_memory::memory_transient::transient()), mc::drawing_work());
     return r;
 }
 
@@ -106,6 +109,21 @@ void State::frame_start(const Reading& reading, Instant now) {
     frame += 1;
     admitted_this_frame = 0;
     prune();
+    if (let_go_this_frame > 0 && !let_go_said) {
+        let_go_said = true;
+        PENNON_INFO(kCacheAdmissionTarget,
+                    "Memory ceiling: {} MB in use with the drawing's working memory ({} MB) passed {} MB; kept bitmap "
+                    "caches of {} MB let go of and drawn directly (said once; KX-152)",
+                    over_base / kMiB, pennon_memory::memory_ceiling::drawing_work() / kMiB, over_limit / kMiB,
+                    let_go_this_frame / kMiB);
+    }
+    let_go_this_frame = 0;
+    over = 0;
+    if (!reading.no_ceiling && reading.base > reading.limit) {
+        over = reading.base - reading.limit;
+        over_base = reading.base;
+        over_limit = reading.limit;
+    }
     if (bounce_pending) {
         const Instant t = *bounce_pending;
         bounce_pending.reset();
@@ -238,11 +256,35 @@ void note_admitted(std::uint64_t bytes) { state().record(bytes); }
 
 bool frame_texture_fits(std::uint64_t bytes) { return state().fits(Reading::take(), bytes, 0); }
 
+bool lets_go(std::uint64_t bytes) {
+    State& s = state();
+    if (s.over == 0) return false;
+    s.over = bytes >= s.over ? 0 : s.over - bytes;
+    s.let_go_this_frame = sat_add(s.let_go_this_frame, bytes);
+    return true;
+}
+
 void frame_start() {
     State& s = state();
     s.footprint = 0;
     if (pennon_memory::memory_ceiling::limit() != 0) s.footprint = pennon_platform::process_footprint().value_or(0);
-    s.frame_start(Reading::take(), pennon_platform::now());
+    Reading reading = Reading::take();
+    s.shed_this_frame = 0;
+    if (!reading.no_ceiling && reading.base > reading.limit) {
+        // What the renderers can make again goes first.
+        s.shed_this_frame = pennon_memory::alloc_admission::shed_once(pennon_memory::alloc_admission::Kind::Cache);
+        // Textures let go of and the drawing's working memory stay in the
+        // allocator's arenas, where the footprint still counts them, until
+        // handed back: here at once (the frame after a let-go, else every few
+        // frames), as the next frames may need the room.
+        if (s.frame >= s.release_due || s.let_go_this_frame > 0) {
+            s.release_due = s.frame + kReleaseEvery;
+            (void)pennon_memory::memory_return::release("past the ceiling at a frame's start");
+            s.footprint = pennon_platform::process_footprint().value_or(s.footprint);
+            reading = Reading::take();
+        }
+    }
+    s.frame_start(reading, pennon_platform::now());
 }
 
 }  // namespace pennon_render_display::cache_admission

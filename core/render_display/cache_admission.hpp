@@ -57,6 +57,14 @@ struct State {
     std::uint32_t refused_count_this_frame = 0;
     std::uint64_t refused_bytes_this_frame = 0;
     bool bounced = false;
+    // How far the frame's start was past the ceiling, the drawing's working
+    // memory counted: kept caches are let go of until their bytes cover it.
+    std::uint64_t over = 0;
+    std::uint64_t over_base = 0, over_limit = 0;
+    std::uint64_t let_go_this_frame = 0;
+    std::uint64_t shed_this_frame = 0;
+    std::uint64_t release_due = 0;  // the first frame that may give memory back
+    bool let_go_said = false;
 
     // Drops the entries both two publications and two frames old.
     void prune();
@@ -106,7 +114,11 @@ void note_admitted(std::uint64_t bytes);
 // A refused cache's frame texture: it must fit under the ceiling with what
 // is pending (the frame textures made so far are in the reading).
 bool frame_texture_fits(std::uint64_t bytes);
-// Run by the render entry for every rendered frame.
+// A kept cache of `bytes` while the frame started past the ceiling: true lets
+// it go (it is drawn directly), its bytes taken off what is still over.
+bool lets_go(std::uint64_t bytes);
+// Run by the render entry for every rendered frame: past the ceiling, the
+// renderers' caches are shed first.
 void frame_start();
 
 }  // namespace pennon_render_display::cache_admission

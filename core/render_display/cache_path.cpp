@@ -370,7 +370,11 @@ std::uint64_t made_cost(const RenderContext& ctx, const Geometry& g) {
 // Steps 7 to 9: whether the cache may have a texture of its own now.
 void admit(const DisplayObject& o, BitmapCache& cache, RenderContext& ctx, Geometry& g) {
     CacheFrame* frame = ctx.cache_frame;
-    const bool refused_all = frame && frame->caches_refused;
+    // Past the ceiling at the frame's start a kept texture is let go of first:
+    // drawing the object directly needs no texture, and the cache is made again
+    // once memory allows.
+    const bool let_go = cache.has_texture() && !cache.is_slot_shared() && cache_admission::lets_go(made_cost(ctx, g));
+    const bool refused_all = let_go || (frame && frame->caches_refused);
     bool admitted = true;
     if (g.filters.empty()) {
         if (refused_all) {
@@ -415,8 +419,8 @@ void admit(const DisplayObject& o, BitmapCache& cache, RenderContext& ctx, Geome
                     g.in_place ? "drawn directly into the frame at its cache's place, with no texture"
                                : "drawn through a texture made for the frame");
     (void)o;
-    if (!cache.kept_direct) {
-        const auto kept = cache.kept_scroll;
+    if (!cache.kept_direct || let_go) {
+        const auto kept = cache.kept_direct ? cache.kept_direct : cache.kept_scroll;
         cache.clear();
         cache.kept_direct = kept;
         cache.kept_scroll = kept;

@@ -46,7 +46,7 @@ constexpr long kBesideKib = 64L * 1024;
 // Sprite 3 is a 300 px square. Sprite 2 places eight of them, cached (and
 // filtered when asked), and then itself, cached: the first frames nest to
 // the placement limit with nine caches a level.
-Bytes self_placing_movie(const std::vector<Bytes>& filters) {
+Bytes self_placing_movie(const std::vector<Bytes>& filters, bool moving = false) {
     swfbuild::MovieBuilder m(10);
     m.file_attributes(0x08);
     m.stage(400, 400).frame_rate(30).background({255, 255, 255, 255});
@@ -60,7 +60,16 @@ Bytes self_placing_movie(const std::vector<Bytes>& filters) {
     square.id = 1;
     square.matrix = swfbuild::Matrix::translate(0, 0);
     swfbuild::TagStream square_sprite;
-    square_sprite.place(square).show_frame().end();
+    square_sprite.place(square).show_frame();
+    if (moving) {
+        // Every cache holding a square is drawn again each frame.
+        swfbuild::Place moved;
+        moved.depth = 1;
+        moved.move = true;
+        moved.matrix = swfbuild::Matrix::translate(200, 0);
+        square_sprite.place(moved).show_frame();
+    }
+    square_sprite.end();
     m.define_sprite(3, square_sprite);
     swfbuild::TagStream sprite;
     for (std::uint16_t d = 1; d <= 8; ++d) {
@@ -94,10 +103,10 @@ struct NestedRun {
     std::string log;
 };
 
-NestedRun run_harness(const fs::path& movie, const fs::path& out) {
+NestedRun run_harness(const fs::path& movie, const fs::path& out, int frames) {
     const fs::path log = out.string() + ".log";
     const std::string cmd = "exec env PENNON_TEST_RAM_MB=512 " + std::string(HARNESS_EXE) + " '" + movie.string() +
-                            "' 3 '" + out.string() + "' >'" + log.string() + "' 2>&1";
+                            "' " + std::to_string(frames) + " '" + out.string() + "' >'" + log.string() + "' 2>&1";
     // The run's own peak (a child of this suite would start from the suite's).
     NestedRun r;
     const pid_t child = fork();
@@ -141,7 +150,7 @@ TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
             f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         }
         const fs::path out = tmp.dir / "out";
-        const NestedRun r = run_harness(movie, out);
+        const NestedRun r = run_harness(movie, out, 3);
         const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
         ASSERT_EQ(r.status, 0) << tail;
         EXPECT_NE(r.log.find("Memory ceiling: a bitmap cache of"), std::string::npos)
@@ -163,6 +172,37 @@ TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
             EXPECT_EQ((*px)[off + 0], 255);
         }
     }
+}
+
+// The squares move, so every cache is drawn again each frame. Past the
+// ceiling the caches the first frames made were kept frame after frame, and
+// what the drawing freed stayed in the allocator, where the footprint counts
+// it. Now kept caches are let go of until what was over is covered, and the
+// freed memory is handed back at the frame's start.
+TEST(HarnessNestedCaches, PastTheCeilingKeptCachesGoAndFreedMemoryIsHandedBack) {
+    NestedTempDir tmp;
+    const fs::path movie = tmp.dir / "nested.swf";
+    {
+        const auto bytes = self_placing_movie({swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1)}, true);
+        std::ofstream f(movie, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const fs::path out = tmp.dir / "out";
+    const NestedRun r = run_harness(movie, out, 40);
+    const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+    ASSERT_EQ(r.status, 0) << tail;
+    EXPECT_NE(r.log.find("with the drawing's working memory"), std::string::npos) << tail;
+    EXPECT_NE(r.log.find("kept bitmap caches of"), std::string::npos) << tail;
+    EXPECT_NE(r.log.find("Gave freed memory back to the system (past the ceiling at a frame's start)"),
+              std::string::npos)
+        << tail;
+    EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(kCeilingKib + kBesideKib))
+        << "peak resident set " << r.peak_kib / 1024 << " MiB";
+    std::uint32_t w = 0, h = 0;
+    const auto px = pennon_loading::testing::read_png(out / "frame_0040.png", w, h);
+    ASSERT_TRUE(px && w == 400 && h == 400);
+    const std::size_t in = (std::size_t{200} * w + 200) * 4;
+    EXPECT_NEAR((*px)[in + 1], kSquare.g, 2);
 }
 
 }  // namespace harness_nested_caches_test

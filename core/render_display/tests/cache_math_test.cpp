@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/render_display/cache_admission.hpp"
 #include "core/render_display/cache_math.hpp"
@@ -217,6 +218,53 @@ TEST(CacheAdmission, TheFootprintReadAtTheFrameStartRaisesTheInUseFigure) {
     mc::set_used(used);
     mc::set_gpu_in_used(gpu_in_used);
     s.footprint = footprint;
+}
+
+TEST(CacheAdmission, TheDrawingsWorkingMemoryCountsInTheReading) {
+    namespace mc = pennon_memory::memory_ceiling;
+    const auto limit = mc::limit(), used = mc::used(), work = mc::drawing_work();
+    const bool gpu_in_used = mc::gpu_in_used();
+    mc::set_limit(1000 * MiB);
+    mc::set_used(300 * MiB);
+    mc::set_gpu_in_used(true);
+    mc::set_drawing_work(0);
+    const std::uint64_t without = ca::Reading::take().base;
+    mc::set_drawing_work(250 * MiB);
+    EXPECT_EQ(ca::Reading::take().base - without, 250 * MiB) << "the next drawing needs it again";
+    mc::set_limit(limit);
+    mc::set_used(used);
+    mc::set_gpu_in_used(gpu_in_used);
+    mc::set_drawing_work(work);
+}
+
+TEST(CacheAdmission, PastTheCeilingKeptCachesAreLetGoUntilTheirBytesCoverIt) {
+    pennon_platform::ManualClock clock;
+    pennon::testing::LogLines log("pennon_core::display_object::cache_admission");
+    ca::State& s = ca::state();
+    const ca::State saved = s;
+    s = ca::State{};
+    struct Case {
+        std::uint64_t base_mb;             // in use at the frame's start, the ceiling 1000 MB
+        std::vector<std::uint64_t> costs;  // kept caches met in the frame, MB
+        std::vector<bool> let_go;
+    };
+    const Case cases[] = {
+        {1150, {100, 40, 30, 20}, {true, true, true, false}},
+        {1001, {5, 5}, {true, false}},
+        {1000, {5}, {false}},  // at the ceiling is not past it
+        {400, {300, 300}, {false, false}},
+        {1200, {500, 10}, {true, false}},  // one big one covers it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base_mb);
+        s.frame_start(ceiling(1000 * MiB, c.base_mb * MiB), clock.now());
+        for (std::size_t i = 0; i < c.costs.size(); ++i) EXPECT_EQ(ca::lets_go(c.costs[i] * MiB), c.let_go[i]) << i;
+    }
+    s.frame_start(ceiling(0, 5000 * MiB), clock.now());
+    EXPECT_FALSE(ca::lets_go(MiB)) << "no ceiling";
+    EXPECT_EQ(log.starting("Memory ceiling: 1150 MB in use with the drawing's working memory").size(), 1u);
+    EXPECT_EQ(log.starting("Memory ceiling: 1001 MB").size(), 0u) << "said once";
+    s = saved;
 }
 
 TEST(CacheAdmission, BouncesLengthenTheHoldWhichDecaysWithTime) {

@@ -14,6 +14,7 @@
 #include "memory/alloc_admission.hpp"
 #include "memory/reserve_alloc.hpp"
 #include "render/software/backend/cpus.hpp"
+#include "render/software/backend/drawing_work.hpp"
 #include "render/software/backend/frame_target.hpp"
 #include "render/software/backend/pool.hpp"
 #include "render/software/backend/raster_internal.hpp"
@@ -237,6 +238,7 @@ raster::Surface Raster::run(raster::Surface target, std::uint8_t quality, Comman
 Done Raster::execute(Job job, std::chrono::steady_clock::time_point) {
     retired_.reset();  // drawing inline, nobody called after_answer
     const auto start = std::chrono::steady_clock::now();
+    drawing_work::job_start();
     auto counts = std::make_shared<strip_cache::WholeCounts>();
     const strip_cache::Sink sink(counts);
     const JobSink band_sink(counts);
@@ -263,6 +265,7 @@ Done Raster::execute(Job job, std::chrono::steady_clock::time_point) {
         // What is on show is incomplete: partial redraws would keep the holes.
         done.redraw_whole = true;
     }
+    (void)drawing_work::job_end();
     done.whole_lookups = counts->lookups.load();
     done.whole_stores = counts->stores.load();
     const auto end = std::chrono::steady_clock::now();

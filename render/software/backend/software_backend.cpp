@@ -13,6 +13,7 @@
 #include "memory/reserve_alloc.hpp"
 #include "render/filters.hpp"
 #include "render/software/backend/cpus.hpp"
+#include "render/software/backend/memory_shed.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/path/shape_data.hpp"
 #include "render/software/strip/strata_runs.hpp"
@@ -87,6 +88,8 @@ std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std
 
 std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::uint32_t width, std::uint32_t height) {
     std::unique_ptr<SoftwareRenderBackend> self(new SoftwareRenderBackend());
+    // Past the ceiling the admission lets go of what this renderer can make again.
+    memory_shed::install_memory_hooks();
     self->threads_ = std::max<std::size_t>(engine::raster_threads(), 1);
     PENNON_INFO(kSoftwareBackendTarget, "Rasterizing frames on {} threads", self->threads_);
     const char* raster = pennon::read_switch("PENNON_RASTER");

@@ -11,6 +11,7 @@
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_return.hpp"
 #include "memory/refusal_window.hpp"
+#include "render/software/backend/drawing_work.hpp"
 #include "render/software/bitmaps/tint.hpp"
 #include "strata/common/simd/level.hpp"
 #include "strata/cpu/coarse.hpp"
@@ -185,6 +186,7 @@ std::pair<bool, std::uint64_t> Strata::rasterize_held(const strata_cpu::ImageReg
                                                       std::uint16_t height, std::optional<ClearRect> area,
                                                       std::span<std::uint8_t> pixels, ClearRect clear,
                                                       std::size_t stride) {
+    drawing_work::sample();  // the recording is whole
     const std::uint64_t whole = std::uint64_t{width} * height;
     const std::size_t row = std::size_t{4} * width;
     if (stride == 0) {

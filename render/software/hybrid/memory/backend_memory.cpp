@@ -4,17 +4,17 @@
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/software/backend/memory_shed.hpp"
 #include "render/software/hybrid/device_change/device_change.hpp"
 #include "render/software/hybrid/device_change/out_of_memory.hpp"
 #include "render/software/hybrid/memory/device_memory.hpp"
 #include "render/software/hybrid/memory/os_budget.hpp"
-#include "render/software/hybrid/memory/refusal.hpp"
 
 namespace pennon_render_software::hybrid {
 
 BackendMemory::BackendMemory(bool memory_is_ram, std::optional<std::uint64_t> machine_memory, SystemReaders readers)
     : system_(std::move(readers)) {
-    install_memory_hooks();
+    memory_shed::install_memory_hooks();
     policy_.memory_is_ram = memory_is_ram;
     // The GPU's memory is the machine's RAM: its size is the RAM's.
     if (memory_is_ram) policy_.gpu.size = machine_memory ? machine_memory : system_.machine_memory();

@@ -11,9 +11,9 @@
 #include "memory/memory_ceiling.hpp"
 #include "memory/saturating.hpp"
 #include "render/shape_keep.hpp"
+#include "render/software/backend/memory_shed.hpp"
 #include "render/software/backend/scratch.hpp"
 #include "render/software/hybrid/memory/os_budget.hpp"
-#include "render/software/hybrid/memory/refusal.hpp"
 #include "strata/cpu/keep.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -156,7 +156,7 @@ void OsMemoryCheck::check_os_memory(MemoryPolicy& policy, StripHold& strips, con
     rising_seen_ = f.rising;
     level_seen_ = f.level;
     short_seen_ = f.physically_short;
-    const std::uint32_t sheds_now = os_sheds();
+    const std::uint32_t sheds_now = memory_shed::os_sheds();
     const bool refusing_entry = f.moving_wall && f.stage == pennon_memory::refusal::Stage::Refusing &&
                                 (!refusal_entry_seen_ || *refusal_entry_seen_ != f.entry);
     const bool trigger = sheds_now != admission_sheds_seen_ || due || refusing_entry;

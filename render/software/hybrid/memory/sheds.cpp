@@ -6,11 +6,11 @@
 #include "memory/memory_return.hpp"
 #include "memory/saturating.hpp"
 #include "render/shape_keep.hpp"
+#include "render/software/backend/memory_shed.hpp"
 #include "render/software/backend/scratch.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/bitmaps/tint.hpp"
 #include "render/software/hybrid/memory/counts.hpp"
-#include "render/software/hybrid/memory/refusal.hpp"
 #include "render/software/strip/strata_front.hpp"
 #include "strata/cpu/keep.hpp"
 

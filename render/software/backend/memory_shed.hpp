@@ -1,8 +1,9 @@
 #pragma once
-// The refusable caches of the CPU side (kept paths, kept gradient ramps, the
-// shape-strips cache, tinted copies): their ledger and the shed that lets them
-// go, and the memory admission's shed hook. Process-wide caches that guard
-// themselves, so these run on any thread.
+// The refusable caches of the CPU renderer (kept paths, kept gradient ramps,
+// the shape-strips cache, tinted copies): their ledger and the shed that lets
+// them go, and the memory admission's shed hook, which every CPU backend
+// installs. Process-wide caches that guard themselves, so these run on any
+// thread.
 #include <cstdint>
 
 #include "memory/host_hooks.hpp"
@@ -23,7 +24,7 @@ LetGo let_go(bool undrawn);
 
 }  // namespace pennon_render_software::refusal
 
-namespace pennon_render_software::hybrid {
+namespace pennon_render_software::memory_shed {
 
 // The memory admission's shed hook: answers the bytes it let go.
 std::uint64_t admission_shed();
@@ -32,4 +33,4 @@ std::uint32_t os_sheds() noexcept;
 // Installs admission_shed and the refusal ledger as the memory system's hooks.
 void install_memory_hooks();
 
-}  // namespace pennon_render_software::hybrid
+}  // namespace pennon_render_software::memory_shed

@@ -1,4 +1,4 @@
-#include "render/software/hybrid/memory/refusal.hpp"
+#include "render/software/backend/memory_shed.hpp"
 
 #include <atomic>
 #include <memory>
@@ -69,7 +69,7 @@ LetGo let_go(bool undrawn) {
 
 }  // namespace pennon_render_software::refusal
 
-namespace pennon_render_software::hybrid {
+namespace pennon_render_software::memory_shed {
 
 std::uint64_t admission_shed() {
     refusal::kOsShedCount.fetch_add(1);
@@ -91,4 +91,4 @@ void install_memory_hooks() {
     pennon_memory::refusal::set_ledger([](pennon_memory::refusal::LedgerFigures& f) { f = refusal::ledger(); });
 }
 
-}  // namespace pennon_render_software::hybrid
+}  // namespace pennon_render_software::memory_shed

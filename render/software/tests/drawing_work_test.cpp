@@ -1,0 +1,135 @@
+// The drawing's working memory: what a raster job took on the heap and gave
+// up, published as the largest of the last frames; and the CPU backend's shed
+// hook, which lets the admission free what this renderer can make again.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "memory/host_hooks.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "render/software/backend/drawing_work.hpp"
+#include "render/software/backend/scratch.hpp"
+#include "render/software/backend/software_backend.hpp"
+
+namespace pennon_render_software::drawing_work::drawing_work_test {
+namespace {
+
+constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+
+// The heap the fake reader answers, in MiB.
+std::uint64_t g_heap_mib = 0;
+std::uint64_t fake_heap() { return g_heap_mib * MiB; }
+
+// A ceiling, the fake reader and every sample read, for one test.
+class Fake {
+public:
+    explicit Fake(std::uint64_t limit, std::uint64_t used)
+        : limit_(pennon_memory::memory_ceiling::limit()), used_(pennon_memory::memory_ceiling::used()) {
+        pennon_memory::memory_ceiling::set_limit(limit);
+        pennon_memory::memory_ceiling::set_used(used);
+        testing::set_heap_reader(&fake_heap);
+        testing::sample_every_time(true);
+        testing::reset();
+    }
+    ~Fake() {
+        testing::reset();
+        testing::sample_every_time(false);
+        testing::set_heap_reader(nullptr);
+        pennon_memory::memory_ceiling::set_limit(limit_);
+        pennon_memory::memory_ceiling::set_used(used_);
+    }
+
+private:
+    std::uint64_t limit_, used_;
+};
+
+// One job: the heap at its start, at each whole recording and at its end.
+std::uint64_t job(std::uint64_t start, std::vector<std::uint64_t> samples, std::uint64_t end) {
+    g_heap_mib = start;
+    job_start();
+    for (auto s : samples) {
+        g_heap_mib = s;
+        sample();
+    }
+    g_heap_mib = end;
+    return job_end();
+}
+
+TEST(DrawingWork, AJobsFigureIsWhatItTookAboveWhatItKept) {
+    struct Case {
+        std::uint64_t start, most, end, figure;
+    };
+    const Case cases[] = {
+        {100, 400, 100, 300},  // all given up again
+        {100, 400, 250, 150},  // new cache pixels kept: not working memory
+        {300, 300, 100, 0},    // freed more than it took
+        {100, 100, 100, 0},    // no growth
+        {100, 50, 80, 0},      // readings below the start
+        {100, 900, 900, 0},    // everything kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.most);
+        EXPECT_EQ(given_up(c.start * MiB, c.most * MiB, c.end * MiB), c.figure * MiB);
+    }
+}
+
+TEST(DrawingWork, ThePublishedFigureIsTheLargestOfTheLastFrames) {
+    Fake fake(768 * MiB, 400 * MiB);
+    EXPECT_EQ(job(100, {200, 450, 300}, 120), 330 * MiB);
+    EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), 330 * MiB);
+    // Smaller frames after it keep it published until it falls out.
+    for (std::uint32_t i = 1; i < FRAMES_KEPT; ++i) {
+        EXPECT_EQ(job(100, {110}, 100), 10 * MiB);
+        EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), 330 * MiB) << i;
+    }
+    EXPECT_EQ(job(100, {140}, 100), 40 * MiB);
+    EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), 40 * MiB) << "the big frame fell out";
+    // The end's reading counts as a sample too.
+    EXPECT_EQ(job(100, {}, 60), 0u);
+    EXPECT_EQ(job(100, {}, 100), 0u);
+}
+
+TEST(DrawingWork, NothingIsReadFarBelowTheCeilingOrWithoutOne) {
+    struct Case {
+        std::uint64_t limit_mb, used_mb;
+        bool read;
+    };
+    const Case cases[] = {{0, 5000, false}, {1000, 499, false}, {1000, 500, true}, {1000, 1500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.used_mb);
+        Fake fake(c.limit_mb * MiB, c.used_mb * MiB);
+        EXPECT_EQ(job(100, {500}, 100), c.read ? 400 * MiB : 0u);
+        EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), c.read ? 400 * MiB : 0u);
+    }
+    // A frame far below the ceiling counts 0 among the kept ones.
+    Fake fake(1000 * MiB, 800 * MiB);
+    EXPECT_EQ(job(100, {300}, 100), 200 * MiB);
+    pennon_memory::memory_ceiling::set_used(100 * MiB);
+    for (std::uint32_t i = 0; i < FRAMES_KEPT; ++i) EXPECT_EQ(job(100, {300}, 100), 0u);
+    EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), 0u) << "fell out";
+    // A sample outside a job reads nothing either.
+    g_heap_mib = 900;
+    sample();
+    EXPECT_EQ(job_end(), 0u);
+}
+
+TEST(DrawingWork, TheCpuBackendInstallsTheShedThatEmptiesItsScratch) {
+    const std::uint64_t ram = scratch::SYSTEM_MEMORY.exchange(std::uint64_t{8} << 30);
+    pennon_memory::alloc_admission::set_shed_hook({});
+    scratch::give_surface(std::vector<std::uint8_t>(std::size_t{4} * MiB, 1));
+    const std::uint64_t kept = scratch::KEPT.load();
+    ASSERT_GE(kept, 4 * MiB);
+    EXPECT_EQ(pennon_memory::alloc_admission::call_shed_hook(), 0u) << "no hook";
+    EXPECT_EQ(scratch::KEPT.load(), kept);
+    {
+        auto backend = SoftwareRenderBackend::with_thread(16, 16);
+        EXPECT_GE(pennon_memory::alloc_admission::call_shed_hook(), kept);
+        EXPECT_EQ(scratch::KEPT.load(), 0u);
+    }
+    scratch::SYSTEM_MEMORY = ram;
+}
+
+}  // namespace
+}  // namespace pennon_render_software::drawing_work::drawing_work_test
