@@ -204,9 +204,10 @@ template <bool kParams>
     } pending;
     static_assert(std::is_trivially_destructible_v<DeferredLocals>);
     if (kParams || arguments || super_object) {
-        for (size_t i = 0; i < n; ++i) new (&held.v[i]) Value(top[-1 - static_cast<ptrdiff_t>(i)]);
-        if (kParams)
-            for (size_t i = n; i < params; ++i) new (&held.v[i]) Value();
+        // One pass over the arguments and the parameters past them.
+        const size_t count = kParams ? std::max(n, params) : n;
+        for (size_t i = 0; i < count; ++i)
+            new (&held.v[i]) Value(i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value());
         // Every field written once.
         act.deferred_locals = new (&pending.locals) DeferredLocals{pennon_gc::Gc<Scope>(),
                                                                    caller.callee,
@@ -220,11 +221,14 @@ template <bool kParams>
                                                                    kParams ? held.v : nullptr,
                                                                    static_cast<uint8_t>(kParams ? params : 0)};
     }
-    const auto* param = f.params.data();
-    Value* const regs = local_registers.data();
-    for (size_t i = 0; i < params; ++i) {
-        const uint8_t reg = param[i].second;
-        if (reg != 0 && reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+    // (A DefineFunction's have no registers: every parameter waits.)
+    if (!kParams || f.register_count > 0) {
+        const auto* param = f.params.data();
+        Value* const regs = local_registers.data();
+        for (size_t i = 0; i < params; ++i) {
+            const uint8_t reg = param[i].second;
+            if (reg != 0 && reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        }
     }
     return run_call_body(rt, act, f, n);
 }

@@ -86,6 +86,20 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
 // value alone, not the entry's holder).
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
                                                                const ScopeLookupCache& cache, bool params = true) {
+    // The waiting parameter that answered last time, while the call's
+    // parameters still wait: its place in the call's frame, read before
+    // anything else. The same name at that place of the list is the one
+    // waiting_param finds (each op's entries serve one body, and the index
+    // came from it), and the local scope the call would make holds it
+    // first, so neither the epoch nor the chain matters; the call's version
+    // is its function's, 7 or later, where names compare exactly. (A count
+    // above zero means the local scope is not made yet.)
+    if (params && static_cast<uint8_t>(cache.waiting - 1) < Avm1Function::kWaitingParams) {
+        if (const DeferredLocals* p = a.deferred_locals) {
+            const uint8_t i = cache.waiting - 1;
+            if (i < p->param_count && p->param_names[i].first.repr().get() == name.repr().get()) return &p->params[i];
+        }
+    }
     // No entry is filled once a "__resolve" name exists, and its first use
     // started a new epoch.
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
@@ -93,15 +107,6 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     const Scope* s = a.scope.get();
     if (cache.in_local) {
         if (s == cache.scope) return &cache.property->value;
-        // The waiting parameter that answered last time, while the call's
-        // parameters still wait: the same name at that place of the list is
-        // the one waiting_param finds (each op's entries serve one body).
-        if (const DeferredLocals* p = a.deferred_locals; params && cache.waiting && p && !p->local) {
-            const uint8_t i = cache.waiting - 1;
-            if (i < p->param_count && p->param_names[i].second == 0 &&
-                p->param_names[i].first.repr().get() == cache.name)
-                return &p->params[i];
-        }
         return local_miss(a, name, cache, params);
     }
     if (s == cache.scope) {

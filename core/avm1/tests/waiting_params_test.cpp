@@ -65,6 +65,96 @@ TEST(Avm1WaitingParams, SetTargetInTheBodyReadsAsWithTheLocalScopeMadeAtTheCall)
     }
 }
 
+// f(n, s) stops its parameters waiting when `s` is true (a store, a delete,
+// a store by a computed name make the local scope), then reads `n` by the
+// op that read it from the call's frame in the calls before: that read must
+// see the local scope.
+struct LeavingCase {
+    const char* what;
+    const char* actions;
+    // What the read gives after them, with "@" for the argument.
+    const char* result;
+};
+
+constexpr LeavingCase kLeaving[] = {
+    {"a store of the parameter", R"(Push "n", "n"
+ GetVariable
+ Push "+"
+ Add2
+ SetVariable)",
+     "@+"},
+    {"a delete of the parameter", R"(Push "n"
+ Delete2
+ Pop)",
+     "root's"},
+    {"a store by a computed name", R"(Push "n", ""
+ Add2
+ Push "q"
+ SetVariable)",
+     "q"},
+};
+
+TEST(Avm1WaitingParams, AReadAfterTheLocalScopeIsMadeSeesIt) {
+    const std::string setup = avm1_twin::compile(R"(n = "root's";)");
+    const std::string loop = avm1_twin::compile(R"(
+        for (var i = 0; i < 8; i++) trace(f("p" + i, i % 4 == 3));
+        trace(n);
+    )");
+    for (const LeavingCase& c : kLeaving) {
+        for (const int version : {7, 8}) {
+            SCOPED_TRACE(std::string(c.what) + ", SWF " + std::to_string(version));
+            const std::string body = std::string("Push \"s\"\n GetVariable\n Not\n If read\n ") + c.actions +
+                                     "\nread:\n Push \"n\"\n GetVariable\n Return";
+            const std::string movie = ".version " + std::to_string(version) + "\n" + setup +
+                                      "DefineFunction \"f\" (n, s) {\n " + body + "\n}\n" + loop;
+            std::string expected;
+            for (int i = 0; i < 8; ++i) {
+                std::string line = i % 4 == 3 ? c.result : "@";
+                if (const size_t at = line.find('@'); at != std::string::npos)
+                    line.replace(at, 1, "p" + std::to_string(i));
+                expected += line + "\n";
+            }
+            // The timeline's own variable is never the one written.
+            expected += "root's\n";
+            EXPECT_EQ(avm1_harness::traces_of_source(movie, 1), expected);
+        }
+    }
+}
+
+// A body that defines a function keeps its parameters in a local scope
+// from the call on: the inner function reads its outer call's `n` after
+// that call returned and another ran.
+TEST(Avm1WaitingParams, AClosureReadsItsOwnCallsParameterAfterTheCallReturns) {
+    constexpr const char* kMaker = R"(
+DefineFunction "mk" (n) {
+ DefineFunction "" () {
+  Push "n"
+  GetVariable
+  Return
+ }
+ Return
+}
+)";
+    const std::string setup = avm1_twin::compile(R"(n = "root's";)");
+    const std::string loop = avm1_twin::compile(R"(
+        for (var i = 0; i < 4; i++) {
+            var g = mk("a" + i);
+            var h = mk("b" + i);
+            trace(g() + "|" + h() + "|" + mk("c" + i)());
+        }
+    )");
+    for (const int version : {7, 8}) {
+        SCOPED_TRACE(version);
+        const std::string movie = ".version " + std::to_string(version) + "\n" + setup + kMaker + loop;
+        std::string expected;
+        for (int i = 0; i < 4; ++i) {
+            const std::string k = std::to_string(i);
+            expected += "a" + k + "|b" + k + "|c" + k + "\n";
+        }
+        EXPECT_EQ(avm1_harness::traces_of_source(movie, 1), expected);
+    }
+}
+
 // The twin program of waiting parameters in the whole player, where the
 // calls the loops make are the action loop's own (each function, method
 // and argument count through its frame).
