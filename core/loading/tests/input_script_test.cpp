@@ -10,12 +10,14 @@
 #include <variant>
 #include <vector>
 
+#include "core/loading/tests/command_lines.hpp"
 #include "core/loading/tests/input_script.hpp"
 
 namespace input_script_test {
 namespace {
 
 namespace fs = std::filesystem;
+using pennon_loading::testing::command_lines;
 namespace pe = pennon_core::player_event;
 using pennon_loading::testing::parse_input_script;
 
@@ -111,23 +113,6 @@ TEST(InputScript, StepsComeInFrameOrderKeepingTheOrderWithinAFrame) {
     EXPECT_EQ(got, (std::vector<std::string>{"2 move 2 2", "2 release 2 2 1", "5 move 1 1", "5 press 1 1 1"}));
 }
 
-std::vector<std::string> run_lines(const std::string& cmd) {
-    std::vector<std::string> out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return out;
-    char buf[512];
-    std::string line;
-    while (std::fgets(buf, sizeof buf, p.get())) {
-        line += buf;
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-            out.push_back(line);
-            line.clear();
-        }
-    }
-    return out;
-}
-
 // The haxe movie hears each event once, with the frames apart as the script
 // puts them (the pointer over its drawing only once it comes in, though its
 // position starts over it; the window's focus as "deactivate" and "activate" on the stage
@@ -147,9 +132,9 @@ TEST(InputScript, TheHarnessPlaysTheScriptToAMovie) {
                              "6 key down 65 A\n6 key up 65 A\n"
                              "# the window loses focus and gets it back\n"
                              "7 focus out\n8 focus in\n";
-    const auto lines =
-        run_lines(std::string(HARNESS_EXE) + " --trace '" + (fs::path(LOADING_FIXTURES) / "input_echo.swf").string() +
-                  "' 9 --input='" + script.string() + "' 2>/dev/null");
+    const auto lines = command_lines(std::string(HARNESS_EXE) + " --trace '" +
+                                     (fs::path(LOADING_FIXTURES) / "input_echo.swf").string() + "' 9 --input='" +
+                                     script.string() + "' 2>/dev/null");
     fs::remove_all(dir);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines[0].starts_with("spun 2") && lines[0].ends_with(" ms within the limit")) << lines[0];

@@ -1,8 +1,7 @@
 // A hovered ActionScript 3 button taken off the display list keeps the hover:
 // the next move or press rolls it out, off the stage, with the field that held
 // it already null (timeline games read that field in their rollOut handlers
-// and throw #1009, as they do in other players). A resting pointer sends
-// nothing.
+// and throw #1009). A resting pointer sends nothing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,26 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/loading/tests/command_lines.hpp"
+
 namespace removed_hover_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> trace_lines(const std::string& cmd) {
-    std::vector<std::string> out;
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    if (!p) return out;
-    char buf[512];
-    std::string line;
-    while (std::fgets(buf, sizeof buf, p.get())) {
-        line += buf;
-        if (line.back() != '\n') continue;
-        line.pop_back();
-        out.push_back(line);
-        line.clear();
-    }
-    return out;
-}
+using pennon_loading::testing::command_lines;
 
 struct Case {
     const char* what;
@@ -60,9 +46,9 @@ TEST(RemovedHover, TheNextMoveOrPressRollsTheRemovedButtonOut) {
     for (const auto& c : cases) {
         const fs::path script = dir / "hover.input";
         std::ofstream(script) << "2 mouse move 50 50\n3 mouse down 50 50\n3 mouse up 50 50\n" << c.after_click;
-        const auto lines = trace_lines(std::string(HARNESS_EXE) + " --trace '" +
-                                       (fs::path(LOADING_FIXTURES) / "removed_hover.swf").string() + "' 10 --input='" +
-                                       script.string() + "' 2>/dev/null");
+        const auto lines = command_lines(std::string(HARNESS_EXE) + " --trace '" +
+                                         (fs::path(LOADING_FIXTURES) / "removed_hover.swf").string() +
+                                         "' 10 --input='" + script.string() + "' 2>/dev/null");
         EXPECT_EQ(lines, c.want) << c.what;
     }
     fs::remove_all(dir);
