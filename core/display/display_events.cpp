@@ -1,6 +1,10 @@
 // "added", "addedToStage", "removed" and "removedFromStage": one dispatcher
 // that skips events nobody can hear, and the walks that carry the stage events
 // through a subtree (parents before children, children in render order).
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
@@ -21,33 +25,79 @@ namespace {
 
 bool bubbles(DisplayEvent e) { return e == DisplayEvent::Added || e == DisplayEvent::Removed; }
 
-bool can_be_heard(UpdateContext& ctx, const DisplayObject& target, GcErased obj, DisplayEvent e) {
-    unsigned n = static_cast<unsigned>(e);
-    auto own = ctx.avm2.display_listener_summary(obj);
-    if (!own || (*own >> (2 * n) & 1)) return true;
-    unsigned mask = bubbles(e) ? (3u << (2 * n)) : (2u << (2 * n));
-    for (auto a = target.base().parent; a; a = a->base().parent) {
-        auto aobj = avm2_object(*a);
-        if (!aobj) continue;
-        auto summary = ctx.avm2.display_listener_summary(aobj);
-        if (!summary || (*summary & mask)) return true;
-    }
+unsigned own_bit(DisplayEvent e) { return 1u << (2 * static_cast<unsigned>(e)); }
+unsigned ancestor_mask(DisplayEvent e) { return bubbles(e) ? 3 * own_bit(e) : 2 * own_bit(e); }
+
+// Whether `o`, as an ancestor, makes the event heard below it.
+bool listens_for_those_below(UpdateContext& ctx, const DisplayObject& o, DisplayEvent e) {
+    auto obj = avm2_object(o);
+    if (!obj) return false;
+    auto summary = ctx.avm2.display_listener_summary(obj);
+    return !summary || (*summary & ancestor_mask(e));
+}
+
+bool an_ancestor_listens(UpdateContext& ctx, const DisplayObject& target, DisplayEvent e) {
+    for (auto a = target.base().parent; a; a = a->base().parent)
+        if (listens_for_those_below(ctx, *a, e)) return true;
     return false;
 }
 
-// Pre-order over a subtree without native recursion; `children` gives the
-// objects to visit below one object, each list taken before its walk.
-template <class Visit, class Children>
-void walk_subtree(const DisplayObject& root, Visit&& visit, Children&& children) {
-    std::vector<DisplayObject> todo{root};
-    std::vector<DisplayObject> kids;
+bool can_be_heard(UpdateContext& ctx, const DisplayObject& target, GcErased obj, DisplayEvent e) {
+    auto own = ctx.avm2.display_listener_summary(obj);
+    if (!own || (*own & own_bit(e))) return true;
+    return an_ancestor_listens(ctx, target, e);
+}
+
+// True when the event went to a script (which may have changed listeners or
+// the tree).
+bool dispatch_if_heard(UpdateContext& ctx, const DisplayObject& target, DisplayEvent e, bool heard_from_above) {
+    auto obj = avm2_object(target);
+    if (!obj) return false;
+    if (!heard_from_above) {
+        auto own = ctx.avm2.display_listener_summary(obj);
+        if (own && !(*own & own_bit(e))) return false;
+    }
+    if (!ctx.avm2.set_up_globals(ctx)) return true;
+    ctx.avm2.dispatch_display_event(ctx, obj, display_event_name(e));
+    return true;
+}
+
+// A stage event through a subtree, parents before children, children in
+// render order, each list taken before its walk. Each entry carries whether
+// an ancestor listens, so an object asks only its own summary; an entry made
+// before a script ran, or whose object has since changed parent, asks its
+// ancestors again.
+template <class Children>
+void walk_subtree(UpdateContext& ctx, const DisplayObject& root, DisplayEvent e, Children&& children) {
+    struct Entry {
+        DisplayObject object;
+        std::optional<DisplayObject> parent;
+        bool from_above;
+        std::uint64_t scripts_seen;
+    };
+    std::uint64_t scripts_ran = 0;
+    std::vector<Entry> todo{Entry{root, root.base().parent, an_ancestor_listens(ctx, root, e), 0}};
     while (!todo.empty()) {
-        DisplayObject o = todo.back();
+        Entry at = todo.back();
         todo.pop_back();
-        visit(o);
-        kids.clear();
-        children(o, kids);
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back(*it);
+        const DisplayObject& o = at.object;
+        bool from_above = at.from_above;
+        if (at.scripts_seen != scripts_ran || o.base().parent != at.parent) from_above = an_ancestor_listens(ctx, o, e);
+        const bool ran = dispatch_if_heard(ctx, o, e, from_above);
+        if (ran) ++scripts_ran;
+        const std::size_t first_kid = todo.size();
+        bool below = false;
+        bool asked = false;
+        children(o, [&](const DisplayObject& kid) {
+            if (!asked) {
+                // Its own handler may have given an ancestor a listener.
+                if (ran) from_above = an_ancestor_listens(ctx, o, e);
+                below = from_above || listens_for_those_below(ctx, o, e);
+                asked = true;
+            }
+            todo.push_back(Entry{kid, o, below, scripts_ran});
+        });
+        std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(first_kid), todo.end());
     }
 }
 
@@ -61,29 +111,25 @@ void dispatch_display_event(UpdateContext& ctx, const DisplayObject& target, Dis
 }
 
 void dispatch_added_to_stage_event(UpdateContext& ctx, const DisplayObject& o) {
-    walk_subtree(
-        o, [&](const DisplayObject& d) { dispatch_display_event(ctx, d, DisplayEvent::AddedToStage); },
-        [&](const DisplayObject& d, std::vector<DisplayObject>& out) {
-            // A text field or video without an AS3 object stops here.
-            if ((d.kind() == Kind::EditText || d.kind() == Kind::Video) && !avm2_object(d)) return;
-            if (const auto* c = container_of(d)) {
-                auto list = c->render_list();
-                out.assign(list->begin(), list->end());
-            } else if (d.kind() == Kind::Avm2Button) {
-                if (auto s = d.as<Avm2ButtonRecord>()->current()) out.push_back(*s);
-            }
-        });
+    walk_subtree(ctx, o, DisplayEvent::AddedToStage, [&](const DisplayObject& d, auto&& add) {
+        // A text field or video without an AS3 object stops here.
+        if ((d.kind() == Kind::EditText || d.kind() == Kind::Video) && !avm2_object(d)) return;
+        if (const auto* c = container_of(d)) {
+            auto list = c->render_list();
+            for (const auto& kid : *list) add(kid);
+        } else if (d.kind() == Kind::Avm2Button) {
+            if (auto s = d.as<Avm2ButtonRecord>()->current()) add(*s);
+        }
+    });
 }
 
 void dispatch_removed_from_stage_event(UpdateContext& ctx, const DisplayObject& o) {
-    walk_subtree(
-        o, [&](const DisplayObject& d) { dispatch_display_event(ctx, d, DisplayEvent::RemovedFromStage); },
-        [&](const DisplayObject& d, std::vector<DisplayObject>& out) {
-            if (const auto* c = container_of(d)) {
-                auto list = c->render_list();
-                out.assign(list->begin(), list->end());
-            }
-        });
+    walk_subtree(ctx, o, DisplayEvent::RemovedFromStage, [&](const DisplayObject& d, auto&& add) {
+        if (const auto* c = container_of(d)) {
+            auto list = c->render_list();
+            for (const auto& kid : *list) add(kid);
+        }
+    });
 }
 
 }  // namespace pennon_display

@@ -1,6 +1,7 @@
 // Display events through a recording AVM2 side: nothing is dispatched that
 // nobody can hear, parents before children, and the frame phases visit only
 // objects whose ancestors carry the work flags.
+#include <functional>
 #include <map>
 
 #include "core/display/tests/fixture.hpp"
@@ -16,6 +17,9 @@ public:
     std::vector<std::pair<const void*, std::string>> dispatched;
     std::map<const void*, std::uint8_t> summaries;
     int constructed = 0;
+    long summary_queries = 0;
+    // Stands for a handler: runs inside each dispatch.
+    std::function<void(const void*)> on_dispatch;
 
     bool is_set_up() const override { return true; }
     bool set_up_globals(UpdateContext&) override { return true; }
@@ -36,9 +40,11 @@ public:
     }
     bool dispatch_display_event(UpdateContext&, GcErased obj, std::string_view event) override {
         dispatched.emplace_back(obj.payload(), std::string(event));
+        if (on_dispatch) on_dispatch(obj.payload());
         return true;
     }
     std::optional<std::uint8_t> display_listener_summary(GcErased obj) override {
+        ++summary_queries;
         auto it = summaries.find(obj.payload());
         return it == summaries.end() ? std::uint8_t{0} : it->second;
     }
@@ -176,6 +182,86 @@ TEST_F(Events, PhasesVisitOnlyFlaggedObjects) {
         EXPECT_EQ(avm2->constructed, 101);
         EXPECT_TRUE(avm2_object(fresh));
     });
+}
+
+TEST_F(Events, AStageEventThroughADeepChainAsksEachObjectOnce) {
+    // 2,000 nested sprites with listeners only at the leaf: asking every
+    // object's ancestors would cost about 2,000,000 summaries.
+    constexpr int kDepth = 2000;
+    h->run([&](UpdateContext& ctx) {
+        auto stage = *stage_of(ctx);
+        set_avm2_object(ctx, stage, *avm2->construct_script_object(ctx, stage.erase()));
+        std::vector<DisplayObject> chain;
+        for (int i = 0; i < kDepth; ++i) chain.push_back(as3_object(ctx, Kind::MovieClip));
+        // Built from the leaf up, so that building costs nothing of note.
+        for (int i = kDepth - 1; i > 0; --i) insert_at_index(ctx, chain[i - 1], chain[i], 0);
+        const void* leaf = avm2_object(chain.back()).payload();
+        avm2->summaries[leaf] = (1u << 2) | (1u << 6);  // "addedToStage" and "removedFromStage"
+        avm2->dispatched.clear();
+
+        for (bool adding : {true, false}) {
+            SCOPED_TRACE(adding ? "added to the stage" : "removed from the stage");
+            avm2->summary_queries = 0;
+            if (adding) {
+                insert_at_index(ctx, stage, chain.front(), 0);
+            } else {
+                remove_child(ctx, stage, chain.front());
+            }
+            ASSERT_EQ(avm2->dispatched.size(), 1u);
+            EXPECT_EQ(avm2->dispatched[0].first, leaf);
+            EXPECT_EQ(avm2->dispatched[0].second, adding ? "addedToStage" : "removedFromStage");
+            EXPECT_LT(avm2->summary_queries, 4L * kDepth);
+            avm2->dispatched.clear();
+        }
+    });
+}
+
+TEST_F(Events, ACaptureListenerAddedByAHandlerHearsTheRestOfTheWalk) {
+    // root [l [l1], m [m1]] is added to the stage; l's handler gives one
+    // object a capture listener for "addedToStage".
+    struct Case {
+        const char* given_to;
+        std::vector<const char*> heard;
+    };
+    const std::vector<Case> cases = {
+        {"stage", {"l", "l1", "m", "m1"}},
+        {"root", {"l", "l1", "m", "m1"}},
+        {"l", {"l", "l1"}},
+        {"m", {"l", "m1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given_to);
+        h.reset();
+        SetUp();
+        h->run([&](UpdateContext& ctx) {
+            auto stage = *stage_of(ctx);
+            set_avm2_object(ctx, stage, *avm2->construct_script_object(ctx, stage.erase()));
+            std::map<std::string, DisplayObject> o;
+            for (const char* name : {"root", "l", "l1", "m", "m1"}) o.emplace(name, as3_object(ctx, Kind::MovieClip));
+            o.emplace("stage", stage);
+            insert_at_index(ctx, o.at("l"), o.at("l1"), 0);
+            insert_at_index(ctx, o.at("m"), o.at("m1"), 0);
+            insert_at_index(ctx, o.at("root"), o.at("l"), 0);
+            insert_at_index(ctx, o.at("root"), o.at("m"), 1);
+            std::map<const void*, std::string> names;
+            for (const auto& [name, d] : o) names[avm2_object(d).payload()] = name;
+            const void* l = avm2_object(o.at("l")).payload();
+            const void* given = avm2_object(o.at(c.given_to)).payload();
+            avm2->summaries[l] = 1u << 2;
+            avm2->dispatched.clear();
+            avm2->on_dispatch = [&](const void* target) {
+                if (target == l) avm2->summaries[given] |= 1u << 3;
+            };
+            insert_at_index(ctx, stage, o.at("root"), 0);
+            avm2->on_dispatch = nullptr;
+            std::vector<std::string> heard;
+            for (const auto& [obj, event] : avm2->dispatched) {
+                EXPECT_EQ(event, "addedToStage");
+                heard.push_back(names.at(obj));
+            }
+            EXPECT_EQ(heard, std::vector<std::string>(c.heard.begin(), c.heard.end()));
+        });
+    }
 }
 
 }  // namespace
