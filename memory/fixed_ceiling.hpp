@@ -12,6 +12,10 @@ namespace pennon_memory::memory_ceiling {
 // larger than it is admitted, so none is ever larger than the machine.
 std::uint64_t default_limit();
 
+// The ceiling set, or default_limit() while none is: what a question of
+// "over the ceiling?" weighs against.
+std::uint64_t ceiling_or_default();
+
 }  // namespace pennon_memory::memory_ceiling
 
 namespace pennon_memory::memory_ceiling::device_ram {

@@ -97,6 +97,11 @@ std::uint64_t default_limit() {
 }
 
 std::uint64_t limit() noexcept { return LIMIT.load(std::memory_order_relaxed); }
+
+std::uint64_t ceiling_or_default() {
+    const std::uint64_t set = limit();
+    return set != 0 ? set : default_limit();
+}
 std::uint64_t used() noexcept { return USED.load(); }
 std::uint8_t level() noexcept { return LEVEL.load(std::memory_order_relaxed); }
 std::uint64_t unseen() noexcept { return UNSEEN.load(); }

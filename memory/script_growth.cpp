@@ -13,11 +13,6 @@ namespace pennon_memory {
 
 namespace {
 
-std::uint64_t ceiling_now() noexcept {
-    const std::uint64_t limit = memory_ceiling::limit();
-    return limit != 0 ? limit : memory_ceiling::default_limit();
-}
-
 void say_past(std::uint64_t used, std::uint64_t growth, std::uint64_t limit, std::string_view what) {
     static std::atomic<bool> told{false};
     if (told.exchange(true)) return;
@@ -43,7 +38,7 @@ bool ScriptGrowth::admits(std::uint64_t counted, std::string_view what) {
     read_ = true;
     const std::uint64_t step = growth > weighed_ ? growth - weighed_ : 0;
     weighed_ = std::max(weighed_, growth);
-    const std::uint64_t limit = ceiling_now();
+    const std::uint64_t limit = memory_ceiling::ceiling_or_default();
     if (used_first_ + weighed_ > limit) {
         say_past(used_first_, weighed_, limit, what);
         return false;
@@ -52,7 +47,7 @@ bool ScriptGrowth::admits(std::uint64_t counted, std::string_view what) {
 }
 
 bool collection_due(double made, double held, double outside, double floor) noexcept {
-    const std::uint64_t ceiling = memory_ceiling::limit() ? memory_ceiling::limit() : memory_ceiling::default_limit();
+    const std::uint64_t ceiling = memory_ceiling::ceiling_or_default();
     const double room = ceiling ? static_cast<double>(ceiling) / 8 : held;
     return made >= std::max(floor, std::min(held - made - outside / 2, room));
 }
@@ -62,7 +57,7 @@ bool admits_script_block(std::uint64_t bytes, std::string_view what) {
     // run's steps are admitted as it grows, and the block is one of them.
     std::uint64_t in_use = memory_ceiling::used();
     if (const auto footprint = pennon_platform::process_footprint()) in_use = std::max(in_use, *footprint);
-    const std::uint64_t limit = ceiling_now();
+    const std::uint64_t limit = memory_ceiling::ceiling_or_default();
     if (in_use + bytes <= limit) return true;
     static std::atomic<bool> told{false};
     if (!told.exchange(true))

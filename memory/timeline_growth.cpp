@@ -19,8 +19,7 @@ std::atomic<std::uint64_t> g_ceiling{0};
 
 bool admits() {
     if (g_questions.fetch_add(1, std::memory_order_relaxed) % kReadEvery == 0) {
-        const std::uint64_t limit = memory_ceiling::limit();
-        const std::uint64_t ceiling = limit != 0 ? limit : memory_ceiling::default_limit();
+        const std::uint64_t ceiling = memory_ceiling::ceiling_or_default();
         const std::uint64_t in_use = std::max(memory_ceiling::used(), pennon_platform::process_footprint().value_or(0));
         g_ceiling.store(ceiling, std::memory_order_relaxed);
         g_in_use.store(in_use, std::memory_order_relaxed);

@@ -58,7 +58,7 @@ std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std
     namespace admission = pennon_memory::alloc_admission;
     namespace ceiling = pennon_memory::memory_ceiling;
     const std::uint64_t bytes = std::uint64_t{width} * height * 4;
-    const std::uint64_t limit = ceiling::limit() != 0 ? ceiling::limit() : ceiling::default_limit();
+    const std::uint64_t limit = ceiling::ceiling_or_default();
     bool ok = bytes <= limit / kFrameShareOfCeiling;
     if (ok && bytes >= (std::uint64_t{1} << 20) &&
         !admission::admits_weighed(bytes, admission::Kind::Needed, "the CPU framebuffer")) {
