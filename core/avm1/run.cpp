@@ -332,6 +332,30 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return false;
 }
 
+// GetMember on a plain object of a name whose read calls a getter the op's
+// entry knows (or finds now): the two operands popped, the getter called
+// and its result pushed as the general read does; false with nothing
+// changed where the read calls none (`none`: the entry knows there is none,
+// and no own entry either).
+[[gnu::noinline]] Result<bool> getter_member_get(Activation& a, ScopeLookupCache& cache, bool& none) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Object o = st[n - 2].get_object();
+    const AvmString name = st[n - 1].get_string();
+    const uint8_t version = a.swf_version();
+    const Property* p = cached_getter(o, name, cache, version, none);
+    if (!p && !none) p = fill_getter(o, name, cache, version);
+    if (!p) return false;
+    const Object getter = p->getter;
+    const Value stored = p->value;
+    const uint32_t id = p->id;
+    st.truncate(n - 2);
+    const Value v = PENNON_TRY(call_getter(a, getter, o, stored, id));
+    if (v.is_string()) note_bound_text_read(a, o, name, v);
+    stack_push(a, v);
+    return true;
+}
+
 // GetMember of `key` on the `arguments` that GetVariable of `name` reads in
 // a call whose arguments object waits, not made yet: its `length` or an
 // element below it, what that object would hold as its own entry, read from
@@ -935,14 +959,25 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version(), true);
-                p && !p->value.is_string()) {
+            const Property* p = member_slot_hit(o, name, cache, a.swf_version(), true);
+            if (p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
                 push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
             }
-            fill_member_slot(o, name, cache, a.swf_version(), true);
+            // An accessor, own or inherited: its getter called from here.
+            bool none = false;
+            if (!p) [[unlikely]] {
+                AVM1_SYNC_STEPS();
+                const bool got = PENNON_TRY(getter_member_get(a, cache, none));
+                AVM1_LOAD_STEPS();
+                if (got) {
+                    AVM1_RELOAD_POOL();
+                    AVM1_NEXT_OP();
+                }
+            }
+            if (!none) fill_member_slot(o, name, cache, a.swf_version(), true);
         }
         // A clip's reference: its display properties straight from the clip.
         if (n >= 2 && st[n - 2].is_movie_clip()) {
@@ -1332,17 +1367,18 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue& base_v = v[count - 2];
         const PushValue& key_v = v[count - 1];
         if (steps < 1998 && base_v.small < reg_count) {
+            // (A waiting `arguments` as the key or the base reads as
+            // undefined: member_read declines it.)
             const Value* key = key_v.kind != PushKind::Register ? name_at(key_v)
-                               : key_v.small < reg_count && !regs[key_v.small].is_waiting_arguments()
-                                   ? regs + key_v.small
-                                   : nullptr;
+                               : key_v.small < reg_count        ? regs + key_v.small
+                                                                : nullptr;
             const Op& get_op = op[1];
             const Value& base = regs[base_v.small];
             Value found;
             // `arguments.length`, `arguments[i]` of a waiting arguments object
             // from the call's frame, nothing made.
-            if (key && (base.is_waiting_arguments() ? waiting_register_member(base, *key, found)
-                                                    : member_read(a, base, *key, cache_of(get_op), found))) {
+            if (key && (member_read(a, base, *key, cache_of(get_op), found) ||
+                        (base.is_waiting_arguments() && waiting_register_member(base, *key, found)))) {
                 for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
                     push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
                 // A clip's object goes on the stack as its reference.
