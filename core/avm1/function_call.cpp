@@ -116,6 +116,17 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     const Avm1Function& f = *callee.native().function()->bytecode;
     const uint16_t flags = f.flags;
     LocalRegisters* registers = act.registers;
+    if (f.specials_wait_only) {
+        // Nothing preloaded but `this`, `arguments` and `super` waiting: what
+        // the walk below gives for these flags.
+        if ((flags & Avm1Function::PRELOAD_THIS) && registers && registers->count() > 1)
+            (*registers)[1] = (flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
+        pending = DeferredLocals{local, caller_callee, callee, this_value, args, depth};
+        pending.arguments = (flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0;
+        pending.super_object = (flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object();
+        if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
+        return;
+    }
     auto& mc = act.gc();
     uint8_t next = 1;
     auto preload = [&](Value v) {
