@@ -52,6 +52,21 @@ function clipGetters() {
         }
     return [s, seconds() - t0];
 }
+// A getter on the object itself, or on its class's prototype.
+function accessor(onProto) {
+    let o;
+    if (onProto) {
+        function C() { this.k = 3; }
+        Object.defineProperty(C.prototype, "v", { get: function () { return this.k; } });
+        o = new C();
+    } else {
+        o = { k: 3 };
+        Object.defineProperty(o, "v", { get: function () { return this.k; } });
+    }
+    let s = 0;
+    for (let i = 0; i < 200000; i++) s = s + o.v;
+    return s;
+}
 const which = process.argv[2];
 const run = {
     loop_plus: () => loop("plus"),
@@ -60,6 +75,8 @@ const run = {
     fib: () => fib(25),
     fib_arguments: () => fibArguments(25),
     class_method: classMethod,
+    accessor_own: () => accessor(false),
+    accessor_proto: () => accessor(true),
 }[which];
 let best = 1e9, r;
 for (let k = 0; k < 3; k++) {

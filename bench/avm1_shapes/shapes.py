@@ -6,7 +6,8 @@ registers, DefineFunction (and one reading its arguments object) and
 DefineFunction2 under each suppress flag (and one reading its preloaded
 arguments object), an
 AS2 class's method, the position properties of clips and five of their
-getters), and shapes.js, the same
+getters, and a getter addProperty made on an object or on its class's
+prototype), and shapes.js, the same
 programs for node.
 
     shapes.py OUT_DIR   writes OUT_DIR/<name>.asm, OUT_DIR/<name>_base.asm
@@ -260,6 +261,32 @@ def clip_getters(pooled):
     return finish(n, name, ["Push 0, %s" % n("sum"), "CallFunction"], None, prelude)
 
 
+def accessors(where, pooled):
+    # A getter made by addProperty, on the object ("own") or on its class's
+    # prototype ("proto"): for (i = 0; i < CALLS_N; i++) s = s + o.v; r = s.
+    n = Names(pooled, ["o", "Object", "C", "prototype", "k", "v", "addProperty", "run", "r"])
+    getter = ['DefineFunction2 "" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {',
+              "Push r:1, %s" % n("k"), "GetMember", "Return", "}"]
+    if where == "own":
+        make = ["Push %s, 0, %s" % (n("o"), n("Object")), "NewObject", "SetVariable",
+                "Push %s" % n("o"), "GetVariable", "Push %s, 3" % n("k"), "SetMember",
+                "Push null"] + getter + ["Push %s, 3, %s" % (n("v"), n("o")), "GetVariable",
+                                         "Push %s" % n("addProperty"), "CallMethod", "Pop"]
+    else:
+        make = ['DefineFunction2 "C" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {',
+                "Push r:1, %s, 3" % n("k"), "SetMember", "}", "Push null"] + getter + [
+                "Push %s, 3, %s" % (n("v"), n("C")), "GetVariable", "Push %s" % n("prototype"), "GetMember",
+                "Push %s" % n("addProperty"), "CallMethod", "Pop",
+                "Push %s, 0, %s" % (n("o"), n("C")), "NewObject", "SetVariable"]
+    run = ['DefineFunction2 "run" regs=4 flags=%s () {' % ALL_SUPPRESSED,
+           "Push %s" % n("o"), "GetVariable", "StoreRegister 1", "Pop", "Push 0", "StoreRegister 2", "Pop",
+           "Push 0", "StoreRegister 3", "Pop", "top:", "Push r:2, %d" % CALLS_N, "Less2", "Not", "If done",
+           "Push r:3, r:1, %s" % n("v"), "GetMember", "Add2", "StoreRegister 3", "Pop",
+           "Push r:2", "Increment", "StoreRegister 2", "Pop", "Jump top", "done:", "Push r:3", "Return", "}"]
+    name = "accessor_%s_%s" % (where, "pool" if pooled else "literal")
+    return finish(n, name, ["Push 0, %s" % n("run"), "CallFunction"], None, make + run)
+
+
 def programs():
     out = {}
     for pooled in (True, False):
@@ -277,6 +304,8 @@ def programs():
             out["class_method_%s_%s" % (flags, kind)] = (class_method(flags, pooled), "class_method")
         out["clips_%s" % kind] = (clips(pooled), "clips")
         out["clip_getters_%s" % kind] = (clip_getters(pooled), "clip_getters")
+        for where in ("own", "proto"):
+            out["accessor_%s_%s" % (where, kind)] = (accessors(where, pooled), "accessor_" + where)
     return out
 
 

@@ -155,6 +155,35 @@ std::optional<Object> waiting_arguments(Activation& a, pennon_wstr::WStr name);
 // The call's frame when `name` is `arguments` and that object still waits,
 // unmade, in a call without a local scope; null otherwise.
 DeferredLocals* arguments_waiting(Activation& a, pennon_wstr::WStr name);
+// The own entry the arguments object of `args` would give for `key`, read
+// from `args`: its `length`, or an element below it that is neither a
+// string nor a clip (those take the general read); false for anything else.
+[[gnu::always_inline]] inline bool arguments_member(std::span<const Value> args, const Value& key, Value& out) {
+    const size_t n = args.size();
+    uint32_t i;
+    if (key.is_number()) {
+        const double d = key.get_number();
+        if (!(d >= 0 && d < static_cast<double>(n)) || d != static_cast<uint32_t>(d)) return false;
+        i = static_cast<uint32_t>(d);
+    } else if (key.is_string()) {
+        const AvmString k = key.get_string();
+        if (pennon_wstr::ops::str_eq(k, WStr::from_latin1("length"))) {
+            out = Value::number(static_cast<double>(n));
+            return true;
+        }
+        i = PropertyMap<Property>::element_index(k);
+        if (i >= n) return false;
+    } else {
+        return false;
+    }
+    const Value& v = args[i];
+    if (v.is_string() || (v.is_object() && v.get_object().ptr()->native.is_display_object())) return false;
+    out = v;
+    return true;
+}
+// A register holding a waiting `arguments` (Value::waiting_arguments): the
+// object made (once per call) and put in the register, its value.
+[[gnu::noinline]] Value make_waiting_arguments(Activation& a, Value& slot);
 // Before a lookup of `name` in the activation's scope: the pending specials
 // it may find are made first (and waiting parameters, for any name).
 inline void specials_before_lookup(Activation& a, pennon_wstr::WStr name) {

@@ -224,6 +224,8 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
     cache.version = a.swf_version();
     cache.hash = name_hash(name);
     cache.holder = Object();
+    // No getter entry's holder any more (cached_getter).
+    cache.function = nullptr;
     cache.display = static_cast<uint8_t>(*index + 1);
 }
 

@@ -116,6 +116,17 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     const Avm1Function& f = *callee.native().function()->bytecode;
     const uint16_t flags = f.flags;
     LocalRegisters* registers = act.registers;
+    if (f.specials_wait_only) {
+        // Nothing preloaded but `this`, `arguments` and `super` waiting: what
+        // the walk below gives for these flags.
+        if ((flags & Avm1Function::PRELOAD_THIS) && registers && registers->count() > 1)
+            (*registers)[1] = (flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
+        pending = DeferredLocals{local, caller_callee, callee, this_value, args, depth};
+        pending.arguments = (flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0;
+        pending.super_object = (flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object();
+        if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
+        return;
+    }
     auto& mc = act.gc();
     uint8_t next = 1;
     auto preload = [&](Value v) {
@@ -126,7 +137,8 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     const bool no_arguments = (flags & Avm1Function::SUPPRESS_ARGUMENTS) && !(flags & Avm1Function::PRELOAD_ARGUMENTS);
     pending = DeferredLocals{local, caller_callee, callee, this_value, args, depth};
     if (!no_arguments) {
-        if (flags & Avm1Function::PRELOAD_ARGUMENTS) preload(Value::object(make_arguments(act, pending)));
+        // Made only when the body reads more of it than `.length` and `[i]`.
+        if (flags & Avm1Function::PRELOAD_ARGUMENTS) preload(Value::waiting_arguments(&pending));
         else if (f.lazy_specials) pending.arguments = true;
         else
             local->values.define_value(mc, AvmString::new_ascii_static(mc, "arguments"),
@@ -238,6 +250,13 @@ std::optional<Object> waiting_arguments(Activation& a, WStr name) {
     if (!p) return std::nullopt;
     if (!p->arguments_made) p->arguments_made = make_arguments(a, *p);
     return p->arguments_made;
+}
+
+Value make_waiting_arguments(Activation& a, Value& slot) {
+    DeferredLocals& p = *slot.waiting_frame();
+    if (!p.arguments_made) p.arguments_made = make_arguments(a, p);
+    slot = Value::object(p.arguments_made);
+    return slot;
 }
 
 // CallFunction once its name and count are off the stack: the generic

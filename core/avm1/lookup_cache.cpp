@@ -210,6 +210,82 @@ void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cach
     }
 }
 
+namespace {
+// What a getter entry of a prototype's accessor, or of none, keeps in `function`.
+constexpr char kInheritedGetter = 0;
+constexpr char kNoGetter = 0;
+}  // namespace
+
+const Property* cached_getter(Object o, AvmString name, const ScopeLookupCache& cache, uint8_t version, bool& none) {
+    none = false;
+    if (cache.name != name.repr().get() || cache.version != version) return nullptr;
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::None) return nullptr;
+    const auto& props = data.properties;
+    if (cache.function == &kInheritedGetter || cache.function == &kNoGetter) {
+        // The maps the fill walked past the object are observed: in the same
+        // epoch the walk from the same first prototype ends the same way.
+        if (cache.epoch != lookup_epoch()) return nullptr;
+        const Value proto = first_proto(o);
+        if (!proto.is_object() || proto.get_object() != cache.holder ||
+            props.find_hashed(name, cache.hash, true) != kNone)
+            return nullptr;
+        none = cache.function == &kNoGetter;
+        return none ? nullptr : cache.property;
+    }
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
+        props.name(cache.slot).repr().get() != cache.name)
+        return nullptr;
+    const Property& p = props.value(cache.slot);
+    if (!p.getter || !p.getter.is_function() || is_hidden(p.attributes, version)) return nullptr;
+    return &p;
+}
+
+const Property* fill_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version) {
+    if (version < 7 || name.is_empty() || !name.is_interned() || o.ptr()->native.kind != NativeObject::Kind::None)
+        return nullptr;
+    const uint64_t hash = name_hash(name);
+    const auto& own = o.ptr()->properties;
+    if (const uint32_t pos = own.find_hashed(name, hash, true); pos != kNone) {
+        const Property& p = own.value(pos);
+        if (own.name(pos).repr().get() != name.repr().get() || !p.getter || !p.getter.is_function() ||
+            is_hidden(p.attributes, version))
+            return nullptr;
+        cache = ScopeLookupCache{name.repr().get(), nullptr, Object(), 0, hash, pos, version};
+        return &p;
+    }
+    const uint64_t epoch = lookup_epoch();
+    const Value first = o.proto_value();
+    if (!first.is_object()) return nullptr;
+    Value cur = first;
+    for (uint32_t depth = 1; depth < kMaxProtoDepth && cur.is_object(); ++depth) {
+        const Object level = cur.get_object();
+        if (!plain_kind(level)) return nullptr;
+        const auto& props = level.ptr()->properties;
+        props.observe();
+        const uint32_t pos = props.find_hashed(name, hash, true);
+        if (pos == kNone) {
+            cur = level.proto_value();
+            continue;
+        }
+        const Property& p = props.value(pos);
+        cache = ScopeLookupCache{name.repr().get(), nullptr, first.get_object(), epoch, hash, depth, version};
+        if (!p.getter || !p.getter.is_function() || is_hidden(p.attributes, version)) {
+            cache.function = &kNoGetter;
+            return nullptr;
+        }
+        cache.property = const_cast<Property*>(&p);
+        cache.function = &kInheritedGetter;
+        return &p;
+    }
+    // No level holds the name.
+    if (!cur.is_object()) {
+        cache = ScopeLookupCache{name.repr().get(), nullptr, first.get_object(), epoch, hash, 0, version};
+        cache.function = &kNoGetter;
+    }
+    return nullptr;
+}
+
 Result<void> set_variable_cached(Activation& a, AvmString name, Value value, ScopeLookupCache& cache) {
     if (cached_store_hit(a, name, cache)) {
         const Object holder = cache.holder;

@@ -258,6 +258,7 @@ inline void fill_member_slot(Object o, AvmString name, ScopeLookupCache& cache, 
     cache.name = name.repr().get();
     cache.slot = pos;
     cache.version = version;
+    cache.function = nullptr;
 }
 
 }  // namespace pennon_core::avm1::detail

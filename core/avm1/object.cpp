@@ -74,10 +74,7 @@ Result<std::optional<Value>> lookup_for_get(Object level, Object this_obj, WStr 
         if (p->getter && p->getter.is_function()) {
             const Object getter = p->getter;
             const Value stored = p->value;
-            const uint32_t id = p->id;
-            auto r = FunctionObject::exec(getter, activation, Value::object(this_obj), 1, {}, CallReason::Accessor, id);
-            auto v = PENNON_TRY(getter_outcome(std::move(r), stored));
-            return std::optional<Value>(v);
+            return std::optional<Value>(PENNON_TRY(call_getter(activation, getter, this_obj, stored, p->id)));
         }
         return std::optional<Value>(p->value);
     }
@@ -156,6 +153,11 @@ Result<std::optional<Found>> search(Value start, Object this_obj, AvmString name
 }
 
 }  // namespace
+
+Result<Value> call_getter(Activation& activation, Object getter, Object this_obj, Value stored, uint32_t id) {
+    return getter_outcome(
+        FunctionObject::exec(getter, activation, Value::object(this_obj), 1, {}, CallReason::Accessor, id), stored);
+}
 
 bool is_hidden(uint16_t attributes, uint8_t swf_version) noexcept {
     if (swf_version >= 10) return false;

@@ -194,6 +194,11 @@ static_assert(sizeof(NativeObject) == 24);
     return o.proto_value();
 }
 
+// A read of an accessor property: its getter called on `this_obj` (the
+// property's id for the recursion limit), a failure as a read gives it
+// (`stored`, the property's own value, past the property recursion limit).
+Result<Value> call_getter(Activation& activation, Object getter, Object this_obj, Value stored, uint32_t id);
+
 // Stores a value over an existing data property (clearing its version bits)
 // and tells cached lookups of the changes they must see.
 void store_value(PropertyMap<Property>& props, uint32_t pos, Property& p, Value value);

@@ -46,7 +46,12 @@ void store_register(Activation& a, uint8_t reg, Value v) {
 namespace {
 
 Value read_register(Activation& a, uint8_t reg) {
-    if (a.registers && reg < a.registers->count()) return (*a.registers)[reg];
+    if (a.registers && reg < a.registers->count()) {
+        Value& v = (*a.registers)[reg];
+        if (v.is_waiting_arguments()) [[unlikely]]
+            return make_waiting_arguments(a, v);
+        return v;
+    }
     if (reg < 4 && (!a.registers || a.context().player_version >= 11)) return a.avm1->registers[reg];
     return Value();
 }
@@ -121,7 +126,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                                  const Value* pool, uint32_t pool_len, Value& out) {
     // Registers and integers first: what loops and recursions push most.
     if (v.kind == PushKind::Register) {
-        if (v.small >= reg_count) return false;
+        if (v.small >= reg_count || regs[v.small].is_waiting_arguments()) return false;
         out = regs[v.small];
         return true;
     }
@@ -262,7 +267,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                                 const DecodedBlock* block, std::span<const uint8_t> data,
                                                 uint32_t& steps) {
     Value out;
-    const bool plain = (v.kind == PushKind::Register && v.small < reg_count && (out = regs[v.small], true)) ||
+    const bool plain = (v.kind == PushKind::Register && v.small < reg_count && !regs[v.small].is_waiting_arguments() &&
+                        (out = regs[v.small], true)) ||
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
                        (v.kind == PushKind::Literal &&
                         (out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial()), true)) ||
@@ -326,6 +332,30 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return false;
 }
 
+// GetMember on a plain object of a name whose read calls a getter the op's
+// entry knows (or finds now): the two operands popped, the getter called
+// and its result pushed as the general read does; false with nothing
+// changed where the read calls none (`none`: the entry knows there is none,
+// and no own entry either).
+[[gnu::noinline]] Result<bool> getter_member_get(Activation& a, ScopeLookupCache& cache, bool& none) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Object o = st[n - 2].get_object();
+    const AvmString name = st[n - 1].get_string();
+    const uint8_t version = a.swf_version();
+    const Property* p = cached_getter(o, name, cache, version, none);
+    if (!p && !none) p = fill_getter(o, name, cache, version);
+    if (!p) return false;
+    const Object getter = p->getter;
+    const Value stored = p->value;
+    const uint32_t id = p->id;
+    st.truncate(n - 2);
+    const Value v = PENNON_TRY(call_getter(a, getter, o, stored, id));
+    if (v.is_string()) note_bound_text_read(a, o, name, v);
+    stack_push(a, v);
+    return true;
+}
+
 // GetMember of `key` on the `arguments` that GetVariable of `name` reads in
 // a call whose arguments object waits, not made yet: its `length` or an
 // element below it, what that object would hold as its own entry, read from
@@ -333,29 +363,12 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // reachable from nowhere else); false for any other key or value.
 [[gnu::noinline]] bool waiting_arguments_member(Activation& a, AvmString name, const Value* key, Value& out) {
     const DeferredLocals* p = key ? arguments_waiting(a, name) : nullptr;
-    if (!p || p->arguments_made) return false;
-    const size_t n = p->args.size();
-    uint32_t i;
-    if (key->is_number()) {
-        const double d = key->get_number();
-        if (!(d >= 0 && d < static_cast<double>(n)) || d != static_cast<uint32_t>(d)) return false;
-        i = static_cast<uint32_t>(d);
-    } else if (key->is_string()) {
-        const AvmString k = key->get_string();
-        if (pennon_wstr::ops::str_eq(k, WStr::from_latin1("length"))) {
-            out = Value::number(static_cast<double>(n));
-            return true;
-        }
-        i = PropertyMap<Property>::element_index(k);
-        if (i >= n) return false;
-    } else {
-        return false;
-    }
-    const Value& v = p->args[i];
-    // Strings and clips take the general read (bound text notes, references).
-    if (v.is_string() || (v.is_object() && v.get_object().ptr()->native.is_display_object())) return false;
-    out = v;
-    return true;
+    return p && !p->arguments_made && arguments_member(p->args, *key, out);
+}
+
+// The same read on a register that holds a waiting arguments object.
+[[gnu::noinline]] bool waiting_register_member(const Value& base, const Value& key, Value& out) {
+    return arguments_member(base.waiting_frame()->args, key, out);
 }
 
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
@@ -946,14 +959,25 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            if (const Property* p = member_slot_hit(o, name, cache, a.swf_version(), true);
-                p && !p->value.is_string()) {
+            const Property* p = member_slot_hit(o, name, cache, a.swf_version(), true);
+            if (p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
                 push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
             }
-            fill_member_slot(o, name, cache, a.swf_version(), true);
+            // An accessor, own or inherited: its getter called from here.
+            bool none = false;
+            if (!p) [[unlikely]] {
+                AVM1_SYNC_STEPS();
+                const bool got = PENNON_TRY(getter_member_get(a, cache, none));
+                AVM1_LOAD_STEPS();
+                if (got) {
+                    AVM1_RELOAD_POOL();
+                    AVM1_NEXT_OP();
+                }
+            }
+            if (!none) fill_member_slot(o, name, cache, a.swf_version(), true);
         }
         // A clip's reference: its display properties straight from the clip.
         if (n >= 2 && st[n - 2].is_movie_clip()) {
@@ -1343,12 +1367,18 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue& base_v = v[count - 2];
         const PushValue& key_v = v[count - 1];
         if (steps < 1998 && base_v.small < reg_count) {
+            // (A waiting `arguments` as the key or the base reads as
+            // undefined: member_read declines it.)
             const Value* key = key_v.kind != PushKind::Register ? name_at(key_v)
                                : key_v.small < reg_count        ? regs + key_v.small
                                                                 : nullptr;
             const Op& get_op = op[1];
+            const Value& base = regs[base_v.small];
             Value found;
-            if (key && member_read(a, regs[base_v.small], *key, cache_of(get_op), found)) {
+            // `arguments.length`, `arguments[i]` of a waiting arguments object
+            // from the call's frame, nothing made.
+            if (key && (member_read(a, base, *key, cache_of(get_op), found) ||
+                        (base.is_waiting_arguments() && waiting_register_member(base, *key, found)))) {
                 for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
                     push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
                 // A clip's object goes on the stack as its reference.

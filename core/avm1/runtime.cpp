@@ -219,26 +219,33 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
 }
 
 namespace {
+void trace_deferred(const DeferredLocals& p, pennon_gc::Tracer& t) {
+    t.visit(p.local);
+    p.caller_callee.trace(t);
+    p.callee.trace(t);
+    p.this_value.trace(t);
+    p.arguments_made.trace(t);
+    for (const Value& v : p.args) v.trace(t);
+    // Named parameters waiting in the call's frame, as the script last set them.
+    for (uint8_t i = 0; i < p.param_count; ++i) p.params[i].trace(t);
+}
+
 void trace_activation(const Activation& a, pennon_gc::Tracer& t) {
     t.visit(a.scope);
     t.visit(a.constant_pool);
     a.this_value.trace(t);
     a.callee.trace(t);
     if (a.registers)
-        for (uint8_t i = 0; i < a.registers->count(); ++i) (*a.registers)[i].trace(t);
+        for (uint8_t i = 0; i < a.registers->count(); ++i) {
+            const Value& v = (*a.registers)[i];
+            // A waiting `arguments` holds the call's frame: what it would be made of.
+            if (v.is_waiting_arguments()) trace_deferred(*v.waiting_frame(), t);
+            else v.trace(t);
+        }
     a.base_object.trace(t);
     a.target_object.trace(t);
     a.bound_text_reads.trace(t);
-    if (const DeferredLocals* p = a.deferred_locals) {
-        t.visit(p->local);
-        p->caller_callee.trace(t);
-        p->callee.trace(t);
-        p->this_value.trace(t);
-        p->arguments_made.trace(t);
-        for (const Value& v : p->args) v.trace(t);
-        // Named parameters waiting in the call's frame, as the script last set them.
-        for (uint8_t i = 0; i < p->param_count; ++i) p->params[i].trace(t);
-    }
+    if (const DeferredLocals* p = a.deferred_locals) trace_deferred(*p, t);
 }
 
 void trace_running(void* self, pennon_gc::Tracer& t) {

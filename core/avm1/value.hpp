@@ -17,6 +17,7 @@ enum class BlendMode : std::uint8_t;
 namespace pennon_core::avm1 {
 
 class Activation;
+struct DeferredLocals;
 using pennon_common::avm_string::AvmString;
 using pennon_wstr::WStr;
 using swf::types::BlendMode;
@@ -80,7 +81,20 @@ public:
         return v;
     }
 
-    Kind kind() const noexcept { return static_cast<Kind>(tag_); }
+    // A call's `arguments` not made yet, over the call's frame: only a
+    // register of that call holds it (every read of the register but
+    // `.length` and `[i]` makes the object first). Its kind's byte reads as
+    // Undefined, so that no check of a kind takes it for anything else.
+    static Value waiting_arguments(DeferredLocals* frame) noexcept {
+        Value v;
+        v.tag_ = kWaitingArguments;
+        v.p_.frame = frame;
+        return v;
+    }
+    bool is_waiting_arguments() const noexcept { return tag_ == kWaitingArguments; }
+    DeferredLocals* waiting_frame() const noexcept { return p_.frame; }
+
+    Kind kind() const noexcept { return static_cast<Kind>(static_cast<uint8_t>(tag_)); }
     bool is_undefined() const noexcept { return kind() == Kind::Undefined; }
     bool is_null() const noexcept { return kind() == Kind::Null; }
     bool is_nullish() const noexcept { return kind() <= Kind::Null; }
@@ -136,6 +150,7 @@ public:
 
 private:
     explicit Value(Kind k) noexcept : tag_(static_cast<uint64_t>(k)) { p_.n = 0; }
+    static constexpr uint64_t kWaitingArguments = 0x100;
     // The kind in a whole word: a value is written and read as two whole
     // words (a byte written and read back within a word stalls the load).
     uint64_t tag_;
@@ -147,6 +162,7 @@ private:
         pennon_gc::Gc<pennon_common::avm_string::AvmStringRepr> s;
         pennon_gc::Gc<ObjectData> o;
         pennon_gc::Gc<MovieClipReferenceData> m;
+        DeferredLocals* frame;
     } p_;
 };
 

@@ -1,0 +1,169 @@
+// GetMember of a name whose read calls a getter (addProperty on the object
+// or on a prototype): the op's entry calls it from the action loop, and every
+// read must trace what the general read traces, through changes to the
+// getter, the chain and the receiver. `rd(o)` reads `o.v`: its first call
+// runs from the bytes (the general read), the later ones decoded.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/avm1/tests/harness_traces.hpp"
+#include "core/avm1/tests/library_twin.hpp"
+
+namespace getter_members_test {
+
+namespace {
+
+struct Case {
+    const char* what;
+    const char* source;
+    const char* expected;
+};
+
+constexpr Case kCases[] = {
+    {"an own getter",
+     R"(var o = {k: 1};
+o.addProperty("v", function () { return this.k; }, null);
+var log = "";
+for (var i = 0; i < 4; i++) { o.k = i; log = log + rd(o) + ","; }
+trace(log);)",
+     "0,1,2,3,\n"},
+    {"a prototype's getter",
+     R"(function C() { this.k = 5; }
+C.prototype.addProperty("v", function () { return this.k * 2; }, null);
+var o = new C();
+var log = "";
+for (var i = 0; i < 4; i++) { o.k = i; log = log + rd(o) + ","; }
+trace(log);)",
+     "0,2,4,6,\n"},
+    {"a getter two prototypes up, replaced, shadowed, deleted",
+     R"(function B() {}
+B.prototype.addProperty("v", function () { return "b" + this.k; }, null);
+function C() {}
+C.prototype = new B();
+var o = new C();
+var log = "";
+for (var i = 0; i < 6; i++) {
+  o.k = i;
+  if (i == 2) B.prototype.addProperty("v", function () { return "n" + this.k; }, null);
+  if (i == 3) o.addProperty("v", function () { return "own" + this.k; }, null);
+  if (i == 4) delete o.v;
+  if (i == 5) delete B.prototype.v;
+  log = log + rd(o) + ",";
+}
+trace(log);)",
+     "b0,b1,n2,own3,n4,undefined,\n"},
+    {"a prototype changed, receivers of other kinds",
+     R"(function C() {}
+C.prototype.addProperty("v", function () { return "c" + this.k; }, null);
+function D() {}
+D.prototype.addProperty("v", function () { return "d" + this.k; }, null);
+var o = new C();
+var p = {k: 9};
+var q = [1, 2];
+q.addProperty("v", function () { return "q" + this.length; }, null);
+var log = "";
+for (var i = 0; i < 6; i++) {
+  o.k = i;
+  if (i == 2) o.__proto__ = D.prototype;
+  if (i == 4) C.prototype.v2 = 1;
+  log = log + rd(o) + "/" + rd(p) + "/" + rd(q) + ",";
+}
+trace(log);)",
+     "c0/undefined/q2,c1/undefined/q2,d2/undefined/q2,d3/undefined/q2,d4/undefined/q2,d5/undefined/q2,\n"},
+    {"a getter reading itself",
+     R"(var n = 0;
+var o = {k: 1};
+o.addProperty("v", function () { n = n + 1; return this.v; }, null);
+var log = "";
+for (var i = 0; i < 3; i++) { log = log + rd(o) + ":" + n + ","; }
+trace(log);)",
+     "undefined:65,undefined:130,undefined:195,\n"},
+    {"no getter: a setter alone, not a function, a prototype's data",
+     R"(var o = {};
+o.addProperty("v", null, function (x) { this.k = x; });
+var p = {};
+p.addProperty("v", "notafunction", null);
+function C() {}
+C.prototype.v = "data";
+var c = new C();
+var log = "";
+for (var i = 0; i < 3; i++) { o.v = i; log = log + rd(o) + "/" + o.k + "/" + rd(p) + "/" + rd(c) + ","; }
+trace(log);)",
+     "0/undefined/undefined/data,1/undefined/undefined/data,2/undefined/undefined/data,\n"},
+};
+
+TEST(Avm1GetterMembers, EveryReadTracesWhatTheGeneralReadTraces) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::string program = avm1_twin::compile(std::string("function rd(o) { return o.v; }\n") + c.source);
+        ASSERT_FALSE(program.empty());
+        for (const int version : {7, 8, 10}) {
+            SCOPED_TRACE(version);
+            EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + program, 1),
+                      c.expected);
+        }
+    }
+}
+
+// A getter that throws, read inside a try body: the catch takes the value,
+// on every pass.
+constexpr const char* kThrowing = R"(
+DefineFunction "rd" (o) {
+Push "o"
+GetVariable
+Push "v"
+GetMember
+Return
+}
+Push "o", 0
+InitObject
+SetVariable
+Push null
+DefineFunction "" () {
+Push "boom"
+Throw
+}
+Push "v", 3, "o"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+Push "i", 0
+SetVariable
+top:
+Try {
+Push "o"
+GetVariable
+Push 1, "rd"
+CallFunction
+Trace
+} catch "e" {
+Push "caught "
+Push "e"
+GetVariable
+Add2
+Trace
+}
+Push "i", "i"
+GetVariable
+Increment
+SetVariable
+Push "i"
+GetVariable
+Push 3
+Less2
+If top
+)";
+
+TEST(Avm1GetterMembers, AThrowingGetterReachesTheCatchOfItsReader) {
+    for (const int version : {7, 8, 10}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + kThrowing, 1),
+                  "caught boom\ncaught boom\ncaught boom\n");
+    }
+}
+
+}  // namespace
+
+}  // namespace getter_members_test
