@@ -2,40 +2,12 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <limits>
 
 #include "platform/memory_footprint.hpp"
 #include "platform/proc_field.hpp"
 
 namespace pennon_window {
-
-namespace {
-
-// The next whitespace-separated number of `text` from `at`.
-std::optional<std::uint64_t> next_number(std::string_view text, std::size_t& at) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), value);
-    if (ec != std::errc{}) return std::nullopt;
-    at = static_cast<std::size_t>(end - text.data());
-    return value;
-}
-
-}  // namespace
-
-std::optional<std::uint64_t> parse_statm_anon(std::string_view statm, std::uint64_t page_size) {
-    // size resident shared text lib data dt, in pages.
-    std::size_t at = 0;
-    const auto size = next_number(statm, at);
-    const auto resident = next_number(statm, at);
-    const auto shared = next_number(statm, at);
-    if (!size || !resident || !shared || *shared > *resident) return std::nullopt;
-    const std::uint64_t pages = *resident - *shared;
-    if (page_size != 0 && pages > std::numeric_limits<std::uint64_t>::max() / page_size)
-        return std::numeric_limits<std::uint64_t>::max();
-    return pages * page_size;
-}
 
 std::optional<std::uint64_t> FootprintReader::read(pennon_platform::Instant now) {
     if (page_size_ == 0) {

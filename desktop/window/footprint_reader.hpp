@@ -11,11 +11,11 @@
 
 #include "desktop/window/kept_proc_file.hpp"
 #include "platform/clock.hpp"
+#include "platform/memory_footprint.hpp"
 
 namespace pennon_window {
 
-// The anonymous resident bytes a statm line gives (pages of that size).
-std::optional<std::uint64_t> parse_statm_anon(std::string_view statm, std::uint64_t page_size);
+using pennon_platform::parse_statm_anon;
 
 class FootprintReader {
 public:

@@ -1,5 +1,5 @@
 // The memory system's readers of outside text: the "PENNON_TEST_RAM_MB" value
-// and the process status text the footprint comes from.
+// and the process status and statm texts the footprint comes from.
 #include "memory/memory_ceiling.hpp"
 #include "platform/memory_footprint.hpp"
 
@@ -18,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text.find_first_of("0123456789") == std::string_view::npos) std::abort();
     }
     (void)pennon_platform::parse_status_footprint(text);
+    (void)pennon_platform::parse_statm_anon(text, 4096);
     return 0;
 }

@@ -6,25 +6,13 @@
 #include <mutex>
 
 #include "memory/memory_ceiling.hpp"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "platform/memory_footprint.hpp"
 
 namespace pennon_render_software::drawing_work {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::uint64_t allocator_in_use() {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    const struct mallinfo2 m = ::mallinfo2();
-    return std::uint64_t{m.uordblks} + std::uint64_t{m.hblkhd};
-#else
-    return 0;
-#endif
-}
 
 constinit std::atomic<std::uint64_t (*)()> READER{nullptr};
 constinit std::atomic<bool> MEASURING{false};
@@ -55,9 +43,9 @@ void raise_most(std::uint64_t bytes) {
 
 }  // namespace
 
-std::uint64_t heap_in_use() {
+std::uint64_t footprint() {
     if (auto* reader = READER.load(std::memory_order_relaxed)) return reader();
-    return allocator_in_use();
+    return pennon_platform::process_footprint().value_or(0);
 }
 
 std::uint64_t given_up(std::uint64_t at_start, std::uint64_t most, std::uint64_t at_end) {
@@ -75,7 +63,7 @@ void job_start() {
     const bool on = worth_reading();
     MEASURING.store(on, std::memory_order_relaxed);
     if (!on) return;
-    const std::uint64_t now = heap_in_use();
+    const std::uint64_t now = footprint();
     AT_START.store(now, std::memory_order_relaxed);
     MOST.store(now, std::memory_order_relaxed);
     LAST_SAMPLE_NS.store(now_ns(), std::memory_order_relaxed);
@@ -87,13 +75,13 @@ void sample() {
     std::int64_t last = LAST_SAMPLE_NS.load(std::memory_order_relaxed);
     const std::int64_t every = EVERY_NS.load(std::memory_order_relaxed);
     if (now - last < every || !LAST_SAMPLE_NS.compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
-    raise_most(heap_in_use());
+    raise_most(footprint());
 }
 
 std::uint64_t job_end() {
     std::uint64_t figure = 0;
     if (MEASURING.exchange(false, std::memory_order_relaxed)) {
-        const std::uint64_t at_end = heap_in_use();
+        const std::uint64_t at_end = footprint();
         raise_most(at_end);
         figure = given_up(AT_START.load(std::memory_order_relaxed), MOST.load(std::memory_order_relaxed), at_end);
     } else if (pennon_memory::memory_ceiling::drawing_work() == 0) {
@@ -116,7 +104,7 @@ void testing::reset() {
     pennon_memory::memory_ceiling::set_drawing_work(0);
 }
 
-void testing::set_heap_reader(std::uint64_t (*reader)()) { READER.store(reader); }
+void testing::set_footprint_reader(std::uint64_t (*reader)()) { READER.store(reader); }
 
 void testing::sample_every_time(bool on) {
     EVERY_NS.store(on ? std::int64_t{-1} : std::chrono::nanoseconds(SAMPLE_EVERY).count());

@@ -1,5 +1,5 @@
-// The drawing's working memory: what a raster job took on the heap and gave
-// up, published as the largest of the last frames; and the CPU backend's shed
+// The drawing's working memory: what a raster job's footprint took and gave
+// back, published as the largest of the last frames; and the CPU backend's shed
 // hook, which lets the admission free what this renderer can make again.
 #include <gtest/gtest.h>
 
@@ -18,25 +18,25 @@ namespace {
 
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 
-// The heap the fake reader answers, in MiB.
+// The footprint the fake reader answers, in MiB.
 std::uint64_t g_heap_mib = 0;
 std::uint64_t fake_heap() { return g_heap_mib * MiB; }
 
 // A ceiling, the fake reader and every sample read, for one test.
 class Fake {
 public:
-    explicit Fake(std::uint64_t limit, std::uint64_t used)
+    explicit Fake(std::uint64_t limit, std::uint64_t used, std::uint64_t (*reader)() = &fake_heap)
         : limit_(pennon_memory::memory_ceiling::limit()), used_(pennon_memory::memory_ceiling::used()) {
         pennon_memory::memory_ceiling::set_limit(limit);
         pennon_memory::memory_ceiling::set_used(used);
-        testing::set_heap_reader(&fake_heap);
+        testing::set_footprint_reader(reader);
         testing::sample_every_time(true);
         testing::reset();
     }
     ~Fake() {
         testing::reset();
         testing::sample_every_time(false);
-        testing::set_heap_reader(nullptr);
+        testing::set_footprint_reader(nullptr);
         pennon_memory::memory_ceiling::set_limit(limit_);
         pennon_memory::memory_ceiling::set_used(used_);
     }
@@ -45,7 +45,7 @@ private:
     std::uint64_t limit_, used_;
 };
 
-// One job: the heap at its start, at each whole recording and at its end.
+// One job: the footprint at its start, at each whole recording and at its end.
 std::uint64_t job(std::uint64_t start, std::vector<std::uint64_t> samples, std::uint64_t end) {
     g_heap_mib = start;
     job_start();
@@ -113,6 +113,31 @@ TEST(DrawingWork, NothingIsReadFarBelowTheCeilingOrWithoutOne) {
     g_heap_mib = 900;
     sample();
     EXPECT_EQ(job_end(), 0u);
+}
+
+// The real reading: a block the job touched and freed again (mapped on its
+// own, so handed back at once) is its working memory; one it keeps is not.
+TEST(DrawingWork, TheFootprintShowsABlockTheJobGaveBack) {
+    if (footprint() == 0) GTEST_SKIP() << "no footprint on this system";
+    Fake fake(1000 * MiB, 800 * MiB, nullptr);
+    constexpr std::size_t kBlock = 96 * MiB;
+    struct Case {
+        bool keep;
+        std::uint64_t low, high;
+    };
+    for (const Case c : {Case{false, kBlock - 16 * MiB, kBlock + 16 * MiB}, Case{true, 0, 16 * MiB}}) {
+        SCOPED_TRACE(c.keep);
+        std::vector<std::uint8_t> kept;
+        job_start();
+        {
+            std::vector<std::uint8_t> block(kBlock, 1);
+            sample();
+            if (c.keep) kept = std::move(block);
+        }
+        const std::uint64_t figure = job_end();
+        EXPECT_GE(figure, c.low);
+        EXPECT_LE(figure, c.high);
+    }
 }
 
 TEST(DrawingWork, TheCpuBackendInstallsTheShedThatEmptiesItsScratch) {
