@@ -65,8 +65,10 @@ Result<Value> loaded_getter(Context& cx, Value self, Args) {
     return F(cx, *d);
 }
 
+// A loaded movie's URL is known once it has arrived: its own constructors
+// read it before "init" exposes the content.
 Value url(Context& cx, const LoaderInfoData& d) {
-    if (!d.content_exposed) return Value::null();
+    if (!d.content_exposed && d.stream != LoaderStream::Loaded) return Value::null();
     return string_value(cx, std::string_view(d.movie->url));
 }
 Value loader_url(Context& cx, const LoaderInfoData& d) {

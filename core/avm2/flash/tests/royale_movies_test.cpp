@@ -219,19 +219,21 @@ TEST(RoyaleMovies, FrameworkMxmlExamplesStartCleanly) {
 // external library): without a context, into a child of its domain (by URL
 // and from bytes) the level sees the shell's classes and keeps its own; into
 // the shell's own domain its classes land there, and unloadAndStop of that
-// level leaves the shell's timer running.
+// level leaves the shell's timer running. The level's constructor, before
+// "init", reads its own URL: the file for a URL load, a numbered one for bytes.
 TEST(RoyaleMovies, LoadedLevelsRunInTheDomainTheirLoaderGives) {
     const flash_test::HarnessRun run = flash_test::run_harness(movie("DomainsShell"), 40);
     EXPECT_EQ(run.status, 0) << run.errors;
-    const std::string child_level = "level: has parent true, sees ShellShared true, greet shell says hi, made 1";
+    const std::string child_level = "level: has parent true, sees ShellShared true, greet shell says hi, made 1, url ";
     const std::string apart =
         ": content has LevelThing true, shell getDefinitionByName #1065, shell has LevelThing false, content parent "
         "is shell true";
     EXPECT_EQ(run.traces,
               (std::vector<std::string>{
-                  "shell: parent null true, greet shell says hi", child_level, "url none" + apart, child_level,
-                  "url child" + apart, child_level, "bytes none" + apart, child_level, "bytes child" + apart,
-                  "level: has parent false, sees ShellShared true, greet shell says hi, made 1",
+                  "shell: parent null true, greet shell says hi", child_level + "DomainsLevel.swf", "url none" + apart,
+                  child_level + "DomainsLevel.swf", "url child" + apart, child_level + "1", "bytes none" + apart,
+                  child_level + "1", "bytes child" + apart,
+                  "level: has parent false, sees ShellShared true, greet shell says hi, made 1, url DomainsLevel.swf",
                   "url current: content has LevelThing true, shell getDefinitionByName true, shell has LevelThing "
                   "true, content parent is shell false",
                   "shell timer fired", "done"}))

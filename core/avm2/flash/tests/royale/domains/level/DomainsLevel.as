@@ -13,8 +13,11 @@ public class DomainsLevel extends Sprite {
             greeting = "#" + e.errorID;
         }
         LevelThing.made++;
+        // Players and ads loaded by a shell read their own URL here.
+        var url:String = loaderInfo.url;
         trace("level: has parent " + (d.parentDomain != null) + ", sees ShellShared " + d.hasDefinition("ShellShared") +
-              ", greet " + greeting + ", made " + LevelThing.made);
+              ", greet " + greeting + ", made " + LevelThing.made + ", url " +
+              (url == null ? "null" : url.substr(url.lastIndexOf("/") + 1)));
     }
 }
 }
