@@ -98,6 +98,12 @@ inline constexpr std::uint32_t HAS_ENTER_WORK = 1u << 28;
 inline constexpr std::uint32_t IN_REMOVAL = 1u << 29;
 // A held clip was drawn from its held picture (counted once a hold).
 inline constexpr std::uint32_t DRAWN_FROM_HELD = 1u << 30;
+// The object or something below it may hear "addedToStage" or
+// "removedFromStage" (a listener of either phase, or a script object that
+// keeps no summary); set up the parent chain, cleared by the stage-event
+// walks once nothing at or below listens. A walk that hears nothing from
+// above passes over an object without it.
+inline constexpr std::uint32_t STAGE_LISTENERS = 1u << 31;
 }  // namespace flag
 
 // Bits of the mark byte: set by the only gates that may give an object what
@@ -108,6 +114,9 @@ namespace mark_bit {
 inline constexpr std::uint8_t MAY_HAVE_CHILDREN = 1u << 0;
 // avm1_text_field_bindings_mut was asked for the object's bindings.
 inline constexpr std::uint8_t MAY_HAVE_BINDINGS = 1u << 1;
+// A copy shares its source's script object or children: a listener added
+// there marks the source's parent chain, so STAGE_LISTENERS stays set.
+inline constexpr std::uint8_t KEEPS_STAGE_LISTENERS = 1u << 2;
 }  // namespace mark_bit
 
 enum class BoundsMode : std::uint8_t { Content = 0, Measure = 1, Edges = 2 };

@@ -265,6 +265,7 @@ void set_parent(UpdateContext& ctx, const DisplayObject& o, std::optional<Displa
             b.flags &= ~(flag::SHOWN_BY_SCRIPT | flag::DRAWN);
         }
     }
+    carry_stage_listeners_up(o);
     // A child that came with its frame work is noted in its new parent.
     const bool came_with_work = o.base().has(flag::FRAME_WORK);
     set_flag_upwards(o, flag::FRAME_WORK);
@@ -305,6 +306,12 @@ void set_avm2_object(UpdateContext& ctx, const DisplayObject& o, GcErased obj) {
     auto& b = o.base_write(ctx.mc);
     b.avm2_object = obj;
     if (one_slot(o.kind()) && obj) b.avm1_object = GcErased();
+    note_stage_event_listeners_changed();
+    // A script object that came with stage-event listeners, or keeps no summary.
+    if (obj) {
+        const auto summary = ctx.avm2.display_listener_summary(obj);
+        if (!summary || (*summary & kStageEventListenerBits)) note_stage_event_listener(o);
+    }
 }
 
 bool get_avm1_boolean_property(UpdateContext& ctx, const DisplayObject& o, std::string_view name) {

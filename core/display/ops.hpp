@@ -125,9 +125,24 @@ void queue_unload(UpdateContext& ctx, const DisplayObject& child);
 
 enum class DisplayEvent : std::uint8_t { Added = 0, AddedToStage = 1, Removed = 2, RemovedFromStage = 3 };
 const char* display_event_name(DisplayEvent e) noexcept;
+// The bits of a listener summary (Avm2Side::display_listener_summary) for
+// "addedToStage" and "removedFromStage", either phase.
+inline constexpr std::uint8_t kStageEventListenerBits = (3u << 2) | (3u << 6);
 void dispatch_display_event(UpdateContext& ctx, const DisplayObject& target, DisplayEvent e);
 void dispatch_added_to_stage_event(UpdateContext& ctx, const DisplayObject& o);
 void dispatch_removed_from_stage_event(UpdateContext& ctx, const DisplayObject& o);
+// The object's script object gained a listener for "addedToStage" or
+// "removedFromStage": the walks of those events go down to it again.
+void note_stage_event_listener(const DisplayObject& o);
+// Such a listener was removed, or a script object replaced: a walk running
+// asks again whether an ancestor listens.
+void note_stage_event_listeners_changed() noexcept;
+// After the object's parent link was written: its STAGE_LISTENERS goes up the
+// new parent chain (set_parent does this; for links written some other way).
+void carry_stage_listeners_up(const DisplayObject& o);
+// A copy that shares its source's script object or children keeps its
+// STAGE_LISTENERS (see mark_bit::KEEPS_STAGE_LISTENERS).
+void keep_stage_listeners_of_copy(DisplayObjectBase& copy);
 
 // --- transforms (positions in twips, scales in percent, rotation in degrees,
 // sizes in pixels) ---

@@ -47,6 +47,7 @@ void clone_base(DisplayObjectBase& to, const DisplayObjectBase& from) {
     to.child_replaced_serial = from.child_replaced_serial;
     to.placed_generation = from.placed_generation;
     to.flags = from.flags;
+    if (to.avm2_object) keep_stage_listeners_of_copy(to);
     to.place_frame = from.place_frame;
     to.ratio = from.ratio;
     to.capture_state = from.capture_state;

@@ -115,6 +115,7 @@ DisplayObject instantiate(pennon_gc::Mutation& mc, const DisplayObject& clip) {
     rec.clip_event_flags = from.clip_event_flags;
     rec.playing = from.playing;
     if (from.timeline) rec.timeline = from.timeline->clone();
+    if (b.avm2_object || rec.children.holds_copied_children()) pennon_display::keep_stage_listeners_of_copy(b);
     return o;
 }
 

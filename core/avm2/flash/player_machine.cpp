@@ -98,6 +98,12 @@ std::vector<avm2::Object> PlayerMachine::display_ancestors(avm2::Object stage_ob
     return out;
 }
 
+void PlayerMachine::stage_event_listeners_changed(avm2::Object dispatcher, bool added) {
+    const auto d = added ? display_object_of(dispatcher) : std::nullopt;
+    if (d) pennon_display::note_stage_event_listener(*d);
+    else pennon_display::note_stage_event_listeners_changed();
+}
+
 std::pair<double, double> PlayerMachine::local_mouse_position(avm2::Object stage_object) {
     const auto d = display_object_of(stage_object);
     if (!d || !ctx_) return {0, 0};

@@ -114,6 +114,7 @@ public:
 
     // EventHost
     std::vector<avm2::Object> display_ancestors(avm2::Object stage_object) override;
+    void stage_event_listeners_changed(avm2::Object dispatcher, bool added) override;
     std::pair<double, double> local_mouse_position(avm2::Object stage_object) override;
     bool key_held(std::uint8_t key_code) override;
     bool echo_uncaught_errors() override;

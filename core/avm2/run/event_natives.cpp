@@ -30,6 +30,14 @@ const DispatchList& list_for_reading(Context& cx, Object dispatcher) {
     return *dispatch_data(d).list.borrow();
 }
 
+// The display list keeps track of where "addedToStage" and
+// "removedFromStage" (kSummaryTypes 1 and 3) are listened for.
+void tell_stage_event_listeners(Context& cx, AvmString type, Object dispatcher, bool added) {
+    const auto tracked = summary_index(type);
+    if ((tracked == 1 || tracked == 3) && machine(cx).events.host)
+        machine(cx).events.host->stage_event_listeners_changed(dispatcher, added);
+}
+
 Result<Value> add_event_listener(Context& cx, Value self, std::span<const Value> args) {
     if (!self.is_object()) return Value::undefined();
     const ParametersExt p(args);
@@ -39,6 +47,7 @@ Result<Value> add_event_listener(Context& cx, Value self, std::span<const Value>
         .add_event_listener(cx.mc(), type, listener, p.get_bool(2), p.get_i32(3), p.get_bool(4));
     // Also when the listener was there already.
     register_broadcast(machine(cx), type, self.as_object());
+    tell_stage_event_listeners(cx, type, self.as_object(), true);
     return Value::undefined();
 }
 
@@ -48,6 +57,7 @@ Result<Value> remove_event_listener(Context& cx, Value self, std::span<const Val
     const AvmString type = p.get_string(cx, 0);
     auto listener = PENNON_TRY(p.get_function(1, "listener"));
     list_of(cx, self.as_object()).remove_event_listener(cx.mc(), type, listener, p.get_bool(2));
+    tell_stage_event_listeners(cx, type, self.as_object(), false);
     return Value::undefined();
 }
 

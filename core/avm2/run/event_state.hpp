@@ -22,6 +22,10 @@ public:
     // The script objects of a display object's ancestors, parent first; those
     // without a script object are left out.
     virtual std::vector<Object> display_ancestors(Object stage_object);
+    // A listener for "addedToStage" or "removedFromStage" was added to the
+    // dispatcher or removed from it: the display list's walks of those events
+    // go down to its display object again, or ask again what they carry.
+    virtual void stage_event_listeners_changed(Object dispatcher, bool added);
     // The LoaderInfo of the display object's movie (climbing to its root).
     virtual std::optional<Object> loader_info_of(Object stage_object);
     // The newest live LoaderInfo whose stream holds the unit's movie.

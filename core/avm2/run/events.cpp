@@ -113,6 +113,7 @@ void report_step(Avm2& m, std::optional<Object> loader_info, Error& error, std::
 
 // The seam's defaults: no display list, no LoaderInfo, the player's log.
 std::vector<Object> EventHost::display_ancestors(Object) { return {}; }
+void EventHost::stage_event_listeners_changed(Object, bool) {}
 std::optional<Object> EventHost::loader_info_of(Object) { return std::nullopt; }
 std::optional<Object> EventHost::loader_info_of_unit(TranslationUnit) { return std::nullopt; }
 std::optional<Object> EventHost::root_loader_info() { return std::nullopt; }

@@ -43,6 +43,13 @@ public:
         if (on_dispatch) on_dispatch(obj.payload());
         return true;
     }
+    // As the machine's addEventListener and removeEventListener leave the
+    // object's summary, telling the display list of the change.
+    void listen(const DisplayObject& o, std::uint8_t bits) {
+        summaries[avm2_object(o).payload()] = bits;
+        if (bits & kStageEventListenerBits) note_stage_event_listener(o);
+        else note_stage_event_listeners_changed();
+    }
     std::optional<std::uint8_t> display_listener_summary(GcErased obj) override {
         ++summary_queries;
         auto it = summaries.find(obj.payload());
@@ -85,7 +92,7 @@ TEST_F(Events, NoListenerMeansNoEvent) {
         // A capture listener for "addedToStage" on the stage hears every object
         // of an added subtree, the parent first.
         remove_child(ctx, stage, clip);
-        avm2->summaries[avm2_object(stage).payload()] = 1u << 3;
+        avm2->listen(stage, 1u << 3);
         insert_at_index(ctx, stage, clip, 0);
         ASSERT_EQ(avm2->dispatched.size(), 11u);
         EXPECT_EQ(avm2->dispatched[0].first, avm2_object(clip).payload());
@@ -96,7 +103,7 @@ TEST_F(Events, NoListenerMeansNoEvent) {
         // A plain listener on the stage does not: the event does not bubble.
         remove_child(ctx, stage, clip);
         avm2->dispatched.clear();
-        avm2->summaries[avm2_object(stage).payload()] = 1u << 2;
+        avm2->listen(stage, 1u << 2);
         insert_at_index(ctx, stage, clip, 0);
         EXPECT_TRUE(avm2->dispatched.empty());
     });
@@ -107,7 +114,7 @@ TEST_F(Events, AddedBubblesToAGrandparentsListener) {
         auto grand = as3_object(ctx, Kind::MovieClip);
         auto parent = as3_object(ctx, Kind::MovieClip);
         insert_at_index(ctx, grand, parent, 0);
-        avm2->summaries[avm2_object(grand).payload()] = 1u << 0;  // "added", not capture
+        avm2->listen(grand, 1u << 0);  // "added", not capture
         auto child = as3_object(ctx, Kind::Graphic);
         insert_at_index(ctx, parent, child, 0);
         ASSERT_EQ(avm2->dispatched.size(), 1u);
@@ -115,7 +122,7 @@ TEST_F(Events, AddedBubblesToAGrandparentsListener) {
         EXPECT_EQ(avm2->dispatched[0].second, "added");
 
         // "removed" goes out before the lists change; the link is cleared after.
-        avm2->summaries[avm2_object(grand).payload()] = 1u << 4;
+        avm2->listen(grand, 1u << 4);
         avm2->dispatched.clear();
         remove_child(ctx, parent, child);
         ASSERT_EQ(avm2->dispatched.size(), 1u);
@@ -196,7 +203,7 @@ TEST_F(Events, AStageEventThroughADeepChainAsksEachObjectOnce) {
         // Built from the leaf up, so that building costs nothing of note.
         for (int i = kDepth - 1; i > 0; --i) insert_at_index(ctx, chain[i - 1], chain[i], 0);
         const void* leaf = avm2_object(chain.back()).payload();
-        avm2->summaries[leaf] = (1u << 2) | (1u << 6);  // "addedToStage" and "removedFromStage"
+        avm2->listen(chain.back(), (1u << 2) | (1u << 6));  // "addedToStage" and "removedFromStage"
         avm2->dispatched.clear();
 
         for (bool adding : {true, false}) {
@@ -212,6 +219,78 @@ TEST_F(Events, AStageEventThroughADeepChainAsksEachObjectOnce) {
             EXPECT_EQ(avm2->dispatched[0].second, adding ? "addedToStage" : "removedFromStage");
             EXPECT_LT(avm2->summary_queries, 4L * kDepth);
             avm2->dispatched.clear();
+        }
+    });
+}
+
+TEST_F(Events, AStageEventPassesOverSubtreesWhereNothingListens) {
+    // root [100 sprites [20 clips each]]: asking every object costs over
+    // 2,100 summaries a walk; a walk that goes down only where something
+    // listens asks a few dozen.
+    h->run([&](UpdateContext& ctx) {
+        auto stage = *stage_of(ctx);
+        set_avm2_object(ctx, stage, *avm2->construct_script_object(ctx, stage.erase()));
+        auto root = as3_object(ctx, Kind::MovieClip);
+        std::vector<DisplayObject> sprites, leaves;
+        for (std::size_t i = 0; i < 100; ++i) {
+            sprites.push_back(as3_object(ctx, Kind::MovieClip));
+            insert_at_index(ctx, root, sprites.back(), i);
+            for (std::size_t j = 0; j < 20; ++j) {
+                leaves.push_back(as3_object(ctx, Kind::MovieClip));
+                insert_at_index(ctx, sprites.back(), leaves.back(), j);
+            }
+        }
+        std::map<const void*, std::string> names;
+        for (std::size_t i = 0; i < leaves.size(); ++i) names[avm2_object(leaves[i]).payload()] = std::to_string(i);
+        for (std::size_t i = 0; i < sprites.size(); ++i)
+            names[avm2_object(sprites[i]).payload()] = "s" + std::to_string(i);
+        const std::uint8_t both = (1u << 2) | (1u << 6);
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            std::vector<std::string> heard;  // each way
+            long most_queries;               // each way
+        };
+        std::vector<std::string> below_s7, s7_and_below{"s7"};
+        for (int j = 0; j < 20; ++j) below_s7.push_back(std::to_string(7 * 20 + j));
+        s7_and_below.insert(s7_and_below.end(), below_s7.begin(), below_s7.end());
+        const std::vector<Step> steps = {
+            {"one leaf listens", [&] { avm2->listen(leaves[1234], both); }, {"1234"}, 20},
+            {"its listener is removed", [&] { avm2->listen(leaves[1234], 0); }, {}, 20},
+            // The walks that found nothing took the marks down.
+            {"nothing listens", [] {}, {}, 3},
+            {"another leaf listens and moves",
+             [&] {
+                 avm2->listen(leaves[5], both);
+                 insert_at_index(ctx, sprites[99], leaves[5], 0);
+             },
+             {"5"},
+             20},
+            {"a sprite listens with capture",
+             [&] {
+                 avm2->listen(leaves[5], 0);
+                 avm2->listen(sprites[7], (1u << 3) | (1u << 7));
+             },
+             below_s7, 80},
+            {"and for itself", [&] { avm2->listen(sprites[7], 0xFF); }, s7_and_below, 80},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change();
+            for (bool adding : {true, false}) {
+                SCOPED_TRACE(adding ? "added to the stage" : "removed from the stage");
+                avm2->dispatched.clear();
+                avm2->summary_queries = 0;
+                if (adding) insert_at_index(ctx, stage, root, 0);
+                else remove_child(ctx, stage, root);
+                std::vector<std::string> heard;
+                for (const auto& [obj, event] : avm2->dispatched) {
+                    EXPECT_EQ(event, adding ? "addedToStage" : "removedFromStage");
+                    heard.push_back(names.at(obj));
+                }
+                EXPECT_EQ(heard, step.heard);
+                EXPECT_LE(avm2->summary_queries, step.most_queries);
+            }
         }
     });
 }
@@ -247,10 +326,10 @@ TEST_F(Events, ACaptureListenerAddedByAHandlerHearsTheRestOfTheWalk) {
             for (const auto& [name, d] : o) names[avm2_object(d).payload()] = name;
             const void* l = avm2_object(o.at("l")).payload();
             const void* given = avm2_object(o.at(c.given_to)).payload();
-            avm2->summaries[l] = 1u << 2;
+            avm2->listen(o.at("l"), 1u << 2);
             avm2->dispatched.clear();
             avm2->on_dispatch = [&](const void* target) {
-                if (target == l) avm2->summaries[given] |= 1u << 3;
+                if (target == l) avm2->listen(o.at(c.given_to), avm2->summaries[given] | (1u << 3));
             };
             insert_at_index(ctx, stage, o.at("root"), 0);
             avm2->on_dispatch = nullptr;
@@ -262,6 +341,33 @@ TEST_F(Events, ACaptureListenerAddedByAHandlerHearsTheRestOfTheWalk) {
             EXPECT_EQ(heard, std::vector<std::string>(c.heard.begin(), c.heard.end()));
         });
     }
+}
+
+TEST_F(Events, ACaptureListenerRemovedByAHandlerIsNotHeardAfter) {
+    // The stage's capture listener hears root [l [l1], m [m1]] joining it
+    // until l's handler removes it.
+    h->run([&](UpdateContext& ctx) {
+        auto stage = *stage_of(ctx);
+        set_avm2_object(ctx, stage, *avm2->construct_script_object(ctx, stage.erase()));
+        std::map<std::string, DisplayObject> o;
+        for (const char* name : {"root", "l", "l1", "m", "m1"}) o.emplace(name, as3_object(ctx, Kind::MovieClip));
+        insert_at_index(ctx, o.at("l"), o.at("l1"), 0);
+        insert_at_index(ctx, o.at("m"), o.at("m1"), 0);
+        insert_at_index(ctx, o.at("root"), o.at("l"), 0);
+        insert_at_index(ctx, o.at("root"), o.at("m"), 1);
+        std::map<const void*, std::string> names;
+        for (const auto& [name, d] : o) names[avm2_object(d).payload()] = name;
+        avm2->listen(stage, 1u << 3);
+        avm2->dispatched.clear();
+        avm2->on_dispatch = [&](const void* target) {
+            if (names.at(target) == "l") avm2->listen(stage, 0);
+        };
+        insert_at_index(ctx, stage, o.at("root"), 0);
+        avm2->on_dispatch = nullptr;
+        std::vector<std::string> heard;
+        for (const auto& [obj, event] : avm2->dispatched) heard.push_back(names.at(obj));
+        EXPECT_EQ(heard, (std::vector<std::string>{"root", "l"}));
+    });
 }
 
 }  // namespace

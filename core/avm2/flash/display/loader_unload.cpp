@@ -128,6 +128,7 @@ void remove_stage_listeners_of(avm2::Context& cx, const std::optional<DisplayObj
     const avm2::Object holder = avm2::ensure_dispatch_object(cx, *stage_object);
     auto list = static_cast<avm2::DispatchObjectData&>(holder.ptr.write(cx.mc())).list.borrow_mut();
     list->remove_handlers_where(cx.mc(), [&](avm2::Object f) { return defined_in(f, domain); });
+    pennon_display::note_stage_event_listeners_changed();
 }
 
 }  // namespace
