@@ -111,10 +111,12 @@ void SingleThreadedDispatcher::generate_path(std::span<const PathEl> path, const
                                              FillRule rule, std::optional<std::uint8_t> aliasing) {
     auto& gen = viewport.strip_generator;
     const RectU16 cull = cull_rect();
-    PathMemo::Query q;
-    if (path_memo_enabled()) q = memo_.ask(path, transform, rule, aliasing, cull, gen.origin);
-    auto& target = strip_storage.storage;
     const auto clip = clip_view();
+    // Only under a clip: there the strip cache keeps nothing.
+    PathMemo::Query q;
+    if (clip && path_memo_enabled() && memo_.worth_asking())
+        q = memo_.ask(path, transform, rule, aliasing, cull, gen.origin);
+    auto& target = strip_storage.storage;
     if (q.usable) {
         target.apply_generation_mode();
         if (!clip) {
@@ -539,6 +541,7 @@ void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) 
     // Entries stay valid on any target (each find checks its place); a full
     // memo starts over so that the glyphs drawn now can be kept.
     if (memo_.full()) memo_.clear();
+    memo_.start_target();
     waiting_.clear();
     waiting_els_.clear();
     capturing_ = false;

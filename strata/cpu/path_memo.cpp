@@ -138,6 +138,7 @@ bool PathMemo::find(const Query& q, std::span<const PathEl> path, const sc::curv
         strips.push_back(sc::Strip::make(x, y, base + s.alpha_idx(), s.fill_gap()));
     }
     ++found_;
+    ++found_now_;
     return true;
 }
 
@@ -170,6 +171,7 @@ void PathMemo::keep(const Query& q, std::span<const PathEl> path, const sc::curv
         e.strips.push_back(sc::Strip::make(s.x, s.y, s.alpha_idx() - alpha_base, s.fill_gap()));
     e.alphas.assign(alphas.begin(), alphas.end());
     bytes_ += bytes;
+    ++kept_now_;
     index_.emplace(q.hash, static_cast<std::uint32_t>(entries_.size()));
     entries_.push_back(std::move(e));
 }

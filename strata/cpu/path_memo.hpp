@@ -8,6 +8,9 @@
 // differ from a fresh drawing by a level or two of coverage at a few pixels. Only paths lying wholly inside
 // the cull rectangle, both when kept and when found, so that nothing of them
 // was culled. The strips are those before any clip; the caller intersects.
+// The dispatcher asks only under a clip (a text field's mask), where the
+// strip cache, which keeps unclipped draws from one frame to the next, keeps
+// nothing.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +32,7 @@ public:
     static constexpr std::size_t kMaxEntries = 1024;
     static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
     static constexpr double kPhaseSteps = 4096;
+    static constexpr std::size_t kTrialKeeps = 64;
 
     // One draw's question: set by `ask`, then given to `find` and `keep`.
     struct Query {
@@ -60,6 +64,10 @@ public:
               std::span<const std::uint8_t> alphas, std::size_t alpha_base);
 
     void clear();
+    // Since the last `start_target`: whether finding still pays. Drawings of
+    // many different small paths (particles) give up after a few keeps.
+    bool worth_asking() const { return kept_now_ < kTrialKeeps || found_now_ * 4 >= kept_now_; }
+    void start_target() { kept_now_ = found_now_ = 0; }
     // No more entries or bytes fit.
     bool full() const { return entries_.size() >= kMaxEntries || bytes_ + 4096 > kMaxBytes; }
     std::size_t size() const { return entries_.size(); }
@@ -84,7 +92,8 @@ private:
     std::vector<Entry> entries_;
     std::unordered_map<std::uint64_t, std::uint32_t> index_;  // hash to entry
     std::size_t bytes_ = 0;
-    mutable std::size_t found_ = 0;
+    mutable std::size_t found_ = 0, found_now_ = 0;
+    std::size_t kept_now_ = 0;
 };
 
 // The switch `PENNON_PATH_MEMO`, read once: on unless exactly "0".

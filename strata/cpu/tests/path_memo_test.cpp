@@ -73,6 +73,7 @@ struct Case {
     std::string name;
     std::function<void(RenderContext&)> draw;
     bool repeats;  // some draw is expected to be found in the memo
+    bool clipped = true;
 };
 
 // The paths at many places: whole pixels, whole tiles and fractions, some
@@ -136,6 +137,7 @@ const std::vector<Case>& cases() {
              c.transform = Affine::identity();
          },
          false},
+        {"rings on whole pixels without a clip", [](RenderContext& c) { field_of(c, ring(), 1.0, 0.0); }, false, false},
     };
     return all;
 }
@@ -148,7 +150,18 @@ std::vector<std::uint8_t> draw(const Case& k, sc::simd::Level level, bool memo, 
     auto& d = static_cast<SingleThreadedDispatcher&>(*ctx.dispatcher);
     d.clear_path_memo();
     const std::size_t before = d.path_memo_found();
+    // The memo works under a clip only: the target less a pixel's border.
+    if (k.clipped) {
+        BezPath clip;
+        clip.move_to({1, 1});
+        clip.line_to({W - 1, 1});
+        clip.line_to({W - 1, H - 1});
+        clip.line_to({1, H - 1});
+        clip.close_path();
+        ctx.dispatcher->push_clip_path(clip.elements(), sc::FillRule::NonZero, Affine::identity(), std::nullopt);
+    }
     k.draw(ctx);
+    if (k.clipped) ctx.dispatcher->pop_clip_path();
     std::vector<std::uint8_t> px(std::size_t{W} * H * 4);
     ctx.rasterize(px, ImageRegistry{});
     *found = d.path_memo_found() - before;
@@ -230,3 +243,36 @@ TEST(PathMemo, PathsReachingPastTheCullOrTooBigOrNotFiniteAreNeverAsked) {
 }
 
 }  // namespace
+
+TEST(PathMemo, ATargetOfManyDifferentPathsStopsAskingUntilTheNext) {
+    const auto p = ring();
+    const sc::RectU16 cull{0, 0, 400, 400};
+    const std::vector<sc::Strip> strips = {sc::Strip::make(24, 32, 0, false), sc::sentinel_strip(32, 16)};
+    const std::vector<std::uint8_t> alphas(16, 200);
+    auto place = [&](int i) { return Affine{{1, 0, 0, 1, 24 + i / 4096.0, 33}}; };
+    struct Run {
+        const char* name;
+        int finds_every;  // a find after every this many keeps; 0 none
+        bool asking;
+    };
+    for (const Run& r :
+         {Run{"no finds", 0, false}, Run{"a find every 4 keeps", 4, true}, Run{"a find every 5 keeps", 5, false}}) {
+        strata_cpu::PathMemo memo;
+        for (int i = 0; i < int(strata_cpu::PathMemo::kTrialKeeps); ++i) {
+            EXPECT_TRUE(memo.worth_asking()) << r.name << " at " << i;
+            const auto q = memo.ask(p.elements(), place(i), sc::FillRule::NonZero, std::nullopt, cull, {0, 0});
+            ASSERT_TRUE(q.usable);
+            memo.keep(q, p.elements(), place(i), sc::FillRule::NonZero, std::nullopt, strips, alphas, 0);
+            if (r.finds_every && (i + 1) % r.finds_every == 0) {
+                std::vector<sc::Strip> got;
+                std::vector<std::uint8_t> got_alphas;
+                ASSERT_TRUE(memo.find(q, p.elements(), place(i), sc::FillRule::NonZero, std::nullopt, got, got_alphas));
+                EXPECT_EQ(got, strips);
+            }
+        }
+        EXPECT_EQ(memo.size(), strata_cpu::PathMemo::kTrialKeeps) << r.name;
+        EXPECT_EQ(memo.worth_asking(), r.asking) << r.name;
+        memo.start_target();
+        EXPECT_TRUE(memo.worth_asking()) << r.name << ", next target";
+    }
+}
