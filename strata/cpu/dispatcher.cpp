@@ -107,6 +107,43 @@ void SingleThreadedDispatcher::generate(FillRule rule, std::optional<std::uint8_
     viewport.strip_generator.generate_with_clip(aliasing, strip_storage.storage, rule, clip_view());
 }
 
+void SingleThreadedDispatcher::generate_path(std::span<const PathEl> path, const sc::curve::Affine& transform,
+                                             FillRule rule, std::optional<std::uint8_t> aliasing) {
+    auto& gen = viewport.strip_generator;
+    const RectU16 cull = cull_rect();
+    const auto clip = clip_view();
+    // Only under a clip: there the strip cache keeps nothing.
+    PathMemo::Query q;
+    if (clip && path_memo_enabled() && memo_.worth_asking())
+        q = memo_.ask(path, transform, rule, aliasing, cull, gen.origin);
+    auto& target = strip_storage.storage;
+    if (q.usable) {
+        target.apply_generation_mode();
+        if (!clip) {
+            if (memo_.find(q, path, transform, rule, aliasing, target.strips, target.alphas)) return;
+        } else {
+            auto& tmp = gen.temp_storage;
+            tmp.clear();
+            if (memo_.find(q, path, transform, rule, aliasing, tmp.strips, tmp.alphas)) {
+                sc::intersect(level, clip->path, sc::PathDataRef{tmp.strips, tmp.alphas}, target);
+                return;
+            }
+        }
+    }
+    const std::size_t s0 = target.strips.size(), a0 = target.alphas.size();
+    gen.flatten(path, transform, cull);
+    generate(rule, aliasing);
+    if (!q.usable) return;
+    // Without a clip the strips went straight to the target; with one, the
+    // path's own are still in the generator's scratch.
+    if (!clip) {
+        memo_.keep(q, path, transform, rule, aliasing, std::span<const Strip>(target.strips).subspan(s0),
+                   std::span<const std::uint8_t>(target.alphas).subspan(a0), a0);
+    } else {
+        memo_.keep(q, path, transform, rule, aliasing, gen.temp_storage.strips, gen.temp_storage.alphas, 0);
+    }
+}
+
 std::optional<RectU16> SingleThreadedDispatcher::drawn() const {
     const_cast<SingleThreadedDispatcher*>(this)->settle();
     return recorder.root_bbox;
@@ -272,10 +309,8 @@ void SingleThreadedDispatcher::settle() {
         if (w.is_rect) {
             rect_strips(w.rect[0], w.rect[1], w.rect[2], w.rect[3]);
         } else {
-            viewport.strip_generator.flatten(
-                std::span<const PathEl>(waiting_els_).subspan(w.el_start, w.el_end - w.el_start), w.transform,
-                cull_rect());
-            generate(w.rule, w.aliasing);
+            generate_path(std::span<const PathEl>(waiting_els_).subspan(w.el_start, w.el_end - w.el_start), w.transform,
+                          w.rule, w.aliasing);
         }
         finish_draw(w.draw, start);
         if (w.occluder) {
@@ -316,8 +351,7 @@ void SingleThreadedDispatcher::fill_path(std::span<const PathEl> path, FillRule 
                                          std::optional<std::uint8_t> aliasing, Mask mask) {
     if (capturing_) {
         const std::size_t start = strip_storage.storage.strips.size();
-        viewport.strip_generator.flatten(path, transform, cull_rect());
-        generate(rule, aliasing);
+        generate_path(path, transform, rule, aliasing);
         record_fill(start, paint, blend, std::move(mask));
         return;
     }
@@ -504,6 +538,10 @@ void SingleThreadedDispatcher::set_origin(std::int32_t x, std::int32_t y) { view
 
 void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) {
     const bool empty = width == 0 || height == 0;
+    // Entries stay valid on any target (each find checks its place); a full
+    // memo starts over so that the glyphs drawn now can be kept.
+    if (memo_.full()) memo_.clear();
+    memo_.start_target();
     waiting_.clear();
     waiting_els_.clear();
     capturing_ = false;

@@ -16,6 +16,7 @@
 #include "strata/common/stroke.hpp"
 #include "strata/cpu/coarse.hpp"
 #include "strata/cpu/keep.hpp"
+#include "strata/cpu/path_memo.hpp"
 #include "strata/cpu/recording.hpp"
 #include "strata/cpu/region.hpp"
 #include "strata/cpu/rows.hpp"
@@ -162,6 +163,9 @@ public:
     void settle();
     // Fills skipped by `settle` since creation, whole under later opaque fills.
     std::size_t hidden_fills() const { return hidden_fills_; }
+    // Paths whose strips the memo gave since creation; the memo emptied.
+    std::size_t path_memo_found() const { return memo_.found_count(); }
+    void clear_path_memo() { memo_.clear(); }
 
 private:
     // A fill recorded but not yet turned into strips: fills wait until the
@@ -202,6 +206,10 @@ private:
     std::optional<strata_common::ClipRef> clip_view() const;
     RectU16 cull_rect() const;
     void generate(FillRule rule, std::optional<std::uint8_t> aliasing);
+    // Flattens and generates one path, or takes its strips from the memo.
+    void generate_path(std::span<const PathEl> path, const strata_common::curve::Affine& transform, FillRule rule,
+                       std::optional<std::uint8_t> aliasing);
+    PathMemo memo_;
     void rasterize_in(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
                       std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver,
                       std::optional<RectU16> area);
