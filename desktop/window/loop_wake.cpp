@@ -46,11 +46,14 @@ bool LoopWake::wait(int timeout_ms) {
     if (spinning_ && gate_.open(entered)) {
         const auto spin_until = entered + kSpin;
         const auto cpu_before = pennon_platform::thread_cpu_time();
+        const int watched = watched_socket();
         for (unsigned i = 1; !signalled_.load(std::memory_order_acquire); ++i) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
-            if (i % 16 == 0 && std::chrono::steady_clock::now() >= spin_until) break;
+            if (i % 16 != 0) continue;
+            if (watched >= 0 && take_if_ready(watched)) break;
+            if (std::chrono::steady_clock::now() >= spin_until) break;
         }
         const auto left = std::chrono::steady_clock::now();
         gate_.spun(left - entered, pennon_platform::thread_cpu_time() - cpu_before, left);
@@ -64,19 +67,47 @@ bool LoopWake::wait(int timeout_ms) {
     // Events Xlib read already (a reply read by another call brings them)
     // never show on the socket.
     if (XEventsQueued(display_, QueuedAfterFlush) > 0) return true;
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {event_fd_, POLLIN, 0}};
+    const int watched = watched_socket();
+    pollfd fds[3] = {{ConnectionNumber(display_), POLLIN, 0}, {event_fd_, POLLIN, 0}, {watched, POLLIN, 0}};
     int ready;
     do {
-        ready = ::poll(fds, 2, timeout_ms);
+        ready = ::poll(fds, watched >= 0 ? 3 : 2, timeout_ms);
     } while (ready < 0 && errno == EINTR);
     // A signal after this still writes: its wake is the next wait's.
     signalled_.store(false, std::memory_order_release);
-    if (fds[1].revents & POLLIN) {
-        std::uint64_t n;
-        (void)::read(event_fd_, &n, sizeof n);
+    const bool answered = watched >= 0 && fds[2].revents != 0;
+    if (answered) {
+        watched_.ready(watched);
+        drop_own_wake();
+    }
+    if (answered || (fds[1].revents & POLLIN)) {
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t n;
+            (void)::read(event_fd_, &n, sizeof n);
+        }
         spinning_ = std::chrono::steady_clock::now() - entered < 2 * kSpin;
     }
     return ready > 0;
+}
+
+void LoopWake::take_watched() {
+    const int fd = watched_socket();
+    if (fd >= 0 && take_if_ready(fd)) drop_own_wake();
+}
+
+bool LoopWake::take_if_ready(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || p.revents == 0) return false;
+    watched_.ready(fd);
+    return true;
+}
+
+void LoopWake::drop_own_wake() {
+    // The turn takes the posted events next, this one's among them; another
+    // thread's wake that came meanwhile is in the queue as well.
+    if (!signalled_.exchange(false, std::memory_order_acq_rel)) return;
+    std::uint64_t n;
+    (void)::read(event_fd_, &n, sizeof n);
 }
 
 }  // namespace pennon_window

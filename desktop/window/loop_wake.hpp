@@ -22,19 +22,38 @@ public:
     LoopWake(const LoopWake&) = delete;
     LoopWake& operator=(const LoopWake&) = delete;
 
+    // A socket the loop's own thread reads when it shows input (an answer
+    // to a request this thread sent): `socket` names it (-1 for none) before
+    // each wait, `ready` reads it. The answer then wakes this thread alone.
+    struct Watched {
+        int (*socket)() = nullptr;
+        void (*ready)(int fd) = nullptr;
+    };
+    void watch(Watched watched) { watched_ = watched; }
+
     // From any thread; wakes made before the loop waits again count once.
     void signal();
     // The loop's wait, after SDL's queue came up empty: until the X
     // connection has input, signal() was called, or `timeout_ms` passed
     // (negative: no limit). False when the time ran out with nothing come.
     bool wait(int timeout_ms);
+    // For a turn that did not wait: reads the watched socket if it has input.
+    void take_watched();
 
 private:
+    int watched_socket() const { return watched_.socket ? watched_.socket() : -1; }
+    // Reads the watched socket if poll finds input on it now.
+    bool take_if_ready(int fd);
+    // After the watched socket was read here: its wake came from this thread
+    // and need not end the next wait.
+    void drop_own_wake();
+
     _XDisplay* display_;
     int event_fd_;
     std::atomic<bool> signalled_{false};
     // The last wait ended by a wake that came soon: the next one spins first.
     bool spinning_ = false;
+    Watched watched_;
     pennon_platform::SpinGate gate_;
 };
 

@@ -39,6 +39,7 @@
 #include "desktop/window/gpu_loss_hook.hpp"
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
+#include "frontend-utils/navigator/http_client.hpp"
 #include "frontend-utils/system_fonts.hpp"
 #include "memory/cpu_budget.hpp"
 
@@ -305,6 +306,10 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     if (config.user_events) {
         w->wake_ = LoopWake::for_window(w->window_);
         if (w->wake_) {
+            // This thread sends the loads a movie makes one after another:
+            // their answers wake it straight from the socket.
+            pennon_navigator::answer_watch::take_on_this_thread();
+            w->wake_->watch({&pennon_navigator::answer_watch::socket, &pennon_navigator::answer_watch::ready});
             config.user_events->set_waker([wake = w->wake_] { wake->signal(); });
         } else {
             const std::uint32_t type = w->user_type_;
@@ -971,6 +976,8 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
             const int wait = SDL_NumJoysticks() > 0 && (timeout < 0 || timeout > 1) ? 1 : timeout;
             ran_out = !wake_->wait(wait) && wait == timeout;
             got = SDL_PollEvent(&e) != 0;
+        } else {
+            wake_->take_watched();
         }
     } else {
         got = timeout == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;

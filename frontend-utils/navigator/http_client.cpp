@@ -54,6 +54,9 @@ constexpr std::size_t pause_before_read = std::size_t{256} << 10;
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 constexpr int max_redirects = 20;
 constexpr std::size_t receive_buffer = std::size_t{512} << 10;
+// A lone answer is read on the thread that sent its request (answer_watch)
+// up to this many body bytes; the driver's thread reads a longer one.
+constexpr std::uint64_t watched_answer_bytes = std::uint64_t{64} << 10;
 // Easy handles kept for the next transfers, enough for the loads a movie
 // runs at once.
 constexpr std::size_t kept_easy_handles = 64;
@@ -228,7 +231,15 @@ struct Sock {
     int fd;
     int want = 0;
     bool reading = false, writing = false, closed = false;
+    // Left to the thread that sent its request (answer_watch): out of the
+    // driver's reactor, so that its input wakes that thread alone.
+    bool watched = false;
 };
+
+// Whether requests sent from this thread leave their answer's socket to it.
+thread_local bool takes_answers = false;
+// The socket left to that thread, -1 for none; read there before each wait.
+std::atomic<int> watched_socket{-1};
 
 class Driver {
 public:
@@ -251,11 +262,10 @@ public:
             std::unique_lock lock(multi_m_, std::try_to_lock);
             if (lock.owns_lock()) {
                 caller_sends_ = true;
+                caller_watches_ = takes_answers;
                 begin(std::move(s));
                 // Its beginning asks for libcurl's timer at once, which sends it.
-                for (int i = 0; i < 4 && std::exchange(due_now_, false); ++i) timeout_action();
-                caller_sends_ = false;
-                if (std::exchange(due_now_, false)) post_timeout_action();
+                run_due_now();
                 return;
             }
         }
@@ -271,6 +281,35 @@ public:
             if (s->easy) end_handle(*s);
         });
     }
+    // On the thread the socket was left to, once it showed input: libcurl
+    // reads it here. A transfer still running after that read (a larger
+    // body) goes back to the driver's thread.
+    void ready(int fd) {
+        WakeBatch batch;
+        std::lock_guard lock(multi_m_);
+        const auto it = socks_.find(fd);
+        if (it == socks_.end() || !it->second->watched) return;
+        const std::shared_ptr<Sock> sock = it->second;
+        caller_sends_ = true;
+        caller_watches_ = takes_answers;
+        int running = 0;
+        navigator_curl().curl_multi_socket_action(multi_, fd, CURL_CSELECT_IN, &running);
+        check_done();
+        run_due_now();
+        if (sock->watched && !sock->closed && !small_answer_so_far()) take_back_watched();
+    }
+
+    // The lone transfer has read no more than a small answer's bytes: the
+    // rest of it (a body written after its headers) is read here as well. A
+    // larger body goes on on the driver's thread, which need not wait for
+    // another thread's turns.
+    bool small_answer_so_far() const {
+        if (live_.size() != 1) return false;
+        TransferState& s = *live_.begin()->second;
+        std::lock_guard lock(s.m);
+        return s.received <= watched_answer_bytes;
+    }
+
     void resume(std::shared_ptr<TransferState> s) {
         boost::asio::post(strand_, [this, s = std::move(s)] {
             WakeBatch batch;
@@ -355,7 +394,47 @@ private:
         configure(*s);
         live_.emplace(s->easy, s);
         live_count_.store(live_.size(), std::memory_order_release);
+        // A watched answer waits for its thread's next wait, which may come
+        // late for the transfers beside it (one connection may carry several).
+        if (live_.size() > 1) take_back_watched();
         navigator_curl().curl_multi_add_handle(multi_, s->easy);
+    }
+
+    void take_back_watched() {
+        const int fd = watched_socket.load(std::memory_order_acquire);
+        const auto it = fd < 0 ? socks_.end() : socks_.find(fd);
+        if (it == socks_.end() || !it->second->watched) return;
+        const std::shared_ptr<Sock> sock = it->second;
+        unwatch(*sock);
+        arm(sock, true);
+        arm(sock, false);
+    }
+
+    // After a call on the caller's thread: libcurl's "due now" runs here too
+    // (a post would wake the driver's thread for it).
+    void run_due_now() {
+        for (int i = 0; i < 4 && std::exchange(due_now_, false); ++i) timeout_action();
+        caller_sends_ = false;
+        caller_watches_ = false;
+        if (std::exchange(due_now_, false)) post_timeout_action();
+    }
+
+    // A request the caller sent while it was the only transfer, now waiting
+    // for its answer: the caller watches the socket in its own wait.
+    bool may_watch(const Sock& sock) const {
+        return caller_sends_ && caller_watches_ && sock.want == CURL_POLL_IN && live_.size() == 1 && !sock.reading &&
+               !sock.writing && !sock.closed;
+    }
+    void watch(Sock& sock) {
+        sock.watched = true;
+        // Out of the reactor: its input would wake the driver's thread too.
+        if (sock.desc.is_open()) sock.desc.release();
+        watched_socket.store(sock.fd, std::memory_order_release);
+    }
+    void unwatch(Sock& sock) {
+        sock.watched = false;
+        int fd = sock.fd;
+        watched_socket.compare_exchange_strong(fd, -1, std::memory_order_acq_rel);
     }
 
     static std::string request_text(const TransferState& s) {
@@ -700,9 +779,12 @@ private:
         if (auto it = d.socks_.find(fd); it != d.socks_.end()) {
             auto sock = it->second;
             sock->closed = true;
-            boost::system::error_code ec;
-            sock->desc.cancel(ec);
-            sock->desc.release();
+            if (sock->watched) d.unwatch(*sock);
+            if (sock->desc.is_open()) {
+                boost::system::error_code ec;
+                sock->desc.cancel(ec);
+                sock->desc.release();
+            }
             d.socks_.erase(it);
         }
         return ::close(fd);
@@ -714,9 +796,14 @@ private:
         if (it == d.socks_.end()) return 0;
         auto sock = it->second;
         sock->want = what == CURL_POLL_REMOVE ? 0 : what;
+        if (d.may_watch(*sock)) {
+            d.watch(*sock);
+            return 0;
+        }
+        if (sock->watched) d.unwatch(*sock);
         if (sock->want == 0) {
             boost::system::error_code ec;
-            sock->desc.cancel(ec);
+            if (sock->desc.is_open()) sock->desc.cancel(ec);
             return 0;
         }
         d.arm(sock, true);
@@ -728,6 +815,12 @@ private:
         bool& busy = read ? sock->reading : sock->writing;
         const int bit = read ? CURL_POLL_IN : CURL_POLL_OUT;
         if (busy || sock->closed || !(sock->want & bit)) return;
+        if (!sock->desc.is_open()) {
+            // Back from the thread it was left to.
+            boost::system::error_code ec;
+            sock->desc.assign(sock->fd, ec);
+            if (ec) return;
+        }
         busy = true;
         sock->desc.async_wait(
             read ? boost::asio::posix::descriptor_base::wait_read : boost::asio::posix::descriptor_base::wait_write,
@@ -830,6 +923,8 @@ private:
     // driver's thread, or a caller sending while nothing else is under way.
     std::mutex multi_m_;
     bool caller_sends_ = false;
+    // The caller takes its answers (answer_watch) and sent this request.
+    bool caller_watches_ = false;
     bool due_now_ = false;
     std::optional<std::chrono::steady_clock::time_point> due_;
     std::array<std::unique_ptr<Timer>, 4> timers_;
@@ -883,6 +978,15 @@ pennon::Future<Answer> await_answer(std::shared_ptr<TransferState> state) {
 pennon::Future<Answer> refuse_without_curl(HttpError error) { co_return std::unexpected(std::move(error)); }
 
 }  // namespace
+
+namespace answer_watch {
+void take_on_this_thread() { takes_answers = true; }
+int socket() { return watched_socket.load(std::memory_order_acquire); }
+void ready(int fd) {
+    // A socket was left to a thread only by the driver, which exists then.
+    if (fd >= 0) Driver::get().ready(fd);
+}
+}  // namespace answer_watch
 
 // ---- HttpResponse ----
 

@@ -181,6 +181,21 @@ private:
 
 using Answer = std::expected<HttpResponse, HttpError>;
 
+// A thread that waits on file descriptors itself (the window loop) may take
+// the answers to the requests it sends while no other transfer is under way:
+// it watches the answer's socket in its own wait, and the answer then wakes
+// that thread alone instead of the driver's thread first and the waiting
+// one after it. For the calling thread:
+namespace answer_watch {
+// From now on, requests sent from this thread leave their answer's socket to it.
+void take_on_this_thread();
+// The socket to watch for input, -1 for none.
+int socket();
+// The socket showed input (or an error): its bytes are read here, and the
+// driver's thread takes over a transfer that still runs after them.
+void ready(int fd);
+}  // namespace answer_watch
+
 class HttpClient {
 public:
     // Fails for a proxy the client can't use.

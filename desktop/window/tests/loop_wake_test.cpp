@@ -1,0 +1,101 @@
+// The loop's wait reads a watched socket itself: input on it ends the wait
+// and is read on the waiting thread, and the wake that reading posts does
+// not end the next wait.
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "desktop/window/loop_wake.hpp"
+
+namespace pennon_window::loop_wake_test {
+namespace {
+
+// What the watched socket's reader saw; the reader wakes the loop as a
+// load's answer does.
+struct Watch {
+    int fd = -1;
+    int reads = 0;
+    std::thread::id reader;
+    LoopWake* wake = nullptr;
+};
+Watch watch;
+
+int watched_socket() { return watch.fd; }
+void read_watched(int fd) {
+    char c;
+    while (::recv(fd, &c, 1, MSG_DONTWAIT) == 1) {}
+    ++watch.reads;
+    watch.reader = std::this_thread::get_id();
+    watch.wake->signal();
+}
+
+class LoopWakeWatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_), 0);
+        wake_ = std::make_unique<LoopWake>(display_, ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        watch = Watch{pair_[0], 0, {}, wake_.get()};
+        wake_->watch({&watched_socket, &read_watched});
+    }
+    void TearDown() override {
+        wake_.reset();
+        ::close(pair_[0]);
+        ::close(pair_[1]);
+        if (display_) XCloseDisplay(display_);
+    }
+    void send() { ASSERT_EQ(::write(pair_[1], "x", 1), 1); }
+
+    _XDisplay* display_ = nullptr;
+    int pair_[2] = {-1, -1};
+    std::unique_ptr<LoopWake> wake_;
+};
+
+TEST_F(LoopWakeWatch, InputOnTheWatchedSocketIsReadByTheWaitingThread) {
+    EXPECT_FALSE(wake_->wait(0));
+    EXPECT_EQ(watch.reads, 0);
+    // From another thread, after the wait began or before it: either way the
+    // wait ends with the input read here.
+    std::thread later([this] { send(); });
+    EXPECT_TRUE(wake_->wait(-1));
+    later.join();
+    EXPECT_EQ(watch.reads, 1);
+    EXPECT_EQ(watch.reader, std::this_thread::get_id());
+    // The reader's own wake was taken with it.
+    EXPECT_FALSE(wake_->wait(0));
+    EXPECT_EQ(watch.reads, 1);
+}
+
+TEST_F(LoopWakeWatch, ATurnThatDoesNotWaitReadsOnlyASocketWithInput) {
+    struct Case {
+        bool input;
+        int reads;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}, Case{false, 1}}) {
+        SCOPED_TRACE(c.input);
+        if (c.input) send();
+        wake_->take_watched();
+        EXPECT_EQ(watch.reads, c.reads);
+        EXPECT_FALSE(wake_->wait(0));
+    }
+}
+
+TEST_F(LoopWakeWatch, NoSocketToWatchLeavesTheWaitToItsWakes) {
+    watch.fd = -1;
+    send();
+    EXPECT_FALSE(wake_->wait(0));
+    wake_->take_watched();
+    EXPECT_EQ(watch.reads, 0);
+    std::thread other([this] { wake_->signal(); });
+    EXPECT_TRUE(wake_->wait(-1));
+    other.join();
+    EXPECT_EQ(watch.reads, 0);
+}
+
+}  // namespace
+}  // namespace pennon_window::loop_wake_test
