@@ -344,8 +344,11 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     const FunctionData& fd = *getter.ptr()->native.function();
     if (fd.body_kind == FunctionData::BodyKind::Bytecode && &a.host() == &a.avm1->host &&
         plain_callable(a.swf_version(), *fd.bytecode)) {
-        if (auto r = call_accessor_frame(a, getter, *fd.bytecode, Value::object(o), 0, id))
+        if (auto r = call_accessor_frame(a, getter, *fd.bytecode, Value::object(o), 0, id)) {
+            if (*r) [[likely]]
+                return **r;
             return getter_outcome(std::move(*r), stored);
+        }
     }
     return call_getter(a, getter, o, stored, id);
 }
