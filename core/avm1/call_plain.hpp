@@ -48,6 +48,15 @@ namespace pennon_core::avm1::detail {
     return fn;
 }
 
+// Whether a call of the accessor of property `id` from the frame `caller`
+// would be the 65th of it running (each frame but the root counted).
+inline bool accessor_limit_reached(const CallFrameId& caller, uint32_t id) noexcept {
+    int matches = 0;
+    for (const CallFrameId* f = &caller; f && f->parent; f = f->parent)
+        if (f->reason == CallReason::Accessor && f->property_id == id && ++matches >= 65) return true;
+    return false;
+}
+
 // The limits a call checks first: past them its arguments are popped and
 // the error is the call's.
 [[gnu::always_inline]] inline std::optional<Error> call_refused(Activation& caller, size_t n, uint16_t levels) {
@@ -63,13 +72,16 @@ namespace pennon_core::avm1::detail {
     return std::nullopt;
 }
 
-// The called activation's identity, scope, receivers and registers.
+// The called activation's identity, scope, receivers and registers; with
+// kAccessor, a getter's or setter's of property `property_id`.
+template <bool kAccessor = false>
 [[gnu::always_inline]] inline void enter_call(Activation& act, const Activation& caller, Object callee,
                                               const Avm1Function& f, Value this_value, uint16_t levels,
-                                              LocalRegisters& local_registers) {
+                                              LocalRegisters& local_registers, uint32_t property_id = 0) {
     act.id.name = "[Anonymous]";
     act.id.parent = &caller.id;
-    act.id.reason = CallReason::Call;
+    act.id.reason = kAccessor ? CallReason::Accessor : CallReason::Call;
+    if (kAccessor) act.id.property_id = property_id;
     act.id.depth = static_cast<uint16_t>(caller.id.depth + 1);
     act.id.function_levels = levels;
     act.id.special_levels = caller.id.special_levels;
@@ -81,6 +93,9 @@ namespace pennon_core::avm1::detail {
     act.callee = callee;
     act.registers = f.register_count > 0 ? &local_registers : nullptr;
     act.base_object = f.base_object ? f.base_object : caller.base_object;
+    // A call from the caller's loop may collect as that loop may; an
+    // accessor's never does (its receiver may be held by a native alone).
+    act.collectable.on = kAccessor ? false : caller.collectable.on;
 }
 
 // The end every call frame shares: the arguments popped, the body run
@@ -106,12 +121,11 @@ namespace pennon_core::avm1::detail {
     // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count);
     Activation act(caller.context(), f.swf_version);
-    enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // Called from the caller's loop as the plain calls are: the preloads are
     // in the registers, and what waits in this frame (the arguments' copy,
     // the parameters) is linked from the activation's deferred locals, or
     // is never read again.
-    act.collectable.on = caller.collectable.on;
+    enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     // Preloads and waiting `arguments` and `super` come before the
@@ -171,9 +185,10 @@ namespace pennon_core::avm1::detail {
 // what `arguments` is made of and, padded with undefined to the parameters'
 // count, the waiting parameters' values (neither is written while they
 // wait: a store makes the local scope first).
-template <bool kParams>
+template <bool kParams, bool kAccessor = false>
 [[gnu::always_inline]] inline Result<Value> call_waiting_frame(Activation& caller, Object callee, const Avm1Function& f,
-                                                               Value this_value, size_t n, uint8_t depth) {
+                                                               Value this_value, size_t n, uint8_t depth,
+                                                               uint32_t property_id = 0) {
     constexpr size_t kHeld = Avm1Function::kWaitingParams;
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
@@ -183,10 +198,9 @@ template <bool kParams>
     // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count);
     Activation act(caller.context(), f.swf_version);
-    enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // Called from the caller's loop as the plain calls are; what waits in
     // this frame is traced through the activation's deferred locals.
-    act.collectable.on = caller.collectable.on;
+    enter_call<kAccessor>(act, caller, callee, f, this_value, levels, local_registers, property_id);
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
@@ -254,15 +268,10 @@ template <bool kParams>
     return call_waiting_frame<true>(caller, callee, f, this_value, n, depth);
 }
 
-// What RuntimeHost::exec_bytecode does for such a call (reason Call, the
-// method found `depth` prototypes up), with the n arguments as the top of
-// the operand stack (the first on top); pops them.
-[[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
-                                                              Value this_value, size_t n, uint8_t depth = 0) {
-    if (!f.plain_call || f.params_wait) [[unlikely]] {
-        if (f.params_wait) return call_waiting_params(caller, callee, f, this_value, n, depth);
-        return call_prepared(caller, callee, f, this_value, n, depth);
-    }
+// The frame of a plain call (see call_plain_inline).
+template <bool kAccessor = false>
+[[gnu::always_inline]] inline Result<Value> plain_frame(Activation& caller, Object callee, const Avm1Function& f,
+                                                        Value this_value, size_t n, uint32_t property_id = 0) {
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
@@ -270,9 +279,8 @@ template <bool kParams>
         return std::unexpected(std::move(*refused));
     Activation act(caller.context(), f.swf_version);
     LocalRegisters local_registers(f.register_count);
-    enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // Called from the caller's loop, which holds nothing else.
-    act.collectable.on = caller.collectable.on;
+    enter_call<kAccessor>(act, caller, callee, f, this_value, levels, local_registers, property_id);
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     const size_t params = f.params.size();
@@ -283,6 +291,44 @@ template <bool kParams>
         if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
     }
     return run_call_body(rt, act, f, n);
+}
+
+// What RuntimeHost::exec_bytecode does for such a call (reason Call, the
+// method found `depth` prototypes up), with the n arguments as the top of
+// the operand stack (the first on top); pops them.
+[[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
+                                                              Value this_value, size_t n, uint8_t depth = 0) {
+    if (!f.plain_call || f.params_wait) [[unlikely]] {
+        if (f.params_wait) return call_waiting_params(caller, callee, f, this_value, n, depth);
+        return call_prepared(caller, callee, f, this_value, n, depth);
+    }
+    return plain_frame(caller, callee, f, this_value, n);
+}
+
+// What RuntimeHost::exec_bytecode does for a getter's or setter's call
+// (reason Accessor, property `id`, the method found one prototype up) in the
+// frame a call of the function's shape takes, the n arguments on top of the
+// operand stack; nullopt for a function no such frame takes, whose general
+// call is then made (nothing popped).
+[[gnu::noinline]] inline std::optional<Result<Value>> call_accessor_frame(Activation& caller, Object callee,
+                                                                          const Avm1Function& f, Value this_value,
+                                                                          size_t n, uint32_t id) {
+    if (n > Avm1Function::kWaitingParams) return std::nullopt;
+    const bool plain = f.plain_call && !f.params_wait;
+    if (!plain && !f.prepared_frame && !f.waiting_frame) return std::nullopt;
+    // The general call's order: the native stack, this property's
+    // accessors, then the function levels.
+    if (stack_low()) [[unlikely]] {
+        caller.avm1->stack.truncate(caller.avm1->stack.size() - n);
+        return Result<Value>(std::unexpected(Error::native_stack_low()));
+    }
+    if (accessor_limit_reached(caller.id, id)) [[unlikely]] {
+        caller.avm1->stack.truncate(caller.avm1->stack.size() - n);
+        return Result<Value>(std::unexpected(Error::property_recursion_limit()));
+    }
+    if (plain) return plain_frame<true>(caller, callee, f, this_value, n, id);
+    if (f.prepared_frame) return call_waiting_frame<false, true>(caller, callee, f, this_value, n, 1, id);
+    return call_waiting_frame<true, true>(caller, callee, f, this_value, n, 1, id);
 }
 
 }  // namespace pennon_core::avm1::detail

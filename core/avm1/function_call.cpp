@@ -33,13 +33,8 @@ Result<void> call_frame_id(const Activation& caller, CallReason reason, uint32_t
         id.special_levels = static_cast<uint8_t>(caller.id.special_levels + 1);
         return {};
     }
-    if (reason == CallReason::Accessor) {
-        int matches = 0;
-        for (const CallFrameId* f = &caller.id; f && f->parent; f = f->parent) {
-            if (f->reason == CallReason::Accessor && f->property_id == property_id && ++matches >= 65)
-                return std::unexpected(Error::property_recursion_limit());
-        }
-    }
+    if (reason == CallReason::Accessor && detail::accessor_limit_reached(caller.id, property_id))
+        return std::unexpected(Error::property_recursion_limit());
     id.function_levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (id.function_levels >= max) return std::unexpected(Error::function_recursion_limit(max));
     return {};

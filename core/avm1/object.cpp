@@ -52,19 +52,6 @@ struct Found {
     uint32_t depth;
 };
 
-// The error a getter's failure becomes.
-Result<Value> getter_outcome(Result<Value> r, const Value& stored) {
-    if (r) return r;
-    switch (r.error().kind()) {
-        case Error::Kind::ThrownValue:
-        case Error::Kind::FunctionRecursionLimit:
-        case Error::Kind::NativeStackLow:
-        case Error::Kind::OutOfMemory: return r;
-        case Error::Kind::PropertyRecursionLimit: return stored;
-        default: return Value();
-    }
-}
-
 // One level of a read: the stored value, a getter's result, or no answer.
 Result<std::optional<Value>> lookup_for_get(Object level, Object this_obj, WStr name, uint64_t hash,
                                             Activation& activation) {
@@ -153,6 +140,18 @@ Result<std::optional<Found>> search(Value start, Object this_obj, AvmString name
 }
 
 }  // namespace
+
+Result<Value> getter_outcome(Result<Value> r, const Value& stored) {
+    if (r) return r;
+    switch (r.error().kind()) {
+        case Error::Kind::ThrownValue:
+        case Error::Kind::FunctionRecursionLimit:
+        case Error::Kind::NativeStackLow:
+        case Error::Kind::OutOfMemory: return r;
+        case Error::Kind::PropertyRecursionLimit: return stored;
+        default: return Value();
+    }
+}
 
 Result<Value> call_getter(Activation& activation, Object getter, Object this_obj, Value stored, uint32_t id) {
     return getter_outcome(

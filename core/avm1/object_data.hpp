@@ -198,6 +198,10 @@ static_assert(sizeof(NativeObject) == 24);
 // property's id for the recursion limit), a failure as a read gives it
 // (`stored`, the property's own value, past the property recursion limit).
 Result<Value> call_getter(Activation& activation, Object getter, Object this_obj, Value stored, uint32_t id);
+// What a getter's call gives the read: its failure
+// becomes `stored` past the property recursion limit, undefined for most
+// other errors.
+Result<Value> getter_outcome(Result<Value> r, const Value& stored);
 
 // Stores a value over an existing data property (clearing its version bits)
 // and tells cached lookups of the changes they must see.

@@ -337,6 +337,22 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // and its result pushed as the general read does; false with nothing
 // changed where the read calls none (`none`: the entry knows there is none,
 // and no own entry either).
+// call_getter, a bytecode getter of this run-time's in the frame a call of
+// its shape takes.
+Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored, uint32_t id) {
+    if (getter.ptr()->native.kind != NativeObject::Kind::Function) return call_getter(a, getter, o, stored, id);
+    const FunctionData& fd = *getter.ptr()->native.function();
+    if (fd.body_kind == FunctionData::BodyKind::Bytecode && &a.host() == &a.avm1->host &&
+        plain_callable(a.swf_version(), *fd.bytecode)) {
+        if (auto r = call_accessor_frame(a, getter, *fd.bytecode, Value::object(o), 0, id)) {
+            if (*r) [[likely]]
+                return **r;
+            return getter_outcome(std::move(*r), stored);
+        }
+    }
+    return call_getter(a, getter, o, stored, id);
+}
+
 [[gnu::noinline]] Result<bool> getter_member_get(Activation& a, ScopeLookupCache& cache, bool& none) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
@@ -350,7 +366,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     const Value stored = p->value;
     const uint32_t id = p->id;
     st.truncate(n - 2);
-    const Value v = PENNON_TRY(call_getter(a, getter, o, stored, id));
+    const Value v = PENNON_TRY(getter_value(a, getter, o, stored, id));
     if (v.is_string()) note_bound_text_read(a, o, name, v);
     stack_push(a, v);
     return true;

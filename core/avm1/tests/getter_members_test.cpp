@@ -164,6 +164,83 @@ TEST(Avm1GetterMembers, AThrowingGetterReachesTheCatchOfItsReader) {
     }
 }
 
+// Getters in the shapes the AS2 compilers give them (DefineFunction2 with
+// each flag set): the loop's reads of `o.v` call each from the op's entry;
+// each must see its `this`, its arguments and its registers as a call does.
+struct FlagCase {
+    const char* what;
+    const char* define;  // the DefineFunction2 line
+    const char* body;
+    const char* expected;
+};
+
+constexpr FlagCase kFlagCases[] = {
+    {"this preloaded, the rest suppressed",
+     R"(DefineFunction2 "" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {)",
+     "Push r:1, \"k\"\nGetMember\nReturn\n", "3\n3\n3\n"},
+    {"everything suppressed but this, read by name",
+     R"(DefineFunction2 "" regs=2 flags=SuppressArguments|SuppressSuper () {)",
+     "Push \"this\"\nGetVariable\nPush \"k\"\nGetMember\nPush 1\nStoreRegister 1\nAdd2\nReturn\n", "4\n4\n4\n"},
+    {"arguments and super waiting", R"(DefineFunction2 "" regs=1 flags=0 () {)",
+     "Push \"arguments\"\nGetVariable\nPush \"length\"\nGetMember\nPush 10\nMultiply\nPush \"this\"\nGetVariable\n"
+     "Push \"k\"\nGetMember\nAdd2\nReturn\n",
+     "3\n3\n3\n"},
+    {"a named parameter waiting", R"(DefineFunction2 "" regs=1 flags=0 (x) {)",
+     "Push \"x\"\nGetVariable\nTypeOf\nPush \"this\"\nGetVariable\nPush \"k\"\nGetMember\nAdd2\nReturn\n",
+     "undefined3\nundefined3\nundefined3\n"},
+    {"arguments preloaded (the general call)",
+     R"(DefineFunction2 "" regs=3 flags=PreloadThis|PreloadArguments|SuppressSuper () {)",
+     "Push r:2, \"length\"\nGetMember\nPush r:1, \"k\"\nGetMember\nAdd2\nReturn\n", "3\n3\n3\n"},
+    {"a function defined inside, returned and called after",
+     R"(DefineFunction2 "" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {)",
+     "Push r:1, \"k\"\nGetMember\nPush \"t\"\nStackSwap\nDefineLocal\nPush \"g\"\nDefineFunction \"\" () {\n"
+     "Push \"t\"\nGetVariable\nReturn\n}\nDefineLocal\nPush 0, \"g\"\nCallFunction\nReturn\n",
+     "3\n3\n3\n"},
+};
+
+TEST(Avm1GetterMembers, EachCompilerShapeOfGetterSeesWhatACallSees) {
+    for (const FlagCase& c : kFlagCases) {
+        SCOPED_TRACE(c.what);
+        const std::string program = std::string(R"(Push "o", 0
+InitObject
+SetVariable
+Push "o"
+GetVariable
+Push "k", 3
+SetMember
+Push null
+)") + c.define + "\n" + c.body + R"(}
+Push "v", 3, "o"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+Push "i", 0
+SetVariable
+top:
+Push "o"
+GetVariable
+Push "v"
+GetMember
+Trace
+Push "i", "i"
+GetVariable
+Increment
+SetVariable
+Push "i"
+GetVariable
+Push 3
+Less2
+If top
+)";
+        for (const int version : {7, 8, 10}) {
+            SCOPED_TRACE(version);
+            EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + program, 1),
+                      c.expected);
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace getter_members_test
