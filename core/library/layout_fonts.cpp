@@ -17,7 +17,59 @@ std::vector<const pennon_font::Font*> pointers(const std::vector<pennon_gc::Gc<F
     return out;
 }
 
+// The context a field keeps for its layout made on first read. Every read
+// of a field happens in a mutation of the arena it lives in: each lookup
+// makes a view of the library in that one. The movie's library lives as
+// long as the movie, which the field's object holds, and the UI backend as
+// long as the player.
+class KeptLayoutContext final : public pennon_text::LayoutContext {
+    template <class F>
+    auto with(F&& f) {
+        pennon_gc::Mutation mc(arena_);
+        Library library(mc, root_);
+        LibraryLayoutContext c(library, movie_, ui_, stage_scale_);
+        return f(c);
+    }
+
+public:
+    KeptLayoutContext(pennon_gc::ArenaCore& arena, pennon_core::GcRootData& root, const MovieLibrary* movie,
+                      pennon_core::UiBackend* ui, std::pair<float, float> stage_scale)
+        : arena_(arena), root_(root), movie_(movie), ui_(ui), stage_scale_(stage_scale) {}
+
+    const pennon_font::Font* get_embedded_font_by_name(const std::string& name, pennon_font::FontType type, bool bold,
+                                                       bool italic) override {
+        return with([&](LibraryLayoutContext& c) { return c.get_embedded_font_by_name(name, type, bold, italic); });
+    }
+    std::vector<const pennon_font::Font*> default_font(pennon_core::DefaultFont kind, bool bold, bool italic) override {
+        return with([&](LibraryLayoutContext& c) { return c.default_font(kind, bold, italic); });
+    }
+    std::vector<const pennon_font::Font*> get_or_sort_device_fonts(const std::string& name, bool bold,
+                                                                   bool italic) override {
+        return with([&](LibraryLayoutContext& c) { return c.get_or_sort_device_fonts(name, bold, italic); });
+    }
+    pennon_text::FontSet with_char_fallbacks(const pennon_text::FontSet& set, pennon_wstr::WStr text, bool bold,
+                                             bool italic) override {
+        return with([&](LibraryLayoutContext& c) { return c.with_char_fallbacks(set, text, bold, italic); });
+    }
+    std::pair<float, float> stage_scale() override { return stage_scale_; }
+    std::optional<std::uint64_t> fonts_revision() override {
+        return with([&](LibraryLayoutContext& c) { return c.fonts_revision(); });
+    }
+    std::shared_ptr<pennon_text::LayoutContext> keep() override { return std::make_shared<KeptLayoutContext>(*this); }
+
+private:
+    pennon_gc::ArenaCore& arena_;
+    pennon_core::GcRootData& root_;
+    const MovieLibrary* movie_;
+    pennon_core::UiBackend* ui_;
+    std::pair<float, float> stage_scale_;
+};
+
 }  // namespace
+
+std::shared_ptr<pennon_text::LayoutContext> LibraryLayoutContext::keep() {
+    return std::make_shared<KeptLayoutContext>(library_.arena(), library_.root(), movie_, ui_, stage_scale_);
+}
 
 std::pair<float, float> text_stage_scale(const Library& library, const pennon_render::FrameBackend& renderer) {
     float factor = static_cast<float>(renderer.viewport_dimensions().scale_factor);

@@ -40,6 +40,7 @@ public:
                                              bool italic) override;
     std::pair<float, float> stage_scale() override { return stage_scale_; }
     std::optional<std::uint64_t> fonts_revision() override;
+    std::shared_ptr<pennon_text::LayoutContext> keep() override;
 
 private:
     Library& library_;

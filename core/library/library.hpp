@@ -79,6 +79,11 @@ public:
     void set_class_symbol(pennon_gc::GcErased cls, std::string_view class_name, const SwfMovie& movie,
                           std::uint16_t id);
 
+    // What this view was made over: another view of the same root can be
+    // made from them in a later mutation of the same arena.
+    pennon_gc::ArenaCore& arena() const noexcept { return mc_.core(); }
+    pennon_core::GcRootData& root() const noexcept { return root_; }
+
 private:
     friend class DeviceFonts;
     pennon_gc::Gc<LibraryData> data();

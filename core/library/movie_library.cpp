@@ -39,7 +39,11 @@ std::optional<DisplayObject> copy_leaf(pennon_core::UpdateContext& ctx, SwfMovie
     to.width_px = from.width_px;
     to.height_px = from.height_px;
     to.bounds = from.bounds;
-    if (from.edit_text) to.edit_text = std::make_shared<pennon_text::EditTextData>(*from.edit_text);
+    if (from.edit_text) {
+        // Laid out in the template once, not in every instance.
+        from.edit_text->layout();
+        to.edit_text = std::make_shared<pennon_text::EditTextData>(*from.edit_text);
+    }
     to.character_id = id;
     return made;
 }

@@ -30,7 +30,7 @@ bool inside(const LayoutRect& r, std::int64_t x, std::int64_t y) {
 }  // namespace
 
 const LayoutLine* EditTextData::line_holding(std::size_t index) const {
-    const auto& lines = layout_.lines;
+    const auto& lines = layout().lines;
     auto it = std::partition_point(lines.begin(), lines.end(), [index](const LayoutLine& l) { return l.end <= index; });
     if (it == lines.end() || index < it->start) return nullptr;
     return &*it;
@@ -65,7 +65,7 @@ bool EditTextData::scroll_to_caret(double h) {
 std::optional<std::size_t> EditTextData::local_position_to_index(double x, double y) const {
     const auto p = local_to_layout(x, y);
     if (!p) return std::nullopt;
-    const LayoutLine* line = line_at_y(layout_, p->second);
+    const LayoutLine* line = line_at_y(layout(), p->second);
     if (!line) return std::nullopt;
     const LayoutBox* box = nullptr;
     for (const LayoutBox& b : line->boxes) {
@@ -112,24 +112,24 @@ TextSelection EditTextData::calculate_selection_at(std::size_t index, std::uint8
 }
 
 std::optional<std::size_t> EditTextData::line_index_at_point(double x, double y) const {
-    const LayoutRect& b = pending_bounds_ ? *pending_bounds_ : bounds_;
+    const LayoutRect& b = current_bounds();
     if (!(x >= b.x_min + kGutter && x <= std::int64_t{b.x_max} - kGutter && y >= b.y_min + kGutter &&
           y <= std::int64_t{b.y_max} - kGutter))
         return std::nullopt;
     const auto p = local_to_layout(x, y);
     if (!p) return std::nullopt;
-    if (layout_.lines.empty() || p->second < 0) return 0;
-    return line_at_y(layout_, p->second)->index;
+    if (layout().lines.empty() || p->second < 0) return 0;
+    return line_at_y(layout(), p->second)->index;
 }
 
 bool EditTextData::is_link_at(double x, double y) const {
     const double sx = x + hscroll_ * swf::Twips::kTwipsPerPixel + kGutter;
     double sy = y + kGutter;
-    if (scroll_ >= 2 && scroll_ - 1 < layout_.lines.size()) sy += layout_.lines[scroll_ - 1].bounds.y_min;
+    if (scroll_ >= 2 && scroll_ - 1 < layout().lines.size()) sy += layout().lines[scroll_ - 1].bounds.y_min;
     if (std::isnan(sx) || std::isnan(sy)) return false;
     const auto px = static_cast<std::int64_t>(std::clamp(sx, -9e18, 9e18));
     const auto py = static_cast<std::int64_t>(std::clamp(sy, -9e18, 9e18));
-    for (const LayoutLine& line : layout_.lines)
+    for (const LayoutLine& line : layout().lines)
         for (const LayoutBox& box : line.boxes) {
             const TextFormat* format = nullptr;
             if (const TextBox* t = box.text()) format = t->format.get();

@@ -391,7 +391,7 @@ LayoutParams EditTextData::layout_params(LayoutContext& ctx) const {
 }
 
 std::optional<Layout> EditTextData::relayout_incremental(LayoutContext& ctx, std::size_t from,
-                                                         const LayoutParams& params, std::int32_t width) {
+                                                         const LayoutParams& params, std::int32_t width) const {
     const WStr text = spans_.text().as_wstr();
     const auto& lines = layout_.lines;
     std::optional<std::size_t> found;
@@ -547,20 +547,56 @@ void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> 
 
     const bool has_width = has_flag(EditTextFlag::WORD_WRAP) || autosize_ == AutoSizeMode::None;
     const std::int32_t width = has_width ? layout_width() : 0;
-    const LayoutParams params = layout_params(ctx);
-    const LayoutKey key{has_width, width, params};
+    StaleLayout next{nullptr,
+                     from,
+                     LayoutKey{has_width, width, layout_params(ctx)},
+                     bounds_,
+                     autosize_,
+                     flags_,
+                     placement_.device_ratio()};
+    // Changes since the layout was last made join: it is made again from
+    // the first place any of them touched.
+    if (stale_ && (!stale_->from || !from)) next.from.reset();
+    else if (stale_) next.from = std::min(*stale_->from, *from);
+    ++layout_generation;
+    hscroll_ = 0.0;
+    scroll_ = 1;
+    // Without autosize the bounds stand whatever the text; with it, they
+    // are found when the layout is made.
+    pending_bounds_ = bounds_;
+    stale_.reset();
+    if (auto kept = ctx.keep()) {
+        next.ctx = std::move(kept);
+        stale_ = std::move(next);
+        return;
+    }
+    make_layout(ctx, next);
+}
+
+void EditTextData::make_layout() const {
+    StaleLayout s = std::move(*stale_);
+    stale_.reset();
+    make_layout(*s.ctx, s);
+}
+
+void EditTextData::make_layout(LayoutContext& ctx, const StaleLayout& s) const {
+    const LayoutKey& key = s.key;
+    const bool has_width = key.has_width;
+    const std::int32_t width = key.width;
+    const LayoutParams& params = key.params;
+    const auto flag = [&](std::uint16_t f) { return (s.flags & f) != 0; };
 
     // The same spans under the same key and fonts lay out as they did: a
     // field sized after it was made keeps its layout (height= never moves
-    // text), and only what a relayout resets is reset.
+    // text).
     const std::optional<std::uint64_t> fonts = ctx.fonts_revision();
     const bool standing = fonts && laid_out_ && laid_out_->first == spans_.revision() && laid_out_->second == *fonts &&
                           layout_key_ && *layout_key_ == key;
     if (!standing) {
         std::optional<Layout> out;
-        if (from && has_width && layout_key_ && layout_key_->has_width && *layout_key_ == key &&
-            !has_flag(EditTextFlag::PASSWORD))
-            out = relayout_incremental(ctx, *from, params, width);
+        if (s.from && has_width && layout_key_ && layout_key_->has_width && *layout_key_ == key &&
+            !flag(EditTextFlag::PASSWORD))
+            out = relayout_incremental(ctx, *s.from, params, width);
         if (!out) {
             if (!has_width) {
                 Layout first = lower_from_text_spans_known_width(spans_, ctx, params, 0);
@@ -578,33 +614,30 @@ void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> 
     }
     laid_out_.reset();
     if (fonts) laid_out_.emplace(spans_.revision(), *fonts);
-    ++layout_generation;
-    hscroll_ = 0.0;
-    scroll_ = 1;
+    if (s.autosize == AutoSizeMode::None) return;
 
-    LayoutRect r = bounds_;
-    if (autosize_ != AutoSizeMode::None) {
-        if (!has_flag(EditTextFlag::WORD_WRAP)) {
-            std::int64_t w = layout_.text_width;
-            if (!has_flag(EditTextFlag::USE_OUTLINES))
-                w = to_twips(static_cast<double>(w) / swf::Twips::kTwipsPerPixel * placement_.device_ratio());
-            w += has_flag(EditTextFlag::READ_ONLY) ? 80 : 130;
-            switch (autosize_) {
-                case AutoSizeMode::Left: r.x_max = add32(r.x_min, w); break;
-                case AutoSizeMode::Center:
-                    r.x_min = sat32((std::int64_t(r.x_min) + r.x_max - w) / 2);
-                    r.x_max = add32(r.x_min, w);
-                    break;
-                case AutoSizeMode::Right: r.x_min = add32(r.x_max, -w); break;
-                case AutoSizeMode::None: break;
-            }
+    LayoutRect r = s.bounds;
+    if (!flag(EditTextFlag::WORD_WRAP)) {
+        std::int64_t w = layout_.text_width;
+        if (!flag(EditTextFlag::USE_OUTLINES))
+            w = to_twips(static_cast<double>(w) / swf::Twips::kTwipsPerPixel * s.device_ratio);
+        w += flag(EditTextFlag::READ_ONLY) ? 80 : 130;
+        switch (s.autosize) {
+            case AutoSizeMode::Left: r.x_max = add32(r.x_min, w); break;
+            case AutoSizeMode::Center:
+                r.x_min = sat32((std::int64_t(r.x_min) + r.x_max - w) / 2);
+                r.x_max = add32(r.x_min, w);
+                break;
+            case AutoSizeMode::Right: r.x_min = add32(r.x_max, -w); break;
+            case AutoSizeMode::None: break;
         }
-        r.y_max = add32(add32(r.y_min, layout_.text_height), 80);
     }
+    r.y_max = add32(add32(r.y_min, layout_.text_height), 80);
     pending_bounds_ = r;
 }
 
 void EditTextData::update_device_scale(LayoutContext& ctx) {
+    layout();
     if (!layout_scale_dependent_ || !layout_key_) return;
     const auto& p = layout_key_->params;
     if (has_flag(EditTextFlag::USE_OUTLINES)) {
@@ -622,6 +655,7 @@ void EditTextData::update_device_scale(LayoutContext& ctx) {
 }
 
 const LayoutRect& EditTextData::bounds() {
+    settle_bounds();
     if (pending_bounds_) {
         bounds_ = *pending_bounds_;
         pending_bounds_.reset();
@@ -651,7 +685,7 @@ FieldMatrix EditTextData::layout_to_local_matrix() const {
     FieldMatrix m;
     m.tx = bounds_.x_min - static_cast<double>(to_twips(hscroll_)) + 40;
     double line_top = 0;
-    if (scroll_ >= 2 && scroll_ - 1 < layout_.lines.size()) line_top = layout_.lines[scroll_ - 1].bounds.y_min;
+    if (scroll_ >= 2 && scroll_ - 1 < layout().lines.size()) line_top = layout().lines[scroll_ - 1].bounds.y_min;
     m.ty = bounds_.y_min - line_top + 40;
     if (!has_flag(EditTextFlag::USE_OUTLINES)) m.a = placement_.device_ratio();
     return m;
@@ -661,8 +695,8 @@ std::pair<std::int32_t, std::int32_t> EditTextData::measure_text(LayoutContext& 
     update_device_scale(ctx);
     const FieldMatrix m = layout_to_local_matrix();
     auto round = [](double v) { return std::isnan(v) ? 0 : trunc32(std::nearbyint(v)); };
-    return {round(m.a * layout_.text_width + m.c * layout_.text_height),
-            round(m.b * layout_.text_width + m.d * layout_.text_height)};
+    return {round(m.a * layout().text_width + m.c * layout().text_height),
+            round(m.b * layout().text_width + m.d * layout().text_height)};
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> EditTextData::local_to_layout(double x, double y) const {
@@ -676,10 +710,10 @@ std::optional<std::pair<std::int32_t, std::int32_t>> EditTextData::local_to_layo
 }
 
 std::size_t EditTextData::maxscroll() const {
-    const auto& lines = layout_.lines;
+    const auto& lines = layout().lines;
     if (lines.empty()) return 1;
     const std::int64_t height = std::int64_t(bounds_.y_max) - bounds_.y_min;
-    const std::int64_t limit = std::int64_t(layout_.text_height) - height + 80;
+    const std::int64_t limit = std::int64_t(layout().text_height) - height + 80;
     const auto first_reaching = [&](std::size_t from) {
         for (std::size_t i = from; i < lines.size(); ++i)
             if (lines[i].bounds.y_min >= limit) return 1 + lines[i].index;
@@ -695,7 +729,7 @@ std::size_t EditTextData::maxscroll() const {
 }
 
 std::size_t EditTextData::bottom_scroll() const {
-    const auto& lines = layout_.lines;
+    const auto& lines = layout().lines;
     if (lines.empty()) return 1;
     const std::int64_t height = std::int64_t(bounds_.y_max) - bounds_.y_min;
     std::int64_t top = (scroll_ - 1 < lines.size() ? lines[scroll_ - 1].bounds.y_min : 0) - 80;
@@ -707,7 +741,7 @@ std::size_t EditTextData::bottom_scroll() const {
 std::int32_t EditTextData::maxhscroll() const {
     if (has_flag(EditTextFlag::WORD_WRAP)) return 0;
     const std::int64_t inner = std::max<std::int64_t>(0, std::int64_t(bounds_.x_max) - bounds_.x_min - 80);
-    std::int64_t m = layout_.text_width - inner;
+    std::int64_t m = layout().text_width - inner;
     if (!has_flag(EditTextFlag::READ_ONLY)) m += inner / 4;
     return sat32(std::max<std::int64_t>(0, m / swf::Twips::kTwipsPerPixel));
 }

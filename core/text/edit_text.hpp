@@ -195,7 +195,12 @@ public:
 
     const FormatSpans& spans() const noexcept { return spans_; }
     FormatSpans& spans_mut() noexcept { return spans_; }
-    const Layout& layout() const noexcept { return layout_; }
+    // The layout of the text as it now stands: a field marked stale by a
+    // change is laid out here, once, with the fonts the change was made with.
+    const Layout& layout() const {
+        if (stale_) make_layout();
+        return layout_;
+    }
     std::uint16_t flags() const noexcept { return flags_; }
     void set_flags(std::uint16_t f) noexcept { flags_ = f; }
     bool has_flag(std::uint16_t f) const noexcept { return (flags_ & f) != 0; }
@@ -255,9 +260,11 @@ public:
     // Set while the field takes keyboard text input; focus tracking clears it.
     bool has_text_focus() const noexcept { return text_focus_; }
     void set_text_focus(bool on) noexcept { text_focus_ = on; }
-    bool has_small_text() const noexcept { return has_small_text_; }
-    bool layout_scale_dependent() const noexcept { return layout_scale_dependent_; }
-    const std::optional<LayoutKey>& layout_key() const noexcept { return layout_key_; }
+    bool has_small_text() const { return layout(), has_small_text_; }
+    bool layout_scale_dependent() const { return layout(), layout_scale_dependent_; }
+    const std::optional<LayoutKey>& layout_key() const { return layout(), layout_key_; }
+    // Whether a change waits to be laid out.
+    bool layout_stale() const noexcept { return stale_.has_value(); }
     std::uint8_t anti_alias_type() const noexcept { return anti_alias_type_; }
     std::uint8_t grid_fit_type() const noexcept { return grid_fit_type_; }
     float thickness() const noexcept { return thickness_; }
@@ -290,7 +297,29 @@ private:
     LayoutParams layout_params(LayoutContext& ctx) const;
     std::pair<float, float> device_scales(LayoutContext& ctx) const;
     std::optional<Layout> relayout_incremental(LayoutContext& ctx, std::size_t from, const LayoutParams& params,
-                                               std::int32_t width);
+                                               std::int32_t width) const;
+    // What a relayout asked for and the layout is made from when first read:
+    // the key and, for autosize, the bounds and flags as they were then.
+    struct StaleLayout {
+        std::shared_ptr<LayoutContext> ctx;
+        std::optional<std::size_t> from;
+        LayoutKey key;
+        LayoutRect bounds;
+        AutoSizeMode autosize = AutoSizeMode::None;
+        std::uint16_t flags = 0;
+        double device_ratio = 1.0;
+    };
+    void make_layout() const;
+    void make_layout(LayoutContext& ctx, const StaleLayout& s) const;
+    // The bounds bounds() would give, without applying them.
+    const LayoutRect& current_bounds() const {
+        settle_bounds();
+        return pending_bounds_ ? *pending_bounds_ : bounds_;
+    }
+    // Only autosize makes the bounds wait for the layout.
+    void settle_bounds() const {
+        if (stale_ && stale_->autosize != AutoSizeMode::None) make_layout();
+    }
     // Asks memory admission for what laying the text out at `width` would
     // hold more than the current layout; refused, the field drops its text.
     void admit_layout(bool word_wrap, std::int32_t width);
@@ -304,18 +333,20 @@ private:
     BreakCounts break_counts_;
 
     FormatSpans spans_;
-    Layout layout_;
+    // Made on first read after a change (see layout()).
+    mutable Layout layout_;
+    mutable std::optional<StaleLayout> stale_;
     // The bytes admission was asked for the current layout's text, and the
     // length and width that were weighed.
     std::uint64_t layout_weight_ = 0;
     std::optional<std::tuple<std::size_t, bool, std::int32_t>> weighed_;
-    std::optional<LayoutKey> layout_key_;
+    mutable std::optional<LayoutKey> layout_key_;
     // The spans' revision and the fonts' the layout was made at.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> laid_out_;
-    bool layout_scale_dependent_ = false;
-    bool has_small_text_ = false;
+    mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> laid_out_;
+    mutable bool layout_scale_dependent_ = false;
+    mutable bool has_small_text_ = false;
     LayoutRect bounds_;
-    std::optional<LayoutRect> pending_bounds_;
+    mutable std::optional<LayoutRect> pending_bounds_;
     std::uint16_t flags_ = 0;
     AutoSizeMode autosize_ = AutoSizeMode::None;
     std::size_t scroll_ = 1;

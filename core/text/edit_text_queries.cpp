@@ -5,11 +5,11 @@
 namespace pennon_text {
 
 std::optional<std::size_t> EditTextData::line_index_at_point(std::int32_t x, std::int32_t y) const {
-    const LayoutRect& b = pending_bounds_ ? *pending_bounds_ : bounds_;
+    const LayoutRect& b = current_bounds();
     if (std::int64_t(x) < std::int64_t(b.x_min) + 40 || std::int64_t(x) > std::int64_t(b.x_max) - 40 ||
         std::int64_t(y) < std::int64_t(b.y_min) + 40 || std::int64_t(y) > std::int64_t(b.y_max) - 40)
         return std::nullopt;
-    const auto& lines = layout_.lines;
+    const auto& lines = layout().lines;
     if (lines.empty()) return std::nullopt;
     const auto at = local_to_layout(x, y);
     if (!at) return std::nullopt;

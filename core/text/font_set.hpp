@@ -127,6 +127,9 @@ public:
     // Stays while every lookup above would answer as before; none when that
     // isn't known, and then nothing laid out is taken as still standing.
     virtual std::optional<std::uint64_t> fonts_revision() { return std::nullopt; }
+    // A context that answers as this one and may be kept past this call, for
+    // a layout made when first read; none: what is asked is laid out at once.
+    virtual std::shared_ptr<LayoutContext> keep() { return nullptr; }
 };
 
 // Flags resolution raises in the layout it serves.

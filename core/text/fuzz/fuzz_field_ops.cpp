@@ -4,7 +4,8 @@
 // and scrolls, and every line, character and paragraph query after each
 // step. Checks the spans cover the text, the selection stays inside it and
 // the queries answer inside the text and its lines, and that a page grown by
-// htmlText += ends as the same page read whole.
+// htmlText += ends as the same page read whole; with the layout made at once
+// or when first read.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -78,11 +79,36 @@ void check(const EditTextData& e) {
     }
 }
 
+// Lays fields out when first read: the same checks then cover that path.
+class Forwarding : public LayoutContext {
+public:
+    explicit Forwarding(LayoutContext& to) : to_(to) {}
+    const Font* get_embedded_font_by_name(const std::string& name, FontType type, bool bold, bool italic) override {
+        return to_.get_embedded_font_by_name(name, type, bold, italic);
+    }
+    std::vector<const Font*> default_font(pennon_core::DefaultFont kind, bool bold, bool italic) override {
+        return to_.default_font(kind, bold, italic);
+    }
+    std::vector<const Font*> get_or_sort_device_fonts(const std::string& name, bool bold, bool italic) override {
+        return to_.get_or_sort_device_fonts(name, bold, italic);
+    }
+
+private:
+    LayoutContext& to_;
+};
+
+class KeepingContext : public testing::TestContext {
+public:
+    std::shared_ptr<LayoutContext> keep() override { return std::make_shared<Forwarding>(*this); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static testing::TestContext* ctx = new testing::TestContext();
+    static testing::TestContext* eager = new testing::TestContext();
+    static testing::TestContext* lazy = new KeepingContext();
     Input in{data, size};
+    testing::TestContext* ctx = in.byte() & 1 ? lazy : eager;
     EditTextMovie m;
     m.swf_version = 10;
     m.is_avm2 = true;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/text/edit_text.hpp"
+#include "core/text/field_queries.hpp"
 #include "core/text/style_sheet.hpp"
 #include "core/text/tests/layout_fonts.hpp"
 #include "core/text/tests/text_helpers.hpp"
@@ -320,7 +321,8 @@ std::string layout_reading(EditTextData& e) {
              "," + std::to_string(l.bounds.y_max) + " a" + std::to_string(l.ascent);
         for (const auto& box : l.boxes)
             if (const auto* t = box.text())
-                s += " " + std::to_string(box.bounds.x_min) + ":" + std::to_string(t->pen.back());
+                s += " " + std::to_string(box.bounds.x_min) + ":" +
+                     (t->pen.empty() ? "-" : std::to_string(t->pen.back()));
     }
     return s;
 }
@@ -393,6 +395,240 @@ TEST(EditText, ALayoutStandsWhileItsSpansKeyAndFontsDo) {
         a.set_height(revised, 27);
         EXPECT_GT(revised.embedded_asks, before);
     }
+}
+
+}  // namespace
+}  // namespace pennon_text::edit_text_test
+
+namespace pennon_text::edit_text_test {
+namespace {
+
+// Answers as `to` does, for as long as the test lives.
+class Forwarding : public LayoutContext {
+public:
+    explicit Forwarding(LayoutContext& to) : to_(to) {}
+    const Font* get_embedded_font_by_name(const std::string& name, FontType type, bool bold, bool italic) override {
+        return to_.get_embedded_font_by_name(name, type, bold, italic);
+    }
+    std::vector<const Font*> default_font(pennon_core::DefaultFont kind, bool bold, bool italic) override {
+        return to_.default_font(kind, bold, italic);
+    }
+    std::vector<const Font*> get_or_sort_device_fonts(const std::string& name, bool bold, bool italic) override {
+        return to_.get_or_sort_device_fonts(name, bold, italic);
+    }
+    std::optional<std::uint64_t> fonts_revision() override { return to_.fonts_revision(); }
+
+private:
+    LayoutContext& to_;
+};
+
+// A context whose fields lay out when first read.
+class KeepingContext : public RevisedContext {
+public:
+    std::shared_ptr<LayoutContext> keep() override {
+        ++kept;
+        return std::make_shared<Forwarding>(*this);
+    }
+    int kept = 0;
+};
+
+std::string rect(const LayoutRect& r) {
+    return std::to_string(r.x_min) + "," + std::to_string(r.x_max) + "," + std::to_string(r.y_min) + "," +
+           std::to_string(r.y_max);
+}
+
+template <class T>
+std::string opt(const std::optional<T>& v, std::string (*show)(const T&)) {
+    return v ? show(*v) : std::string("none");
+}
+
+std::string num(const std::size_t& v) { return std::to_string(v); }
+
+// Each reading of a field a script, the renderer or a mouse makes, alone: a
+// lazy field is read through one of them first.
+using Reading = std::function<std::string(EditTextData&, LayoutContext&)>;
+const std::vector<std::pair<const char*, Reading>>& readings() {
+    static const std::vector<std::pair<const char*, Reading>> all{
+        {"bounds", [](EditTextData& e, LayoutContext&) { return rect(e.bounds()); }},
+        {"text size",
+         [](EditTextData& e, LayoutContext& c) {
+             auto [w, h] = e.measure_text(c);
+             return std::to_string(w) + "x" + std::to_string(h);
+         }},
+        {"maxscroll", [](EditTextData& e, LayoutContext&) { return std::to_string(e.maxscroll()); }},
+        {"bottom scroll", [](EditTextData& e, LayoutContext&) { return std::to_string(e.bottom_scroll()); }},
+        {"maxhscroll", [](EditTextData& e, LayoutContext&) { return std::to_string(e.maxhscroll()); }},
+        {"scroll to 3",
+         [](EditTextData& e, LayoutContext&) {
+             e.set_scroll(3);
+             return std::to_string(e.scroll());
+         }},
+        {"char boundaries",
+         [](EditTextData& e, LayoutContext&) {
+             std::string s;
+             for (std::int32_t i = 0; i < 12; ++i)
+                 s += opt<LayoutRect>(char_boundaries(e, i), [](const LayoutRect& r) { return rect(r); }) + ";";
+             return s;
+         }},
+        {"line metrics",
+         [](EditTextData& e, LayoutContext&) {
+             std::string s;
+             for (const auto& l : e.layout().lines)
+                 s += std::to_string(l.start) + "-" + std::to_string(l.end) + " " + rect(l.bounds) + " " +
+                      std::to_string(l.ascent) + "/" + std::to_string(l.descent) + "/" + std::to_string(l.leading) +
+                      ";";
+             return s;
+         }},
+        {"char at point",
+         [](EditTextData& e, LayoutContext&) {
+             std::string s;
+             for (std::int32_t y : {60, 300, 700})
+                 for (std::int32_t x : {150, 400, 900}) s += opt<std::size_t>(char_index_at_point(e, x, y), num) + ";";
+             return s;
+         }},
+        {"line at point",
+         [](EditTextData& e, LayoutContext&) {
+             return opt<std::size_t>(e.line_index_at_point(std::int32_t{400}, std::int32_t{500}), num);
+         }},
+        {"position at point",
+         [](EditTextData& e, LayoutContext&) { return opt<std::size_t>(e.local_position_to_index(500, 450), num); }},
+        {"caret",
+         [](EditTextData& e, LayoutContext&) {
+             e.set_selection(TextSelection{5, 5});
+             return opt<LayoutRect>(e.caret_layout_box(), [](const LayoutRect& r) { return rect(r); });
+         }},
+        {"word selection",
+         [](EditTextData& e, LayoutContext&) {
+             const auto s = e.calculate_selection_at(6, 2);
+             return std::to_string(s.from) + "-" + std::to_string(s.to);
+         }},
+        {"paragraph length", [](EditTextData& e, LayoutContext&) { return opt(paragraph_length(e, 20), num); }},
+        {"layout key",
+         [](EditTextData& e, LayoutContext&) {
+             const auto& k = e.layout_key();
+             return k ? std::to_string(k->width) + (k->has_width ? "w" : "") : std::string("none");
+         }},
+        {"local matrix",
+         [](EditTextData& e, LayoutContext&) {
+             const auto m = e.layout_to_local_matrix();
+             return std::to_string(m.tx) + "," + std::to_string(m.ty);
+         }},
+        {"everything", [](EditTextData& e, LayoutContext&) { return layout_reading(e); }},
+    };
+    return all;
+}
+
+using Setter = std::function<void(EditTextData&, LayoutContext&)>;
+
+void set_text(EditTextData& e, LayoutContext& c, const char* s) { e.set_text(c, W(s).as_wstr()); }
+
+// A field laid out when read gives every reader what a field laid out at
+// every change gives, after every prefix of a script's setters; and a run of
+// setters lays it out once.
+TEST(EditText, ALazyLayoutReadsAsAnEagerOne) {
+    struct Field {
+        const char* what;
+        std::uint16_t flags;
+        AutoSizeMode autosize;
+        const char* text;
+    };
+    const std::uint16_t base = F::HAS_TEXT | F::HAS_FONT | F::USE_OUTLINES;
+    const std::vector<Field> fields{
+        {"plain", base, AutoSizeMode::None, "n 12"},
+        {"autosize left", base, AutoSizeMode::Left, "some words\rto wrap"},
+        {"autosize center", base | F::MULTILINE, AutoSizeMode::Center, "some words\rto wrap"},
+        {"autosize right, wrapping", base | F::MULTILINE | F::WORD_WRAP, AutoSizeMode::Right,
+         "some words that wrap over lines"},
+        {"wrapping, multiline", base | F::MULTILINE | F::WORD_WRAP, AutoSizeMode::None,
+         "some words that wrap\rover lines and lines and more lines"},
+        {"html", base | F::MULTILINE | F::HTML, AutoSizeMode::None, "<p>one <b>two</b></p><p>three</p>"},
+        {"input", F::HAS_TEXT | F::HAS_FONT | F::USE_OUTLINES | F::MULTILINE, AutoSizeMode::None, "typed\rtext"},
+    };
+    const std::vector<std::pair<const char*, Setter>> steps{
+        {"width", [](EditTextData& e, LayoutContext& c) { e.set_width(c, 90); }},
+        {"height", [](EditTextData& e, LayoutContext& c) { e.set_height(c, 22); }},
+        {"text", [](EditTextData& e, LayoutContext& c) { set_text(e, c, "n 7 and a longer line\rand more"); }},
+        {"text again, extended",
+         [](EditTextData& e, LayoutContext& c) {
+             e.set_text(c, W("n 7 and a longer line\rand more words").as_wstr(), e.text().len());
+         }},
+        {"scrolled, then width",
+         [](EditTextData& e, LayoutContext& c) {
+             e.set_scroll(2);
+             e.set_width(c, 60);
+         }},
+        {"format, then text",
+         [](EditTextData& e, LayoutContext& c) {
+             TextFormat f;
+             f.size = 30.0;
+             e.spans_mut().set_text_format(0, 3, f);
+             e.relayout_from(c, std::nullopt);
+             set_text(e, c, "big and then\rsmall");
+         }},
+        {"html text",
+         [](EditTextData& e, LayoutContext& c) { e.set_html_text(c, W("<p>a <i>b</i></p><p>c d e f</p>").as_wstr()); }},
+        {"edit", [](EditTextData& e, LayoutContext& c) { e.replace_text(c, 2, 2, W("xyz ").as_wstr()); }},
+        {"bounds",
+         [](EditTextData& e, LayoutContext& c) {
+             e.set_bounds(c, LayoutRect{300, 2300, 100, 900});
+         }},
+        {"autosize off",
+         [](EditTextData& e, LayoutContext& c) {
+             e.set_autosize(AutoSizeMode::None);
+             e.relayout_from(c, std::nullopt);
+         }},
+    };
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.what);
+        Tag tag(field.flags, field.text);
+        tag.t.bounds = {swf::Twips{100}, swf::Twips{1500}, swf::Twips{50}, swf::Twips{400}};
+        auto make = [&](LayoutContext& c, const Font& font) {
+            auto e = EditTextData::from_swf_tag(c, tag.t, movie(&font));
+            e.set_autosize(field.autosize);
+            e.relayout_from(c, std::nullopt);
+            return e;
+        };
+        RevisedContext eager_ctx;
+        KeepingContext lazy_ctx;
+        auto eager = make(eager_ctx, eager_ctx.embedded());
+        for (std::size_t n = 0; n <= steps.size(); ++n) {
+            SCOPED_TRACE(n == 0 ? "made" : steps[n - 1].first);
+            if (n > 0) steps[n - 1].second(eager, eager_ctx);
+            for (const auto& [name, read] : readings()) {
+                SCOPED_TRACE(name);
+                auto lazy = make(lazy_ctx, lazy_ctx.embedded());
+                for (std::size_t i = 0; i < n; ++i) steps[i].second(lazy, lazy_ctx);
+                EXPECT_TRUE(lazy.layout_stale());
+                EditTextData eager_copy = eager;
+                EXPECT_EQ(read(lazy, lazy_ctx), read(eager_copy, eager_ctx));
+                EXPECT_EQ(layout_reading(lazy), layout_reading(eager_copy));
+            }
+        }
+    }
+}
+
+TEST(EditText, SettersInARowLayOutOnceWhenRead) {
+    KeepingContext ctx;
+    Tag tag(F::HAS_TEXT | F::HAS_FONT | F::USE_OUTLINES | F::MULTILINE | F::WORD_WRAP, "n 1");
+    auto e = EditTextData::from_swf_tag(ctx, tag.t, movie(&ctx.embedded()));
+    e.set_width(ctx, 80);
+    e.set_height(ctx, 22);
+    set_text(e, ctx, "n 300 and some");
+    // The generation moves at each change (drawing caches compare it), the
+    // fonts are asked for once, when first read.
+    EXPECT_EQ(ctx.embedded_asks, 0);
+    EXPECT_TRUE(e.layout_stale());
+    EXPECT_GT(e.layout().text_width, 0);
+    const int once = ctx.embedded_asks;
+    EXPECT_GT(once, 0);
+    EXPECT_FALSE(e.layout_stale());
+    e.maxscroll();
+    e.bounds();
+    EXPECT_EQ(ctx.embedded_asks, once);
+    // A context that can't be kept lays out at once.
+    RevisedContext eager;
+    e.set_width(eager, 90);
+    EXPECT_FALSE(e.layout_stale());
 }
 
 }  // namespace
