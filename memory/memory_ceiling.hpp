@@ -40,6 +40,10 @@ void set_file(std::optional<std::uint64_t> bytes) noexcept;
 // frames doesn't hold it, the next drawing needs it again. Set by the renderer.
 std::uint64_t drawing_work() noexcept;
 void set_drawing_work(std::uint64_t bytes) noexcept;
+// Whether a frame's drawing has been measured yet (before, the figure above
+// says nothing of what a drawing takes).
+bool drawing_measured() noexcept;
+void set_drawing_measured(bool measured) noexcept;
 
 struct NeededUnseen {
     std::uint64_t evaluated_at = 0;  // the unseen figure it was worked out at

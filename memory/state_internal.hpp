@@ -29,6 +29,7 @@ inline constinit std::atomic<std::uint64_t> LIMIT{0};         // bytes; 0 = no c
 inline constinit std::atomic<std::uint64_t> USED{0};          // bytes in use at the last publication
 inline constinit std::atomic<std::uint64_t> UNSEEN{0};        // GPU bytes USED doesn't hold
 inline constinit std::atomic<std::uint64_t> DRAWING_WORK{0};  // the CPU drawing's working bytes
+inline constinit std::atomic<bool> DRAWING_MEASURED{false};   // a drawing has been measured
 inline constinit std::atomic<bool> GPU_IN_USED{false};
 inline constinit std::atomic<bool> MOVING_WALL{false};
 inline constinit std::atomic<std::uint8_t> LEVEL{0};  // shed level, 0 = none

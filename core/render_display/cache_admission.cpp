@@ -63,6 +63,11 @@ Reading Reading::take() {
     const std::uint64_t used = std::max(mc::used(), state().footprint);
     std::uint64_t base = mc::gpu_in_used() ? used : sat_add(used, mc::unseen());
     r.base = sat_add(sat_add(base, pennon_memory::memory_transient::transient()), mc::drawing_work());
+    // A first frame's caches and frame textures could fill the room up to the
+    // ceiling before anything says what its drawing takes on top (once
+    // measured, the figure is in the base).
+    const std::uint64_t floor = r.limit / kReserveShare;
+    if (!mc::drawing_measured() && floor > mc::drawing_work()) r.unmeasured_reserve = floor - mc::drawing_work();
     return r;
 }
 
@@ -86,7 +91,8 @@ bool State::fits(const Reading& reading, std::uint64_t bytes, std::uint64_t head
     prune();
     std::uint64_t pending = 0;
     for (const auto& e : entries) pending = sat_add(pending, e.bytes);
-    const std::uint64_t needed = sat_add(sat_add(sat_add(reading.base, pending), bytes), headroom);
+    const std::uint64_t needed =
+        sat_add(sat_add(sat_add(sat_add(reading.base, pending), bytes), headroom), reading.unmeasured_reserve);
     return needed <= reading.limit;
 }
 

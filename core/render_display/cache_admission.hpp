@@ -20,13 +20,20 @@ namespace pennon_render_display::cache_admission {
 struct Reading {
     bool no_ceiling = true;
     std::uint64_t limit = 0;
-    // What is in use, with unseen GPU memory and frame textures (saturating).
+    // What is in use, with unseen GPU memory, frame textures and the drawing's
+    // measured working memory (saturating).
     std::uint64_t base = 0;
+    // Room held back below the ceiling for a frame's drawing before one has
+    // been measured: new textures must leave it, as the drawing comes on top.
+    std::uint64_t unmeasured_reserve = 0;
     bool near_ceiling() const;
     // The published figures; the in-use one at least the footprint the
     // rendering thread read at its frame's start.
     static Reading take();
 };
+
+// The floor held back for the drawing before one is measured, a share of the ceiling.
+inline constexpr std::uint64_t kReserveShare = 3;
 
 struct Episode {
     pennon_platform::Instant since{};

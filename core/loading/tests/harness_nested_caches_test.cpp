@@ -37,6 +37,7 @@ struct NestedTempDir {
 };
 
 constexpr swfbuild::Rgba kSquare{30, 140, 60, 255};
+constexpr swfbuild::Rgba kStroke{200, 30, 30, 40};
 // The ceiling of a 512 MB device, and what the resident set holds beside the
 // anonymous memory the ceiling weighs (the program's own pages) and the
 // drawing's working memory.
@@ -46,7 +47,9 @@ constexpr long kBesideKib = 64L * 1024;
 // Sprite 3 is a 300 px square. Sprite 2 places eight of them, cached (and
 // filtered when asked), and then itself, cached: the first frames nest to
 // the placement limit with nine caches a level.
-Bytes self_placing_movie(const std::vector<Bytes>& filters, bool moving = false) {
+// `strokes` shapes of 400 wide translucent strokes lie under the clip: drawn
+// outside any cache, each frame's drawing takes 100-200 MiB of its own.
+Bytes self_placing_movie(const std::vector<Bytes>& filters, bool moving = false, int strokes = 0) {
     swfbuild::MovieBuilder m(10);
     m.file_attributes(0x08);
     m.stage(400, 400).frame_rate(30).background({255, 255, 255, 255});
@@ -55,6 +58,12 @@ Bytes self_placing_movie(const std::vector<Bytes>& filters, bool moving = false)
     const auto fill = s.fill(swfbuild::Fill::solid(kSquare));
     s.move_to(0, 0).fill1(fill).line_to(6000, 0).line_to(0, 6000).line_to(-6000, 0).line_to(0, -6000);
     m.define_shape(s);
+    swfbuild::ShapeBuilder zigzag(3, 4);
+    zigzag.bounds({0, 8000, 0, 8000});
+    const auto line = zigzag.line({400, kStroke});
+    zigzag.move_to(0, 0).line_style(line);
+    for (int i = 0; i < 400; ++i) zigzag.line_to(i % 2 ? -7900 : 7900, 19);
+    m.define_shape(zigzag);
     swfbuild::Place square;
     square.depth = 1;
     square.id = 1;
@@ -91,8 +100,15 @@ Bytes self_placing_movie(const std::vector<Bytes>& filters, bool moving = false)
     sprite.place(self).show_frame().end();
     m.define_sprite(2, sprite);
     swfbuild::Place top = self;
-    top.depth = 1;
+    top.depth = 1000;
     top.matrix = swfbuild::Matrix::translate(1000, 1000);
+    for (int i = 0; i < strokes; ++i) {
+        swfbuild::Place p;
+        p.depth = static_cast<std::uint16_t>(1 + i);
+        p.id = 4;
+        p.matrix = swfbuild::Matrix::translate(0, 0);
+        m.place(p);
+    }
     m.place(top).show_frame().show_frame().show_frame().end();
     return m.build();
 }
@@ -203,6 +219,50 @@ TEST(HarnessNestedCaches, PastTheCeilingKeptCachesGoAndFreedMemoryIsHandedBack) 
     ASSERT_TRUE(px && w == 400 && h == 400);
     const std::size_t in = (std::size_t{200} * w + 200) * 4;
     EXPECT_NEAR((*px)[in + 1], kSquare.g, 2);
+}
+
+// The first frame's caches and frame textures were admitted up to the
+// ceiling before any frame's drawing had been measured, and the drawing came
+// on top: 940-970 MiB. Now they leave room for it below the ceiling.
+TEST(HarnessNestedCaches, AFirstFrameLeavesItsDrawingRoomUnderTheCeiling) {
+    struct Case {
+        const char* what;
+        std::vector<Bytes> filters;
+    };
+    const Case cases[] = {
+        {"plain caches", {}},
+        {"caches with a glow", {swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NestedTempDir tmp;
+        const fs::path movie = tmp.dir / "nested.swf";
+        {
+            const auto bytes = self_placing_movie(c.filters, false, 150);
+            std::ofstream f(movie, std::ios::binary);
+            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        const fs::path out = tmp.dir / "out";
+        const NestedRun r = run_harness(movie, out, 3);
+        const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+        ASSERT_EQ(r.status, 0) << tail;
+        EXPECT_NE(r.log.find("Memory ceiling: a bitmap cache of"), std::string::npos)
+            << "the caches must reach the ceiling\n"
+            << tail;
+        EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(kCeilingKib + kBesideKib))
+            << "peak resident set " << r.peak_kib / 1024 << " MiB";
+        for (const char* name : {"frame_0001.png", "frame_0003.png"}) {
+            SCOPED_TRACE(name);
+            std::uint32_t w = 0, h = 0;
+            const auto px = pennon_loading::testing::read_png(out / name, w, h);
+            ASSERT_TRUE(px && w == 400 && h == 400);
+            // The square over the strokes, and the strokes beside it.
+            const std::size_t in = (std::size_t{200} * w + 200) * 4, off = (std::size_t{20} * w + 20) * 4;
+            EXPECT_NEAR((*px)[in + 1], kSquare.g, 2);
+            EXPECT_GT((*px)[off + 0], 150);
+            EXPECT_LT((*px)[off + 1], 100) << "the strokes are drawn";
+        }
+    }
 }
 
 }  // namespace harness_nested_caches_test

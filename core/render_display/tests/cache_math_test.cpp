@@ -237,6 +237,63 @@ TEST(CacheAdmission, TheDrawingsWorkingMemoryCountsInTheReading) {
     mc::set_drawing_work(work);
 }
 
+// New textures leave room below the ceiling for the frame's drawing: the
+// measured figure once a drawing was measured (in the reading's base), a
+// third of the ceiling before.
+TEST(CacheAdmission, NewTexturesLeaveTheDrawingsReserveBelowTheCeiling) {
+    namespace mc = pennon_memory::memory_ceiling;
+    const auto limit = mc::limit(), used = mc::used(), work = mc::drawing_work();
+    const bool gpu_in_used = mc::gpu_in_used(), measured = mc::drawing_measured();
+    pennon_platform::ManualClock clock;
+    ca::State& s = ca::state();
+    const ca::State saved = s;
+    struct Case {
+        bool measured;
+        std::uint64_t work_mb;  // the drawing's measured figure
+        std::uint64_t cost_mb;  // one new texture, 300 MB in use, the ceiling 1000 MB
+        bool fits;
+    };
+    const Case cases[] = {
+        // clang-format off
+        {false, 0, 366, true},    // 300 + 366 + a third of 1000 reserved
+        {false, 0, 367, false},   // past the reserve, under the ceiling
+        {false, 400, 300, true},  // the larger of the two before a measurement
+        {false, 400, 301, false},
+        {true, 0, 700, true},     // measured, giving nothing back: the footprint holds it
+        {true, 100, 600, true},
+        {true, 100, 601, false},
+        // clang-format on
+    };
+    mc::set_limit(1000 * MiB);
+    mc::set_used(300 * MiB);
+    mc::set_gpu_in_used(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cost_mb);
+        mc::set_drawing_measured(c.measured);
+        mc::set_drawing_work(c.work_mb * MiB);
+        s = ca::State{};
+        s.footprint = 300 * MiB;
+        const std::uint64_t bytes = c.cost_mb * MiB;
+        EXPECT_EQ(ca::frame_texture_fits(bytes), c.fits) << "a refused cache's frame texture";
+        ca::Request q;
+        q.width = q.height = 100;
+        q.makes_texture = true;
+        q.cost = bytes;
+        EXPECT_EQ(ca::admit_unfiltered(q), c.fits ? ca::Outcome::Admitted : ca::Outcome::Refused) << "a new cache";
+        s = ca::State{};
+        s.footprint = 300 * MiB;
+        const ca::CostFn cost = [&](double, double) { return bytes; };
+        EXPECT_EQ(ca::refuses(cost, false, false, true, 100, 100, s, ca::Reading::take(), clock.now()), !c.fits)
+            << "a new filtered cache";
+    }
+    s = saved;
+    mc::set_limit(limit);
+    mc::set_used(used);
+    mc::set_gpu_in_used(gpu_in_used);
+    mc::set_drawing_work(work);
+    mc::set_drawing_measured(measured);
+}
+
 TEST(CacheAdmission, PastTheCeilingKeptCachesAreLetGoUntilTheirBytesCoverIt) {
     pennon_platform::ManualClock clock;
     pennon::testing::LogLines log("pennon_core::display_object::cache_admission");

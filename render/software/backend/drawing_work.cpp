@@ -84,6 +84,7 @@ std::uint64_t job_end() {
         const std::uint64_t at_end = footprint();
         raise_most(at_end);
         figure = given_up(AT_START.load(std::memory_order_relaxed), MOST.load(std::memory_order_relaxed), at_end);
+        pennon_memory::memory_ceiling::set_drawing_measured(true);
     } else if (pennon_memory::memory_ceiling::drawing_work() == 0) {
         return 0;
     }
@@ -102,6 +103,7 @@ void testing::reset() {
     k.next = 0;
     MEASURING.store(false);
     pennon_memory::memory_ceiling::set_drawing_work(0);
+    pennon_memory::memory_ceiling::set_drawing_measured(false);
 }
 
 void testing::set_footprint_reader(std::uint64_t (*reader)()) { READER.store(reader); }

@@ -28,7 +28,8 @@ void job_start();
 // A recording is whole: the footprint now, at most every SAMPLE_EVERY.
 void sample();
 // The job ends: its figure joins the last FRAMES_KEPT and their largest is
-// published (`memory_ceiling::set_drawing_work`). Answers this job's figure.
+// published (`memory_ceiling::set_drawing_work`), and a measured job marks the
+// drawing measured. Answers this job's figure.
 std::uint64_t job_end();
 
 // One job's figure from its readings: the most above what it kept.

@@ -102,6 +102,7 @@ TEST(DrawingWork, NothingIsReadFarBelowTheCeilingOrWithoutOne) {
         Fake fake(c.limit_mb * MiB, c.used_mb * MiB);
         EXPECT_EQ(job(100, {500}, 100), c.read ? 400 * MiB : 0u);
         EXPECT_EQ(pennon_memory::memory_ceiling::drawing_work(), c.read ? 400 * MiB : 0u);
+        EXPECT_EQ(pennon_memory::memory_ceiling::drawing_measured(), c.read) << "the admission's floor until then";
     }
     // A frame far below the ceiling counts 0 among the kept ones.
     Fake fake(1000 * MiB, 800 * MiB);
