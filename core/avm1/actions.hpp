@@ -20,6 +20,7 @@
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
 #include "swf/avm1/types.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::detail {
 
