@@ -117,6 +117,8 @@ struct NestedRun {
     int status = -1;
     long peak_kib = 0;
     std::string log;
+    // The log's end, for failure messages.
+    std::string tail() const { return log.substr(log.size() > 4000 ? log.size() - 4000 : 0); }
 };
 
 NestedRun run_harness(const fs::path& movie, const fs::path& out, int frames) {
@@ -141,6 +143,30 @@ NestedRun run_harness(const fs::path& movie, const fs::path& out, int frames) {
     return r;
 }
 
+Bytes glow() { return swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1); }
+
+// Writes the movie into `dir` and plays `frames` frames of it, the pictures
+// going to `dir`/out.
+NestedRun play(const Bytes& bytes, const fs::path& dir, int frames) {
+    const fs::path movie = dir / "nested.swf";
+    {
+        std::ofstream f(movie, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    return run_harness(movie, dir / "out", frames);
+}
+
+void expect_caches_reach_ceiling(const NestedRun& r) {
+    EXPECT_NE(r.log.find("Memory ceiling: a bitmap cache of"), std::string::npos)
+        << "the caches must reach the ceiling\n"
+        << r.tail();
+}
+
+void expect_under_ceiling(const NestedRun& r) {
+    EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(kCeilingKib + kBesideKib))
+        << "peak resident set " << r.peak_kib / 1024 << " MiB";
+}
+
 }  // namespace
 
 TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
@@ -152,29 +178,18 @@ TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
     };
     const Case cases[] = {
         {"plain caches", {}, "drawn directly into the frame at its cache's place"},
-        {"caches with a glow",
-         {swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1)},
-         "Memory ceiling: no frame texture of"},
+        {"caches with a glow", {glow()}, "Memory ceiling: no frame texture of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NestedTempDir tmp;
-        const fs::path movie = tmp.dir / "nested.swf";
-        {
-            const auto bytes = self_placing_movie(c.filters);
-            std::ofstream f(movie, std::ios::binary);
-            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
+        const NestedRun r = play(self_placing_movie(c.filters), tmp.dir, 3);
         const fs::path out = tmp.dir / "out";
-        const NestedRun r = run_harness(movie, out, 3);
-        const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+        const std::string tail = r.tail();
         ASSERT_EQ(r.status, 0) << tail;
-        EXPECT_NE(r.log.find("Memory ceiling: a bitmap cache of"), std::string::npos)
-            << "the caches must reach the ceiling\n"
-            << tail;
+        expect_caches_reach_ceiling(r);
         EXPECT_NE(r.log.find(c.said), std::string::npos) << tail;
-        EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(kCeilingKib + kBesideKib))
-            << "peak resident set " << r.peak_kib / 1024 << " MiB";
+        expect_under_ceiling(r);
         for (const char* name : {"frame_0001.png", "frame_0003.png"}) {
             SCOPED_TRACE(name);
             std::uint32_t w = 0, h = 0;
@@ -197,23 +212,16 @@ TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
 // freed memory is handed back at the frame's start.
 TEST(HarnessNestedCaches, PastTheCeilingKeptCachesGoAndFreedMemoryIsHandedBack) {
     NestedTempDir tmp;
-    const fs::path movie = tmp.dir / "nested.swf";
-    {
-        const auto bytes = self_placing_movie({swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1)}, true);
-        std::ofstream f(movie, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    const NestedRun r = play(self_placing_movie({glow()}, true), tmp.dir, 40);
     const fs::path out = tmp.dir / "out";
-    const NestedRun r = run_harness(movie, out, 40);
-    const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+    const std::string tail = r.tail();
     ASSERT_EQ(r.status, 0) << tail;
     EXPECT_NE(r.log.find("with the drawing's working memory"), std::string::npos) << tail;
     EXPECT_NE(r.log.find("kept bitmap caches of"), std::string::npos) << tail;
     EXPECT_NE(r.log.find("Gave freed memory back to the system (past the ceiling at a frame's start)"),
               std::string::npos)
         << tail;
-    EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(kCeilingKib + kBesideKib))
-        << "peak resident set " << r.peak_kib / 1024 << " MiB";
+    expect_under_ceiling(r);
     std::uint32_t w = 0, h = 0;
     const auto px = pennon_loading::testing::read_png(out / "frame_0040.png", w, h);
     ASSERT_TRUE(px && w == 400 && h == 400);
@@ -231,26 +239,17 @@ TEST(HarnessNestedCaches, AFirstFrameLeavesItsDrawingRoomUnderTheCeiling) {
     };
     const Case cases[] = {
         {"plain caches", {}},
-        {"caches with a glow", {swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20 | 1)}},
+        {"caches with a glow", {glow()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NestedTempDir tmp;
-        const fs::path movie = tmp.dir / "nested.swf";
-        {
-            const auto bytes = self_placing_movie(c.filters, false, 150);
-            std::ofstream f(movie, std::ios::binary);
-            f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
+        const NestedRun r = play(self_placing_movie(c.filters, false, 150), tmp.dir, 3);
         const fs::path out = tmp.dir / "out";
-        const NestedRun r = run_harness(movie, out, 3);
-        const std::string tail = r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+        const std::string tail = r.tail();
         ASSERT_EQ(r.status, 0) << tail;
-        EXPECT_NE(r.log.find("Memory ceiling: a bitmap cache of"), std::string::npos)
-            << "the caches must reach the ceiling\n"
-            << tail;
-        EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(kCeilingKib + kBesideKib))
-            << "peak resident set " << r.peak_kib / 1024 << " MiB";
+        expect_caches_reach_ceiling(r);
+        expect_under_ceiling(r);
         for (const char* name : {"frame_0001.png", "frame_0003.png"}) {
             SCOPED_TRACE(name);
             std::uint32_t w = 0, h = 0;
