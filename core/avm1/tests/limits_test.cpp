@@ -22,33 +22,56 @@ using pennon::testing::LogLines;
 
 constexpr const char* kTrace = "Push 1, \"trace\"\nCallFunction\nPop\n";
 
-// r(n) = n > 0 ? r(n - 1) + 1 : 0, then trace(r(N)).
-std::string nested_calls(int n) {
-    return "DefineFunction2 \"r\" regs=2 (r:1 n) {\n"
-           " Push r:1, 0\n Greater\n Not\n If base\n"
-           " Push r:1\n Decrement\n Push 1, \"r\"\n CallFunction\n Increment\n Return\n"
-           " base:\n Push 0\n Return\n"
-           "}\n"
-           "Push " +
-           std::to_string(n) + ", 1, \"r\"\nCallFunction\n" + kTrace + "Push \"after\"\n" + kTrace;
+// Nothing of the calls' frames is left once the script ends.
+void expect_closed(Avm1& rt, Context&) {
+    EXPECT_EQ(rt.blocks_running, 0u);
+    EXPECT_EQ(rt.running, nullptr);
 }
 
+// r(n) = n > 0 ? r(n - 1) + 1 : 0, then trace(r(N)) and "after": as a
+// function called by name (its arguments waiting, or all suppressed) and as
+// a method of an object.
 TEST(Avm1Limits, TwoHundredFiftyFourNestedCallsReturnAndTheNextHalts) {
-    {
+    struct Case {
+        const char* name;
+        std::string definition, call_self, call_top;
+    };
+    const std::string by_name_self = " Push 1, \"r\"\n CallFunction\n", by_name_top = ", 1, \"r\"\nCallFunction\n";
+    const std::vector<Case> cases = {
+        {"function by name, arguments waiting", "DefineFunction2 \"r\" regs=2 (r:1 n) {\n", by_name_self, by_name_top},
+        {"function by name, all suppressed",
+         "DefineFunction2 \"r\" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 n) {\n", by_name_self,
+         by_name_top},
+        {"method",
+         "Push \"o\", 0\nInitObject\nSetVariable\nPush \"o\"\nGetVariable\nPush \"m\"\n"
+         "DefineFunction2 \"\" regs=2 (r:1 n) {\n",
+         " Push 1, \"o\"\n GetVariable\n Push \"m\"\n CallMethod\n",
+         ", 1, \"o\"\nGetVariable\nPush \"m\"\nCallMethod\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = c.definition + " Push r:1, 0\n Greater\n Not\n If base\n Push r:1\n Decrement\n" +
+                                 c.call_self + " Increment\n Return\n base:\n Push 0\n Return\n}\n" +
+                                 (c.definition[0] == 'P' ? "SetMember\n" : "");
+        auto program = [&](int n) {
+            return body + "Push " + std::to_string(n) + c.call_top + kTrace + "Push \"after\"\n" + kTrace;
+        };
+        {
+            LogLines log("pennon_core::avm1::runtime");
+            const auto ok = run_program(program(253), 7, {}, Library::Run, expect_closed);
+            EXPECT_EQ(ok.joined(), "253\nafter\n");
+            EXPECT_FALSE(ok.halted);
+            EXPECT_TRUE(log.lines().empty());
+        }
         LogLines log("pennon_core::avm1::runtime");
-        const auto ok = run_program(nested_calls(253), 7);
-        EXPECT_EQ(ok.joined(), "253\nafter\n");
-        EXPECT_FALSE(ok.halted);
-        EXPECT_TRUE(log.lines().empty());
+        const auto over = run_program(program(254), 7, {}, Library::Run, expect_closed);
+        EXPECT_TRUE(over.traces.empty());
+        EXPECT_TRUE(over.halted);
+        const std::vector<std::string> expected = {
+            "255 levels of function recursion were exceeded in one action list. This is probably an infinite loop.",
+            "No more actions will be executed in this movie."};
+        EXPECT_EQ(log.lines(), expected);
     }
-    LogLines log("pennon_core::avm1::runtime");
-    const auto over = run_program(nested_calls(254), 7);
-    EXPECT_TRUE(over.traces.empty());
-    EXPECT_TRUE(over.halted);
-    const std::vector<std::string> expected = {
-        "255 levels of function recursion were exceeded in one action list. This is probably an infinite loop.",
-        "No more actions will be executed in this movie."};
-    EXPECT_EQ(log.lines(), expected);
 }
 
 TEST(Avm1Limits, EndlessRecursionUnderAHighLimitEndsAtTheNativeStack) {

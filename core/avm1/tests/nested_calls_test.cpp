@@ -1,19 +1,17 @@
 // Calls inside calls, of each shape of function the action loop calls
-// itself: a throw through several of them, the recursion limit reached in
-// them, and natives that call back into script from inside one. After each
-// run no block is left running.
+// itself: a throw through several of them and natives that call back into
+// script from inside one (the recursion limit reached in them is in
+// limits_test). After each run no block is left running.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/avm1/tests/machine.hpp"
-#include "testlib/logs/log_lines.hpp"
 
 namespace {
 
 using namespace avm1_machine_test;
-using pennon::testing::LogLines;
 
 constexpr const char* kTrace = "Push 1, \"trace\"\nCallFunction\nPop\n";
 
@@ -66,49 +64,6 @@ TEST(Avm1NestedCalls, AThrowFromDeepCallsRunsTheFinallyAndReachesTheCatch) {
             EXPECT_EQ(r.joined(), "finally\ndeep\nagain\ndeep\nafter\n");
             EXPECT_EQ(r.stack_len, 0u);
         }
-    }
-}
-
-// r(n) = n > 0 ? r(n - 1) + 1 : 0, then trace(r(N)) and "after": as a
-// function called by name and as a method of an object.
-TEST(Avm1NestedCalls, TheRecursionLimitEndsTheCallsInsideTheLoop) {
-    struct Case {
-        const char* name;
-        std::string definition, call_self, call_top;
-    };
-    const std::vector<Case> cases = {
-        {"function by name",
-         "DefineFunction2 \"r\" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 n) {\n",
-         " Push 1, \"r\"\n CallFunction\n", ", 1, \"r\"\nCallFunction\n"},
-        {"method",
-         "Push \"o\", 0\nInitObject\nSetVariable\nPush \"o\"\nGetVariable\nPush \"m\"\n"
-         "DefineFunction2 \"\" regs=2 (r:1 n) {\n",
-         " Push 1, \"o\"\n GetVariable\n Push \"m\"\n CallMethod\n",
-         ", 1, \"o\"\nGetVariable\nPush \"m\"\nCallMethod\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string body = c.definition + " Push r:1, 0\n Greater\n Not\n If base\n Push r:1\n Decrement\n" +
-                                 c.call_self + " Increment\n Return\n base:\n Push 0\n Return\n}\n" +
-                                 (c.definition[0] == 'P' ? "SetMember\n" : "");
-        auto program = [&](int n) {
-            return body + "Push " + std::to_string(n) + c.call_top + kTrace + "Push \"after\"\n" + kTrace;
-        };
-        {
-            LogLines log("pennon_core::avm1::runtime");
-            const auto ok = run_program(program(253), 7, {}, Library::Run, expect_closed);
-            EXPECT_EQ(ok.joined(), "253\nafter\n");
-            EXPECT_FALSE(ok.halted);
-            EXPECT_TRUE(log.lines().empty());
-        }
-        LogLines log("pennon_core::avm1::runtime");
-        const auto over = run_program(program(254), 7, {}, Library::Run, expect_closed);
-        EXPECT_TRUE(over.traces.empty());
-        EXPECT_TRUE(over.halted);
-        const std::vector<std::string> expected = {
-            "255 levels of function recursion were exceeded in one action list. This is probably an infinite loop.",
-            "No more actions will be executed in this movie."};
-        EXPECT_EQ(log.lines(), expected);
     }
 }
 
