@@ -93,16 +93,20 @@ trace(log);)",
      "0/undefined/undefined/data,1/undefined/undefined/data,2/undefined/undefined/data,\n"},
 };
 
+// The program traces `expected` in each version that runs these reads.
+void expect_traces_in_each_version(const std::string& program, const char* expected) {
+    for (const int version : {7, 8, 10}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + program, 1), expected);
+    }
+}
+
 TEST(Avm1GetterMembers, EveryReadTracesWhatTheGeneralReadTraces) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         const std::string program = avm1_twin::compile(std::string("function rd(o) { return o.v; }\n") + c.source);
         ASSERT_FALSE(program.empty());
-        for (const int version : {7, 8, 10}) {
-            SCOPED_TRACE(version);
-            EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + program, 1),
-                      c.expected);
-        }
+        expect_traces_in_each_version(program, c.expected);
     }
 }
 
@@ -157,11 +161,7 @@ If top
 )";
 
 TEST(Avm1GetterMembers, AThrowingGetterReachesTheCatchOfItsReader) {
-    for (const int version : {7, 8, 10}) {
-        SCOPED_TRACE(version);
-        EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + kThrowing, 1),
-                  "caught boom\ncaught boom\ncaught boom\n");
-    }
+    expect_traces_in_each_version(kThrowing, "caught boom\ncaught boom\ncaught boom\n");
 }
 
 // Getters in the shapes the AS2 compilers give them (DefineFunction2 with
@@ -233,11 +233,7 @@ Push 3
 Less2
 If top
 )";
-        for (const int version : {7, 8, 10}) {
-            SCOPED_TRACE(version);
-            EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + program, 1),
-                      c.expected);
-        }
+        expect_traces_in_each_version(program, c.expected);
     }
 }
 
