@@ -74,6 +74,25 @@ struct Events : ::testing::Test {
         set_avm2_object(ctx, o, *avm2->construct_script_object(ctx, o.erase()));
         return o;
     }
+    // root [l [l1], m [m1]], not yet on the stage (which gets its script
+    // object), by name, and each one's name by its script object.
+    struct Tree {
+        std::map<std::string, DisplayObject> o;
+        std::map<const void*, std::string> names;
+    };
+    Tree off_stage_tree(UpdateContext& ctx) {
+        auto stage = *stage_of(ctx);
+        set_avm2_object(ctx, stage, *avm2->construct_script_object(ctx, stage.erase()));
+        Tree t;
+        for (const char* name : {"root", "l", "l1", "m", "m1"}) t.o.emplace(name, as3_object(ctx, Kind::MovieClip));
+        t.o.emplace("stage", stage);
+        insert_at_index(ctx, t.o.at("l"), t.o.at("l1"), 0);
+        insert_at_index(ctx, t.o.at("m"), t.o.at("m1"), 0);
+        insert_at_index(ctx, t.o.at("root"), t.o.at("l"), 0);
+        insert_at_index(ctx, t.o.at("root"), t.o.at("m"), 1);
+        for (const auto& [name, d] : t.o) t.names[avm2_object(d).payload()] = name;
+        return t;
+    }
 };
 
 TEST_F(Events, NoListenerMeansNoEvent) {
@@ -313,17 +332,10 @@ TEST_F(Events, ACaptureListenerAddedByAHandlerHearsTheRestOfTheWalk) {
         h.reset();
         SetUp();
         h->run([&](UpdateContext& ctx) {
-            auto stage = *stage_of(ctx);
-            set_avm2_object(ctx, stage, *avm2->construct_script_object(ctx, stage.erase()));
-            std::map<std::string, DisplayObject> o;
-            for (const char* name : {"root", "l", "l1", "m", "m1"}) o.emplace(name, as3_object(ctx, Kind::MovieClip));
-            o.emplace("stage", stage);
-            insert_at_index(ctx, o.at("l"), o.at("l1"), 0);
-            insert_at_index(ctx, o.at("m"), o.at("m1"), 0);
-            insert_at_index(ctx, o.at("root"), o.at("l"), 0);
-            insert_at_index(ctx, o.at("root"), o.at("m"), 1);
-            std::map<const void*, std::string> names;
-            for (const auto& [name, d] : o) names[avm2_object(d).payload()] = name;
+            Tree t = off_stage_tree(ctx);
+            auto& o = t.o;
+            const auto& names = t.names;
+            auto stage = o.at("stage");
             const void* l = avm2_object(o.at("l")).payload();
             const void* given = avm2_object(o.at(c.given_to)).payload();
             avm2->listen(o.at("l"), 1u << 2);
@@ -347,16 +359,10 @@ TEST_F(Events, ACaptureListenerRemovedByAHandlerIsNotHeardAfter) {
     // The stage's capture listener hears root [l [l1], m [m1]] joining it
     // until l's handler removes it.
     h->run([&](UpdateContext& ctx) {
-        auto stage = *stage_of(ctx);
-        set_avm2_object(ctx, stage, *avm2->construct_script_object(ctx, stage.erase()));
-        std::map<std::string, DisplayObject> o;
-        for (const char* name : {"root", "l", "l1", "m", "m1"}) o.emplace(name, as3_object(ctx, Kind::MovieClip));
-        insert_at_index(ctx, o.at("l"), o.at("l1"), 0);
-        insert_at_index(ctx, o.at("m"), o.at("m1"), 0);
-        insert_at_index(ctx, o.at("root"), o.at("l"), 0);
-        insert_at_index(ctx, o.at("root"), o.at("m"), 1);
-        std::map<const void*, std::string> names;
-        for (const auto& [name, d] : o) names[avm2_object(d).payload()] = name;
+        Tree t = off_stage_tree(ctx);
+        auto& o = t.o;
+        const auto& names = t.names;
+        auto stage = o.at("stage");
         avm2->listen(stage, 1u << 3);
         avm2->dispatched.clear();
         avm2->on_dispatch = [&](const void* target) {
