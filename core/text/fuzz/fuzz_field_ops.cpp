@@ -80,26 +80,9 @@ void check(const EditTextData& e) {
 }
 
 // Lays fields out when first read: the same checks then cover that path.
-class Forwarding : public LayoutContext {
-public:
-    explicit Forwarding(LayoutContext& to) : to_(to) {}
-    const Font* get_embedded_font_by_name(const std::string& name, FontType type, bool bold, bool italic) override {
-        return to_.get_embedded_font_by_name(name, type, bold, italic);
-    }
-    std::vector<const Font*> default_font(pennon_core::DefaultFont kind, bool bold, bool italic) override {
-        return to_.default_font(kind, bold, italic);
-    }
-    std::vector<const Font*> get_or_sort_device_fonts(const std::string& name, bool bold, bool italic) override {
-        return to_.get_or_sort_device_fonts(name, bold, italic);
-    }
-
-private:
-    LayoutContext& to_;
-};
-
 class KeepingContext : public testing::TestContext {
 public:
-    std::shared_ptr<LayoutContext> keep() override { return std::make_shared<Forwarding>(*this); }
+    std::shared_ptr<LayoutContext> keep() override { return std::make_shared<testing::ForwardingContext>(*this); }
 };
 
 }  // namespace

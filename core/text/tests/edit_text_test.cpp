@@ -403,31 +403,12 @@ TEST(EditText, ALayoutStandsWhileItsSpansKeyAndFontsDo) {
 namespace pennon_text::edit_text_test {
 namespace {
 
-// Answers as `to` does, for as long as the test lives.
-class Forwarding : public LayoutContext {
-public:
-    explicit Forwarding(LayoutContext& to) : to_(to) {}
-    const Font* get_embedded_font_by_name(const std::string& name, FontType type, bool bold, bool italic) override {
-        return to_.get_embedded_font_by_name(name, type, bold, italic);
-    }
-    std::vector<const Font*> default_font(pennon_core::DefaultFont kind, bool bold, bool italic) override {
-        return to_.default_font(kind, bold, italic);
-    }
-    std::vector<const Font*> get_or_sort_device_fonts(const std::string& name, bool bold, bool italic) override {
-        return to_.get_or_sort_device_fonts(name, bold, italic);
-    }
-    std::optional<std::uint64_t> fonts_revision() override { return to_.fonts_revision(); }
-
-private:
-    LayoutContext& to_;
-};
-
 // A context whose fields lay out when first read.
 class KeepingContext : public RevisedContext {
 public:
     std::shared_ptr<LayoutContext> keep() override {
         ++kept;
-        return std::make_shared<Forwarding>(*this);
+        return std::make_shared<testing::ForwardingContext>(*this);
     }
     int kept = 0;
 };

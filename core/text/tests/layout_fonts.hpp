@@ -1,11 +1,14 @@
 #pragma once
 // Fonts for layout tests: DejaVu Sans embedded as DefineFont3 (made from the
-// system file), DejaVu Sans and Liberation Sans as device fonts, and a
-// context that hands them out as a library and host would.
+// system file), DejaVu Sans and Liberation Sans as device fonts, a context
+// that hands them out as a library and host would, and one that forwards to
+// another.
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,26 @@ private:
     EmbeddedFont embedded_;
     Font dejavu_;
     Font liberation_;
+};
+
+// Answers as `to` does, for as long as `to` lives: what a context's keep()
+// hands to fields that lay out when first read.
+class ForwardingContext : public LayoutContext {
+public:
+    explicit ForwardingContext(LayoutContext& to) : to_(to) {}
+    const Font* get_embedded_font_by_name(const std::string& name, FontType type, bool bold, bool italic) override {
+        return to_.get_embedded_font_by_name(name, type, bold, italic);
+    }
+    std::vector<const Font*> default_font(pennon_core::DefaultFont kind, bool bold, bool italic) override {
+        return to_.default_font(kind, bold, italic);
+    }
+    std::vector<const Font*> get_or_sort_device_fonts(const std::string& name, bool bold, bool italic) override {
+        return to_.get_or_sort_device_fonts(name, bold, italic);
+    }
+    std::optional<std::uint64_t> fonts_revision() override { return to_.fonts_revision(); }
+
+private:
+    LayoutContext& to_;
 };
 
 }  // namespace pennon_text::testing
