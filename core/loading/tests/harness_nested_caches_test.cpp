@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/loading/tests/headless.hpp"
@@ -156,6 +157,28 @@ NestedRun play(const Bytes& bytes, const fs::path& dir, int frames) {
     return run_harness(movie, dir / "out", frames);
 }
 
+// The frame picture `name` the run wrote, if it is the stage's 400 x 400.
+std::optional<std::vector<std::uint8_t>> read_frame(const fs::path& out, const char* name) {
+    std::uint32_t w = 0, h = 0;
+    auto px = pennon_loading::testing::read_png(out / name, w, h);
+    if (!px || w != 400 || h != 400) return std::nullopt;
+    return px;
+}
+
+// Where the pixel (x, y) of a frame picture starts.
+constexpr std::size_t at(std::size_t x, std::size_t y) { return (y * 400 + x) * 4; }
+
+// Runs `check` on the first and the third frame's pictures.
+template <class Check>
+void check_first_frames(const fs::path& out, const Check& check) {
+    for (const char* name : {"frame_0001.png", "frame_0003.png"}) {
+        SCOPED_TRACE(name);
+        const auto px = read_frame(out, name);
+        ASSERT_TRUE(px);
+        check(*px);
+    }
+}
+
 void expect_caches_reach_ceiling(const NestedRun& r) {
     EXPECT_NE(r.log.find("Memory ceiling: a bitmap cache of"), std::string::npos)
         << "the caches must reach the ceiling\n"
@@ -184,24 +207,19 @@ TEST(HarnessNestedCaches, AClipThatPlacesItselfStaysUnderTheCeilingAndIsDrawn) {
         SCOPED_TRACE(c.what);
         NestedTempDir tmp;
         const NestedRun r = play(self_placing_movie(c.filters), tmp.dir, 3);
-        const fs::path out = tmp.dir / "out";
         const std::string tail = r.tail();
         ASSERT_EQ(r.status, 0) << tail;
         expect_caches_reach_ceiling(r);
         EXPECT_NE(r.log.find(c.said), std::string::npos) << tail;
         expect_under_ceiling(r);
-        for (const char* name : {"frame_0001.png", "frame_0003.png"}) {
-            SCOPED_TRACE(name);
-            std::uint32_t w = 0, h = 0;
-            const auto px = pennon_loading::testing::read_png(out / name, w, h);
-            ASSERT_TRUE(px && w == 400 && h == 400);
+        check_first_frames(tmp.dir / "out", [](const std::vector<std::uint8_t>& px) {
             // Inside the square, and outside it.
-            const std::size_t in = (std::size_t{200} * w + 200) * 4, off = (std::size_t{20} * w + 20) * 4;
-            EXPECT_NEAR((*px)[in + 0], kSquare.r, 2);
-            EXPECT_NEAR((*px)[in + 1], kSquare.g, 2);
-            EXPECT_NEAR((*px)[in + 2], kSquare.b, 2);
-            EXPECT_EQ((*px)[off + 0], 255);
-        }
+            const std::size_t in = at(200, 200), off = at(20, 20);
+            EXPECT_NEAR(px[in + 0], kSquare.r, 2);
+            EXPECT_NEAR(px[in + 1], kSquare.g, 2);
+            EXPECT_NEAR(px[in + 2], kSquare.b, 2);
+            EXPECT_EQ(px[off + 0], 255);
+        });
     }
 }
 
@@ -222,11 +240,9 @@ TEST(HarnessNestedCaches, PastTheCeilingKeptCachesGoAndFreedMemoryIsHandedBack) 
               std::string::npos)
         << tail;
     expect_under_ceiling(r);
-    std::uint32_t w = 0, h = 0;
-    const auto px = pennon_loading::testing::read_png(out / "frame_0040.png", w, h);
-    ASSERT_TRUE(px && w == 400 && h == 400);
-    const std::size_t in = (std::size_t{200} * w + 200) * 4;
-    EXPECT_NEAR((*px)[in + 1], kSquare.g, 2);
+    const auto px = read_frame(out, "frame_0040.png");
+    ASSERT_TRUE(px);
+    EXPECT_NEAR((*px)[at(200, 200) + 1], kSquare.g, 2);
 }
 
 // The first frame's caches and frame textures were admitted up to the
@@ -245,22 +261,17 @@ TEST(HarnessNestedCaches, AFirstFrameLeavesItsDrawingRoomUnderTheCeiling) {
         SCOPED_TRACE(c.what);
         NestedTempDir tmp;
         const NestedRun r = play(self_placing_movie(c.filters, false, 150), tmp.dir, 3);
-        const fs::path out = tmp.dir / "out";
         const std::string tail = r.tail();
         ASSERT_EQ(r.status, 0) << tail;
         expect_caches_reach_ceiling(r);
         expect_under_ceiling(r);
-        for (const char* name : {"frame_0001.png", "frame_0003.png"}) {
-            SCOPED_TRACE(name);
-            std::uint32_t w = 0, h = 0;
-            const auto px = pennon_loading::testing::read_png(out / name, w, h);
-            ASSERT_TRUE(px && w == 400 && h == 400);
+        check_first_frames(tmp.dir / "out", [](const std::vector<std::uint8_t>& px) {
             // The square over the strokes, and the strokes beside it.
-            const std::size_t in = (std::size_t{200} * w + 200) * 4, off = (std::size_t{20} * w + 20) * 4;
-            EXPECT_NEAR((*px)[in + 1], kSquare.g, 2);
-            EXPECT_GT((*px)[off + 0], 150);
-            EXPECT_LT((*px)[off + 1], 100) << "the strokes are drawn";
-        }
+            const std::size_t in = at(200, 200), off = at(20, 20);
+            EXPECT_NEAR(px[in + 1], kSquare.g, 2);
+            EXPECT_GT(px[off + 0], 150);
+            EXPECT_LT(px[off + 1], 100) << "the strokes are drawn";
+        });
     }
 }
 
