@@ -37,10 +37,20 @@ struct Frame {
     size_t offset_of(std::span<const uint8_t> s) const { return static_cast<size_t>(s.data() - data->data()); }
 };
 
+// The action loop over [start, end); `hold` (given when `block` is null)
+// keeps a block decoded during the run.
+Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t start, size_t end,
+                              const DecodedBlock* block, std::shared_ptr<const DecodedBlock>* hold);
 // Runs [start, end) with the block's decoded ops where it has them (the
-// caller keeps the block alive).
-Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
-                               const DecodedBlock* block);
+// caller keeps the block alive). (The holder of a block decoded on the way
+// is made only for a run without one: a call's loop keeps no object to end.)
+[[gnu::always_inline]] inline Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start,
+                                                             size_t end, const DecodedBlock* block) {
+    if (block) [[likely]]
+        return run_ops(a, data, start, end, block, nullptr);
+    std::shared_ptr<const DecodedBlock> held;
+    return run_ops(a, data, start, end, nullptr, &held);
+}
 // A with body: the cache as run_actions, the carry kept.
 inline Result<ActionOutcome> run_block(Activation& a, const SharedBytes& data, size_t start, size_t end) {
     const auto block = a.avm1->cache.get(data, start, end, false);

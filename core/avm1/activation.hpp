@@ -144,7 +144,10 @@ struct CollectableMark {
 
 class Activation {
 public:
-    Activation(Context& context, uint8_t swf_version) noexcept : context_(&context), swf_version_(swf_version) {}
+    // Inline where frames are made: out of line, the fields enter_call
+    // writes at once would be cleared first through a call.
+    [[gnu::always_inline]] Activation(Context& context, uint8_t swf_version) noexcept
+        : context_(&context), swf_version_(swf_version) {}
 
     uint8_t swf_version() const noexcept { return swf_version_; }
     bool is_case_sensitive() const noexcept { return swf_version_ >= 7; }

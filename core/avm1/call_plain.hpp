@@ -103,7 +103,8 @@ template <bool kAccessor = false>
 [[gnu::always_inline]] inline Result<Value> run_call_body(Avm1& rt, Activation& act, const Avm1Function& f, size_t n) {
     rt.stack.truncate(rt.stack.size() - n);
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
-    auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
+    // A body decoded during its run is the function's block from then on.
+    auto ran = run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
     PENNON_TRY_VOID(ran);
     return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
@@ -277,8 +278,9 @@ template <bool kAccessor = false>
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
-    Activation act(caller.context(), f.swf_version);
+    // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count);
+    Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop, which holds nothing else.
     enter_call<kAccessor>(act, caller, callee, f, this_value, levels, local_registers, property_id);
     // The first argument is on top.

@@ -163,7 +163,7 @@ namespace {
 [[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
     Avm1& rt = *act.avm1;
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
-    auto ran = detail::run_code(act, f.data, f.start, f.end, f.block.get());
+    auto ran = detail::run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
     const ActionOutcome r = PENNON_TRY(std::move(ran));
     return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();

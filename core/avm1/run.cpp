@@ -618,16 +618,13 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
 
 namespace {}  // namespace
 
-Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t start, size_t end,
-                               const DecodedBlock* block) {
+Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t start, size_t end,
+                              const DecodedBlock* block, std::shared_ptr<const DecodedBlock>* hold) {
     const std::span<const uint8_t> d(*data);
     const size_t len = d.size();
-    Frame frame{data, start, end, start};
     size_t pos = start;
     // A function body's first op is the block's first.
     uint32_t k = !block ? kNoOp : !block->ops().empty() && block->ops().front().start == pos ? 0 : block->op_at(pos);
-    // Holds a block decoded during this run (the caller holds the others).
-    std::shared_ptr<const DecodedBlock> decoded_here;
     Context& context = a.context();
     // Taken once: stores into objects pass it to the collector's barrier.
     pennon_gc::Mutation& mc = a.gc();
@@ -779,7 +776,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             swf::avm1::read::Reader reader(d.subspan(std::min(pos, len)), a.swf_version());
             auto action = reader.read_action();
             if (!action) return std::unexpected(Error::invalid_bytecode(action.error()));
-            frame.next_pos = len - reader.remaining();
+            // (Made here, not at entry: a call whose ops are all decoded
+            // never needs one.)
+            Frame frame{data, start, end, len - reader.remaining()};
             const ActionOutcome r = PENNON_TRY(dispatch(a, *action, frame));
             if (r.kind != ActionOutcome::Kind::Continue) return r;
             next = frame.next_pos;
@@ -787,8 +786,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         AVM1_LOAD_STEPS();
         AVM1_RELOAD_POOL();
         if (!had_block && next < pos) {
-            decoded_here = rt.cache.get(data, start, end, true);
-            block = decoded_here.get();
+            *hold = rt.cache.get(data, start, end, true);
+            block = hold->get();
             ops = block->ops().data();
             values = block->values().data();
             expressions = block->expressions().data();
@@ -1713,7 +1712,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     }
 
     simple : {
-        frame.next_pos = op->end;
+        Frame frame{data, start, end, op->end};
         AVM1_SYNC_STEPS();
         const ActionOutcome r = PENNON_TRY(dispatch(a, *simple_actions()[op->byte], frame));
         AVM1_LOAD_STEPS();

@@ -43,7 +43,7 @@ bool below_soft_line_slow(std::uintptr_t position);
 
 // True when `position` is below the soft line. Inline: every script call
 // asks, and a position above an unset line (all ones) is never above it.
-inline bool below_soft_line(std::uintptr_t position) {
+[[gnu::always_inline]] inline bool below_soft_line(std::uintptr_t position) {
     return position < detail::t_bounds.soft && detail::below_soft_line_slow(position);
 }
 // True when `position` is below the hard line.

@@ -1,7 +1,8 @@
 // Calls inside calls, of each shape of function the action loop calls
-// itself: a throw through several of them and natives that call back into
-// script from inside one (the recursion limit reached in them is in
-// limits_test). After each run no block is left running.
+// itself: a throw through several of them, natives that call back into
+// script from inside one, and a body decoded while calls of it are open (the
+// recursion limit reached in them is in limits_test). After each run no
+// block is left running.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +86,42 @@ TEST(Avm1NestedCalls, ANativeInsideACallRunsScriptInALoopOfItsOwn) {
         SCOPED_TRACE(version);
         const auto r = run_program(program, version, {}, Library::Run, expect_closed);
         EXPECT_EQ(r.joined(), "21,13,4,39!\n2,5,16!\n");
+    }
+}
+
+TEST(Avm1NestedCalls, ABodyDecodedInItsFirstRunServesTheCallsInsideAndAfterIt) {
+    // f(n): s = 0; for (i = 0; i < n; i++) s = s + f(i) + 1; return s, that
+    // is 2^n - 1. The first call reads the body from its bytes until its
+    // loop jumps back, then decodes it with calls of it still open below and
+    // still to come inside the loop; the calls after use that block.
+    const std::string loop_v2 =
+        " Push 0\n StoreRegister 2\n Pop\n Push 0\n StoreRegister 3\n Pop\n"
+        " top:\n Push r:3, r:1\n Less2\n Not\n If done\n"
+        " Push r:2, r:3, 1, \"f\"\n CallFunction\n Add2\n Push 1\n Add2\n StoreRegister 2\n Pop\n"
+        " Push r:3\n Increment\n StoreRegister 3\n Pop\n Jump top\n done:\n Push r:2\n Return\n}\n";
+    // (Its locals made by DefineLocal: the general call.)
+    const std::string loop_v1 =
+        "DefineFunction \"f\" (n) {\n Push \"s\", 0\n DefineLocal\n Push \"i\", 0\n DefineLocal\n"
+        " top:\n Push \"i\"\n GetVariable\n Push \"n\"\n GetVariable\n Less2\n Not\n If done\n"
+        " Push \"s\", \"s\"\n GetVariable\n Push \"i\"\n GetVariable\n Push 1, \"f\"\n CallFunction\n Add2\n"
+        " Push 1\n Add2\n SetVariable\n Push \"i\", \"i\"\n GetVariable\n Increment\n SetVariable\n Jump top\n"
+        " done:\n Push \"s\"\n GetVariable\n Return\n}\n";
+    const std::vector<Shape> loops = {
+        {"registers, all suppressed",
+         "DefineFunction2 \"f\" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 n) {\n" + loop_v2},
+        {"registers, arguments waiting", "DefineFunction2 \"f\" regs=4 (r:1 n) {\n" + loop_v2},
+        {"locals by name", loop_v1},
+    };
+    const std::string main = "Push 5, 1, \"f\"\nCallFunction\n" + std::string(kTrace) +
+                             "Push 3, 1, \"f\"\nCallFunction\n" + kTrace + "Push 6, 1, \"f\"\nCallFunction\n" + kTrace;
+    for (const Shape& shape : loops) {
+        SCOPED_TRACE(shape.name);
+        for (const int version : {7, 8}) {
+            SCOPED_TRACE(version);
+            const auto r = run_program(shape.down + main, version, {}, Library::Run, expect_closed);
+            EXPECT_EQ(r.joined(), "31\n7\n63\n");
+            EXPECT_EQ(r.stack_len, 0u);
+        }
     }
 }
 
