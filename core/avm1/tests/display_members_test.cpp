@@ -215,6 +215,57 @@ TEST(Avm1DisplayMembers, NumbersReadFromTheRecordAreTheGettersNumbers) {
     EXPECT_EQ(register_traces(looped), expected);
 }
 
+// Statements on the members of the clip in register 1 (the pass number in
+// register 2, the line in register 3), each one op on the decoded path:
+// positions rounded to twips, NaN (pass 2) and Infinity (pass 4, through
+// register 0) stored, alpha and scale (which the op's entry leaves to the
+// general store), a sum of members into register 0, a watcher on _x from
+// pass 3 and the clip removed on pass 5.
+std::string statements_pass(const std::string& s) {
+    return "Push r:2, 3\nEquals2\nNot\nIf w" + s +
+           "\nDefineFunction \"\" (p, o, n) {\nPush \"watch \", \"n\"\nGetVariable\nAdd2\nTrace\n"
+           "Push \"n\"\nGetVariable\nPush 100\nAdd2\nReturn\n}\nPush \"_x\", 2, r:1, \"watch\"\nCallMethod\nPop\n"
+           "w" +
+           s + ":\nPush r:2, 5\nEquals2\nNot\nIf r" + s +
+           "\nPush 0, r:1, \"removeMovieClip\"\nCallMethod\nPop\n"
+           "r" +
+           s +
+           ":\nPush 1, r:2, 4\nSubtract\nDivide\nStoreRegister 0\nPop\n"
+           "Push r:1, \"_x\", r:1, \"_x\"\nGetMember\nPush 0.37\nAdd2\nSetMember\n"
+           "Push r:1, \"_y\", r:1, \"_y\"\nGetMember\nPush r:2, 1.3\nMultiply\nSubtract\nSetMember\n"
+           "Push r:1, \"_x\", r:1, \"_x\"\nGetMember\nPush r:2, 2\nSubtract\nPush r:2, 2\nSubtract\nModulo\nAdd2\n"
+           "SetMember\n"
+           "Push r:1, \"_y\", r:1, \"_y\"\nGetMember\nPush r:0\nAdd2\nSetMember\n"
+           "Push r:1, \"_alpha\", r:1, \"_alpha\"\nGetMember\nPush 7\nSubtract\nSetMember\n"
+           "Push r:1, \"_xscale\", r:1, \"_xscale\"\nGetMember\nPush 1.5\nMultiply\nSetMember\n"
+           "Push 0\nPush r:1, \"_x\"\nGetMember\nAdd2\nPush r:1, \"_y\"\nGetMember\nAdd2\nPush r:1, \"_alpha\"\n"
+           "GetMember\nAdd2\nPush r:1, \"_xscale\"\nGetMember\nAdd2\nStoreRegister 0\nPop\n"
+           "Push r:3, r:0\nAdd2\nPush \":\", r:1, \"_x\"\nGetMember\nAdd2\nAdd2\nPush \":\", r:1, \"_y\"\nGetMember\n"
+           "Add2\nAdd2\nPush \" \"\nAdd2\nStoreRegister 3\nPop\n";
+}
+
+TEST(Avm1DisplayMembers, StatementsOnAClipsMembersStoreAsTheGeneralActionsDo) {
+    const std::string make = "Push 1, \"k\", 2, \"_root\"\nGetVariable\nPush \"createEmptyMovieClip\"\nCallMethod\n";
+    std::string once = make + "StoreRegister 1\nPop\nPush \"\"\nStoreRegister 3\nPop\n";
+    for (int i = 0; i < 7; ++i)
+        once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" + statements_pass(std::to_string(i));
+    once += "Push r:3\nTrace\n";
+    const std::string expected = register_traces(once);
+    // 0.37 is 7 twips (and -1.883 is -37), alpha is kept as 238/256; NaN
+    // leaves _x as it was; the watcher sees each store, Infinity is the
+    // lowest twips; a removed clip stores nothing and reads as undefined
+    // (NaN in the sum).
+    for (const char* part : {"243.06875:0.35:-0.25 ", ":0.7:-1.85 ", ":1.05:-4.95 ", "watch 1.42\nwatch 101.4\n",
+                             ":401.75:-107374182.4 ", "NaN:undefined:undefined "})
+        EXPECT_NE(expected.find(part), std::string::npos) << part << " in " << expected;
+    const std::string looped =
+        "DefineFunction2 \"run\" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 c) {\n"
+        "Push \"\"\nStoreRegister 3\nPop\nPush 0\nStoreRegister 2\nPop\ntop:\nPush r:2, 7\nLess2\nNot\nIf done\n" +
+        statements_pass("") + "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:3\nTrace\n}\n" +
+        make + "Push 1, \"run\"\nCallFunction\nPop\n";
+    EXPECT_EQ(register_traces(looped), expected);
+}
+
 // Drawn clips, each inside a parent drawn from its bitmap cache, moved
 // each frame by one store in a loop over them: the first store of a frame
 // takes the general path, the others the entry's, and every parent's cache

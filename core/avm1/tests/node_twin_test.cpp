@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, Avm1NodeTwin,
                          testing::Values("recursion", "closures", "exceptions", "finally_returns", "integers", "super",
                                          "add_property", "watch", "arguments", "arrays", "prototypes", "strings",
                                          "deferred_locals", "number_ops", "member_slots", "number_statements",
-                                         "resolved_statements", "waiting_params", "held_loops", "register_members"));
+                                         "resolved_statements", "waiting_params", "held_loops", "register_members",
+                                         "member_statements"));
 
 }  // namespace
 
