@@ -26,6 +26,8 @@ constinit std::atomic<std::int64_t> LAST_SAMPLE_NS{0};
 constinit std::atomic<std::int64_t> EVERY_NS{std::chrono::nanoseconds(SAMPLE_EVERY).count()};
 constinit std::atomic<std::int64_t> HAND_BACK_NS{std::chrono::nanoseconds(HAND_BACK_EVERY).count()};
 constinit std::atomic<std::int64_t> LAST_HAND_BACK_NS{std::numeric_limits<std::int64_t>::min() / 2};
+constinit std::atomic<bool> SAID_BEFORE{false};
+constinit std::atomic<bool> SAID_AFTER{false};
 
 struct Kept {
     std::mutex lock;
@@ -47,14 +49,16 @@ void raise_most(std::uint64_t bytes) {
     while (bytes > seen && !MOST.compare_exchange_weak(seen, bytes, std::memory_order_relaxed)) {}
 }
 
-// Freed memory back to the system, unless it was given back just now.
-void hand_back(std::string_view reason) {
+// Freed memory back to the system, unless it was given back just now. Past
+// the ceiling this runs every few frames: the first of each kind is said.
+void hand_back(std::string_view reason, std::atomic<bool>& said) {
     const std::int64_t now = now_ns();
     std::int64_t last = LAST_HAND_BACK_NS.load(std::memory_order_relaxed);
     if (now - last < HAND_BACK_NS.load(std::memory_order_relaxed) ||
         !LAST_HAND_BACK_NS.compare_exchange_strong(last, now, std::memory_order_relaxed))
         return;
-    (void)pennon_memory::memory_return::release(reason);
+    if (said.exchange(true, std::memory_order_relaxed)) (void)pennon_memory::memory_return::release_unsaid(reason);
+    else (void)pennon_memory::memory_return::release(reason);
 }
 
 }  // namespace
@@ -92,7 +96,7 @@ void job_start() {
     // The last frame's drawing and the caches let go of since are in the
     // arenas; this drawing's threads can't all reuse them.
     if (passes(now, mc::drawing_work(), mc::limit())) {
-        hand_back("before a drawing that would pass the ceiling");
+        hand_back("before a drawing that would pass the ceiling; later ones aren't logged", SAID_BEFORE);
         now = footprint();
     }
     AT_START.store(now, std::memory_order_relaxed);
@@ -137,7 +141,7 @@ std::uint64_t job_end() {
         mc::set_drawing_work(published);
     }
     if (measured && figure >= HAND_BACK_FROM && passes(at_end, published, mc::limit()))
-        hand_back("a drawing's freed memory, the next one past the ceiling");
+        hand_back("a drawing's freed memory, the next one past the ceiling; later ones aren't logged", SAID_AFTER);
     return figure;
 }
 
