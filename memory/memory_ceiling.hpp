@@ -36,8 +36,9 @@ void set_physically_short(bool short_now) noexcept;
 std::optional<std::uint64_t> file() noexcept;
 void set_file(std::optional<std::uint64_t> bytes) noexcept;
 // The working memory the CPU renderer's recent frames took while drawing (its
-// recordings, entry surfaces and scratch) and gave up after: a reading between
-// frames doesn't hold it, the next drawing needs it again. Set by the renderer.
+// recordings, entry surfaces and scratch) beside the cache pixels they made:
+// freed after, it is handed back or held in the allocator's arenas, and the
+// next drawing needs it again. Set by the renderer.
 std::uint64_t drawing_work() noexcept;
 void set_drawing_work(std::uint64_t bytes) noexcept;
 // Whether a frame's drawing has been measured yet (before, the figure above

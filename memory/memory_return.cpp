@@ -257,7 +257,9 @@ void lane_run(std::string_view reason, std::uint32_t episode, bool run) {
 
 }  // namespace
 
-bool release(std::string_view reason) {
+namespace {
+
+bool release_saying(std::string_view reason, bool say) {
     Shared& s = shared();
     std::lock_guard releasing(s.releasing);
     if (!AVAILABLE.load()) return false;
@@ -273,11 +275,19 @@ bool release(std::string_view reason) {
     const std::uint64_t bytes = relief->call();
     const double took = millis_of(memory_time::now() - start);
     GIVEN.fetch_add(bytes);
-    memory_log::say(Level::Info, kMemoryReturnLog, "Gave freed memory back to the system ({}): {} in {:.1f} ms ({})",
-                    reason, fmt::format("{:.1f} MB released", saturating::mb(bytes)), took, relief->name);
+    if (say)
+        memory_log::say(Level::Info, kMemoryReturnLog,
+                        "Gave freed memory back to the system ({}): {} in {:.1f} ms ({})", reason,
+                        fmt::format("{:.1f} MB released", saturating::mb(bytes)), took, relief->name);
     RELEASES.fetch_add(1);
     return true;
 }
+
+}  // namespace
+
+bool release(std::string_view reason) { return release_saying(reason, true); }
+
+bool release_unsaid(std::string_view reason) { return release_saying(reason, false); }
 
 void give_back(std::string_view reason) {
     if (!AVAILABLE.load()) return;

@@ -42,6 +42,9 @@ std::uint32_t lane_ran() noexcept;
 
 // One call of the relief function, with its line; false when it is missing.
 bool release(std::string_view reason);
+// The same without the line, for a caller that gives back every few frames
+// and says so itself.
+bool release_unsaid(std::string_view reason);
 
 struct Measurement {
     bool available = false;

@@ -308,6 +308,30 @@ TEST_F(GiveBack, ThreadThatCannotStart) {
     ASSERT_TRUE(eventually([&] { return calls() == 1; }));
 }
 
+// On the calling thread, at once, counted alike; only the line differs.
+TEST_F(GiveBack, AReleaseSaysItsLineAndAnUnsaidOneDoesNot) {
+    struct Case {
+        bool said;
+        std::size_t lines;
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.said);
+        const std::uint32_t runs = releases();
+        const std::uint64_t given_before = given();
+        EXPECT_TRUE(c.said ? release("a test") : release_unsaid("a test"));
+        const auto r = recorded();
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(r.back().thread, std::this_thread::get_id());
+        EXPECT_EQ(releases(), runs + 2);
+        EXPECT_EQ(given(), given_before + (3 << 20));
+        const auto l = lines.take();
+        ASSERT_EQ(l.size(), c.lines);
+        if (c.said)
+            EXPECT_NE(l[0].text.find("Gave freed memory back to the system (a test): 3.0 MB"), std::string::npos);
+    }
+    EXPECT_EQ(calls(), 2u);
+}
+
 // The real relief on this system.
 TEST_F(GiveBack, SystemReliefGivesBack) {
     testing::reset();

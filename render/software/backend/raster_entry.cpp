@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "memory/alloc_admission.hpp"
+#include "render/software/backend/drawing_work.hpp"
 #include "render/software/backend/pool.hpp"
 #include "render/software/backend/raster_engine.hpp"
 #include "render/software/backend/raster_internal.hpp"
@@ -133,6 +134,7 @@ std::optional<DrawnWhole> draw_whole_strata(strata::Strata& front, std::set<std:
             cache_pixels_not_had(bitmap);
             return std::nullopt;
         }
+        drawing_work::note_made(std::uint64_t{w} * h * 4);
     }
     const auto [ok, pixels] = strata::Strata::rasterize_held(no_images(), ctx, w16, h16, area, target->data(), stale);
     if (!ok) {
@@ -154,6 +156,7 @@ void Raster::draw_whole_entry(SoftBitmap& bitmap, BitmapCacheEntry& entry, std::
         if (w == 0 || h == 0 || w >= raster::WIDTH_LIMIT) return;
         auto target = raster::Surface::zeroed(w, h);
         if (!target) return;
+        drawing_work::note_made(std::uint64_t{w} * h * 4);
         const std::uint32_t fill = premultiplied(entry.clear);
         std::fill(target->pixels().begin(), target->pixels().end(), fill);
         raster::Surface drawn = run(std::move(*target), quality, std::move(entry.commands));
@@ -182,6 +185,7 @@ void Raster::render_cache_bands(SoftBitmap& bitmap, BitmapCacheEntry& entry, std
             cache_pixels_not_had(bitmap);
             return;
         }
+        drawing_work::note_made(std::uint64_t{W} * H * 4);
     }
     const std::uint32_t tw = target->width(), th = target->height();
     std::span<std::uint8_t> bytes = target->data();
@@ -295,6 +299,7 @@ void Raster::draw_copies(SoftBitmap& bitmap, BitmapCacheEntry& entry) {
         if (W == 0 || H == 0 || W >= raster::WIDTH_LIMIT) return;
         target = raster::Surface::zeroed(W, H);
         if (!target) return;
+        drawing_work::note_made(std::uint64_t{W} * H * 4);
     }
     const std::uint32_t tw = target->width(), th = target->height();
     std::span<std::uint8_t> out = target->data();
