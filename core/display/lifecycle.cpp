@@ -107,6 +107,8 @@ bool pass_keeps_marks(const DisplayObject& o, int& budget) {
     return marked_child || t->frame_script_waits();
 }
 
+std::uint64_t g_frame_script_visits = 0;
+
 // Objects asked before a pass visits one: enough for a clip and a few marked
 // children, little beside a visit when the first answer is no.
 constexpr int kKeptMarksBudget = 16;
@@ -128,6 +130,8 @@ bool any_child_has(const DisplayObject& o, std::uint32_t f) {
 }
 
 }  // namespace
+
+std::uint64_t frame_script_visits() noexcept { return g_frame_script_visits; }
 
 void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator by) {
     bool as3 = o.base().is_action_script_3();
@@ -264,6 +268,7 @@ void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o) {
         set_flag_upwards(o, flag::FRAME_WORK);
         return;
     }
+    ++g_frame_script_visits;
     bool was_in = b.has(flag::IN_FRAME_SCRIPTS);
     b.flags &= ~(flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS);
     b.flags |= flag::IN_FRAME_SCRIPTS;
