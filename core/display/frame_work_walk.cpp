@@ -18,21 +18,38 @@ FrameWorkCursor::FrameWorkCursor(const ChildContainer& c, std::shared_ptr<const 
     : c_(c), list_(std::move(list)), removals_(c.render_removals()), scanning_(c.holds_copied_children()) {
     if (scanning_) return;
     // The noted list becomes the flagged children of this list, in its order.
+    const auto& noted = c_.noted_frame_work();
     std::vector<std::size_t> at;
-    at.reserve(c_.noted_frame_work().size());
-    for (const auto& child : c_.noted_frame_work())
-        if (child.base().flags & kFrameWorkFlags)
-            if (auto p = position_of(child)) at.push_back(*p);
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
-    std::vector<DisplayObject> kept;
-    kept.reserve(at.size());
-    for (auto p : at) kept.push_back((*list_)[p]);
-    c_.replace_noted_frame_work(std::move(kept));
+    at.reserve(noted.size());
+    bool in_order = true, all_kept = true;
+    for (const auto& child : noted) {
+        auto p = (child.base().flags & kFrameWorkFlags) ? position_of(child) : std::nullopt;
+        if (!p) {
+            all_kept = false;
+            continue;
+        }
+        if (!at.empty() && *p <= at.back()) in_order = false;
+        at.push_back(*p);
+    }
+    // Passes of inner gotos mostly find the list as the last one left it, in
+    // order: it is kept as it is, and a list in order is already a heap.
+    if (!in_order) {
+        // Usually the kept list and, after it, the children marked again in
+        // order by the last pass: two runs, merged.
+        const auto second = std::is_sorted_until(at.begin(), at.end());
+        if (std::is_sorted(second, at.end())) std::inplace_merge(at.begin(), second, at.end());
+        else std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+    }
+    if (!in_order || !all_kept) {
+        std::vector<DisplayObject> kept;
+        kept.reserve(at.size());
+        for (auto p : at) kept.push_back((*list_)[p]);
+        c_.replace_noted_frame_work(std::move(kept));
+    }
     rewrites_ = c_.frame_work_rewrites();
     seen_ = c_.noted_frame_work().size();
     heap_ = std::move(at);
-    std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
 }
 
 std::optional<std::size_t> FrameWorkCursor::position_of(const DisplayObject& child) {

@@ -52,4 +52,8 @@ void each_frame_work_child(const ChildContainer& c, F&& f) {
 // Visited children, for tests of a pass's cost.
 std::uint64_t frame_work_children_visited() noexcept;
 
+// Objects a frame-script pass visited, not counting those it passed over
+// (lifecycle.cpp), for tests of a pass's cost.
+std::uint64_t frame_script_visits() noexcept;
+
 }  // namespace pennon_display

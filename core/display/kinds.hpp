@@ -137,6 +137,12 @@ public:
         bool current_frame_script_ran = false;
     };
     virtual RemarkFacts remark_facts() const = 0;
+    // A frame-script pass of the clip itself runs no script and no goto: none
+    // is owed for its frame and no goto waits.
+    virtual bool pass_runs_nothing() const = 0;
+    // The script of the clip's frame has not run: the rule marks a settled
+    // clip again after its pass.
+    virtual bool frame_script_waits() const = 0;
 };
 
 struct MovieClipRecord : ContainerRecord {

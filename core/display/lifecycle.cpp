@@ -69,6 +69,50 @@ void frame_work_children(const DisplayObject& o, F&& f) {
     if (const auto* c = container_of(o)) each_frame_work_child(*c, std::forward<F>(f));
 }
 
+// A pass over the object would run nothing and end with it, and every marked
+// child under it, marked as before: a clip that runs nothing and is marked
+// again, by the rule or by a marked child, or a shape, text, bitmap or video
+// still without its script object. Asked of at most `budget` objects. A
+// copied container's walk scans its list, so it is not asked.
+bool pass_keeps_marks(const DisplayObject& o, int& budget) {
+    if (--budget < 0) return false;
+    const auto& b = o.base();
+    if (b.has(flag::IN_FRAME_SCRIPTS) || !b.is_action_script_3()) return false;
+    switch (o.kind()) {
+        case Kind::MovieClip: break;
+        // No frame scripts, and marked again while without its object.
+        case Kind::Bitmap:
+        case Kind::EditText:
+        case Kind::TextLine:
+        case Kind::Graphic:
+        case Kind::MorphShape:
+        case Kind::Text:
+        case Kind::Video: return !b.has(flag::FRAME_SCRIPTS_SETTLED) && !avm2_object(o);
+        default: return false;
+    }
+    if (!b.has(flag::FRAME_SCRIPTS_SETTLED)) return false;
+    const auto* t = o.as<MovieClipRecord>()->timeline.get();
+    const auto* c = container_of(o);
+    if (!t || !c || c->holds_copied_children() || !t->pass_runs_nothing()) return false;
+    const auto& list = c->render_list_ref();
+    bool marked_child = false;
+    for (const auto& child : c->noted_frame_work()) {
+        const auto& cb = child.base();
+        if (!(cb.flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS))) continue;
+        // One the walk would not find where it was put is left to the walk.
+        if (cb.render_slot >= list.size() || !(list[cb.render_slot] == child)) return false;
+        if (!pass_keeps_marks(child, budget)) return false;
+        marked_child = true;
+    }
+    return marked_child || t->frame_script_waits();
+}
+
+std::uint64_t g_frame_script_visits = 0;
+
+// Objects asked before a pass visits one: enough for a clip and a few marked
+// children, little beside a visit when the first answer is no.
+constexpr int kKeptMarksBudget = 16;
+
 void enter_children(UpdateContext& ctx, const DisplayObject& o, bool pass_skip) {
     each_flagged_child(o, flag::HAS_ENTER_WORK, [&](const DisplayObject& child) {
         child.base_mut().flags &= ~flag::HAS_ENTER_WORK;
@@ -86,6 +130,8 @@ bool any_child_has(const DisplayObject& o, std::uint32_t f) {
 }
 
 }  // namespace
+
+std::uint64_t frame_script_visits() noexcept { return g_frame_script_visits; }
 
 void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator by) {
     bool as3 = o.base().is_action_script_3();
@@ -215,6 +261,14 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
 void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o) {
     auto& b = o.base_mut();
     if (!b.has(flag::FRAME_WORK) && !b.has(flag::IN_FRAME_SCRIPTS)) return;
+    // Inner gotos run a pass each, and a clip that owes nothing stays marked
+    // through all of them: the visit would end where it began, with the clip
+    // and its ancestors marked.
+    if (int budget = kKeptMarksBudget; b.has(flag::FRAME_WORK) && pass_keeps_marks(o, budget) && !too_deep()) {
+        set_flag_upwards(o, flag::FRAME_WORK);
+        return;
+    }
+    ++g_frame_script_visits;
     bool was_in = b.has(flag::IN_FRAME_SCRIPTS);
     b.flags &= ~(flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS);
     b.flags |= flag::IN_FRAME_SCRIPTS;

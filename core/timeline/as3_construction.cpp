@@ -56,6 +56,17 @@ pennon_display::ClipTimeline::RemarkFacts ClipData::remark_facts() const {
     return f;
 }
 
+bool ClipData::pass_runs_nothing() const {
+    // What run_local_frame_scripts asks before it runs a script, less the
+    // clip's object and its running script.
+    return !pending_goto &&
+           !(owes_frame_script && last_script_frame != due_script_frame && has_script_at(*this, due_script_frame));
+}
+
+bool ClipData::frame_script_waits() const {
+    return has_script_at(*this, current_frame) && last_script_frame != current_frame;
+}
+
 void ClipData::run_queued_frame_script(UpdateContext& ctx, const DisplayObject& clip) {
     auto& d = clip_data_mut(clip);
     d.last_script_frame.reset();

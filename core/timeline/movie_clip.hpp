@@ -119,6 +119,8 @@ public:
     void run_frame_avm1(UpdateContext& ctx, const DisplayObject& clip) override;
     void run_queued_frame_script(UpdateContext& ctx, const DisplayObject& clip) override;
     RemarkFacts remark_facts() const override;
+    bool pass_runs_nothing() const override;
+    bool frame_script_waits() const override;
 
     // Indexed by 1-based frame; entry 0 never holds a script.
     std::vector<std::optional<pennon_gc::GcErased>> frame_scripts;

@@ -45,12 +45,13 @@ public:
 struct GotoRun {
     std::uint64_t visited = 0;
     int scripts = 0;
+    std::uint64_t passed = 0;  // objects the passes visited, not passed over
 };
 
-// A root with a two-frame clip at depth 1 and `settled` empty sprites after
-// it; once they are settled, one frame in which the clip's scripts make
-// `gotos` inner gotos.
-GotoRun inner_gotos_beside(int settled, int gotos) {
+// A root with a two-frame clip at depth 1 and `settled` empty sprites (or
+// shapes) after it; once they are settled, one frame in which the clip's
+// scripts make `gotos` inner gotos.
+GotoRun inner_gotos_beside(int settled, int gotos, bool shapes = false) {
     swfbuild::MovieBuilder mb(10);
     mb.file_attributes(0x08);
     swfbuild::TagStream empty;
@@ -59,8 +60,9 @@ GotoRun inner_gotos_beside(int settled, int gotos) {
     swfbuild::TagStream two;
     two.show_frame().show_frame();
     mb.define_sprite(11, two);
+    mb.define_shape(square(12));
     mb.place(place(1, 11));
-    for (int i = 0; i < settled; ++i) mb.place(place(static_cast<std::uint16_t>(2 + i), 10));
+    for (int i = 0; i < settled; ++i) mb.place(place(static_cast<std::uint16_t>(2 + i), shapes ? 12 : 10));
     mb.show_frame();
     auto own = std::make_unique<GotoHooks>();
     GotoHooks& hooks = *own;
@@ -77,10 +79,12 @@ GotoRun inner_gotos_beside(int settled, int gotos) {
     hooks.gotos_left = gotos;
     hooks.scripts = 0;
     const std::uint64_t before = pennon_display::frame_work_children_visited();
+    const std::uint64_t passed = pennon_display::frame_script_visits();
     p.tick();
     EXPECT_EQ(hooks.gotos_left, 0) << "every goto made";
     EXPECT_TRUE(hooks.errors.empty());
-    return {pennon_display::frame_work_children_visited() - before, hooks.scripts};
+    return {pennon_display::frame_work_children_visited() - before, hooks.scripts,
+            pennon_display::frame_script_visits() - passed};
 }
 
 // A scan of the root's children in each pass visits 40 x 3,000 children for
@@ -93,6 +97,20 @@ TEST(FrameWorkWalk, AnInnerGotosPassDoesNotVisitTheSettledChildren) {
     EXPECT_LE(many.visited, few.visited + 100)
         << few.visited << " children visited beside 300, " << many.visited << " beside 3,000";
     EXPECT_LT(many.visited, 40u * 300u);
+}
+
+// Shapes without their script objects (these answers make none) stay marked
+// after every pass; visiting them would run nothing, so 40 inner gotos beside
+// 3,000 of them visit about as many objects as beside 300, and the same
+// scripts run.
+TEST(FrameWorkWalk, AnInnerGotosPassPassesOverShapesThatWaitForTheirObjects) {
+    const GotoRun few = inner_gotos_beside(300, 40, true);
+    const GotoRun many = inner_gotos_beside(3000, 40, true);
+    EXPECT_GE(few.scripts, 40);
+    EXPECT_EQ(many.scripts, few.scripts) << "the same scripts run";
+    EXPECT_GE(many.visited, 40u * 3000u) << "the shapes are marked in every pass";
+    EXPECT_LE(many.passed, few.passed + 100)
+        << few.passed << " objects visited beside 300 shapes, " << many.passed << " beside 3,000";
 }
 
 std::uint64_t footprint() { return pennon_platform::process_footprint().value_or(0); }
