@@ -194,6 +194,10 @@ int socket();
 // The socket showed input (or an error): its bytes are read here, and the
 // driver's thread takes over a transfer that still runs after them.
 void ready(int fd);
+// For tests: the sockets of idle kept connections are armed for input on the
+// driver's thread, as libcurl leaves one whose wish to read it kept past a
+// transfer's end (no callback then hands it over at the next request).
+void keep_idle_wishes_for_test();
 }  // namespace answer_watch
 
 class HttpClient {
