@@ -286,11 +286,24 @@ public:
     }
     // As libcurl leaves a kept connection whose wish to read it kept past a
     // transfer's end: each idle socket armed for input on the driver's thread.
-    void keep_idle_wishes() {
+    // A wish libcurl has not taken up since (no callback for its socket) is
+    // dropped first, and all of them when `keep` is false: libcurl would
+    // never read such a socket, whose end of file would wake the driver for
+    // ever.
+    void keep_idle_wishes(bool keep) {
         std::lock_guard lock(multi_m_);
+        for (const int fd : std::exchange(kept_for_test_, {})) {
+            const auto it = socks_.find(fd);
+            if (it == socks_.end() || it->second->watched) continue;
+            it->second->want = 0;
+            boost::system::error_code ec;
+            if (it->second->desc.is_open()) it->second->desc.cancel(ec);
+        }
+        if (!keep) return;
         for (const auto& [fd, sock] : socks_) {
             if (sock->closed || sock->watched || sock->want != 0) continue;
             sock->want = CURL_POLL_IN;
+            kept_for_test_.push_back(fd);
             arm(sock, true);
         }
     }
@@ -850,6 +863,7 @@ private:
         auto it = d.socks_.find(fd);
         if (it == d.socks_.end()) return 0;
         auto sock = it->second;
+        std::erase(d.kept_for_test_, fd);
         sock->want = what == CURL_POLL_REMOVE ? 0 : what;
         if (d.may_watch(*sock)) {
             d.watch(*sock);
@@ -994,6 +1008,8 @@ private:
     // live_'s size for other threads.
     std::atomic<std::size_t> live_count_{0};
     std::vector<CURL*> spare_easy_;
+    // Sockets given a wish by keep_idle_wishes that libcurl has not touched since.
+    std::vector<int> kept_for_test_;
 };
 
 // Ready once the answer's headers are in, or the transfer failed before.
@@ -1046,7 +1062,7 @@ void ready(int fd) {
     // A socket was left to a thread only by the driver, which exists then.
     if (fd >= 0) Driver::get().ready(fd);
 }
-void keep_idle_wishes_for_test() { Driver::get().keep_idle_wishes(); }
+void keep_idle_wishes_for_test(bool keep) { Driver::get().keep_idle_wishes(keep); }
 }  // namespace answer_watch
 
 // ---- HttpResponse ----

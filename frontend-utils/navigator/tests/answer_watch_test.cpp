@@ -160,8 +160,7 @@ TEST_P(AnswerWatchOver, ALoneRequestsAnswerIsReadAndWokenOnTheThreadThatSentIt) 
             // Done: nothing left to watch.
             EXPECT_LT(answer_watch::socket(), 0);
             if (here) ++watched;
-            // Not after the last: a wish libcurl does not have outlives the test.
-            if (over.kept_wish && i + 1 < loads && watched < enough) answer_watch::keep_idle_wishes_for_test();
+            if (over.kept_wish) answer_watch::keep_idle_wishes_for_test(i + 1 < loads && watched < enough);
             if (!here) continue;
             const auto from = sink->from();
             ASSERT_FALSE(from.empty());
