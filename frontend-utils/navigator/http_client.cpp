@@ -34,6 +34,7 @@
 #include "frontend-utils/navigator/fetch/room_copy.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
+#include "frontend-utils/navigator/socket_ends.hpp"
 #include "platform/clock.hpp"
 #include "platform/spin_gate.hpp"
 #include "platform/thread.hpp"
@@ -263,9 +264,11 @@ public:
             if (lock.owns_lock()) {
                 caller_sends_ = true;
                 caller_watches_ = takes_answers;
+                const std::shared_ptr<TransferState> sent = s;
                 begin(std::move(s));
                 // Its beginning asks for libcurl's timer at once, which sends it.
                 run_due_now();
+                if (takes_answers) take_over_answer(*sent);
                 return;
             }
         }
@@ -280,6 +283,29 @@ public:
             std::lock_guard lock(multi_m_);
             if (s->easy) end_handle(*s);
         });
+    }
+    // As libcurl leaves a kept connection whose wish to read it kept past a
+    // transfer's end: each idle socket armed for input on the driver's thread.
+    // A wish libcurl has not taken up since (no callback for its socket) is
+    // dropped first, and all of them when `keep` is false: libcurl would
+    // never read such a socket, whose end of file would wake the driver for
+    // ever.
+    void keep_idle_wishes(bool keep) {
+        std::lock_guard lock(multi_m_);
+        for (const int fd : std::exchange(kept_for_test_, {})) {
+            const auto it = socks_.find(fd);
+            if (it == socks_.end() || it->second->watched) continue;
+            it->second->want = 0;
+            boost::system::error_code ec;
+            if (it->second->desc.is_open()) it->second->desc.cancel(ec);
+        }
+        if (!keep) return;
+        for (const auto& [fd, sock] : socks_) {
+            if (sock->closed || sock->watched || sock->want != 0) continue;
+            sock->want = CURL_POLL_IN;
+            kept_for_test_.push_back(fd);
+            arm(sock, true);
+        }
     }
     // On the thread the socket was left to, once it showed input: libcurl
     // reads it here. A transfer still running after that read (a larger
@@ -417,6 +443,48 @@ private:
         caller_sends_ = false;
         caller_watches_ = false;
         if (std::exchange(due_now_, false)) post_timeout_action();
+    }
+
+    // A request sent on a kept connection whose socket libcurl never let go
+    // of (no REMOVE at the last transfer's end): its wish to read is the same,
+    // so no callback hands the socket over and it stays armed on the driver's
+    // thread. The socket is found by the connection's addresses and taken
+    // from the reactor here; the driver's cancelled wait arms it again if it
+    // is no longer watched by then.
+    void take_over_answer(TransferState& s) {
+        if (!s.easy || live_.size() != 1) return;
+        const auto sock = connection_socket(s.easy);
+        if (!sock || sock->watched || sock->closed || sock->want != CURL_POLL_IN) return;
+        if (sock->desc.is_open()) {
+            // Before the release, which would drop the waits without a call.
+            boost::system::error_code ec;
+            sock->desc.cancel(ec);
+        }
+        watch(*sock);
+    }
+
+    // The socket of the connection an easy handle uses now, found among the
+    // driver's by its local and remote addresses (libcurl 7.88 names no
+    // socket of a transfer under way).
+    std::shared_ptr<Sock> connection_socket(CURL* easy) const {
+        long local_port = 0, remote_port = 0;
+        char* local_ip = nullptr;
+        char* remote_ip = nullptr;
+        const auto& c = navigator_curl();
+        if (c.curl_easy_getinfo(easy, CURLINFO_LOCAL_PORT, &local_port) != CURLE_OK ||
+            c.curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &remote_port) != CURLE_OK ||
+            c.curl_easy_getinfo(easy, CURLINFO_LOCAL_IP, &local_ip) != CURLE_OK ||
+            c.curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &remote_ip) != CURLE_OK || local_port <= 0 ||
+            remote_port <= 0 || !local_ip || !remote_ip)
+            return nullptr;
+        for (const auto& [fd, sock] : socks_) {
+            if (sock->watched || sock->closed || sock->want != CURL_POLL_IN) continue;
+            const auto ends = socket_ends(fd);
+            if (ends && ends->local_port == local_port && ends->remote_port == remote_port &&
+                ends->local_ip == local_ip && ends->remote_ip == remote_ip)
+                return sock;
+        }
+        return nullptr;
     }
 
     // A request the caller sent while it was the only transfer, now waiting
@@ -795,6 +863,7 @@ private:
         auto it = d.socks_.find(fd);
         if (it == d.socks_.end()) return 0;
         auto sock = it->second;
+        std::erase(d.kept_for_test_, fd);
         sock->want = what == CURL_POLL_REMOVE ? 0 : what;
         if (d.may_watch(*sock)) {
             d.watch(*sock);
@@ -814,7 +883,7 @@ private:
     void arm(const std::shared_ptr<Sock>& sock, bool read) {
         bool& busy = read ? sock->reading : sock->writing;
         const int bit = read ? CURL_POLL_IN : CURL_POLL_OUT;
-        if (busy || sock->closed || !(sock->want & bit)) return;
+        if (busy || sock->closed || sock->watched || !(sock->want & bit)) return;
         if (!sock->desc.is_open()) {
             // Back from the thread it was left to.
             boost::system::error_code ec;
@@ -828,7 +897,12 @@ private:
                 WakeBatch batch;
                 std::lock_guard lock(multi_m_);
                 (read ? sock->reading : sock->writing) = false;
-                if (ec || sock->closed) return;
+                if (sock->closed) return;
+                // Cancelled for a takeover: the socket may have come back
+                // since, while this wait still stood in the way of a new one.
+                if (ec == boost::asio::error::operation_aborted) return arm(sock, read);
+                // Its thread reads it now (its input stays until then).
+                if (ec || sock->watched) return;
                 int running = 0;
                 navigator_curl().curl_multi_socket_action(multi_, sock->fd, read ? CURL_CSELECT_IN : CURL_CSELECT_OUT,
                                                           &running);
@@ -934,6 +1008,8 @@ private:
     // live_'s size for other threads.
     std::atomic<std::size_t> live_count_{0};
     std::vector<CURL*> spare_easy_;
+    // Sockets given a wish by keep_idle_wishes that libcurl has not touched since.
+    std::vector<int> kept_for_test_;
 };
 
 // Ready once the answer's headers are in, or the transfer failed before.
@@ -986,6 +1062,7 @@ void ready(int fd) {
     // A socket was left to a thread only by the driver, which exists then.
     if (fd >= 0) Driver::get().ready(fd);
 }
+void keep_idle_wishes_for_test(bool keep) { Driver::get().keep_idle_wishes(keep); }
 }  // namespace answer_watch
 
 // ---- HttpResponse ----

@@ -194,6 +194,12 @@ int socket();
 // The socket showed input (or an error): its bytes are read here, and the
 // driver's thread takes over a transfer that still runs after them.
 void ready(int fd);
+// For tests: the sockets of idle kept connections are armed for input on the
+// driver's thread, as libcurl leaves one whose wish to read it kept past a
+// transfer's end (no callback then hands it over at the next request). Those
+// libcurl has not used since lose the wish again, and with `keep` false no
+// other is given one.
+void keep_idle_wishes_for_test(bool keep = true);
 }  // namespace answer_watch
 
 class HttpClient {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -122,25 +123,35 @@ protected:
     static inline std::filesystem::path* files_ = nullptr;
 };
 
-class AnswerWatchOver : public AnswerWatch, public ::testing::WithParamInterface<bool> {};
+struct Over {
+    bool secure;
+    // The kept connection's socket stays armed on the driver's thread between
+    // loads, as libcurl leaves it when it keeps its wish to read.
+    bool kept_wish;
+};
+
+class AnswerWatchOver : public AnswerWatch, public ::testing::WithParamInterface<Over> {};
 
 // Over TLS too: bytes the TLS layer holds back never show on the socket.
 TEST_P(AnswerWatchOver, ALoneRequestsAnswerIsReadAndWokenOnTheThreadThatSentIt) {
+    constexpr int loads = 40, enough = 3;
     int watched = 0;
-    on_thread([secure = GetParam(), &watched] {
+    on_thread([over = GetParam(), &watched] {
         answer_watch::take_on_this_thread();
         auto http = client();
         auto sink = std::make_shared<Sink>();
         // The first request opens the connection (the driver's thread waits
         // for it to connect); those after it go out on the kept one, sent
-        // from here unless the driver's thread held its lock just then.
-        constexpr int loads = 8;
-        for (int i = 0; i < loads; ++i) {
+        // from here unless the driver's thread held its lock just then. On a
+        // busy machine the sending may also be held up until the whole answer
+        // is in, read then and there. So the loads go on until a few answers
+        // were watched.
+        for (int i = 0; i < loads && watched < enough; ++i) {
             SCOPED_TRACE(i);
             sink->forget();
             // Short answers, and one in several TLS records.
             const bool longer = i % 2 == 0;
-            auto answer = http->execute(get(longer ? "/files/b.txt" : "/files/a.txt", secure));
+            auto answer = http->execute(get(longer ? "/files/b.txt" : "/files/a.txt", over.secure));
             const bool here = i > 0 && answer_watch::socket() >= 0;
             auto r = drive(answer, sink);
             ASSERT_TRUE(r) << r.error().text;
@@ -148,21 +159,23 @@ TEST_P(AnswerWatchOver, ALoneRequestsAnswerIsReadAndWokenOnTheThreadThatSentIt) 
             EXPECT_EQ(body_of(*r, sink), longer ? long_text() : "hello over the network");
             // Done: nothing left to watch.
             EXPECT_LT(answer_watch::socket(), 0);
+            if (here) ++watched;
+            if (over.kept_wish) answer_watch::keep_idle_wishes_for_test(i + 1 < loads && watched < enough);
             if (!here) continue;
-            ++watched;
             const auto from = sink->from();
             ASSERT_FALSE(from.empty());
             for (const auto& t : from) EXPECT_EQ(t, std::this_thread::get_id());
         }
     });
-    // libcurl may keep a kept connection's socket wish from one answer to the
-    // next: no callback then hands the socket over, and the driver's thread
-    // goes on reading that connection.
-    if (watched == 0) GTEST_SKIP() << "no answer was left to this thread";
+    EXPECT_EQ(watched, enough) << "too few answers were left to the thread that sent their request";
 }
 
-INSTANTIATE_TEST_SUITE_P(Http, AnswerWatchOver, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Https" : "Http"; });
+INSTANTIATE_TEST_SUITE_P(Http, AnswerWatchOver,
+                         ::testing::Values(Over{false, false}, Over{true, false}, Over{false, true}, Over{true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.secure ? "Https" : "Http") +
+                                    (info.param.kept_wish ? "KeptWish" : "");
+                         });
 
 TEST_F(AnswerWatch, AThreadThatTakesNoAnswersLeavesThemToTheDriver) {
     on_thread([] {
