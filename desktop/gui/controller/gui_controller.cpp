@@ -238,12 +238,17 @@ bool GuiController::handle_event(const SDL_Event& event) {
                          answer.repaint};
         const auto moved = pointer_moved(move, pointer_over_gui_);
         pointer_over_gui_ = moved.over_gui;
+        pointer_over_band_ = height_offset() > y;
         if (moved.redraw && request_redraw) request_redraw();
         return answer.consumed;
     }
     if (answer.repaint && request_redraw) request_redraw();
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEWHEEL)
-        return gui_takes_button(answer.consumed, pointer_over_gui_, gui_popup_open(gui_context_));
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        pointer_over_band_ = height_offset() > event.button.y;
+        return gui_takes_button(answer.consumed, pointer_over_gui_, gui_popup_open(gui_context_), pointer_over_band_);
+    }
+    if (event.type == SDL_MOUSEWHEEL)
+        return gui_takes_button(answer.consumed, pointer_over_gui_, gui_popup_open(gui_context_), pointer_over_band_);
     return answer.consumed;
 }
 

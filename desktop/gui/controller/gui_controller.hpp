@@ -250,6 +250,7 @@ private:
     std::shared_ptr<GpuGuiTextures> gui_textures_ = std::make_shared<GpuGuiTextures>();
     std::unique_ptr<PennonGui> gui_;
     bool pointer_over_gui_ = false;
+    bool pointer_over_band_ = false;  // where the last pointer event was: above the movie
     // Linux has no application menu to hold the menus: the in-window bar
     // stands in for it, with the movie drawn below it, unless the command
     // line hides it (--no-gui).

@@ -24,8 +24,8 @@ bool gui_layer_at(ImGuiContext* context, float x, float y) {
 
 bool gui_popup_open(ImGuiContext* context) { return context != nullptr && !context->OpenPopupStack.empty(); }
 
-bool gui_takes_button(bool toolkit_wants, bool pointer_over_gui, bool popup_open) {
-    return toolkit_wants && (pointer_over_gui || popup_open);
+bool gui_takes_button(bool toolkit_wants, bool pointer_over_gui, bool popup_open, bool over_band) {
+    return over_band || (toolkit_wants && (pointer_over_gui || popup_open));
 }
 
 bool gui_uses_pointer(ImGuiContext* context) {

@@ -29,6 +29,9 @@ bool gui_popup_open(ImGuiContext* context);
 // Whether the GUI takes a button or wheel event: the toolkit's answer is its
 // last frame's, so a pointer moved since onto the movie (which draws no new
 // frame) is judged by where it is now, unless a popup of the GUI takes it.
-bool gui_takes_button(bool toolkit_wants, bool pointer_over_gui, bool popup_open);
+// Over the band above the movie the GUI takes it whatever the toolkit said:
+// a pointer that jumped there and pressed before the GUI's next frame would
+// otherwise press the movie above its top edge.
+bool gui_takes_button(bool toolkit_wants, bool pointer_over_gui, bool popup_open, bool over_band);
 
 }  // namespace pennon_gui

@@ -132,20 +132,23 @@ TEST(PointerRedraws, OnlyOverTheBandOrAGuiLayerOrJustAfterLeavingOne) {
 
 TEST(PointerRedraws, AButtonIsTheGuisWhereThePointerIsNowOrWhileAPopupIsOpen) {
     struct Case {
-        bool toolkit_wants, over_gui, popup, taken;
+        bool toolkit_wants, over_gui, popup, over_band, taken;
     };
     const Case cases[] = {
         // The toolkit's last frame had the pointer over the bar; it has moved onto the movie since.
-        {true, false, false, false},
-        {true, true, false, true},
+        {true, false, false, false, false},
+        {true, true, false, false, true},
         // An open menu takes the click that closes it, wherever it lands.
-        {true, false, true, true},
-        {false, true, true, false},
-        {false, false, false, false},
+        {true, false, true, false, true},
+        {false, true, true, false, false},
+        {false, false, false, false, false},
+        // The pointer jumped onto the bar and pressed before the toolkit drew a frame with it there.
+        {false, true, false, true, true},
+        {false, false, false, true, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gui_takes_button(c.toolkit_wants, c.over_gui, c.popup), c.taken)
-            << c.toolkit_wants << c.over_gui << c.popup;
+        EXPECT_EQ(gui_takes_button(c.toolkit_wants, c.over_gui, c.popup, c.over_band), c.taken)
+            << c.toolkit_wants << c.over_gui << c.popup << c.over_band;
 }
 
 TEST(PointerRedraws, TheMenuBarIsAGuiLayer) {
