@@ -73,6 +73,12 @@ Result<ActionOutcome> action_trace(Activation& a) {
 
 Result<ActionOutcome> action_get_time(Activation& a) {
     auto& st = a.avm1->display_state;
+    // The nudge is for a loop waiting on the clock within one update: two
+    // readings a frame must never move it.
+    if (const auto* u = update_of(a); u && u->update_start != st.get_time_update) {
+        st.get_time_update = u->update_start;
+        st.get_time_count = 0;
+    }
     ++st.get_time_count;
     if (st.get_time_count >= 20 && st.get_time_count % 5 == 0) ++st.get_time_offset;
     const Context& c = a.context();

@@ -47,7 +47,10 @@ struct DisplayRuntimeState {
     bool swf8_bounds = false;
     bool stage_focus_rect = true;
     int32_t sound_buffer_time = 5;
+    // getTimer readings of the update that started at get_time_update (each
+    // update counts its own), and the offset they added, kept for the player.
     uint32_t get_time_count = 0;
+    pennon_platform::Instant get_time_update{};
     uint32_t get_time_offset = 0;
     // The clip references made last, for a clip's object pushed again: one
     // place for each of 1,024 groups of objects (by address), made at the
