@@ -20,6 +20,8 @@ using namespace std::chrono_literals;
 using pennon_gc::CollectionPhase;
 using pennon_gc::StopAt;
 constexpr const char* kGcPacerTarget = "pennon_core::gc";
+// 5 s at 60 fps: cycles paid from debt alone take up to about 200 frames.
+constexpr std::uint32_t kCycleFramesBeforeSlices = 300;
 
 double to_ms(pennon_platform::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -220,11 +222,13 @@ void GcPacer::step(PacedArena& arena, PacerServices& services, const ProcessRead
     const bool was_sleeping = arena.phase() == CollectionPhase::Sleeping;
     if (!was_sleeping) {
         cycle_running = true;
+        if (frame_ran && cycle_frames < UINT32_MAX) ++cycle_frames;
     } else if (cycle_running) {
         early_cycle = false;
         cycle_finished = true;
         scene.cycle_ended(now);
         cycle_running = false;
+        cycle_frames = 0;
     }
 
     // Frame boundary and the orphan base.
@@ -284,13 +288,21 @@ void GcPacer::step(PacedArena& arena, PacerServices& services, const ProcessRead
             chunk(arena, "debt chunk", tight);
             if (arena.debt() >= d) break;
         }
-        if (frame_ran && (early_cycle || (boosting && arena.phase() != CollectionPhase::Sleeping))) {
+        // Debt pays only for what is allocated: frames that re-grey or newly
+        // reach more than that keep a cycle open for good. A cycle open for
+        // long gets the frame's budget until it ends.
+        const bool overdue = cycle_frames > kCycleFramesBeforeSlices;
+        if (frame_ran && (early_cycle || overdue || (boosting && arena.phase() != CollectionPhase::Sleeping))) {
             while (pennon_platform::now() < deadline && arena.phase() != CollectionPhase::Sleeping) {
                 if (arena.debt() <= 0) {
                     const CollectionPhase p = arena.phase();
                     arena.add_artificial_debt(p == CollectionPhase::Marking ? 1024.0 : tight() ? 1024.0 : 64.0);
                 }
-                chunk(arena, early_cycle ? "slice, early cycle" : "slice, scene boost KX-118", tight);
+                chunk(arena,
+                      early_cycle ? "slice, early cycle"
+                      : overdue   ? "slice, long cycle"
+                                  : "slice, scene boost KX-118",
+                      tight);
             }
         }
     }
@@ -301,6 +313,7 @@ void GcPacer::step(PacedArena& arena, PacerServices& services, const ProcessRead
     frame_ran = false;
     if (arena.phase() == CollectionPhase::Sleeping) {
         cycle_running = false;
+        cycle_frames = 0;
         if (early_cycle) cycle_finished = true;
         early_cycle = false;
     } else {

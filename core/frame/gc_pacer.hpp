@@ -1,10 +1,11 @@
 #pragma once
 // Garbage-collection pacing: the one place where a player pays its arena's
 // allocation debt. Each step gives collection a time budget per frame (2 ms,
-// 6 ms during a scene-change boost) in 17 ms windows, pays the whole debt when
-// memory is tight, runs full collections at the memory wall (backing off to
-// 60 s while they free little) and on low memory, starts cycles early after
-// bursts of orphaned clips, and keeps the figures of the self-report.
+// 6 ms during a scene-change boost) in 17 ms windows, gives a cycle open for
+// more than 300 frames slices of that budget until it ends, pays the whole
+// debt when memory is tight, runs full collections at the memory wall (backing
+// off to 60 s while they free little) and on low memory, starts cycles early
+// after bursts of orphaned clips, and keeps the figures of the self-report.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -93,6 +94,8 @@ public:
     std::optional<Instant> long_pass_said_at;
     std::uint32_t long_passes_unsaid = 0;
     std::uint32_t early_cycles = 0;
+    // Frames the open cycle has run through; past the bound it gets slices.
+    std::uint32_t cycle_frames = 0;
     bool cycle_running = false;
     bool cycle_finished = false;
     bool early_cycle = false;

@@ -73,6 +73,45 @@ TEST(GcPacer, FramesOfShortLivedObjectsOverALiveHeapStayInTheirBudget) {
     EXPECT_LT(arena.live_bytes(), peak);
 }
 
+// Each frame allocates one blob and writes to the front of the live chain,
+// which marking traced first: the barrier re-greys about twice what the
+// frame's debt pays for, so debt alone never gets past the front again.
+TEST(GcPacer, ACycleItsDebtCannotFinishGetsTheFrameBudgetUntilItEnds) {
+    pennon_platform::ManualClock clock;
+    auto arena = make_arena();
+    testing::grow_chain(arena, 20'000);
+    arena.collect_all();
+    // 5 ns a unit: marking the chain takes several frames' budgets.
+    testing::TimedArena timed(arena, clock, 5.0);
+    Services s;
+    s.arena = &arena;
+    GcPacer pacer;
+    // Garbage past the wake point opens a cycle.
+    arena.mutate([](pennon_gc::Mutation& mc, Root&) {
+        for (int i = 0; i < 4'000; ++i) mc.alloc<Blob>();
+    });
+    const auto cycles0 = arena.cycles_finished();
+    std::uint64_t frames_marking = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
+            mc.alloc<Blob>();
+            auto b = root.live;
+            for (int i = 0; i < 8 && b; ++i, b = b->next) b.write(mc).pad[0] ^= 1;
+        });
+        pacer.frame_ran = true;
+        const auto t0 = pennon_platform::now();
+        pacer.step(timed, s, ProcessReadings{});
+        const auto spent = pennon_platform::now() - t0;
+        // The budget, and at most one chunk past it (65,536 units).
+        ASSERT_LE(spent, 2ms + 400us) << "frame " << frame;
+        if (arena.phase() == pennon_gc::CollectionPhase::Marking) ++frames_marking;
+        clock.advance(16667us - spent);
+    }
+    EXPECT_GE(arena.cycles_finished() - cycles0, 1u) << frames_marking << " frames marking";
+    // The burst was swept; the frames' blobs since then may still stand.
+    EXPECT_LE(arena.live_objects(), 20'000u + 600u);
+}
+
 TEST(GcPacer, AStepWithNothingToDoDoesNoWorkAndClearsTheFrameFlag) {
     pennon_platform::ManualClock clock;
     auto arena = make_arena();
