@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint32_t kFrameWorkFlags = flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS;
 
-std::uint64_t g_frame_work_visits = 0;
+thread_local std::uint64_t g_frame_work_visits = 0;
 
 }  // namespace
 

@@ -49,10 +49,11 @@ void each_frame_work_child(const ChildContainer& c, F&& f) {
     }
 }
 
-// Visited children, for tests of a pass's cost.
+// Children this thread's passes visited, for tests of a pass's cost (each
+// thread counts its own: players may tick on several).
 std::uint64_t frame_work_children_visited() noexcept;
 
-// Objects a frame-script pass visited, not counting those it passed over
+// Objects this thread's frame-script passes visited, not counting those passed over
 // (lifecycle.cpp), for tests of a pass's cost.
 std::uint64_t frame_script_visits() noexcept;
 

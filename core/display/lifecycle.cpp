@@ -107,7 +107,7 @@ bool pass_keeps_marks(const DisplayObject& o, int& budget) {
     return marked_child || t->frame_script_waits();
 }
 
-std::uint64_t g_frame_script_visits = 0;
+thread_local std::uint64_t g_frame_script_visits = 0;
 
 // Objects asked before a pass visits one: enough for a clip and a few marked
 // children, little beside a visit when the first answer is no.

@@ -19,6 +19,12 @@ bool has_script_at(const ClipData& d, std::uint16_t frame) {
     return frame < d.frame_scripts.size() && d.frame_scripts[frame].has_value();
 }
 
+// A script is owed for the due frame and has not run there: a pass runs it
+// (given the clip's object), and a pass that may skip the clip asks the same.
+bool owes_due_script(const ClipData& d) {
+    return d.owes_frame_script && d.last_script_frame != d.due_script_frame && has_script_at(d, d.due_script_frame);
+}
+
 }  // namespace
 
 pennon_core::FramePhase frame_phase(const UpdateContext& ctx) {
@@ -56,12 +62,7 @@ pennon_display::ClipTimeline::RemarkFacts ClipData::remark_facts() const {
     return f;
 }
 
-bool ClipData::pass_runs_nothing() const {
-    // What run_local_frame_scripts asks before it runs a script, less the
-    // clip's object and its running script.
-    return !pending_goto &&
-           !(owes_frame_script && last_script_frame != due_script_frame && has_script_at(*this, due_script_frame));
-}
+bool ClipData::pass_runs_nothing() const { return !pending_goto && !owes_due_script(*this); }
 
 bool ClipData::frame_script_waits() const {
     return has_script_at(*this, current_frame) && last_script_frame != current_frame;
@@ -133,8 +134,7 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
 
 void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
     const auto& d = *clip_data(clip);
-    if (pennon_display::avm2_object(clip) && d.owes_frame_script && !d.has(clip_flag::IN_FRAME_SCRIPT) &&
-        d.last_script_frame != d.due_script_frame && has_script_at(d, d.due_script_frame)) {
+    if (pennon_display::avm2_object(clip) && !d.has(clip_flag::IN_FRAME_SCRIPT) && owes_due_script(d)) {
         if (clip.base().swf_version() <= 9) {
             const auto* c = pennon_display::container_of(clip);
             for (const auto& child : c->render_list_ref()) {

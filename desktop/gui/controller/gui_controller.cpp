@@ -243,11 +243,9 @@ bool GuiController::handle_event(const SDL_Event& event) {
         return answer.consumed;
     }
     if (answer.repaint && request_redraw) request_redraw();
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        pointer_over_band_ = height_offset() > event.button.y;
-        return gui_takes_button(answer.consumed, pointer_over_gui_, gui_popup_open(gui_context_), pointer_over_band_);
-    }
-    if (event.type == SDL_MOUSEWHEEL)
+    const bool button = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP;
+    if (button) pointer_over_band_ = height_offset() > event.button.y;
+    if (button || event.type == SDL_MOUSEWHEEL)
         return gui_takes_button(answer.consumed, pointer_over_gui_, gui_popup_open(gui_context_), pointer_over_band_);
     return answer.consumed;
 }
