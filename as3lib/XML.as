@@ -43,19 +43,21 @@ public final dynamic class XML {
     AS3 native function setLocalName(name:*):void;
     AS3 native function setName(name:*):void;
     AS3 native function setNamespace(ns:*):void;
-    public static function settings():Object {
+    // Compilers bind XML.settings() and its siblings to these; the public
+    // functions the class body defines below serve untyped calls.
+    AS3 static function settings():Object {
         return {ignoreComments: XML.ignoreComments, ignoreProcessingInstructions: XML.ignoreProcessingInstructions,
             ignoreWhitespace: XML.ignoreWhitespace, prettyIndent: XML.prettyIndent, prettyPrinting: XML.prettyPrinting};
     }
-    public static function setSettings(o:Object = null):void {
-        if (o == null) o = defaultSettings();
+    AS3 static function setSettings(o:Object = null):void {
+        if (o == null) o = XML.AS3::defaultSettings();
         if ("ignoreComments" in o) XML.ignoreComments = o.ignoreComments;
         if ("ignoreProcessingInstructions" in o) XML.ignoreProcessingInstructions = o.ignoreProcessingInstructions;
         if ("ignoreWhitespace" in o) XML.ignoreWhitespace = o.ignoreWhitespace;
         if ("prettyIndent" in o) XML.prettyIndent = o.prettyIndent;
         if ("prettyPrinting" in o) XML.prettyPrinting = o.prettyPrinting;
     }
-    public static function defaultSettings():Object {
+    AS3 static function defaultSettings():Object {
         return {ignoreComments: true, ignoreProcessingInstructions: true, ignoreWhitespace: true, prettyIndent: 2,
             prettyPrinting: true};
     }
@@ -262,5 +264,17 @@ public final dynamic class XML {
     XML.prototype.setPropertyIsEnumerable("replace", false);
     XML.prototype.setPropertyIsEnumerable("setChildren", false);
     XML.prototype.setPropertyIsEnumerable("setLocalName", false);
+    XML.public::settings = function():Object {
+        return XML.AS3::settings();
+    };
+    XML.public::setSettings = function(o:Object = null):void {
+        XML.AS3::setSettings(o);
+    };
+    XML.public::defaultSettings = function():Object {
+        return XML.AS3::defaultSettings();
+    };
+    Object(XML).setPropertyIsEnumerable("settings", false);
+    Object(XML).setPropertyIsEnumerable("setSettings", false);
+    Object(XML).setPropertyIsEnumerable("defaultSettings", false);
 }
 }

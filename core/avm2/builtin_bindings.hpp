@@ -150,8 +150,8 @@ struct int_ {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {112, &AS3_toString},      {113, &AS3_valueOf},     {114, &AS3_toFixed},
-        {115, &AS3_toExponential}, {116, &AS3_toPrecision},
+        {115, &AS3_toString},      {116, &AS3_valueOf},     {117, &AS3_toFixed},
+        {118, &AS3_toExponential}, {119, &AS3_toPrecision},
     };
 };
 
@@ -202,48 +202,48 @@ struct Date {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {129, &init},
-        {130, &parse},
-        {131, &UTC},
-        {132, &AS3_getTime},
-        {133, &AS3_getFullYear},
-        {134, &AS3_getMonth},
-        {135, &AS3_getDate},
-        {136, &AS3_getDay},
-        {137, &AS3_getHours},
-        {138, &AS3_getMinutes},
-        {139, &AS3_getSeconds},
-        {140, &AS3_getMilliseconds},
-        {141, &AS3_getUTCFullYear},
-        {142, &AS3_getUTCMonth},
-        {143, &AS3_getUTCDate},
-        {144, &AS3_getUTCDay},
-        {145, &AS3_getUTCHours},
-        {146, &AS3_getUTCMinutes},
-        {147, &AS3_getUTCSeconds},
-        {148, &AS3_getUTCMilliseconds},
-        {149, &AS3_getTimezoneOffset},
-        {152, &AS3_setFullYear},
-        {153, &AS3_setMonth},
-        {154, &AS3_setDate},
-        {155, &AS3_setHours},
-        {156, &AS3_setMinutes},
-        {157, &AS3_setSeconds},
-        {158, &AS3_setMilliseconds},
-        {159, &AS3_setUTCFullYear},
-        {160, &AS3_setUTCMonth},
-        {161, &AS3_setUTCDate},
-        {162, &AS3_setUTCHours},
-        {163, &AS3_setUTCMinutes},
-        {164, &AS3_setUTCSeconds},
-        {165, &AS3_setUTCMilliseconds},
-        {166, &AS3_toString},
-        {167, &AS3_toDateString},
-        {168, &AS3_toTimeString},
-        {169, &AS3_toLocaleString},
-        {170, &AS3_toLocaleTimeString},
-        {171, &AS3_toUTCString},
-        {173, &_setTime},
+        {132, &init},
+        {133, &parse},
+        {134, &UTC},
+        {135, &AS3_getTime},
+        {136, &AS3_getFullYear},
+        {137, &AS3_getMonth},
+        {138, &AS3_getDate},
+        {139, &AS3_getDay},
+        {140, &AS3_getHours},
+        {141, &AS3_getMinutes},
+        {142, &AS3_getSeconds},
+        {143, &AS3_getMilliseconds},
+        {144, &AS3_getUTCFullYear},
+        {145, &AS3_getUTCMonth},
+        {146, &AS3_getUTCDate},
+        {147, &AS3_getUTCDay},
+        {148, &AS3_getUTCHours},
+        {149, &AS3_getUTCMinutes},
+        {150, &AS3_getUTCSeconds},
+        {151, &AS3_getUTCMilliseconds},
+        {152, &AS3_getTimezoneOffset},
+        {155, &AS3_setFullYear},
+        {156, &AS3_setMonth},
+        {157, &AS3_setDate},
+        {158, &AS3_setHours},
+        {159, &AS3_setMinutes},
+        {160, &AS3_setSeconds},
+        {161, &AS3_setMilliseconds},
+        {162, &AS3_setUTCFullYear},
+        {163, &AS3_setUTCMonth},
+        {164, &AS3_setUTCDate},
+        {165, &AS3_setUTCHours},
+        {166, &AS3_setUTCMinutes},
+        {167, &AS3_setUTCSeconds},
+        {168, &AS3_setUTCMilliseconds},
+        {169, &AS3_toString},
+        {170, &AS3_toDateString},
+        {171, &AS3_toTimeString},
+        {172, &AS3_toLocaleString},
+        {173, &AS3_toLocaleTimeString},
+        {174, &AS3_toUTCString},
+        {176, &_setTime},
     };
 };
 
@@ -253,8 +253,8 @@ struct JSON {
     static const NativeMethod stringify;  // JSON$/stringify
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {253, &parseCore},
-        {254, &stringify},
+        {256, &parseCore},
+        {257, &stringify},
     };
 };
 
@@ -281,9 +281,9 @@ struct Math {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {258, &abs}, {259, &acos},  {260, &asin}, {261, &atan},  {262, &ceil}, {263, &cos},
-        {264, &exp}, {265, &floor}, {266, &log},  {267, &round}, {268, &sin},  {269, &sqrt},
-        {270, &tan}, {271, &atan2}, {272, &pow},  {273, &max},   {274, &min},  {275, &random},
+        {261, &abs}, {262, &acos},  {263, &asin}, {264, &atan},  {265, &ceil}, {266, &cos},
+        {267, &exp}, {268, &floor}, {269, &log},  {270, &round}, {271, &sin},  {272, &sqrt},
+        {273, &tan}, {274, &atan2}, {275, &pow},  {276, &max},   {277, &min},  {278, &random},
     };
 };
 
@@ -297,8 +297,8 @@ struct uint_ {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {279, &AS3_toString},      {280, &AS3_valueOf},     {281, &AS3_toFixed},
-        {282, &AS3_toExponential}, {283, &AS3_toPrecision},
+        {282, &AS3_toString},      {283, &AS3_valueOf},     {284, &AS3_toFixed},
+        {285, &AS3_toExponential}, {286, &AS3_toPrecision},
     };
 };
 
@@ -311,8 +311,8 @@ struct flash_events_EventDispatcher {
     static const NativeMethod willTrigger;            // flash.events::EventDispatcher/willTrigger
     static const NativeMethod toString;               // flash.events::EventDispatcher/toString
     static constexpr NativeBinding kBindings[] = {
-        {304, &addEventListener}, {305, &removeEventListener}, {307, &dispatchEventFunction},
-        {308, &hasEventListener}, {309, &willTrigger},         {310, &toString},
+        {307, &addEventListener}, {308, &removeEventListener}, {310, &dispatchEventFunction},
+        {311, &hasEventListener}, {312, &willTrigger},         {313, &toString},
     };
 };
 
@@ -329,15 +329,15 @@ struct flash_net_FileReference {
     static const NativeMethod get_data;              // flash.net::FileReference/get data
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {321, &browse},
-        {322, &saveInternal},
-        {324, &load},
-        {325, &get_creationDate},
-        {326, &get_modificationDate},
-        {327, &get_name},
-        {328, &get_size},
-        {329, &get_type},
-        {330, &get_data},
+        {324, &browse},
+        {325, &saveInternal},
+        {327, &load},
+        {328, &get_creationDate},
+        {329, &get_modificationDate},
+        {330, &get_name},
+        {331, &get_size},
+        {332, &get_type},
+        {333, &get_data},
     };
 };
 
@@ -382,43 +382,43 @@ struct flash_net_Socket {
     static const NativeMethod writeObject;         // flash.net::Socket/writeObject
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {475, &connect},
-        {476, &close},
-        {477, &flush},
-        {478, &get_connected},
-        {479, &get_bytesAvailable},
-        {481, &get_timeout},
-        {482, &set_timeout},
-        {483, &get_endian},
-        {484, &set_endian},
-        {485, &get_objectEncoding},
-        {486, &set_objectEncoding},
-        {487, &readBoolean},
-        {488, &readByte},
-        {489, &readUnsignedByte},
-        {490, &readShort},
-        {491, &readUnsignedShort},
-        {492, &readInt},
-        {493, &readUnsignedInt},
-        {494, &readFloat},
-        {495, &readDouble},
-        {496, &readUTF},
-        {497, &readUTFBytes},
-        {498, &readMultiByte},
-        {499, &readBytes},
-        {500, &readObject},
-        {501, &writeBoolean},
-        {502, &writeByte},
-        {503, &writeShort},
-        {504, &writeInt},
-        {505, &writeUnsignedInt},
-        {506, &writeFloat},
-        {507, &writeDouble},
-        {508, &writeUTF},
-        {509, &writeUTFBytes},
-        {510, &writeMultiByte},
-        {511, &writeBytes},
-        {512, &writeObject},
+        {478, &connect},
+        {479, &close},
+        {480, &flush},
+        {481, &get_connected},
+        {482, &get_bytesAvailable},
+        {484, &get_timeout},
+        {485, &set_timeout},
+        {486, &get_endian},
+        {487, &set_endian},
+        {488, &get_objectEncoding},
+        {489, &set_objectEncoding},
+        {490, &readBoolean},
+        {491, &readByte},
+        {492, &readUnsignedByte},
+        {493, &readShort},
+        {494, &readUnsignedShort},
+        {495, &readInt},
+        {496, &readUnsignedInt},
+        {497, &readFloat},
+        {498, &readDouble},
+        {499, &readUTF},
+        {500, &readUTFBytes},
+        {501, &readMultiByte},
+        {502, &readBytes},
+        {503, &readObject},
+        {504, &writeBoolean},
+        {505, &writeByte},
+        {506, &writeShort},
+        {507, &writeInt},
+        {508, &writeUnsignedInt},
+        {509, &writeFloat},
+        {510, &writeDouble},
+        {511, &writeUTF},
+        {512, &writeUTFBytes},
+        {513, &writeMultiByte},
+        {514, &writeBytes},
+        {515, &writeObject},
     };
 };
 
@@ -448,28 +448,28 @@ struct flash_display_Graphics {
     static const NativeMethod graphicsData;          // flash.display::Graphics/private::graphicsData
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {516, &beginFill},
-        {517, &beginGradientFill},
-        {518, &beginBitmapFill},
-        {519, &endFill},
-        {520, &lineStyle},
-        {521, &lineGradientStyle},
-        {522, &lineBitmapStyle},
-        {523, &moveTo},
-        {524, &lineTo},
-        {525, &curveTo},
-        {526, &cubicCurveTo},
-        {527, &drawRect},
-        {528, &drawRoundRect},
-        {529, &drawRoundRectComplex},
-        {530, &drawCircle},
-        {531, &drawEllipse},
-        {532, &clear},
-        {533, &copyFrom},
-        {534, &drawPath},
-        {535, &drawTriangles},
-        {536, &drawGraphicsData},
-        {537, &graphicsData},
+        {519, &beginFill},
+        {520, &beginGradientFill},
+        {521, &beginBitmapFill},
+        {522, &endFill},
+        {523, &lineStyle},
+        {524, &lineGradientStyle},
+        {525, &lineBitmapStyle},
+        {526, &moveTo},
+        {527, &lineTo},
+        {528, &curveTo},
+        {529, &cubicCurveTo},
+        {530, &drawRect},
+        {531, &drawRoundRect},
+        {532, &drawRoundRectComplex},
+        {533, &drawCircle},
+        {534, &drawEllipse},
+        {535, &clear},
+        {536, &copyFrom},
+        {537, &drawPath},
+        {538, &drawTriangles},
+        {539, &drawGraphicsData},
+        {540, &graphicsData},
     };
 };
 
@@ -500,11 +500,11 @@ struct Array {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {569, &get_length},   {570, &set_length},   {571, &AS3_concat},  {572, &AS3_every},       {573, &AS3_filter},
-        {574, &AS3_forEach},  {575, &AS3_indexOf},  {576, &AS3_join},    {577, &AS3_lastIndexOf}, {578, &AS3_map},
-        {579, &AS3_pop},      {580, &AS3_push},     {581, &AS3_reverse}, {582, &AS3_shift},       {583, &AS3_slice},
-        {584, &AS3_some},     {585, &AS3_sort},     {586, &AS3_sortOn},  {587, &AS3_splice},      {588, &AS3_unshift},
-        {589, &AS3_insertAt}, {590, &AS3_removeAt},
+        {572, &get_length},   {573, &set_length},   {574, &AS3_concat},  {575, &AS3_every},       {576, &AS3_filter},
+        {577, &AS3_forEach},  {578, &AS3_indexOf},  {579, &AS3_join},    {580, &AS3_lastIndexOf}, {581, &AS3_map},
+        {582, &AS3_pop},      {583, &AS3_push},     {584, &AS3_reverse}, {585, &AS3_shift},       {586, &AS3_slice},
+        {587, &AS3_some},     {588, &AS3_sort},     {589, &AS3_sortOn},  {590, &AS3_splice},      {591, &AS3_unshift},
+        {592, &AS3_insertAt}, {593, &AS3_removeAt},
     };
 };
 
@@ -513,7 +513,7 @@ struct Class {
     static const NativeMethod get_prototype;  // Class/get prototype
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {615, &get_prototype},
+        {618, &get_prototype},
     };
 };
 
@@ -525,9 +525,9 @@ struct Error {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {620, &getStackTrace},
-        {621, &getErrorMessage},
-        {623, &initCustomPrototype},
+        {623, &getStackTrace},
+        {624, &getErrorMessage},
+        {626, &initCustomPrototype},
     };
 };
 
@@ -540,10 +540,10 @@ struct QName {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {631, &get_localName},
-        {632, &get_uri},
-        {633, &AS3_toString},
-        {634, &AS3_valueOf},
+        {634, &get_localName},
+        {635, &get_uri},
+        {636, &AS3_toString},
+        {637, &AS3_valueOf},
     };
 };
 
@@ -588,43 +588,43 @@ struct flash_display_BitmapData {
     static const NativeMethod hitTest;                // flash.display::BitmapData/hitTest
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {644, &init},
-        {645, &get_width},
-        {646, &get_height},
-        {647, &get_transparent},
-        {648, &get_rect},
-        {649, &getPixel},
-        {650, &getPixel32},
-        {651, &setPixel},
-        {652, &setPixel32},
-        {653, &getPixels},
-        {654, &copyPixelsToByteArray},
-        {655, &setPixels},
-        {657, &readVector},
-        {658, &setVector},
-        {659, &dispose},
-        {660, &clone},
-        {661, &lock},
-        {662, &unlock},
-        {664, &draw},
-        {665, &drawWithQuality},
-        {666, &applyFilter},
-        {668, &copyPixels},
-        {669, &copyChannel},
-        {670, &merge},
-        {671, &paletteMap},
-        {672, &threshold},
-        {673, &pixelDissolve},
-        {674, &compare},
-        {675, &encode},
-        {676, &fillRect},
-        {677, &floodFill},
-        {678, &colorTransform},
-        {679, &scroll},
-        {680, &noise},
-        {681, &perlinNoise},
-        {682, &getColorBoundsRect},
-        {683, &hitTest},
+        {647, &init},
+        {648, &get_width},
+        {649, &get_height},
+        {650, &get_transparent},
+        {651, &get_rect},
+        {652, &getPixel},
+        {653, &getPixel32},
+        {654, &setPixel},
+        {655, &setPixel32},
+        {656, &getPixels},
+        {657, &copyPixelsToByteArray},
+        {658, &setPixels},
+        {660, &readVector},
+        {661, &setVector},
+        {662, &dispose},
+        {663, &clone},
+        {664, &lock},
+        {665, &unlock},
+        {667, &draw},
+        {668, &drawWithQuality},
+        {669, &applyFilter},
+        {671, &copyPixels},
+        {672, &copyChannel},
+        {673, &merge},
+        {674, &paletteMap},
+        {675, &threshold},
+        {676, &pixelDissolve},
+        {677, &compare},
+        {678, &encode},
+        {679, &fillRect},
+        {680, &floodFill},
+        {681, &colorTransform},
+        {682, &scroll},
+        {683, &noise},
+        {684, &perlinNoise},
+        {685, &getColorBoundsRect},
+        {686, &hitTest},
     };
 };
 
@@ -638,13 +638,13 @@ struct flash_media_SoundMixer {
     static const NativeMethod areSoundsInaccessible;  // flash.media::SoundMixer$/areSoundsInaccessible
     static const NativeMethod computeSpectrum;        // flash.media::SoundMixer$/computeSpectrum
     static constexpr NativeBinding kBindings[] = {
-        {703, &get_soundTransform},
-        {704, &set_soundTransform},
-        {705, &get_bufferTime},
-        {706, &set_bufferTime},
-        {707, &stopAll},
-        {708, &areSoundsInaccessible},
-        {709, &computeSpectrum},
+        {706, &get_soundTransform},
+        {707, &set_soundTransform},
+        {708, &get_bufferTime},
+        {709, &set_bufferTime},
+        {710, &stopAll},
+        {711, &areSoundsInaccessible},
+        {712, &computeSpectrum},
     };
 };
 
@@ -652,7 +652,7 @@ struct flash_media_SoundMixer {
 struct isNaN {
     static const NativeMethod call;  // isNaN
     static constexpr NativeBinding kBindings[] = {
-        {717, &call},
+        {720, &call},
     };
 };
 
@@ -660,7 +660,7 @@ struct isNaN {
 struct trace {
     static const NativeMethod call;  // trace
     static constexpr NativeBinding kBindings[] = {
-        {724, &call},
+        {727, &call},
     };
 };
 
@@ -670,9 +670,9 @@ struct flash_system_System {
     static const NativeMethod setClipboard;  // flash.system::System$/setClipboard
     static const NativeMethod exit;          // flash.system::System$/exit
     static constexpr NativeBinding kBindings[] = {
-        {726, &gc},
-        {727, &setClipboard},
-        {728, &exit},
+        {729, &gc},
+        {730, &setClipboard},
+        {731, &exit},
     };
 };
 
@@ -680,7 +680,7 @@ struct flash_system_System {
 struct flash_display_ShaderJob {
     static const NativeMethod start;  // flash.display::ShaderJob/start
     static constexpr NativeBinding kBindings[] = {
-        {779, &start},
+        {782, &start},
     };
 };
 
@@ -690,8 +690,8 @@ struct flash_net_ObjectEncoding {
     static const NativeMethod set_dynamicPropertyWriter;  // flash.net::ObjectEncoding$/set dynamicPropertyWriter
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {790, &get_dynamicPropertyWriter},
-        {791, &set_dynamicPropertyWriter},
+        {793, &get_dynamicPropertyWriter},
+        {794, &set_dynamicPropertyWriter},
     };
 };
 
@@ -699,7 +699,7 @@ struct flash_net_ObjectEncoding {
 struct flash_system_fscommand {
     static const NativeMethod call;  // flash.system::fscommand
     static constexpr NativeBinding kBindings[] = {
-        {810, &call},
+        {813, &call},
     };
 };
 
@@ -713,8 +713,8 @@ struct flash_text_Font {
     static const NativeMethod hasGlyphs;       // flash.text::Font/hasGlyphs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {815, &enumerateFonts}, {816, &registerFont}, {817, &get_fontName},
-        {818, &get_fontStyle},  {819, &get_fontType}, {820, &hasGlyphs},
+        {818, &enumerateFonts}, {819, &registerFont}, {820, &get_fontName},
+        {821, &get_fontStyle},  {822, &get_fontType}, {823, &hasGlyphs},
     };
 };
 
@@ -733,17 +733,17 @@ struct flash_events_Event {
     static const NativeMethod stopPropagation;           // flash.events::Event/stopPropagation
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {824, &init},
-        {825, &get_bubbles},
-        {826, &get_cancelable},
-        {827, &get_currentTarget},
-        {828, &get_eventPhase},
-        {829, &get_target},
-        {830, &get_type},
-        {832, &isDefaultPrevented},
-        {833, &preventDefault},
-        {834, &stopImmediatePropagation},
-        {835, &stopPropagation},
+        {827, &init},
+        {828, &get_bubbles},
+        {829, &get_cancelable},
+        {830, &get_currentTarget},
+        {831, &get_eventPhase},
+        {832, &get_target},
+        {833, &get_type},
+        {835, &isDefaultPrevented},
+        {836, &preventDefault},
+        {837, &stopImmediatePropagation},
+        {838, &stopPropagation},
     };
 };
 
@@ -752,8 +752,8 @@ struct flash_system_Worker {
     static const NativeMethod instantiateInternal;  // flash.system::Worker$/private::instantiateInternal
     static const NativeMethod newChannel;           // flash.system::Worker/private::newChannel
     static constexpr NativeBinding kBindings[] = {
-        {876, &instantiateInternal},
-        {879, &newChannel},
+        {879, &instantiateInternal},
+        {882, &newChannel},
     };
 };
 
@@ -772,9 +772,9 @@ struct flash_text_engine_ContentElement {
     static const NativeMethod set_textRotation;         // flash.text.engine::ContentElement/set textRotation
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {942, &get_text},         {943, &get_rawText},       {944, &get_textBlock},     {945, &get_textBlockBeginIndex},
-        {946, &get_groupElement}, {947, &get_elementFormat}, {948, &set_elementFormat}, {949, &get_eventMirror},
-        {950, &set_eventMirror},  {951, &get_textRotation},  {952, &set_textRotation},
+        {945, &get_text},         {946, &get_rawText},       {947, &get_textBlock},     {948, &get_textBlockBeginIndex},
+        {949, &get_groupElement}, {950, &get_elementFormat}, {951, &set_elementFormat}, {952, &get_eventMirror},
+        {953, &set_eventMirror},  {954, &get_textRotation},  {955, &set_textRotation},
     };
 };
 
@@ -782,7 +782,7 @@ struct flash_text_engine_ContentElement {
 struct flash_utils_setTimeout {
     static const NativeMethod call;  // flash.utils::setTimeout
     static constexpr NativeBinding kBindings[] = {
-        {989, &call},
+        {992, &call},
     };
 };
 
@@ -851,67 +851,67 @@ struct flash_display_DisplayObject {
     static const NativeMethod set_blendShader;       // flash.display::DisplayObject/set blendShader
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {991, &get_alpha},
-        {992, &set_alpha},
-        {993, &get_blendMode},
-        {994, &set_blendMode},
-        {995, &get_width},
-        {996, &set_width},
-        {997, &get_height},
-        {998, &set_height},
-        {999, &get_scaleX},
-        {1000, &set_scaleX},
-        {1001, &get_scaleY},
-        {1002, &set_scaleY},
-        {1003, &get_scaleZ},
-        {1004, &set_scaleZ},
-        {1005, &get_x},
-        {1006, &set_x},
-        {1007, &get_y},
-        {1008, &set_y},
-        {1009, &get_z},
-        {1010, &set_z},
-        {1011, &get_rotation},
-        {1012, &set_rotation},
-        {1013, &get_rotationX},
-        {1014, &set_rotationX},
-        {1015, &get_rotationY},
-        {1016, &set_rotationY},
-        {1017, &get_rotationZ},
-        {1018, &set_rotationZ},
-        {1019, &get_scale9Grid},
-        {1020, &set_scale9Grid},
-        {1021, &get_name},
-        {1022, &set_name},
-        {1023, &get_parent},
-        {1024, &get_root},
-        {1025, &get_stage},
-        {1026, &get_visible},
-        {1027, &set_visible},
-        {1028, &get_metaData},
-        {1029, &set_metaData},
-        {1030, &get_mouseX},
-        {1031, &get_mouseY},
-        {1032, &get_loaderInfo},
-        {1033, &get_filters},
-        {1034, &set_filters},
-        {1035, &get_transform},
-        {1036, &set_transform},
-        {1037, &get_scrollRect},
-        {1038, &set_scrollRect},
-        {1039, &get_mask},
-        {1040, &set_mask},
-        {1041, &get_opaqueBackground},
-        {1042, &set_opaqueBackground},
-        {1043, &get_cacheAsBitmap},
-        {1044, &set_cacheAsBitmap},
-        {1045, &hitTestPoint},
-        {1046, &hitTestObject},
-        {1047, &localToGlobal},
-        {1048, &globalToLocal},
-        {1049, &getBounds},
-        {1050, &getRect},
-        {1053, &set_blendShader},
+        {994, &get_alpha},
+        {995, &set_alpha},
+        {996, &get_blendMode},
+        {997, &set_blendMode},
+        {998, &get_width},
+        {999, &set_width},
+        {1000, &get_height},
+        {1001, &set_height},
+        {1002, &get_scaleX},
+        {1003, &set_scaleX},
+        {1004, &get_scaleY},
+        {1005, &set_scaleY},
+        {1006, &get_scaleZ},
+        {1007, &set_scaleZ},
+        {1008, &get_x},
+        {1009, &set_x},
+        {1010, &get_y},
+        {1011, &set_y},
+        {1012, &get_z},
+        {1013, &set_z},
+        {1014, &get_rotation},
+        {1015, &set_rotation},
+        {1016, &get_rotationX},
+        {1017, &set_rotationX},
+        {1018, &get_rotationY},
+        {1019, &set_rotationY},
+        {1020, &get_rotationZ},
+        {1021, &set_rotationZ},
+        {1022, &get_scale9Grid},
+        {1023, &set_scale9Grid},
+        {1024, &get_name},
+        {1025, &set_name},
+        {1026, &get_parent},
+        {1027, &get_root},
+        {1028, &get_stage},
+        {1029, &get_visible},
+        {1030, &set_visible},
+        {1031, &get_metaData},
+        {1032, &set_metaData},
+        {1033, &get_mouseX},
+        {1034, &get_mouseY},
+        {1035, &get_loaderInfo},
+        {1036, &get_filters},
+        {1037, &set_filters},
+        {1038, &get_transform},
+        {1039, &set_transform},
+        {1040, &get_scrollRect},
+        {1041, &set_scrollRect},
+        {1042, &get_mask},
+        {1043, &set_mask},
+        {1044, &get_opaqueBackground},
+        {1045, &set_opaqueBackground},
+        {1046, &get_cacheAsBitmap},
+        {1047, &set_cacheAsBitmap},
+        {1048, &hitTestPoint},
+        {1049, &hitTestObject},
+        {1050, &localToGlobal},
+        {1051, &globalToLocal},
+        {1052, &getBounds},
+        {1053, &getRect},
+        {1056, &set_blendShader},
     };
 };
 
@@ -930,10 +930,10 @@ struct flash_display_InteractiveObject {
     static const NativeMethod get_focusRect;           // flash.display::InteractiveObject/get focusRect
     static const NativeMethod set_focusRect;           // flash.display::InteractiveObject/set focusRect
     static constexpr NativeBinding kBindings[] = {
-        {1059, &get_mouseEnabled},       {1060, &set_mouseEnabled}, {1061, &get_doubleClickEnabled},
-        {1062, &set_doubleClickEnabled}, {1063, &get_contextMenu},  {1064, &set_contextMenu},
-        {1065, &get_tabEnabled},         {1066, &set_tabEnabled},   {1067, &get_tabIndex},
-        {1068, &set_tabIndex},           {1069, &get_focusRect},    {1070, &set_focusRect},
+        {1062, &get_mouseEnabled},       {1063, &set_mouseEnabled}, {1064, &get_doubleClickEnabled},
+        {1065, &set_doubleClickEnabled}, {1066, &get_contextMenu},  {1067, &set_contextMenu},
+        {1068, &get_tabEnabled},         {1069, &set_tabEnabled},   {1070, &get_tabIndex},
+        {1071, &set_tabIndex},           {1072, &get_focusRect},    {1073, &set_focusRect},
     };
 };
 
@@ -956,21 +956,21 @@ struct flash_display_SimpleButton {
     static const NativeMethod set_trackAsMenu;    // flash.display::SimpleButton/set trackAsMenu
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1081, &init},
-        {1082, &get_upState},
-        {1083, &set_upState},
-        {1084, &get_overState},
-        {1085, &set_overState},
-        {1086, &get_downState},
-        {1087, &set_downState},
-        {1088, &get_hitTestState},
-        {1089, &set_hitTestState},
-        {1090, &get_enabled},
-        {1091, &set_enabled},
-        {1092, &get_useHandCursor},
-        {1093, &set_useHandCursor},
-        {1094, &get_trackAsMenu},
-        {1095, &set_trackAsMenu},
+        {1084, &init},
+        {1085, &get_upState},
+        {1086, &set_upState},
+        {1087, &get_overState},
+        {1088, &set_overState},
+        {1089, &get_downState},
+        {1090, &set_downState},
+        {1091, &get_hitTestState},
+        {1092, &set_hitTestState},
+        {1093, &get_enabled},
+        {1094, &set_enabled},
+        {1095, &get_useHandCursor},
+        {1096, &set_useHandCursor},
+        {1097, &get_trackAsMenu},
+        {1098, &set_trackAsMenu},
     };
 };
 
@@ -984,12 +984,12 @@ struct flash_text_engine_TabStop {
     static const NativeMethod set_decimalAlignmentToken;  // flash.text.engine::TabStop/set decimalAlignmentToken
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1122, &get_alignment},
-        {1123, &set_alignment},
-        {1124, &get_position},
-        {1125, &set_position},
-        {1126, &get_decimalAlignmentToken},
-        {1127, &set_decimalAlignmentToken},
+        {1125, &get_alignment},
+        {1126, &set_alignment},
+        {1127, &get_position},
+        {1128, &set_position},
+        {1129, &get_decimalAlignmentToken},
+        {1130, &set_decimalAlignmentToken},
     };
 };
 
@@ -997,7 +997,7 @@ struct flash_text_engine_TabStop {
 struct flash_crypto_generateRandomBytes {
     static const NativeMethod call;  // flash.crypto::generateRandomBytes
     static constexpr NativeBinding kBindings[] = {
-        {1156, &call},
+        {1159, &call},
     };
 };
 
@@ -1007,8 +1007,8 @@ struct flash_display3D_VertexBuffer3D {
     static const NativeMethod uploadFromByteArray;  // flash.display3D::VertexBuffer3D/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1228, &uploadFromVector},
-        {1229, &uploadFromByteArray},
+        {1231, &uploadFromVector},
+        {1232, &uploadFromByteArray},
     };
 };
 
@@ -1017,7 +1017,7 @@ struct flash_display_ShaderData {
     static const NativeMethod _setByteCode;  // flash.display::ShaderData/private::_setByteCode
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1242, &_setByteCode},
+        {1245, &_setByteCode},
     };
 };
 
@@ -1025,7 +1025,7 @@ struct flash_display_ShaderData {
 struct decodeURI {
     static const NativeMethod call;  // decodeURI
     static constexpr NativeBinding kBindings[] = {
-        {1250, &call},
+        {1253, &call},
     };
 };
 
@@ -1039,7 +1039,7 @@ struct flash_net_LocalConnection {
     static const NativeMethod set_client;  // flash.net::LocalConnection/set client
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1270, &connect}, {1271, &close}, {1272, &send}, {1273, &get_domain}, {1274, &get_client}, {1275, &set_client},
+        {1273, &connect}, {1274, &close}, {1275, &send}, {1276, &get_domain}, {1277, &get_client}, {1278, &set_client},
     };
 };
 
@@ -1047,7 +1047,7 @@ struct flash_net_LocalConnection {
 struct avm2_intrinsics_memory_casi32 {
     static const NativeMethod call;  // avm2.intrinsics.memory::casi32
     static constexpr NativeBinding kBindings[] = {
-        {1353, &call},
+        {1356, &call},
     };
 };
 
@@ -1084,35 +1084,35 @@ struct flash_geom_Matrix3D {
     static const NativeMethod clone;                 // flash.geom::Matrix3D/clone
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1370, &rawDataVector},
-        {1371, &decomposeVector},
-        {1373, &set_rawData},
-        {1374, &get_position},
-        {1375, &set_position},
-        {1376, &get_determinant},
-        {1377, &identity},
-        {1378, &transpose},
-        {1379, &invert},
-        {1380, &append},
-        {1381, &appendTranslation},
-        {1382, &appendScale},
-        {1383, &appendRotation},
-        {1384, &prepend},
-        {1385, &prependTranslation},
-        {1386, &prependScale},
-        {1388, &deltaTransformVector},
-        {1389, &transformVector},
-        {1390, &transformVectors},
-        {1392, &recompose},
-        {1393, &copyRowFrom},
-        {1394, &copyRowTo},
-        {1395, &copyColumnFrom},
-        {1396, &copyColumnTo},
-        {1397, &copyRawDataFrom},
-        {1398, &copyRawDataTo},
-        {1399, &copyFrom},
-        {1400, &copyToMatrix3D},
-        {1401, &clone},
+        {1373, &rawDataVector},
+        {1374, &decomposeVector},
+        {1376, &set_rawData},
+        {1377, &get_position},
+        {1378, &set_position},
+        {1379, &get_determinant},
+        {1380, &identity},
+        {1381, &transpose},
+        {1382, &invert},
+        {1383, &append},
+        {1384, &appendTranslation},
+        {1385, &appendScale},
+        {1386, &appendRotation},
+        {1387, &prepend},
+        {1388, &prependTranslation},
+        {1389, &prependScale},
+        {1391, &deltaTransformVector},
+        {1392, &transformVector},
+        {1393, &transformVectors},
+        {1395, &recompose},
+        {1396, &copyRowFrom},
+        {1397, &copyRowTo},
+        {1398, &copyColumnFrom},
+        {1399, &copyColumnTo},
+        {1400, &copyRawDataFrom},
+        {1401, &copyRawDataTo},
+        {1402, &copyFrom},
+        {1403, &copyToMatrix3D},
+        {1404, &clone},
     };
 };
 
@@ -1156,42 +1156,42 @@ struct flash_text_engine_ElementFormat {
     static const NativeMethod set_locked;             // flash.text.engine::ElementFormat/set locked
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1430, &get_alignmentBaseline},
-        {1431, &set_alignmentBaseline},
-        {1432, &get_alpha},
-        {1433, &set_alpha},
-        {1434, &get_baselineShift},
-        {1435, &set_baselineShift},
-        {1436, &get_breakOpportunity},
-        {1437, &set_breakOpportunity},
-        {1438, &get_color},
-        {1439, &set_color},
-        {1440, &get_digitCase},
-        {1441, &set_digitCase},
-        {1442, &get_digitWidth},
-        {1443, &set_digitWidth},
-        {1444, &get_dominantBaseline},
-        {1445, &set_dominantBaseline},
-        {1446, &get_fontDescription},
-        {1447, &set_fontDescription},
-        {1448, &get_fontSize},
-        {1449, &set_fontSize},
-        {1450, &get_kerning},
-        {1451, &set_kerning},
-        {1452, &get_ligatureLevel},
-        {1453, &set_ligatureLevel},
-        {1454, &get_locale},
-        {1455, &set_locale},
-        {1456, &get_textRotation},
-        {1457, &set_textRotation},
-        {1458, &get_trackingLeft},
-        {1459, &set_trackingLeft},
-        {1460, &get_trackingRight},
-        {1461, &set_trackingRight},
-        {1462, &get_typographicCase},
-        {1463, &set_typographicCase},
-        {1464, &get_locked},
-        {1465, &set_locked},
+        {1433, &get_alignmentBaseline},
+        {1434, &set_alignmentBaseline},
+        {1435, &get_alpha},
+        {1436, &set_alpha},
+        {1437, &get_baselineShift},
+        {1438, &set_baselineShift},
+        {1439, &get_breakOpportunity},
+        {1440, &set_breakOpportunity},
+        {1441, &get_color},
+        {1442, &set_color},
+        {1443, &get_digitCase},
+        {1444, &set_digitCase},
+        {1445, &get_digitWidth},
+        {1446, &set_digitWidth},
+        {1447, &get_dominantBaseline},
+        {1448, &set_dominantBaseline},
+        {1449, &get_fontDescription},
+        {1450, &set_fontDescription},
+        {1451, &get_fontSize},
+        {1452, &set_fontSize},
+        {1453, &get_kerning},
+        {1454, &set_kerning},
+        {1455, &get_ligatureLevel},
+        {1456, &set_ligatureLevel},
+        {1457, &get_locale},
+        {1458, &set_locale},
+        {1459, &get_textRotation},
+        {1460, &set_textRotation},
+        {1461, &get_trackingLeft},
+        {1462, &set_trackingLeft},
+        {1463, &get_trackingRight},
+        {1464, &set_trackingRight},
+        {1465, &get_typographicCase},
+        {1466, &set_typographicCase},
+        {1467, &get_locked},
+        {1468, &set_locked},
     };
 };
 
@@ -1199,7 +1199,7 @@ struct flash_text_engine_ElementFormat {
 struct decodeURIComponent {
     static const NativeMethod call;  // decodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {1538, &call},
+        {1541, &call},
     };
 };
 
@@ -1207,7 +1207,7 @@ struct decodeURIComponent {
 struct flash_utils_getQualifiedSuperclassName {
     static const NativeMethod call;  // flash.utils::getQualifiedSuperclassName
     static constexpr NativeBinding kBindings[] = {
-        {1540, &call},
+        {1543, &call},
     };
 };
 
@@ -1216,7 +1216,7 @@ struct flash_display_Shape {
     static const NativeMethod get_graphics;  // flash.display::Shape/get graphics
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1548, &get_graphics},
+        {1551, &get_graphics},
     };
 };
 
@@ -1244,16 +1244,16 @@ struct flash_display_DisplayObjectContainer {
     static const NativeMethod
         areInaccessibleObjectsUnderPoint;  // flash.display::DisplayObjectContainer/areInaccessibleObjectsUnderPoint
     static constexpr NativeBinding kBindings[] = {
-        {1553, &get_numChildren},      {1554, &get_mouseChildren},
-        {1555, &set_mouseChildren},    {1556, &get_tabChildren},
-        {1557, &set_tabChildren},      {1558, &addChild},
-        {1559, &addChildAt},           {1560, &contains},
-        {1561, &getChildAt},           {1562, &getChildByName},
-        {1563, &getChildIndex},        {1564, &removeChild},
-        {1565, &removeChildAt},        {1566, &removeChildren},
-        {1567, &setChildIndex},        {1568, &swapChildren},
-        {1569, &swapChildrenAt},       {1570, &stopAllMovieClips},
-        {1571, &getObjectsUnderPoint}, {1572, &areInaccessibleObjectsUnderPoint},
+        {1556, &get_numChildren},      {1557, &get_mouseChildren},
+        {1558, &set_mouseChildren},    {1559, &get_tabChildren},
+        {1560, &set_tabChildren},      {1561, &addChild},
+        {1562, &addChildAt},           {1563, &contains},
+        {1564, &getChildAt},           {1565, &getChildByName},
+        {1566, &getChildIndex},        {1567, &removeChild},
+        {1568, &removeChildAt},        {1569, &removeChildren},
+        {1570, &setChildIndex},        {1571, &swapChildren},
+        {1572, &swapChildrenAt},       {1573, &stopAllMovieClips},
+        {1574, &getObjectsUnderPoint}, {1575, &areInaccessibleObjectsUnderPoint},
     };
 };
 
@@ -1292,37 +1292,37 @@ struct flash_display_Stage {
     static const NativeMethod set_tabChildren;                  // flash.display::Stage/set tabChildren
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1576, &get_align},
-        {1577, &set_align},
-        {1578, &get_browserZoomFactor},
-        {1579, &get_color},
-        {1580, &set_color},
-        {1581, &get_contentsScaleFactor},
-        {1582, &get_displayState},
-        {1583, &set_displayState},
-        {1584, &get_focus},
-        {1585, &set_focus},
-        {1586, &get_frameRate},
-        {1587, &set_frameRate},
-        {1588, &get_fullScreenWidth},
-        {1589, &get_fullScreenHeight},
-        {1590, &get_scaleMode},
-        {1591, &set_scaleMode},
-        {1592, &get_showDefaultContextMenu},
-        {1593, &set_showDefaultContextMenu},
-        {1595, &getStage3Ds},
-        {1596, &get_stageWidth},
-        {1597, &set_stageWidth},
-        {1598, &get_stageHeight},
-        {1599, &set_stageHeight},
-        {1600, &get_stageFocusRect},
-        {1601, &set_stageFocusRect},
-        {1602, &get_allowsFullScreen},
-        {1603, &get_allowsFullScreenInteractive},
-        {1604, &get_quality},
-        {1605, &set_quality},
-        {1606, &invalidate},
-        {1608, &set_tabChildren},
+        {1579, &get_align},
+        {1580, &set_align},
+        {1581, &get_browserZoomFactor},
+        {1582, &get_color},
+        {1583, &set_color},
+        {1584, &get_contentsScaleFactor},
+        {1585, &get_displayState},
+        {1586, &set_displayState},
+        {1587, &get_focus},
+        {1588, &set_focus},
+        {1589, &get_frameRate},
+        {1590, &set_frameRate},
+        {1591, &get_fullScreenWidth},
+        {1592, &get_fullScreenHeight},
+        {1593, &get_scaleMode},
+        {1594, &set_scaleMode},
+        {1595, &get_showDefaultContextMenu},
+        {1596, &set_showDefaultContextMenu},
+        {1598, &getStage3Ds},
+        {1599, &get_stageWidth},
+        {1600, &set_stageWidth},
+        {1601, &get_stageHeight},
+        {1602, &set_stageHeight},
+        {1603, &get_stageFocusRect},
+        {1604, &set_stageFocusRect},
+        {1605, &get_allowsFullScreen},
+        {1606, &get_allowsFullScreenInteractive},
+        {1607, &get_quality},
+        {1608, &set_quality},
+        {1609, &invalidate},
+        {1611, &set_tabChildren},
     };
 };
 
@@ -1340,10 +1340,10 @@ struct flash_system_Capabilities {
     static const NativeMethod get_isDebugger;         // flash.system::Capabilities$/get isDebugger
     static const NativeMethod get_pixelAspectRatio;   // flash.system::Capabilities$/get pixelAspectRatio
     static constexpr NativeBinding kBindings[] = {
-        {1665, &get_language},          {1666, &get_manufacturer},      {1667, &get_os},
-        {1668, &get_playerType},        {1669, &get_version},           {1670, &get_screenDPI},
-        {1671, &get_screenResolutionX}, {1672, &get_screenResolutionY}, {1673, &get_touchscreenType},
-        {1674, &get_isDebugger},        {1675, &get_pixelAspectRatio},
+        {1668, &get_language},          {1669, &get_manufacturer},      {1670, &get_os},
+        {1671, &get_playerType},        {1672, &get_version},           {1673, &get_screenDPI},
+        {1674, &get_screenResolutionX}, {1675, &get_screenResolutionY}, {1676, &get_touchscreenType},
+        {1677, &get_isDebugger},        {1678, &get_pixelAspectRatio},
     };
 };
 
@@ -1351,7 +1351,7 @@ struct flash_system_Capabilities {
 struct isXMLName {
     static const NativeMethod call;  // isXMLName
     static constexpr NativeBinding kBindings[] = {
-        {1735, &call},
+        {1738, &call},
     };
 };
 
@@ -1441,88 +1441,88 @@ struct flash_text_TextField {
     static const NativeMethod getParagraphLength;       // flash.text::TextField/getParagraphLength
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1737, &get_alwaysShowSelection},
-        {1738, &set_alwaysShowSelection},
-        {1739, &get_autoSize},
-        {1740, &set_autoSize},
-        {1741, &get_background},
-        {1742, &set_background},
-        {1743, &get_backgroundColor},
-        {1744, &set_backgroundColor},
-        {1745, &get_border},
-        {1746, &set_border},
-        {1747, &get_borderColor},
-        {1748, &set_borderColor},
-        {1749, &get_bottomScrollV},
-        {1750, &get_condenseWhite},
-        {1751, &set_condenseWhite},
-        {1752, &get_defaultTextFormat},
-        {1753, &set_defaultTextFormat},
-        {1754, &get_displayAsPassword},
-        {1755, &set_displayAsPassword},
-        {1756, &get_embedFonts},
-        {1757, &set_embedFonts},
-        {1758, &get_htmlText},
-        {1759, &set_htmlText},
-        {1760, &get_length},
-        {1761, &get_maxChars},
-        {1762, &set_maxChars},
-        {1763, &get_maxScrollH},
-        {1764, &get_maxScrollV},
-        {1765, &get_mouseWheelEnabled},
-        {1766, &set_mouseWheelEnabled},
-        {1767, &get_multiline},
-        {1768, &set_multiline},
-        {1769, &get_restrict},
-        {1770, &set_restrict},
-        {1771, &get_scrollH},
-        {1772, &set_scrollH},
-        {1773, &get_scrollV},
-        {1774, &set_scrollV},
-        {1775, &get_selectable},
-        {1776, &set_selectable},
-        {1777, &get_styleSheet},
-        {1778, &set_styleSheet},
-        {1779, &get_text},
-        {1780, &set_text},
-        {1781, &get_textColor},
-        {1782, &set_textColor},
-        {1783, &get_textHeight},
-        {1784, &get_textWidth},
-        {1785, &get_type},
-        {1786, &set_type},
-        {1787, &get_wordWrap},
-        {1788, &set_wordWrap},
-        {1789, &get_antiAliasType},
-        {1790, &set_antiAliasType},
-        {1791, &get_gridFitType},
-        {1792, &set_gridFitType},
-        {1793, &get_thickness},
-        {1794, &set_thickness},
-        {1795, &get_sharpness},
-        {1796, &set_sharpness},
-        {1797, &get_numLines},
-        {1798, &get_caretIndex},
-        {1799, &get_selectionBeginIndex},
-        {1800, &get_selectionEndIndex},
-        {1801, &get_selectedText},
-        {1807, &appendText},
-        {1808, &replaceText},
-        {1809, &replaceSelectedText},
-        {1810, &setSelection},
-        {1811, &getTextFormat},
-        {1812, &setTextFormat},
-        {1813, &getTextRuns},
-        {1814, &getLineMetrics},
-        {1815, &getLineLength},
-        {1816, &getLineOffset},
-        {1817, &getLineText},
-        {1818, &getLineIndexOfChar},
-        {1819, &getLineIndexAtPoint},
-        {1820, &getCharIndexAtPoint},
-        {1821, &getCharBoundaries},
-        {1822, &getFirstCharInParagraph},
-        {1823, &getParagraphLength},
+        {1740, &get_alwaysShowSelection},
+        {1741, &set_alwaysShowSelection},
+        {1742, &get_autoSize},
+        {1743, &set_autoSize},
+        {1744, &get_background},
+        {1745, &set_background},
+        {1746, &get_backgroundColor},
+        {1747, &set_backgroundColor},
+        {1748, &get_border},
+        {1749, &set_border},
+        {1750, &get_borderColor},
+        {1751, &set_borderColor},
+        {1752, &get_bottomScrollV},
+        {1753, &get_condenseWhite},
+        {1754, &set_condenseWhite},
+        {1755, &get_defaultTextFormat},
+        {1756, &set_defaultTextFormat},
+        {1757, &get_displayAsPassword},
+        {1758, &set_displayAsPassword},
+        {1759, &get_embedFonts},
+        {1760, &set_embedFonts},
+        {1761, &get_htmlText},
+        {1762, &set_htmlText},
+        {1763, &get_length},
+        {1764, &get_maxChars},
+        {1765, &set_maxChars},
+        {1766, &get_maxScrollH},
+        {1767, &get_maxScrollV},
+        {1768, &get_mouseWheelEnabled},
+        {1769, &set_mouseWheelEnabled},
+        {1770, &get_multiline},
+        {1771, &set_multiline},
+        {1772, &get_restrict},
+        {1773, &set_restrict},
+        {1774, &get_scrollH},
+        {1775, &set_scrollH},
+        {1776, &get_scrollV},
+        {1777, &set_scrollV},
+        {1778, &get_selectable},
+        {1779, &set_selectable},
+        {1780, &get_styleSheet},
+        {1781, &set_styleSheet},
+        {1782, &get_text},
+        {1783, &set_text},
+        {1784, &get_textColor},
+        {1785, &set_textColor},
+        {1786, &get_textHeight},
+        {1787, &get_textWidth},
+        {1788, &get_type},
+        {1789, &set_type},
+        {1790, &get_wordWrap},
+        {1791, &set_wordWrap},
+        {1792, &get_antiAliasType},
+        {1793, &set_antiAliasType},
+        {1794, &get_gridFitType},
+        {1795, &set_gridFitType},
+        {1796, &get_thickness},
+        {1797, &set_thickness},
+        {1798, &get_sharpness},
+        {1799, &set_sharpness},
+        {1800, &get_numLines},
+        {1801, &get_caretIndex},
+        {1802, &get_selectionBeginIndex},
+        {1803, &get_selectionEndIndex},
+        {1804, &get_selectedText},
+        {1810, &appendText},
+        {1811, &replaceText},
+        {1812, &replaceSelectedText},
+        {1813, &setSelection},
+        {1814, &getTextFormat},
+        {1815, &setTextFormat},
+        {1816, &getTextRuns},
+        {1817, &getLineMetrics},
+        {1818, &getLineLength},
+        {1819, &getLineOffset},
+        {1820, &getLineText},
+        {1821, &getLineIndexOfChar},
+        {1822, &getLineIndexAtPoint},
+        {1823, &getCharIndexAtPoint},
+        {1824, &getCharBoundaries},
+        {1825, &getFirstCharInParagraph},
+        {1826, &getParagraphLength},
     };
 };
 
@@ -1530,7 +1530,7 @@ struct flash_text_TextField {
 struct avm2_intrinsics_memory_mfence {
     static const NativeMethod call;  // avm2.intrinsics.memory::mfence
     static constexpr NativeBinding kBindings[] = {
-        {1863, &call},
+        {1866, &call},
     };
 };
 
@@ -1538,7 +1538,7 @@ struct avm2_intrinsics_memory_mfence {
 struct flash_utils_clearTimeout {
     static const NativeMethod call;  // flash.utils::clearTimeout
     static constexpr NativeBinding kBindings[] = {
-        {1893, &call},
+        {1896, &call},
     };
 };
 
@@ -1565,25 +1565,25 @@ struct flash_globalization_Collator {
     static const NativeMethod equals;                     // flash.globalization::Collator/equals
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1955, &ctor},
-        {1956, &localeNames},
-        {1958, &get_actualLocaleIDName},
-        {1959, &get_requestedLocaleIDName},
-        {1960, &get_lastOperationStatus},
-        {1961, &get_ignoreCase},
-        {1962, &set_ignoreCase},
-        {1963, &get_ignoreCharacterWidth},
-        {1964, &set_ignoreCharacterWidth},
-        {1965, &get_ignoreDiacritics},
-        {1966, &set_ignoreDiacritics},
-        {1967, &get_ignoreKanaType},
-        {1968, &set_ignoreKanaType},
-        {1969, &get_ignoreSymbols},
-        {1970, &set_ignoreSymbols},
-        {1971, &get_numericComparison},
-        {1972, &set_numericComparison},
-        {1973, &compare},
-        {1974, &equals},
+        {1958, &ctor},
+        {1959, &localeNames},
+        {1961, &get_actualLocaleIDName},
+        {1962, &get_requestedLocaleIDName},
+        {1963, &get_lastOperationStatus},
+        {1964, &get_ignoreCase},
+        {1965, &set_ignoreCase},
+        {1966, &get_ignoreCharacterWidth},
+        {1967, &set_ignoreCharacterWidth},
+        {1968, &get_ignoreDiacritics},
+        {1969, &set_ignoreDiacritics},
+        {1970, &get_ignoreKanaType},
+        {1971, &set_ignoreKanaType},
+        {1972, &get_ignoreSymbols},
+        {1973, &set_ignoreSymbols},
+        {1974, &get_numericComparison},
+        {1975, &set_numericComparison},
+        {1976, &compare},
+        {1977, &equals},
     };
 };
 
@@ -1592,8 +1592,8 @@ struct flash_net_XMLSocket {
     static const NativeMethod get_domain;  // flash.net::XMLSocket/get domain
     static const NativeMethod zeroAt;      // flash.net::XMLSocket/private::zeroAt
     static constexpr NativeBinding kBindings[] = {
-        {1984, &get_domain},
-        {1985, &zeroAt},
+        {1987, &get_domain},
+        {1988, &zeroAt},
     };
 };
 
@@ -1604,10 +1604,10 @@ struct flash_external_ExternalInterface {
     static const NativeMethod addCallback;    // flash.external::ExternalInterface$/addCallback
     static const NativeMethod call;           // flash.external::ExternalInterface$/call
     static constexpr NativeBinding kBindings[] = {
-        {2000, &get_available},
-        {2001, &get_objectID},
-        {2002, &addCallback},
-        {2003, &call},
+        {2003, &get_available},
+        {2004, &get_objectID},
+        {2005, &addCallback},
+        {2006, &call},
     };
 };
 
@@ -1616,8 +1616,8 @@ struct flash_text_engine_TextElement {
     static const NativeMethod init;      // flash.text.engine::TextElement/private::init
     static const NativeMethod set_text;  // flash.text.engine::TextElement/set text
     static constexpr NativeBinding kBindings[] = {
-        {2090, &init},
-        {2091, &set_text},
+        {2093, &init},
+        {2094, &set_text},
     };
 };
 
@@ -1626,7 +1626,7 @@ struct flash_utils_Dictionary {
     static const NativeMethod init;  // flash.utils::Dictionary/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2106, &init},
+        {2109, &init},
     };
 };
 
@@ -1634,7 +1634,7 @@ struct flash_utils_Dictionary {
 struct parseInt {
     static const NativeMethod call;  // parseInt
     static constexpr NativeBinding kBindings[] = {
-        {2120, &call},
+        {2123, &call},
     };
 };
 
@@ -1642,7 +1642,7 @@ struct parseInt {
 struct flash_utils_getDefinitionByName {
     static const NativeMethod call;  // flash.utils::getDefinitionByName
     static constexpr NativeBinding kBindings[] = {
-        {2125, &call},
+        {2128, &call},
     };
 };
 
@@ -1652,9 +1652,9 @@ struct flash_events_MouseEvent {
     static const NativeMethod get_stageY;        // flash.events::MouseEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::MouseEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2154, &get_stageX},
-        {2155, &get_stageY},
-        {2156, &updateAfterEvent},
+        {2157, &get_stageX},
+        {2158, &get_stageY},
+        {2159, &updateAfterEvent},
     };
 };
 
@@ -1670,8 +1670,8 @@ struct Function {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2254, &get_prototype}, {2255, &set_prototype},      {2256, &get_length},          {2257, &AS3_call},
-        {2258, &AS3_apply},     {2259, &_initFunctionClass}, {2260, &createDummyFunction},
+        {2257, &get_prototype}, {2258, &set_prototype},      {2259, &get_length},          {2260, &AS3_call},
+        {2261, &AS3_apply},     {2262, &_initFunctionClass}, {2263, &createDummyFunction},
     };
 };
 
@@ -1680,7 +1680,7 @@ struct flash_system_SecurityDomain {
     static const NativeMethod instantiateInternal;  // flash.system::SecurityDomain$/private::instantiateInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2268, &instantiateInternal},
+        {2271, &instantiateInternal},
     };
 };
 
@@ -1688,7 +1688,7 @@ struct flash_system_SecurityDomain {
 struct pennon_isDependent {
     static const NativeMethod call;  // __pennon__::isDependent
     static constexpr NativeBinding kBindings[] = {
-        {2282, &call},
+        {2285, &call},
     };
 };
 
@@ -1696,7 +1696,7 @@ struct pennon_isDependent {
 struct encodeURI {
     static const NativeMethod call;  // encodeURI
     static constexpr NativeBinding kBindings[] = {
-        {2293, &call},
+        {2296, &call},
     };
 };
 
@@ -1704,7 +1704,7 @@ struct encodeURI {
 struct flash_utils_setInterval {
     static const NativeMethod call;  // flash.utils::setInterval
     static constexpr NativeBinding kBindings[] = {
-        {2298, &call},
+        {2301, &call},
     };
 };
 
@@ -1726,10 +1726,10 @@ struct flash_text_engine_FontDescription {
     static const NativeMethod set_locked;         // flash.text.engine::FontDescription/set locked
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2408, &get_fontName},      {2409, &set_fontName},      {2410, &get_fontWeight}, {2411, &set_fontWeight},
-        {2412, &get_fontPosture},   {2413, &set_fontPosture},   {2414, &get_fontLookup}, {2415, &set_fontLookup},
-        {2416, &get_renderingMode}, {2417, &set_renderingMode}, {2418, &get_cffHinting}, {2419, &set_cffHinting},
-        {2420, &get_locked},        {2421, &set_locked},
+        {2411, &get_fontName},      {2412, &set_fontName},      {2413, &get_fontWeight}, {2414, &set_fontWeight},
+        {2415, &get_fontPosture},   {2416, &set_fontPosture},   {2417, &get_fontLookup}, {2418, &set_fontLookup},
+        {2419, &get_renderingMode}, {2420, &set_renderingMode}, {2421, &get_cffHinting}, {2422, &set_cffHinting},
+        {2423, &get_locked},        {2424, &set_locked},
     };
 };
 
@@ -1740,8 +1740,8 @@ struct Boolean {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2485, &AS3_toString},
-        {2486, &AS3_valueOf},
+        {2488, &AS3_toString},
+        {2489, &AS3_valueOf},
     };
 };
 
@@ -1762,19 +1762,19 @@ struct flash_net_NetConnection {
     static const NativeMethod get_usingTLS;            // flash.net::NetConnection/get usingTLS
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2571, &connect},
-        {2572, &addHeader},
-        {2573, &call},
-        {2574, &close},
-        {2575, &get_connected},
-        {2576, &get_uri},
-        {2577, &get_connectedProxyType},
-        {2578, &get_farID},
-        {2579, &get_farNonce},
-        {2580, &get_nearID},
-        {2581, &get_nearNonce},
-        {2582, &get_protocol},
-        {2583, &get_usingTLS},
+        {2574, &connect},
+        {2575, &addHeader},
+        {2576, &call},
+        {2577, &close},
+        {2578, &get_connected},
+        {2579, &get_uri},
+        {2580, &get_connectedProxyType},
+        {2581, &get_farID},
+        {2582, &get_farNonce},
+        {2583, &get_nearID},
+        {2584, &get_nearNonce},
+        {2585, &get_protocol},
+        {2586, &get_usingTLS},
     };
 };
 
@@ -1783,8 +1783,8 @@ struct flash_system_WorkerDomain {
     static const NativeMethod instantiateInternal;  // flash.system::WorkerDomain$/private::instantiateInternal
     static const NativeMethod newWorker;            // flash.system::WorkerDomain/private::newWorker
     static constexpr NativeBinding kBindings[] = {
-        {2596, &instantiateInternal},
-        {2599, &newWorker},
+        {2599, &instantiateInternal},
+        {2602, &newWorker},
     };
 };
 
@@ -1818,13 +1818,13 @@ struct AS3_vec_Vector_int {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {2645, &init},         {2646, &get_length},      {2647, &set_length}, {2648, &get_fixed},
-        {2649, &set_fixed},    {2650, &AS3_push},        {2651, &AS3_pop},    {2652, &AS3_indexOf},
-        {2653, &AS3_join},     {2654, &AS3_lastIndexOf}, {2655, &AS3_shift},  {2656, &AS3_unshift},
-        {2657, &AS3_concat},   {2658, &AS3_reverse},     {2659, &AS3_slice},  {2660, &AS3_sort},
-        {2661, &AS3_splice},   {2662, &AS3_toString},    {2663, &AS3_every},  {2664, &AS3_forEach},
-        {2666, &_some},        {2667, &AS3_filter},      {2668, &AS3_map},    {2669, &AS3_insertAt},
-        {2670, &AS3_removeAt},
+        {2648, &init},         {2649, &get_length},      {2650, &set_length}, {2651, &get_fixed},
+        {2652, &set_fixed},    {2653, &AS3_push},        {2654, &AS3_pop},    {2655, &AS3_indexOf},
+        {2656, &AS3_join},     {2657, &AS3_lastIndexOf}, {2658, &AS3_shift},  {2659, &AS3_unshift},
+        {2660, &AS3_concat},   {2661, &AS3_reverse},     {2662, &AS3_slice},  {2663, &AS3_sort},
+        {2664, &AS3_splice},   {2665, &AS3_toString},    {2666, &AS3_every},  {2667, &AS3_forEach},
+        {2669, &_some},        {2670, &AS3_filter},      {2671, &AS3_map},    {2672, &AS3_insertAt},
+        {2673, &AS3_removeAt},
     };
 };
 
@@ -1832,7 +1832,7 @@ struct AS3_vec_Vector_int {
 struct flash_events_TimerEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::TimerEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2694, &updateAfterEvent},
+        {2697, &updateAfterEvent},
     };
 };
 
@@ -1850,9 +1850,9 @@ struct flash_net_NetStream {
     static const NativeMethod set_client;       // flash.net::NetStream/set client
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2707, &play},       {2708, &pause},           {2709, &resume},         {2710, &togglePause},
-        {2711, &seek},       {2712, &get_bytesLoaded}, {2713, &get_bytesTotal}, {2714, &get_time},
-        {2715, &get_client}, {2716, &set_client},
+        {2710, &play},       {2711, &pause},           {2712, &resume},         {2713, &togglePause},
+        {2714, &seek},       {2715, &get_bytesLoaded}, {2716, &get_bytesTotal}, {2717, &get_time},
+        {2718, &get_client}, {2719, &set_client},
     };
 };
 
@@ -1864,9 +1864,9 @@ struct flash_display3D_textures_Texture {
         uploadCompressedTextureFromByteArrayInternal;  // flash.display3D.textures::Texture/private::uploadCompressedTextureFromByteArrayInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2816, &uploadFromBitmapData},
-        {2817, &uploadFromByteArray},
-        {2820, &uploadCompressedTextureFromByteArrayInternal},
+        {2819, &uploadFromBitmapData},
+        {2820, &uploadFromByteArray},
+        {2823, &uploadCompressedTextureFromByteArrayInternal},
     };
 };
 
@@ -1874,7 +1874,7 @@ struct flash_display3D_textures_Texture {
 struct flash_net_URLLoader {
     static const NativeMethod load;  // flash.net::URLLoader/load
     static constexpr NativeBinding kBindings[] = {
-        {2846, &load},
+        {2849, &load},
     };
 };
 
@@ -1882,7 +1882,7 @@ struct flash_net_URLLoader {
 struct flash_events_KeyboardEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::KeyboardEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2857, &updateAfterEvent},
+        {2860, &updateAfterEvent},
     };
 };
 
@@ -1890,7 +1890,7 @@ struct flash_events_KeyboardEvent {
 struct flash_utils_getQualifiedClassName {
     static const NativeMethod call;  // flash.utils::getQualifiedClassName
     static constexpr NativeBinding kBindings[] = {
-        {2875, &call},
+        {2878, &call},
     };
 };
 
@@ -1898,7 +1898,7 @@ struct flash_utils_getQualifiedClassName {
 struct flash_utils_clearInterval {
     static const NativeMethod call;  // flash.utils::clearInterval
     static constexpr NativeBinding kBindings[] = {
-        {2877, &call},
+        {2880, &call},
     };
 };
 
@@ -1927,27 +1927,27 @@ struct flash_display_LoaderInfo {
     static const NativeMethod domainNative;             // flash.display::LoaderInfo/private::domainNative
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2879, &get_url},
-        {2880, &get_width},
-        {2881, &get_height},
-        {2882, &get_frameRate},
-        {2883, &get_bytesLoaded},
-        {2884, &get_bytesTotal},
-        {2885, &get_content},
-        {2886, &get_loader},
-        {2887, &get_parameters},
-        {2888, &get_swfVersion},
-        {2889, &get_actionScriptVersion},
-        {2890, &get_uncaughtErrorEvents},
-        {2891, &get_contentType},
-        {2892, &get_loaderURL},
-        {2893, &get_sharedEvents},
-        {2894, &get_isURLInaccessible},
-        {2895, &get_sameDomain},
-        {2896, &get_parentAllowsChild},
-        {2897, &get_childAllowsParent},
-        {2898, &bytesNative},
-        {2899, &domainNative},
+        {2882, &get_url},
+        {2883, &get_width},
+        {2884, &get_height},
+        {2885, &get_frameRate},
+        {2886, &get_bytesLoaded},
+        {2887, &get_bytesTotal},
+        {2888, &get_content},
+        {2889, &get_loader},
+        {2890, &get_parameters},
+        {2891, &get_swfVersion},
+        {2892, &get_actionScriptVersion},
+        {2893, &get_uncaughtErrorEvents},
+        {2894, &get_contentType},
+        {2895, &get_loaderURL},
+        {2896, &get_sharedEvents},
+        {2897, &get_isURLInaccessible},
+        {2898, &get_sameDomain},
+        {2899, &get_parentAllowsChild},
+        {2900, &get_childAllowsParent},
+        {2901, &bytesNative},
+        {2902, &domainNative},
     };
 };
 
@@ -1968,10 +1968,10 @@ struct flash_display_Sprite {
     static const NativeMethod stopDrag;            // flash.display::Sprite/stopDrag
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2967, &constructChildren}, {2968, &get_graphics},       {2969, &get_dropTarget},     {2970, &get_buttonMode},
-        {2971, &set_buttonMode},    {2972, &get_useHandCursor},  {2973, &set_useHandCursor},  {2974, &get_hitArea},
-        {2975, &set_hitArea},       {2976, &get_soundTransform}, {2977, &set_soundTransform}, {2978, &startDrag},
-        {2979, &stopDrag},
+        {2970, &constructChildren}, {2971, &get_graphics},       {2972, &get_dropTarget},     {2973, &get_buttonMode},
+        {2974, &set_buttonMode},    {2975, &get_useHandCursor},  {2976, &set_useHandCursor},  {2977, &get_hitArea},
+        {2978, &set_hitArea},       {2979, &get_soundTransform}, {2980, &set_soundTransform}, {2981, &startDrag},
+        {2982, &stopDrag},
     };
 };
 
@@ -1986,13 +1986,13 @@ struct flash_display_Bitmap {
     static const NativeMethod set_smoothing;      // flash.display::Bitmap/set smoothing
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3045, &init},
-        {3046, &get_bitmapData},
-        {3047, &set_bitmapData},
-        {3048, &get_pixelSnapping},
-        {3049, &set_pixelSnapping},
-        {3050, &get_smoothing},
-        {3051, &set_smoothing},
+        {3048, &init},
+        {3049, &get_bitmapData},
+        {3050, &set_bitmapData},
+        {3051, &get_pixelSnapping},
+        {3052, &set_pixelSnapping},
+        {3053, &get_smoothing},
+        {3054, &set_smoothing},
     };
 };
 
@@ -2044,49 +2044,49 @@ struct flash_utils_ByteArray {
     static const InstanceAllocator allocator;
     static const InstanceAllocator player_allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3064, &get_defaultObjectEncoding},
-        {3065, &set_defaultObjectEncoding},
-        {3066, &get_length},
-        {3067, &set_length},
-        {3068, &get_position},
-        {3069, &set_position},
-        {3070, &get_bytesAvailable},
-        {3071, &get_endian},
-        {3072, &set_endian},
-        {3073, &get_objectEncoding},
-        {3074, &set_objectEncoding},
-        {3075, &clear},
-        {3076, &readBoolean},
-        {3077, &readByte},
-        {3078, &readUnsignedByte},
-        {3079, &readShort},
-        {3080, &readUnsignedShort},
-        {3081, &readInt},
-        {3082, &readUnsignedInt},
-        {3083, &readFloat},
-        {3084, &readDouble},
-        {3085, &readUTF},
-        {3086, &readUTFBytes},
-        {3087, &readMultiByte},
-        {3088, &readBytes},
-        {3089, &writeBoolean},
-        {3090, &writeByte},
-        {3091, &writeShort},
-        {3092, &writeInt},
-        {3093, &writeUnsignedInt},
-        {3094, &writeFloat},
-        {3095, &writeDouble},
-        {3096, &writeUTF},
-        {3097, &writeUTFBytes},
-        {3098, &writeMultiByte},
-        {3099, &writeBytes},
-        {3100, &compress},
-        {3101, &uncompress},
-        {3104, &toString},
-        {3105, &readObject},
-        {3106, &writeObject},
-        {3107, &atomicCompareAndSwapIntAt},
-        {3108, &atomicCompareAndSwapLength},
+        {3067, &get_defaultObjectEncoding},
+        {3068, &set_defaultObjectEncoding},
+        {3069, &get_length},
+        {3070, &set_length},
+        {3071, &get_position},
+        {3072, &set_position},
+        {3073, &get_bytesAvailable},
+        {3074, &get_endian},
+        {3075, &set_endian},
+        {3076, &get_objectEncoding},
+        {3077, &set_objectEncoding},
+        {3078, &clear},
+        {3079, &readBoolean},
+        {3080, &readByte},
+        {3081, &readUnsignedByte},
+        {3082, &readShort},
+        {3083, &readUnsignedShort},
+        {3084, &readInt},
+        {3085, &readUnsignedInt},
+        {3086, &readFloat},
+        {3087, &readDouble},
+        {3088, &readUTF},
+        {3089, &readUTFBytes},
+        {3090, &readMultiByte},
+        {3091, &readBytes},
+        {3092, &writeBoolean},
+        {3093, &writeByte},
+        {3094, &writeShort},
+        {3095, &writeInt},
+        {3096, &writeUnsignedInt},
+        {3097, &writeFloat},
+        {3098, &writeDouble},
+        {3099, &writeUTF},
+        {3100, &writeUTFBytes},
+        {3101, &writeMultiByte},
+        {3102, &writeBytes},
+        {3103, &compress},
+        {3104, &uncompress},
+        {3107, &toString},
+        {3108, &readObject},
+        {3109, &writeObject},
+        {3110, &atomicCompareAndSwapIntAt},
+        {3111, &atomicCompareAndSwapLength},
     };
 };
 
@@ -2096,8 +2096,8 @@ struct flash_display3D_IndexBuffer3D {
     static const NativeMethod uploadFromByteArray;  // flash.display3D::IndexBuffer3D/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3155, &uploadFromVector},
-        {3156, &uploadFromByteArray},
+        {3158, &uploadFromVector},
+        {3159, &uploadFromByteArray},
     };
 };
 
@@ -2111,13 +2111,13 @@ struct flash_ui_Multitouch {
     static const NativeMethod get_supportsTouchEvents;    // flash.ui::Multitouch$/get supportsTouchEvents
     static const NativeMethod get_supportsGestureEvents;  // flash.ui::Multitouch$/get supportsGestureEvents
     static constexpr NativeBinding kBindings[] = {
-        {3215, &get_inputMode},
-        {3216, &set_inputMode},
-        {3217, &get_mapTouchToMouse},
-        {3218, &set_mapTouchToMouse},
-        {3219, &get_maxTouchPoints},
-        {3220, &get_supportsTouchEvents},
-        {3221, &get_supportsGestureEvents},
+        {3218, &get_inputMode},
+        {3219, &set_inputMode},
+        {3220, &get_mapTouchToMouse},
+        {3221, &set_mapTouchToMouse},
+        {3222, &get_maxTouchPoints},
+        {3223, &get_supportsTouchEvents},
+        {3224, &get_supportsGestureEvents},
     };
 };
 
@@ -2149,29 +2149,29 @@ struct Number {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3278, &abs},
-        {3279, &acos},
-        {3280, &asin},
-        {3281, &atan},
-        {3282, &ceil},
-        {3283, &cos},
-        {3284, &exp},
-        {3285, &floor},
-        {3286, &log},
-        {3287, &round},
-        {3288, &sin},
-        {3289, &sqrt},
-        {3290, &tan},
-        {3291, &atan2},
-        {3292, &pow},
-        {3293, &max},
-        {3294, &min},
-        {3295, &random},
-        {3296, &AS3_toString},
-        {3297, &AS3_valueOf},
-        {3298, &AS3_toFixed},
-        {3299, &AS3_toExponential},
-        {3300, &AS3_toPrecision},
+        {3281, &abs},
+        {3282, &acos},
+        {3283, &asin},
+        {3284, &atan},
+        {3285, &ceil},
+        {3286, &cos},
+        {3287, &exp},
+        {3288, &floor},
+        {3289, &log},
+        {3290, &round},
+        {3291, &sin},
+        {3292, &sqrt},
+        {3293, &tan},
+        {3294, &atan2},
+        {3295, &pow},
+        {3296, &max},
+        {3297, &min},
+        {3298, &random},
+        {3299, &AS3_toString},
+        {3300, &AS3_valueOf},
+        {3301, &AS3_toFixed},
+        {3302, &AS3_toExponential},
+        {3303, &AS3_toPrecision},
     };
 };
 
@@ -2181,7 +2181,7 @@ struct flash_utils_Proxy {
         flash_proxy_isAttribute;  // flash.utils::Proxy/http://www.adobe.com/2006/actionscript/flash/proxy::isAttribute
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3370, &flash_proxy_isAttribute},
+        {3373, &flash_proxy_isAttribute},
     };
 };
 
@@ -2191,9 +2191,9 @@ struct flash_utils_Timer {
     static const NativeMethod unschedule;  // flash.utils::Timer/private::unschedule
     static const NativeMethod reschedule;  // flash.utils::Timer/private::reschedule
     static constexpr NativeBinding kBindings[] = {
-        {3385, &schedule},
-        {3386, &unschedule},
-        {3387, &reschedule},
+        {3388, &schedule},
+        {3389, &unschedule},
+        {3390, &reschedule},
     };
 };
 
@@ -2213,9 +2213,9 @@ struct RegExp {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {3410, &init},          {3411, &get_source}, {3412, &get_global},   {3413, &get_ignoreCase},
-        {3414, &get_multiline}, {3415, &get_dotall}, {3416, &get_extended}, {3417, &get_lastIndex},
-        {3418, &set_lastIndex}, {3419, &AS3_exec},   {3420, &AS3_test},
+        {3413, &init},          {3414, &get_source}, {3415, &get_global},   {3416, &get_ignoreCase},
+        {3417, &get_multiline}, {3418, &get_dotall}, {3419, &get_extended}, {3420, &get_lastIndex},
+        {3421, &set_lastIndex}, {3422, &AS3_exec},   {3423, &AS3_test},
     };
 };
 
@@ -2245,27 +2245,27 @@ struct String {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3429, &get_length},
-        {3430, &AS3_fromCharCode},
-        {3431, &AS3_charAt},
-        {3432, &AS3_charCodeAt},
-        {3433, &AS3_concat},
-        {3434, &AS3_indexOf},
-        {3435, &AS3_lastIndexOf},
-        {3436, &AS3_localeCompare},
-        {3437, &AS3_match},
-        {3438, &AS3_replace},
-        {3439, &AS3_search},
-        {3440, &AS3_slice},
-        {3441, &AS3_split},
-        {3442, &AS3_substr},
-        {3443, &AS3_substring},
-        {3444, &AS3_toLowerCase},
-        {3445, &AS3_toUpperCase},
-        {3446, &AS3_toLocaleLowerCase},
-        {3447, &AS3_toLocaleUpperCase},
-        {3448, &AS3_toString},
-        {3449, &AS3_valueOf},
+        {3432, &get_length},
+        {3433, &AS3_fromCharCode},
+        {3434, &AS3_charAt},
+        {3435, &AS3_charCodeAt},
+        {3436, &AS3_concat},
+        {3437, &AS3_indexOf},
+        {3438, &AS3_lastIndexOf},
+        {3439, &AS3_localeCompare},
+        {3440, &AS3_match},
+        {3441, &AS3_replace},
+        {3442, &AS3_search},
+        {3443, &AS3_slice},
+        {3444, &AS3_split},
+        {3445, &AS3_substr},
+        {3446, &AS3_substring},
+        {3447, &AS3_toLowerCase},
+        {3448, &AS3_toUpperCase},
+        {3449, &AS3_toLocaleLowerCase},
+        {3450, &AS3_toLocaleUpperCase},
+        {3451, &AS3_toString},
+        {3452, &AS3_valueOf},
     };
 };
 
@@ -2273,7 +2273,7 @@ struct String {
 struct flash_text_StaticText {
     static const NativeMethod get_text;  // flash.text::StaticText/get text
     static constexpr NativeBinding kBindings[] = {
-        {3477, &get_text},
+        {3480, &get_text},
     };
 };
 
@@ -2286,7 +2286,7 @@ struct flash_display_Loader {
     static const NativeMethod close;          // flash.display::Loader/close
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3487, &load}, {3488, &loadBytes}, {3489, &unload}, {3490, &unloadAndStop}, {3491, &close},
+        {3490, &load}, {3491, &loadBytes}, {3492, &unload}, {3493, &unloadAndStop}, {3494, &close},
     };
 };
 
@@ -2302,8 +2302,8 @@ struct flash_display_Stage3D {
     static const NativeMethod requestContext3D_internal;  // flash.display::Stage3D/private::requestContext3D_internal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3538, &get_context3D}, {3539, &get_x},       {3540, &set_x},       {3541, &get_y},
-        {3542, &set_y},         {3543, &get_visible}, {3544, &set_visible}, {3548, &requestContext3D_internal},
+        {3541, &get_context3D}, {3542, &get_x},       {3543, &set_x},       {3544, &get_y},
+        {3545, &set_y},         {3546, &get_visible}, {3547, &set_visible}, {3551, &requestContext3D_internal},
     };
 };
 
@@ -2312,7 +2312,7 @@ struct flash_display3D_Program3D {
     static const NativeMethod upload;  // flash.display3D::Program3D/upload
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3555, &upload},
+        {3558, &upload},
     };
 };
 
@@ -2320,7 +2320,7 @@ struct flash_display3D_Program3D {
 struct flash_utils_unescapeMultiByte {
     static const NativeMethod call;  // flash.utils::unescapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {3578, &call},
+        {3581, &call},
     };
 };
 
@@ -2328,7 +2328,7 @@ struct flash_utils_unescapeMultiByte {
 struct avmplus_describeTypeJSON {
     static const NativeMethod call;  // avmplus::describeTypeJSON
     static constexpr NativeBinding kBindings[] = {
-        {3604, &call},
+        {3607, &call},
     };
 };
 
@@ -2344,9 +2344,9 @@ struct flash_system_ApplicationDomain {
     static const NativeMethod definitionNames;   // flash.system::ApplicationDomain/private::definitionNames
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3628, &init},          {3629, &current},          {3630, &parent},
-        {3631, &memory},        {3635, &set_domainMemory}, {3636, &getDefinition},
-        {3637, &hasDefinition}, {3638, &definitionNames},
+        {3631, &init},          {3632, &current},          {3633, &parent},
+        {3634, &memory},        {3638, &set_domainMemory}, {3639, &getDefinition},
+        {3640, &hasDefinition}, {3641, &definitionNames},
     };
 };
 
@@ -2359,8 +2359,8 @@ struct flash_text_StyleSheet {
     static const NativeMethod clearInternal;         // flash.text::StyleSheet/private::clearInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3677, &innerParseCss},    {3678, &innerParseColor}, {3679, &innerParseFontFamily},
-        {3680, &setStyleInternal}, {3681, &clearInternal},
+        {3680, &innerParseCss},    {3681, &innerParseColor}, {3682, &innerParseFontFamily},
+        {3683, &setStyleInternal}, {3684, &clearInternal},
     };
 };
 
@@ -2372,9 +2372,9 @@ struct flash_display3D_textures_CubeTexture {
         uploadCompressedTextureFromByteArray;  // flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3707, &uploadFromBitmapData},
-        {3708, &uploadFromByteArray},
-        {3709, &uploadCompressedTextureFromByteArray},
+        {3710, &uploadFromBitmapData},
+        {3711, &uploadFromByteArray},
+        {3712, &uploadCompressedTextureFromByteArray},
     };
 };
 
@@ -2386,8 +2386,8 @@ struct flash_system_Security {
     static const NativeMethod allowInsecureDomain;  // flash.system::Security$/allowInsecureDomain
     static const NativeMethod loadPolicyFile;       // flash.system::Security$/loadPolicyFile
     static constexpr NativeBinding kBindings[] = {
-        {3723, &get_pageDomain},      {3724, &get_sandboxType}, {3725, &allowDomain},
-        {3726, &allowInsecureDomain}, {3727, &loadPolicyFile},
+        {3726, &get_pageDomain},      {3727, &get_sandboxType}, {3728, &allowDomain},
+        {3729, &allowInsecureDomain}, {3730, &loadPolicyFile},
     };
 };
 
@@ -2401,9 +2401,9 @@ struct flash_geom_PerspectiveProjection {
     static const NativeMethod set_projectionCenter;  // flash.geom::PerspectiveProjection/set projectionCenter
     static const NativeMethod toMatrix3D;            // flash.geom::PerspectiveProjection/toMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {3757, &get_fieldOfView}, {3758, &set_fieldOfView},      {3759, &get_focalLength},
-        {3760, &set_focalLength}, {3761, &get_projectionCenter}, {3762, &set_projectionCenter},
-        {3763, &toMatrix3D},
+        {3760, &get_fieldOfView}, {3761, &set_fieldOfView},      {3762, &get_focalLength},
+        {3763, &set_focalLength}, {3764, &get_projectionCenter}, {3765, &set_projectionCenter},
+        {3766, &toMatrix3D},
     };
 };
 
@@ -2411,7 +2411,7 @@ struct flash_geom_PerspectiveProjection {
 struct flash_utils_getTimer {
     static const NativeMethod call;  // flash.utils::getTimer
     static constexpr NativeBinding kBindings[] = {
-        {3768, &call},
+        {3771, &call},
     };
 };
 
@@ -2421,9 +2421,9 @@ struct flash_events_TouchEvent {
     static const NativeMethod get_stageY;        // flash.events::TouchEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::TouchEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {3881, &get_stageX},
-        {3882, &get_stageY},
-        {3883, &updateAfterEvent},
+        {3884, &get_stageX},
+        {3885, &get_stageY},
+        {3886, &updateAfterEvent},
     };
 };
 
@@ -2431,7 +2431,7 @@ struct flash_events_TouchEvent {
 struct escape {
     static const NativeMethod call;  // escape
     static constexpr NativeBinding kBindings[] = {
-        {3898, &call},
+        {3901, &call},
     };
 };
 
@@ -2439,7 +2439,7 @@ struct escape {
 struct pennon_stub_constructor {
     static const NativeMethod call;  // __pennon__::stub_constructor
     static constexpr NativeBinding kBindings[] = {
-        {3929, &call},
+        {3932, &call},
     };
 };
 
@@ -2486,43 +2486,43 @@ struct XMLList {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3931, &AS3_addNamespace},
-        {3932, &AS3_appendChild},
-        {3933, &AS3_childIndex},
-        {3934, &AS3_comments},
-        {3935, &AS3_contains},
-        {3936, &AS3_inScopeNamespaces},
-        {3937, &AS3_insertChildAfter},
-        {3938, &AS3_insertChildBefore},
-        {3939, &AS3_localName},
-        {3940, &AS3_name},
-        {3942, &AS3_namespace_internal_impl},
-        {3943, &AS3_namespaceDeclarations},
-        {3944, &AS3_nodeKind},
-        {3945, &AS3_normalize},
-        {3946, &AS3_prependChild},
-        {3947, &AS3_processingInstructions},
-        {3948, &AS3_removeNamespace},
-        {3949, &AS3_replace},
-        {3950, &AS3_setChildren},
-        {3951, &AS3_setLocalName},
-        {3952, &AS3_setName},
-        {3953, &AS3_setNamespace},
-        {3954, &AS3_attribute},
-        {3955, &AS3_attributes},
-        {3956, &AS3_child},
-        {3957, &AS3_children},
-        {3958, &AS3_copy},
-        {3959, &AS3_descendants},
-        {3960, &AS3_elements},
-        {3961, &AS3_hasComplexContent},
-        {3962, &AS3_hasSimpleContent},
-        {3963, &AS3_length},
-        {3964, &AS3_parent},
-        {3965, &AS3_text},
-        {3966, &AS3_toXMLString},
-        {3967, &AS3_toString},
-        {3968, &AS3_valueOf},
+        {3934, &AS3_addNamespace},
+        {3935, &AS3_appendChild},
+        {3936, &AS3_childIndex},
+        {3937, &AS3_comments},
+        {3938, &AS3_contains},
+        {3939, &AS3_inScopeNamespaces},
+        {3940, &AS3_insertChildAfter},
+        {3941, &AS3_insertChildBefore},
+        {3942, &AS3_localName},
+        {3943, &AS3_name},
+        {3945, &AS3_namespace_internal_impl},
+        {3946, &AS3_namespaceDeclarations},
+        {3947, &AS3_nodeKind},
+        {3948, &AS3_normalize},
+        {3949, &AS3_prependChild},
+        {3950, &AS3_processingInstructions},
+        {3951, &AS3_removeNamespace},
+        {3952, &AS3_replace},
+        {3953, &AS3_setChildren},
+        {3954, &AS3_setLocalName},
+        {3955, &AS3_setName},
+        {3956, &AS3_setNamespace},
+        {3957, &AS3_attribute},
+        {3958, &AS3_attributes},
+        {3959, &AS3_child},
+        {3960, &AS3_children},
+        {3961, &AS3_copy},
+        {3962, &AS3_descendants},
+        {3963, &AS3_elements},
+        {3964, &AS3_hasComplexContent},
+        {3965, &AS3_hasSimpleContent},
+        {3966, &AS3_length},
+        {3967, &AS3_parent},
+        {3968, &AS3_text},
+        {3969, &AS3_toXMLString},
+        {3970, &AS3_toString},
+        {3971, &AS3_valueOf},
     };
 };
 
@@ -2563,36 +2563,36 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4010, &get_profile},
-        {4011, &get_driverInfo},
-        {4012, &clear},
-        {4013, &configureBackBuffer},
-        {4014, &createIndexBuffer},
-        {4015, &createVertexBuffer},
-        {4016, &createProgram},
-        {4017, &createTexture},
-        {4018, &createCubeTexture},
-        {4019, &createRectangleTexture},
-        {4020, &setVertexBufferAt},
-        {4021, &setProgram},
-        {4022, &drawTriangles},
-        {4023, &present},
-        {4024, &setCulling},
-        {4025, &setProgramConstantsFromMatrix},
-        {4026, &setProgramConstantsFromVector},
-        {4027, &setProgramConstantsFromByteArray},
-        {4028, &setColorMask},
-        {4029, &setDepthTest},
-        {4030, &setScissorRectangle},
-        {4031, &setRenderToBackBuffer},
-        {4032, &setRenderToTexture},
-        {4033, &setBlendFactors},
-        {4034, &setTextureAt},
-        {4035, &setSamplerStateAt},
-        {4036, &setStencilActions},
-        {4037, &setStencilReferenceValue},
-        {4038, &drawToBitmapData},
-        {4039, &dispose},
+        {4013, &get_profile},
+        {4014, &get_driverInfo},
+        {4015, &clear},
+        {4016, &configureBackBuffer},
+        {4017, &createIndexBuffer},
+        {4018, &createVertexBuffer},
+        {4019, &createProgram},
+        {4020, &createTexture},
+        {4021, &createCubeTexture},
+        {4022, &createRectangleTexture},
+        {4023, &setVertexBufferAt},
+        {4024, &setProgram},
+        {4025, &drawTriangles},
+        {4026, &present},
+        {4027, &setCulling},
+        {4028, &setProgramConstantsFromMatrix},
+        {4029, &setProgramConstantsFromVector},
+        {4030, &setProgramConstantsFromByteArray},
+        {4031, &setColorMask},
+        {4032, &setDepthTest},
+        {4033, &setScissorRectangle},
+        {4034, &setRenderToBackBuffer},
+        {4035, &setRenderToTexture},
+        {4036, &setBlendFactors},
+        {4037, &setTextureAt},
+        {4038, &setSamplerStateAt},
+        {4039, &setStencilActions},
+        {4040, &setStencilReferenceValue},
+        {4041, &drawToBitmapData},
+        {4042, &dispose},
     };
 };
 
@@ -2600,7 +2600,7 @@ struct flash_display3D_Context3D {
 struct flash_net_getClassByAlias {
     static const NativeMethod call;  // flash.net::getClassByAlias
     static constexpr NativeBinding kBindings[] = {
-        {4048, &call},
+        {4051, &call},
     };
 };
 
@@ -2608,7 +2608,7 @@ struct flash_net_getClassByAlias {
 struct flash_net_sendToURL {
     static const NativeMethod call;  // flash.net::sendToURL
     static constexpr NativeBinding kBindings[] = {
-        {4078, &call},
+        {4081, &call},
     };
 };
 
@@ -2616,7 +2616,7 @@ struct flash_net_sendToURL {
 struct flash_text_engine_GraphicElement {
     static const NativeMethod init;  // flash.text.engine::GraphicElement/private::init
     static constexpr NativeBinding kBindings[] = {
-        {4097, &init},
+        {4100, &init},
     };
 };
 
@@ -2625,7 +2625,7 @@ struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4101, &init},
+        {4104, &init},
     };
 };
 
@@ -2659,13 +2659,13 @@ struct AS3_vec_Vector_double {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4105, &init},         {4106, &get_length},      {4107, &set_length}, {4108, &get_fixed},
-        {4109, &set_fixed},    {4110, &AS3_push},        {4111, &AS3_pop},    {4112, &AS3_indexOf},
-        {4113, &AS3_join},     {4114, &AS3_lastIndexOf}, {4115, &AS3_shift},  {4116, &AS3_unshift},
-        {4117, &AS3_concat},   {4118, &AS3_reverse},     {4119, &AS3_slice},  {4120, &AS3_sort},
-        {4121, &AS3_splice},   {4122, &AS3_toString},    {4123, &AS3_every},  {4124, &AS3_forEach},
-        {4126, &_some},        {4127, &AS3_filter},      {4128, &AS3_map},    {4129, &AS3_insertAt},
-        {4130, &AS3_removeAt},
+        {4108, &init},         {4109, &get_length},      {4110, &set_length}, {4111, &get_fixed},
+        {4112, &set_fixed},    {4113, &AS3_push},        {4114, &AS3_pop},    {4115, &AS3_indexOf},
+        {4116, &AS3_join},     {4117, &AS3_lastIndexOf}, {4118, &AS3_shift},  {4119, &AS3_unshift},
+        {4120, &AS3_concat},   {4121, &AS3_reverse},     {4122, &AS3_slice},  {4123, &AS3_sort},
+        {4124, &AS3_splice},   {4125, &AS3_toString},    {4126, &AS3_every},  {4127, &AS3_forEach},
+        {4129, &_some},        {4130, &AS3_filter},      {4131, &AS3_map},    {4132, &AS3_insertAt},
+        {4133, &AS3_removeAt},
     };
 };
 
@@ -2687,20 +2687,20 @@ struct flash_media_Sound {
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4167, &init},
-        {4168, &get_bytesLoaded},
-        {4169, &get_bytesTotal},
-        {4170, &get_isBuffering},
-        {4171, &get_isURLInaccessible},
-        {4172, &get_url},
-        {4173, &get_length},
-        {4174, &get_id3},
-        {4175, &play},
-        {4176, &extract},
-        {4177, &close},
-        {4178, &load},
-        {4179, &loadCompressedDataFromByteArray},
-        {4180, &loadPCMFromByteArray},
+        {4170, &init},
+        {4171, &get_bytesLoaded},
+        {4172, &get_bytesTotal},
+        {4173, &get_isBuffering},
+        {4174, &get_isURLInaccessible},
+        {4175, &get_url},
+        {4176, &get_length},
+        {4177, &get_id3},
+        {4178, &play},
+        {4179, &extract},
+        {4180, &close},
+        {4181, &load},
+        {4182, &loadCompressedDataFromByteArray},
+        {4183, &loadPCMFromByteArray},
     };
 };
 
@@ -2713,10 +2713,10 @@ struct Namespace {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {4184, &get_prefix},
-        {4185, &get_uri},
-        {4186, &AS3_toString},
-        {4187, &AS3_valueOf},
+        {4187, &get_prefix},
+        {4188, &get_uri},
+        {4189, &AS3_toString},
+        {4190, &AS3_valueOf},
     };
 };
 
@@ -2728,10 +2728,10 @@ struct flash_media_Video {
     static const NativeMethod get_videoHeight;  // flash.media::Video/get videoHeight
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4198, &init},
-        {4199, &attachNetStream},
-        {4205, &get_videoWidth},
-        {4206, &get_videoHeight},
+        {4201, &init},
+        {4202, &attachNetStream},
+        {4208, &get_videoWidth},
+        {4209, &get_videoHeight},
     };
 };
 
@@ -2765,30 +2765,30 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4216, &get_applyNonLinearFontScaling},
-        {4217, &set_applyNonLinearFontScaling},
-        {4218, &get_baselineFontDescription},
-        {4219, &set_baselineFontDescription},
-        {4220, &get_baselineFontSize},
-        {4221, &set_baselineFontSize},
-        {4222, &get_baselineZero},
-        {4223, &set_baselineZero},
-        {4224, &get_bidiLevel},
-        {4225, &set_bidiLevel},
-        {4226, &get_lineRotation},
-        {4227, &set_lineRotation},
-        {4228, &get_tabStops},
-        {4229, &set_tabStops},
-        {4230, &getTextJustifier},
-        {4231, &setTextJustifier},
-        {4232, &get_content},
-        {4233, &set_content},
-        {4234, &get_textLineCreationResult},
-        {4235, &get_firstInvalidLine},
-        {4236, &get_firstLine},
-        {4237, &get_lastLine},
-        {4238, &releaseLines},
-        {4239, &DoCreateTextLine},
+        {4219, &get_applyNonLinearFontScaling},
+        {4220, &set_applyNonLinearFontScaling},
+        {4221, &get_baselineFontDescription},
+        {4222, &set_baselineFontDescription},
+        {4223, &get_baselineFontSize},
+        {4224, &set_baselineFontSize},
+        {4225, &get_baselineZero},
+        {4226, &set_baselineZero},
+        {4227, &get_bidiLevel},
+        {4228, &set_bidiLevel},
+        {4229, &get_lineRotation},
+        {4230, &set_lineRotation},
+        {4231, &get_tabStops},
+        {4232, &set_tabStops},
+        {4233, &getTextJustifier},
+        {4234, &setTextJustifier},
+        {4235, &get_content},
+        {4236, &set_content},
+        {4237, &get_textLineCreationResult},
+        {4238, &get_firstInvalidLine},
+        {4239, &get_firstLine},
+        {4240, &get_lastLine},
+        {4241, &releaseLines},
+        {4242, &DoCreateTextLine},
     };
 };
 
@@ -2796,7 +2796,7 @@ struct flash_text_engine_TextBlock {
 struct flash_utils_escapeMultiByte {
     static const NativeMethod call;  // flash.utils::escapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {4253, &call},
+        {4256, &call},
     };
 };
 
@@ -2812,8 +2812,8 @@ struct flash_net_SharedObject {
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4270, &getLocal}, {4273, &get_data}, {4274, &get_size},           {4275, &flush},
-        {4276, &clear},    {4277, &close},    {4278, &get_objectEncoding}, {4279, &set_objectEncoding},
+        {4273, &getLocal}, {4276, &get_data}, {4277, &get_size},           {4278, &flush},
+        {4279, &clear},    {4280, &close},    {4281, &get_objectEncoding}, {4282, &set_objectEncoding},
     };
 };
 
@@ -2821,7 +2821,7 @@ struct flash_net_SharedObject {
 struct parseFloat {
     static const NativeMethod call;  // parseFloat
     static constexpr NativeBinding kBindings[] = {
-        {4287, &call},
+        {4290, &call},
     };
 };
 
@@ -2833,7 +2833,7 @@ struct flash_text_engine_GroupElement {
     static const NativeMethod setElements;       // flash.text.engine::GroupElement/setElements
     static const NativeMethod replaceElements;   // flash.text.engine::GroupElement/replaceElements
     static constexpr NativeBinding kBindings[] = {
-        {4314, &init}, {4315, &get_elementCount}, {4316, &getElementAt}, {4317, &setElements}, {4318, &replaceElements},
+        {4317, &init}, {4318, &get_elementCount}, {4319, &getElementAt}, {4320, &setElements}, {4321, &replaceElements},
     };
 };
 
@@ -2841,7 +2841,7 @@ struct flash_text_engine_GroupElement {
 struct pennon_stub_getter {
     static const NativeMethod call;  // __pennon__::stub_getter
     static constexpr NativeBinding kBindings[] = {
-        {4327, &call},
+        {4330, &call},
     };
 };
 
@@ -2868,26 +2868,26 @@ struct flash_display_MovieClip {
     static const NativeMethod prevScene;              // flash.display::MovieClip/prevScene
     static const NativeMethod nextScene;              // flash.display::MovieClip/nextScene
     static constexpr NativeBinding kBindings[] = {
-        {4332, &get_currentFrame},
-        {4333, &get_currentFrameLabel},
-        {4334, &get_currentLabel},
-        {4335, &get_currentLabels},
-        {4336, &get_currentScene},
-        {4337, &get_enabled},
-        {4338, &set_enabled},
-        {4339, &get_framesLoaded},
-        {4340, &get_isPlaying},
-        {4341, &get_scenes},
-        {4342, &get_totalFrames},
-        {4345, &addFrameScript},
-        {4346, &gotoAndPlay},
-        {4347, &gotoAndStop},
-        {4348, &stop},
-        {4349, &play},
-        {4350, &prevFrame},
-        {4351, &nextFrame},
-        {4352, &prevScene},
-        {4353, &nextScene},
+        {4335, &get_currentFrame},
+        {4336, &get_currentFrameLabel},
+        {4337, &get_currentLabel},
+        {4338, &get_currentLabels},
+        {4339, &get_currentScene},
+        {4340, &get_enabled},
+        {4341, &set_enabled},
+        {4342, &get_framesLoaded},
+        {4343, &get_isPlaying},
+        {4344, &get_scenes},
+        {4345, &get_totalFrames},
+        {4348, &addFrameScript},
+        {4349, &gotoAndPlay},
+        {4350, &gotoAndStop},
+        {4351, &stop},
+        {4352, &play},
+        {4353, &prevFrame},
+        {4354, &nextFrame},
+        {4355, &prevScene},
+        {4356, &nextScene},
     };
 };
 
@@ -2895,7 +2895,7 @@ struct flash_display_MovieClip {
 struct encodeURIComponent {
     static const NativeMethod call;  // encodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {4383, &call},
+        {4386, &call},
     };
 };
 
@@ -2929,13 +2929,13 @@ struct AS3_vec_Vector_uint {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4419, &init},         {4420, &get_length},      {4421, &set_length}, {4422, &get_fixed},
-        {4423, &set_fixed},    {4424, &AS3_push},        {4425, &AS3_pop},    {4426, &AS3_indexOf},
-        {4427, &AS3_join},     {4428, &AS3_lastIndexOf}, {4429, &AS3_shift},  {4430, &AS3_unshift},
-        {4431, &AS3_concat},   {4432, &AS3_reverse},     {4433, &AS3_slice},  {4434, &AS3_sort},
-        {4435, &AS3_splice},   {4436, &AS3_toString},    {4437, &AS3_every},  {4438, &AS3_forEach},
-        {4440, &_some},        {4441, &AS3_filter},      {4442, &AS3_map},    {4443, &AS3_insertAt},
-        {4444, &AS3_removeAt},
+        {4422, &init},         {4423, &get_length},      {4424, &set_length}, {4425, &get_fixed},
+        {4426, &set_fixed},    {4427, &AS3_push},        {4428, &AS3_pop},    {4429, &AS3_indexOf},
+        {4430, &AS3_join},     {4431, &AS3_lastIndexOf}, {4432, &AS3_shift},  {4433, &AS3_unshift},
+        {4434, &AS3_concat},   {4435, &AS3_reverse},     {4436, &AS3_slice},  {4437, &AS3_sort},
+        {4438, &AS3_splice},   {4439, &AS3_toString},    {4440, &AS3_every},  {4441, &AS3_forEach},
+        {4443, &_some},        {4444, &AS3_filter},      {4445, &AS3_map},    {4446, &AS3_insertAt},
+        {4447, &AS3_removeAt},
     };
 };
 
@@ -2948,8 +2948,8 @@ struct flash_ui_Mouse {
     static const NativeMethod registerCursor;    // flash.ui::Mouse$/registerCursor
     static const NativeMethod unregisterCursor;  // flash.ui::Mouse$/unregisterCursor
     static constexpr NativeBinding kBindings[] = {
-        {4468, &hide},       {4469, &show},           {4470, &get_cursor},
-        {4471, &set_cursor}, {4472, &registerCursor}, {4473, &unregisterCursor},
+        {4471, &hide},       {4472, &show},           {4473, &get_cursor},
+        {4474, &set_cursor}, {4475, &registerCursor}, {4476, &unregisterCursor},
     };
 };
 
@@ -2957,7 +2957,7 @@ struct flash_ui_Mouse {
 struct pennon_stub_method {
     static const NativeMethod call;  // __pennon__::stub_method
     static constexpr NativeBinding kBindings[] = {
-        {4482, &call},
+        {4485, &call},
     };
 };
 
@@ -2991,13 +2991,13 @@ struct AS3_vec_Vector_object {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4510, &init},         {4511, &get_length},      {4512, &set_length}, {4513, &get_fixed},
-        {4514, &set_fixed},    {4515, &AS3_push},        {4516, &AS3_pop},    {4517, &AS3_indexOf},
-        {4518, &AS3_join},     {4519, &AS3_lastIndexOf}, {4520, &AS3_shift},  {4521, &AS3_unshift},
-        {4522, &AS3_concat},   {4523, &AS3_reverse},     {4524, &AS3_slice},  {4525, &AS3_sort},
-        {4526, &AS3_splice},   {4527, &AS3_toString},    {4528, &AS3_every},  {4529, &AS3_forEach},
-        {4531, &_some},        {4532, &AS3_filter},      {4533, &AS3_map},    {4534, &AS3_insertAt},
-        {4535, &AS3_removeAt},
+        {4513, &init},         {4514, &get_length},      {4515, &set_length}, {4516, &get_fixed},
+        {4517, &set_fixed},    {4518, &AS3_push},        {4519, &AS3_pop},    {4520, &AS3_indexOf},
+        {4521, &AS3_join},     {4522, &AS3_lastIndexOf}, {4523, &AS3_shift},  {4524, &AS3_unshift},
+        {4525, &AS3_concat},   {4526, &AS3_reverse},     {4527, &AS3_slice},  {4528, &AS3_sort},
+        {4529, &AS3_splice},   {4530, &AS3_toString},    {4531, &AS3_every},  {4532, &AS3_forEach},
+        {4534, &_some},        {4535, &AS3_filter},      {4536, &AS3_map},    {4537, &AS3_insertAt},
+        {4538, &AS3_removeAt},
     };
 };
 
@@ -3005,7 +3005,7 @@ struct AS3_vec_Vector_object {
 struct flash_xml_XMLNode {
     static const NativeMethod _escapeXML;  // flash.xml::XMLNode$/_escapeXML
     static constexpr NativeBinding kBindings[] = {
-        {4559, &_escapeXML},
+        {4562, &_escapeXML},
     };
 };
 
@@ -3015,8 +3015,8 @@ struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4581, &uploadFromBitmapData},
-        {4582, &uploadFromByteArray},
+        {4584, &uploadFromBitmapData},
+        {4585, &uploadFromByteArray},
     };
 };
 
@@ -3024,7 +3024,7 @@ struct flash_display3D_textures_RectangleTexture {
 struct flash_net_registerClassAlias {
     static const NativeMethod call;  // flash.net::registerClassAlias
     static constexpr NativeBinding kBindings[] = {
-        {4600, &call},
+        {4603, &call},
     };
 };
 
@@ -3032,7 +3032,7 @@ struct flash_net_registerClassAlias {
 struct pennon_stub_setter {
     static const NativeMethod call;  // __pennon__::stub_setter
     static constexpr NativeBinding kBindings[] = {
-        {4610, &call},
+        {4613, &call},
     };
 };
 
@@ -3040,7 +3040,7 @@ struct pennon_stub_setter {
 struct isFinite {
     static const NativeMethod call;  // isFinite
     static constexpr NativeBinding kBindings[] = {
-        {4629, &call},
+        {4632, &call},
     };
 };
 
@@ -3054,8 +3054,8 @@ struct flash_media_SoundChannel {
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4648, &get_leftPeak},       {4649, &get_rightPeak},      {4650, &get_position},
-        {4651, &get_soundTransform}, {4652, &set_soundTransform}, {4653, &stop},
+        {4651, &get_leftPeak},       {4652, &get_rightPeak},      {4653, &get_position},
+        {4654, &get_soundTransform}, {4655, &set_soundTransform}, {4656, &stop},
     };
 };
 
@@ -3073,17 +3073,17 @@ struct flash_geom_Transform {
     static const NativeMethod set_perspectiveProjection;  // flash.geom::Transform/set perspectiveProjection
     static const NativeMethod getRelativeMatrix3D;        // flash.geom::Transform/getRelativeMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {4657, &get_colorTransform},
-        {4658, &set_colorTransform},
-        {4659, &get_matrix},
-        {4660, &set_matrix},
-        {4661, &get_concatenatedMatrix},
-        {4662, &get_pixelBounds},
-        {4663, &get_matrix3D},
-        {4664, &set_matrix3D},
-        {4665, &get_perspectiveProjection},
-        {4666, &set_perspectiveProjection},
-        {4667, &getRelativeMatrix3D},
+        {4660, &get_colorTransform},
+        {4661, &set_colorTransform},
+        {4662, &get_matrix},
+        {4663, &set_matrix},
+        {4664, &get_concatenatedMatrix},
+        {4665, &get_pixelBounds},
+        {4666, &get_matrix3D},
+        {4667, &set_matrix3D},
+        {4668, &get_perspectiveProjection},
+        {4669, &set_perspectiveProjection},
+        {4670, &getRelativeMatrix3D},
     };
 };
 
@@ -3091,7 +3091,7 @@ struct flash_geom_Transform {
 struct flash_net_navigateToURL {
     static const NativeMethod call;  // flash.net::navigateToURL
     static constexpr NativeBinding kBindings[] = {
-        {4675, &call},
+        {4678, &call},
     };
 };
 
@@ -3099,7 +3099,7 @@ struct flash_net_navigateToURL {
 struct unescape {
     static const NativeMethod call;  // unescape
     static constexpr NativeBinding kBindings[] = {
-        {4800, &call},
+        {4803, &call},
     };
 };
 
@@ -3145,16 +3145,16 @@ struct flash_text_TextFormat {
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4904, &get_align},         {4905, &set_align},         {4906, &get_blockIndent}, {4907, &set_blockIndent},
-        {4908, &get_bold},          {4909, &set_bold},          {4910, &get_bullet},      {4911, &set_bullet},
-        {4912, &get_color},         {4913, &set_color},         {4914, &get_display},     {4915, &set_display},
-        {4916, &get_font},          {4917, &set_font},          {4918, &get_indent},      {4919, &set_indent},
-        {4920, &get_italic},        {4921, &set_italic},        {4922, &get_kerning},     {4923, &set_kerning},
-        {4924, &get_leading},       {4925, &set_leading},       {4926, &get_leftMargin},  {4927, &set_leftMargin},
-        {4928, &get_letterSpacing}, {4929, &set_letterSpacing}, {4930, &get_rightMargin}, {4931, &set_rightMargin},
-        {4932, &get_size},          {4933, &set_size},          {4934, &get_tabStops},    {4935, &set_tabStops},
-        {4936, &get_target},        {4937, &set_target},        {4938, &get_underline},   {4939, &set_underline},
-        {4940, &get_url},           {4941, &set_url},
+        {4907, &get_align},         {4908, &set_align},         {4909, &get_blockIndent}, {4910, &set_blockIndent},
+        {4911, &get_bold},          {4912, &set_bold},          {4913, &get_bullet},      {4914, &set_bullet},
+        {4915, &get_color},         {4916, &set_color},         {4917, &get_display},     {4918, &set_display},
+        {4919, &get_font},          {4920, &set_font},          {4921, &get_indent},      {4922, &set_indent},
+        {4923, &get_italic},        {4924, &set_italic},        {4925, &get_kerning},     {4926, &set_kerning},
+        {4927, &get_leading},       {4928, &set_leading},       {4929, &get_leftMargin},  {4930, &set_leftMargin},
+        {4931, &get_letterSpacing}, {4932, &set_letterSpacing}, {4933, &get_rightMargin}, {4934, &set_rightMargin},
+        {4935, &get_size},          {4936, &set_size},          {4937, &get_tabStops},    {4938, &set_tabStops},
+        {4939, &get_target},        {4940, &set_target},        {4941, &get_underline},   {4942, &set_underline},
+        {4943, &get_url},           {4944, &set_url},
     };
 };
 
@@ -3162,7 +3162,7 @@ struct flash_text_TextFormat {
 struct pennon_log_warn {
     static const NativeMethod call;  // __pennon__::log_warn
     static constexpr NativeBinding kBindings[] = {
-        {4951, &call},
+        {4954, &call},
     };
 };
 
@@ -3183,13 +3183,13 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4979, &get_rawTextLength},  {4980, &get_textBlockBeginIndex},
-        {4981, &get_specifiedWidth}, {4982, &get_textBlock},
-        {4983, &get_ascent},         {4984, &get_descent},
-        {4985, &get_textWidth},      {4986, &get_textHeight},
-        {4987, &get_validity},       {4988, &set_validity},
-        {4989, &get_previousLine},   {4990, &get_nextLine},
-        {4991, &get_hasTabs},
+        {4988, &get_rawTextLength},  {4989, &get_textBlockBeginIndex},
+        {4990, &get_specifiedWidth}, {4991, &get_textBlock},
+        {4992, &get_ascent},         {4993, &get_descent},
+        {4994, &get_textWidth},      {4995, &get_textHeight},
+        {4996, &get_validity},       {4997, &set_validity},
+        {4998, &get_previousLine},   {4999, &get_nextLine},
+        {5000, &get_hasTabs},
     };
 };
 
@@ -3199,9 +3199,9 @@ struct flash_ui_GameInput {
     static const NativeMethod get_numDevices;  // flash.ui::GameInput$/get numDevices
     static const NativeMethod getDeviceAt;     // flash.ui::GameInput$/getDeviceAt
     static constexpr NativeBinding kBindings[] = {
-        {5048, &register_},
-        {5049, &get_numDevices},
-        {5050, &getDeviceAt},
+        {5057, &register_},
+        {5058, &get_numDevices},
+        {5059, &getDeviceAt},
     };
 };
 

@@ -14,7 +14,9 @@ public class Transform {
     public native function get concatenatedMatrix():Matrix;
     public native function get pixelBounds():Rectangle;
     public native function get matrix3D():Matrix3D;
-    public native function set matrix3D(v:Matrix3D):void;
+    // Declared to return * as the API has it: framework subclasses override
+    // it with that signature.
+    public native function set matrix3D(v:Matrix3D):*;
     public native function get perspectiveProjection():PerspectiveProjection;
     public native function set perspectiveProjection(v:PerspectiveProjection):void;
     public native function getRelativeMatrix3D(relativeTo:DisplayObject):Matrix3D;

@@ -139,16 +139,19 @@ const Case kCases[] = {
      {"off <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root> | <root name=\"foo\"><baz "
       "name=\"baz1\"/><baz name=\"baz2\"/></root> | <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
       "after setSettings <root name=\"foo\"><baz name=\"baz1\"/><baz name=\"baz2\"/></root>",
-      "indent 1 <root name=\"foo\">/ <baz name=\"baz1\"/>/ <baz name=\"baz2\"/>/</root>",
-      "simple text list baz1baz2 any namespace 2"}},
+      "indent 1 <root name=\"foo\">/ <baz name=\"baz1\"/>/ <baz name=\"baz2\"/>/</root>", "settings 3 3 false true",
+      "untyped reset 2 true true 2", "class names 0", "simple text list baz1baz2 any namespace 2"}},
     // The library's natives have their declared result types for the
     // compiler: inherited getters meet an interface, one is overridden, and
-    // the members of typed receivers are bound from them.
+    // the members of typed receivers are bound from them; Transform's
+    // matrix3D setter is overridden with the framework's signature; a space
+    // justifier's word spacings keep their order.
     {"NativeSignatures",
      2,
      {"interface stage true parent true loaderInfo true", "loaded true url true stage 200x200",
       "push 3 split 3 fixed 3.14 upper X,Y,Z", "bitmap 7x5 bounds 7x5 data 7", "tab stops 1 at 20",
-      "override parent true asked 1"}},
+      "override parent true asked 1", "transform override sets 1 matrix3D null", "spacing 0.5 1 1.5",
+      "clone 1.25 2 3 true allButLast", "refused 2004,2004,2004,2004,2004,2004 left 1.25 2 3"}},
     // as3corelib's unit tests, compiled from its sources: hashes, image
     // encoders, URIs, JSON, dates, strings and numbers.
     {"CoreLibTests", 24, {"as3corelib: 122 passed, 0 failed"}},

@@ -3,14 +3,18 @@ import flash.display.Bitmap;
 import flash.display.BitmapData;
 import flash.display.DisplayObjectContainer;
 import flash.display.Sprite;
+import flash.geom.Matrix3D;
 import flash.geom.Rectangle;
+import flash.text.engine.SpaceJustifier;
 import flash.text.engine.TabStop;
 import flash.text.engine.TextBlock;
 import natives.IPlaced;
 
 // The library's natives seen with their declared result types: an interface
 // met by inherited getters, an override of one, and typed receivers whose
-// members the compiler binds from those types.
+// members the compiler binds from those types; a Transform subclass
+// overriding the matrix3D setter as framework code declares it; a justifier's
+// word spacings, set by name as text layout code sets them.
 public class NativeSignatures extends Sprite implements IPlaced {
     public function NativeSignatures() {
         var placed:IPlaced = this;
@@ -34,6 +38,31 @@ public class NativeSignatures extends Sprite implements IPlaced {
         var child:Child = new Child();
         addChild(child);
         trace("override parent " + (child.parent == this) + " asked " + child.asked);
+        var moved:Moved = new Moved(child);
+        moved.matrix3D = null;
+        trace("transform override sets " + moved.sets + " matrix3D " + moved.matrix3D);
+        var words:SpaceJustifier = new SpaceJustifier("en", "allButLast", true);
+        trace("spacing " + words.minimumSpacing + " " + words.optimumSpacing + " " + words.maximumSpacing);
+        var named:Object = words;
+        named["maximumSpacing"] = 3;
+        named["optimumSpacing"] = 2;
+        named["minimumSpacing"] = 1.25;
+        var copy:SpaceJustifier = SpaceJustifier(words.clone());
+        trace("clone " + copy.minimumSpacing + " " + copy.optimumSpacing + " " + copy.maximumSpacing + " " +
+              copy.letterSpacing + " " + copy.lineJustification);
+        var refused:Array = [];
+        const wrong:Array = [["minimumSpacing", 2.5], ["minimumSpacing", -0.25], ["optimumSpacing", 1],
+                             ["optimumSpacing", 4], ["maximumSpacing", 1.5], ["maximumSpacing", NaN]];
+        for each (var pair:Array in wrong) {
+            try {
+                named[pair[0]] = pair[1];
+                refused.push("kept");
+            } catch (e:ArgumentError) {
+                refused.push(e.errorID);
+            }
+        }
+        trace("refused " + refused.join(",") + " left " + words.minimumSpacing + " " + words.optimumSpacing + " " +
+              words.maximumSpacing);
     }
 }
 }
@@ -47,5 +76,25 @@ class Child extends Shape {
     override public function get parent():DisplayObjectContainer {
         asked++;
         return super.parent;
+    }
+}
+
+import flash.geom.Matrix3D;
+import flash.geom.Transform;
+
+class Moved extends Transform {
+    public var sets:int = 0;
+
+    public function Moved(on:Shape) {
+        super(on);
+    }
+
+    override public function set matrix3D(m:Matrix3D):* {
+        sets++;
+        super.matrix3D = m;
+    }
+
+    override public function get matrix3D():Matrix3D {
+        return super.matrix3D;
     }
 }
