@@ -31,12 +31,13 @@ Matrix translation(std::int32_t x, std::int32_t y) {
     return m;
 }
 
-Matrix scale_matrix(float s) {
+Matrix scale_matrix(float sx, float sy) {
     Matrix m;
-    m.a = s;
-    m.d = s;
+    m.a = sx;
+    m.d = sy;
     return m;
 }
+Matrix scale_matrix(float s) { return scale_matrix(s, s); }
 
 std::int32_t saturating_twips(std::uint64_t px) {
     std::uint64_t t = px * 20u;
@@ -271,11 +272,13 @@ std::optional<Point> global_to_local(const DisplayObject& o, Point global) {
     return *inv * global;
 }
 
+// Each axis by its own scale: with the horizontal one for both, an exact-fit
+// stage snapped y to pixels of the wrong size, up to half of one off.
 Point local_mouse_position(const DisplayObject& o, const Matrix& view_matrix, Point mouse) {
-    float e = view_matrix.a;
-    Point device_twips = scale_matrix(e) * mouse;
+    const float ex = view_matrix.a, ey = view_matrix.d;
+    Point device_twips = scale_matrix(ex, ey) * mouse;
     Point device_px = scale_matrix(0.05f) * device_twips;
-    Matrix l = scale_matrix(e * 0.05f) * local_to_global_matrix(o);
+    Matrix l = scale_matrix(ex * 0.05f, ey * 0.05f) * local_to_global_matrix(o);
     if (auto inv = invert(l)) return *inv * device_px;
     return device_px;
 }

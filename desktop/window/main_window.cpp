@@ -21,6 +21,7 @@
 #include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/api_names.hpp"
 #include "desktop/gui/graphics/graphics_setup.hpp"
+#include "desktop/gui/graphics/x_error_log.hpp"
 #include "desktop/gui/menu_bar/menu_requests.hpp"
 #include "desktop/gui/movie/fit_view.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
@@ -148,6 +149,8 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     // The graphics' choice is made and its first device asked for on a thread
     // of its own before the window system starts: the drivers load meanwhile.
     auto graphics = std::make_unique<pennon_gui::GraphicsStart>(pennon_gui::GraphicsStart::begin(*config.prefs));
+    // Before SDL's video, whose own X error handler hands errors on to it.
+    pennon_gui::install_x_error_log();
     // Game controllers start after the first picture (GamepadStart).
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return std::unexpected(pennon::Error(fmt::format("The window system couldn't be started: {}", SDL_GetError())));

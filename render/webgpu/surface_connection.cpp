@@ -11,6 +11,29 @@ namespace {
 // header, whose macros would reach the other sources of a unity batch.
 using DisplayString = char* (*)(void*);
 using OpenDisplay = void* (*)(const char*);
+using QueryFixes = int (*)(void*, int*, int*);
+
+// The X server takes XFIXES requests past version 1 (regions among them) only
+// from a client that asked for that version on its connection. The Vulkan
+// driver makes a region for each swap chain image, but asks for the version
+// only on a connection it has not seen: it knows connections by their
+// address, and a connection opened after another was closed may get the same
+// one. So this connection asks for itself; false where the regions would be
+// refused (the server has the extension, but not at version 2 for us).
+bool fixes_regions_taken(void* display) {
+    // Not unloaded: the library leaves a hook on the display for its closing.
+    void* fixes = dlopen("libXfixes.so.3", RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
+    if (fixes == nullptr) return false;
+    auto has = reinterpret_cast<QueryFixes>(dlsym(fixes, "XFixesQueryExtension"));
+    auto version = reinterpret_cast<QueryFixes>(dlsym(fixes, "XFixesQueryVersion"));
+    bool taken = false;
+    if (has != nullptr && version != nullptr) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        taken = has(display, &event, &error) == 0 || (version(display, &major, &minor) != 0 && major >= 2);
+    }
+    dlclose(fixes);
+    return taken;
+}
 }  // namespace
 
 SurfaceConnection::SurfaceConnection(void* display) : given_(display) {
@@ -25,10 +48,17 @@ SurfaceConnection::SurfaceConnection(void* display) : given_(display) {
     // The window must exist on the server before another connection names it.
     sync_(display, 0);
     own_ = open(name(display));
-    if (own_ == nullptr)
+    if (own_ == nullptr) {
         PENNON_INFO("pennon_webgpu::surface",
                     "The window's surface shares the window's X connection: a second one "
                     "could not be opened");
+    } else if (!fixes_regions_taken(own_)) {
+        close_(own_);
+        own_ = nullptr;
+        PENNON_INFO("pennon_webgpu::surface",
+                    "The window's surface shares the window's X connection: a second one "
+                    "could not be given the XFIXES version the driver uses");
+    }
 }
 
 void SurfaceConnection::sync() const {

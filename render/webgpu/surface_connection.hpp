@@ -11,7 +11,8 @@ class SurfaceConnection {
 public:
     // Opens a connection to the server of `display` (an Xlib Display*), after
     // the requests made on that one reached the server (the window among
-    // them); none where that fails: the surface keeps `display`'s.
+    // them), and asks on it for the XFIXES version the driver's requests
+    // need; none where either fails: the surface keeps `display`'s.
     explicit SurfaceConnection(void* display);
     SurfaceConnection(const SurfaceConnection&) = delete;
     SurfaceConnection& operator=(const SurfaceConnection&) = delete;

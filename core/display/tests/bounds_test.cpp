@@ -1,6 +1,9 @@
 // Bounds, coordinate spaces and point hit tests.
 #include "core/display/tests/fixture.hpp"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace pennon_display::bounds_test {
 namespace {
 
@@ -98,6 +101,40 @@ TEST(HitTest, ShapesAreTestedExactlyAndScaleZeroHitsNothing) {
         EXPECT_FALSE(hit_test_shape(ctx, tri, pt(1100, 1000), 0));
         // The mouse maps through the identity then.
         EXPECT_EQ(local_mouse_position(sprite, pennon_render::Matrix::identity(), pt(40, 60)), pt(2, 3));
+    });
+}
+
+// A pointer on a whole window pixel, brought to the stage as the input does,
+// reads back in an object's space as that same point: the snap to device
+// pixels takes each axis at its own scale (exact fit stretches them apart).
+TEST(Bounds, TheMouseSnapsToDevicePixelsOnEachAxisAtItsOwnScale) {
+    struct Scale {
+        float sx, sy;
+    };
+    const Scale scales[] = {{1.85f, 1.85f}, {1.9425f, 1.85f}, {4.75f, 3.8333333f}, {0.5f, 3.0f}, {1.0f, 0.6f}};
+    const int pixels[] = {0, 1, 5, 9, 10, 11, 12, 277, 554};
+    Harness h;
+    h.run([&](UpdateContext& ctx) {
+        auto movie = make_movie(ctx.mc, 10, true);
+        auto stage = *stage_of(ctx);
+        auto sprite = make(ctx, Kind::MovieClip, movie);
+        insert_at_index(ctx, stage, sprite, 0);
+        for (const Scale& s : scales) {
+            pennon_render::Matrix view;
+            view.a = s.sx;
+            view.d = s.sy;
+            for (int px : pixels) {
+                // The stage point of window pixel (px, px).
+                const auto stage_twips = [&](float scale) {
+                    return std::int32_t(std::nearbyint(px * 20.0 / double(scale)));
+                };
+                const Point mouse = pt(stage_twips(s.sx), stage_twips(s.sy));
+                const Point local = local_mouse_position(sprite, view, mouse);
+                SCOPED_TRACE(::testing::Message() << "scale " << s.sx << " x " << s.sy << ", pixel " << px);
+                EXPECT_LE(std::abs(local.x.get() - mouse.x.get()), 1);
+                EXPECT_LE(std::abs(local.y.get() - mouse.y.get()), 1);
+            }
+        }
     });
 }
 

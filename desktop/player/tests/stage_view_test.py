@@ -5,12 +5,15 @@ windows smaller, larger, wider and taller than the movie, the screenshot's
 stage area must be the headless harness's frame put through the stage's view
 matrix (within 2 per channel away from the picture's edges), what lies outside
 the stage the letterbox bars or the stage's colour, and a click on the centre
-of a drawn cell must reach that cell (its trace). A 400 x 150 movie opens in
+of a drawn cell must reach that cell (its trace) at the point the stage's view
+maps the window pixel to, within the snap to whole pixels (an exact-fit stage
+stretches its axes apart). A 400 x 150 movie opens in
 the window's smallest height, 200, with the movie centred in it.
 
 Usage: stage_view_test.py PENNON HARNESS FIXTURES COMPANION SECTION
 SECTION: cpu (the CPU renderer), gpu (the all-GPU path), shell (with the GUI's
 tab bar above the movie) or gl (the OpenGL choice)."""
+import math
 import os
 import shutil
 import subprocess
@@ -176,6 +179,13 @@ class Player:
     def click(self, x, y):
         subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"], check=True)
 
+    def last_press(self):
+        """The root's mouse position at the last press, as the movie traced it."""
+        lines = [line for line in open(self.log, errors="replace") if "avm_trace: down " in line]
+        if not lines:
+            fail("no press traced", self.log)
+        return tuple(float(v) for v in lines[-1].split("avm_trace: down ")[1].split())
+
     def stop(self):
         self.proc.terminate()
         status = self.proc.wait(60)
@@ -230,8 +240,20 @@ def check_size(player, size, mode, align_word, bars):
     before = player.traces(f"click cell{i}")
     player.click(int(cx), int(cy) + player.band)
     player.wait_line(f"click cell{i}", before + 1)
+    # The press read back through the view lands on the pixel clicked snapped
+    # to whole pixels counted from the stage's corner (which sits between
+    # pixels where a margin is uneven), within a twip of the stage and one of
+    # the view's offset; a pixel halfway between two snaps may take either.
+    px, py = int(cx), int(cy)
+    mx, my = player.last_press()
+    for axis, back, pixel, corner, scale in (("x", mx * sx + tx, px, tx, sx), ("y", my * sy + ty, py, ty, sy)):
+        along = pixel - corner
+        halfway = abs(along - math.floor(along) - 0.5) < 0.02
+        snaps = (math.floor(along), math.ceil(along)) if halfway else (math.floor(along + 0.5),)
+        if min(abs(back - corner - snap) for snap in snaps) > 0.08 * scale + 0.06:
+            fail(f"{label}: a press at {px},{py} read {mx},{my} in the movie: {axis} {back - pixel:+.2f} px off")
     print(f"{label}: scale {sx:.3f},{sy:.3f} offset {tx:.1f},{ty:.1f}: {compared} pixels within {worst}, "
-          f"a click at {int(cx)},{int(cy)} reached cell{i}")
+          f"a click at {px},{py} reached cell{i} at {mx},{my}")
 
 
 def run(movie, mode, align_word, sizes, env=None, extra=(), band=MENU_BAR, logged=()):
