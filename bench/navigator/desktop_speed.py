@@ -3,6 +3,7 @@
 
     desktop_speed.py BUILD_DIR [BUILD_DIR ...] [--rounds N] [--shapes big,crowd,one_by_one,fifty]
                      [--server python|raw] [--wrap "perf record -g"] [--fps 30] [--count N]
+                     [--kept-curl]
 
 Serves movie/NetShapes.hx (compiled here by haxe) and its bodies over HTTP/1.1
 with kept connections on loopback, plays it in each BUILD_DIR/desktop/pennon
@@ -20,7 +21,10 @@ its own); --server raw with a plain socket thread a connection (~20 us), so
 that the clients' own time per request shows, and prints the median wait
 between an answer's last byte and the next request on its connection.
 --wrap runs the players under another command, a profiler say; --fps sets the
-movie's frame rate (30 by default), --count the number of loads of each shape."""
+movie's frame rate (30 by default), --count the number of loads of each shape.
+--kept-curl adds a second curl that keeps each body in memory (a file in
+/dev/shm, removed after its turn), as the player does: curl to /dev/null
+never pays for fresh pages, which on a busy machine cost more than the copy."""
 import argparse
 import os
 import random
@@ -232,24 +236,32 @@ def run_player(pennon, base, shape, env, work, wrap=()):
     return seconds
 
 
-def run_curl(base, shape, work):
+def run_curl(base, shape, work, kept=None):
+    """curl's time for a shape; with `kept` (a folder in memory) each body is
+    written to a file there, removed afterwards."""
     _, count, size, at_once = SHAPES[shape]
-    if count == 1:
-        out = subprocess.run(["curl", "-s", "-o", "/dev/null", "-w", "%{time_total} %{size_download}",
-                              base + "/body?size=%d&i=0" % size], capture_output=True, text=True, check=True)
-        took, got = out.stdout.split()
-        assert int(got) == size
-        return float(took)
-    config = os.path.join(work, "curl-%s.txt" % shape)
-    with open(config, "w") as f:
-        for i in range(count):
-            f.write('url = "%s/body?size=%d&i=%d"\noutput = /dev/null\n' % (base, size, i))
-    cmd = ["curl", "-s", "-K", config]
-    if at_once > 1:
-        cmd += ["--parallel", "--parallel-max", str(at_once)]
-    t = time.perf_counter()
-    subprocess.run(cmd, check=True, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - t
+    out_of = (lambda i: "/dev/null") if kept is None else (lambda i: os.path.join(kept, "body-%d" % i))
+    try:
+        if count == 1:
+            out = subprocess.run(["curl", "-s", "-o", out_of(0), "-w", "%{time_total} %{size_download}",
+                                  base + "/body?size=%d&i=0" % size], capture_output=True, text=True, check=True)
+            took, got = out.stdout.split()
+            assert int(got) == size
+            return float(took)
+        config = os.path.join(work, "curl-%s.txt" % shape)
+        with open(config, "w") as f:
+            for i in range(count):
+                f.write('url = "%s/body?size=%d&i=%d"\noutput = "%s"\n' % (base, size, i, out_of(i)))
+        cmd = ["curl", "-s", "-K", config]
+        if at_once > 1:
+            cmd += ["--parallel", "--parallel-max", str(at_once)]
+        t = time.perf_counter()
+        subprocess.run(cmd, check=True, stderr=subprocess.DEVNULL)
+        return time.perf_counter() - t
+    finally:
+        if kept is not None:
+            for name in os.listdir(kept):
+                os.unlink(os.path.join(kept, name))
 
 
 def main():
@@ -261,6 +273,7 @@ def main():
     ap.add_argument("--wrap", default="")
     ap.add_argument("--fps", type=int, default=30)
     ap.add_argument("--count", type=int, default=0)
+    ap.add_argument("--kept-curl", action="store_true")
     args = ap.parse_args()
     players = [(os.path.basename(os.path.normpath(b)) or b, os.path.join(os.path.abspath(b), "desktop", "pennon"))
                for b in args.builds]
@@ -272,6 +285,7 @@ def main():
             label, _, size, at_once = SHAPES[s]
             SHAPES[s] = ("%s (%d loads)" % (label, args.count), args.count, size, at_once)
     work = tempfile.mkdtemp(prefix="desktop-speed-")
+    kept = tempfile.mkdtemp(prefix="desktop-speed-kept-", dir="/dev/shm") if args.kept_curl else None
     x = None
     try:
         movie = compile_movie(work, args.fps)
@@ -288,7 +302,7 @@ def main():
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                    XDG_DATA_HOME=os.path.join(home, "data"), PENNON_CRASH_DIALOG="0")
         os.makedirs(home)
-        who_all = [name for name, _ in players] + ["curl"]
+        who_all = [name for name, _ in players] + ["curl"] + (["kept curl"] if kept else [])
         took = {s: {who: [] for who in who_all} for s in shapes}
         waits = {s: {who: [] for who in who_all} for s in shapes}
         loads = []
@@ -301,6 +315,8 @@ def main():
                     loads.append(os.getloadavg()[0])
                     if who == "curl":
                         t = run_curl(base, s, work)
+                    elif who == "kept curl":
+                        t = run_curl(base, s, work, kept)
                     else:
                         t = run_player(dict(players)[who], base, s, env, work, args.wrap.split())
                     took[s][who].append(t)
@@ -314,17 +330,17 @@ def main():
                                 ("" if who == "curl" else " (%.2f)" % (took[s]["curl"][-1] / t)))
                 print("round %d %-28s %s" % (r + 1, SHAPES[s][0], "  ".join(line)), flush=True)
         print("\nload average over the runs %.0f-%.0f (1 min), %d cores" % (min(loads), max(loads), os.cpu_count()))
-        print("\n| shape | %s | curl best (median) | ratio best/best (median/median) |" %
-              " | ".join("%s best (median)" % name for name, _ in players))
-        print("| --- |%s --- | --- |" % (" --- |" * len(players)))
+        anchors = ["curl"] + (["kept curl"] if kept else [])
+        print("\n| shape | %s | %s |" % (" | ".join("%s best (median)" % who for who in [n for n, _ in players] + anchors),
+                                         " | ".join("ratio to %s best/best (median/median)" % a for a in anchors)))
+        print("| --- |%s" % (" --- |" * (len(players) + 2 * len(anchors))))
         for s in shapes:
-            curl_best, curl_med = min(took[s]["curl"]), statistics.median(took[s]["curl"])
-            cells = ["%.1f (%.1f) ms" % (min(took[s][n]) * 1e3, statistics.median(took[s][n]) * 1e3)
-                     for n, _ in players]
-            ratios = ["%.2f (%.2f)" % (curl_best / min(took[s][n]), curl_med / statistics.median(took[s][n]))
-                      for n, _ in players]
-            print("| %s | %s | %.1f (%.1f) ms | %s |" % (SHAPES[s][0], " | ".join(cells), curl_best * 1e3,
-                                                       curl_med * 1e3, " / ".join(ratios)))
+            best = {who: min(took[s][who]) for who in who_all}
+            med = {who: statistics.median(took[s][who]) for who in who_all}
+            cells = ["%.1f (%.1f) ms" % (best[who] * 1e3, med[who] * 1e3) for who in [n for n, _ in players] + anchors]
+            ratios = [" / ".join("%.2f (%.2f)" % (best[a] / best[n], med[a] / med[n]) for n, _ in players)
+                      for a in anchors]
+            print("| %s | %s | %s |" % (SHAPES[s][0], " | ".join(cells), " | ".join(ratios)))
         if args.server == "raw":
             print("\nmedian wait from an answer's last byte to the next request on its connection (us):")
             for s in shapes:
@@ -336,6 +352,8 @@ def main():
             x.terminate()
             x.wait()
         shutil.rmtree(work, ignore_errors=True)
+        if kept:
+            shutil.rmtree(kept, ignore_errors=True)
 
 
 if __name__ == "__main__":

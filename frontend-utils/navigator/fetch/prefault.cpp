@@ -38,16 +38,21 @@ public:
     }
 
     void ask(std::uintptr_t from, std::uintptr_t to) {
+        std::size_t added = 0;
         {
             std::lock_guard lock(m_);
             // Steps end on boundaries of their size.
-            for (std::uintptr_t at = from; at < to;) {
+            for (std::uintptr_t at = from; at < to; ++added) {
                 const std::uintptr_t next = std::min<std::uintptr_t>(to, (at + prefault_step) & ~(prefault_step - 1));
                 jobs_.push_back({at, next});
                 at = next;
             }
         }
-        work_.notify_all();
+        // A thread a job: the others would wake for nothing, each wake a
+        // chance to take the writer's core from it.
+        if (added >= threads_) work_.notify_all();
+        else
+            for (std::size_t i = 0; i < added; ++i) work_.notify_one();
     }
 
     void wait_idle() {
@@ -58,8 +63,8 @@ public:
 private:
     Faulting() {
         // A few threads: the system hands out fresh pages no faster with more.
-        const unsigned threads = std::clamp(pennon_platform::available_cpu_count() / 2, 1u, 4u);
-        for (unsigned i = 0; i < threads; ++i)
+        threads_ = std::clamp(pennon_platform::available_cpu_count() / 2, 1u, 4u);
+        for (unsigned i = 0; i < threads_; ++i)
             std::thread([this] {
                 (void)pennon_platform::set_current_thread_name("pennon-prefault");
                 run();
@@ -89,6 +94,7 @@ private:
     std::condition_variable idle_;
     std::deque<Pages> jobs_;
     unsigned running_ = 0;
+    unsigned threads_ = 1;
 };
 
 }  // namespace
