@@ -26,7 +26,7 @@
 #include "frontend-utils/system_fonts.hpp"
 #include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
-#include "video/software/backend.hpp"
+#include "video/external/backend.hpp"
 
 namespace pennon_loading::testing {
 namespace {
@@ -148,7 +148,8 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     if (options.bus) builder.with_local_connection_bus(options.bus);
     if (options.external_interface) builder.with_external_interface_provider(options.external_interface());
     if (options.fs_commands) builder.with_fs_command_provider(options.fs_commands());
-    builder.with_video(std::make_unique<pennon_video_software::SoftwareVideoBackend>());
+    // H.264 through libavcodec, as the desktop plays it; the rest in software.
+    builder.with_video(std::make_unique<pennon_video_external::ExternalVideoBackend>(std::nullopt));
     if (options.script_work_time.count() > 0)
         builder.settings().script_work = [clock = h->clock_.get(),
                                           per = options.script_work_time](std::uint32_t units) {
