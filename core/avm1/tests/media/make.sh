@@ -24,5 +24,8 @@ ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/tagged.mp3" > "
 
 ff -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -an -c:v flashsv -g 10 "$out/screen.flv"
 ff -i "$out/screen.flv" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt rgb24 "$out/screen.rgb"
+ff -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -an -c:v libx264 -preset ultrafast -profile:v baseline -g 10 \
+   -pix_fmt yuv420p "$out/h264.flv"
+ff -i "$out/h264.flv" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt rgb24 "$out/h264.rgb"
 
 ff -f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -c:a libmp3lame -b:a 32k -f flv "$out/tone.flv"

@@ -1,7 +1,8 @@
 // Sound, Button, Video and MovieClipLoader in a headless player: ffmpeg's
 // MP3 files as a library sound and as a loaded one (its tag and duration
 // against ffprobe), an audio backend that writes down what it is asked,
-// ffmpeg's Screen Video file through attachVideo against ffmpeg's decode, and
+// ffmpeg's Screen Video and H.264 files through attachVideo against ffmpeg's
+// decode, and
 // movies loaded into clips and levels from the player's folder.
 #include <gtest/gtest.h>
 
@@ -638,26 +639,36 @@ ns.play("tone.flv");
 }
 
 // The pictures of a video showing a NetStream: each is one of ffmpeg's
-// frames, later pictures later frames.
+// frames, later pictures later frames. Screen Video is lossless; H.264 goes
+// through libavcodec as ffmpeg's does, only the colour conversion's rounding
+// apart (neighbouring frames are several levels away on the mean).
 TEST(Avm1Video, AttachVideoShowsFfmpegsDecodeAndTheSizeGettersComeLazily) {
-    constexpr int kW = 64, kH = 48;
-    const Bytes rgb = fixture("screen.rgb");
-    const std::size_t frame_size = kW * kH * 3;
-    const std::size_t frames = rgb.size() / frame_size;
-    ASSERT_GE(frames, 15u);
-    swfbuild::MovieBuilder m(8);
-    m.stage(kW, kH).frame_rate(10);
-    m.define_video_stream(1, 0, kW, kH, 3, 0);
-    m.do_action(script(R"(
+    struct Case {
+        const char* file;
+        // Mean per channel for H.264, the largest difference for Screen Video.
+        bool by_mean;
+        double allowed;
+    };
+    for (const Case c : {Case{"screen", false, 0}, Case{"h264", true, 1.0}}) {
+        SCOPED_TRACE(c.file);
+        constexpr int kW = 64, kH = 48;
+        const Bytes rgb = fixture(std::string(c.file) + ".rgb");
+        const std::size_t frame_size = kW * kH * 3;
+        const std::size_t frames = rgb.size() / frame_size;
+        ASSERT_GE(frames, 15u);
+        swfbuild::MovieBuilder m(8);
+        m.stage(kW, kH).frame_rate(10);
+        m.define_video_stream(1, 0, kW, kH, 3, 0);
+        m.do_action(script(R"(
 trace(Video.prototype.hasOwnProperty("width") + " " + Video.prototype.hasOwnProperty("attachVideo"));
 )"))
-        .show_frame();
-    swfbuild::Place p;
-    p.depth = 1;
-    p.id = 1;
-    p.name = "v";
-    m.place(p);
-    m.do_action(script(R"(
+            .show_frame();
+        swfbuild::Place p;
+        p.depth = 1;
+        p.id = 1;
+        p.name = "v";
+        m.place(p);
+        m.do_action(script(R"(
 trace(Video.prototype.hasOwnProperty("width") + " " + Video.prototype.hasOwnProperty("height"));
 trace(typeof v + " " + v.width + " " + v.height);
 var nc = new NetConnection();
@@ -665,41 +676,46 @@ nc.connect(null);
 var ns = new NetStream(nc);
 v.attachVideo(ns);
 v.attachVideo({});
-ns.play("screen.flv");
+ns.play("clip.flv");
 this.onEnterFrame = function () {
   if (v.width > 0) { trace(v.width + " " + v.height); delete this.onEnterFrame; }
 };
 )"))
-        .show_frame();
-    m.do_action(script("stop();")).show_frame().end();
-    auto run = open_movie(m.build(), {{"screen.flv", fixture("screen.flv")}});
-    ASSERT_TRUE(run->headless);
-    run->step(2);
-    long last = -1;
-    int distinct = 0;
-    for (int i = 0; i < 40; ++i) {
-        run->step();
-        const Bytes px = run->headless->render();
-        ASSERT_GE(px.size(), static_cast<std::size_t>(kW * kH * 4));
-        long best = -1;
-        int best_diff = 1000;
-        for (std::size_t f = 0; f < frames; ++f) {
-            int worst = 0;
-            for (int j = 0; j < kW * kH && worst < best_diff; ++j)
-                for (int ch = 0; ch < 3; ++ch)
-                    worst = std::max(worst, std::abs(int(px[j * 4 + ch]) - int(rgb[f * frame_size + j * 3 + ch])));
-            if (worst < best_diff) {
-                best_diff = worst;
-                best = static_cast<long>(f);
+            .show_frame();
+        m.do_action(script("stop();")).show_frame().end();
+        auto run = open_movie(m.build(), {{"clip.flv", fixture(std::string(c.file) + ".flv")}});
+        ASSERT_TRUE(run->headless);
+        run->step(2);
+        long last = -1;
+        int distinct = 0;
+        for (int i = 0; i < 40; ++i) {
+            run->step();
+            const Bytes px = run->headless->render();
+            ASSERT_GE(px.size(), static_cast<std::size_t>(kW * kH * 4));
+            long best = -1;
+            double best_diff = 1000;
+            for (std::size_t f = 0; f < frames; ++f) {
+                double diff = 0, channel[3] = {};
+                for (int j = 0; j < kW * kH; ++j)
+                    for (int ch = 0; ch < 3; ++ch) {
+                        const int d = std::abs(int(px[j * 4 + ch]) - int(rgb[f * frame_size + j * 3 + ch]));
+                        diff = std::max(diff, double(d));
+                        channel[ch] += d;
+                    }
+                if (c.by_mean) diff = std::max({channel[0], channel[1], channel[2]}) / (kW * kH);
+                if (diff < best_diff) {
+                    best_diff = diff;
+                    best = static_cast<long>(f);
+                }
             }
+            EXPECT_LE(best_diff, c.allowed) << "picture " << i;
+            EXPECT_GE(best, last) << "picture " << i;
+            if (best != last) ++distinct;
+            last = best;
         }
-        EXPECT_LE(best_diff, 0) << "picture " << i;
-        EXPECT_GE(best, last) << "picture " << i;
-        if (best != last) ++distinct;
-        last = best;
+        EXPECT_GE(distinct, 10);
+        EXPECT_EQ(run->take(), "false true\ntrue true\nobject 0 0\n64 48\n");
     }
-    EXPECT_GE(distinct, 10);
-    EXPECT_EQ(run->take(), "false true\ntrue true\nobject 0 0\n64 48\n");
 }
 
 }  // namespace avm1_media_test
