@@ -92,8 +92,10 @@ std::optional<Mp3Decoder::Found> Mp3Decoder::find_frame() {
                 pos_ += tag;
                 continue;
             }
-            v = view().subspan(pos_);
         }
+        // Asking for ten bytes may have moved the held bytes, also when the
+        // source had fewer.
+        v = view().subspan(pos_);
         auto h = mp3::parse_header(v.first(4));
         if (h && (!first_ || h->same_stream(*first_))) {
             // After bytes that were no frame, and for the first, the next
