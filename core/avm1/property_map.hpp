@@ -96,6 +96,10 @@ public:
     // entries (not of stored values) starts a new lookup epoch.
     void observe() const noexcept { observed_ = true; }
     bool observed() const noexcept { return observed_; }
+    // How many entries were added (modulo 2^16; each wrap starts a new
+    // lookup epoch): while it and the epoch hold, a name the map lacked is
+    // still missing, whatever was stored or removed meanwhile.
+    uint16_t additions() const noexcept { return added_; }
     void note_change() const noexcept {
         if (observed_) bump_lookup_epoch();
     }
@@ -186,6 +190,7 @@ public:
         const uint32_t pos = static_cast<uint32_t>(entries_.size());
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
+        count_addition();
         hashed_bits_ |= hash_bit(hash);
         bool indexed_ok = true;
         if (!index_.empty()) {
@@ -251,6 +256,7 @@ public:
         if (run_len_ == 0) run_base_ = pos;
         entries_.push_back(Entry{name, 0, std::move(value), true});
         ++live_;
+        count_addition();
         ++run_len_;
         return pos;
     }
@@ -427,6 +433,10 @@ private:
     // One of 64 bits for a name hash (its top bits: the index takes the low ones).
     static uint64_t hash_bit(uint64_t hash) noexcept { return uint64_t{1} << (hash >> 58); }
 
+    void count_addition() noexcept {
+        if (++added_ == 0) bump_lookup_epoch();
+    }
+
     bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
     bool tail_ends_map() const noexcept {
         return run_tail_ != 0 && run_base_ + run_len_ + run_tail_ == entries_.size();
@@ -510,6 +520,7 @@ private:
     // find_proto's answer (NONE: no such entry), or kProtoUnknown.
     mutable uint32_t proto_pos_ = kProtoUnknown;
     mutable bool observed_ = false;
+    uint16_t added_ = 0;
 };
 
 }  // namespace pennon_core::avm1
