@@ -246,10 +246,9 @@ const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache,
         none = cache.function == &kNoGetter;
         return none ? nullptr : cache.property;
     }
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
-        props.name(cache.slot).repr().get() != cache.name)
-        return nullptr;
-    const Property& p = props.value(cache.slot);
+    const Property* slot = props.value_named(cache.slot, cache.name);
+    if (!slot) return nullptr;
+    const Property& p = *slot;
     if (!p.getter || !p.getter.is_function() || is_hidden(p.attributes, version)) return nullptr;
     return &p;
 }

@@ -32,10 +32,9 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     if (!s || s->kind != ScopeKind::Local) return false;
     const Object o = s->values;
     const auto& props = o.ptr()->properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
-        props.name(cache.slot).repr().get() != cache.name)
-        return false;
-    const Property& p = props.value(cache.slot);
+    const Property* slot = props.value_named(cache.slot, cache.name);
+    if (!slot) return false;
+    const Property& p = *slot;
     if (p.getter || (p.attributes != 0 && is_hidden(p.attributes, cache.version))) return false;
     props.observe();
     note_lookup_fill();
@@ -202,11 +201,9 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     if (cache.name != name.repr().get() || cache.version != version) return nullptr;
     const ObjectData& data = *o.ptr();
     if (!member_slot_kind(data.native.kind, reads)) return nullptr;
-    const auto& props = data.properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
-        props.name(cache.slot).repr().get() != cache.name)
-        return nullptr;
-    const Property& p = props.value(cache.slot);
+    const Property* slot = data.properties.value_named(cache.slot, cache.name);
+    if (!slot) return nullptr;
+    const Property& p = *slot;
     if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
     return const_cast<Property*>(&p);
 }

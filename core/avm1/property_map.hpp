@@ -82,6 +82,15 @@ public:
     bool live(uint32_t pos) const noexcept { return entries_[pos].live; }
     AvmString name(uint32_t pos) const noexcept { return entries_[pos].name; }
     const V& value(uint32_t pos) const noexcept { return entries_[pos].value; }
+    // The value at `pos` when that slot is live and named by exactly this
+    // string, else null: a cached entry's test of its slot, bounds checked
+    // once.
+    [[gnu::always_inline]] const V* value_named(uint32_t pos,
+                                                const pennon_common::avm_string::AvmStringRepr* name) const noexcept {
+        if (pos >= entries_.size()) return nullptr;
+        const Entry& e = entries_.data()[pos];
+        return e.live && e.name.repr().get() == name ? &e.value : nullptr;
+    }
     // An entry to change in any way (attributes, accessors): a change that
     // cached lookups must see.
     V& value_mut(uint32_t pos) noexcept {
