@@ -176,6 +176,14 @@ Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLo
     return found;
 }
 
+namespace {
+// `o` lacks the entry's name as its own: noted for the next use.
+void note_receiver(ScopeLookupCache& cache, Object o) {
+    cache.receiver = o.ptr().get();
+    cache.receiver_adds = o.ptr()->properties.additions();
+}
+}  // namespace
+
 void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
     const uint64_t epoch = lookup_epoch();
     const uint8_t version = a.swf_version();
@@ -206,6 +214,7 @@ void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cach
         cache.property = const_cast<Property*>(&p);
         cache.callee = f.ptr().get();
         cache.function = fd.bytecode.get();
+        note_receiver(cache, o);
         return;
     }
 }
@@ -216,7 +225,7 @@ constexpr char kInheritedGetter = 0;
 constexpr char kNoGetter = 0;
 }  // namespace
 
-const Property* cached_getter(Object o, AvmString name, const ScopeLookupCache& cache, uint8_t version, bool& none) {
+const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version, bool& none) {
     none = false;
     if (cache.name != name.repr().get() || cache.version != version) return nullptr;
     const ObjectData& data = *o.ptr();
@@ -227,16 +236,19 @@ const Property* cached_getter(Object o, AvmString name, const ScopeLookupCache& 
         // epoch the walk from the same first prototype ends the same way.
         if (cache.epoch != lookup_epoch()) return nullptr;
         const Value proto = first_proto(o);
-        if (!proto.is_object() || proto.get_object() != cache.holder ||
-            props.find_hashed(name, cache.hash, true) != kNone)
-            return nullptr;
+        if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
+        // The receiver last proved to lack the name, with no entry added since.
+        if (cache.receiver != &data || cache.receiver_adds != props.additions()) {
+            if (props.find_hashed(name, cache.hash, true) != kNone) return nullptr;
+            cache.receiver = &data;
+            cache.receiver_adds = props.additions();
+        }
         none = cache.function == &kNoGetter;
         return none ? nullptr : cache.property;
     }
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
-        props.name(cache.slot).repr().get() != cache.name)
-        return nullptr;
-    const Property& p = props.value(cache.slot);
+    const Property* slot = props.value_named(cache.slot, cache.name);
+    if (!slot) return nullptr;
+    const Property& p = *slot;
     if (!p.getter || !p.getter.is_function() || is_hidden(p.attributes, version)) return nullptr;
     return &p;
 }
@@ -270,6 +282,7 @@ const Property* fill_getter(Object o, AvmString name, ScopeLookupCache& cache, u
         }
         const Property& p = props.value(pos);
         cache = ScopeLookupCache{name.repr().get(), nullptr, first.get_object(), epoch, hash, depth, version};
+        note_receiver(cache, o);
         if (!p.getter || !p.getter.is_function() || is_hidden(p.attributes, version)) {
             cache.function = &kNoGetter;
             return nullptr;
@@ -281,6 +294,7 @@ const Property* fill_getter(Object o, AvmString name, ScopeLookupCache& cache, u
     // No level holds the name.
     if (!cur.is_object()) {
         cache = ScopeLookupCache{name.repr().get(), nullptr, first.get_object(), epoch, hash, 0, version};
+        note_receiver(cache, o);
         cache.function = &kNoGetter;
     }
     return nullptr;

@@ -54,10 +54,17 @@ struct ScopeLookupCache {
     // the entry's epoch, so never past its run; a refill clears them).
     const void* callee = nullptr;
     const void* function = nullptr;
+    // CallMethod entries and GetMember entries of an inherited getter (or
+    // of none): the last receiver proved to lack an own entry of the name,
+    // and its map's count of additions then (`receiver_adds`). In the
+    // entry's epoch no record is freed, so an equal pair is that map with
+    // no entry added since.
+    const void* receiver = nullptr;
     // The name is a variable of the running call's own local scope (a
     // parameter or a local), at `slot` of each call's local object: checked
     // at each use (SWF 7 and later, where the names compare exactly).
     bool in_local = false;
+    std::uint16_t receiver_adds = 0;
     // The fused variable ops: where this entry (and the op's store entry,
     // if it has one) last held on the direct check, as a statement keeps it
     // (`Expression::resolved`); a fill clears it.
@@ -94,7 +101,7 @@ void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cach
 // would call, where the entry knows it (its own at the entry's slot, or
 // found on its prototypes in the entry's epoch), else null; `none` set where
 // the entry knows the read finds no getter. Runs no code.
-const Property* cached_getter(Object o, AvmString name, const ScopeLookupCache& cache, uint8_t version, bool& none);
+const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version, bool& none);
 // Fills such an entry from the walk: the property, or null (the entry then
 // notes that no getter is found from `o`'s first prototype in this epoch).
 const Property* fill_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version);

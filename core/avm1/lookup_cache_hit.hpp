@@ -32,10 +32,9 @@ inline bool local_slot_check(Activation& a, const ScopeLookupCache& cache) {
     if (!s || s->kind != ScopeKind::Local) return false;
     const Object o = s->values;
     const auto& props = o.ptr()->properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
-        props.name(cache.slot).repr().get() != cache.name)
-        return false;
-    const Property& p = props.value(cache.slot);
+    const Property* slot = props.value_named(cache.slot, cache.name);
+    if (!slot) return false;
+    const Property& p = *slot;
     if (p.getter || (p.attributes != 0 && is_hidden(p.attributes, cache.version))) return false;
     props.observe();
     note_lookup_fill();
@@ -202,11 +201,9 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     if (cache.name != name.repr().get() || cache.version != version) return nullptr;
     const ObjectData& data = *o.ptr();
     if (!member_slot_kind(data.native.kind, reads)) return nullptr;
-    const auto& props = data.properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot) ||
-        props.name(cache.slot).repr().get() != cache.name)
-        return nullptr;
-    const Property& p = props.value(cache.slot);
+    const Property* slot = data.properties.value_named(cache.slot, cache.name);
+    if (!slot) return nullptr;
+    const Property& p = *slot;
     if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
     return const_cast<Property*>(&p);
 }
@@ -214,9 +211,11 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
 // CallMethod entries: a plain object without an own entry of `name`, whose
 // first prototype is the entry's `holder`: the method the entry found
 // `slot` prototypes up, in the same epoch (every map the fill passed is
-// observed), when its slot still holds a plain bytecode function.
+// observed), when its slot still holds a plain bytecode function. The
+// receiver is searched only when it is not the one last proved to lack the
+// name or has had entries added since.
 [[gnu::always_inline]] inline const Avm1Function* cached_method(Activation& a, Object o, AvmString name,
-                                                                const ScopeLookupCache& cache, Object& callee) {
+                                                                ScopeLookupCache& cache, Object& callee) {
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
         !cache.property || &a.host() != &a.avm1->host)
         return nullptr;
@@ -224,8 +223,12 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     if (data.native.kind != NativeObject::Kind::None) return nullptr;
     const Value proto = first_proto(o);
     if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
-    if (data.properties.find_hashed(name, cache.hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
-        return nullptr;
+    if (cache.receiver != &data || cache.receiver_adds != data.properties.additions()) {
+        if (data.properties.find_hashed(name, cache.hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
+            return nullptr;
+        cache.receiver = &data;
+        cache.receiver_adds = data.properties.additions();
+    }
     const Value& v = cache.property->value;
     if (!v.is_object() || v.get_object().ptr().get() != cache.callee) return nullptr;
     callee = v.get_object();

@@ -82,6 +82,15 @@ public:
     bool live(uint32_t pos) const noexcept { return entries_[pos].live; }
     AvmString name(uint32_t pos) const noexcept { return entries_[pos].name; }
     const V& value(uint32_t pos) const noexcept { return entries_[pos].value; }
+    // The value at `pos` when that slot is live and named by exactly this
+    // string, else null: a cached entry's test of its slot, bounds checked
+    // once.
+    [[gnu::always_inline]] const V* value_named(uint32_t pos,
+                                                const pennon_common::avm_string::AvmStringRepr* name) const noexcept {
+        if (pos >= entries_.size()) return nullptr;
+        const Entry& e = entries_.data()[pos];
+        return e.live && e.name.repr().get() == name ? &e.value : nullptr;
+    }
     // An entry to change in any way (attributes, accessors): a change that
     // cached lookups must see.
     V& value_mut(uint32_t pos) noexcept {
@@ -96,6 +105,10 @@ public:
     // entries (not of stored values) starts a new lookup epoch.
     void observe() const noexcept { observed_ = true; }
     bool observed() const noexcept { return observed_; }
+    // How many entries were added (modulo 2^16; each wrap starts a new
+    // lookup epoch): while it and the epoch hold, a name the map lacked is
+    // still missing, whatever was stored or removed meanwhile.
+    uint16_t additions() const noexcept { return added_; }
     void note_change() const noexcept {
         if (observed_) bump_lookup_epoch();
     }
@@ -186,6 +199,7 @@ public:
         const uint32_t pos = static_cast<uint32_t>(entries_.size());
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
+        count_addition();
         hashed_bits_ |= hash_bit(hash);
         bool indexed_ok = true;
         if (!index_.empty()) {
@@ -251,6 +265,7 @@ public:
         if (run_len_ == 0) run_base_ = pos;
         entries_.push_back(Entry{name, 0, std::move(value), true});
         ++live_;
+        count_addition();
         ++run_len_;
         return pos;
     }
@@ -427,6 +442,10 @@ private:
     // One of 64 bits for a name hash (its top bits: the index takes the low ones).
     static uint64_t hash_bit(uint64_t hash) noexcept { return uint64_t{1} << (hash >> 58); }
 
+    void count_addition() noexcept {
+        if (++added_ == 0) bump_lookup_epoch();
+    }
+
     bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
     bool tail_ends_map() const noexcept {
         return run_tail_ != 0 && run_base_ + run_len_ + run_tail_ == entries_.size();
@@ -510,6 +529,7 @@ private:
     // find_proto's answer (NONE: no such entry), or kProtoUnknown.
     mutable uint32_t proto_pos_ = kProtoUnknown;
     mutable bool observed_ = false;
+    uint16_t added_ = 0;
 };
 
 }  // namespace pennon_core::avm1

@@ -2,6 +2,8 @@
 // and the run of element names.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/avm1/property_map.hpp"
 #include "fixture.hpp"
 
@@ -255,6 +257,63 @@ TEST(PropertyMap, FindsAgreeWithTheLiveNamesThroughChanges) {
                 ASSERT_EQ(names(m), order) << "step " << step;
             }
         }
+    });
+}
+
+// The count of additions moves with each entry added, by any path, and with
+// nothing else (a store over an entry, a removal, a squeeze, a clear, a
+// shift); its wrap starts a new lookup epoch, so an equal count never hides
+// an added name.
+TEST(PropertyMap, AdditionsCountEntriesAddedAndNothingElse) {
+    with_env([](Env& env) {
+        struct Case {
+            const char* what;
+            std::function<void(PropertyMap<int>&)> change;
+            uint16_t added;
+        };
+        const std::vector<Case> cases = {
+            {"insert of a new name", [&](PropertyMap<int>& m) { m.insert(env.str("new"), 1); }, 1},
+            {"insert over a name", [&](PropertyMap<int>& m) { m.insert(env.str("b"), 9); }, 0},
+            {"append", [&](PropertyMap<int>& m) { m.append(env.str("z"), name_hash(env.str("z")), 1); }, 1},
+            {"append unheld", [&](PropertyMap<int>& m) { m.append_unheld(env.str("z"), name_hash(env.str("z")), 1); },
+             1},
+            {"element joining the run", [&](PropertyMap<int>& m) { m.append_element(env.str("2"), 2, 1); }, 1},
+            {"element past the run", [&](PropertyMap<int>& m) { m.append_element(env.str("7"), 7, 1); }, 1},
+            {"removal", [&](PropertyMap<int>& m) { m.remove(pennon_wstr::WStr::from_latin1("b"), true); }, 0},
+            {"removals and a squeeze",
+             [&](PropertyMap<int>& m) {
+                 for (int i = 0; i < 20; ++i) m.insert(env.str("t" + std::to_string(i)), i);
+                 for (int i = 0; i < 20; ++i) m.remove(pennon_wstr::WStr::from_latin1("t" + std::to_string(i)), true);
+                 m.insert(env.str("after"), 1);
+             },
+             21},
+            {"shift of the run", [&](PropertyMap<int>& m) { m.shift_run(); }, 0},
+            {"clear", [&](PropertyMap<int>& m) { m.clear(); }, 0},
+            {"quiet store", [&](PropertyMap<int>& m) { m.value_mut(0) = 5; }, 0},
+        };
+        for (const Case& c : cases) {
+            PropertyMap<int> m;
+            m.insert(env.str("b"), 2);
+            m.append_element(env.str("0"), 0, 0);
+            m.append_element(env.str("1"), 1, 1);
+            ASSERT_EQ(m.run_len(), 2u);
+            const uint16_t before = m.additions();
+            EXPECT_EQ(before, 3) << c.what;
+            c.change(m);
+            EXPECT_EQ(static_cast<uint16_t>(m.additions() - before), c.added) << c.what;
+        }
+        PropertyMap<int> m;
+        m.insert(env.str("a"), 0);
+        const uint16_t at = m.additions();
+        // Unobserved, the map starts a new epoch only where its count wraps.
+        std::vector<uint32_t> moved_at;
+        for (uint32_t i = 0; i < 0x10000; ++i) {
+            const uint64_t epoch = lookup_epoch();
+            m.insert(env.str("n" + std::to_string(i)), 1);
+            if (lookup_epoch() != epoch) moved_at.push_back(m.additions());
+        }
+        EXPECT_EQ(m.additions(), at);
+        EXPECT_EQ(moved_at, std::vector<uint32_t>{0});
     });
 }
 
