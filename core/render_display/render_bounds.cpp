@@ -131,7 +131,9 @@ WalkedBounds walk_bounds(const DisplayObject& o, const Matrix& m, float sx, floa
         Entry e = std::move(todo.back());
         todo.pop_back();
         const std::size_t index = entries.size();
-        if (auto kept = (memo && index != 0) ? memo->find(e.obj, e.m, sx, sy) : std::nullopt) {
+        // Only containers and buttons are kept: a leaf is not looked for.
+        const bool may_be_kept = e.obj.is_container() || e.obj.kind() == Kind::Avm2Button;
+        if (auto kept = (memo && index != 0 && may_be_kept) ? memo->find(e.obj, e.m, sx, sy) : std::nullopt) {
             e.walked = *kept;
             e.from_memo = true;
             entries.push_back(std::move(e));
