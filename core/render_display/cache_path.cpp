@@ -106,7 +106,7 @@ std::uint8_t stage_version(const DisplayObject& o, const RenderContext& ctx) {
 // Step 1: the render bounds, memoised on the exact matrix and view scale. A
 // moved cache whose walk was in whole twips takes its bounds shifted: the
 // walk would give exactly those.
-Rect cache_bounds(const DisplayObject& o, BitmapCache& cache, const Matrix& m, float sx, float sy) {
+Rect cache_bounds(const DisplayObject& o, BitmapCache& cache, const Matrix& m, float sx, float sy, BoundsMemo* memo) {
     if (auto& memo = cache.bounds_memo; memo && memo->a == m.a && memo->b == m.b && memo->c == m.c && memo->d == m.d &&
                                         memo->view_scale_x == sx && memo->view_scale_y == sy) {
         if (memo->tx == m.tx.get() && memo->ty == m.ty.get()) return memo->bounds;
@@ -128,7 +128,7 @@ Rect cache_bounds(const DisplayObject& o, BitmapCache& cache, const Matrix& m, f
         }
     }
     BoundsShift shift;
-    const Rect b = render_bounds_with_transform(o, m, false, sx, sy, shift);
+    const Rect b = render_bounds_with_transform(o, m, false, sx, sy, shift, memo);
     cache.bounds_memo =
         pennon_display::CacheBoundsMemo{b,  m.a, m.b,         m.c,          m.d,          m.tx.get(),   m.ty.get(),
                                         sx, sy,  shift.exact, shift.tx_min, shift.tx_max, shift.ty_min, shift.ty_max};
@@ -272,7 +272,7 @@ std::optional<Geometry> measure(const DisplayObject& o, BitmapCache& cache, Rend
     Geometry g;
     const Matrix& m = ctx.transform_stack.transform().matrix;
     const float sx = ctx.view_scale_x, sy = ctx.view_scale_y;
-    g.bounds = cache_bounds(o, cache, m, sx, sy);
+    g.bounds = cache_bounds(o, cache, m, sx, sy, ctx.bounds_memo);
     for (const auto& f : o.base().filters)
         if (!f.impotent()) g.filters.push_back(f);
     g.unbounded = std::any_of(g.filters.begin(), g.filters.end(), unbounded);

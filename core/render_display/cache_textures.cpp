@@ -102,6 +102,7 @@ pennon_render::CommandList cache_commands(const DisplayObject& o, RenderContext&
     rec.quality = outer.quality;
     rec.cache_scale = outer.cache_scale;
     rec.cache_frame = outer.cache_frame;
+    rec.bounds_memo = outer.bounds_memo;
     rec.force_stroke_redraw = outer.force_stroke_redraw;
     rec.transform_stack.transform_mut() = transform;
     // A clip with a scaling grid is sliced by the matrix it is cached at, as it is drawn uncached.

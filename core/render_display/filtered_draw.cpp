@@ -90,7 +90,7 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
 
     const pennon_render::Transform& top = ctx.transform_stack.transform();
     // Children's filters spread what the object covers; its own come below.
-    const Rect bounds = render_bounds_with_transform(o, top.matrix, false, 1.0f, 1.0f);
+    const Rect bounds = render_bounds_with_transform(o, top.matrix, false, 1.0f, 1.0f, ctx.bounds_memo);
     if (!pennon_display::is_valid(bounds) || bounds.x_max.get() <= bounds.x_min.get() ||
         bounds.y_max.get() <= bounds.y_min.get())
         return false;
@@ -143,6 +143,7 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     nested.ui = ctx.ui;
     nested.fonts = ctx.fonts;
     nested.mc = ctx.mc;
+    nested.bounds_memo = ctx.bounds_memo;
     nested.render_number = ctx.render_number;
     nested.draw_target = true;
     nested.draw_target_size = std::pair{tw, th};

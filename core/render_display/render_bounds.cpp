@@ -33,7 +33,7 @@ constexpr float kShiftRange = 8388608.0f;  // 2^23
 
 bool whole_in_range(float v) { return std::fabs(v) < kShiftRange && v == std::nearbyint(v); }
 
-void note_translation(BoundsShift* shift, const Matrix& m) {
+void note_translation(ShiftFacts* shift, const Matrix& m) {
     if (!shift) return;
     const std::int32_t x = m.tx.get(), y = m.ty.get();
     shift->tx_min = std::min(shift->tx_min, x), shift->tx_max = std::max(shift->tx_max, x);
@@ -42,7 +42,7 @@ void note_translation(BoundsShift* shift, const Matrix& m) {
 }
 
 // l × r with the translation mapped and rounded as a rectangle's corners are.
-Matrix product_saturating(const Matrix& l, const Matrix& r, BoundsShift* shift) {
+Matrix product_saturating(const Matrix& l, const Matrix& r, ShiftFacts* shift) {
     Matrix out = l * r;
     const float rtx = static_cast<float>(r.tx.get()), rty = static_cast<float>(r.ty.get());
     const float mx = l.a * rtx + l.c * rty, my = l.b * rtx + l.d * rty;
@@ -56,7 +56,7 @@ Matrix product_saturating(const Matrix& l, const Matrix& r, BoundsShift* shift) 
 }
 
 // map_rect_saturating, noting whether the corners shift exactly.
-Rect map_rect_noting(const Matrix& m, const Rect& r, BoundsShift* shift) {
+Rect map_rect_noting(const Matrix& m, const Rect& r, ShiftFacts* shift) {
     if (shift && pennon_display::is_valid(r) && shift->exact) {
         const float xs[2] = {static_cast<float>(r.x_min.get()), static_cast<float>(r.x_max.get())};
         const float ys[2] = {static_cast<float>(r.y_min.get()), static_cast<float>(r.y_max.get())};
@@ -104,13 +104,21 @@ Rect map_rect_saturating(const Matrix& m, const Rect& r) {
 
 namespace {
 
-Rect walk_bounds(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy,
-                 BoundsShift* shift) {
+// Subtrees smaller than this are walked again rather than kept.
+constexpr std::uint32_t kKeptFrom = 8;
+
+// The walk of `o` under `m` without its own filters. With a memo, subtrees it
+// holds under the same matrix are taken from it and the larger ones walked
+// are kept in it; their shift facts are tracked for whoever asks later.
+WalkedBounds walk_bounds(const DisplayObject& o, const Matrix& m, float sx, float sy, BoundsMemo* memo) {
+    if (memo)
+        if (auto kept = memo->find(o, m, sx, sy)) return *kept;
     struct Entry {
         DisplayObject obj;
         Matrix m;
-        Rect bounds;
         std::size_t parent;
+        WalkedBounds walked;
+        bool from_memo = false;
     };
     // Parents before their children; filled in reverse, so every child is
     // complete when it joins its parent.
@@ -118,16 +126,26 @@ Rect walk_bounds(const DisplayObject& o, const Matrix& m, bool include_filters, 
     thread_local std::vector<Entry> entries, todo;
     entries.clear();
     todo.clear();
-    todo.push_back({o, m, pennon_display::invalid_rect(), 0});
+    todo.push_back({o, m, 0, {}});
     while (!todo.empty()) {
         Entry e = std::move(todo.back());
         todo.pop_back();
         const std::size_t index = entries.size();
-        e.bounds = map_rect_noting(e.m, pennon_display::self_bounds(e.obj, pennon_display::BoundsMode::Content), shift);
-        if (shift && index != 0 && !e.obj.base().filters.empty()) shift->exact = false;
+        // Only containers and buttons are kept: a leaf is not looked for.
+        const bool may_be_kept = e.obj.is_container() || e.obj.kind() == Kind::Avm2Button;
+        if (auto kept = (memo && index != 0 && may_be_kept) ? memo->find(e.obj, e.m, sx, sy) : std::nullopt) {
+            e.walked = *kept;
+            e.from_memo = true;
+            entries.push_back(std::move(e));
+            continue;
+        }
+        ShiftFacts* facts = &e.walked.inner;
+        e.walked.bounds =
+            map_rect_noting(e.m, pennon_display::self_bounds(e.obj, pennon_display::BoundsMode::Content), facts);
         auto push_child = [&](const DisplayObject& child) {
-            if (!serves_as_mask(child))
-                todo.push_back({child, product_saturating(e.m, child.base().matrix, shift), {}, index});
+            if (serves_as_mask(child)) return;
+            if (!child.base().filters.empty()) facts->exact = false;
+            todo.push_back({child, product_saturating(e.m, child.base().matrix, facts), index, {}});
         };
         if (e.obj.is_container()) {
             if (const auto* c = pennon_display::container_of(e.obj)) {
@@ -141,30 +159,41 @@ Rect walk_bounds(const DisplayObject& o, const Matrix& m, bool include_filters, 
     }
     for (std::size_t i = entries.size(); i-- > 1;) {
         auto& child = entries[i];
-        const Rect r = with_filters(child.bounds, child.obj.base().filters, sx, sy);
-        auto& parent = entries[child.parent];
-        parent.bounds = pennon_display::rect_union(parent.bounds, r);
+        if (memo && !child.from_memo && child.walked.objects >= kKeptFrom)
+            memo->keep(child.obj, child.m, sx, sy, child.walked);
+        auto& parent = entries[child.parent].walked;
+        parent.bounds = pennon_display::rect_union(parent.bounds,
+                                                   with_filters(child.walked.bounds, child.obj.base().filters, sx, sy));
+        parent.inner.merge(child.walked.inner);
+        parent.objects += child.walked.objects;
     }
-    Rect r = entries.front().bounds;
+    const WalkedBounds walked = entries.front().walked;
     entries.clear();
-    if (include_filters) {
-        if (shift && !o.base().filters.empty()) shift->exact = false;
-        r = with_filters(r, o.base().filters, sx, sy);
-    }
-    return r;
+    if (memo && walked.objects >= kKeptFrom) memo->keep(o, m, sx, sy, walked);
+    return walked;
 }
 
 }  // namespace
 
-Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy) {
-    return walk_bounds(o, m, include_filters, sx, sy, nullptr);
+Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy,
+                                  BoundsMemo* memo) {
+    const Rect r = walk_bounds(o, m, sx, sy, memo).bounds;
+    return include_filters ? with_filters(r, o.base().filters, sx, sy) : r;
 }
 
 Rect render_bounds_with_transform(const DisplayObject& o, const Matrix& m, bool include_filters, float sx, float sy,
-                                  BoundsShift& shift) {
-    shift = BoundsShift{true, m.tx.get(), m.tx.get(), m.ty.get(), m.ty.get()};
-    note_translation(&shift, m);
-    return walk_bounds(o, m, include_filters, sx, sy, &shift);
+                                  BoundsShift& shift, BoundsMemo* memo) {
+    ShiftFacts facts;
+    note_translation(&facts, m);
+    const WalkedBounds walked = walk_bounds(o, m, sx, sy, memo);
+    facts.merge(walked.inner);
+    Rect r = walked.bounds;
+    if (include_filters) {
+        if (!o.base().filters.empty()) facts.exact = false;
+        r = with_filters(r, o.base().filters, sx, sy);
+    }
+    shift = BoundsShift{facts.exact, facts.tx_min, facts.tx_max, facts.ty_min, facts.ty_max};
+    return r;
 }
 
 bool BoundsShift::holds_for(std::int64_t dx, std::int64_t dy, const Rect& bounds) const {

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "core/display/display_object.hpp"
+#include "core/render_display/bounds_memo.hpp"
 #include "render/filters.hpp"
 #include "render/matrix.hpp"
 
 namespace pennon_render_display {
 
-using Rect = swf::Rectangle<swf::Twips>;
-
 // The twips rectangle `o` covers drawn under `m`; the object's own filters
 // only when `include_filters`, scaled by the filter scale. Walks with its own
-// stack.
+// stack; subtrees the render's memo holds are not walked again.
 Rect render_bounds_with_transform(const pennon_display::DisplayObject& o, const pennon_render::Matrix& m,
-                                  bool include_filters, float filter_scale_x, float filter_scale_y);
+                                  bool include_filters, float filter_scale_x, float filter_scale_y,
+                                  BoundsMemo* memo = nullptr);
 
 // Whether bounds computed under one matrix hold, shifted, under the same
 // matrix moved by whole twips: every corner and translation of the walk was a
@@ -32,7 +32,8 @@ struct BoundsShift {
 };
 // As above, telling whether the result may be shifted.
 Rect render_bounds_with_transform(const pennon_display::DisplayObject& o, const pennon_render::Matrix& m,
-                                  bool include_filters, float filter_scale_x, float filter_scale_y, BoundsShift& shift);
+                                  bool include_filters, float filter_scale_x, float filter_scale_y, BoundsShift& shift,
+                                  BoundsMemo* memo = nullptr);
 // How many pixels the filters spread beyond what they filter (x, y); never negative.
 std::pair<double, double> filter_reach(const std::vector<pennon_render::Filter>& filters, float scale_x, float scale_y);
 // The rectangle a debugging overlay outlines around `o`, in stage twips.

@@ -36,6 +36,7 @@ namespace pennon_render_display {
 class RenderData;
 class LibraryCaches;
 class SharedCaches;
+class BoundsMemo;
 
 // Smooth Motion's state of one render.
 struct Interpolation {
@@ -142,6 +143,8 @@ struct RenderContext {
     float cache_scale = 1.0f;
     // None: objects with a cache are drawn directly.
     CacheFrame* cache_frame = nullptr;
+    // The bounds this render has walked; none walks every subtree asked for.
+    BoundsMemo* bounds_memo = nullptr;
 
     // Four DrawRects outlining `rect` (mapped through the top matrix) inside
     // its box, `thickness` twips wide.

@@ -11,6 +11,7 @@
 #include "core/font/glyph_shape.hpp"
 #include "core/library/layout_fonts.hpp"
 #include "core/library/library.hpp"
+#include "core/render_display/bounds_memo.hpp"
 #include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/layout_debug_boxes.hpp"
 #include "core/render_display/mask_scroll.hpp"
@@ -294,7 +295,11 @@ void render_edit_text(const pennon_display::DisplayObject& o, RenderContext& ctx
     // tests read the object's.
     if (e.layout_generation != generation && ctx.mc) {
         const pennon_display::Rect r{Tw{b.x_min}, Tw{b.x_max}, Tw{b.y_min}, Tw{b.y_max}};
-        if (!(leaf.bounds == r)) o.as<pennon_display::LeafRecord>().write(*ctx.mc).bounds = r;
+        if (!(leaf.bounds == r)) {
+            o.as<pennon_display::LeafRecord>().write(*ctx.mc).bounds = r;
+            // Subtrees walked before hold the old bounds.
+            if (ctx.bounds_memo) ctx.bounds_memo->clear();
+        }
     }
     if (leaf_is_off_screen(o, ctx)) return;
     draw_field(e, ctx);

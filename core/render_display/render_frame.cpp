@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "base/log.hpp"
 #include "base/switches.hpp"
@@ -15,6 +16,7 @@
 #include "core/library/library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "core/render_display/bounds_memo.hpp"
 #include "core/render_display/cache_admission.hpp"
 #include "core/render_display/cache_sharing.hpp"
 #include "core/render_display/glyph_draw.hpp"
@@ -74,7 +76,10 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
     }
     ctx.transform_stack.push(view);
     for (const auto& layer : input.stage3d_layers) draw_stage3d_layer(ctx, view, layer);
+    BoundsMemo memo;
+    BoundsMemo* const outer_memo = std::exchange(ctx.bounds_memo, &memo);
     render_base(stage, ctx, kChildOptions);
+    ctx.bounds_memo = outer_memo;
     ctx.transform_stack.pop();
 }
 

@@ -362,7 +362,7 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         if (const auto* rare = o.base().rare_or_null();
             rare && rare->opaque_background && ctx.commands.maskers_in_progress() < 2) {
             const auto r = render_bounds_with_transform(o, ctx.transform_stack.transform().matrix, true,
-                                                        ctx.view_scale_x, ctx.view_scale_y);
+                                                        ctx.view_scale_x, ctx.view_scale_y, ctx.bounds_memo);
             if (pennon_display::is_valid(r)) ctx.commands.draw_rect(*rare->opaque_background, covering(r));
         }
     }
@@ -391,7 +391,7 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
         pennon_render::CommandList inner = std::exchange(ctx.commands, std::move(outer));
         if (!inner.commands().empty()) {
             const auto bounds = render_bounds_with_transform(o, ctx.transform_stack.transform().matrix, true,
-                                                             ctx.view_scale_x, ctx.view_scale_y);
+                                                             ctx.view_scale_x, ctx.view_scale_y, ctx.bounds_memo);
             if (group_alpha) append_group_alpha(inner, bounds, alpha_byte(*group_alpha), ctx.renderer);
             pennon_render::RenderBlendMode blend;
             blend.builtin = mode;
