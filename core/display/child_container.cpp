@@ -10,6 +10,15 @@ namespace pennon_display {
 namespace {
 
 std::atomic<std::uint64_t> g_renames{0};
+std::atomic<std::uint32_t> g_serials{0};
+
+// A child that may sit in a list it was never taken out of: any list may hold it.
+constexpr std::uint32_t kAnyOwner = ~std::uint32_t{0};
+
+std::uint32_t next_serial() {
+    for (;;)
+        if (auto n = g_serials.fetch_add(1, std::memory_order_relaxed) + 1; n != 0 && n != kAnyOwner) return n;
+}
 
 // Below this many children a walk is as quick as the index.
 constexpr std::size_t kIndexFrom = 32;
@@ -73,8 +82,22 @@ std::optional<std::optional<DisplayObject>> ChildContainer::indexed_child_by_nam
     return found;
 }
 
+ChildContainer::ChildContainer(bool is_action_script_3)
+    : is_action_script_3(is_action_script_3), serial_(next_serial()) {}
+
+ChildContainer::ChildContainer(const ChildContainer& o)
+    : is_action_script_3(o.is_action_script_3), serial_(next_serial()) {
+    *this = o;
+}
+
+ChildContainer::ChildContainer(ChildContainer&& o) noexcept
+    : is_action_script_3(o.is_action_script_3), serial_(next_serial()) {
+    *this = std::move(o);
+}
+
 ChildContainer& ChildContainer::operator=(const ChildContainer& o) {
     if (this == &o) return *this;
+    shares_children_ = o.shares_children_ = true;
     depth_list = o.depth_list;
     has_pending_removals = o.has_pending_removals;
     mouse_children = o.mouse_children;
@@ -94,6 +117,12 @@ ChildContainer& ChildContainer::operator=(const ChildContainer& o) {
 
 ChildContainer& ChildContainer::operator=(ChildContainer&& o) noexcept {
     if (this == &o) return *this;
+    // The children left behind lose their mark; those taken over keep the
+    // other's, whose serial comes along.
+    for (const auto& gone : *render_list_)
+        if (gone.base().render_owner == serial_) gone.base_mut().render_owner = 0;
+    std::swap(serial_, o.serial_);
+    shares_children_ = std::exchange(o.shares_children_, false);
     const std::uint32_t rewrites = frame_work_rewrites_ + 1;
     const std::uint32_t removals = render_removals_ + 1;
     depth_list = std::move(o.depth_list);
@@ -130,6 +159,7 @@ void ChildContainer::note_frame_work(const DisplayObject& child) const {
 }
 
 void ChildContainer::note_render_removal(const DisplayObject& gone) {
+    if (gone.base().render_owner == serial_) gone.base_mut().render_owner = 0;
     ++render_removals_;
     std::erase(frame_work_, gone);
     frame_work_kept_ = std::min(frame_work_kept_, frame_work_.size());
@@ -150,9 +180,22 @@ RenderList& ChildContainer::render_list_mut() {
 
 std::optional<std::size_t> ChildContainer::render_index_of(const DisplayObject& child) const {
     const auto& list = *render_list_;
+    auto& b = child.base_mut();
+    if (b.render_slot < list.size() && list[b.render_slot] == child) return b.render_slot;
+    if (!shares_children_ && b.render_owner != serial_ && b.render_owner != kAnyOwner) return std::nullopt;
     auto it = std::find(list.begin(), list.end(), child);
     if (it == list.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - list.begin());
+    b.render_slot = static_cast<std::uint32_t>(it - list.begin());
+    return b.render_slot;
+}
+
+void ChildContainer::note_taken_in(const DisplayObject& child, std::size_t slot) const {
+    auto& b = child.base_mut();
+    b.render_slot = static_cast<std::uint32_t>(slot);
+    // Still marked for a list it never left (its parent link changed without
+    // a removal): it may be in both.
+    const bool elsewhere = b.render_owner != 0 && b.render_owner != serial_;
+    b.render_owner = elsewhere ? kAnyOwner : serial_;
 }
 
 std::optional<DisplayObject> ChildContainer::child_at_depth(std::int32_t depth) const {

@@ -21,12 +21,12 @@ void note_child_renamed() noexcept;
 
 class ChildContainer {
 public:
-    explicit ChildContainer(bool is_action_script_3) : is_action_script_3(is_action_script_3) {}
+    explicit ChildContainer(bool is_action_script_3);
     // A copy shares children whose parent is another container: they note
     // their frame work there, so passes over the copy scan all its children.
-    ChildContainer(const ChildContainer& o) { *this = o; }
+    ChildContainer(const ChildContainer& o);
     ChildContainer& operator=(const ChildContainer& o);
-    ChildContainer(ChildContainer&&) = default;
+    ChildContainer(ChildContainer&& o) noexcept;
     // Replacing the children counts as losing them for a pass still running.
     ChildContainer& operator=(ChildContainer&& o) noexcept;
 
@@ -44,7 +44,12 @@ public:
     std::size_t num_children() const noexcept { return render_list_->size(); }
     // The render list for change: copied first when an iteration shares it.
     RenderList& render_list_mut();
+    // Found at the child's slot, or known absent when the list never took
+    // the child in; a scan otherwise.
     std::optional<std::size_t> render_index_of(const DisplayObject& child) const;
+    // The child was put into the render list at `slot`: every insertion
+    // says so, or the lookup above would miss it.
+    void note_taken_in(const DisplayObject& child, std::size_t slot) const;
 
     std::optional<DisplayObject> child_at_depth(std::int32_t depth) const;
     // Inserts at a depth; the child displaced there, if any.
@@ -98,6 +103,10 @@ private:
     mutable std::size_t frame_work_kept_ = 0;
     mutable std::uint32_t frame_work_rewrites_ = 0;
     std::uint32_t render_removals_ = 0;
+    // Taken-in marks name this container; a list copied to or from another
+    // holds children marked for the other, so absence is not known.
+    std::uint32_t serial_;
+    mutable bool shares_children_ = false;
     bool copied_children_ = false;
 };
 

@@ -97,19 +97,20 @@ void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const 
         std::optional<std::size_t> at;
         if (above != c.depth_list.end()) at = c.render_index_of(above->second);
         auto& list = c.render_list_mut();
-        child.base_mut().render_slot = static_cast<std::uint32_t>(at ? *at : list.size());
+        const std::size_t slot = at ? *at : list.size();
         if (at) list.insert(list.begin() + static_cast<std::ptrdiff_t>(*at), child);
         else list.push_back(child);
+        c.note_taken_in(child, slot);
     } else if (auto i = c.render_index_of(*old)) {
         auto& list = c.render_list_mut();
         old_stays = old->base().has(flag::PLACED_BY_SCRIPT);
-        child.base_mut().render_slot = static_cast<std::uint32_t>(old_stays ? *i + 1 : *i);
         if (old_stays) list.insert(list.begin() + static_cast<std::ptrdiff_t>(*i) + 1, child);
         else list[*i] = child, c.note_render_removal(*old);
+        c.note_taken_in(child, old_stays ? *i + 1 : *i);
     } else {
         PENNON_ERROR(kContainerOpsTarget, "ChildContainer::replace_at_depth: Previous child is not in render list");
-        child.base_mut().render_slot = static_cast<std::uint32_t>(c.render_list_ref().size());
         c.render_list_mut().push_back(child);
+        c.note_taken_in(child, c.render_list_ref().size() - 1);
     }
     set_parent(ctx, child, container);
     child.base_mut().place_frame = 0;
@@ -141,13 +142,13 @@ void insert_at_index(UpdateContext& ctx, const DisplayObject& container, const D
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(*i));
             std::size_t to = std::min(index, list.size());
             list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), child);
-            child.base_mut().render_slot = static_cast<std::uint32_t>(to);
+            c.note_taken_in(child, to);
         }
     } else {
         auto& list = c.render_list_mut();
         std::size_t to = std::min(index, list.size());
         list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), child);
-        child.base_mut().render_slot = static_cast<std::uint32_t>(to);
+        c.note_taken_in(child, to);
     }
     invalidate_cached_bitmap(container);
     // Without the AVM2 side set up no object has an AS3 object to hear these.
@@ -191,17 +192,17 @@ void swap_at_depth(UpdateContext& ctx, const DisplayObject& clip, const DisplayO
         std::optional<DisplayObject> below_child;
         if (below != c.depth_list.begin()) below_child = std::prev(below)->second;
         auto& list = c.render_list_mut();
+        std::size_t slot = 0;
         if (below_child) {
             if (auto k = c.render_index_of(*below_child)) {
-                list.insert(list.begin() + static_cast<std::ptrdiff_t>(*k) + 1, child);
+                slot = *k + 1;
             } else {
                 PENNON_ERROR(kContainerOpsTarget,
                              "ChildContainer::swap_at_depth: below_child is missing in the render list");
-                list.insert(list.begin(), child);
             }
-        } else {
-            list.insert(list.begin(), child);
         }
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(slot), child);
+        c.note_taken_in(child, slot);
         // Taken out and put back: noted again when it has work.
         if (child.base().flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS)) c.note_frame_work(child);
     }

@@ -294,6 +294,9 @@ struct DisplayObjectBase {
     // Where the object was put in its parent's render list or last found
     // there (a hint, checked before use: frame_work_walk.hpp).
     std::uint32_t render_slot = 0;
+    // The container whose render list last took the object in (its serial;
+    // 0: none): a list that never took it in does not hold it.
+    std::uint32_t render_owner = 0;
     std::uint16_t place_frame = 0;
     // The character the object was made from (0: none).
     std::uint16_t character_id = 0;

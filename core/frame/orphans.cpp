@@ -7,7 +7,11 @@ namespace pennon_core {
 OrphanManager::OrphanManager() : list_(std::make_shared<List>()) {}
 
 bool OrphanManager::add(pennon_gc::GcErased object, OrphanKind kind) {
-    if (!object || !index_.insert(object.header()).second) return false;
+    if (!object) return false;
+    if (!index_.insert(object.header()).second) {
+        ++parent_epoch_;
+        return false;
+    }
     orphans_mut().push_back(
         OrphanEntry{pennon_gc::GcErased(object.header()).downcast_unchecked<OrphanTarget>().downgrade(), kind});
     return true;

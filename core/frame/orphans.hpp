@@ -23,6 +23,9 @@ enum class OrphanKind : std::uint8_t { MovieClip, LoaderDisplay };
 struct OrphanEntry {
     pennon_gc::GcWeak<OrphanTarget> object;
     OrphanKind kind = OrphanKind::MovieClip;
+    // The manager's parent epoch when a walk found the object with a parent:
+    // it has one still while the epoch stays (a copy of the entry says the same).
+    mutable std::uint64_t parented_at = 0;
     void trace(pennon_gc::Tracer& t) const { t.visit(object); }
 };
 
@@ -44,7 +47,8 @@ public:
     OrphanManager();
 
     // An object lost its parent or was made without one: appended when the
-    // membership index does not hold it yet. True when it was added.
+    // membership index does not hold it yet (a listed one keeps its place and
+    // steps the parent epoch). True when it was added.
     bool add(pennon_gc::GcErased object, OrphanKind kind);
     // The list for a walk; objects orphaned meanwhile wait for the next walk.
     std::shared_ptr<const List> snapshot() const { return list_; }
@@ -54,15 +58,25 @@ public:
     bool contains(pennon_gc::GcErased object) const { return index_.count(object.header()) != 0; }
 
     // fn(GcErased, OrphanKind) for every valid orphan of a snapshot: alive and
-    // without a parent.
+    // without a parent. Nested gotos walk the list again and again while the
+    // clips their constructors made and placed wait there for the clean-up:
+    // one found with a parent is not looked at again until a listed object
+    // loses its parent.
     template <class F>
     void for_each_valid(const pennon_gc::Mutation& mc, OrphanHooks& hooks, F&& fn) const {
         const auto list = snapshot();
         for (const OrphanEntry& e : *list) {
+            if (e.parented_at == parent_epoch_) continue;
             auto g = e.object.upgrade(mc);
-            if (g && !hooks.has_parent(g.erase())) fn(g.erase(), e.kind);
+            if (!g) continue;
+            if (hooks.has_parent(g.erase())) e.parented_at = parent_epoch_;
+            else fn(g.erase(), e.kind);
         }
     }
+
+    // A listed object may have lost its parent without joining the list
+    // again (a button state let go).
+    void note_parent_lost() noexcept { ++parent_epoch_; }
 
     // Keeps the valid orphans made by script and the kept timeline clips; the
     // rest leave the list and the index (and may enter again later).
@@ -80,6 +94,8 @@ private:
 
     std::shared_ptr<List> list_;
     std::unordered_set<const void*, pennon_gc::AddressHash> index_;
+    // Steps each time a listed object loses its parent (0 never: new entries hold it).
+    std::uint64_t parent_epoch_ = 1;
 };
 
 }  // namespace pennon_core

@@ -54,6 +54,7 @@ std::optional<std::size_t> slot_of(std::uint8_t f) {
 // Parent links of states are the button's own business: no orphan list, no focus rules.
 void set_state_parent(UpdateContext& ctx, const DisplayObject& o, std::optional<DisplayObject> parent) {
     o.base_write(ctx.mc).parent = parent;
+    if (!parent) ctx.root.orphans.note_parent_lost();
     pennon_display::carry_stage_listeners_up(o);
 }
 

@@ -1,4 +1,6 @@
 // Depth order, render order, replacement, AS3 indices, swaps and lookups by name.
+#include <algorithm>
+
 #include "core/display/tests/fixture.hpp"
 
 namespace pennon_display::containers_test {
@@ -130,6 +132,99 @@ TEST(Containers, SwapDepths) {
         EXPECT_EQ(container_of(clip)->render_list_ref(), (RenderList{b, c, a}));
         EXPECT_FALSE(container_of(clip)->child_at_depth(2));
     });
+}
+
+// The index lookup answers from a child's slot or from whether the list ever
+// took the child in; a scan of the list is the reference it must agree with
+// after every step, for every container and every object.
+TEST(Containers, IndexLookupsAgreeWithAScanAfterEveryChange) {
+    enum class Op { Insert, Remove, SwapIndices, PlaceAtDepth, SwapDepth, CutParentLink, CopyChildren };
+    struct Case {
+        const char* name;
+        std::uint32_t seed;
+        std::vector<Op> ops;
+    };
+    const Case cases[] = {
+        {"moves between containers", 1, {Op::Insert, Op::Insert, Op::Remove, Op::SwapIndices}},
+        {"timeline depths and swaps", 2, {Op::PlaceAtDepth, Op::SwapDepth, Op::Insert}},
+        // A parent link cut without a removal (a button state let go while
+        // a container shows it) leaves the child in a list it never left.
+        {"parent links cut", 3, {Op::Insert, Op::CutParentLink, Op::Insert, Op::Remove}},
+        {"copied children", 4, {Op::Insert, Op::CopyChildren, Op::Insert, Op::Remove, Op::SwapIndices}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.run([&](UpdateContext& ctx) {
+            auto as3 = make_movie(ctx.mc, 10, true), avm1 = make_movie(ctx.mc, 8, false);
+            std::vector<DisplayObject> sprites, clips, kids;
+            for (int i = 0; i < 3; ++i) sprites.push_back(make(ctx, Kind::MovieClip, as3));
+            clips.push_back(make(ctx, Kind::MovieClip, avm1));
+            for (int i = 0; i < 12; ++i) kids.push_back(make(ctx, Kind::Graphic, as3));
+            std::vector<DisplayObject> clip_kids;
+            std::uint32_t r = c.seed;
+            auto next = [&](std::size_t n) {
+                r = r * 1103515245u + 12345u;
+                return static_cast<std::size_t>((r >> 16) % n);
+            };
+            auto check = [&](int step) {
+                for (const auto& holder : sprites) {
+                    const auto* cc = container_of(holder);
+                    const auto& list = cc->render_list_ref();
+                    for (const auto& o : kids) {
+                        auto it = std::find(list.begin(), list.end(), o);
+                        std::optional<std::size_t> want;
+                        if (it != list.end()) want = static_cast<std::size_t>(it - list.begin());
+                        ASSERT_EQ(cc->render_index_of(o), want) << "step " << step;
+                    }
+                }
+                for (const auto& o : clip_kids) {
+                    const auto& list = container_of(clips[0])->render_list_ref();
+                    auto it = std::find(list.begin(), list.end(), o);
+                    ASSERT_NE(it, list.end());
+                    ASSERT_EQ(container_of(clips[0])->render_index_of(o), static_cast<std::size_t>(it - list.begin()))
+                        << "step " << step;
+                }
+            };
+            for (int step = 0; step < 400; ++step) {
+                const auto& holder = sprites[next(sprites.size())];
+                const auto& kid = kids[next(kids.size())];
+                const auto n = container_of(holder)->num_children();
+                switch (c.ops[next(c.ops.size())]) {
+                    case Op::Insert: insert_at_index(ctx, holder, kid, next(n + 2)); break;
+                    case Op::Remove:
+                        if (kid.base().parent) remove_child(ctx, *kid.base().parent, kid);
+                        break;
+                    case Op::SwapIndices:
+                        if (n > 1) swap_at_index(ctx, holder, next(n), next(n));
+                        break;
+                    case Op::PlaceAtDepth: {
+                        auto fresh = make(ctx, Kind::Graphic, avm1);
+                        replace_at_depth(ctx, clips[0], fresh, static_cast<std::int32_t>(next(8)));
+                        std::erase_if(clip_kids, [&](const DisplayObject& o) {
+                            const auto& l = container_of(clips[0])->render_list_ref();
+                            return std::find(l.begin(), l.end(), o) == l.end();
+                        });
+                        clip_kids.push_back(fresh);
+                        break;
+                    }
+                    case Op::SwapDepth:
+                        if (!clip_kids.empty())
+                            swap_at_depth(ctx, clips[0], clip_kids[next(clip_kids.size())],
+                                          static_cast<std::int32_t>(next(12)) - 2);
+                        break;
+                    case Op::CutParentLink: kid.base_write(ctx.mc).parent.reset(); break;
+                    case Op::CopyChildren: {
+                        const auto& from = sprites[next(sprites.size())];
+                        if (!(from == holder)) container_write(ctx.mc, holder) = *container_of(from);
+                        break;
+                    }
+                }
+                check(step);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+        });
+    }
 }
 
 TEST(Containers, ChildByNameFollowsTheRenderListOrIgnoresCase) {

@@ -71,6 +71,71 @@ TEST(Orphans, CleanUpKeepsScriptClipsAndDropsTheRest) {
     });
 }
 
+// Walks before a clean-up pass over an orphan that found its parent without
+// asking it again; one that loses its parent again is walked at its old
+// place, whichever way the list hears of it.
+TEST(Orphans, AWalkAsksAPlacedOrphanOnceUntilAListedObjectLosesItsParent) {
+    enum class Between { Nothing, OrphanedAgain, StateLetGo, OtherJoins };
+    struct Case {
+        const char* name;
+        Between between;
+        std::vector<int> second_walk;  // the clips walked, by number
+        int asked_of_b;                // has_parent questions about b in both walks
+    };
+    const Case cases[] = {
+        {"stays placed", Between::Nothing, {0, 2}, 1},
+        {"orphaned again: joins again", Between::OrphanedAgain, {0, 1, 2}, 2},
+        {"a state let go", Between::StateLetGo, {0, 1, 2}, 2},
+        {"another clip joins", Between::OtherJoins, {0, 2, 3}, 1},
+    };
+    struct Counting : Hooks {
+        const void* watched = nullptr;
+        int asked = 0;
+        bool has_parent(pennon_gc::GcErased o) override {
+            if (o.header() == watched) ++asked;
+            return Hooks::has_parent(o);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pennon_gc::Arena<Root> arena([](pennon_gc::Mutation&) { return Root{}; });
+        Counting hooks;
+        auto walk = [&] {
+            std::vector<int> seen;
+            arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+                root.orphans.for_each_valid(mc, hooks, [&](pennon_gc::GcErased o, OrphanKind) {
+                    for (std::size_t i = 0; i < root.held.size(); ++i)
+                        if (root.held[i].erase() == o) seen.push_back(static_cast<int>(i));
+                });
+            });
+            return seen;
+        };
+        arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+            for (int i = 0; i < 4; ++i) root.held.push_back(mc.alloc<Clip>());
+            for (int i = 0; i < 3; ++i) root.orphans.add(root.held[i].erase(), OrphanKind::MovieClip);
+            root.held[1].write(mc).parent = root.held[0];
+            hooks.watched = root.held[1].erase().header();
+        });
+        EXPECT_EQ(walk(), (std::vector<int>{0, 2}));
+        arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
+            switch (c.between) {
+                case Between::Nothing: break;
+                case Between::OrphanedAgain:
+                    root.held[1].write(mc).parent = nullptr;
+                    EXPECT_FALSE(root.orphans.add(root.held[1].erase(), OrphanKind::MovieClip));
+                    break;
+                case Between::StateLetGo:
+                    root.held[1].write(mc).parent = nullptr;
+                    root.orphans.note_parent_lost();
+                    break;
+                case Between::OtherJoins: root.orphans.add(root.held[3].erase(), OrphanKind::MovieClip); break;
+            }
+        });
+        EXPECT_EQ(walk(), c.second_walk);
+        EXPECT_EQ(hooks.asked, c.asked_of_b);
+    }
+}
+
 TEST(Orphans, WalkersKeepTheirSnapshot) {
     pennon_gc::Arena<Root> arena([](pennon_gc::Mutation&) { return Root{}; });
     Hooks hooks;

@@ -101,6 +101,19 @@ std::vector<Case> cases() {
              "exitFrame T3M2L1S1",   "L2 at T3M2L2S1",     "exitFrame T3M2L2S1", "L3 at T3M2L3S1",
              "  S.gotoAndStop(1)",   "exitFrame T3M2L3S1", "  back in T3M2L3S1", "exitFrame T3M2L3S1",
          }},
+        // B is walked again among the orphans, in its place, once it has
+        // left the root.
+        {"Orphan",
+         {
+             "document constructed",   "T1 at T1M1L1",           "  M.gotoAndStop(2)",     "M2 at T1M2L1A1B1C1",
+             "  B.gotoAndStop(2)",     "L1 at T1M2L1A1B2C1",     "A1 at T1M2L1A1B2C1",     "B2 at T1M2L1A1B2C1",
+             "  L.gotoAndStop(3)",     "L3 at T1M2L3A1B2C1",     "C1 at T1M2L3A1B2C1",     "exitFrame T1M2L3A1B2C1",
+             "  back in T1M2L3A1B2C1", "exitFrame T1M2L3A1B2C1", "  back in T1M2L3A1B2C1", "exitFrame T1M2L3A1B2C1",
+             "  back in T1M2L3A1B2C1", "exitFrame T1M2L3A1B2C1", "T2 at T2M2L3A1B2C1",     "exitFrame T2M2L3A1B2C1",
+             "T3 at T3M2L3A1B2C1",     "exitFrame T3M2L3A1B2C1", "T1 at T1M2L3A1B2C1",     "  M.gotoAndStop(2)",
+             "B1 at T1M2L3A1B1C1",     "A1 at T1M2L3A1B1C1",     "C1 at T1M2L3A1B1C1",     "exitFrame T1M2L3A1B1C1",
+             "  back in T1M2L3A1B1C1", "exitFrame T1M2L3A1B1C1",
+         }},
     };
 }
 

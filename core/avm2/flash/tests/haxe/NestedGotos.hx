@@ -34,6 +34,7 @@ class Top extends Level {
 @:keep class CaseSelf extends Top {}
 @:keep class CaseSame extends Top {}
 @:keep class CaseStray extends Top {}
+@:keep class CaseOrphan extends Top {}
 
 @:keep
 class Mid extends Level {
@@ -46,9 +47,12 @@ class Leaf extends Level {
 }
 
 // A Leaf made by a script: its frame script is owed until a construct pass.
+// The orphan case makes three, named A, B and C.
 @:keep
 class Stray extends Level {
-    public function new() super("S");
+    public static var names:Array<String> = null;
+
+    public function new() super(names != null && names.length > 0 ? names.shift() : "S");
 }
 
 class NestedGotos {
@@ -61,7 +65,7 @@ class NestedGotos {
 
     public static function where():String {
         var s = "";
-        for (t in ["T", "M", "L", "S"])
+        for (t in ["T", "M", "L", "S", "A", "B", "C"])
             if (clips != null && clips.exists(t)) s += t + clips.get(t).currentFrame;
         return s;
     }
@@ -103,6 +107,20 @@ class NestedGotos {
             case "stray M2": go("L", 3, true);
             case "stray L3": go("S", 1, false);
             case "stray S1": go("T", 3, false);
+            // Script-made clips beside the gotos: A and C stay without a
+            // parent, B is put on the root, then taken off and moved.
+            case "orphan T1":
+                Stray.names = ["A", "B", "C"];
+                var a = new Stray(), b = new Stray(), c = new Stray();
+                a.stop();
+                c.stop();
+                b.stop();
+                root.addChild(b);
+                go("M", 2, false);
+            case "orphan M2":
+                root.removeChild(clips.get("B"));
+                go("B", 2, false);
+            case "orphan B2": go("L", 3, false);
             default:
         }
     }
