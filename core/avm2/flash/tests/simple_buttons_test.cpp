@@ -2,7 +2,9 @@
 // four state Sprites and one of a class that SymbolClass binds to a
 // DefineButton2, each driven by the pointer through the player's input path;
 // a click that disables a button puts it back in its up state; two buttons
-// made one after the other take consecutive instance names.
+// made one after the other take consecutive instance names; a state that a
+// script has put into a container stays that container's child when the
+// button lets its states go.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -138,6 +140,49 @@ TEST(FlashSimpleButtons, ScriptMadeButtonsFollowThePointer) {
         "four heard mouseOver",
     };
     EXPECT_EQ(rest, want);
+}
+
+// Each case moves a state into c2, lets the button drop it, then adds it to
+// c3: it must leave c2 on the way (one list at a time) and hear "removed"
+// only when something takes it out of one.
+TEST(FlashSimpleButtons, AStateInAContainerStaysItsChildWhenTheButtonLetsGo) {
+    const auto run = flash_test::run_harness(flash_test::program("ButtonStateMoves"), 1);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> want = {
+        // Still the button's: let go with "removed", as the button always did.
+        "kept moved: parent null c2 0 false c3 0 false up true over false first false",
+        "kept heard removed",
+        "kept let go: parent null c2 0 false c3 0 false up false over false first false",
+        "kept in c3: parent c3 c2 0 false c3 1 true up false over false first false",
+        "kept not in c2: error 2025",
+        "upState new moved: parent c2 c2 1 true c3 0 false up true over false first true",
+        "upState new let go: parent c2 c2 1 true c3 0 false up false over false first true",
+        "upState new heard removed",
+        "upState new in c3: parent c3 c2 0 false c3 1 true up false over false first false",
+        "upState new not in c2: error 2025",
+        "upState null moved: parent c2 c2 1 true c3 0 false up true over false first true",
+        "upState null let go: parent c2 c2 1 true c3 0 false up false over false first true",
+        "upState null heard removed",
+        "upState null in c3: parent c3 c2 0 false c3 1 true up false over false first false",
+        "upState null not in c2: error 2025",
+        "overState new moved: parent c2 c2 1 true c3 0 false up false over true first true",
+        "overState new let go: parent c2 c2 1 true c3 0 false up false over false first true",
+        "overState new heard removed",
+        "overState new in c3: parent c3 c2 0 false c3 1 true up false over false first false",
+        "overState new not in c2: error 2025",
+        // Showing up again neither drops c2's link nor takes the up state from c2.
+        "disabled moved: parent c2 c2 1 true c3 0 false up false over true first true",
+        "disabled let go: parent c2 c2 1 true c3 0 false up false over true first true",
+        "disabled heard removed",
+        "disabled in c3: parent c3 c2 0 false c3 1 true up false over true first false",
+        "disabled not in c2: error 2025",
+        "disabled up moved: parent c2 c2 1 true c3 0 false up true over false first true",
+        "disabled up let go: parent c2 c2 1 true c3 0 false up true over false first true",
+        "disabled up heard removed",
+        "disabled up in c3: parent c3 c2 0 false c3 1 true up true over false first false",
+        "disabled up not in c2: error 2025",
+    };
+    EXPECT_EQ(run.traces, want) << run.errors;
 }
 
 }  // namespace
