@@ -214,7 +214,13 @@ std::pair<std::optional<DisplayObject>, bool> avm2_button_create_state(UpdateCon
         set_state_parent(ctx, child, button);
         pennon_display::post_instantiation(ctx, child, pennon_display::Instantiator::Timeline);
         catch_up(ctx, child);
-        set_state_parent(ctx, child, sprite);
+        if (held_by(button, child)) {
+            set_state_parent(ctx, child, sprite);
+        } else if (const auto p = child.base().parent; !(p && *p == sprite)) {
+            // Its constructor put it elsewhere: the sprite gives it up.
+            pennon_display::container_write(ctx.mc, sprite).remove_from_render_list(child);
+            pennon_display::remove_child_from_depth_list(ctx, sprite, child);
+        }
     }
     pennon_display::construct_frame(ctx, sprite);
     return {sprite, true};
@@ -251,7 +257,8 @@ void avm2_button_construct_frame(UpdateContext& ctx, const DisplayObject& button
             set_state_parent(ctx, *state, std::nullopt);
             const auto children = c->render_list();
             for (const auto& child : *children) added(ctx, child);
-            set_state_parent(ctx, *state, parent);
+            // Unless a listener has given it a parent meanwhile.
+            if (!state->base().parent) set_state_parent(ctx, *state, parent);
         }
     }
     if (made[0].first) added(ctx, *made[0].first);
