@@ -58,6 +58,23 @@ void set_state_parent(UpdateContext& ctx, const DisplayObject& o, std::optional<
     pennon_display::carry_stage_listeners_up(o);
 }
 
+// A state a script has since put into a container is that container's child:
+// the button lets go only of a link it still holds, and shows a state only
+// while no container holds it (else one object would sit in two lists).
+bool held_by(const DisplayObject& button, const DisplayObject& o) {
+    const auto p = o.base().parent;
+    return p && *p == button;
+}
+bool let_go(UpdateContext& ctx, const DisplayObject& button, const DisplayObject& o) {
+    if (!held_by(button, o)) return false;
+    set_state_parent(ctx, o, std::nullopt);
+    return true;
+}
+bool in_a_container(const DisplayObject& o) {
+    const auto p = o.base().parent;
+    return p && p->is_container();
+}
+
 void apply_record(const DisplayObject& child, const swf::types::ButtonRecord& rec, bool hit_test) {
     pennon_display::set_matrix(child, pennon_render::Matrix::from_swf(rec.matrix));
     child.base_mut().depth = rec.depth;
@@ -197,7 +214,13 @@ std::pair<std::optional<DisplayObject>, bool> avm2_button_create_state(UpdateCon
         set_state_parent(ctx, child, button);
         pennon_display::post_instantiation(ctx, child, pennon_display::Instantiator::Timeline);
         catch_up(ctx, child);
-        set_state_parent(ctx, child, sprite);
+        if (held_by(button, child)) {
+            set_state_parent(ctx, child, sprite);
+        } else if (const auto p = child.base().parent; !(p && *p == sprite)) {
+            // Its constructor put it elsewhere: the sprite gives it up.
+            pennon_display::container_write(ctx.mc, sprite).remove_from_render_list(child);
+            pennon_display::remove_child_from_depth_list(ctx, sprite, child);
+        }
     }
     pennon_display::construct_frame(ctx, sprite);
     return {sprite, true};
@@ -234,7 +257,8 @@ void avm2_button_construct_frame(UpdateContext& ctx, const DisplayObject& button
             set_state_parent(ctx, *state, std::nullopt);
             const auto children = c->render_list();
             for (const auto& child : *children) added(ctx, child);
-            set_state_parent(ctx, *state, parent);
+            // Unless a listener has given it a parent meanwhile.
+            if (!state->base().parent) set_state_parent(ctx, *state, parent);
         }
     }
     if (made[0].first) added(ctx, *made[0].first);
@@ -263,8 +287,9 @@ void avm2_button_set_state(UpdateContext& ctx, const DisplayObject& button, std:
     pennon_display::set_flag_upwards(button, flag::FRAME_WORK);
     const auto states = record(button)->states;
     for (std::size_t i : {std::size_t{3}, std::size_t{0}, std::size_t{2}, std::size_t{1}})
-        if (states[i]) set_state_parent(ctx, *states[i], std::nullopt);
-    if (state < kHitSlot && states[state]) set_state_parent(ctx, *states[state], button);
+        if (states[i]) let_go(ctx, button, *states[i]);
+    if (state < kHitSlot && states[state] && !in_a_container(*states[state]))
+        set_state_parent(ctx, *states[state], button);
 }
 
 void avm2_button_set_state_child(UpdateContext& ctx, const DisplayObject& button, std::uint8_t state_flag,
@@ -280,26 +305,23 @@ void avm2_button_set_state_child(UpdateContext& ctx, const DisplayObject& button
     const std::uint8_t shown = record(button)->current_state;
     const bool is_shown = slot && *slot == shown;
     if (!child) {
-        if (old) {
-            set_state_parent(ctx, *old, std::nullopt);
-            if (is_shown) removed(ctx, *old);
-        }
+        if (old && let_go(ctx, button, *old) && is_shown) removed(ctx, *old);
         pennon_display::invalidate_cached_bitmap(button);
         return;
     }
     if (auto parent = child->base().parent; parent && parent->is_container())
         pennon_display::remove_child(ctx, *parent, *child);
     if (!is_shown) {
-        if (old && !(*old == *child)) set_state_parent(ctx, *old, std::nullopt);
+        if (old && !(*old == *child)) let_go(ctx, button, *old);
         if (old && *old == *child) set_state_parent(ctx, *child, std::nullopt);
         return;
     }
-    if (old) set_state_parent(ctx, *old, std::nullopt);
+    const bool old_left = old && let_go(ctx, button, *old);
     set_state_parent(ctx, *child, button);
     pennon_display::invalidate_cached_bitmap(button);
     added(ctx, *child);
     if (!was_on_stage && on_stage(*child)) pennon_display::dispatch_added_to_stage_event(ctx, *child);
-    if (old && !(*old == *child)) removed(ctx, *old);
+    if (old_left && !(*old == *child)) removed(ctx, *old);
     // A small frame for the new object.
     const bool globals = ctx.avm2.is_set_up();
     if (globals) ctx.avm2.broadcast_frame_event(ctx, "frameConstructed");

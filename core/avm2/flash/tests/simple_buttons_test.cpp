@@ -2,7 +2,10 @@
 // four state Sprites and one of a class that SymbolClass binds to a
 // DefineButton2, each driven by the pointer through the player's input path;
 // a click that disables a button puts it back in its up state; two buttons
-// made one after the other take consecutive instance names.
+// made one after the other take consecutive instance names; a state that a
+// script has put into a container stays that container's child when the
+// button lets its states go, and so does whatever a script takes while the
+// states are built.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -138,6 +141,77 @@ TEST(FlashSimpleButtons, ScriptMadeButtonsFollowThePointer) {
         "four heard mouseOver",
     };
     EXPECT_EQ(rest, want);
+}
+
+// Each case moves a state into c2, lets the button drop it, then adds it to
+// c3: it must leave c2 on the way (one list at a time) and hear "removed"
+// only when something takes it out of one.
+TEST(FlashSimpleButtons, AStateInAContainerStaysItsChildWhenTheButtonLetsGo) {
+    const auto run = flash_test::run_harness(flash_test::program("ButtonStateMoves"), 1);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> want = {
+        // Still the button's: let go with "removed", as the button always did.
+        "kept moved: parent null c2 0 false c3 0 false up true over false first false",
+        "kept heard removed",
+        "kept let go: parent null c2 0 false c3 0 false up false over false first false",
+        "kept in c3: parent c3 c2 0 false c3 1 true up false over false first false",
+        "kept not in c2: error 2025",
+        "upState new moved: parent c2 c2 1 true c3 0 false up true over false first true",
+        "upState new let go: parent c2 c2 1 true c3 0 false up false over false first true",
+        "upState new heard removed",
+        "upState new in c3: parent c3 c2 0 false c3 1 true up false over false first false",
+        "upState new not in c2: error 2025",
+        "upState null moved: parent c2 c2 1 true c3 0 false up true over false first true",
+        "upState null let go: parent c2 c2 1 true c3 0 false up false over false first true",
+        "upState null heard removed",
+        "upState null in c3: parent c3 c2 0 false c3 1 true up false over false first false",
+        "upState null not in c2: error 2025",
+        "overState new moved: parent c2 c2 1 true c3 0 false up false over true first true",
+        "overState new let go: parent c2 c2 1 true c3 0 false up false over false first true",
+        "overState new heard removed",
+        "overState new in c3: parent c3 c2 0 false c3 1 true up false over false first false",
+        "overState new not in c2: error 2025",
+        // Showing up again neither drops c2's link nor takes the up state from c2.
+        "disabled moved: parent c2 c2 1 true c3 0 false up false over true first true",
+        "disabled let go: parent c2 c2 1 true c3 0 false up false over true first true",
+        "disabled heard removed",
+        "disabled in c3: parent c3 c2 0 false c3 1 true up false over true first false",
+        "disabled not in c2: error 2025",
+        "disabled up moved: parent c2 c2 1 true c3 0 false up true over false first true",
+        "disabled up let go: parent c2 c2 1 true c3 0 false up true over false first true",
+        "disabled up heard removed",
+        "disabled up in c3: parent c3 c2 0 false c3 1 true up true over false first false",
+        "disabled up not in c2: error 2025",
+    };
+    EXPECT_EQ(run.traces, want) << run.errors;
+}
+
+// Button states of two records, a Sprite of the program's class beside a
+// square: the Taker joins a holder from its constructor, the AddedTaker
+// moves its state sprite into one when it hears "added". Whatever a script
+// took stays where it put it, in one list.
+TEST(FlashSimpleButtons, WhatAScriptTakesWhileStatesAreBuiltStaysTaken) {
+    auto mb = flash_test::movie_around("ButtonStateTakers");
+    mb.define_shape(square_shape(2, 100));
+    swfbuild::TagStream one;
+    one.show_frame().end();
+    mb.define_sprite(1, one).define_sprite(3, one);
+    mb.define_button_2(10, {{0x01, 1, 1}, {0x01, 2, 2}});
+    mb.define_button_2(11, {{0x01, 3, 1}, {0x01, 2, 2}});
+    mb.symbol_class({{1, "Taker"}, {3, "AddedTaker"}, {10, "TakerButton"}, {11, "AddedTakerButton"}});
+    mb.show_frame();
+    testlib::TempFolder dir("button-takers");
+    const auto path = dir.path / "takers.swf";
+    flash_test::write_movie(mb, path);
+    const auto run = flash_test::run_harness(path.string(), 1);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> want = {
+        "taker built: parent taker holder holder 1 true holder2 0 false state 1",
+        "taker in holder2: parent taker holder2 holder 0 false holder2 1 true state 1",
+        "added built: parent added holder holder 1 true holder2 0 false state 2",
+        "added in holder2: parent added holder2 holder 0 false holder2 1 true state 2",
+    };
+    EXPECT_EQ(run.traces, want) << run.errors;
 }
 
 }  // namespace
