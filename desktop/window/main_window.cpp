@@ -203,9 +203,19 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
 
     auto player = config.make_player(*w->gui_);
     PENNON_TRY_VOID(player);
-    const MovieInfo movie = (*player)->movie();
+    // A root movie that didn't load leaves the window without a player, at
+    // the size kept for the address or the default one, so that its message
+    // dialog has a window to be drawn in.
+    const bool loaded = *player != nullptr;
+    SizeF expected{960, 550};
+    if (loaded) {
+        const MovieInfo movie = (*player)->movie();
+        expected = SizeF{movie.width, movie.height};
+    } else if (auto kept = config.prefs->movie_sizes(config.url)) {
+        expected = SizeF{kept->width, kept->height};
+    }
 
-    const FitInput in = w->fit_input(SizeF{movie.width, movie.height});
+    const FitInput in = w->fit_input(expected);
     const Size fitted = fitted_size(in);
     Size ask = fitted;
     bool maximized = false;
@@ -270,8 +280,10 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         w->auto_scale_ = saved.auto_scale;
         w->softer_edges_ = saved.softer_edges;
         w->smooth_motion_ = saved.frame_interpolation;
-        w->player_->set_frame_interpolation(saved.frame_interpolation.value_or(false));
-        remember_movie_sizes(*config.prefs, config.url, SizeF{movie.width, movie.height}, std::nullopt);
+        if (loaded) {
+            w->player_->set_frame_interpolation(saved.frame_interpolation.value_or(false));
+            remember_movie_sizes(*config.prefs, config.url, expected, std::nullopt);
+        }
     }
     w->update_refresh_rate();
     w->update_screen_size();
@@ -296,7 +308,11 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     SDL_ShowWindow(w->window_);
     if (maximized) SDL_MaximizeWindow(w->window_);
     const Size inner = w->inner_size();
-    if (inner == ask || config.fullscreen || maximized) {
+    if (!loaded) {
+        w->fit_state_ = FitState::LoadFailed;
+        w->fit_viewports(inner);
+        s.pacing.movie_start = {StartKind::NoMovie, {}};
+    } else if (inner == ask || config.fullscreen || maximized) {
         w->fit_viewports(inner);
         s.pacing.movie_start = {StartKind::Started, {}};
     } else {
@@ -507,8 +523,10 @@ void MainWindow::update_refresh_rate() {
 bool MainWindow::present(bool main_rendered) {
     const bool timed = config_.cpu_figures == CpuFigures::All;
     const double t0 = timed ? thread_cpu_ms() : 0;
-    const bool loading = schedule_->pacing.movie_start.kind == StartKind::Requested ||
-                         schedule_->pacing.movie_start.kind == StartKind::NoMovie;
+    // A movie whose load failed is no longer waited for: no spinner under its message.
+    const bool loading =
+        fit_state_ != FitState::LoadFailed && (schedule_->pacing.movie_start.kind == StartKind::Requested ||
+                                               schedule_->pacing.movie_start.kind == StartKind::NoMovie);
     bool shown = false;
     pennon_player::ActivePlayer* active = player_ ? player_->active() : nullptr;
     // On a two-CPU machine the window's composition counts as the main thread's

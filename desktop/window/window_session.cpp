@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "base/log.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
@@ -42,9 +44,9 @@ std::unique_ptr<CorePlayer> core_of(ActivePlayer& main, const swf::HeaderExt& he
 }
 
 // Before the window exists nothing acts on the loop's events: the main
-// movie's size is taken from them, exit requests and the companion's size
-// stay queued for the window, questions are refused and the rest dropped (a woken task's event
-// only wakes; the task pool keeps the task).
+// movie's size is taken from them, exit requests, the companion's size and
+// dialogs stay queued for the window, and the rest is dropped (a woken task's
+// event only wakes; the task pool keeps the task).
 std::optional<swf::HeaderExt> take_movie_header(pennon_desktop::EventQueue& loop) {
     namespace host = pennon_desktop::host;
     using pennon_desktop::PennonEvent;
@@ -57,8 +59,9 @@ std::optional<swf::HeaderExt> take_movie_header(pennon_desktop::EventQueue& loop
                 break;
             case PennonEvent::TerminateRequested:
             case PennonEvent::ExitRequested:
-            case PennonEvent::CompanionSized: kept.push_back(std::move(*e)); break;
-            case PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
+            case PennonEvent::CompanionSized:
+            // A dialog asked for while the movie loaded is the window's to show.
+            case PennonEvent::OpenDialog: kept.push_back(std::move(*e)); break;
             case PennonEvent::RunPageScript: (void)host::process_mailbox()->take_page_script(); break;
             default: break;
         }
@@ -125,6 +128,8 @@ std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     if (ActivePlayer* main = s->controller_->current_player(); main && !main->title().empty())
         SDL_SetWindowTitle(s->window_->window(), main->title().c_str());
     s->startup_.note(pennon_desktop::startup::Milestone::WindowShown, "window shown");
+    // No picture of a movie will come: the launcher's starting note ends now.
+    if (s->load_failed_) pennon_desktop::startup::tell_launcher_shown();
     return s;
 }
 
@@ -140,7 +145,14 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> WindowSession::make_mo
     // fetch wakes the task again.
     wait_for_root_movie(main, alive);
     const RootLoad& root = main.root_load();
-    if (root.error) return std::unexpected(pennon::Error(*root.error));
+    if (root.error) {
+        // The window opens without a player: the backend's message dialog,
+        // queued in the loop, tells the user; the error goes to the log.
+        PENNON_ERROR(kWindowSessionLog, "{}", *root.error);
+        std::fprintf(stderr, "%s\n", root.error->c_str());
+        load_failed_ = true;
+        return std::unique_ptr<CorePlayer>();
+    }
     const std::optional<swf::HeaderExt> header = take_movie_header(loop_);
     if (!header || !root.done)
         return std::unexpected(pennon::Error(fmt::format("The movie \"{}\" didn't load", content_->url.href())));

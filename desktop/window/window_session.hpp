@@ -51,7 +51,8 @@ struct StartError {
 
 class WindowSession {
 public:
-    // Loads the movie and opens the window fitted to it; a load error gives its text.
+    // Loads the movie and opens the window fitted to it. A movie that doesn't
+    // load opens the window without a player, its message dialog in the loop.
     static std::expected<std::unique_ptr<WindowSession>, StartError> start(
         const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop);
     ~WindowSession();
@@ -69,7 +70,8 @@ private:
     bool restart();
     // The current main player for the window once its header told its size.
     std::unique_ptr<CorePlayer> main_sized(const swf::HeaderExt& header);
-    // The movie made on the window's graphics, loaded, and its main player.
+    // The movie made on the window's graphics, loaded, and its main player;
+    // none when the root movie failed to load.
     std::expected<std::unique_ptr<CorePlayer>, pennon::Error> make_movie(pennon_gui::GuiController& gui);
     std::unique_ptr<CorePlayer> select_tab(std::size_t index);
     // The companion of the side pane, once its movie's header came.
@@ -94,6 +96,8 @@ private:
     std::optional<MovieInfo> main_movie_;
     std::unique_ptr<MainWindow> window_;
     bool first_frame_ = false;
+    // The root movie given didn't load; the window shows its message alone.
+    bool load_failed_ = false;
 };
 
 }  // namespace pennon_window

@@ -1,6 +1,7 @@
 #include "desktop/gui/dialogs/dialogs.hpp"
 
 #include "desktop/gui/dialogs/about_dialog.hpp"
+#include "desktop/gui/imgui/frame_requests.hpp"
 
 namespace pennon_gui {
 
@@ -12,7 +13,26 @@ void show_slot(std::optional<D>& slot, const DialogUi& ui) {
 }
 }  // namespace
 
+std::size_t Dialogs::shown_count() const {
+    return std::size_t{open_dialog_visible && open_dialog_window.has_value()} + preferences_dialog.has_value() +
+           bookmarks_dialog.has_value() + add_bookmark_dialog.has_value() + volume_controls_visible + about_visible +
+           open_url_dialog.has_value() + report_dialog.has_value() + message_dialog.has_value() +
+           network_access_dialogs.size() + filesystem_access_dialog.has_value() + export_bundle_dialog.has_value() +
+           select_path_dialog.has_value();
+}
+
 void Dialogs::show(const DialogUi& ui, pennon_core::Player* main_player) {
+    const std::size_t before = shown_count();
+    show_all(ui, main_player);
+    // A dialog that came (it takes its size in its first frame and is drawn
+    // from its second), one that went, or a question built to be drawn next:
+    // another frame, even with no movie to ask for one.
+    const std::size_t after = shown_count();
+    if (before != shown_last_frame_ || after != before) request_repaint();
+    shown_last_frame_ = after;
+}
+
+void Dialogs::show_all(const DialogUi& ui, pennon_core::Player* main_player) {
     // Always in this order, so that later windows stand above earlier ones.
     if (open_dialog_visible && open_dialog_window && !open_dialog_window->show(ui)) open_dialog_visible = false;
     show_slot(preferences_dialog, ui);

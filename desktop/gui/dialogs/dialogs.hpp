@@ -88,6 +88,10 @@ struct Dialogs {
     std::optional<SelectPathDialog> select_path_dialog;
 
 private:
+    void show_all(const DialogUi& ui, pennon_core::Player* main_player);
+    // The dialogs drawn or to be drawn, the queued file questions not among them.
+    std::size_t shown_count() const;
+    std::size_t shown_last_frame_ = 0;
     void show_network_access(const DialogUi& ui);
     void show_filesystem_access(const DialogUi& ui);
 };

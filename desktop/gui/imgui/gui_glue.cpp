@@ -220,6 +220,10 @@ void GuiGlue::begin_frame(const GuiInput& input) {
             default: break;
         }
     }
+    // A press and its release in one frame: the release waits for the next
+    // frame, so one must come even where nothing else asks for it (a window
+    // without a movie), or the click never ends.
+    if (release_next_frame_ != 0 || !keys_release_next_frame_.empty()) requests_.repaint = true;
 }
 
 void GuiGlue::handle_platform_output(SDL_Window*) {

@@ -3,9 +3,8 @@
 # (xvfb-run), takes a screenshot of the screen with ImageMagick's `import`
 # once the first frame is shown, and finds the headless harness's picture of
 # the frame on screen among the movie's first frames; then SIGTERM must end
-# the player with status 0. First, a movie that can't load must end the run
-# with status 66 and the load's error text. PENNON_RENDERER=gpu in the
-# environment checks the all-GPU path the same way.
+# the player with status 0. PENNON_RENDERER=gpu in the environment checks the
+# all-GPU path the same way. (A movie that can't load: load_failed_dialog_test.sh.)
 # Usage: play_screenshot_test.sh PENNON HARNESS MOVIE
 set -euo pipefail
 pennon="$1" harness="$2" movie="$3"
@@ -20,14 +19,6 @@ mkdir -p "$HOME"
 export SDL_AUDIODRIVER=dummy
 
 "$harness" "$movie" 72 "$work/harness" >/dev/null 2>&1
-
-# A movie that doesn't load ends the run with the load's own text and status
-# 66 before any window opens, without the crash path (status 70).
-printf 'This is not a movie.' >"$work/broken.swf"
-status=0
-PENNON_CRASH_DIALOG=0 "$pennon" "$work/broken.swf" >"$work/broken.log" 2>&1 || status=$?
-[[ "$status" == 66 ]] || { cat "$work/broken.log"; echo "broken.swf ended with status $status, not 66"; exit 1; }
-grep -qx "Invalid SWF: .*" "$work/broken.log" || { cat "$work/broken.log"; echo "no load error text"; exit 1; }
 
 "$pennon" "$movie" >"$work/log" 2>&1 &
 pid=$!

@@ -162,6 +162,28 @@ TEST(Dialogs, ANewMessageOrWebPageReplacesTheOpenOne) {
     EXPECT_FALSE(rig.drew("first"));
 }
 
+// A window without a movie draws only when asked: the frames in which a
+// dialog comes and goes ask for the next one.
+TEST(Dialogs, TheFramesADialogComesAndGoesInAskForAnother) {
+    ContainerRig rig;
+    rig.dialogs.open_dialog(
+        host::MessageRequest{host::DialogText::id("message-dialog-root-movie-load-error-title"),
+                             host::DialogText::id("message-dialog-root-movie-load-error-description")});
+    // Its first frame only sizes it: that frame asks for the one that draws it.
+    rig.frame();
+    EXPECT_TRUE(rig.frames.glue->requests().repaint);
+    rig.frame();
+    EXPECT_EQ(rig.title("message-dialog"), "Movie Failed to Load");
+    EXPECT_TRUE(rig.drew("Failed to open or download this movie.")) << rig.drawn;
+    EXPECT_FALSE(rig.frames.glue->requests().repaint);
+    rig.click("message-dialog", "###ok");
+    EXPECT_FALSE(rig.dialogs.message_dialog);
+    EXPECT_TRUE(rig.frames.glue->requests().repaint);
+    rig.frame();
+    EXPECT_FALSE(rig.shown("message-dialog"));
+    EXPECT_FALSE(rig.frames.glue->requests().repaint);
+}
+
 TEST(Dialogs, ASecondReportRequestKeepsTheTextTypedIntoTheFirst) {
     ContainerRig rig;
     ReportDialog::Jobs jobs;
