@@ -284,9 +284,13 @@ shows_a_frame
 stop
 grep -q "GET /$(basename "$movie") HTTP" "$work/http" || fail "the movie wasn't fetched from the server"
 echo "http: $(basename "$best") on screen"
-# A missing movie ends the run with the load's error, not a wait.
-"$pennon" "http://127.0.0.1:$port/missing.swf" >"$work/log" 2>&1 && fail "a missing movie played"
-grep -q "404 Not Found" "$work/log" || fail "no 404 line for the missing movie"
+# A missing movie gives the load's error and its message in the window; the
+# player stays until it is told to end.
+"$pennon" "http://127.0.0.1:$port/missing.swf" >"$work/log" 2>&1 &
+pid=$!
+wait_line "404 Not Found"
+kill -0 "$pid" 2>/dev/null || fail "the player ended on a missing movie instead of showing its message"
+stop
 kill "$server"
 fi
 echo "ok"
