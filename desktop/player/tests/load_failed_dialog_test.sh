@@ -8,15 +8,8 @@
 # Usage: load_failed_dialog_test.sh PENNON MOVIE
 set -euo pipefail
 pennon="$1" movie="$2"
-work="$(mktemp -d)" pid=""
-cleanup() {
-    if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-export SDL_AUDIODRIVER=dummy PENNON_CRASH_DIALOG=0 LANG=en_US.UTF-8
-mkdir -p "$HOME"
+source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
+export PENNON_CRASH_DIALOG=0 LANG=en_US.UTF-8
 
 status=0
 "$pennon" "$work/missing.swf" >"$work/missing.log" 2>&1 || status=$?

@@ -8,15 +8,7 @@
 # Usage: window_input_test.sh PENNON HARNESS MOVIE
 set -euo pipefail
 pennon="$1" harness="$2" movie="$3"
-work="$(mktemp -d)" pid=""
-cleanup() {
-    if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-mkdir -p "$HOME"
-export SDL_AUDIODRIVER=dummy
+source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
 
 "$harness" "$movie" 32 "$work/harness" >/dev/null 2>&1
 
