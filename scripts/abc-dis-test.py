@@ -4,13 +4,18 @@
     scripts/abc-dis-test.py LOADER_EVENTS.swf MOVIE.swf...
 
 LOADER_EVENTS.swf is the haxe program LoaderEvents (its `listen` adds six
-listeners, three with named event types); every movie must decode whole.
+listeners, three with named event types); every movie must decode whole. An
+LZMA copy of it (as later SDKs write SWF 13 and up) must list the same.
 Prints `N passed, N failed`; status 1 on a failure.
 """
 import importlib.util
+import lzma
 import os
+import struct
 import subprocess
 import sys
+import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, "abc-dis.py")
@@ -35,6 +40,14 @@ def first_body_opening_on_a_branch(movie):
                 if op in dis.names_tool.ENDS:
                     break
     raise LookupError("no body with a branch in " + movie)
+
+
+def lzma_copy(movie):
+    """The movie as an LZMA SWF: header, compressed size, properties, data."""
+    data = open(movie, "rb").read()
+    body = zlib.decompress(data[8:]) if data[:3] == b"CWS" else data[8:]
+    packed = lzma.compress(body, format=lzma.FORMAT_ALONE)
+    return b"ZWS" + data[3:8] + struct.pack("<I", len(packed) - 13) + packed[:5] + packed[13:]
 
 
 def main():
@@ -76,6 +89,24 @@ def main():
     check("a branch moved into an op is found", any("the branch at %d" % at in p for p in problems), str(problems))
     past = dict(body, exceptions=[(0, len(body["code"]) + 4, 0, 0, 0)])
     check("a handler past the code is found", any("handler" in p for p in dis.decode_problems(past)))
+
+    with tempfile.TemporaryDirectory() as tmp:
+        zws = os.path.join(tmp, "LoaderEvents.swf")
+        with open(zws, "wb") as f:
+            f.write(lzma_copy(loader_events))
+        _, plain = run(loader_events)
+        status, out = run(zws)
+        check("an LZMA copy lists the same bytecode", status == 0 and out == plain and out != "", out[:400])
+        kept = abcfile.map_abc_blocks(open(zws, "rb").read(), lambda abc: abc)
+        with open(zws, "wb") as f:
+            f.write(kept)
+        status, out = run(zws)
+        check("rewriting its ABC keeps it LZMA and whole", kept[:3] == b"ZWS" and status == 0 and out == plain,
+              out[:400])
+        with open(zws, "wb") as f:
+            f.write(kept[:20])
+        status, out = run(zws)
+        check("a cut-short one is refused", status == 2 and "cannot read" in out, out)
 
     failed = results.count(False)
     print("%d passed, %d failed" % (len(results) - failed, failed))

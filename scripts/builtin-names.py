@@ -552,13 +552,7 @@ class Walker:
 
 
 def read_swf_abcs(path):
-    data = open(path, "rb").read()
-    if data[:3] == b"ZWS":
-        import lzma
-        raw = data[12:17] + struct.pack("<Q", 0xFFFFFFFFFFFFFFFF) + data[17:]
-        body = lzma.LZMADecompressor(lzma.FORMAT_ALONE).decompress(raw)
-        data = b"FWS" + data[3:8] + body
-    return [abcfile.Abc(b) for b in abcfile.abc_blocks(data)]
+    return [abcfile.Abc(b) for b in abcfile.abc_blocks(open(path, "rb").read())]
 
 
 _builtin_stores = {}

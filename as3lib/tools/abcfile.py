@@ -3,6 +3,7 @@
 Used by the builtin library's generators and by the machine's test oracles; it
 shares no code with the player's own reader on purpose.
 """
+import lzma
 import struct
 import zlib
 
@@ -251,12 +252,22 @@ def _swf_body(swf):
     """The signature, the uncompressed body after the 8-byte header, and where
     its first tag starts."""
     sig = swf[:3]
-    if sig == b"CWS":
-        body = zlib.decompress(swf[8:])
-    elif sig == b"FWS":
-        body = swf[8:]
-    else:
-        raise ValueError("not an uncompressed or zlib SWF")
+    try:
+        if sig == b"CWS":
+            body = zlib.decompress(swf[8:])
+        elif sig == b"FWS":
+            body = swf[8:]
+        elif sig == b"ZWS":
+            # After the header: the compressed size, the five LZMA property
+            # bytes, then the data, which may or may not carry an end marker.
+            raw = swf[12:17] + struct.pack("<Q", 0xFFFFFFFFFFFFFFFF) + swf[17:]
+            body = lzma.LZMADecompressor(lzma.FORMAT_ALONE).decompress(raw)
+        else:
+            raise ValueError("not an uncompressed, zlib or LZMA SWF")
+    except (zlib.error, lzma.LZMAError) as e:
+        raise ValueError("the SWF body does not decompress: %s" % e) from e
+    if not body:
+        raise ValueError("the SWF has no body")
     nbits = body[0] >> 3
     return sig, body, (5 + 4 * nbits + 7) // 8 + 4
 
@@ -310,7 +321,14 @@ def map_abc_blocks(swf, change):
         out += struct.pack("<HI", (code << 6) | 0x3F, len(tag)) + tag
     out += body[pos:]
     head = sig + swf[3:4] + struct.pack("<I", len(out) + 8)
-    return head + (zlib.compress(bytes(out)) if sig == b"CWS" else bytes(out))
+    if sig == b"CWS":
+        return head + zlib.compress(bytes(out))
+    if sig == b"ZWS":
+        packed = lzma.compress(bytes(out), format=lzma.FORMAT_ALONE)
+        # The alone format's 13-byte header is the properties and a 64-bit size;
+        # the SWF keeps the properties and puts the data's size before them.
+        return head + struct.pack("<I", len(packed) - 13) + packed[:5] + packed[13:]
+    return head + bytes(out)
 
 
 def write_u30(v):
