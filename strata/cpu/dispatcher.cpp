@@ -1,9 +1,11 @@
 #include "strata/cpu/dispatcher.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "base/panic.hpp"
 #include "strata/common/rect.hpp"
@@ -32,13 +34,44 @@ struct SingleThreadedDispatcher::KeptLists {
     std::vector<Waiting> waiting;
     std::vector<PathEl> els;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> covered;
+    std::size_t claim = 0;  // of the waiting room, for els
 };
 
 namespace {
 std::mutex KEPT_WAITING_LOCK;
 constexpr std::size_t MAX_KEPT_WAITING = 4;
-constexpr std::size_t MAX_KEPT_WAITING_ELS = std::size_t{1} << 18;
+
+// The elements every waiting list holds, in use or kept, come out of one room
+// for the process: a recording on each of eight band threads would otherwise
+// hold a list of its own, each with the whole outline of every stroke
+// crossing its band. A list that finds no room settles, and a path that
+// still doesn't fit is stripped at once: fills are only hidden less.
+constinit std::atomic<std::size_t> WAITING_HELD{0};
+constinit std::atomic<std::size_t> WAITING_ROOM{WAITING_ROOM_ELS};
+constinit std::atomic<std::size_t> WAITING_LIST_MOST{MAX_KEPT_WAITING_ELS};
+
+bool claim_waiting(std::size_t n) {
+    const std::size_t room = WAITING_ROOM.load(std::memory_order_relaxed);
+    std::size_t held = WAITING_HELD.load(std::memory_order_relaxed);
+    do {
+        if (held > room || n > room - held) return false;
+    } while (!WAITING_HELD.compare_exchange_weak(held, held + n, std::memory_order_relaxed));
+    return true;
+}
+
+void free_waiting(std::size_t n) {
+    std::size_t held = WAITING_HELD.load(std::memory_order_relaxed);
+    while (!WAITING_HELD.compare_exchange_weak(held, held > n ? held - n : 0, std::memory_order_relaxed)) {}
+}
 }  // namespace
+
+std::size_t waiting_held() noexcept { return WAITING_HELD.load(std::memory_order_relaxed); }
+
+void waiting_testing::set_limits(std::size_t room, std::size_t list) {
+    WAITING_ROOM.store(room);
+    WAITING_LIST_MOST.store(list);
+    (void)SingleThreadedDispatcher::drop_kept_lists();
+}
 
 std::vector<SingleThreadedDispatcher::KeptLists>& SingleThreadedDispatcher::kept_lists() {
     // Never destroyed: a thread ending after main may still give lists back.
@@ -54,25 +87,98 @@ SingleThreadedDispatcher::SingleThreadedDispatcher(std::uint16_t width, std::uin
     const bool empty = width == 0 || height == 0;
     bucketer->reset(viewport_of(width, height));
     recorder.scene_size = empty ? SizeU16{} : SizeU16{round_up4_or_zero(width), round_up4_or_zero(height)};
-    std::lock_guard lock(KEPT_WAITING_LOCK);
-    auto& kept = kept_lists();
-    if (!kept.empty()) {
-        waiting_ = std::move(kept.back().waiting);
-        waiting_els_ = std::move(kept.back().els);
-        covered_ = std::move(kept.back().covered);
-        kept.pop_back();
-    }
+    take_lists();
 }
 
 SingleThreadedDispatcher::~SingleThreadedDispatcher() {
     coarse::give_bucketer(std::move(bucketer));
-    if (waiting_.capacity() == 0 || waiting_els_.capacity() > MAX_KEPT_WAITING_ELS) return;
-    waiting_.clear();
-    waiting_els_.clear();
+    give_lists();
+}
+
+void SingleThreadedDispatcher::take_lists() {
     std::lock_guard lock(KEPT_WAITING_LOCK);
     auto& kept = kept_lists();
-    if (kept.size() < MAX_KEPT_WAITING)
-        kept.push_back(KeptLists{std::move(waiting_), std::move(waiting_els_), std::move(covered_)});
+    if (kept.empty()) return;
+    free_waiting(waiting_claim_);
+    waiting_ = std::move(kept.back().waiting);
+    waiting_els_ = std::move(kept.back().els);
+    covered_ = std::move(kept.back().covered);
+    waiting_claim_ = kept.back().claim;
+    kept.pop_back();
+}
+
+void SingleThreadedDispatcher::give_lists() {
+    std::vector<Waiting> waiting = std::exchange(waiting_, {});
+    std::vector<PathEl> els = std::exchange(waiting_els_, {});
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> covered = std::exchange(covered_, {});
+    const std::size_t claim = std::exchange(waiting_claim_, 0);
+    if (waiting.capacity() != 0 && els.capacity() <= WAITING_LIST_MOST.load(std::memory_order_relaxed)) {
+        waiting.clear();
+        els.clear();
+        std::lock_guard lock(KEPT_WAITING_LOCK);
+        auto& kept = kept_lists();
+        if (kept.size() < MAX_KEPT_WAITING) {
+            kept.push_back(KeptLists{std::move(waiting), std::move(els), std::move(covered), claim});
+            return;
+        }
+    }
+    free_waiting(claim);
+}
+
+std::size_t SingleThreadedDispatcher::drop_kept_lists() {
+    std::vector<KeptLists> dropped;
+    {
+        std::lock_guard lock(KEPT_WAITING_LOCK);
+        dropped.swap(kept_lists());
+    }
+    for (const KeptLists& k : dropped) free_waiting(k.claim);
+    return dropped.size();
+}
+
+bool SingleThreadedDispatcher::room_for(std::size_t n) {
+    const std::size_t need = waiting_els_.size() + n;
+    const std::size_t cap = waiting_els_.capacity();
+    if (need <= cap) return true;
+    const std::size_t most = WAITING_LIST_MOST.load(std::memory_order_relaxed);
+    if (need > most) return false;
+    // Grown by doubling, never past the kept size; the exact need when the
+    // room has no more.
+    const std::size_t doubled = std::max(need, std::min(most, 2 * cap));
+    for (const std::size_t want : {doubled, need}) {
+        // Kept lists give their room to a list in use.
+        if (want > waiting_claim_ && !claim_waiting(want - waiting_claim_) &&
+            (drop_kept_lists() == 0 || !claim_waiting(want - waiting_claim_)))
+            continue;
+        waiting_claim_ = std::max(waiting_claim_, want);
+        waiting_els_.reserve(want);
+        if (waiting_els_.capacity() > waiting_claim_) {
+            // The allocator's rounding is held all the same.
+            WAITING_HELD.fetch_add(waiting_els_.capacity() - waiting_claim_, std::memory_order_relaxed);
+            waiting_claim_ = waiting_els_.capacity();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool SingleThreadedDispatcher::wait_room(std::size_t n) {
+    // Fills wait for the opaque fills drawn over them only while their paths
+    // fit the kept list: past that they are settled first, so that many short
+    // lines reuse one warm list instead of growing a fresh one every frame.
+    if (!waiting_.empty() && waiting_els_.size() + n > WAITING_LIST_MOST.load(std::memory_order_relaxed)) settle();
+    if (room_for(n)) return true;
+    settle();
+    return room_for(n);
+}
+
+void SingleThreadedDispatcher::strip_now(std::span<const PathEl> path, const sc::curve::Affine& transform,
+                                         FillRule rule, std::optional<std::uint8_t> aliasing, const Paint& paint,
+                                         BlendMode blend, Mask mask) {
+    // Nothing waits before it (wait_room settled), so it is stripped where
+    // settling it alone would strip it.
+    const std::size_t start = strip_storage.storage.strips.size();
+    generate_path(path, transform, rule, aliasing);
+    record_fill(start, paint, blend, std::move(mask));
 }
 
 bool SingleThreadedDispatcher::strips_keepable() const {
@@ -355,13 +461,10 @@ void SingleThreadedDispatcher::fill_path(std::span<const PathEl> path, FillRule 
         record_fill(start, paint, blend, std::move(mask));
         return;
     }
-    // Fills wait for the opaque fills drawn over them only while their paths
-    // fit the kept list: past that they are settled first, so that many short
-    // lines reuse one warm list instead of growing a fresh one every frame.
-    if (!waiting_.empty() && waiting_els_.size() + path.size() > MAX_KEPT_WAITING_ELS) settle();
-    // Grown by doubling, but never past the kept size for a path that fits it.
-    if (const std::size_t need = waiting_els_.size() + path.size(); need > waiting_els_.capacity())
-        waiting_els_.reserve(std::max(need, std::min(MAX_KEPT_WAITING_ELS, 2 * waiting_els_.capacity())));
+    if (!wait_room(path.size())) {
+        strip_now(path, transform, rule, aliasing, paint, blend, std::move(mask));
+        return;
+    }
     Waiting w;
     w.el_start = static_cast<std::uint32_t>(waiting_els_.size());
     waiting_els_.insert(waiting_els_.end(), path.begin(), path.end());
@@ -386,13 +489,11 @@ void SingleThreadedDispatcher::stroke_path(std::span<const PathEl> path, const s
         record_fill(start, paint, blend, std::move(mask));
         return;
     }
-    // Fills wait for the opaque fills drawn over them only while their paths
-    // fit the kept list: past that they are settled first, so that many short
-    // lines reuse one warm list instead of growing a fresh one every frame.
-    if (!waiting_.empty() && waiting_els_.size() + path.size() > MAX_KEPT_WAITING_ELS) settle();
-    // Grown by doubling, but never past the kept size for a path that fits it.
-    if (const std::size_t need = waiting_els_.size() + path.size(); need > waiting_els_.capacity())
-        waiting_els_.reserve(std::max(need, std::min(MAX_KEPT_WAITING_ELS, 2 * waiting_els_.capacity())));
+    // The outline waits, not the stroked path: its size is what the list holds.
+    if (!wait_room(outline.size())) {
+        strip_now(outline, transform, FillRule::NonZero, aliasing, paint, blend, std::move(mask));
+        return;
+    }
     Waiting w;
     w.el_start = static_cast<std::uint32_t>(waiting_els_.size());
     waiting_els_.insert(waiting_els_.end(), outline.begin(), outline.end());
@@ -571,12 +672,13 @@ void SingleThreadedDispatcher::reset(std::uint16_t width, std::uint16_t height) 
 bool SingleThreadedDispatcher::empty_out() {
     if (!bucketer || bucketer_borrowed_) return false;
     // Lists grown by an outsized recording are not kept.
-    if (waiting_els_.capacity() > MAX_KEPT_WAITING_ELS ||
+    if (waiting_els_.capacity() > WAITING_LIST_MOST.load(std::memory_order_relaxed) ||
         viewport.strip_generator.tiles.tile_buf.capacity() > MAX_KEPT_WAITING_ELS)
         return false;
     reset(viewport.strip_generator.width, viewport.strip_generator.height);
     coarse::let_go_shared(*bucketer);
-    covered_.clear();
+    // A spare on each thread holds no waiting list: they go to the shared ones.
+    give_lists();
     hidden_fills_ = 0;
     keep::pool::give(std::move(strip_storage.storage.strips), std::move(strip_storage.storage.alphas));
     strip_storage.storage.strips = {};
@@ -586,6 +688,7 @@ bool SingleThreadedDispatcher::empty_out() {
 
 void SingleThreadedDispatcher::ready(std::uint16_t width, std::uint16_t height) {
     reset(width, height);
+    take_lists();
     // A spare's bucketer still has its last context's rows.
     if (bucketer) bucketer->reset(viewport_of(width, height));
     if (auto p = keep::pool::take()) {

@@ -96,6 +96,18 @@ public:
     virtual void ready(std::uint16_t width, std::uint16_t height) = 0;
 };
 
+// A waiting list holds at most this many path elements, and all of them
+// together, in use or kept, at most WAITING_ROOM_ELS (twice one list).
+inline constexpr std::size_t MAX_KEPT_WAITING_ELS = std::size_t{1} << 18;
+inline constexpr std::size_t WAITING_ROOM_ELS = 2 * MAX_KEPT_WAITING_ELS;
+// Elements the waiting lists hold now, in use or kept.
+std::size_t waiting_held() noexcept;
+namespace waiting_testing {
+// Stands in for the two limits above (the room and one list's most); the
+// kept lists are let go of.
+void set_limits(std::size_t room, std::size_t list);
+}  // namespace waiting_testing
+
 struct ViewportState {
     strata_common::ClipState clip_state;
     strata_common::StripGenerator strip_generator;
@@ -163,6 +175,10 @@ public:
     void settle();
     // Fills skipped by `settle` since creation, whole under later opaque fills.
     std::size_t hidden_fills() const { return hidden_fills_; }
+    // Path elements the waiting list has room for.
+    std::size_t waiting_capacity() const { return waiting_els_.capacity(); }
+    // Lets go of the kept waiting lists and their room; how many there were.
+    static std::size_t drop_kept_lists();
     // Paths whose strips the memo gave since creation; the memo emptied.
     std::size_t path_memo_found() const { return memo_.found_count(); }
     void clear_path_memo() { memo_.clear(); }
@@ -185,8 +201,12 @@ private:
     // The waiting lists of dropped dispatchers, reused by new ones.
     struct KeptLists;
     static std::vector<KeptLists>& kept_lists();
+    // The waiting lists from the kept ones, and back (with their room).
+    void take_lists();
+    void give_lists();
     std::vector<Waiting> waiting_;
     std::vector<PathEl> waiting_els_;
+    std::size_t waiting_claim_ = 0;  // elements of the waiting room held for waiting_els_
     // Per tile row, the tile columns [first, second) known fully covered by
     // the opaque fills settled so far in this batch.
     std::vector<std::pair<std::uint16_t, std::uint16_t>> covered_;
@@ -196,6 +216,15 @@ private:
     std::uint32_t reserve_draw(const Paint& paint, BlendMode blend, Mask mask);
     void finish_draw(std::uint32_t draw, std::size_t strip_start);
     void wait(Waiting w, const Paint& paint, BlendMode blend, Mask mask);
+    // Room in waiting_els_ for n more elements, within its most and the
+    // process's room.
+    bool room_for(std::size_t n);
+    // The list ready for a path of n elements, settling first where it must;
+    // false when the path can't wait.
+    bool wait_room(std::size_t n);
+    // Strips a fill at once and records it.
+    void strip_now(std::span<const PathEl> path, const strata_common::curve::Affine& transform, FillRule rule,
+                   std::optional<std::uint8_t> aliasing, const Paint& paint, BlendMode blend, Mask mask);
     bool hidden(const Waiting& w) const;
     void note_covered(std::size_t strip_start);
     void rect_strips(double x0, double y0, double x1, double y1);

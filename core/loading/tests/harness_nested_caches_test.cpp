@@ -7,6 +7,7 @@
 // ceiling, ends on its own and its pictures show the square.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,15 +123,31 @@ struct NestedRun {
     std::string tail() const { return log.substr(log.size() > 4000 ? log.size() - 4000 : 0); }
 };
 
-NestedRun run_harness(const fs::path& movie, const fs::path& out, int frames) {
+// How a run draws: with the player's own raster threads, or with `threads`
+// of them all on one CPU, where each is put off it in the middle of its band.
+struct Raster {
+    int threads = 0;  // 0: the player's choice
+    bool one_cpu = false;
+};
+
+NestedRun run_harness(const fs::path& movie, const fs::path& out, int frames, Raster raster = {}) {
     const fs::path log = out.string() + ".log";
-    const std::string cmd = "exec env PENNON_TEST_RAM_MB=512 " + std::string(HARNESS_EXE) + " '" + movie.string() +
-                            "' " + std::to_string(frames) + " '" + out.string() + "' >'" + log.string() + "' 2>&1";
+    const std::string threads =
+        raster.threads > 0 ? "PENNON_RASTER_THREADS=" + std::to_string(raster.threads) + " " : std::string();
+    const std::string cmd = "exec env PENNON_TEST_RAM_MB=512 " + threads + std::string(HARNESS_EXE) + " '" +
+                            movie.string() + "' " + std::to_string(frames) + " '" + out.string() + "' >'" +
+                            log.string() + "' 2>&1";
+    // The CPU this suite runs on, for a run pinned to one.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    const int cpu = sched_getcpu();
+    CPU_SET(cpu < 0 ? 0 : cpu, &one);
     // The run's own peak (a child of this suite would start from the suite's).
     NestedRun r;
     const pid_t child = fork();
     if (child < 0) return r;
     if (child == 0) {
+        if (raster.one_cpu && sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
         execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -148,13 +165,13 @@ Bytes glow() { return swfbuild::glow_filter({255, 40, 120, 255}, 4, 4, 1.0, 0x20
 
 // Writes the movie into `dir` and plays `frames` frames of it, the pictures
 // going to `dir`/out.
-NestedRun play(const Bytes& bytes, const fs::path& dir, int frames) {
+NestedRun play(const Bytes& bytes, const fs::path& dir, int frames, Raster raster = {}) {
     const fs::path movie = dir / "nested.swf";
     {
         std::ofstream f(movie, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    return run_harness(movie, dir / "out", frames);
+    return run_harness(movie, dir / "out", frames, raster);
 }
 
 // The frame picture `name` the run wrote, if it is the stage's 400 x 400.
@@ -273,6 +290,29 @@ TEST(HarnessNestedCaches, AFirstFrameLeavesItsDrawingRoomUnderTheCeiling) {
             EXPECT_LT(px[off + 1], 100) << "the strokes are drawn";
         });
     }
+}
+
+// Each raster thread held its band's working memory on top of the caches:
+// one thread peaked at 633-658 MiB, eight on one CPU (each put off it
+// mid-band) at 739-794, past the ceiling. Eight on one CPU must peak where
+// one thread does, give or take the bands' own strips.
+TEST(HarnessNestedCaches, EightRasterThreadsOnOneCpuTakeNoMoreRoomThanOne) {
+    constexpr long kBesideOneThreadKib = 40L * 1024;
+    const Bytes movie = self_placing_movie({}, false, 150);
+    long peak[2] = {0, 0};
+    const Raster rasters[2] = {{1, false}, {8, true}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rasters[i].threads);
+        NestedTempDir tmp;
+        const NestedRun r = play(movie, tmp.dir, 1, rasters[i]);
+        ASSERT_EQ(r.status, 0) << r.tail();
+        expect_caches_reach_ceiling(r);
+        peak[i] = r.peak_kib;
+    }
+    const long beside = testlib::resident_bound_kib(kBesideOneThreadKib) - testlib::resident_bound_kib(0);
+    EXPECT_LT(peak[1], peak[0] + beside) << "one thread " << peak[0] / 1024 << " MiB, eight on one CPU "
+                                         << peak[1] / 1024 << " MiB";
+    EXPECT_LT(peak[1], testlib::resident_bound_kib(kCeilingKib));
 }
 
 }  // namespace harness_nested_caches_test
