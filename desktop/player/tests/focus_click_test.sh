@@ -36,9 +36,12 @@ kill -STOP "$pid"
 # Shift, which the stage hears, comes after the click; the keys that type
 # wait for it, or SDL, which reads the keys held down at a focus-in, could
 # hand the player the first of them before the click.
+# A stopped player takes no SIGTERM: it goes on whatever xdotool answers.
+clicked=0
 xdotool windowfocus --sync "$root" windowfocus --sync "$window" \
-    mousemove --window "$window" 200 74 click 1 key shift getmouselocation >/dev/null
+    mousemove --window "$window" 200 74 click 1 key shift getmouselocation >/dev/null && clicked=1
 kill -CONT "$pid"
+((clicked == 1)) || { echo "xdotool couldn't move the focus and click"; exit 1; }
 wait_for "avm_trace: key down"
 before_key="$(sed -n '/avm_trace: key down/q;p' "$work/log")"
 grep -qF "avm_trace: mouse down" <<<"$before_key" ||
