@@ -151,6 +151,11 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     auto graphics = std::make_unique<pennon_gui::GraphicsStart>(pennon_gui::GraphicsStart::begin(*config.prefs));
     // Before SDL's video, whose own X error handler hands errors on to it.
     pennon_gui::install_x_error_log();
+    // The click that focuses the window is the movie's too. SDL drops a press
+    // read within 10 ms of the window's focus-in, so a click made as the
+    // window opens, read in one go with the focus the window was given,
+    // would be lost.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Game controllers start after the first picture (GamepadStart).
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return std::unexpected(pennon::Error(fmt::format("The window system couldn't be started: {}", SDL_GetError())));

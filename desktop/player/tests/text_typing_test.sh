@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A haxe program's input field in the real window on the X server this runs
-# under (xvfb-run): xdotool clicks the field, types "Hello, worlds" and a
-# Backspace; the program must tell each change, ending with "Hello, world",
+# under (xvfb-run): xdotool clicks the field until the program reports its
+# focus, then types "Hello, worlds" and a Backspace; the program must tell each change, ending with "Hello, world",
 # and the window must then show the headless harness's picture of the same
 # field holding "Hello, world" from the start.
 # Usage: text_typing_test.sh PENNON HARNESS MOVIE SHOWN_MOVIE
@@ -11,11 +11,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
 
 "$harness" "$shown" 2 "$work/harness" >/dev/null 2>&1
 
-# Waits (two minutes at most) until the player's log holds the line.
+# Waits (two minutes at most) until the player's log holds the line (or
+# holds it the given number of times).
 wait_for() {
     local until=$((SECONDS + 120))
     while ((SECONDS < until)); do
-        grep -qF -- "$1" "$work/log" && return 0
+        (($(grep -cF -- "$1" "$work/log" || true) >= ${2:-1})) && return 0
         kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
         sleep 0.01
     done
@@ -26,7 +27,7 @@ wait_for() {
 
 "$pennon" "$movie" >"$work/log" 2>&1 &
 pid=$!
-wait_for "ready"
+wait_for "avm_trace: ready"
 window="$(xdotool search --sync --onlyvisible --name "TypingField.swf" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The menu bar's band is above the movie; the movie's picture is below it.
@@ -36,9 +37,19 @@ bar=24
 HEIGHT=300 Y=$((Y + bar))
 
 # The click gives the field the focus and a caret; the keys go to the window.
-xdotool mousemove --window "$window" 200 $((50 + bar))
-xdotool click 1
+# A Shift after it, which the stage hears, tells when the player has had the
+# click: the field's focus-in is traced before it when the click took, else
+# the field is clicked again.
 xdotool windowfocus --sync "$window" || true
+xdotool mousemove --window "$window" 200 $((50 + bar))
+for ((clicks = 1; ; clicks++)); do
+    heard="$(grep -cF "avm_trace: key down" "$work/log" || true)"
+    xdotool click 1 key shift
+    wait_for "avm_trace: key down" $((heard + 1))
+    grep -qF "avm_trace: focus in" "$work/log" && break
+    ((clicks < 5)) || { cat "$work/log"; echo "$clicks clicks gave the field no focus"; exit 1; }
+    echo "click $clicks gave the field no focus: clicked again"
+done
 xdotool type --delay 20 "Hello, worlds"
 wait_for "text [Hello, worlds]"
 xdotool key BackSpace
