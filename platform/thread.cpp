@@ -84,6 +84,12 @@ std::expected<void, ThreadError> set_current_thread_priority(ThreadPriority prio
             policy = SCHED_BATCH;
             nice_value = 5;
             break;
+        case ThreadPriority::Helper:
+            // A batch thread never preempts on waking; starved lower, it would
+            // hold the locks it takes for as long as it waits to run.
+            policy = SCHED_BATCH;
+            nice_value = 0;
+            break;
         case ThreadPriority::Normal: nice_value = 0; break;
         case ThreadPriority::UserInitiated: nice_value = -5; break;
         case ThreadPriority::UserInteractive: nice_value = -10; break;

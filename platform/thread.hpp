@@ -34,6 +34,9 @@ std::string current_thread_name();
 // How urgent a thread's work is, after the QoS classes of the design's platform.
 enum class ThreadPriority : unsigned char {
     Background,  // work nobody waits for (cache writers)
+    Helper,      // work that helps another thread along (faulting pages in
+                 // ahead of it): it never takes that thread's core on waking,
+                 // yet keeps a fair share, as the other may wait on its locks
     Utility,     // long work with visible progress
     Normal,
     UserInitiated,    // work the user waits for (loading)

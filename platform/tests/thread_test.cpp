@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -67,6 +68,32 @@ TEST(ThreadName, SetsTheShortenedName) {
     }).join();
     EXPECT_TRUE(ok);
     EXPECT_EQ(seen, "filter-work-123");
+}
+
+TEST(ThreadPriority, LoweringSetsThePolicyAndNiceValue) {
+    struct Case {
+        ThreadPriority priority;
+        int policy;
+        int nice;
+    };
+    const Case cases[] = {
+        {ThreadPriority::Background, SCHED_BATCH, 15},
+        {ThreadPriority::Utility, SCHED_BATCH, 5},
+        {ThreadPriority::Helper, SCHED_BATCH, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.priority));
+        std::expected<void, ThreadError> set;
+        int policy = -1, nice = 0;
+        std::thread([&] {
+            set = set_current_thread_priority(c.priority);
+            policy = sched_getscheduler(0);
+            nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        }).join();
+        ASSERT_TRUE(set.has_value()) << fmt::format("{}", set.error());
+        EXPECT_EQ(policy, c.policy);
+        EXPECT_EQ(nice, c.nice);
+    }
 }
 
 TEST(ThreadPriority, LoweringWorksAndRaisingReportsRefusal) {

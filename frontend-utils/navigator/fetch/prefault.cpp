@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <optional>
 #include <thread>
 
+#include "frontend-utils/navigator/fetch/page_jobs.hpp"
 #include "platform/cpu.hpp"
 #include "platform/thread.hpp"
 
@@ -24,12 +23,13 @@ constexpr std::uint64_t least_ahead = 2 * prefault_step;
 
 std::atomic<std::uint64_t> rooms_filling{0};
 
-struct Pages {
-    std::uintptr_t from, to;
-};
-
-// Threads that fault pages in, one step at a time in the order asked. Never
-// destroyed: rooms may still be asked for at exit.
+// Threads that fault pages in, one step at a time in the order asked. They
+// are woken on the writer's core, and woken as ordinary threads they took it
+// from the writer, which then waited behind its own helpers: as batch
+// threads they wait for their turn. Lower still, they would be left unrun
+// for long on a busy machine while holding the address space's lock, and
+// every other thread that maps memory (the reader growing a room) would wait
+// with them. Never destroyed: rooms may still be asked for at exit.
 class Faulting {
 public:
     static Faulting& get() {
@@ -38,26 +38,29 @@ public:
     }
 
     void ask(std::uintptr_t from, std::uintptr_t to) {
-        std::size_t added = 0;
-        {
-            std::lock_guard lock(m_);
-            // Steps end on boundaries of their size.
-            for (std::uintptr_t at = from; at < to; ++added) {
-                const std::uintptr_t next = std::min<std::uintptr_t>(to, (at + prefault_step) & ~(prefault_step - 1));
-                jobs_.push_back({at, next});
-                at = next;
-            }
+        std::uint32_t added = 0;
+        // Steps end on boundaries of their size.
+        for (std::uintptr_t at = from; at < to;) {
+            const std::uintptr_t next = std::min<std::uintptr_t>(to, (at + prefault_step) & ~(prefault_step - 1));
+            if (jobs_.push({at, next})) ++added;
+            at = next;
         }
-        // A thread a job: the others would wake for nothing, each wake a
-        // chance to take the writer's core from it.
-        if (added >= threads_) work_.notify_all();
+        if (added == 0) return;
+        asked_.fetch_add(added, std::memory_order_relaxed);
+        posted_.fetch_add(added, std::memory_order_release);
+        // A thread a job: the others would wake for nothing.
+        if (added >= threads_) posted_.notify_all();
         else
-            for (std::size_t i = 0; i < added; ++i) work_.notify_one();
+            for (std::uint32_t i = 0; i < added; ++i) posted_.notify_one();
     }
 
     void wait_idle() {
-        std::unique_lock lock(m_);
-        idle_.wait(lock, [&] { return jobs_.empty() && running_ == 0; });
+        const std::uint32_t asked = asked_.load(std::memory_order_relaxed);
+        for (;;) {
+            const std::uint32_t done = done_.load(std::memory_order_acquire);
+            if (static_cast<std::int32_t>(done - asked) >= 0) return;
+            done_.wait(done, std::memory_order_acquire);
+        }
     }
 
 private:
@@ -66,35 +69,38 @@ private:
         threads_ = std::clamp(pennon_platform::available_cpu_count() / 2, 1u, 4u);
         for (unsigned i = 0; i < threads_; ++i)
             std::thread([this] {
+                // Refused only by an unusual system, which then runs them as
+                // ordinary threads. Set before the name, so that a named one has it.
+                (void)pennon_platform::set_current_thread_priority(pennon_platform::ThreadPriority::Helper);
                 (void)pennon_platform::set_current_thread_name("pennon-prefault");
                 run();
             }).detach();
     }
 
     void run() {
-        std::unique_lock lock(m_);
         for (;;) {
-            work_.wait(lock, [&] { return !jobs_.empty(); });
-            const Pages pages = jobs_.front();
-            jobs_.pop_front();
-            ++running_;
-            lock.unlock();
+            const std::uint32_t seen = posted_.load(std::memory_order_acquire);
+            const std::optional<Pages> pages = jobs_.pop();
+            if (!pages) {
+                posted_.wait(seen, std::memory_order_acquire);
+                continue;
+            }
 #ifdef MADV_POPULATE_WRITE
             // Faulting pages in changes no byte, so it stays harmless even
             // when the room is given up before its turn comes.
-            ::madvise(reinterpret_cast<void*>(pages.from), pages.to - pages.from, MADV_POPULATE_WRITE);
+            ::madvise(reinterpret_cast<void*>(pages->from), pages->to - pages->from, MADV_POPULATE_WRITE);
 #endif
-            lock.lock();
-            if (--running_ == 0 && jobs_.empty()) idle_.notify_all();
+            done_.fetch_add(1, std::memory_order_release);
+            done_.notify_all();
         }
     }
 
-    std::mutex m_;
-    std::condition_variable work_;
-    std::condition_variable idle_;
-    std::deque<Pages> jobs_;
-    unsigned running_ = 0;
-    unsigned threads_ = 1;
+    PageJobs jobs_;
+    // Jobs posted (the threads' wake word), asked for and done (for wait_idle).
+    std::atomic<std::uint32_t> posted_{0};
+    std::atomic<std::uint32_t> asked_{0};
+    std::atomic<std::uint32_t> done_{0};
+    std::uint32_t threads_ = 1;
 };
 
 }  // namespace

@@ -2,11 +2,15 @@
 // window the rooms filling at once share: a server announcing far more than
 // it sends costs no more memory than that.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frontend-utils/navigator/fetch/prefault.hpp"
@@ -145,6 +149,29 @@ TEST(RoomPrefault, AWholeRoomLeavesItsShareOfTheWindowToTheOthers) {
     done.filled(40 * MiB);
     fetch::wait_prefaulted();
     EXPECT_LE(done_map.resident().first, 2 * fetch::prefault_step) << "a whole room asks for nothing more";
+}
+
+TEST(RoomPrefault, TheFaultingThreadsNeverPreemptOthersOnWaking) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot fault pages in ahead";
+#endif
+    constexpr std::uint64_t capacity = 8 * MiB;
+    Mapping map(capacity);
+    ASSERT_TRUE(map.ok());
+    RoomPrefault room;
+    room.room(map.data(), capacity, capacity);
+    fetch::wait_prefaulted();
+    EXPECT_EQ(map.resident().first, capacity);
+    int threads = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != "pennon-prefault") continue;
+        ++threads;
+        const int tid = std::stoi(task.path().filename().string());
+        EXPECT_EQ(::sched_getscheduler(tid), SCHED_BATCH) << "thread " << tid;
+    }
+    EXPECT_GT(threads, 0);
 }
 
 }  // namespace
