@@ -58,10 +58,13 @@ inline bool accessor_limit_reached(const CallFrameId& caller, uint32_t id) noexc
 }
 
 // The limits a call checks first: past them its arguments are popped and
-// the error is the call's.
+// the error is the call's. An accessor's frame has had its native stack
+// checked already (before the accessor limit, as the general call orders
+// them).
+template <bool kAccessor = false>
 [[gnu::always_inline]] inline std::optional<Error> call_refused(Activation& caller, size_t n, uint16_t levels) {
     Avm1& rt = *caller.avm1;
-    if (stack_low()) [[unlikely]] {
+    if (!kAccessor && stack_low()) [[unlikely]] {
         rt.stack.truncate(rt.stack.size() - n);
         return Error::native_stack_low();
     }
@@ -194,7 +197,7 @@ template <bool kParams, bool kAccessor = false>
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
-    if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
+    if (auto refused = call_refused<kAccessor>(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
     // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count);
@@ -276,7 +279,7 @@ template <bool kAccessor = false>
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
-    if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
+    if (auto refused = call_refused<kAccessor>(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
     // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count);
@@ -319,7 +322,7 @@ template <bool kAccessor = false>
     const bool plain = f.plain_call && !f.params_wait;
     if (!plain && !f.prepared_frame && !f.waiting_frame) return std::nullopt;
     // The general call's order: the native stack, this property's
-    // accessors, then the function levels.
+    // accessors, then the function levels (the frame checks those).
     if (stack_low()) [[unlikely]] {
         caller.avm1->stack.truncate(caller.avm1->stack.size() - n);
         return Result<Value>(std::unexpected(Error::native_stack_low()));

@@ -249,7 +249,11 @@ const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache,
     const Property* slot = props.value_named(cache.slot, cache.name);
     if (!slot) return nullptr;
     const Property& p = *slot;
-    if (!p.getter || !p.getter.is_function() || is_hidden(p.attributes, version)) return nullptr;
+    // (Tested here, not through the out-of-line tests: every read of an own
+    // getter asks.)
+    if (!p.getter || p.getter.ptr()->native.kind != NativeObject::Kind::Function ||
+        (p.attributes != 0 && is_hidden(p.attributes, version)))
+        return nullptr;
     return &p;
 }
 

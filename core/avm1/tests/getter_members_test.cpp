@@ -110,6 +110,29 @@ TEST(Avm1GetterMembers, EveryReadTracesWhatTheGeneralReadTraces) {
     }
 }
 
+// An own getter hidden from the movie's version by ASSetPropFlags (0x4000
+// hides from SWF 9 and earlier) and shown again, read from one site: the
+// hidden read finds nothing, as the general read does.
+TEST(Avm1GetterMembers, AnOwnGetterHiddenFromTheVersionIsNotCalled) {
+    const std::string program = avm1_twin::compile(R"(function rd(o) { return o.v; }
+var o = {k: 1};
+o.addProperty("v", function () { return this.k; }, null);
+var log = "";
+for (var i = 0; i < 4; i++) {
+  o.k = i;
+  if (i == 1) ASSetPropFlags(o, "v", 16384, 0);
+  if (i == 2) ASSetPropFlags(o, "v", 0, 16384);
+  log = log + rd(o) + ",";
+}
+trace(log);)");
+    ASSERT_FALSE(program.empty());
+    for (const auto& [version, expected] :
+         {std::pair{7, "0,undefined,2,3,\n"}, std::pair{8, "0,undefined,2,3,\n"}, std::pair{10, "0,1,2,3,\n"}}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + program, 1), expected);
+    }
+}
+
 // A getter that throws, read inside a try body: the catch takes the value,
 // on every pass.
 constexpr const char* kThrowing = R"(
