@@ -168,6 +168,9 @@ TEST_P(StalledCrowd, EveryStalledBodyIsDownloadedAgainOnceItsOwnSilencePasses) {
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) expected.append(buf, n);
     ASSERT_EQ(pclose(p), 0);
     ASSERT_EQ(expected.size(), body_size);
+    // The server's log reaches us through a pipe: curl can have its body
+    // before the line of its request is read.
+    ASSERT_TRUE(server.wait_requests(path_of(0), 3));
     for (int i = 0; i < loads; ++i) {
         EXPECT_EQ(out[i].error, "") << path_of(i);
         EXPECT_TRUE(out[i].body == expected) << path_of(i) << " got " << out[i].body.size() << " bytes";
