@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/display/kinds.hpp"
+
 namespace pennon_display {
 namespace {
 
@@ -10,7 +12,45 @@ constexpr std::uint32_t kFrameWorkFlags = flag::FRAME_WORK | flag::IN_FRAME_SCRI
 
 thread_local std::uint64_t g_frame_work_visits = 0;
 
+// How far ahead a walk asks for children: a container of thousands of marked
+// children otherwise waits on the memory once for each of them.
+constexpr std::size_t kFarAhead = 8;
+constexpr std::size_t kNearAhead = 3;
+constexpr std::size_t kLongList = 32;
+
 }  // namespace
+
+void prefetch_frame_work_child(const DisplayObject& child, bool near) noexcept {
+    const auto& b = child.base();
+    if (!near) {
+        __builtin_prefetch(&b.flags);
+        __builtin_prefetch(&b.render_slot);
+        return;
+    }
+    if (child.kind() != Kind::MovieClip) return;
+    const auto& rec = *child.as<MovieClipRecord>();
+    if (const auto* t = rec.timeline.get()) __builtin_prefetch(t);
+    const auto& c = rec.children;
+    if (!c.noted_frame_work().empty()) __builtin_prefetch(c.noted_frame_work().data());
+    if (!c.render_list_ref().empty()) __builtin_prefetch(c.render_list_ref().data());
+}
+
+void FrameWorkCursor::prefetch_ahead() const noexcept {
+    // The heap's first entries are the positions taken soon, a scan takes the
+    // following ones. A short list is walked before the memory could answer.
+    const auto& list = *list_;
+    if (scanning_ ? list.size() <= kLongList : heap_.size() <= kLongList) return;
+    auto at = [&](std::size_t k) -> std::optional<std::size_t> {
+        if (scanning_) {
+            const std::size_t p = (last_ ? *last_ + 1 : 0) + k;
+            return p < list.size() ? std::optional(p) : std::nullopt;
+        }
+        if (k >= heap_.size() || heap_[k] >= list.size()) return std::nullopt;
+        return heap_[k];
+    };
+    if (auto p = at(kFarAhead)) prefetch_frame_work_child(list[*p], false);
+    if (auto p = at(kNearAhead)) prefetch_frame_work_child(list[*p], true);
+}
 
 std::uint64_t frame_work_children_visited() noexcept { return g_frame_work_visits; }
 
@@ -22,7 +62,10 @@ FrameWorkCursor::FrameWorkCursor(const ChildContainer& c, std::shared_ptr<const 
     std::vector<std::size_t> at;
     at.reserve(noted.size());
     bool in_order = true, all_kept = true;
-    for (const auto& child : noted) {
+    for (std::size_t j = 0; j < noted.size(); ++j) {
+        if (noted.size() > kLongList && j + kFarAhead < noted.size())
+            prefetch_frame_work_child(noted[j + kFarAhead], false);
+        const auto& child = noted[j];
         auto p = (child.base().flags & kFrameWorkFlags) ? position_of(child) : std::nullopt;
         if (!p) {
             all_kept = false;

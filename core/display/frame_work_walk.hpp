@@ -22,6 +22,8 @@ public:
     FrameWorkCursor(const ChildContainer& c, std::shared_ptr<const RenderList> list);
     std::optional<std::size_t> next();
     const RenderList& list() const noexcept { return *list_; }
+    // Asks the memory for the children the walk reaches soon (a hint only).
+    void prefetch_ahead() const noexcept;
 
 private:
     std::optional<std::size_t> position_of(const DisplayObject& child);
@@ -44,10 +46,16 @@ template <class F>
 void each_frame_work_child(const ChildContainer& c, F&& f) {
     FrameWorkCursor cursor(c, c.render_list());
     while (auto i = cursor.next()) {
+        cursor.prefetch_ahead();
         const DisplayObject child = cursor.list()[*i];
         if (child.base().flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS)) f(child);
     }
 }
+
+// Asks the memory for what a pass reads first of a child it reaches soon: its
+// flags and slot, then (`near`) its timeline and child lists, whose addresses
+// are read from it. A hint: nothing is written.
+void prefetch_frame_work_child(const DisplayObject& child, bool near) noexcept;
 
 // Children this thread's passes visited, for tests of a pass's cost (each
 // thread counts its own: players may tick on several).
