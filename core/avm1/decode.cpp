@@ -630,7 +630,7 @@ Expression::Link DecodedBlock::link_from(std::uint32_t first, std::size_t pos) c
         k = ops_[k].operand2;
         ++link.jumps;
     }
-    if (k != kNoOp && ops_[k].handler == OpHandler::Expression) {
+    if (k != kNoOp && ops_[k].handler == OpHandler::Expression && !expressions_[ops_[k].expression].members) {
         link.k = k;
         link.expression = ops_[k].expression;
     }

@@ -183,8 +183,13 @@ struct Expression {
     bool negated = false;
     std::uint8_t compare = 0;
     // Some step reads a member: a statement the held runs leave to the
-    // action loop.
+    // action loop, and that links to no other (a loop through it is no loop
+    // of statements).
     bool members = false;
+    // After a member read missed, the runs left to the statement's ops
+    // before it is tried again.
+    static constexpr std::uint8_t kMemberRest = 63;
+    mutable std::uint8_t member_rest = 0;
     std::uint8_t reg = 0;            // to_register: the register
     std::uint8_t registers = 0;      // one past the highest register read (checked once)
     std::uint32_t target = 0;        // otherwise: the name's push value

@@ -1556,6 +1556,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // is pushed, and until the store nothing is changed, so that a value
         // of another kind or a lookup not cached leaves it to its ops.
         const Expression& e = expressions[op->expression];
+        // A member read that missed (a getter, a text) is left to the ops
+        // for a while before it is tried again.
+        if (e.member_rest != 0) [[unlikely]] {
+            --e.member_rest;
+            goto expression_apart;
+        }
         // (Every register it reads is one of the call's: checked once.)
         if (steps < 2000u - e.actions && e.registers <= reg_count) {
             double nums[Expression::kMaxDepth];
@@ -1694,8 +1700,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             AVM1_NEXT_STEP();
         x_member:
             if (!expression_member(a, regs[step->base], name_at(values[step->value]), lookups[step->cache],
-                                   nums[step->slot]))
+                                   nums[step->slot])) {
+                e.member_rest = Expression::kMemberRest;
                 goto expression_apart;
+            }
             AVM1_NEXT_STEP();
 #undef AVM1_NEXT_STEP
         x_end:
