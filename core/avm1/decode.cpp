@@ -203,12 +203,12 @@ OpHandler handler_of(const Op& op) {
 // number are refused before it runs).
 ExpressionStep operand_step(const PushValue& v) {
     switch (v.kind) {
-        case PushKind::Register: return ExpressionStep{ExpressionStepKind::Register, 0, v.small};
-        case PushKind::Constant: return ExpressionStep{ExpressionStepKind::Pooled, 0, v.index};
-        case PushKind::Int: return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, double(int32_t(v.word))};
+        case PushKind::Register: return ExpressionStep{ExpressionStepKind::Register, 0, 0, v.small};
+        case PushKind::Constant: return ExpressionStep{ExpressionStepKind::Pooled, 0, 0, v.index};
+        case PushKind::Int: return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, 0, double(int32_t(v.word))};
         case PushKind::Double:
-            return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, std::bit_cast<double>(v.wide) + 0.0};
-        default: return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, 0};
+            return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, 0, std::bit_cast<double>(v.wide) + 0.0};
+        default: return ExpressionStep{ExpressionStepKind::Number, 0, 0, 0, 0, 0};
     }
 }
 
@@ -485,9 +485,24 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
             const std::uint8_t slot = steps.back().slot;
             steps.back() =
                 values_[name].kind == PushKind::Constant
-                    ? ExpressionStep{ExpressionStepKind::PooledVariable, slot, values_[name].index, o.operand}
-                    : ExpressionStep{ExpressionStepKind::LiteralVariable, slot, name, o.operand};
+                    ? ExpressionStep{ExpressionStepKind::PooledVariable, slot, 0, values_[name].index, o.operand}
+                    : ExpressionStep{ExpressionStepKind::LiteralVariable, slot, 0, name, o.operand};
             stack[depth - 1].pushed = false;
+        } else if (base == OpHandler::GetMember) {
+            // r.name: the register's step reads the member.
+            if (numbers() < 2) return fail();
+            const Entry& key = stack[depth - 1];
+            const Entry& object = stack[depth - 2];
+            if (!key.pushed || !is_name(key.value) || !object.pushed ||
+                values_[object.value].kind != PushKind::Register)
+                return fail();
+            steps.pop_back();
+            ExpressionStep& read = steps.back();
+            read = ExpressionStep{ExpressionStepKind::Member, read.slot, values_[object.value].small, key.value,
+                                  o.operand};
+            --depth;
+            stack[depth - 1].pushed = false;
+            out.members = true;
         } else if (base == OpHandler::Add2 || base == OpHandler::Subtract || base == OpHandler::Multiply ||
                    (base == OpHandler::NumberOp && o.byte != 0x0D)) {
             if (numbers() < 2 || !number_operand(stack[depth - 1]) || !number_operand(stack[depth - 2])) return fail();
@@ -547,9 +562,9 @@ void DecodedBlock::fuse_expressions() {
         // take whole, are statements too (their ops the fallback), so that a loop of held
         // statements runs as one.
         if (op.handler != OpHandler::Push && op.handler != OpHandler::PushGet && op.handler != OpHandler::PushArith &&
-            op.handler != OpHandler::PushBranch && op.handler != OpHandler::PushGetBranch &&
-            op.handler != OpHandler::VariableStep && op.handler != OpHandler::RegisterStep &&
-            op.handler != OpHandler::VariableArith)
+            op.handler != OpHandler::PushGetMember && op.handler != OpHandler::PushBranch &&
+            op.handler != OpHandler::PushGetBranch && op.handler != OpHandler::VariableStep &&
+            op.handler != OpHandler::RegisterStep && op.handler != OpHandler::VariableArith)
             continue;
         Expression e;
         if (!expression_at(i, Ending::Name, e, expression_steps_) &&
@@ -615,7 +630,7 @@ Expression::Link DecodedBlock::link_from(std::uint32_t first, std::size_t pos) c
         k = ops_[k].operand2;
         ++link.jumps;
     }
-    if (k != kNoOp && ops_[k].handler == OpHandler::Expression) {
+    if (k != kNoOp && ops_[k].handler == OpHandler::Expression && !expressions_[ops_[k].expression].members) {
         link.k = k;
         link.expression = ops_[k].expression;
     }

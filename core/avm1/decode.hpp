@@ -138,6 +138,10 @@ enum class ExpressionStepKind : std::uint8_t {
     BitRShift,
     Increment,
     Decrement,
+    // A member of the object in register `base`, its name `value` (a pooled
+    // or literal name's push value), read through the GetMember's entry
+    // `cache`.
+    Member,
     End,  // after the last step
 };
 
@@ -147,6 +151,7 @@ struct ExpressionStep {
     // (an operation's left operand's place), known when decoded: the steps
     // share no moving top.
     std::uint8_t slot = 0;
+    std::uint8_t base = 0;  // Member: the register
     std::uint32_t value = 0;
     std::uint32_t cache = 0;  // variables: the lookup cache of their GetVariable
     double number = 0;
@@ -157,7 +162,8 @@ struct ExpressionStep {
 
 // A statement compilers emit for `name = <expr>` (a pushed name, the
 // expression, SetVariable) or `r = <expr>` (the expression, StoreRegister,
-// Pop), whose expression is made of variables, Push operands, Increment,
+// Pop), whose expression is made of variables, Push operands, members of
+// registers' objects by name (`r.name`), Increment,
 // Decrement and the two-number operations but Divide; or the condition of a
 // loop or an if, two such expressions compared by Less2 or Greater, then
 // If (after Not or not). It runs as one op
@@ -176,6 +182,14 @@ struct Expression {
     bool branch = false;
     bool negated = false;
     std::uint8_t compare = 0;
+    // Some step reads a member: a statement the held runs leave to the
+    // action loop, and that links to no other (a loop through it is no loop
+    // of statements).
+    bool members = false;
+    // After a member read missed, the runs left to the statement's ops
+    // before it is tried again.
+    static constexpr std::uint8_t kMemberRest = 63;
+    mutable std::uint8_t member_rest = 0;
     std::uint8_t reg = 0;            // to_register: the register
     std::uint8_t registers = 0;      // one past the highest register read (checked once)
     std::uint32_t target = 0;        // otherwise: the name's push value

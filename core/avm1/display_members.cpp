@@ -321,9 +321,10 @@ namespace {
 
 // display_member_read where plain_clip does not hold, or the property is
 // not plain_display_number's (out of line: the plain path saves fewer
-// registers).
+// registers). Without `note` a text is not noted as a bound field's read:
+// the caller leaves it to the general read, which notes it.
 [[gnu::noinline]] bool read_other(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
-                                  Value& out) {
+                                  Value& out, bool note) {
     Clip c;
     Object object;
     DisplayObject d;
@@ -334,7 +335,7 @@ namespace {
         return false;
     }
     out = a.avm1->display_properties.by_index(cache.display - 1)->get(a, c.display);
-    if (out.is_string()) note_bound_text_read(a, c.object, name, out);
+    if (note && out.is_string()) note_bound_text_read(a, c.object, name, out);
     return true;
 }
 
@@ -350,7 +351,18 @@ bool display_member_read(Activation& a, const Value& receiver, AvmString name, c
         write_number_whole(out, n);
         return true;
     }
-    return read_other(a, receiver, name, cache, out);
+    return read_other(a, receiver, name, cache, out, true);
+}
+
+NumberRead display_member_number(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache) {
+    if (!display_entry_names(cache, name, a.swf_version())) return {0, false};
+    Object object;
+    DisplayObject d;
+    double n;
+    if (plain_clip(a, receiver, cache, object, d) && plain_display_number(d.base(), cache.display, n)) [[likely]]
+        return {n, true};
+    if (Value out; read_other(a, receiver, name, cache, out, false) && out.is_number()) return {out.get_number(), true};
+    return {0, false};
 }
 
 namespace {

@@ -33,6 +33,16 @@ bool display_member_get_top(Activation& a, ScopeLookupCache& cache);
 bool display_member_read(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
                          Value& out);
 
+// The same read where its value is a number: the number (`ok`), or nothing
+// changed. (A statement on numbers takes it without a value between: the
+// pair comes back in registers, where a value or an optional would come
+// through memory, a store and a load on the statement's chain.)
+struct NumberRead {
+    double n;
+    bool ok;
+};
+NumberRead display_member_number(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache);
+
 // SetMember of a number into "_x" or "_y" of a reference to a clip that
 // answers as display_member_set_top would without running script: true when
 // stored (the operands gone); false with nothing changed.

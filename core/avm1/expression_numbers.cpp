@@ -25,7 +25,7 @@ bool plain_store(const ScopeLookupCache& store) {
 __attribute__((optimize("no-crossjumping"))) bool run_held_statements(const HeldStatements& in, HeldPlace& at) {
     static const void* const kSteps[] = {&&variable, &&variable, &&number,    &&reg,       &&pooled, &&add,
                                          &&subtract, &&multiply, &&modulo,    &&bit_and,   &&bit_or, &&bit_xor,
-                                         &&lshift,   &&rshift,   &&increment, &&decrement, &&end};
+                                         &&lshift,   &&rshift,   &&increment, &&decrement, &&stop,   &&end};
     static_assert(std::size(kSteps) == static_cast<std::size_t>(ExpressionStepKind::End) + 1);
     const Op* const ops = in.ops;
     const Expression* const expressions = in.expressions;
@@ -64,7 +64,8 @@ statement:
     // the call: nothing the run does (storing numbers in plain variables and
     // registers) changes it.
     if (const std::uint64_t bit = xi < 64 ? std::uint64_t{1} << xi : 0; (checked & bit) == 0) [[unlikely]] {
-        if (e->registers > reg_count) goto stop;
+        // (A member's read may call out: the action loop takes it.)
+        if (e->registers > reg_count || e->members) goto stop;
         if (e->names &&
             (e->resolved.key != held.key || e->resolved.scope != held.scope || e->resolved.pool != held.pool))
             goto stop;

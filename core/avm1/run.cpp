@@ -408,6 +408,27 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return true;
 }
 
+// An expression's member `key` of `base` (out of line: the action loop's
+// registers stay as its other paths want them):
+// the number the fused Push and GetMember would push, in `out`; false with
+// nothing changed for anything else.
+[[gnu::noinline]] bool expression_member(Activation& a, const Value& base, const Value* key,
+                                         const ScopeLookupCache& cache, double& out) {
+    if (!key || !key->is_string()) return false;
+    // (A clip's number comes back in a register, not through a value just
+    // stored.)
+    if (base.is_movie_clip()) {
+        const auto n = display_member_number(a, base, key->get_string(), cache);
+        if (!n.ok) return false;
+        out = n.n;
+        return true;
+    }
+    Value got;
+    if (!member_read(a, base, *key, cache, got) || !got.is_number()) return false;
+    out = got.get_number();
+    return true;
+}
+
 // CallMethod of a plain object's bytecode method through the op's entry:
 // the call's outcome (the operands gone), or none for the action to take
 // (the entry filled for the next time).
@@ -1535,6 +1556,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // is pushed, and until the store nothing is changed, so that a value
         // of another kind or a lookup not cached leaves it to its ops.
         const Expression& e = expressions[op->expression];
+        // A member read that missed (a getter, a text) is left to the ops
+        // for a while before it is tried again.
+        if (e.member_rest != 0) [[unlikely]] {
+            --e.member_rest;
+            goto expression_apart;
+        }
         // (Every register it reads is one of the call's: checked once.)
         if (steps < 2000u - e.actions && e.registers <= reg_count) {
             double nums[Expression::kMaxDepth];
@@ -1546,7 +1573,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             static const void* const kSteps[] = {
                 &&x_pooled_variable, &&x_literal_variable, &&x_number,    &&x_register,  &&x_pooled, &&x_add,
                 &&x_subtract,        &&x_multiply,         &&x_modulo,    &&x_bit_and,   &&x_bit_or, &&x_bit_xor,
-                &&x_bit_lshift,      &&x_bit_rshift,       &&x_increment, &&x_decrement, &&x_end};
+                &&x_bit_lshift,      &&x_bit_rshift,       &&x_increment, &&x_decrement, &&x_member, &&x_end};
             static_assert(std::size(kSteps) == static_cast<size_t>(ExpressionStepKind::End) + 1);
             // The epoch and the count of refills only grow: their sum moves
             // when either does. (A statement of registers and operands alone
@@ -1561,7 +1588,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             // A loop of statements whose lookups hold (or that have none):
             // this statement and the held ones after it, out of the loop's
             // body.
-            if (e.cycle && (resolved || !e.names)) {
+            if (e.cycle && !e.members && (resolved || !e.names)) {
                 HeldPlace at{steps, pos, static_cast<uint32_t>(op - ops)};
                 const HeldStatements in{ops,
                                         expressions,
@@ -1670,6 +1697,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             AVM1_NEXT_STEP();
         x_decrement:
             nums[step->slot] = nums[step->slot] - 1 + 0.0;
+            AVM1_NEXT_STEP();
+        x_member:
+            if (!expression_member(a, regs[step->base], name_at(values[step->value]), lookups[step->cache],
+                                   nums[step->slot])) {
+                e.member_rest = Expression::kMemberRest;
+                goto expression_apart;
+            }
             AVM1_NEXT_STEP();
 #undef AVM1_NEXT_STEP
         x_end:

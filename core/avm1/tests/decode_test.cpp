@@ -261,6 +261,17 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         {"ConstantPool \"a\" \"b\" \"c\"\nPush c:0, c:1\nGetVariable\nPush c:2\nGetVariable\nAdd2\nSetVariable", ""},
         {"Push r:2, r:1\nAdd2\nStoreRegister 2\nPop", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush 1\nAdd2\nJump set\nset:\nSetVariable", ""},
+        // Members of registers' objects by name, read in an expression; a
+        // statement that stores into a member, a key in a register and a
+        // member of a member keep their ops.
+        {"Push r:4, \"_x\", r:4, \"_x\"\nGetMember\nPush 1\nAdd2\nSetMember", ""},
+        {"ConstantPool \"_y\"\nPush r:1, c:0, r:1, c:0\nGetMember\nPush r:2\nMultiply\nSetMember", ""},
+        {"Push r:5\nPush r:4, \"_x\"\nGetMember\nAdd2\nPush r:4, \"_y\"\nGetMember\nAdd2\nStoreRegister 5\nPop",
+         "reg:5 member:r4 add member:r4 add"},
+        {"Push \"s\", r:3, \"n\"\nGetMember\nPush 2\nSubtract\nSetVariable", "member:r3 number:2 sub"},
+        {"Push r:1, \"x\", r:1, r:2\nGetMember\nPush 1\nAdd2\nSetMember", ""},
+        {"Push r:1, \"x\", r:1, \"a\"\nGetMember\nPush \"b\"\nGetMember\nSetMember", ""},
+        {"Push \"o\"\nGetVariable\nPush \"x\", r:1, \"x\"\nGetMember\nPush 1\nAdd2\nSetMember", ""},
         // Conditions: i < n, (a & 3) > b; two compared with a Push operand
         // (fused ops take them outside a loop of statements) and a
         // comparison taken by no If.
@@ -289,13 +300,14 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         std::string steps;
         for (const ExpressionStep* step = block.expression_steps().data() + e.first_step;
              step->kind != ExpressionStepKind::End; ++step) {
-            const char* names[] = {"pooled", "literal", "number", "reg", "pool", "add", "sub", "mul",
-                                   "mod",    "and",     "or",     "xor", "shl",  "shr", "inc", "dec"};
+            const char* names[] = {"pooled", "literal", "number", "reg", "pool", "add", "sub", "mul",   "mod",
+                                   "and",    "or",      "xor",    "shl", "shr",  "inc", "dec", "member"};
             steps += std::string(steps.empty() ? "" : " ") + names[static_cast<int>(step->kind)];
             if (step->kind == ExpressionStepKind::PooledVariable || step->kind == ExpressionStepKind::Register ||
                 step->kind == ExpressionStepKind::Pooled)
                 steps += fmt::format(":{}", step->value);
             if (step->kind == ExpressionStepKind::Number) steps += fmt::format(":{}", step->number);
+            if (step->kind == ExpressionStepKind::Member) steps += fmt::format(":r{}", step->base);
         }
         if (e.branch) steps += fmt::format(" {}{}", e.negated ? "not-" : "", e.compare == 0x48 ? "less" : "greater");
         EXPECT_EQ(steps, c.steps) << c.source;

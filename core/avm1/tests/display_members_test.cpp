@@ -266,6 +266,40 @@ TEST(Avm1DisplayMembers, StatementsOnAClipsMembersStoreAsTheGeneralActionsDo) {
     EXPECT_EQ(register_traces(looped), expected);
 }
 
+// Sums of a clip's members into register 0, each statement one op whose
+// reads go straight to the clip: a text member (_name) in the sum leaves
+// the statement to the general actions (and the sum becomes a text), and
+// on pass 2 the clip is replaced by a new one at its depth, which the
+// register's reference then finds by its path.
+std::string member_sums_pass(const std::string& s) {
+    return "Push r:2, 2\nEquals2\nNot\nIf n" + s +
+           "\nPush 1, \"k\", 2, \"_root\"\nGetVariable\nPush \"createEmptyMovieClip\"\nCallMethod\n"
+           "Push \"_x\", 50\nSetMember\n"
+           "n" +
+           s +
+           ":\nPush r:1, \"_y\", r:2\nSetMember\n"
+           "Push 0\nPush r:1, \"_x\"\nGetMember\nAdd2\nPush r:1, \"_y\"\nGetMember\nAdd2\nStoreRegister 0\nPop\n"
+           "Push r:3, r:0\nAdd2\nPush \":\"\nAdd2\nStoreRegister 3\nPop\n"
+           "Push 0\nPush r:1, \"_name\"\nGetMember\nAdd2\nPush r:1, \"_y\"\nGetMember\nAdd2\nStoreRegister 0\nPop\n"
+           "Push r:3, r:0\nAdd2\nPush \" \"\nAdd2\nStoreRegister 3\nPop\n";
+}
+
+TEST(Avm1DisplayMembers, SumsOfAClipsMembersReadAsTheGeneralActionsRead) {
+    const std::string make = "Push 1, \"k\", 2, \"_root\"\nGetVariable\nPush \"createEmptyMovieClip\"\nCallMethod\n";
+    std::string once = make + "StoreRegister 1\nPop\nPush \"\"\nStoreRegister 3\nPop\n";
+    for (int i = 0; i < 4; ++i)
+        once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" + member_sums_pass(std::to_string(i));
+    once += "Push r:3\nTrace\n";
+    const std::string expected = register_traces(once);
+    EXPECT_EQ(expected, "0:0k0 1:0k1 52:0k2 53:0k3 \n");
+    const std::string looped =
+        "DefineFunction2 \"run\" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 c) {\n"
+        "Push \"\"\nStoreRegister 3\nPop\nPush 0\nStoreRegister 2\nPop\ntop:\nPush r:2, 4\nLess2\nNot\nIf done\n" +
+        member_sums_pass("") + "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:3\nTrace\n}\n" +
+        make + "Push 1, \"run\"\nCallFunction\nPop\n";
+    EXPECT_EQ(register_traces(looped), expected);
+}
+
 // Drawn clips, each inside a parent drawn from its bitmap cache, moved
 // each frame by one store in a loop over them: the first store of a frame
 // takes the general path, the others the entry's, and every parent's cache
