@@ -1,6 +1,7 @@
 #include "core/loading/tests/harness_gpu.hpp"
 
 #include "base/switches.hpp"
+#include "memory/alloc_admission.hpp"
 #include "render/gpu/device/described_as.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/device_request.hpp"
@@ -129,6 +130,9 @@ bool use_hybrid_renderer(HeadlessOptions& options, bool as_integrated) {
         auto hybrid = pennon_render_software::hybrid::HybridRenderBackend::with_raster_thread_bench(w, h, std::nullopt);
         hybrid->set_leave_window(true);
         hybrid->attach_device(d);
+        // PENNON_HARNESS_ALLOC_FAILED: an allocation failed just before the first frame, as under
+        // memory pressure: the admission sheds and the hybrid's memory rules see it.
+        if (pennon::read_switch("PENNON_HARNESS_ALLOC_FAILED")) pennon_memory::alloc_admission::note_alloc_failed();
         return hybrid;
     };
     options.read_pixels = read_hybrid_picture;

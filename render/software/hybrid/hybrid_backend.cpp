@@ -144,7 +144,7 @@ BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) {
 std::optional<std::string> HybridRenderBackend::gpu_ok_for() {
     if (raster_off_) return raster_off_;
     if (!gpu_.device) return std::string(kNoGpu);
-    return memory_->gpu_ok_for(memory_frame(frame_started_), false);
+    return memory_->gpu_ok_for(memory_frame(frame_started_), gpu_only_lately(frame_started_));
 }
 
 bool HybridRenderBackend::memory_tight_for_frame() const {

@@ -239,6 +239,12 @@ private:
     void weigh_memory(pennon_platform::Instant now);
     // True when this frame is drawn whole.
     bool take_whole_frame();
+    // A frame showing what only the GPU draws (a Pixel Bender blend or filter,
+    // Stage3D) moves the frames to the GPU, past the memory rules.
+    void go_for_gpu_only(const pennon_render::CommandList& commands,
+                         const std::vector<pennon_render::BitmapCacheEntry>& caches, pennon_platform::Instant now);
+    // Such content was seen less than 30 s ago (or the clock went back).
+    bool gpu_only_lately(pennon_platform::Instant now) const;
     float estimate_cpu_work(swf::Color clear, const pennon_render::CommandList& commands,
                             const std::vector<pennon_render::BitmapCacheEntry>& caches);
     void show_previous_picture(const FrameStart& start);
@@ -409,7 +415,8 @@ private:
         // The frame isn't drawn: the next draws the lost caches again.
         bool unmade = false;
         bool drew_on_gpu = false;
-        bool said_gpu_undrawn = false;  // the line for a frame the GPU cannot draw, once
+        bool said_gpu_undrawn = false;    // the line for a frame the GPU cannot draw, once
+        bool said_gpu_only_wait = false;  // the line for GPU-only frames waiting after a refusal, once
         bool redraw_whole = false;
         std::uint8_t whole_frames_left = 0;
         bool skipped = false;

@@ -58,6 +58,28 @@ TEST(FlashBlendShader, TheSetterTakesTheKernelAndTheGpuBlendsWithIt) {
     EXPECT_EQ(pixel_at(cpu, 48, 16), (std::vector<int>{0xC8, 0x28, 0x3C}));
 }
 
+// An allocation that failed just before the first frame (the harness's hook) makes the
+// hybrid shed and refuse its GPU side for memory; the blend is still the kernel's, on the GPU,
+// pinned there or not: the CPU side would draw the layer as it is.
+TEST(FlashBlendShader, AMemoryShedBeforeTheFrameLeavesTheBlendOnTheGpu) {
+    testlib::TempFolder dir("blend-shader-shed");
+    const auto movie = flash_kernel_movie::compile(dir, "BlendShaders", "swap_layer", swap_layer_kernel());
+    ASSERT_FALSE(movie.empty());
+    for (const std::string route : {"PENNON_ROUTE=gpu ", ""}) {
+        SCOPED_TRACE(route);
+        testlib::TempFolder out("blend-shader-shed-run");
+        const auto hybrid = flash_kernel_movie::run(out, movie, "hybrid", "PENNON_HARNESS_ALLOC_FAILED=1 " + route,
+                                                    " --gpu-as-integrated");
+        if (hybrid.log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+        ASSERT_EQ(hybrid.status, 0) << hybrid.log;
+        ASSERT_NE(hybrid.log.find("short of memory (an allocation failed)"), std::string::npos) << hybrid.log;
+        EXPECT_NE(hybrid.log.find("Frames go to the Gpu: only the GPU draws a Pixel Bender blend"), std::string::npos)
+            << hybrid.log;
+        EXPECT_EQ(pixel_at(hybrid, 16, 16), (std::vector<int>{0xC8, 0x28, 0x3C})) << hybrid.log;
+        EXPECT_EQ(pixel_at(hybrid, 48, 16), (std::vector<int>{0x3C, 0x28, 0xC8})) << hybrid.log;
+    }
+}
+
 }  // namespace
 
 }  // namespace blend_shader_test

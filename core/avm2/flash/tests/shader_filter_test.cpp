@@ -36,6 +36,17 @@ TEST(FlashShaderFilter, TheKernelRunsOnTheGpuAndIsLeftOutOnTheCpu) {
     EXPECT_EQ(pixel_at(gpu, 16, 16), (std::vector<int>{0xC8, 0x28, 0x3C}));
     EXPECT_EQ(pixel_at(gpu, 48, 16), (std::vector<int>{0x3C, 0x28, 0xC8}));
 
+    // The hybrid, with an allocation failed before the first frame (the harness's hook): memory
+    // refuses its GPU side, yet the filtered sprite is drawn there, since the CPU would leave the
+    // filter out.
+    const auto hybrid =
+        flash_kernel_movie::run(dir, movie, "hybrid", "PENNON_HARNESS_ALLOC_FAILED=1 ", " --gpu-as-integrated");
+    ASSERT_EQ(hybrid.status, 0) << hybrid.log;
+    EXPECT_EQ(hybrid.traces, gpu.traces) << hybrid.log;
+    EXPECT_NE(hybrid.log.find("Frames go to the Gpu: only the GPU draws a Pixel Bender filter"), std::string::npos)
+        << hybrid.log;
+    EXPECT_EQ(pixel_at(hybrid, 48, 16), (std::vector<int>{0x3C, 0x28, 0xC8})) << hybrid.log;
+
     // The CPU draws the sprite as it is, and applyFilter copies the source unfiltered.
     const auto cpu = flash_kernel_movie::run(dir, movie, "cpu");
     ASSERT_EQ(cpu.status, 0) << cpu.log;

@@ -73,6 +73,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     watch_frame_loads(start.now);
     weigh_memory(start.now);
     start.whole = take_whole_frame();
+    go_for_gpu_only(commands, caches, start.now);
     start.pinned = router_.pin() != Route::Auto;
     // The CPU side weighs and draws Stage3D pictures as their CPU copies,
     // whose copies out of the GPU go on while the previous picture is shown.
