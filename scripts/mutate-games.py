@@ -27,8 +27,9 @@ import zlib
 import lzma
 from concurrent.futures import ThreadPoolExecutor
 
+# An assert's report, not a script's AssertionError (the Royale suites print those).
 CRASH_WORDS = (b"AddressSanitizer", b"runtime error:", b"Segmentation", b"terminate called", b"bad_alloc",
-               b"Assertion", b"panicked", b"Aborted")
+               b"Assertion `", b"Assertion failed", b"panicked", b"Aborted")
 
 
 def body_of(swf):

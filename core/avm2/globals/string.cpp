@@ -9,6 +9,7 @@
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/string_case.hpp"
 #include "core/avm2/native_tables.hpp"
+#include "core/avm2/outside_growth.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -107,7 +108,7 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
     auto text = PENNON_TRY(receiver_text(cx, self));
     if (args.size() == 1) {
         auto t = PENNON_TRY(to_string_full(*cx.machine, args[0]));
-        auto joined = AvmString::concat_checked(cx.mc(), text, t);
+        auto joined = admitted_concat(cx.mc(), text, t);
         if (!joined) return fail(out_of_memory());
         return Value::string(*joined);
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/outside_growth.hpp"
 #include "core/avm2/run/number_modulo.hpp"
 #include "core/avm2/run/ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
@@ -39,8 +40,8 @@ Result<uint32_t> to_u32(Activation& a, Value v) {
     return static_cast<uint32_t>(i);
 }
 
-// A string past the longest a string can be: the out-of-memory error (#1000)
-// that the script may catch.
+// A string past the longest a string can be, or one whose buffer the memory
+// ceiling refuses: the out-of-memory error (#1000) that the script may catch.
 Error too_long_for_a_string() { return Error::make(ErrorClass::Error, 1000, {}); }
 
 Result<double> to_num(Activation& a, Value v) {
@@ -57,7 +58,7 @@ Status add(Activation& a, Value*& sp) {
     if (x.is_string() || y.is_string()) {
         auto l = PENNON_TRY(to_string_full(m, x));
         auto r = PENNON_TRY(to_string_full(m, y));
-        auto joined = AvmString::concat_checked(mc, l, r);
+        auto joined = admitted_concat(mc, l, r);
         if (!joined) return fail(too_long_for_a_string());
         sp[-2] = Value::string(*joined);
         --sp;
@@ -76,7 +77,7 @@ Status add(Activation& a, Value*& sp) {
     auto py = PENNON_TRY(to_primitive(m, y, false));
     const ConvertContext conv = a.convert();
     if (px.is_string() || py.is_string()) {
-        auto joined = AvmString::concat_checked(mc, coerce_to_string(px, conv), coerce_to_string(py, conv));
+        auto joined = admitted_concat(mc, coerce_to_string(px, conv), coerce_to_string(py, conv));
         if (!joined) return fail(too_long_for_a_string());
         sp[-2] = Value::string(*joined);
     } else {
