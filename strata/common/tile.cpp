@@ -117,7 +117,6 @@ public:
         // top, so that a band drawn alone (rows moved by whole tiles) rounds
         // it as the whole picture does.
         const float cross_from_p0 = (0.0f - p0x) * dydx;
-        auto cross_in = [&](std::uint32_t row) { return (p0y - static_cast<float>(row)) + cross_from_p0; };
 
         auto do_row = [&](std::uint32_t row, float xa, float xb, float ya, float yb, bool first_row, bool w_row) {
             float lo = std::min(xa, xb), hi = std::max(xa, xb);
@@ -132,7 +131,7 @@ public:
                 if (lo < 0.0f) {
                     // Within the row, from its top.
                     const float fr = static_cast<float>(row);
-                    const float ra = ya - fr, rb = yb - fr, rc = cross_in(row);
+                    const float ra = ya - fr, rb = yb - fr, rc = (p0y - fr) + cross_from_p0;
                     float pa, pb;
                     if (x_at(ya) < 0.0f) {
                         pa = ra;
