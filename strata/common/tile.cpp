@@ -113,8 +113,10 @@ public:
         const std::uint32_t f_first = x_topend <= x_botend ? 16u : 0u;
         const std::uint32_t f_last = 16u - f_first;
         const bool inside = x_min >= 0.0f && x_max < c_;
-        // The y where the line crosses x = 0.
-        const float y_cross = p0y + (0.0f - p0x) * dydx;
+        // Where the line crosses x = 0, from p0 down; taken from each row's
+        // top, so that a band drawn alone (rows moved by whole tiles) rounds
+        // it as the whole picture does.
+        const float cross_from_p0 = (0.0f - p0x) * dydx;
 
         auto do_row = [&](std::uint32_t row, float xa, float xb, float ya, float yb, bool first_row, bool w_row) {
             float lo = std::min(xa, xb), hi = std::max(xa, xb);
@@ -127,13 +129,16 @@ public:
                     return;
                 }
                 if (lo < 0.0f) {
+                    // Within the row, from its top.
+                    const float fr = static_cast<float>(row);
+                    const float ra = ya - fr, rb = yb - fr, rc = (p0y - fr) + cross_from_p0;
                     float pa, pb;
                     if (x_at(ya) < 0.0f) {
-                        pa = ya;
-                        pb = std::min(yb, y_cross);
+                        pa = ra;
+                        pb = std::min(rb, rc);
                     } else {
-                        pa = std::max(ya, y_cross);
-                        pb = yb;
+                        pa = std::max(ra, rc);
+                        pb = rb;
                     }
                     if (pb > pa) add_partial(row, pa, pb);
                 }
@@ -187,9 +192,11 @@ private:
         w.mark_active(r);
     }
 
+    // Coverage of pixel rows by the span [top, bot] (tile units from row r's
+    // top) of the part of a line left of the target.
     void add_partial(std::uint32_t r, float top, float bot) {
-        const float t = (top - static_cast<float>(r)) * 4.0f;
-        const float b = (bot - static_cast<float>(r)) * 4.0f;
+        const float t = top * 4.0f;
+        const float b = bot * 4.0f;
         auto& part = t_.windings.partial[r];
         for (int p = 0; p < 4; ++p) part[p] += s_ * cov(p, t, b);
         t_.windings.mark_active(r);

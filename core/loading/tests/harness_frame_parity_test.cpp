@@ -278,6 +278,21 @@ Bytes strokes_movie() {
     return m.build();
 }
 
+// Wide strokes whose round starts lie across the stage's left edge, in four bands of the picture:
+// the part of an end left of the picture is counted row by row from where its edge crosses x = 0,
+// and a band drawn alone counts it as the whole picture does.
+Bytes edge_ends_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(400, 400).frame_rate(10).background({255, 255, 255, 255});
+    swfbuild::ShapeBuilder s(3, 1);
+    s.bounds({-200, 8100, 2500, 7100});
+    const auto l = s.line({400, {200, 30, 30, 255}});
+    for (const std::int32_t y : {2776, 3516, 5033, 6809}) s.move_to(0, y).line_style(l).line_to(7900, 19);
+    m.define_shape(s);
+    m.place(parity_placed(1, 1, 0, 0, true)).show_frame().end();
+    return m.build();
+}
+
 // A curved mask over a gradient, a mask inside a mask over a moving band, a mask over a
 // translucent clip and one over a morph of gradients, over four frames.
 Bytes masks_movie() {
@@ -775,6 +790,11 @@ const MovieCase kMovies[] = {
     {"scene_Bitmaps", nullptr, 3},
 };
 
+// Movies drawn only at each raster thread count, beside every movie above.
+const MovieCase kThreadMovies[] = {
+    {"edge_ends", edge_ends_movie, 1},
+};
+
 // The verdicts of every frame of a movie drawn by the GPU and by the hybrid pinned to its GPU
 // side, each against the CPU's, printed as they come; no GPU run may draw a validation message.
 std::vector<FrameVerdict> side_verdicts(const MovieCase& mc, const fs::path& dir) {
@@ -916,7 +936,9 @@ TEST(HarnessFrameParity, ALostDeviceKeepsTheLastPictureThenDrawsAsBefore) {
 TEST(HarnessFrameParity, RasterThreadCountsDrawTheSameFrames) {
     ParityTempDir t;
     constexpr int kCounts[] = {1, 2, 3, 4, 8};
-    for (const MovieCase& mc : kMovies) {
+    std::vector<MovieCase> movies(std::begin(kMovies), std::end(kMovies));
+    movies.insert(movies.end(), std::begin(kThreadMovies), std::end(kThreadMovies));
+    for (const MovieCase& mc : movies) {
         SCOPED_TRACE(mc.name);
         fs::path movie = fs::path(LOADING_FIXTURES) / (std::string(mc.name) + ".swf");
         if (mc.make) {

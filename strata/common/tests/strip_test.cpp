@@ -2,6 +2,7 @@
 // equality of every SIMD level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -182,6 +183,48 @@ TEST(Strips, RandomPathsMatchExactAreaCoverage) {
             }
         }
     }
+}
+
+// A band of the picture drawn alone, at its origin as a band thread draws it,
+// gives the picture's own coverage bytes in its rows. Each shape is a wide
+// stroke's round end, cut off by the target's left edge: the edge into it
+// crosses x = 0 just above a long, nearly level bottom edge, so the part left
+// of the target, counted from where that edge crosses, reaches every pixel of
+// the row at every coverage.
+TEST(Strips, ABandDrawnAtItsOriginGetsThePicturesBytes) {
+    std::mt19937 rng(131);
+    std::uniform_real_distribution<double> bottom(40.0, 396.0), unit(0.0, 1.0);
+    constexpr int w = 400, h = 400, band = 48;
+    std::size_t culled_bands = 0;
+    for (int iter = 0; iter < 24; ++iter) {
+        const double yb = bottom(rng), lean = 0.2 + unit(rng), x_in = 0.01 + 0.05 * unit(rng);
+        const auto path = polygon({{-9.5, yb - 20.0},
+                                   {w + 4.0, yb - 20.0 - lean},
+                                   {w + 4.0, yb - lean},
+                                   {x_in, yb},
+                                   {-3.0 - unit(rng), yb - 1.0 - 2.0 * unit(rng)}});
+        for (Level level : simd::supported_levels()) {
+            SCOPED_TRACE(level_name(level));
+            const auto whole = test::fill_path(level, path, w, h, FillRule::NonZero);
+            for (const int rows_above : {4, 20, 40}) {
+                const int oy = std::max(4, (static_cast<int>(yb) / 4) * 4 - rows_above);
+                const int bh = std::min(band, h - oy);
+                StripGenerator gen(w, static_cast<std::uint16_t>(bh), level);
+                gen.origin = {0, oy};
+                gen.flatten(path, curve::Affine::translate(0, -oy), RectU16{0, 0, w, static_cast<std::uint16_t>(bh)});
+                StripStorage part;
+                gen.generate_with_clip(std::nullopt, part, FillRule::NonZero, std::nullopt);
+                culled_bands += gen.tiles.windings.culled;
+                const auto img = test::dense(part.strips, part.alphas, w, bh);
+                for (int y = 0; y < bh; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(img.at(x, y), whole.image.at(x, y + oy))
+                            << "iter " << iter << ", band at " << oy << ", pixel " << x << "," << y + oy;
+            }
+        }
+    }
+    // Every band holds the part left of the target.
+    EXPECT_EQ(culled_bands, 24u * 3u * simd::supported_levels().size());
 }
 
 TEST(Strips, HugeCoordinatesStayBounded) {
