@@ -10,3 +10,24 @@ trap cleanup EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 export SDL_AUDIODRIVER=dummy
 mkdir -p "$HOME"
+
+# Waits (two minutes at most) until the player's log holds the text (taken
+# as it is, not as a pattern) the given number of times, default once. When
+# `fail_line` is set and the log holds it, the test fails at once, saying
+# `fail_says`.
+wait_for() {
+    local until=$((SECONDS + 120))
+    while ((SECONDS < until)); do
+        (($(grep -cF -- "$1" "$work/log" || true) >= ${2:-1})) && return 0
+        if [[ -n "${fail_line:-}" ]] && grep -qF -- "$fail_line" "$work/log"; then
+            cat "$work/log"
+            echo "$fail_says"
+            exit 1
+        fi
+        kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
+        sleep 0.01
+    done
+    cat "$work/log"
+    echo "no line \"$1\""
+    exit 1
+}

@@ -24,19 +24,7 @@ if [[ "$harness_driver" == *llvmpipe* && "$harness_driver" != "driverInfo Softwa
     echo "the harness's context on llvmpipe: $harness_driver"; exit 1
 fi
 
-# Waits (two minutes at most) until the player's log holds the line.
-wait_for() {
-    local until=$((SECONDS + 120))
-    while ((SECONDS < until)); do
-        grep -q -- "$1" "$work/log" && return 0
-        grep -q "avm_trace: error" "$work/log" && { cat "$work/log"; echo "the movie got no context"; exit 1; }
-        kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
-        sleep 0.01
-    done
-    cat "$work/log"
-    echo "no line \"$1\""
-    exit 1
-}
+fail_line="avm_trace: error" fail_says="the movie got no context"
 
 "$pennon" "$movie" >"$work/log" 2>&1 &
 pid=$!

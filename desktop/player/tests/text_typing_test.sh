@@ -11,19 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
 
 "$harness" "$shown" 2 "$work/harness" >/dev/null 2>&1
 
-# Waits (two minutes at most) until the player's log holds the line (or
-# holds it the given number of times).
-wait_for() {
-    local until=$((SECONDS + 120))
-    while ((SECONDS < until)); do
-        (($(grep -cF -- "$1" "$work/log" || true) >= ${2:-1})) && return 0
-        kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
-        sleep 0.01
-    done
-    cat "$work/log"
-    echo "no line \"$1\""
-    exit 1
-}
 
 "$pennon" "$movie" >"$work/log" 2>&1 &
 pid=$!

@@ -12,18 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
 
 "$harness" "$movie" 32 "$work/harness" >/dev/null 2>&1
 
-# Waits (two minutes at most) until the player's log holds the line.
-wait_for() {
-    local until=$((SECONDS + 120))
-    while ((SECONDS < until)); do
-        grep -q -- "$1" "$work/log" && return 0
-        kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
-        sleep 0.01
-    done
-    cat "$work/log"
-    echo "no line \"$1\""
-    exit 1
-}
 
 "$pennon" "$movie" >"$work/log" 2>&1 &
 pid=$!
