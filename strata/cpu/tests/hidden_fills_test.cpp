@@ -41,18 +41,6 @@ BezPath blob(double cx, double cy, double r) {
     return p;
 }
 
-BezPath box(double x0, double y0, double x1, double y1) {
-    BezPath p;
-    p.move_to({x0, y0});
-    p.line_to({x1, y0});
-    p.line_to({x1, y1});
-    p.line_to({x0, y1});
-    p.close_path();
-    return p;
-}
-
-void solid(RenderContext& c, float r, float g, float b, float a = 1.0f) { c.paint = std::array<float, 4>{r, g, b, a}; }
-
 // Fills under which the later covering fill hides everything.
 void under(RenderContext& c) {
     solid(c, 0.9f, 0.1f, 0.1f);

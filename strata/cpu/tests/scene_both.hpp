@@ -24,6 +24,21 @@ struct Stop {
     std::array<float, 4> rgba;
 };
 
+// An axis-aligned rectangle as a closed path.
+inline BezPath box(double x0, double y0, double x1, double y1) {
+    BezPath p;
+    p.move_to({x0, y0});
+    p.line_to({x1, y0});
+    p.line_to({x1, y1});
+    p.line_to({x0, y1});
+    p.close_path();
+    return p;
+}
+
+inline void solid(RenderContext& c, float r, float g, float b, float a = 1.0f) {
+    c.paint = std::array<float, 4>{r, g, b, a};
+}
+
 inline cairo_extend_t cairo_extend(sc::Extend e) {
     return e == sc::Extend::Pad      ? CAIRO_EXTEND_PAD
            : e == sc::Extend::Repeat ? CAIRO_EXTEND_REPEAT

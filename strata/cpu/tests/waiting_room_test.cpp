@@ -27,18 +27,6 @@ BezPath zigzag(double y, int n) {
     return p;
 }
 
-BezPath box(double x0, double y0, double x1, double y1) {
-    BezPath p;
-    p.move_to({x0, y0});
-    p.line_to({x1, y0});
-    p.line_to({x1, y1});
-    p.line_to({x0, y1});
-    p.close_path();
-    return p;
-}
-
-void solid(RenderContext& c, float r, float g, float b, float a = 1.0f) { c.paint = std::array<float, 4>{r, g, b, a}; }
-
 // One drawing step of a scene, numbered.
 using Step = std::function<void(RenderContext&, int)>;
 constexpr int kSteps = 12;
@@ -138,8 +126,9 @@ TEST_F(WaitingRoom, SideBySideRecordingsStayInTheRoomAndDrawTheSameBytes) {
                 const Drawn got_a = finish(a), got_b = finish(b);
                 EXPECT_TRUE(got_a.pixels == want.pixels);
                 EXPECT_TRUE(got_b.pixels == want.pixels);
-                if (scene.covered)
+                if (scene.covered) {
                     EXPECT_EQ(got_a.hidden > 0 || got_b.hidden > 0, l.hides) << got_a.hidden << " " << got_b.hidden;
+                }
             }
         }
     }
