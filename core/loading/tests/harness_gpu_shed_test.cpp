@@ -1,11 +1,11 @@
 // A memory shed on the hybrid's GPU side, through pennon_harness: a haxe
-// movie shows four bitmaps and a cached sprite, takes three bitmaps and the
-// sprite off the stage, later puts one bitmap and the sprite back.
-// Pinned to the GPU (over the software driver described as an integrated
-// GPU), an allocation that fails before a frame (the harness's hook) makes the
-// frame's end shed: the textures of the three bitmaps no frame drew lately go,
-// the line says so, and every frame is the same picture as without the shed,
-// those put back drawn from textures made again.
+// movie shows four bitmaps (and, compiled with -D cached, a cached sprite),
+// takes three bitmaps (and the sprite) off the stage, later puts one bitmap
+// (and the sprite) back. Pinned to the GPU (over the software driver described
+// as an integrated GPU), an allocation that fails before a frame (the
+// harness's hook) makes the frame's end shed: what no frame drew lately goes,
+// the line counts it, and every frame is the same picture as without the
+// shed, what came back drawn from textures made again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/loading/tests/headless.hpp"
@@ -49,6 +52,7 @@ class ShedScene extends Sprite {
             gone.push(b);
             addChild(b);
         }
+#if cached
         var c = new Sprite();
         c.graphics.beginFill(0x30a050);
         c.graphics.drawCircle(6, 6, 6);
@@ -59,6 +63,7 @@ class ShedScene extends Sprite {
         c.y = 18;
         cached = c;
         addChild(c);
+#end
         addEventListener(Event.ENTER_FRAME, step);
     }
     static function square(color:Int, x:Float, y:Float):Bitmap {
@@ -72,8 +77,12 @@ class ShedScene extends Sprite {
 
     function step(_) {
         ++frame;
-        if (frame == 3) { for (b in gone) removeChild(b); removeChild(cached); }
-        if (frame == 7) { addChild(gone[0]); addChild(cached); }
+        if (frame == 3) for (b in gone) removeChild(b);
+        if (frame == 7) addChild(gone[0]);
+#if cached
+        if (frame == 3) removeChild(cached);
+        if (frame == 7) addChild(cached);
+#end
     }
 }
 )";
@@ -117,39 +126,64 @@ SceneRun run_scene(const fs::path& movie, const fs::path& out, const std::string
     return run;
 }
 
+// The shed line's counts of GPU textures and shapes; none without the line.
+std::optional<std::pair<int, int>> shed_counts(const std::string& log) {
+    static const std::regex line("([0-9]+) GPU textures and ([0-9]+) shapes the frame didn't draw");
+    std::smatch m;
+    if (!std::regex_search(log, m, line)) return std::nullopt;
+    return std::pair{std::stoi(m[1]), std::stoi(m[2])};
+}
+
+struct ShedCase {
+    const char* name;
+    const char* define;  // haxe's -D, or empty
+    int textures_least, textures_most, shapes;
+};
+
 TEST(HarnessGpuShed, AShedAfterAGpuFrameLetsGoOfTheUndrawnTexturesAndKeepsThePictures) {
-    ShedTempDir tmp;
-    std::ofstream(tmp.dir / "ShedScene.hx") << kScene;
-    const fs::path movie = tmp.dir / "shed.swf";
-    const std::string haxe = "haxe -cp '" + tmp.dir.string() + "' -main ShedScene -swf '" + movie.string() +
-                             "' -swf-version 11 -swf-header 64:32:30:FFFFFF";
-    ASSERT_EQ(std::system(haxe.c_str()), 0);
+    // The three bitmaps off the stage since frame 3 (the one still shown keeps its texture); with the
+    // cached sprite, its shape too, and the texture of its cache when it has one of its own (whether it
+    // does depends on the raster thread's timing).
+    const ShedCase cases[] = {{"bitmaps", "", 3, 3, 0}, {"bitmaps and a cached sprite", "cached", 3, 4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShedTempDir tmp;
+        std::ofstream(tmp.dir / "ShedScene.hx") << kScene;
+        const fs::path movie = tmp.dir / "shed.swf";
+        const std::string define = *c.define ? std::string(" -D ") + c.define : std::string();
+        const std::string haxe = "haxe -cp '" + tmp.dir.string() + "' -main ShedScene" + define + " -swf '" +
+                                 movie.string() + "' -swf-version 11 -swf-header 64:32:30:FFFFFF";
+        ASSERT_EQ(std::system(haxe.c_str()), 0);
 
-    const SceneRun plain = run_scene(movie, tmp.dir / "plain", "");
-    if (plain.log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
-    ASSERT_EQ(plain.status, 0) << plain.log;
-    EXPECT_EQ(plain.log.find("GPU textures and"), std::string::npos) << plain.log;
+        const SceneRun plain = run_scene(movie, tmp.dir / "plain", "");
+        if (plain.log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+        ASSERT_EQ(plain.status, 0) << plain.log;
+        EXPECT_FALSE(shed_counts(plain.log)) << plain.log;
 
-    const SceneRun shed = run_scene(movie, tmp.dir / "shed", "PENNON_HARNESS_ALLOC_FAILED=6");
-    ASSERT_EQ(shed.status, 0) << shed.log;
-    ASSERT_NE(shed.log.find("short of memory (an allocation failed)"), std::string::npos) << shed.log;
-    // The three bitmaps and the cached sprite's shape, off the stage since frame 3; the bitmap still
-    // shown keeps its texture.
-    EXPECT_NE(shed.log.find("3 GPU textures and 1 shapes the frame didn't draw"), std::string::npos) << shed.log;
-    EXPECT_EQ(shed.log.find("Frames go to the Cpu"), std::string::npos) << shed.log;
-    for (int i = 0; i < kFrames; ++i) {
-        SCOPED_TRACE(i + 1);
-        ASSERT_FALSE(plain.frames[i].empty());
-        EXPECT_TRUE(shed.frames[i] == plain.frames[i]);
+        const SceneRun shed = run_scene(movie, tmp.dir / "shed", "PENNON_HARNESS_ALLOC_FAILED=6");
+        ASSERT_EQ(shed.status, 0) << shed.log;
+        ASSERT_NE(shed.log.find("short of memory (an allocation failed)"), std::string::npos) << shed.log;
+        const auto counts = shed_counts(shed.log);
+        ASSERT_TRUE(counts) << shed.log;
+        EXPECT_GE(counts->first, c.textures_least) << shed.log;
+        EXPECT_LE(counts->first, c.textures_most) << shed.log;
+        EXPECT_EQ(counts->second, c.shapes) << shed.log;
+        EXPECT_EQ(shed.log.find("Frames go to the Cpu"), std::string::npos) << shed.log;
+        for (int i = 0; i < kFrames; ++i) {
+            SCOPED_TRACE(i + 1);
+            ASSERT_FALSE(plain.frames[i].empty());
+            EXPECT_TRUE(shed.frames[i] == plain.frames[i]);
+        }
+        // What was put back at frame 7 shows: the red bitmap's middle, the sprite's green circle.
+        const auto& last = shed.frames[kFrames - 1];
+        const auto rgb = [&last](std::size_t x, std::size_t y) {
+            const std::size_t at = (y * 64 + x) * 4;
+            return at + 2 < last.size() ? std::vector<int>(last.begin() + at, last.begin() + at + 3)
+                                        : std::vector<int>{};
+        };
+        EXPECT_EQ(rgb(22, 14), (std::vector<int>{0xC0, 0x20, 0x00}));
+        if (*c.define) EXPECT_EQ(rgb(8, 24), (std::vector<int>{0x30, 0xA0, 0x50}));
     }
-    // What was put back at frame 7 shows: the red bitmap's middle, the sprite's green circle.
-    const auto& last = shed.frames[kFrames - 1];
-    const auto rgb = [&last](std::size_t x, std::size_t y) {
-        const std::size_t at = (y * 64 + x) * 4;
-        return at + 2 < last.size() ? std::vector<int>(last.begin() + at, last.begin() + at + 3) : std::vector<int>{};
-    };
-    EXPECT_EQ(rgb(22, 14), (std::vector<int>{0xC0, 0x20, 0x00}));
-    EXPECT_EQ(rgb(8, 24), (std::vector<int>{0x30, 0xA0, 0x50}));
 }
 
 }  // namespace
