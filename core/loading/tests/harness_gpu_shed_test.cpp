@@ -1,7 +1,7 @@
 // A memory shed on the hybrid's GPU side, through pennon_harness: a haxe
 // movie shows four bitmaps (and, compiled with -D cached, a cached sprite),
-// takes three bitmaps (and the sprite) off the stage, later puts one bitmap
-// (and the sprite) back. Pinned to the GPU (over the software driver described
+// takes three bitmaps (and the sprite, or with -D hidden hides it) off the
+// stage, later puts one bitmap (and the sprite) back. Pinned to the GPU (over the software driver described
 // as an integrated GPU), an allocation that fails before a frame (the
 // harness's hook) makes the frame's end shed: what no frame drew lately goes,
 // the line counts it, and every frame is the same picture as without the
@@ -79,7 +79,9 @@ class ShedScene extends Sprite {
         ++frame;
         if (frame == 3) for (b in gone) removeChild(b);
         if (frame == 7) addChild(gone[0]);
-#if cached
+#if hidden
+        cached.visible = frame < 3 || frame >= 7;
+#elseif cached
         if (frame == 3) removeChild(cached);
         if (frame == 7) addChild(cached);
 #end
@@ -136,7 +138,7 @@ std::optional<std::pair<int, int>> shed_counts(const std::string& log) {
 
 struct ShedCase {
     const char* name;
-    const char* define;  // haxe's -D, or empty
+    const char* defines;  // haxe's -D flags
     int textures_least, textures_most, shapes;
 };
 
@@ -144,15 +146,17 @@ TEST(HarnessGpuShed, AShedAfterAGpuFrameLetsGoOfTheUndrawnTexturesAndKeepsThePic
     // The three bitmaps off the stage since frame 3 (the one still shown keeps its texture); with the
     // cached sprite, its shape too, and the texture of its cache when it has one of its own (whether it
     // does depends on the raster thread's timing).
-    const ShedCase cases[] = {{"bitmaps", "", 3, 3, 0}, {"bitmaps and a cached sprite", "cached", 3, 4, 1}};
+    // Hidden, the sprite keeps its cache while its texture goes.
+    const ShedCase cases[] = {{"bitmaps", "", 3, 3, 0},
+                              {"bitmaps and a cached sprite", " -D cached", 3, 4, 1},
+                              {"bitmaps and a hidden cached sprite", " -D cached -D hidden", 3, 4, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ShedTempDir tmp;
         std::ofstream(tmp.dir / "ShedScene.hx") << kScene;
         const fs::path movie = tmp.dir / "shed.swf";
-        const std::string define = *c.define ? std::string(" -D ") + c.define : std::string();
-        const std::string haxe = "haxe -cp '" + tmp.dir.string() + "' -main ShedScene" + define + " -swf '" +
-                                 movie.string() + "' -swf-version 11 -swf-header 64:32:30:FFFFFF";
+        const std::string haxe = "haxe -cp '" + tmp.dir.string() + "' -main ShedScene" + std::string(c.defines) +
+                                 " -swf '" + movie.string() + "' -swf-version 11 -swf-header 64:32:30:FFFFFF";
         ASSERT_EQ(std::system(haxe.c_str()), 0);
 
         const SceneRun plain = run_scene(movie, tmp.dir / "plain", "");
@@ -182,7 +186,7 @@ TEST(HarnessGpuShed, AShedAfterAGpuFrameLetsGoOfTheUndrawnTexturesAndKeepsThePic
                                         : std::vector<int>{};
         };
         EXPECT_EQ(rgb(22, 14), (std::vector<int>{0xC0, 0x20, 0x00}));
-        if (*c.define) EXPECT_EQ(rgb(8, 24), (std::vector<int>{0x30, 0xA0, 0x50}));
+        if (*c.defines) EXPECT_EQ(rgb(8, 24), (std::vector<int>{0x30, 0xA0, 0x50}));
     }
 }
 
