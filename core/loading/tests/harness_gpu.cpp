@@ -13,8 +13,10 @@
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace pennon_loading::testing {
 
@@ -91,6 +93,14 @@ std::vector<std::uint8_t> read_picture(GpuPictures& kept, pennon_render::RenderB
     return kept.last;
 }
 
+// PENNON_HARNESS_ALLOC_FAILED: an allocation fails before the first frame, as under memory pressure
+// (the admission sheds and the hybrid's memory rules see it); a number N above 1: before frame N.
+long alloc_failed_before() {
+    const char* value = pennon::read_switch("PENNON_HARNESS_ALLOC_FAILED");
+    if (value == nullptr) return 0;
+    return std::max(std::strtol(value, nullptr, 10), 1L);
+}
+
 // The hybrid's last picture: the presenter's on a GPU frame, else the CPU renderer's.
 std::vector<std::uint8_t> read_hybrid_picture(pennon_render::RenderBackend& any) {
     auto& hybrid = dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend&>(any);
@@ -130,12 +140,14 @@ bool use_hybrid_renderer(HeadlessOptions& options, bool as_integrated) {
         auto hybrid = pennon_render_software::hybrid::HybridRenderBackend::with_raster_thread_bench(w, h, std::nullopt);
         hybrid->set_leave_window(true);
         hybrid->attach_device(d);
-        // PENNON_HARNESS_ALLOC_FAILED: an allocation failed just before the first frame, as under
-        // memory pressure: the admission sheds and the hybrid's memory rules see it.
-        if (pennon::read_switch("PENNON_HARNESS_ALLOC_FAILED")) pennon_memory::alloc_admission::note_alloc_failed();
+        if (alloc_failed_before() == 1) pennon_memory::alloc_admission::note_alloc_failed();
         return hybrid;
     };
-    options.read_pixels = read_hybrid_picture;
+    options.read_pixels = [frames_read = std::make_shared<long>(0)](pennon_render::RenderBackend& any) {
+        auto picture = read_hybrid_picture(any);
+        if (++*frames_read + 1 == alloc_failed_before()) pennon_memory::alloc_admission::note_alloc_failed();
+        return picture;
+    };
     return true;
 }
 

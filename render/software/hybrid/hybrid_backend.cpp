@@ -132,6 +132,18 @@ BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) {
         f.device_lost = d->lost->load();
         f.ran_out_at = d->ran_out_at();
         f.device_report = d->memory_report;
+        if (gpu_.side && !f.device_lost) {
+            // The side may have been let go of before a shed calls these.
+            f.release_gpu_spare = [this] {
+                if (gpu_.side) gpu_.side->renderer->release_unused_memory();
+            };
+            f.shed_gpu_unused = [this, now]() -> std::pair<std::size_t, std::size_t> {
+                if (!gpu_.side) return {0, 0};
+                GpuSide& side = *gpu_.side;
+                const auto gone = side.shed_unused_since(side.frames_drawn == 0 ? 0 : side.frames_drawn - 1, now);
+                return {gone.bitmaps, gone.shapes};
+            };
+        }
         f.our_gpu_count = d->memory->in_use();
         const auto [w, h] = drawn_size(width_, height_, draw_scale_);
         f.picture_fits = [d, bytes = std::uint64_t{w} * h * 4] {

@@ -260,6 +260,7 @@ bool HybridRenderBackend::submit_on_gpu(swf::Color clear, pennon_render::Command
     }
     blank_check_after_frame(clear);
     stay_.count(router_.side_since());
+    memory_->after_frame(memory_frame(now), BackendMemory::Drain::AtNextStart);
     apply_scale();
     return true;
 }

@@ -39,6 +39,8 @@ OsReach BackendMemory::os_reach(const Frame& frame) {
     r.tell_return = frame.tell_return;
     r.keep_gpu_side = frame.keep_gpu_side;
     r.trim_kept_gpu = frame.trim_kept_gpu;
+    r.release_spare = frame.release_gpu_spare;
+    r.shed_unused = frame.shed_gpu_unused;
     if (frame.release_gpu_now) {
         r.release_gpu_now = [this, release = frame.release_gpu_now](std::string_view why) {
             side_left_ = release(why);
@@ -89,11 +91,19 @@ void BackendMemory::check_os_memory(const Frame& frame) {
     os_.check_os_memory(policy_, strips_, figures(frame.now), r);
 }
 
-void BackendMemory::after_frame(const Frame& frame) {
+void BackendMemory::after_frame(const Frame& frame, Drain drain) {
     const MemoryFigures f = figures(frame.now);
     os_.shed_for_os_memory(f, os_reach(frame));
     ShedReach reach;
+    reach.drain_hand_over = drain == Drain::AtEnd;
     reach.side_exists = frame.side_exists;
+    reach.keep_gpu_side = frame.keep_gpu_side;
+    if (frame.release_gpu_spare && frame.shed_gpu_unused) {
+        reach.gpu_shed = [spare = frame.release_gpu_spare, unused = frame.shed_gpu_unused] {
+            spare();
+            return unused();
+        };
+    }
     reach.note_shed = frame.note_shed;
     reach.our_gpu_count = [this] { return policy_.gpu.ours; };
     sheds_.shed_after_frame(policy_, reach, frame.now);

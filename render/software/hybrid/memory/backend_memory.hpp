@@ -2,11 +2,13 @@
 // The memory policy of one hybrid backend as the backend drives it: the
 // policy's state, its sheds, its hold on kept strips, the per-frame check and
 // the cache bitmaps it made, with the process figures read at each step.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/clock.hpp"
 #include "render/bitmap_handle.hpp"
@@ -62,6 +64,11 @@ public:
         // The kept GPU side (KX-135) is trimmed rather than let go.
         bool keep_gpu_side = false;
         std::function<void(std::string_view, bool)> trim_kept_gpu;
+        // The GPU side's spare memory goes, and what it didn't draw in this
+        // frame and the one before: (textures, shapes). Absent without a side
+        // or with its device lost.
+        std::function<void()> release_gpu_spare;
+        std::function<std::pair<std::size_t, std::size_t>()> shed_gpu_unused;
         std::function<void(pennon_platform::Instant, bool)> note_shed;
         std::function<bool(bool, bool)> set_router_memory;
         std::function<void()> tell_return;
@@ -69,8 +76,10 @@ public:
     std::optional<std::string> gpu_ok_for(const Frame& frame, bool gpu_only_lately);
     // Before drawing: the per-frame memory check.
     void check_os_memory(const Frame& frame);
-    // After the frame: the sheds.
-    void after_frame(const Frame& frame);
+    // After the frame: the sheds. A GPU frame drained the hand-over queue at
+    // its start and leaves what its kept list handed over since to the next.
+    enum class Drain { AtEnd, AtNextStart };
+    void after_frame(const Frame& frame, Drain drain = Drain::AtEnd);
     // A frame the player skipped: the check and its shed.
     void skipped_frame(const Frame& frame);
     // A room join starts.

@@ -67,7 +67,7 @@ void Sheds::join_starts(MemoryPolicy& policy, const MemoryFigures& f, const Shor
 }
 
 void Sheds::shed_after_frame(MemoryPolicy& policy, const ShedReach& reach, pennon_platform::Instant now) {
-    handed_over::free_queued();
+    if (reach.drain_hand_over) handed_over::free_queued();
     const bool join_short = std::exchange(policy.join_short, false);
     const bool join_signals = std::exchange(policy.join_signals, false);
     const bool due = std::exchange(policy.shed_due, false);

@@ -29,6 +29,9 @@ struct ShedReach {
     std::function<std::uint64_t()> our_gpu_count;
     bool keep_gpu_side = false;  // the GPU side is kept while frames are on the CPU (KX-135)
     bool side_exists = false;
+    // The hand-over queue is drained first (not after a GPU frame: its kept
+    // list's copies reach the queue while it draws and go at the next frame).
+    bool drain_hand_over = true;
 };
 
 struct ShortFacts {
