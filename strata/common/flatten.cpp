@@ -47,8 +47,9 @@ public:
         y0_ = static_cast<double>(cull.y0 & ~std::uint16_t{3}) + oy;
         x1_ = cull.x1 + ox;
         y1_ = cull.y1 + oy;
-        origin_ = {static_cast<float>(origin[0]), static_cast<float>(origin[1])};
-        moved_ = origin[0] != 0 || origin[1] != 0;
+        const std::int32_t dy = origin[1] - static_cast<std::int32_t>(4u * origin_rows(origin[1]));
+        origin_ = {static_cast<float>(origin[0]), static_cast<float>(dy)};
+        moved_ = origin[0] != 0 || dy != 0;
     }
 
     bool nan() const { return nan_; }
@@ -134,7 +135,7 @@ private:
         emit(cur32_, p32);
         cur32_ = p32;
     }
-    // Exact for points right of and below the origin, as a target's are.
+    // Exact for points right of the origin, as a target's are; rows stay.
     void emit(Point a, Point b) {
         if (moved_) {
             a = {a.x - origin_.x, a.y - origin_.y};

@@ -34,10 +34,16 @@ inline constexpr double TOL = 0.25;
 // unbounded memory; curves within any 65535-pixel target need far fewer.
 inline constexpr std::uint32_t MAX_CURVE_SEGMENTS = 1u << 16;
 
+// The whole tile rows above a target at picture row `oy`: its lines keep them,
+// and the tiles count rows from there (Tiles::row0).
+inline std::uint32_t origin_rows(std::int32_t oy) { return oy > 0 ? static_cast<std::uint32_t>(oy) / 4u : 0u; }
+
 // Clears line_buf and fills it with the lines of the path (see file comment).
 // A target that is part of a larger picture, at `origin` in it, gets the lines
-// a drawing of the whole picture makes, moved by -origin: the path is
-// flattened in the picture's space, so that both round alike.
+// a drawing of the whole picture makes, moved left by origin x and up by what
+// is left of origin y after its whole tile rows (origin_rows): the path is
+// flattened in the picture's space, and a float moved up by a band's top
+// would lose bits above it, so that both round alike.
 void fill(simd::Level level, std::span<const curve::PathEl> path, const curve::Affine& transform,
           std::vector<Line>& line_buf, FlattenCtx& ctx, RectU16 cull, std::array<std::int32_t, 2> origin = {0, 0});
 

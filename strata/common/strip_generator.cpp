@@ -16,7 +16,7 @@ StripGenerator::StripGenerator(std::uint16_t w, std::uint16_t h, simd::Level lvl
 
 void StripGenerator::generate_with_clip(std::optional<std::uint8_t> aliasing_threshold, StripStorage& target,
                                         FillRule fill_rule, const std::optional<ClipRef>& clip) {
-    tiles.make_tiles_analytic_aa(level, line_buf, width, height);
+    tiles.make_tiles_analytic_aa(level, line_buf, width, height, flatten::origin_rows(origin[1]));
     tiles.sort_tiles(level);
     target.apply_generation_mode();
     if (!clip) {

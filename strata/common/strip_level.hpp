@@ -22,6 +22,7 @@ struct StripRenderIn {
     bool culled;
     bool even_odd;
     std::int32_t threshold;  // -1: none
+    std::uint32_t row0;      // the lines' tile row of the target's first row
 };
 
 // Output buffers are sized by the caller for the worst case.

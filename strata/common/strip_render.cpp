@@ -45,7 +45,8 @@ void strip::render(simd::Level level, const Tiles& tiles, std::vector<Strip>& st
                            static_cast<std::uint16_t>(row_end > 0xffffu ? 0xffffu : row_end),
                            w.culled,
                            fill_rule == FillRule::EvenOdd,
-                           aliasing_threshold ? std::int32_t{*aliasing_threshold} : -1};
+                           aliasing_threshold ? std::int32_t{*aliasing_threshold} : -1,
+                           tiles.row0};
     const std::size_t s0 = strips.size();
     // Worst case: a run strip and a row-end strip per tile, plus for culled
     // rows a solid tile and its row-end strip each, plus the sentinel.

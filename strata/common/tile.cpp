@@ -68,8 +68,14 @@ std::int64_t sat_floor(float v) {
 
 class TileMaker {
 public:
-    TileMaker(Tiles& t, std::uint16_t width, std::uint16_t height)
-        : t_(t), cols_((width + 3u) / 4u), rows_((height + 3u) / 4u), c_(static_cast<float>(cols_)) {}
+    // Lines keep the picture's rows; the target holds tile rows [row0, row0 + rows).
+    TileMaker(Tiles& t, std::uint16_t width, std::uint16_t height, std::uint32_t row0)
+        : t_(t),
+          cols_((width + 3u) / 4u),
+          row0_(row0),
+          rows_end_(row0 + (height + 3u) / 4u),
+          c_(static_cast<float>(cols_)),
+          r0_(static_cast<float>(row0)) {}
 
     void line(std::uint32_t k, const Line& ln) {
         const float p0x = ln.p0.x * 0.25f, p0y = ln.p0.y * 0.25f;
@@ -80,8 +86,8 @@ public:
         const float x_topend = p0_top ? p0x : p1x, x_botend = p0_top ? p1x : p0x;
         s_ = p1y <= p0y ? 1.0f : -1.0f;
         if (x_min > c_) return;
-        const std::uint32_t first = sat_u16(y_top);
-        const std::uint32_t end = std::min<std::uint32_t>(rows_, sat_u16(std::ceil(y_bot)));
+        const std::uint32_t first = std::max(row0_, std::uint32_t{sat_u16(y_top)});
+        const std::uint32_t end = std::min<std::uint32_t>(rows_end_, sat_u16(std::ceil(y_bot)));
         if (first >= end) return;
         std::uint32_t i = first;
         k_ = k;
@@ -94,12 +100,12 @@ public:
         }
         if (sat_floor(y_top) == sat_floor(y_bot) && sat_floor(x_topend) == sat_floor(x_botend)) {
             const std::uint32_t col = std::min<std::uint32_t>({cols_ + 1, sat_u16(x_min), 16383u});
-            emit(col, std::min<std::uint32_t>(i, 16383u), y_top <= static_cast<float>(i));
+            emit(col, std::min<std::uint32_t>(i, row0_ + 16383u), y_top <= static_cast<float>(i));
             return;
         }
         if (p0x == p1x) {
             const std::uint32_t col = std::min<std::uint32_t>({cols_ - 1, sat_u16(x_min), 16383u});
-            if (y_top >= 0.0f) {
+            if (y_top >= r0_) {
                 emit(col, i, y_top <= static_cast<float>(i));
                 ++i;
             }
@@ -113,9 +119,7 @@ public:
         const std::uint32_t f_first = x_topend <= x_botend ? 16u : 0u;
         const std::uint32_t f_last = 16u - f_first;
         const bool inside = x_min >= 0.0f && x_max < c_;
-        // Where the line crosses x = 0, from p0 down; taken from each row's
-        // top, so that a band drawn alone (rows moved by whole tiles) rounds
-        // it as the whole picture does.
+        // Where the line crosses x = 0, from p0 down; taken from each row's top.
         const float cross_from_p0 = (0.0f - p0x) * dydx;
 
         auto do_row = [&](std::uint32_t row, float xa, float xb, float ya, float yb, bool first_row, bool w_row) {
@@ -156,7 +160,7 @@ public:
             emit(r, row, mask && f_last != 0);
         };
 
-        if (y_top >= 0.0f) {
+        if (y_top >= r0_) {
             const float fi = static_cast<float>(i);
             const float g = std::min(y_bot, fi + 1.0f);
             const float xb = g == y_bot ? x_botend : x_at(g);
@@ -172,9 +176,10 @@ public:
     }
 
 private:
+    // Rows are the picture's; tiles and windings count from the target's top.
     void emit(std::uint32_t col, std::uint32_t row, bool winding) {
         t_.tile_buf.push_back(
-            Tile::make(static_cast<std::uint16_t>(col), static_cast<std::uint16_t>(row), k_, winding));
+            Tile::make(static_cast<std::uint16_t>(col), static_cast<std::uint16_t>(row - row0_), k_, winding));
     }
 
     // Coverage of pixel rows by the span [top, bot] (tile units) of a culled line.
@@ -182,14 +187,15 @@ private:
         const float t = (top - static_cast<float>(r)) * 4.0f;
         const float b = (bot - static_cast<float>(r)) * 4.0f;
         auto& w = t_.windings;
-        auto& part = w.partial[r];
+        const std::uint32_t k = r - row0_;
+        auto& part = w.partial[k];
         if (t == 0.0f) {
-            w.coarse[r] = static_cast<std::int16_t>(w.coarse[r] + static_cast<int>(s_));
+            w.coarse[k] = static_cast<std::int16_t>(w.coarse[k] + static_cast<int>(s_));
             for (int p = 0; p < 4; ++p) part[p] += s_ * cov(p, t, b) - s_;
         } else {
             for (int p = 0; p < 4; ++p) part[p] += s_ * cov(p, t, b);
         }
-        w.mark_active(r);
+        w.mark_active(k);
     }
 
     // Coverage of pixel rows by the span [top, bot] (tile units from row r's
@@ -197,9 +203,9 @@ private:
     void add_partial(std::uint32_t r, float top, float bot) {
         const float t = top * 4.0f;
         const float b = bot * 4.0f;
-        auto& part = t_.windings.partial[r];
+        auto& part = t_.windings.partial[r - row0_];
         for (int p = 0; p < 4; ++p) part[p] += s_ * cov(p, t, b);
-        t_.windings.mark_active(r);
+        t_.windings.mark_active(r - row0_);
     }
 
     static float cov(int p, float t, float b) {
@@ -208,23 +214,25 @@ private:
     }
 
     Tiles& t_;
-    std::uint32_t cols_, rows_;
-    float c_;
+    std::uint32_t cols_, row0_, rows_end_;
+    float c_, r0_;
     float s_ = 1.0f;
     std::uint32_t k_ = 0;
 };
 
 }  // namespace
 
-bool Tiles::make_tiles_analytic_aa(simd::Level lvl, std::span<const Line> lines, std::uint16_t w, std::uint16_t h) {
+bool Tiles::make_tiles_analytic_aa(simd::Level lvl, std::span<const Line> lines, std::uint16_t w, std::uint16_t h,
+                                   std::uint32_t first_row) {
     level = lvl;
+    row0 = first_row;
     windings.reset(h);
     width = w;
     height = h;
     tile_buf.clear();
     sorted = false;
     if (w == 0 || h == 0) return windings.culled;
-    TileMaker maker(*this, w, h);
+    TileMaker maker(*this, w, h, first_row);
     const std::size_t n = std::min<std::size_t>(lines.size(), Tile::MAX_LINES);
     for (std::size_t k = 0; k < n; ++k) maker.line(static_cast<std::uint32_t>(k), lines[k]);
     return windings.culled;

@@ -59,15 +59,19 @@ public:
     bool sorted = false;
     std::uint16_t width = 0;
     std::uint16_t height = 0;
+    // The picture's tile row the target's first row is; lines are in the
+    // picture's rows, tiles and windings in the target's.
+    std::uint32_t row0 = 0;
     CulledWindings windings;
 
     Tiles() = default;
     Tiles(simd::Level level, std::uint16_t height);
 
-    // Regenerates tile_buf from the lines for a width x height target; returns
-    // whether any winding was culled left of the target.
+    // Regenerates tile_buf from the lines for a width x height target whose
+    // top is the picture's tile row `row0`; returns whether any winding was
+    // culled left of the target.
     bool make_tiles_analytic_aa(simd::Level level, std::span<const Line> lines, std::uint16_t width,
-                                std::uint16_t height);
+                                std::uint16_t height, std::uint32_t row0 = 0);
     // Sorts tile_buf by key and allows reading.
     void sort_tiles(simd::Level level);
 

@@ -10,7 +10,12 @@
 namespace strata_common {
 namespace {
 
-bool less(const Tile& a, const Tile& b) { return a.key() < b.key(); }
+// A type, not a function: std::sort inlines it (through a function pointer it
+// did not, and the sort's speed hung on where the linker put `less`).
+struct Less {
+    bool operator()(const Tile& a, const Tile& b) const { return a.key() < b.key(); }
+};
+constexpr Less less{};
 
 void insertion_sort(Tile* t, std::size_t n) {
     for (std::size_t i = 1; i < n; ++i) {

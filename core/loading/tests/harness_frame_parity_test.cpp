@@ -293,6 +293,20 @@ Bytes edge_ends_movie() {
     return m.build();
 }
 
+// One long thin stroke from near the stage's top to near its bottom: a band low in the picture
+// gets lines that start far above it, and draws them as the whole picture does.
+Bytes long_stroke_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(400, 400).frame_rate(10).background({255, 255, 255, 255});
+    swfbuild::ShapeBuilder s(3, 1);
+    s.bounds({1800, 7100, 450, 7700});
+    const auto l = s.line({100, {200, 30, 30, 255}});
+    s.move_to(1887, 528).line_style(l).line_to(5147, 7088);
+    m.define_shape(s);
+    m.place(parity_placed(1, 1, 0, 0, true)).show_frame().end();
+    return m.build();
+}
+
 // A curved mask over a gradient, a mask inside a mask over a moving band, a mask over a
 // translucent clip and one over a morph of gradients, over four frames.
 Bytes masks_movie() {
@@ -793,6 +807,7 @@ const MovieCase kMovies[] = {
 // Movies drawn only at each raster thread count, beside every movie above.
 const MovieCase kThreadMovies[] = {
     {"edge_ends", edge_ends_movie, 1},
+    {"long_stroke", long_stroke_movie, 1},
 };
 
 // The verdicts of every frame of a movie drawn by the GPU and by the hybrid pinned to its GPU

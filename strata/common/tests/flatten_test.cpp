@@ -214,29 +214,42 @@ TEST(Flatten, ATargetAtAnOriginGetsThePicturesLinesMoved) {
         PathEl::move_to({1012.3, 2040.7}), PathEl::curve_to({1100.1, 1990.9}, {1190.3, 2140.2}, {1133.3, 2101.1}),
         PathEl::quad_to({1090.7, 2150.4}, {1030.03, 2090.6}), PathEl::line_to({1012.3, 2040.7})};
     const Affine t{{1.13, 0.21, -0.17, 0.93, 11.15, -3.35}};
-    constexpr std::int32_t OX = 700, OY = 2000;  // the path lies at x 800..1000, y 2050..2250
-    for (Level level : simd::supported_levels()) {
-        SCOPED_TRACE(simd::name(level));
-        std::vector<Line> whole, part;
-        FlattenCtx ctx;
-        flatten::fill(level, path, t, whole, ctx, {0, 0, 65535, 65535});
-        // The target's own transform, as its drawer makes it: the origin taken off the translation.
-        Affine local = t;
-        local.c[4] -= OX;
-        local.c[5] -= OY;
-        flatten::fill(level, path, local, part, ctx, {0, 0, 400, 400}, {OX, OY});
-        ASSERT_GT(whole.size(), 20u);
-        ASSERT_EQ(part.size(), whole.size());
-        for (std::size_t i = 0; i < whole.size(); ++i) {
-            const Line moved{{whole[i].p0.x - OX, whole[i].p0.y - OY}, {whole[i].p1.x - OX, whole[i].p1.y - OY}};
-            EXPECT_EQ(part[i], moved) << "line " << i;
+    // The path lies at x 800..1000, y 2050..2250. Lines move left by the origin's x; in y they keep
+    // the picture's whole tile rows (the tiles count from there) and move up by the rest only.
+    struct Case {
+        std::int32_t ox, oy;
+        float moved_y;
+    };
+    for (const Case c : {Case{700, 2000, 0.0f}, Case{700, 2002, 2.0f}, Case{700, 1999, 3.0f}}) {
+        EXPECT_EQ(static_cast<std::int32_t>(4 * flatten::origin_rows(c.oy)) + static_cast<std::int32_t>(c.moved_y),
+                  c.oy);
+        for (Level level : simd::supported_levels()) {
+            SCOPED_TRACE(simd::name(level));
+            std::vector<Line> whole, part;
+            FlattenCtx ctx;
+            flatten::fill(level, path, t, whole, ctx, {0, 0, 65535, 65535});
+            // The target's own transform, as its drawer makes it: the origin taken off the translation.
+            Affine local = t;
+            local.c[4] -= c.ox;
+            local.c[5] -= c.oy;
+            flatten::fill(level, path, local, part, ctx, {0, 0, 400, 400}, {c.ox, c.oy});
+            ASSERT_GT(whole.size(), 20u);
+            ASSERT_EQ(part.size(), whole.size());
+            const float ox = static_cast<float>(c.ox);
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                const Line moved{{whole[i].p0.x - ox, whole[i].p0.y - c.moved_y},
+                                 {whole[i].p1.x - ox, whole[i].p1.y - c.moved_y}};
+                EXPECT_EQ(part[i], moved) << "line " << i;
+            }
+            // Without the origin the lines round at the target's scale instead.
+            const float oy = static_cast<float>(c.oy);
+            flatten::fill(level, path, local, part, ctx, {0, 0, 400, 400});
+            std::size_t same = 0;
+            for (std::size_t i = 0; i < std::min(part.size(), whole.size()); ++i)
+                same +=
+                    part[i] == Line{{whole[i].p0.x - ox, whole[i].p0.y - oy}, {whole[i].p1.x - ox, whole[i].p1.y - oy}};
+            EXPECT_LT(same, whole.size());
         }
-        // Without the origin the lines round at the target's scale instead.
-        flatten::fill(level, path, local, part, ctx, {0, 0, 400, 400});
-        std::size_t same = 0;
-        for (std::size_t i = 0; i < std::min(part.size(), whole.size()); ++i)
-            same += part[i] == Line{{whole[i].p0.x - OX, whole[i].p0.y - OY}, {whole[i].p1.x - OX, whole[i].p1.y - OY}};
-        EXPECT_LT(same, whole.size());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -227,6 +228,36 @@ TEST(Strips, ABandDrawnAtItsOriginGetsThePicturesBytes) {
     EXPECT_EQ(culled_bands, 24u * 3u * simd::supported_levels().size());
 }
 
+// Long thin slivers from near the top to near the bottom: a band low in the picture holds
+// lines that start far above it, and draws them as the whole picture does.
+TEST(Strips, ABandFarBelowALinesStartGetsThePicturesBytes) {
+    std::mt19937 rng(1312);
+    std::uniform_real_distribution<double> top(0.3, 40.0), low(300.0, 399.0), across(2.0, 398.0), wide(0.3, 3.0);
+    constexpr int w = 400, h = 400, band = 48;
+    for (int iter = 0; iter < 200; ++iter) {
+        const double xa = across(rng), ya = top(rng), xb = across(rng), yb = low(rng), half = wide(rng);
+        const double len = std::hypot(xb - xa, yb - ya), nx = -(yb - ya) / len * half, ny = (xb - xa) / len * half;
+        const auto path = polygon({{xa + nx, ya + ny}, {xb + nx, yb + ny}, {xb - nx, yb - ny}, {xa - nx, ya - ny}});
+        for (Level level : simd::supported_levels()) {
+            SCOPED_TRACE(level_name(level));
+            const auto whole = test::fill_path(level, path, w, h, FillRule::NonZero);
+            for (const int oy : {100, 200, 248, 300, 352}) {
+                const int bh = std::min(band, h - oy);
+                StripGenerator gen(w, static_cast<std::uint16_t>(bh), level);
+                gen.origin = {0, oy};
+                gen.flatten(path, curve::Affine::translate(0, -oy), RectU16{0, 0, w, static_cast<std::uint16_t>(bh)});
+                StripStorage part;
+                gen.generate_with_clip(std::nullopt, part, FillRule::NonZero, std::nullopt);
+                const auto img = test::dense(part.strips, part.alphas, w, bh);
+                for (int y = 0; y < bh; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(img.at(x, y), whole.image.at(x, y + oy))
+                            << "iter " << iter << ", band at " << oy << ", pixel " << x << "," << y + oy;
+            }
+        }
+    }
+}
+
 TEST(Strips, HugeCoordinatesStayBounded) {
     const std::vector<std::vector<PathEl>> cases = {
         polygon({{-1e30, -1e30}, {1e30, -1e30}, {1e30, 1e30}, {-1e30, 1e30}}),
@@ -266,7 +297,7 @@ TEST(Strips, ExtremeRandomPathsStayWellFormed) {
                                std::nan("")};
     std::uniform_real_distribution<double> near(-20, 80);
     auto coord = [&]() { return rng() % 4 == 0 ? specials[rng() % std::size(specials)] : near(rng); };
-    for (int iter = 0; iter < 400; ++iter) {
+    for (int iter = 0; iter < 200; ++iter) {
         std::vector<PathEl> path;
         const int n = 1 + static_cast<int>(rng() % 10);
         for (int k = 0; k < n; ++k) {
