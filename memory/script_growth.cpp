@@ -17,11 +17,23 @@ void say_past(std::uint64_t used, std::uint64_t growth, std::uint64_t limit, std
     static std::atomic<bool> told{false};
     if (told.exchange(true)) return;
     memory_log::say(memory_log::Level::Warn, "pennon_memory::script_growth",
-                    "{} grew by {} MB in one run over a reading of {} MB, past the memory ceiling of {} MB", what,
+                    "{} grew by {} MB in the runs since a reading of {} MB, past the memory ceiling of {} MB", what,
                     growth >> 20, used >> 20, limit >> 20);
 }
 
 }  // namespace
+
+bool ScriptGrowth::begin(std::uint64_t counted) noexcept {
+    // Without published readings (no host weighs the use) each run is its own.
+    const std::uint64_t publication = alloc_admission::publishes();
+    if (publication != 0 && publication == publication_) return true;
+    publication_ = publication;
+    start_ = counted;
+    footprint_start_.reset();
+    read_ = false;
+    weighed_ = 0;
+    return false;
+}
 
 bool ScriptGrowth::admits(std::uint64_t counted, std::string_view what) {
     std::uint64_t growth = counted > start_ ? counted - start_ : 0;

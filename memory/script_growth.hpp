@@ -16,13 +16,12 @@ namespace pennon_memory {
 
 class ScriptGrowth {
 public:
-    // A run begins with the arena's count at `counted` bytes.
-    void begin(std::uint64_t counted) noexcept {
-        start_ = counted;
-        footprint_start_.reset();
-        read_ = false;
-        weighed_ = 0;
-    }
+    // A run begins with the arena's count at `counted` bytes. Runs between
+    // the same two published readings grow on the first one's start: a frame
+    // of many short runs (constructors, handlers), none of which grew a step
+    // of its own, otherwise went past the ceiling with nothing weighed.
+    // Answers whether the growth goes on from an earlier run.
+    bool begin(std::uint64_t counted) noexcept;
     // The arena counts `counted` bytes now: may the run go on? A refusal is
     // logged once a process, with `what`.
     bool admits(std::uint64_t counted, std::string_view what);
@@ -35,6 +34,7 @@ private:
     bool read_ = false;
     std::uint64_t used_first_ = 0;  // the reading at the first question
     std::uint64_t weighed_ = 0;
+    std::uint64_t publication_ = 0;  // the readings published when the growth began
 };
 
 // May storage a run is about to make, `bytes` at once (a table rebuilt

@@ -4,7 +4,9 @@
 // the object operations: dynamic properties, the prototype chain and the
 // enumeration protocol. Kinds with their own bodies join the dispatch as
 // they are built.
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/class.hpp"
@@ -27,9 +29,12 @@ struct ScriptObjectData {
     pennon_gc::RefLock<DynamicValues> values;
     std::optional<Object> proto;
     VTable vtable;
-    // The function objects of methods read through this object, by disp id:
-    // kept for the object's life, so that each read gives the same closure.
-    std::vector<std::optional<Object>> bound_methods;
+    // The function objects of methods read through this object, with their
+    // disp ids in rising order: kept for the object's life, so that each read
+    // gives the same closure. Only the methods read are held (a table indexed
+    // by disp id cost some KiB an object, since disp ids count every
+    // inherited method).
+    std::vector<std::pair<uint32_t, Object>> bound_methods;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(slots);

@@ -1,5 +1,7 @@
 #include "memory/script_growth.hpp"
 
+#include "memory/alloc_admission.hpp"
+
 #include "memory_test_support.hpp"
 #include "platform/memory_footprint.hpp"
 
@@ -37,8 +39,40 @@ TEST(ScriptGrowth, TheCountedGrowthOverTheReadingMeetsTheCeiling) {
     growth.begin(1450 * MiB);
     EXPECT_TRUE(growth.admits(1450 * MiB + 8 * MiB, "a script's objects"));
     bool said = false;
-    for (const auto& l : lines.take()) said = said || l.text.find("in one run over a reading of") != std::string::npos;
+    for (const auto& l : lines.take())
+        said = said || l.text.find("in the runs since a reading of") != std::string::npos;
     EXPECT_TRUE(said);
+    test::reset_memory_state();
+}
+
+// Runs between the same two published readings grow on the first one's
+// start: a run that never grew a step of its own (nothing asked) is weighed
+// with the next run's, so many short runs are refused at the ceiling. After
+// a new reading a run starts from its own count, and without readings each does.
+TEST(ScriptGrowth, RunsBetweenTwoReadingsGrowOnTheFirstOnesStart) {
+    struct Case {
+        const char* what;
+        std::uint64_t second_reading;  // publications when the second run begins
+        bool goes_on;
+    };
+    const Case cases[] = {
+        {"the same reading", 1, true},
+        {"a new reading", 2, false},
+        {"no readings", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::reset_memory_state();
+        ceiling_above_footprint(400 * MiB);
+        alloc_admission::testing::set_publishes(c.second_reading == 0 ? 0 : 1);
+        ScriptGrowth growth;
+        EXPECT_FALSE(growth.begin(1000 * MiB));
+        // The first run grows 300 MiB in steps too small to ask.
+        alloc_admission::testing::set_publishes(c.second_reading);
+        EXPECT_EQ(growth.begin(1300 * MiB), c.goes_on);
+        EXPECT_EQ(growth.admits(1300 * MiB + 150 * MiB, "a script's objects"), !c.goes_on);
+        EXPECT_EQ(growth.weighed(), c.goes_on ? 450 * MiB : 150 * MiB);
+    }
     test::reset_memory_state();
 }
 

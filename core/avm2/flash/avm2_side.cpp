@@ -202,18 +202,13 @@ namespace {
 // arguments, as `new` in a script would; on the lowered stack lines, and
 // with the value stack's last room, so that it is made even when a script
 // has used the stack up.
-avm2::Object construct_player_event(PlayerMachine& pm, std::string_view cls, std::span<const avm2::Value> args) {
+std::optional<avm2::Object> construct_player_event(PlayerMachine& pm, std::string_view cls,
+                                                   std::span<const avm2::Value> args) {
     avm2::Avm2& m = pm.machine();
     const avm2::Class c = builtin_class(pm.cx(), cls);
     auto co = c ? avm2::class_object_of(m, c) : avm2::fail(avm2::Error::host("missing event class"));
     if (!co) pennon::panic(fmt::format("the event class {} is missing", cls));
-    auto r = pennon_core::stack_guard::lowered([&] {
-        avm2::LastRoom hold(m.stack);
-        return avm2::construct_class(m, *co, args);
-    });
-    if (!r || !r->is_object() || r->as_object().kind != avm2::ObjectKind::EventObject)
-        pennon::panic(fmt::format("constructing a player event of {} failed", cls));
-    return r->as_object();
+    return pennon_core::stack_guard::lowered([&] { return avm2::player_event(m, *co, args, cls); });
 }
 
 avm2::MouseButton mouse_button(std::uint8_t b) {
@@ -235,7 +230,7 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
     std::optional<avm2::Object> related;
     if (ev.related) related = script_object_of(DisplayObject::from_erased(*ev.related));
     const avm2::Value related_value = related ? avm2::Value::object(*related) : avm2::Value::null();
-    avm2::Object event;
+    std::optional<avm2::Object> event;
     switch (ev.family) {
         case Family::Mouse:
             event = pennon_core::stack_guard::lowered([&] {
@@ -362,8 +357,10 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
             break;
         }
     }
-    const bool handled = avm2::dispatch_event(m, target, event, ev.simulate);
-    return {handled, avm2::event_record(event).cancelled};
+    // An event whose construction was refused is skipped: none heard it.
+    if (!event) return {};
+    const bool handled = avm2::dispatch_event(m, target, *event, ev.simulate);
+    return {handled, avm2::event_record(*event).cancelled};
 }
 
 bool PlayerAvm2Side::touch_point_mode() const { return machine_ && machine_->touch_input_mode == 2; }
@@ -390,8 +387,8 @@ void PlayerAvm2Side::dispatch_root_progress(pennon_core::UpdateContext& ctx, std
     PlayerMachine& pm = *machine_;
     PlayerMachine::Entered entered(pm, ctx);
     avm2::Avm2& m = pm.machine();
-    avm2::dispatch_event(m, object_from_erased(*stage->loader_info),
-                         avm2::progress_event(m, "progress", bytes_loaded, bytes_total), false);
+    if (const auto e = avm2::progress_event(m, "progress", bytes_loaded, bytes_total))
+        avm2::dispatch_event(m, object_from_erased(*stage->loader_info), *e, false);
 }
 
 bool PlayerAvm2Side::fire_init_and_complete_events(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info) {

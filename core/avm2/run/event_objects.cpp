@@ -1,5 +1,9 @@
 #include "core/avm2/run/event_objects.hpp"
 
+#include <atomic>
+#include <string>
+
+#include "base/log.hpp"
 #include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/domain.hpp"
@@ -22,17 +26,27 @@ ClassObject event_class(Avm2& m, std::string_view local) {
     return *co;
 }
 
-Object construct_event(Avm2& m, std::string_view cls, std::span<const Value> args) {
-    LastRoom hold(m.stack);
-    auto r = construct_class(m, event_class(m, cls), args);
-    if (!r || !r->is_object() || r->as_object().kind != ObjectKind::EventObject)
-        pennon::panic(fmt::format("constructing a {} failed", cls));
-    return r->as_object();
+std::optional<Object> construct_event(Avm2& m, std::string_view cls, std::span<const Value> args) {
+    return player_event(m, event_class(m, cls), args, cls);
 }
 
 AvmString text(Avm2& m, std::string_view s) { return m.cx.strings.intern_wstr(WStr::from_latin1(s)).as_string(); }
 
 }  // namespace
+
+std::optional<Object> player_event(Avm2& m, ClassObject co, std::span<const Value> args, std::string_view cls) {
+    Result<Value> r = [&] {
+        LastRoom hold(m.stack);
+        return construct_class(m, co, args);
+    }();
+    if (r && r->is_object() && r->as_object().kind == ObjectKind::EventObject) return r->as_object();
+    // A frame of refused runs may skip thousands: one line says what happens.
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true))
+        PENNON_WARN("pennon_core::avm2::events", "constructing a {} failed ({}): the event is skipped", cls,
+                    r ? std::string("not an event") : r.error().text());
+    return std::nullopt;
+}
 
 Object bare_event_of_type(Avm2& m, AvmString type, bool bubbles) {
     EventRecord e;
@@ -42,21 +56,21 @@ Object bare_event_of_type(Avm2& m, AvmString type, bool bubbles) {
     return Object{ObjectKind::EventObject, ev};
 }
 
-Object progress_event(Avm2& m, std::string_view type, uint64_t bytes_loaded, uint64_t bytes_total) {
+std::optional<Object> progress_event(Avm2& m, std::string_view type, uint64_t bytes_loaded, uint64_t bytes_total) {
     const Value args[5] = {Value::string(text(m, type)), Value::boolean(false), Value::boolean(false),
                            Value::number(static_cast<double>(bytes_loaded)),
                            Value::number(static_cast<double>(bytes_total))};
     return construct_event(m, "ProgressEvent", args);
 }
 
-Object http_status_event(Avm2& m, uint16_t status, bool redirected) {
+std::optional<Object> http_status_event(Avm2& m, uint16_t status, bool redirected) {
     const Value args[5] = {Value::string(text(m, "httpStatus")), Value::boolean(false), Value::boolean(false),
                            Value::integer(status), Value::boolean(redirected)};
     return construct_event(m, "HTTPStatusEvent", args);
 }
 
-Object mouse_event(Avm2& m, AvmString type, Object target, std::optional<Object> related, int32_t delta, bool bubbles,
-                   MouseButton button) {
+std::optional<Object> mouse_event(Avm2& m, AvmString type, Object target, std::optional<Object> related, int32_t delta,
+                                  bool bubbles, MouseButton button) {
     EventHost* host = m.events.host;
     const auto [x, y] = host ? host->local_mouse_position(target) : std::pair<double, double>{0, 0};
     const auto held = [&](uint8_t code) { return host && host->key_held(code); };
@@ -88,9 +102,10 @@ bool fire_init_and_complete_events(Avm2& m, Object loader_info, LoaderInfoEvents
     if (s.root_streaming && s.root_streaming()) return false;
     s.complete_event_fired = true;
     if (!s.has_loader)
-        dispatch_event(m, loader_info, progress_event(m, "progress", s.compressed_length, s.compressed_length), false);
+        if (const auto e = progress_event(m, "progress", s.compressed_length, s.compressed_length))
+            dispatch_event(m, loader_info, *e, false);
     if (!s.suppress_http_status)
-        dispatch_event(m, loader_info, http_status_event(m, s.http_status, s.redirected), false);
+        if (const auto e = http_status_event(m, s.http_status, s.redirected)) dispatch_event(m, loader_info, *e, false);
     dispatch_event(m, loader_info, bare_event_of_type(m, text(m, "complete"), false), false);
     return true;
 }

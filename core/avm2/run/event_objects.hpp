@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/avm2/run/machine.hpp"
@@ -14,16 +15,23 @@ namespace pennon_core::avm2 {
 // An Event of the system Event class: the type, bubbles as asked, not
 // cancelable, at the target phase, no target.
 Object bare_event_of_type(Avm2& m, AvmString type, bool bubbles);
-Object progress_event(Avm2& m, std::string_view type, uint64_t bytes_loaded, uint64_t bytes_total);
-Object http_status_event(Avm2& m, uint16_t status, bool redirected);
+
+// An event the player makes by running its class's constructor (`cls` names
+// it for the log), with the value stack's last room. A construction that fails
+// (a script's memory refused, the time up) gives none: the event is skipped and
+// the frame goes on; the first such skip in a process is logged.
+std::optional<Object> player_event(Avm2& m, ClassObject co, std::span<const Value> args, std::string_view cls);
+
+std::optional<Object> progress_event(Avm2& m, std::string_view type, uint64_t bytes_loaded, uint64_t bytes_total);
+std::optional<Object> http_status_event(Avm2& m, uint16_t status, bool redirected);
 
 enum class MouseButton : uint8_t { Left = 1, Right = 2, Middle = 4 };
 // A MouseEvent for the display object (a StageObject): its local mouse
 // position in pixels, the related object's script object (null when
 // absent), the held modifier keys and whether the button is down (while a
 // touch point dispatches, that point's state).
-Object mouse_event(Avm2& m, AvmString type, Object target, std::optional<Object> related, int32_t delta, bool bubbles,
-                   MouseButton button);
+std::optional<Object> mouse_event(Avm2& m, AvmString type, Object target, std::optional<Object> related, int32_t delta,
+                                  bool bubbles, MouseButton button);
 
 // What the init / complete sequence reads and writes of a LoaderInfo.
 struct LoaderInfoEvents {

@@ -6,6 +6,7 @@
 #include "base/panic.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/domain.hpp"
+#include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "wstr/utf8.hpp"
 
@@ -309,12 +310,8 @@ void dispatch_uncaught_error(Avm2& m, Object loader_info, Value error) {
         if (!co) pennon::panic("flash.events.UncaughtErrorEvent is missing from the builtin library");
         const Value args[4] = {Value::string(atom(m, "uncaughtError").as_string()), Value::boolean(true),
                                Value::boolean(true), error};
-        LastRoom hold(m.stack);
-        auto ev = construct_class(m, *co, args);
-        if (!ev || !ev->is_object() || ev->as_object().kind != ObjectKind::EventObject)
-            pennon::panic("constructing an UncaughtErrorEvent failed");
-        dispatch_with_ancestors(m, chain[0], chain[0], std::span<const Object>(chain).subspan(1), ev->as_object(),
-                                false);
+        if (const auto ev = player_event(m, *co, args, "UncaughtErrorEvent"))
+            dispatch_with_ancestors(m, chain[0], chain[0], std::span<const Object>(chain).subspan(1), *ev, false);
     }
     m.events.dispatching_uncaught_error = false;
 }

@@ -104,8 +104,10 @@ void Avm2::begin_run() noexcept {
     arena = &cx.mc().core();
     outside_forgotten = 0;
     outside_paced_from = grown_outside_arena;
-    memory_mark = counted_bytes(*arena);
-    growth.begin(memory_mark);
+    // A run that goes on with an earlier one's growth keeps its mark, so that
+    // the step is counted across the runs (lower only after a collection).
+    const std::size_t counted = counted_bytes(*arena);
+    memory_mark = growth.begin(counted) ? std::min(memory_mark, counted) : counted;
     outside_growth_refused = false;
     pennon_common::avm_string::join_refused = false;
     memory_overrun = false;

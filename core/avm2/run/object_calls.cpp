@@ -1,5 +1,7 @@
 #include "core/avm2/run/object_calls.hpp"
 
+#include <algorithm>
+
 #include "core/avm2/allocators.hpp"
 
 #include "core/common/phase_timer.hpp"
@@ -134,10 +136,20 @@ Object new_array(Avm2& m, std::vector<Value> items) {
     return *o;
 }
 
+namespace {
+
+// Where the closure of method `disp` is, or goes, in an object's rising list.
+auto bound_method_at(const std::vector<std::pair<uint32_t, Object>>& cache, uint32_t disp) {
+    return std::lower_bound(cache.begin(), cache.end(), disp, [](const auto& e, uint32_t d) { return e.first < d; });
+}
+
+}  // namespace
+
 Value bound_method_closure(Avm2& m, Value recv, uint32_t disp) {
     if (recv.is_object()) {
         const auto& cache = recv.as_object().ptr->bound_methods;
-        if (disp < cache.size() && cache[disp]) return Value::object(*cache[disp]);
+        if (const auto at = bound_method_at(cache, disp); at != cache.end() && at->first == disp)
+            return Value::object(at->second);
     }
     const VTable vt = value_vtable(m, recv);
     const BoundMethod& b = method_of(vt, disp);
@@ -148,8 +160,8 @@ Value bound_method_closure(Avm2& m, Value recv, uint32_t disp) {
     // An object's closures are its own for its life; a primitive's are new each time.
     if (r) {
         auto& cache = r->ptr.write(m.cx.mc()).bound_methods;
-        if (disp >= cache.size()) cache.resize(size_t{disp} + 1);
-        cache[disp] = f;
+        const auto at = bound_method_at(cache, disp);
+        cache.insert(cache.begin() + (at - cache.begin()), {disp, f});
     }
     return Value::object(f);
 }

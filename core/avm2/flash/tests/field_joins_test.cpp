@@ -7,55 +7,20 @@
 // ceiling refuses its next buffer.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <regex>
 #include <string>
 
-#include "core/avm2/flash/tests/harness_run.hpp"
-#include "testlib/files/temp_folder.hpp"
+#include "core/avm2/flash/tests/harness_peak.hpp"
 #include "testlib/memory/resident_bound.hpp"
 
 namespace field_joins_test {
 
 namespace {
 
-struct Measured {
-    int status = -1;
-    long peak_kib = 0;  // the harness's own peak resident set
-    std::string traces;
-    std::string log;
-};
+using flash_test::Measured;
 
 Measured run_under_ceiling(const std::string& movie, int frames) {
-    testlib::TempFolder dir("field-joins");
-    const auto traces = dir.path / "traces", log = dir.path / "log";
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    const std::string bound;  // the sanitizers reserve address space of their own
-#else
-    const std::string bound = "ulimit -v 4194304; ";
-#endif
-    // The shell becomes the harness, so that the child's usage is its own.
-    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 exec " + std::string(HARNESS_EXE) +
-                            " --trace --script-timeout=240 '" + movie + "' " + std::to_string(frames) + " >'" +
-                            traces.string() + "' 2>'" + log.string() + "'";
-    Measured m;
-    const pid_t child = ::fork();
-    if (child < 0) return m;
-    if (child == 0) {
-        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int raw = 0;
-    rusage usage{};
-    if (::wait4(child, &raw, 0, &usage) != child) return m;
-    m.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    m.peak_kib = usage.ru_maxrss;
-    m.traces = testlib::read_file(traces);
-    m.log = testlib::read_file(log);
-    return m;
+    return flash_test::run_under_ceiling(movie, frames, 1024);
 }
 
 TEST(FieldJoins, TextsReadWholeEndInACaughtErrorWithinTheCeiling) {

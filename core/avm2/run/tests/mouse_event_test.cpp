@@ -66,7 +66,7 @@ TEST(MouseEvent, ArgumentsComeFromThePlayersState) {
         ASSERT_TRUE(interactive);
         const Object related = new_object(m.cx, *interactive);
         // No host: the origin and nothing held.
-        const Object plain = mouse_event(m, text(m, "click"), target, std::nullopt, 0, true, MouseButton::Left);
+        const Object plain = mouse_event(m, text(m, "click"), target, std::nullopt, 0, true, MouseButton::Left).value();
         EXPECT_EQ(seen(m, plain), (Seen{0, 0, false, false, false, false, true, 0}));
         EXPECT_TRUE(get(m, Value::object(plain), "relatedObject").is_null());
         EXPECT_FALSE(coerce_to_boolean(get(m, Value::object(plain), "cancelable")));
@@ -74,25 +74,28 @@ TEST(MouseEvent, ArgumentsComeFromThePlayersState) {
         Host host;
         m.events.host = &host;
         host.held = {17, 16, 1};
-        const Object wheel = mouse_event(m, text(m, "mouseWheel"), target, related, -3, false, MouseButton::Left);
+        const Object wheel =
+            mouse_event(m, text(m, "mouseWheel"), target, related, -3, false, MouseButton::Left).value();
         EXPECT_EQ(seen(m, wheel), (Seen{10.5, -1.5, true, false, true, true, false, -3}));
         const Value rel = get(m, Value::object(wheel), "relatedObject");
         EXPECT_TRUE(rel.is_object() && rel.as_object() == related);
         EXPECT_TRUE(get(m, Value::object(wheel), "type").as_string() == text(m, "mouseWheel"));
         // The right button is not held; alt is.
         host.held = {18, 1};
-        EXPECT_EQ(seen(m, mouse_event(m, text(m, "rightClick"), target, std::nullopt, 0, true, MouseButton::Right)),
-                  (Seen{10.5, -1.5, false, true, false, false, true, 0}));
+        EXPECT_EQ(
+            seen(m, mouse_event(m, text(m, "rightClick"), target, std::nullopt, 0, true, MouseButton::Right).value()),
+            (Seen{10.5, -1.5, false, true, false, false, true, 0}));
         // While a touch point dispatches, its state decides.
         PressListenerRanges press;
         press.finger_button_down = 0;
         m.events.press = &press;
         EXPECT_FALSE(
-            seen(m, mouse_event(m, text(m, "mouseUp"), target, std::nullopt, 0, true, MouseButton::Left)).down);
+            seen(m, mouse_event(m, text(m, "mouseUp"), target, std::nullopt, 0, true, MouseButton::Left).value()).down);
         press.finger_button_down = 1;
         host.held = {};
         EXPECT_TRUE(
-            seen(m, mouse_event(m, text(m, "mouseDown"), target, std::nullopt, 0, true, MouseButton::Left)).down);
+            seen(m, mouse_event(m, text(m, "mouseDown"), target, std::nullopt, 0, true, MouseButton::Left).value())
+                .down);
         m.events.press = nullptr;
         m.events.host = nullptr;
     });

@@ -229,11 +229,11 @@ TEST(EventObjects, BareProgressAndHttpStatus) {
         EXPECT_FALSE(coerce_to_boolean(
             *call_property_value(m, Value::object(bare), public_name(m, "isDefaultPrevented"), {}, false)));
 
-        const Value p = Value::object(progress_event(m, "progress", 10, 1u << 20));
+        const Value p = Value::object(progress_event(m, "progress", 10, 1u << 20).value());
         EXPECT_EQ(get(m, p, "bytesLoaded").numeric(), 10);
         EXPECT_EQ(get(m, p, "bytesTotal").numeric(), 1 << 20);
         EXPECT_FALSE(coerce_to_boolean(get(m, p, "bubbles")));
-        const Value h = Value::object(http_status_event(m, 404, true));
+        const Value h = Value::object(http_status_event(m, 404, true).value());
         EXPECT_EQ(utf8(get(m, h, "type").as_string().as_wstr()), "httpStatus");
         EXPECT_EQ(get(m, h, "status").numeric(), 404);
         EXPECT_TRUE(coerce_to_boolean(get(m, h, "redirected")));
@@ -279,6 +279,39 @@ TEST(EventObjects, InitOnceThenCompleteOnceTheLastByteArrived) {
             EXPECT_EQ(heard.calls, want);
             EXPECT_TRUE(s.expose_content);
         }
+        g_heard = nullptr;
+    });
+}
+
+// A run refused at its first check (no time left) cannot construct the events
+// the player makes: each is skipped, the announcing sequence goes on with the
+// bare ones, and once runs may go on again the events are made.
+TEST(EventObjects, AnEventWhoseConstructionIsRefusedIsSkipped) {
+    with_machine([](Avm2& m) {
+        Heard heard;
+        g_heard = &heard;
+        const Object fn = native_function(m, &record_type);
+        const Object li = construct(m, "flash.events", "EventDispatcher").as_object();
+        for (const char* t : {"init", "progress", "httpStatus", "complete"}) listen(m, li, t, fn, false);
+        const auto limit = m.max_duration;
+        m.max_duration = std::chrono::nanoseconds(0);
+        m.collect_every = 1;
+        EXPECT_FALSE(progress_event(m, "progress", 1, 2));
+        EXPECT_FALSE(http_status_event(m, 404, false));
+        LoaderInfoEvents s;
+        s.loaded = true;
+        s.compressed_length = 10;
+        s.http_status = 200;
+        EXPECT_TRUE(fire_init_and_complete_events(m, li, s));
+        for (const std::string& line : heard.calls) {
+            EXPECT_NE(line.rfind("progress", 0), 0u) << line;
+            EXPECT_NE(line.rfind("httpStatus", 0), 0u) << line;
+        }
+        m.max_duration = limit;
+        m.collect_every = 0;
+        const auto p = progress_event(m, "progress", 1, 2);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(get(m, Value::object(*p), "bytesTotal").numeric(), 2);
         g_heard = nullptr;
     });
 }
