@@ -39,9 +39,5 @@ grep -qF "avm_trace: focus in" <<<"$before_key" ||
 xdotool type --delay 20 "Hi"
 wait_for "text [Hi]"
 
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=""
-[[ "$status" == 0 ]] || { cat "$work/log"; echo "the player ended with $status on SIGTERM"; exit 1; }
+stop_player
 echo "ok"

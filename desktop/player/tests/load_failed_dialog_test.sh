@@ -67,11 +67,7 @@ check_case() {
     # The player goes on without a movie until it is asked to end.
     kill -0 "$pid" 2>/dev/null || { cat "$work/$name.log"; echo "$name: the player ended after OK"; exit 1; }
     xdotool search --onlyvisible --name "." >/dev/null || { echo "$name: the window went after OK"; exit 1; }
-    kill -TERM "$pid"
-    status=0
-    wait "$pid" || status=$?
-    pid=""
-    [[ "$status" == 0 ]] || { cat "$work/$name.log"; echo "$name: ended with $status on SIGTERM"; exit 1; }
+    stop_player "$work/$name.log"
     echo "$name: ok"
 }
 

@@ -65,9 +65,5 @@ done
 echo "closest harness frame: $(basename "$best"), $best_ae pixels differ"
 (( best_ae <= limit )) || { echo "the screen doesn't show the movie's frame"; exit 1; }
 
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=""
-[[ "$status" == 0 ]] || { cat "$work/log"; echo "the player ended with $status on SIGTERM"; exit 1; }
+stop_player
 echo "ok"

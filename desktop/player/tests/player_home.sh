@@ -31,3 +31,13 @@ wait_for() {
     echo "no line \"$1\""
     exit 1
 }
+
+# Ends the player with SIGTERM; the test fails unless it exits with 0. The
+# log shown on failure is the given file, default the player's log.
+stop_player() {
+    local log="${1:-$work/log}" status=0
+    kill -TERM "$pid"
+    wait "$pid" || status=$?
+    pid=""
+    [[ "$status" == 0 ]] || { cat "$log"; echo "the player ended with $status on SIGTERM"; exit 1; }
+}

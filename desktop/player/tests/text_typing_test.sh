@@ -67,9 +67,5 @@ done
 echo "the window against the harness's frame: ${ae} pixels differ"
 ((match == 1)) || { echo "the window doesn't show the typed text"; exit 1; }
 
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=""
-[[ "$status" == 0 ]] || { cat "$work/log"; echo "the player ended with $status on SIGTERM"; exit 1; }
+stop_player
 echo "ok"

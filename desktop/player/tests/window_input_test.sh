@@ -56,9 +56,5 @@ click local 20,30 stage 320,230
 keyDown 65 char 97"
 [[ "$got" == "$want" ]] || { printf 'got:\n%s\nwant:\n%s\n' "$got" "$want"; exit 1; }
 
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=""
-[[ "$status" == 0 ]] || { cat "$work/log"; echo "the player ended with $status on SIGTERM"; exit 1; }
+stop_player
 echo "ok"

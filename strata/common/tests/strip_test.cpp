@@ -186,6 +186,28 @@ TEST(Strips, RandomPathsMatchExactAreaCoverage) {
     }
 }
 
+// Draws the band of `bh` rows from row `oy` alone, at its origin as a band
+// thread draws it, and checks its bytes against the whole picture's rows;
+// gives the tiles the band culled left of the target.
+std::size_t band_matches(Level level, std::span<const PathEl> path, const test::Image& whole, int w, int bh, int oy,
+                         int iter) {
+    StripGenerator gen(w, static_cast<std::uint16_t>(bh), level);
+    gen.origin = {0, oy};
+    gen.flatten(path, curve::Affine::translate(0, -oy),
+                RectU16{0, 0, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(bh)});
+    StripStorage part;
+    gen.generate_with_clip(std::nullopt, part, FillRule::NonZero, std::nullopt);
+    const auto img = test::dense(part.strips, part.alphas, w, bh);
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (img.at(x, y) == whole.at(x, y + oy)) continue;
+            ADD_FAILURE() << "iter " << iter << ", band at " << oy << ", pixel " << x << "," << y + oy << ": "
+                          << int(img.at(x, y)) << " against the picture's " << int(whole.at(x, y + oy));
+            return gen.tiles.windings.culled;
+        }
+    return gen.tiles.windings.culled;
+}
+
 // A band of the picture drawn alone, at its origin as a band thread draws it,
 // gives the picture's own coverage bytes in its rows. Each shape is a wide
 // stroke's round end, cut off by the target's left edge: the edge into it
@@ -209,18 +231,8 @@ TEST(Strips, ABandDrawnAtItsOriginGetsThePicturesBytes) {
             const auto whole = test::fill_path(level, path, w, h, FillRule::NonZero);
             for (const int rows_above : {4, 20, 40}) {
                 const int oy = std::max(4, (static_cast<int>(yb) / 4) * 4 - rows_above);
-                const int bh = std::min(band, h - oy);
-                StripGenerator gen(w, static_cast<std::uint16_t>(bh), level);
-                gen.origin = {0, oy};
-                gen.flatten(path, curve::Affine::translate(0, -oy), RectU16{0, 0, w, static_cast<std::uint16_t>(bh)});
-                StripStorage part;
-                gen.generate_with_clip(std::nullopt, part, FillRule::NonZero, std::nullopt);
-                culled_bands += gen.tiles.windings.culled;
-                const auto img = test::dense(part.strips, part.alphas, w, bh);
-                for (int y = 0; y < bh; ++y)
-                    for (int x = 0; x < w; ++x)
-                        ASSERT_EQ(img.at(x, y), whole.image.at(x, y + oy))
-                            << "iter " << iter << ", band at " << oy << ", pixel " << x << "," << y + oy;
+                culled_bands += band_matches(level, path, whole.image, w, std::min(band, h - oy), oy, iter);
+                if (::testing::Test::HasFailure()) return;
             }
         }
     }
@@ -242,17 +254,8 @@ TEST(Strips, ABandFarBelowALinesStartGetsThePicturesBytes) {
             SCOPED_TRACE(level_name(level));
             const auto whole = test::fill_path(level, path, w, h, FillRule::NonZero);
             for (const int oy : {100, 200, 248, 300, 352}) {
-                const int bh = std::min(band, h - oy);
-                StripGenerator gen(w, static_cast<std::uint16_t>(bh), level);
-                gen.origin = {0, oy};
-                gen.flatten(path, curve::Affine::translate(0, -oy), RectU16{0, 0, w, static_cast<std::uint16_t>(bh)});
-                StripStorage part;
-                gen.generate_with_clip(std::nullopt, part, FillRule::NonZero, std::nullopt);
-                const auto img = test::dense(part.strips, part.alphas, w, bh);
-                for (int y = 0; y < bh; ++y)
-                    for (int x = 0; x < w; ++x)
-                        ASSERT_EQ(img.at(x, y), whole.image.at(x, y + oy))
-                            << "iter " << iter << ", band at " << oy << ", pixel " << x << "," << y + oy;
+                band_matches(level, path, whole.image, w, std::min(band, h - oy), oy, iter);
+                if (::testing::Test::HasFailure()) return;
             }
         }
     }
