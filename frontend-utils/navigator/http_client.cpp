@@ -127,6 +127,9 @@ struct TransferState {
     std::uint64_t collect_added = 0;
     bool collect_full = false;
     std::uint64_t collect_wake_at = UINT64_MAX;
+    // The storage's bytes the transfer may fill (a room reserved whole, of
+    // which only the first part is admitted yet).
+    std::uint64_t collect_limit = UINT64_MAX;
     fetch::RoomPrefault prefault;
     // The reader found nothing and waits: the next body bytes wake it (and
     // only those, not every write after them).
@@ -158,6 +161,8 @@ struct TransferState {
     ~TransferState() {
         if (list) navigator_curl().curl_slist_free_all(list);
     }
+    // Under `m`, with a storage: the bytes of it the transfer may fill.
+    std::uint64_t usable() const { return std::min<std::uint64_t>(storage->capacity(), collect_limit); }
     // Under `m`: the reader made room; the transfer's silence starts again.
     void un_pause() {
         paused = false;
@@ -764,7 +769,7 @@ private:
         const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(s.collect_skip, len));
         const std::size_t keep = len - drop;
         // Pieces left over that didn't fit go first: the storage counts as full.
-        if (!s.storage || !s.pieces.empty() || s.storage->capacity() - s.storage->size() < keep) {
+        if (!s.storage || !s.pieces.empty() || s.usable() - s.storage->size() < keep) {
             s.paused = true;
             if (s.storage) s.collect_full = true;
             if (std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
@@ -1135,12 +1140,14 @@ void HttpResponse::recycle(std::vector<std::uint8_t> piece) {
     if (state_->spare.size() < spares) state_->spare.push_back(std::move(piece));
 }
 
-void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
+void HttpResponse::collect_into(Room storage, std::uint64_t skip, std::uint64_t limit) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
+    const std::uint64_t usable = std::min<std::uint64_t>(storage.capacity(), limit);
+    s.collect_limit = limit;
     // The queued pieces' pages first: the prefault threads ready them while
     // they are copied in below.
-    s.prefault.room(storage.data(), storage.capacity(), storage.size() + s.buffered, storage.size());
+    s.prefault.room(storage.data(), usable, storage.size() + s.buffered, storage.size());
     // Pieces queued before the read (megabytes when many answers came at
     // once) are copied outside the lock: the driver's thread, which writes
     // every transfer's bytes, would wait for the copy at this transfer's
@@ -1156,7 +1163,8 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
             auto& piece = taken.front();
             const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
             skip -= drop;
-            const std::size_t fits = std::min(piece.size() - drop, storage.capacity() - storage.size());
+            const std::size_t fits =
+                static_cast<std::size_t>(std::min<std::uint64_t>(piece.size() - drop, usable - storage.size()));
             fetch::append_to_room(storage, {piece.data() + drop, fits});
             stored += fits;
             dropped += drop;
@@ -1243,6 +1251,24 @@ void HttpResponse::move_collected(Room bigger) {
     s.collect_full = !s.pieces.empty();
     lock.unlock();
     if (resume) Driver::get().resume(state_);
+}
+
+void HttpResponse::fill_whole_storage() {
+    TransferState& s = *state_;
+    std::unique_lock lock(s.m);
+    s.collect_limit = UINT64_MAX;
+    if (!s.storage) return;
+    s.prefault.widen(s.storage->capacity());
+    const bool resume = s.pieces.empty() && s.paused;
+    if (resume) s.un_pause();
+    s.collect_full = !s.pieces.empty();
+    lock.unlock();
+    if (resume) Driver::get().resume(state_);
+}
+
+std::uint64_t HttpResponse::collect_limit() const {
+    std::lock_guard lock(state_->m);
+    return state_->collect_limit;
 }
 
 void HttpResponse::wake_when_stored(std::uint64_t bytes) {

@@ -146,8 +146,15 @@ public:
     // waits, the storage reported full), its first `skip` bytes dropped,
     // instead of into pieces; the transfer pauses while the storage is full
     // or taken out, and readies the storage's pages ahead of its bytes.
-    // Pieces are not used again for this answer.
-    void collect_into(Room storage, std::uint64_t skip = 0);
+    // Pieces are not used again for this answer. Only the storage's first
+    // `limit` bytes are filled (the storage counts as full there) until
+    // fill_whole_storage().
+    void collect_into(Room storage, std::uint64_t skip = 0, std::uint64_t limit = UINT64_MAX);
+    // The whole storage may be filled from now on, in place: a transfer
+    // paused at the limit goes on.
+    void fill_whole_storage();
+    // The limit of collect_into, UINT64_MAX once the whole storage may be filled.
+    std::uint64_t collect_limit() const;
     // The reader waiting for the collected bytes is woken once the storage
     // holds this many bytes (once); else only at the end, a full storage or
     // an error. A poll reports the bytes added whenever it comes.

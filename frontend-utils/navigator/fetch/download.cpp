@@ -138,12 +138,13 @@ GatherResult collected_result(Download& d, HttpResponse::Progress p, const std::
 // the new answer, which drops as many of its first bytes.
 pennon::Future<GatherResult> restart_collecting(Download& d, Retry retry, DownloadTee* tee) {
     const std::string shown(logged(d.response.url().href()));
+    const std::uint64_t limit = d.response.collect_limit();
     Room storage = d.response.take_collected().first;
     // Bytes stored since the reader last looked are the player's as well.
     d.received = storage.size();
     auto again = answer_again(d, std::move(retry), tee, shown);
     PENNON_CO_TRY_VOID(co_await again);
-    d.response.collect_into(std::move(storage), d.received);
+    d.response.collect_into(std::move(storage), d.received, limit);
     HttpResponse::Progress p = co_await d.response.collected();
     co_return collected_result(d, std::move(p), shown);
 }

@@ -122,6 +122,15 @@ void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t 
     ask(coming, least_ahead);
 }
 
+void RoomPrefault::widen(std::uint64_t capacity) {
+    if (base_ == 0 || capacity <= capacity_) return;
+    capacity_ = capacity;
+    if (capacity >= worth_it && !counted_) {
+        rooms_filling.fetch_add(1, std::memory_order_relaxed);
+        counted_ = true;
+    }
+}
+
 void RoomPrefault::end() {
     if (counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
     counted_ = false;

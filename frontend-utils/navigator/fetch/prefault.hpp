@@ -32,6 +32,8 @@ public:
     // threads ready them while the copy runs), with a little after them.
     // The first `written` bytes are in it already (their pages are in).
     void room(const void* data, std::uint64_t capacity, std::uint64_t coming, std::uint64_t written = 0);
+    // More of the same room may be filled, up to `capacity` bytes in all.
+    void widen(std::uint64_t capacity);
     // `filled` bytes of the room are written: the window after them is asked for.
     void filled(std::uint64_t filled);
     // The room is whole: it no longer takes a share of the window.

@@ -1,5 +1,7 @@
 #include "frontend-utils/navigator/fetch/response.hpp"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <span>
 
@@ -80,29 +82,59 @@ pennon_core::Body finished_body(Room room) {
     return pennon_core::Body::of_block(std::move(room));
 }
 
+// Whether a room of `bytes` is taken whole at once: address space only, its
+// pages come as the bytes do. Up to half the machine's memory, so that a
+// length no machine could hold never fails an allocation (which would let
+// the allocator's reserve go).
+bool reserved_whole(std::uint64_t bytes) {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return false;
+    return bytes <= static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(page);
+}
+
 // A body of announced length read whole: the transfer writes into the body's
-// own room (reserved up to the cap at first, then, once bytes outgrow it, to
-// the announced length), so its bytes are copied once on their way in, and
-// readies the room's pages ahead of them. This thread hears of the bytes at
-// the end, or once half the first room is filled when it is to grow.
+// own room, so its bytes are copied once on their way in, and readies the
+// room's pages ahead of them. Beyond the cap, only the cap's worth is
+// admitted at first: the room for the announced length is taken at once but
+// filled only that far until bytes that really came justify the rest (once
+// half the cap is filled this thread hears of them and asks), so the bytes
+// never move. Where such a room can't be taken, the first room is the cap's
+// size and grows to the announced length then. Otherwise this thread hears
+// of the bytes at the end.
 pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, BodyAdmission admits,
                                         std::shared_ptr<DownloadTee> tee, std::string shown) {
     const std::uint64_t target = std::min(announced, body_capacity_cap);
-    auto room = grown_body({}, target, admits);
+    std::optional<Room> room;
+    bool limited = false;
+    if (announced > target && announced <= SIZE_MAX && reserved_whole(announced)) {
+        if (!admits(target)) co_return std::unexpected(no_memory_for(shown, target));
+        room = pennon_memory::alloc_admission::alloc_bytes(static_cast<std::size_t>(announced));
+        limited = room.has_value();
+    }
+    if (!room) room = grown_body({}, target, admits);
     if (!room) co_return std::unexpected(no_memory_for(shown, target));
-    const std::uint64_t room_size = room->capacity();
+    const std::uint64_t room_size = limited ? target : room->capacity();
     bool grown_early = false;
-    d.response.collect_into(std::move(*room));
+    d.response.collect_into(std::move(*room), 0, limited ? target : UINT64_MAX);
     if (announced > room_size) d.response.wake_when_stored(room_size / 2);
     for (;;) {
         GatherResult r = co_await gather(d, tee.get());
         PENNON_CO_TRY_VOID(r);
         using Kind = HttpResponse::Collected::Kind;
+        // Half the first room filled (or all of it, when this thread came
+        // late): bytes that really came justify the announced length.
+        const bool justified = d.received >= room_size / 2 || r->kind == Kind::Full;
+        if (limited && !grown_early && justified && r->kind != Kind::End) {
+            grown_early = true;
+            if (!admits(announced)) co_return std::unexpected(no_memory_for(shown, announced));
+            d.response.fill_whole_storage();
+            continue;
+        }
         if (r->kind == Kind::Added) {
-            // Half the first room filled: bytes that really came justify the
-            // announced length, and the room grows while the transfer goes on
-            // writing into the old one (so it need not wait for the copy).
-            if (!grown_early && announced > room_size && d.received >= room_size / 2) {
+            // The room grows while the transfer goes on writing into the old
+            // one (so it need not wait for the copy).
+            if (!limited && !grown_early && announced > room_size && d.received >= room_size / 2) {
                 grown_early = true;
                 auto grown = grown_body({}, announced, admits);
                 if (!grown) co_return std::unexpected(no_memory_for(shown, announced));

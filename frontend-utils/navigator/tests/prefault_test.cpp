@@ -151,6 +151,29 @@ TEST(RoomPrefault, AWholeRoomLeavesItsShareOfTheWindowToTheOthers) {
     EXPECT_LE(done_map.resident().first, 2 * fetch::prefault_step) << "a whole room asks for nothing more";
 }
 
+TEST(RoomPrefault, ARoomFilledOnlyInPartIsReadiedNoFurtherUntilWidened) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot fault pages in ahead";
+#endif
+    // A 64 MiB room of which 8 MiB may be filled, as a body's room reserved
+    // whole before the rest is admitted.
+    constexpr std::uint64_t capacity = 64 * MiB, part = 8 * MiB;
+    Mapping map(capacity);
+    ASSERT_TRUE(map.ok());
+    RoomPrefault room;
+    room.room(map.data(), part, 0);
+    room.filled(part / 2);
+    fetch::wait_prefaulted();
+    EXPECT_EQ(map.resident(), std::make_pair(part, false));
+    room.widen(capacity);
+    room.filled(part);
+    fetch::wait_prefaulted();
+    const auto [until, later] = map.resident();
+    EXPECT_LE(until, part + prefault_window);
+    EXPECT_GE(until + fetch::prefault_step, part + prefault_window);
+    EXPECT_FALSE(later);
+}
+
 TEST(RoomPrefault, TheFaultingThreadsNeverPreemptOthersOnWaking) {
 #ifndef MADV_POPULATE_WRITE
     GTEST_SKIP() << "the system cannot fault pages in ahead";
