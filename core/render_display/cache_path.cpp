@@ -779,6 +779,11 @@ CacheOutcome render_through_cache(const DisplayObject& o, RenderContext& ctx, Re
         }
     }
 
+    // A refused cache with no room for a frame texture is drawn directly:
+    // recording its content first would walk the subtree twice, and nested
+    // caches refused alike twice again at every level.
+    if (g.refused && !frame_texture_has_room(ctx, g.draw_width, g.draw_height, g.unbounded)) return CacheOutcome::None;
+
     // Step 3: the content recorded with the texture's top-left at the origin.
     pennon_render::Transform recorded;
     recorded.matrix = g.n;

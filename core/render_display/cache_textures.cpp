@@ -217,20 +217,24 @@ std::optional<CacheTexture> cache_texture_for(const DisplayObject& o, RenderCont
     return made;
 }
 
+bool frame_texture_has_room(const RenderContext& ctx, std::uint32_t width, std::uint32_t height, bool exact) {
+    if (width == 0 || height == 0) return false;
+    const auto [w, h] = made_size(width, height, exact);
+    // Refused caches each asking for one would pass the ceiling a frame texture at a time.
+    if (cache_admission::frame_texture_fits(ctx.renderer.cache_texture_cost(w, h))) return true;
+    if (!g_frame_texture_ceiling_note.exchange(true))
+        PENNON_WARN("pennon_core::display_object",
+                    "Memory ceiling: no frame texture of {}x{} px for a refused cache, the frame's textures would "
+                    "pass the ceiling: drawn without its cache and filters this frame; more aren't logged",
+                    width, height);
+    return false;
+}
+
 std::optional<CacheTexture> frame_texture_for(const DisplayObject& o, RenderContext& ctx,
                                               pennon_render::CommandList commands, const TextureRequest& req,
                                               const std::vector<pennon_render::Filter>& filters) {
-    if (req.width == 0 || req.height == 0) return std::nullopt;
+    if (!frame_texture_has_room(ctx, req.width, req.height, req.exact)) return std::nullopt;
     const auto [w, h] = made_size(req.width, req.height, req.exact);
-    // Refused caches each asking for one would pass the ceiling a frame texture at a time.
-    if (!cache_admission::frame_texture_fits(ctx.renderer.cache_texture_cost(w, h))) {
-        if (!g_frame_texture_ceiling_note.exchange(true))
-            PENNON_WARN("pennon_core::display_object",
-                        "Memory ceiling: no frame texture of {}x{} px for a refused cache, the frame's textures would "
-                        "pass the ceiling: drawn without its cache and filters this frame; more aren't logged",
-                        req.width, req.height);
-        return std::nullopt;
-    }
     auto made = ctx.renderer.create_frame_texture(w, h);
     std::uint32_t made_w = w, made_h = h;
     if (!made && (w != req.width || h != req.height)) {

@@ -35,6 +35,9 @@ using CacheTexture = std::pair<pennon_render::BitmapHandle, std::pair<std::uint3
 std::optional<CacheTexture> cache_texture_for(const pennon_display::DisplayObject& o, RenderContext& ctx,
                                               pennon_render::CommandList commands, const TextureRequest& request,
                                               const std::vector<pennon_render::Filter>& filters);
+// Whether a texture for this frame only of this size passes no ceiling (said
+// once when it does not).
+bool frame_texture_has_room(const RenderContext& ctx, std::uint32_t width, std::uint32_t height, bool exact);
 // A texture that lives for this frame only.
 std::optional<CacheTexture> frame_texture_for(const pennon_display::DisplayObject& o, RenderContext& ctx,
                                               pennon_render::CommandList commands, const TextureRequest& request,

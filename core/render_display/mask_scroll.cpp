@@ -131,13 +131,13 @@ bool leaf_is_off_screen(const DisplayObject& o, const RenderContext& ctx) {
         if (!pennon_display::is_valid(world)) return true;
         return !meets(world, ctx.view_bounds);
     }
-    Rect view;
-    if (ctx.cull_rect) {
-        view = *ctx.cull_rect;
-    } else {
-        view = cull_view(*ctx.stage, ctx.stage_view, ctx.view_bounds);
-    }
-    const Rect own = pennon_display::self_bounds(o, pennon_display::BoundsMode::Content);
+    return content_is_off_screen(pennon_display::self_bounds(o, pennon_display::BoundsMode::Content), ctx);
+}
+
+bool content_is_off_screen(const Rect& own, const RenderContext& ctx) {
+    if (ctx.is_offscreen) return false;
+    if (!ctx.cull_rect && !ctx.stage) return false;
+    const Rect view = ctx.cull_rect ? *ctx.cull_rect : cull_view(*ctx.stage, ctx.stage_view, ctx.view_bounds);
     if (!pennon_display::is_valid(own)) return true;
     return !meets(ctx.transform_stack.transform().matrix * own, view);
 }

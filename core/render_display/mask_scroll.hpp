@@ -45,6 +45,9 @@ void apply_standard_mask_and_scroll(const pennon_display::DisplayObject& o, Rend
 
 // The leaf's drawing can be skipped: it lies outside the view.
 bool leaf_is_off_screen(const pennon_display::DisplayObject& o, const RenderContext& ctx);
+// Content with these own bounds, drawn under the current transform, lies
+// outside the view (a clip's script drawing; leaves without a scroll rectangle).
+bool content_is_off_screen(const swf::Rectangle<swf::Twips>& own, const RenderContext& ctx);
 // The rectangle (device twips) outside which nothing is visible: the view
 // bounds under the stage's matrices, 40 twips larger on every side.
 swf::Rectangle<swf::Twips> cull_view(const pennon_display::DisplayObject& stage, const pennon_render::Matrix& view,

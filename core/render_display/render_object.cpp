@@ -444,7 +444,11 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
                 render_children_sliced(o, ctx, &*slice);
                 return;
             }
-            if (o.kind() == Kind::MovieClip) render_drawing(pennon_display::drawing_of(o), ctx);
+            if (o.kind() == Kind::MovieClip) {
+                // Like a shape's, a clip's own drawing off the view is left out.
+                const auto* drawing = pennon_display::drawing_of(o);
+                if (drawing && !content_is_off_screen(drawing->shape_bounds(), ctx)) render_drawing(drawing, ctx);
+            }
             render_children_with(o, ctx);
             return;
         case Kind::Avm2Button: {

@@ -377,6 +377,62 @@ TEST(CacheCommands, AFrameTextureCountsInItsPlayersFigureAndMarksTheThread) {
     mt::clear_drawn();
 }
 
+// Caches refused under the ceiling with no room for a frame texture are drawn
+// directly, each met once: their content is not recorded first (nested, every
+// level walked its subtree twice, and the box was met once per level).
+class NoRoomRecorder final : public pr::NullRenderer {
+public:
+    NoRoomRecorder() : NullRenderer({550, 400, 1.0}) {}
+    bool is_offscreen_supported() const override { return true; }
+    std::uint64_t cache_texture_cost(std::uint32_t, std::uint32_t) const override { return std::uint64_t{1} << 50; }
+    // Asked once each time the cache path measures a cached object.
+    std::pair<bool, float> memory_saving() const override {
+        ++measured;
+        return {false, 1.0f};
+    }
+    mutable std::uint32_t measured = 0;
+};
+
+TEST(CacheCommands, RefusedNestedCachesWithNoRoomAreWalkedOnceEach) {
+    namespace mc = pennon_memory::memory_ceiling;
+    constexpr std::uint16_t kDepth = 8;
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(550, 400);
+    define_box(mb, 1, 1000, 1000);
+    // Sprite 10 holds the box, each next sprite the one before; all cached, the box too.
+    for (std::uint16_t i = 0; i < kDepth; ++i) {
+        swfbuild::TagStream inner;
+        inner.place(cached(1, i == 0 ? 1 : 9 + i, Matrix::translate(100, 100))).show_frame().end();
+        mb.define_sprite(10 + i, inner);
+    }
+    mb.place(cached(1, 9 + kDepth, Matrix::translate(2000, 2000))).show_frame();
+    TimelinePlayer player(mb);
+    player.tick();
+    const std::uint64_t limit = mc::limit();
+    mc::set_limit(std::uint64_t{4} << 30);
+    NoRoomRecorder renderer;
+    rd::LibraryCaches slots;
+    rd::CacheFrame frame;
+    frame.slots = &slots;
+    frame.caches_refused = true;
+    std::vector<pr::BitmapCacheEntry> caches;
+    rd::FrameInput input;
+    input.cache_frame = &frame;
+    input.cache_draws = &caches;
+    pr::CommandList commands;
+    player.run([&](pennon_core::UpdateContext& ctx) {
+        commands = rd::build_frame(*pennon_display::stage_of(ctx), renderer, input);
+    });
+    mc::set_limit(limit);
+    EXPECT_EQ(renderer.measured, kDepth + 1u)
+        << "each cache (the box's too) met once, not again for every level holding it";
+    EXPECT_TRUE(caches.empty());
+    ASSERT_EQ(commands.commands().size(), 1u) << "the box, drawn directly";
+    const auto* shape = std::get_if<pr::cmd::RenderShape>(&commands.commands()[0]);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->transform.matrix.tx.get(), 2000 + 100 * kDepth);
+}
+
 TEST(CacheCommands, OldVersionsLimitTheCacheSize) {
     for (const std::uint8_t version : {9, 10}) {
         swfbuild::MovieBuilder mb(version);

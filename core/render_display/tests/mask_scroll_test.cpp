@@ -3,7 +3,9 @@
 // groups that draw nothing.
 #include <gtest/gtest.h>
 
+#include "core/display/drawing.hpp"
 #include "core/display/ops.hpp"
+#include "core/display/shape_object.hpp"
 #include "core/player/update_context.hpp"
 #include "core/render_display/tests/command_listing.hpp"
 
@@ -170,6 +172,36 @@ TEST(MasksAndScroll, LeavesAreCulledOutsideTheViewGrownBy40Twips) {
     EXPECT_EQ(frame_of(player, twips(0x7FFFFFF, 0x7FFFFFF, 0x7FFFFFF, 0x7FFFFFF)), "")
         << "nothing is visible: every leaf is culled";
     EXPECT_EQ(frame_of(player, std::nullopt), "shape1@(0,0)") << "no view: nothing is culled";
+}
+
+// A clip's own script drawing is culled by the same view: a clip placed
+// where the square leaf above is culled draws nothing, its children still
+// drawn where they land.
+TEST(MasksAndScroll, AClipsOwnDrawingIsCulledLikeALeaf) {
+    struct Case {
+        std::int32_t x, y;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {11040, 0, true}, {11041, 0, false}, {-240, 0, true}, {-241, 0, false},
+        {0, 8040, true},  {0, 8041, false},  {0, -240, true}, {0, -241, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        TimelinePlayer player(movie_with({at(1, 6, c.x, c.y)}));
+        player.tick();
+        player.run([&](pennon_core::UpdateContext&) {
+            auto* d = pennon_display::as_drawing(child_at(player.root(), 1));
+            ASSERT_NE(d, nullptr);
+            d->new_fill(swf::types::FillStyle{swf::types::Color{0, 0, 255, 255}}, std::nullopt);
+            for (const auto& [x, y] : {std::pair{200, 0}, {200, 200}, {0, 200}, {0, 0}})
+                d->draw_command(pennon_render::DrawCommand::line_to(x, y));
+            d->new_fill(std::nullopt, std::nullopt);
+        });
+        const std::string drawn = frame_of(player);
+        if (c.drawn) EXPECT_NE(drawn.find("shape"), std::string::npos) << drawn;
+        else EXPECT_EQ(drawn, "");
+    }
 }
 
 // A Multiply group whose content draws nothing adds no Blend.
