@@ -207,10 +207,17 @@ void tick(UpdateContext& ctx, NetStream stream, double dt_ms) {
         }
     }
     source.stream_time = end_time;
-    if (landing && any_tag) source.landing = false;
+    // Playback goes on from where a seek landed: players waiting in a buffering
+    // state after the seek (Flex's VideoDisplay) hear that the buffer is full.
+    const bool landed = landing && any_tag;
+    if (landed) source.landing = false;
     // The buffer's lock is let go first: starting a sound reads the buffer.
     if ((!source.sound_handle || !ctx.audio.is_sound_playing(*source.sound_handle)) && source.sound_stream)
         start_stream_sound(ctx, stream, source);
+    if (landed) {
+        send_status(ctx, stream, "NetStream.Buffer.Full");
+        if (stream->source != keep) return;
+    }
     if (reached_end) {
         // The stream stops or waits here: what the decoder holds back is due.
         flush_stream_video(ctx, stream, source);

@@ -334,6 +334,54 @@ TEST(NetStreamMedia, ASeekWhilePausedIsCarriedOutAndTakesTheStreamOffTheList) {
     EXPECT_FALSE(on_list);
 }
 
+// Where a seek lands, playback goes on with a "NetStream.Buffer.Full", once and
+// only when the stream plays again (Flex's VideoDisplay stays "buffering"
+// after a seek until it hears it). A tick of no time carries out the seek but
+// does not land it.
+TEST(NetStreamMedia, PlaybackAfterASeekSaysTheBufferIsFullOnce) {
+    struct Case {
+        const char* file;
+        bool avm2;
+        bool paused;
+        double target;
+    };
+    const Case cases[] = {{"flv1_mp3.flv", true, false, 1.5},
+                          {"flv1_mp3.flv", false, false, 0.0},
+                          {"flv1_adpcm.flv", true, true, 1.2},
+                          {"h264_main.flv", false, true, 0.5}};
+    const auto count = [](const std::vector<std::string>& codes) {
+        return std::count(codes.begin(), codes.end(), "NetStream.Buffer.Full");
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.file) + (c.avm2 ? " avm2" : " avm1") + (c.paused ? " paused" : "");
+        StreamPlayer p;
+        const auto s = c.avm2 ? p.avm2_stream() : p.avm1_stream();
+        play_whole(p, s, c.file);
+        for (int i = 0; i < 20; ++i) p.tick(50);
+        if (c.paused) {
+            p.update([&](UpdateContext& ctx) { pause(ctx, s); });
+            p.tick(50);
+        }
+        p.take_codes();
+        p.update([&](UpdateContext& ctx) { seek(ctx, s, c.target); });
+        p.tick(0);
+        p.tick(50);
+        auto codes = p.take_codes();
+        ASSERT_FALSE(codes.empty()) << name;
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), "NetStream.Seek.Notify"), 1) << name;
+        if (c.paused) {
+            EXPECT_EQ(count(codes), 0) << name << ": paused";
+            p.update([&](UpdateContext& ctx) { play(ctx, s, std::nullopt); });
+            p.tick(50);
+            codes = p.take_codes();
+        }
+        EXPECT_EQ(count(codes), 1) << name;
+        EXPECT_EQ(codes.back(), "NetStream.Buffer.Full") << name;
+        for (int i = 0; i < 10; ++i) p.tick(50);
+        EXPECT_EQ(count(p.take_codes()), 0) << name << ": later ticks";
+    }
+}
+
 // The substream's samples mixed at their own rate, left channel.
 std::vector<std::int16_t> decode_substream(const SubstreamAudio::Started& started, std::uint32_t rate) {
     audio::AudioMixer mixer(2, rate);

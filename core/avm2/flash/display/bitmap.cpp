@@ -134,9 +134,15 @@ Result<Value> get_bitmap_data(Context& cx, Value self, Args) {
     const avm2::Object o = self.as_object();
     if (!slot || *slot >= o.ptr->slots.size()) return Value::null();
     const Value kept = o.ptr->slots[*slot];
+    const pb::BitmapData& shown = pennon_display::bitmap_data_of(*d);
     // The kept object only while it is the one shown.
-    const auto store = bitmap_data_of(kept);
-    return store && *store == pennon_display::bitmap_data_of(*d) ? kept : Value::null();
+    if (const auto store = bitmap_data_of(kept)) return *store == shown ? kept : Value::null();
+    // A bitmap the player made, such as a loaded image, shows pixels that no
+    // script object holds yet: one is made on the first read and kept.
+    if (shown->width() == 0 && shown->height() == 0) return Value::null();
+    const Value made = bitmap_data_object(cx, shown);
+    keep_bitmap_object(cx, o, made);
+    return made;
 }
 
 Result<Value> set_bitmap_data(Context& cx, Value self, Args args) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -17,6 +19,19 @@ namespace {
 std::ptrdiff_t index_of(const std::vector<std::string>& lines, const std::string& line) {
     const auto it = std::find(lines.begin(), lines.end(), line);
     return it == lines.end() ? -1 : it - lines.begin();
+}
+
+// The top-left pixel of a program's picture as ImageMagick decodes it, in hex.
+std::string magick_pixel(const std::string& file) {
+    const std::string cmd =
+        "convert '" + std::string(AVM2_FLASH_PROGRAMS) + "/" + file + "' -format '%[hex:p{0,0}]' info:";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[64];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
 }
 
 // Each name's events in the order open, progress, init, complete.
@@ -65,6 +80,10 @@ TEST_F(FlashLoader, MoviesAndPicturesArriveOpenProgressInitComplete) {
              {"pic.png", "image/png"}, {"pic.jpg", "image/jpeg"}, {"pic.gif", "image/gif"}}) {
         expect_event_order(lines(), file, "complete type " + type + " loaded true total true content true child true");
         EXPECT_GE(index_of(lines(), file + " bitmap true 5x4"), 0) << file;
+        // Its pixels are a BitmapData of the script's, the same object on every
+        // read, the first pixel as ImageMagick decodes it; a cleared bitmap has none.
+        EXPECT_GE(index_of(lines(), file + " bitmapData true 5x4 kept true pixel FF" + magick_pixel(file)), 0) << file;
+        EXPECT_GE(index_of(lines(), file + " cleared null 0x0"), 0) << file;
         // A loaded picture is the script's own Bitmap: it may leave its Loader.
         EXPECT_GE(index_of(lines(), file + " content moved true"), 0) << file;
     }

@@ -179,6 +179,11 @@ TEST_P(Vp6NetStream, EveryPictureIsFfmpegsDecodeAtTheCodedSize) {
     std::vector<std::size_t> expected;
     for (std::size_t i = landing; i < frames.size(); ++i) expected.push_back(i);
     EXPECT_EQ(std::vector<std::size_t>(at, shown.end()), expected);
+    // Playing on from the landing, the stream says once that its buffer is full.
+    const auto& lines = p.lines();
+    const auto complete = std::find(lines.begin(), lines.end(), "status NetStream.Seek.Complete");
+    ASSERT_NE(complete, lines.end()) << p.out();
+    EXPECT_EQ(std::count(complete, lines.end(), "status NetStream.Buffer.Full"), 1) << p.out();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -66,6 +66,9 @@ class LoaderEvents {
         listen(file, l, function(i) {
             var bitmap = Std.downcast(l.content, Bitmap);
             flash.Lib.trace(file + " bitmap " + (bitmap != null) + " " + bitmap.width + "x" + bitmap.height);
+            var data = bitmap.bitmapData;
+            flash.Lib.trace(file + " bitmapData " + (data != null) + " " + data.width + "x" + data.height + " kept "
+                + (bitmap.bitmapData == data) + " pixel " + StringTools.hex(data.getPixel32(0, 0), 8));
             try {
                 root.addChild(l.content);
                 flash.Lib.trace(file + " content moved " + (bitmap.parent == root));
@@ -73,6 +76,8 @@ class LoaderEvents {
             } catch (e:flash.errors.Error) {
                 flash.Lib.trace(file + " content moved #" + e.errorID);
             }
+            bitmap.bitmapData = null;
+            flash.Lib.trace(file + " cleared " + bitmap.bitmapData + " " + bitmap.width + "x" + bitmap.height);
             nextPicture();
         });
         root.addChild(l);
