@@ -953,12 +953,12 @@ void MainWindow::handle_event(const SDL_Event& e) {
             s.pending_move = PendingMove{static_cast<std::uint8_t>(pane), move->x, move->y};
     } else if (is_input(e.type)) {
         s.send_mouse_move();
-        // What the GUI takes (its shortcuts, its tabs) the players don't see.
-        if (gui_->handle_event(e)) {
-            request_redraw();
-        } else if (to_panes(e)) {
-            s.check_redraw();
-        }
+        // What the GUI takes (its shortcuts, its tabs) the players don't see,
+        // except the release of what a movie holds pressed.
+        const bool owed = input_->owes_release(e) || (side_input_ && side_input_->owes_release(e));
+        const bool taken = gui_->handle_event(e);
+        if (taken) request_redraw();
+        if ((!taken || owed) && to_panes(e)) s.check_redraw();
     } else {
         return;
     }
