@@ -528,10 +528,11 @@ void MainWindow::update_refresh_rate() {
 bool MainWindow::present(bool main_rendered) {
     const bool timed = config_.cpu_figures == CpuFigures::All;
     const double t0 = timed ? thread_cpu_ms() : 0;
-    // A movie whose load failed is no longer waited for: no spinner under its message.
+    // The spinner only while a movie is on its way: not under a failed load's
+    // message, nor in a window with no movie to wait for (one closed, or a
+    // restart that could not start).
     const bool loading =
-        fit_state_ != FitState::LoadFailed && (schedule_->pacing.movie_start.kind == StartKind::Requested ||
-                                               schedule_->pacing.movie_start.kind == StartKind::NoMovie);
+        fit_state_ != FitState::LoadFailed && schedule_->pacing.movie_start.kind == StartKind::Requested;
     bool shown = false;
     pennon_player::ActivePlayer* active = player_ ? player_->active() : nullptr;
     // On a two-CPU machine the window's composition counts as the main thread's
