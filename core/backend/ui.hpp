@@ -45,9 +45,6 @@ public:
     virtual void set_clipboard_content(std::string content) = 0;
     // Refused when the host will not change to or from full screen now.
     virtual std::expected<void, FullscreenRefused> set_fullscreen(bool on) = 0;
-    // True where a change of full screen resizes the viewport later (a window):
-    // the stage's event then waits for the new size.
-    virtual bool resizes_for_fullscreen() const { return false; }
     virtual void display_root_movie_download_failed_message(bool from_loader, std::string error) = 0;
     virtual void message(const std::string& text) = 0;
     virtual void open_virtual_keyboard() = 0;

@@ -20,7 +20,6 @@
 #include "core/seams/display_list_service.hpp"
 #include "core/seams/player_seams.hpp"
 #include "core/seams/script_seams.hpp"
-#include "core/stage/stage_view.hpp"
 #include "memory/memory_owners.hpp"
 #include "render/backend.hpp"
 
@@ -296,8 +295,6 @@ void Player::tick(double elapsed_ms) {
 }
 
 void Player::run_frame() {
-    // A full-screen event whose resize never came goes out after its frames.
-    mutate_with_update_context([](UpdateContext& ctx) { fire_waiting_fullscreen_event(ctx, false); });
     PlayerFrameRun services(*this);
     pennon_core::run_frame(frame_->run, frame_->pacer, services);
     if (frame_->run.needs_render) needs_render_ = true;

@@ -28,22 +28,8 @@ void fire_fullscreen_event(UpdateContext& ctx) {
     ctx.avm1.notify_listeners(ctx, "Stage", "onFullScreen", args);
 }
 
-// Enough for a window manager to resize the window at any frame rate.
-constexpr std::uint8_t kFullscreenResizeFrames = 30;
-
 void change_display_state(UpdateContext& ctx, StageDisplayState state) {
-    StageSettings& stage = ctx.root.stage_settings;
-    if (std::exchange(stage.fullscreen_event_wait, 0) != 0) fire_fullscreen_event(ctx);
-    stage.display_state = state;
-    if (!ctx.ui.resizes_for_fullscreen()) return fire_fullscreen_event(ctx);
-    stage.fullscreen_event_wait = kFullscreenResizeFrames;
-}
-
-void fire_waiting_fullscreen_event(UpdateContext& ctx, bool viewport_changed) {
-    auto& wait = ctx.root.stage_settings.fullscreen_event_wait;
-    if (wait == 0) return;
-    if (!viewport_changed && --wait != 0) return;
-    wait = 0;
+    ctx.root.stage_settings.display_state = state;
     fire_fullscreen_event(ctx);
 }
 
@@ -56,7 +42,6 @@ void Player::set_viewport_dimensions(ViewportSize size) {
     mutate_with_update_context([&](UpdateContext& ctx) {
         ctx.renderer.set_viewport_dimensions(size);
         build_stage_matrices(ctx);
-        if (changed) fire_waiting_fullscreen_event(ctx, true);
     });
 }
 

@@ -61,9 +61,6 @@ struct StageSettings {
     bool forced_align = false;
     StageDisplayState display_state = StageDisplayState::Normal;
     bool allow_fullscreen = true;
-    // Frames the full-screen event still waits for the viewport's new size
-    // (0: none waits).
-    std::uint8_t fullscreen_event_wait = 0;
     std::uint8_t window_mode = 0;  // 2: transparent
 
     pennon_render::Matrix view_matrix;      // movie space to device pixels

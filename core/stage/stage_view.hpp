@@ -13,12 +13,9 @@ enum class StageDisplayState : std::uint8_t;
 void build_stage_matrices(UpdateContext& ctx);
 // Tells the root's scripts that the display state changed ("onFullScreen").
 void fire_fullscreen_event(UpdateContext& ctx);
-// The display state the host has agreed to, told to scripts now, or once the
-// host's viewport has its new size (at most a few frames later) where the
-// host resizes for it, so that handlers read the stage's new size. A change
-// still waiting is told first.
+// The display state the host has agreed to, told to scripts at once: they
+// read the stage at its size before the change; the window's new size comes
+// later as a resize.
 void change_display_state(UpdateContext& ctx, StageDisplayState state);
-// The waiting event, once the viewport changed or the frames ran out.
-void fire_waiting_fullscreen_event(UpdateContext& ctx, bool viewport_changed);
 
 }  // namespace pennon_core

@@ -33,19 +33,25 @@ std::optional<std::string> last_name(const std::filesystem::path& path) {
 
 }  // namespace
 
-DesktopFileSelection DesktopFileSelection::read(std::filesystem::path path) {
+DesktopFileSelection DesktopFileSelection::read(std::filesystem::path path, Chosen chosen) {
     DesktopFileSelection s(std::move(path));
-    s.refresh(true);
+    s.refresh(chosen == Chosen::ToSave ? Said::ErrorsButNotAbsent : Said::Errors);
     return s;
 }
 
-void DesktopFileSelection::refresh(bool log) {
+void DesktopFileSelection::refresh(Said said) {
+    const bool log = said != Said::Nothing;
     metadata_.reset();
     contents_.clear();
     const std::string shown = pennon_url::utf8_lossy(path_.native());
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (log) PENNON_ERROR(kFileSelectionLog, "Error opening file {}: {}", shown, std::strerror(errno));
+        const int error = errno;
+        std::error_code ec;
+        if (error == ENOENT && said == Said::ErrorsButNotAbsent &&
+            std::filesystem::is_directory(path_.parent_path().empty() ? "." : path_.parent_path(), ec))
+            return;
+        if (log) PENNON_ERROR(kFileSelectionLog, "Error opening file {}: {}", shown, std::strerror(error));
         return;
     }
     LocalFile file(fd);
@@ -108,7 +114,7 @@ std::expected<void, pennon_core::FileWriteError> DesktopFileSelection::write_and
             done += static_cast<std::size_t>(n);
         }
     }
-    refresh(false);
+    refresh(Said::Nothing);
     if (failure) return std::unexpected(std::move(*failure));
     return {};
 }

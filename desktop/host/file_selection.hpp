@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -12,9 +13,12 @@ namespace pennon_desktop::host {
 
 class DesktopFileSelection final : public pennon_core::FileDialogSelection {
 public:
+    // What a chosen file is for: a save's file may not exist yet.
+    enum class Chosen : bool { ToOpen, ToSave };
     // Reads the file's metadata and bytes; what can't be read is logged
-    // ("Error opening file {}: {}" and the rest) and left out.
-    static DesktopFileSelection read(std::filesystem::path path);
+    // ("Error opening file {}: {}" and the rest) and left out, except a file
+    // to save that isn't there yet in a folder that is, which the save makes.
+    static DesktopFileSelection read(std::filesystem::path path, Chosen chosen = Chosen::ToOpen);
 
     std::optional<std::chrono::system_clock::time_point> creation_time() const override;
     std::optional<std::chrono::system_clock::time_point> modification_time() const override;
@@ -29,7 +33,8 @@ public:
 
 private:
     explicit DesktopFileSelection(std::filesystem::path path) : path_(std::move(path)) {}
-    void refresh(bool log);
+    enum class Said : std::uint8_t { Nothing, Errors, ErrorsButNotAbsent };
+    void refresh(Said said);
 
     std::optional<struct statx> metadata_;
     std::filesystem::path path_;

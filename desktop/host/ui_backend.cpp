@@ -31,21 +31,22 @@ std::vector<DialogFilter> dialog_filters(const std::vector<pennon_core::FileFilt
 
 // The chosen files read on a thread of their own, so that a big file doesn't
 // hold up the main thread.
-pennon::Receiver<std::vector<DesktopFileSelection>> read_selections(std::vector<std::filesystem::path> paths) {
+pennon::Receiver<std::vector<DesktopFileSelection>> read_selections(std::vector<std::filesystem::path> paths,
+                                                                    DesktopFileSelection::Chosen chosen) {
     auto [tx, rx] = pennon::oneshot<std::vector<DesktopFileSelection>>();
-    std::thread([paths = std::move(paths), tx = std::move(tx)]() mutable {
+    std::thread([paths = std::move(paths), chosen, tx = std::move(tx)]() mutable {
         std::vector<DesktopFileSelection> read;
-        for (auto& p : paths) read.push_back(DesktopFileSelection::read(std::move(p)));
+        for (auto& p : paths) read.push_back(DesktopFileSelection::read(std::move(p), chosen));
         std::move(tx).send(std::move(read));
     }).detach();
     return std::move(rx);
 }
 
-FileDialogFuture single(pennon::Receiver<DialogAnswer> rx) {
+FileDialogFuture single(pennon::Receiver<DialogAnswer> rx, DesktopFileSelection::Chosen chosen) {
     auto answer = co_await rx;
     if (!answer || !*answer || (*answer)->empty()) co_return FileDialogResult{};
     std::vector<std::filesystem::path> first{(**answer).front()};
-    auto read = co_await read_selections(std::move(first));
+    auto read = co_await read_selections(std::move(first), chosen);
     if (!read || read->empty()) co_return FileDialogResult{};
     co_return FileDialogResult{std::make_unique<DesktopFileSelection>(std::move(read->front()))};
 }
@@ -54,7 +55,7 @@ FileDialogFuture single(pennon::Receiver<DialogAnswer> rx) {
 MultiFileDialogFuture multiple(pennon::Receiver<DialogAnswer> rx) {
     auto answer = co_await rx;
     if (!answer || !*answer) co_return MultiFileDialogResult{};
-    auto read = co_await read_selections(std::move(**answer));
+    auto read = co_await read_selections(std::move(**answer), DesktopFileSelection::Chosen::ToOpen);
     std::vector<std::unique_ptr<pennon_core::FileDialogSelection>> out;
     if (read)
         for (auto& s : *read) out.push_back(std::make_unique<DesktopFileSelection>(std::move(s)));
@@ -209,7 +210,7 @@ std::optional<FileDialogFuture> DesktopUiBackend::display_file_open_dialog(
     std::vector<pennon_core::FileFilter> filters) {
     auto rx = start_dialog({DialogRequest::Kind::Open, dialog_filters(filters), {}, {}});
     if (!rx) return std::nullopt;
-    return single(std::move(*rx));
+    return single(std::move(*rx), DesktopFileSelection::Chosen::ToOpen);
 }
 
 std::optional<MultiFileDialogFuture> DesktopUiBackend::display_file_open_dialog_multiple(
@@ -222,7 +223,7 @@ std::optional<MultiFileDialogFuture> DesktopUiBackend::display_file_open_dialog_
 std::optional<FileDialogFuture> DesktopUiBackend::display_file_save_dialog(std::string file_name, std::string title) {
     auto rx = start_dialog({DialogRequest::Kind::Save, {}, std::move(file_name), std::move(title)});
     if (!rx) return std::nullopt;
-    return single(std::move(*rx));
+    return single(std::move(*rx), DesktopFileSelection::Chosen::ToSave);
 }
 
 std::shared_ptr<Clipboard> sdl_clipboard() { return std::make_shared<SdlClipboard>(); }

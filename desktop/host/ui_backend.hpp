@@ -54,7 +54,6 @@ public:
     DesktopUiBackend(HostPoster poster, UiBackendParts parts) : poster_(std::move(poster)), parts_(std::move(parts)) {}
 
     bool mouse_visible() const override { return mouse_visible_; }
-    bool resizes_for_fullscreen() const override { return static_cast<bool>(parts_.set_fullscreen); }
     void set_mouse_visible(bool visible) override { mouse_visible_ = visible; }
     void set_mouse_cursor(pennon_core::MouseCursor cursor) override { cursor_ = cursor; }
     pennon_core::MouseCursor mouse_cursor() const { return cursor_; }

@@ -30,6 +30,20 @@ std::string text_behind() {
     return {};
 }
 
+// Whether SDL queued a press of the key behind this one with no release
+// between: at a focus-in SDL presses the keys it finds held down, and a press
+// read with the focus-in then comes again as what the user did.
+bool pressed_again_behind(SDL_Scancode code) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    SDL_Event queued[64];
+    const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+    for (int i = 0; i < n; ++i) {
+        if (queued[i].key.keysym.scancode != code) continue;
+        return queued[i].type == SDL_KEYDOWN;
+    }
+    return false;
+}
+
 // The byte offset of the code point at `index` in UTF-8 text.
 std::size_t byte_offset(std::string_view text, std::int32_t index) {
     std::size_t at = 0;
@@ -52,6 +66,8 @@ DesktopInput::DesktopInput(InputOptions options)
     : options_(options), ime_(options.platform), pads_(options.pad_filter) {}
 
 bool DesktopInput::on_event(const SDL_Event& e, pennon_core::Player& player) {
+    // SDL's presses of the keys held at a focus-in come right behind it.
+    if (e.type != SDL_KEYDOWN || e.key.repeat != 0) focus_presses_ = false;
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: return key(e.key, player);
@@ -88,6 +104,7 @@ bool DesktopInput::key(const SDL_KeyboardEvent& e, pennon_core::Player& player) 
         player.handle_event(pe::KeyUp{key ? *key : describe_key(e.keysym, {}, mods)});
         return true;
     }
+    if (focus_presses_ && !e.repeat && pressed_again_behind(code)) return false;
     const std::string typed = text_behind();
     const pennon_core::KeyDescriptor fresh = describe_key(e.keysym, typed, mods);
     if (e.repeat && held) {
@@ -140,12 +157,15 @@ bool DesktopInput::button(const SDL_MouseButtonEvent& e, pennon_core::Player& pl
     if (e.which == SDL_TOUCH_MOUSEID) return false;
     const auto [x, y] = movie_position(layout_, e.x * layout_.pixel_ratio, e.y * layout_.pixel_ratio);
     const MouseButton b = player_button(e.button);
-    if (menus_.menu_open()) {
-        // The GUI's while its menu is open; the release the menu stands in for is taken.
+    const std::uint32_t bit = e.button >= 1 && e.button <= 32 ? 1u << (e.button - 1) : 0;
+    if (menus_.menu_open() && !(e.state == SDL_RELEASED && (pressed_buttons_ & bit) != 0)) {
+        // The GUI's while its menu is open (but for the release of a button
+        // the movie holds); the release the menu stands in for is taken.
         if (e.state == SDL_RELEASED && e.button == SDL_BUTTON_RIGHT) right_release_taken_ = false;
         return false;
     }
     if (e.state == SDL_RELEASED) {
+        pressed_buttons_ &= ~bit;
         if (e.button == SDL_BUTTON_RIGHT && std::exchange(right_release_taken_, false)) return false;
         player.handle_event(pe::MouseUp{x, y, b});
         return true;
@@ -154,8 +174,16 @@ bool DesktopInput::button(const SDL_MouseButtonEvent& e, pennon_core::Player& pl
     if (e.button == SDL_BUTTON_RIGHT && !handled) {
         menus_.open(player, x, y);
         right_release_taken_ = true;
+    } else {
+        pressed_buttons_ |= bit;
     }
     return true;
+}
+
+bool DesktopInput::owes_release(const SDL_Event& e) const {
+    if (e.type == SDL_KEYUP) return held_.find(e.key.keysym.scancode) != nullptr;
+    if (e.type != SDL_MOUSEBUTTONUP || e.button.which == SDL_TOUCH_MOUSEID) return false;
+    return e.button.button >= 1 && e.button.button <= 32 && (pressed_buttons_ & (1u << (e.button.button - 1))) != 0;
 }
 
 bool DesktopInput::wheel(const SDL_MouseWheelEvent& e, pennon_core::Player& player) {
@@ -200,7 +228,10 @@ bool DesktopInput::window(const SDL_WindowEvent& e, pennon_core::Player& player)
             text_follows_command_ = false;
             player.handle_event(pe::FocusLost{});
             return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: player.handle_event(pe::FocusGained{}); return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focus_presses_ = true;
+            player.handle_event(pe::FocusGained{});
+            return true;
         case SDL_WINDOWEVENT_ENTER: player.set_mouse_in_stage(true); return true;
         case SDL_WINDOWEVENT_LEAVE:
             last_pointer_.reset();

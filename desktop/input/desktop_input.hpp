@@ -47,6 +47,11 @@ public:
     // Call it after sending a pending pointer move, so input keeps its order.
     bool on_event(const SDL_Event& event, pennon_core::Player& player);
 
+    // Whether the event is the release of a key or button whose press reached
+    // the movie: the loop hands it over even where the GUI takes it (a drag
+    // let go over the menu bar), or the movie's key or button stays down.
+    bool owes_release(const SDL_Event& event) const;
+
     // A pointer move in movie coordinates to keep as the pending move, or
     // none (not a move, a touch's copy, or the same position again).
     std::optional<pennon_core::player_event::MouseMove> pointer_moved(const SDL_Event& event);
@@ -89,6 +94,11 @@ private:
     bool text_follows_command_ = false;
     // The right button's release after a menu opened: its close event goes instead.
     bool right_release_taken_ = false;
+    // Right behind a focus-in: a press SDL made for a key it found held is
+    // left out when the user's own press of it is queued behind.
+    bool focus_presses_ = false;
+    // SDL's buttons (bit b - 1) whose press the movie had and whose release it has not.
+    std::uint32_t pressed_buttons_ = 0;
 };
 
 }  // namespace pennon_desktop::input

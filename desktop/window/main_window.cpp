@@ -106,6 +106,20 @@ namespace {
 
 constexpr const char* plain_title = "Orvex Games Launcher \u00b7 The Fraymark Engine";
 
+// A window reaching past the usable area of its display is centred on it;
+// one larger than that area keeps its top left corner on it.
+void keep_on_display(SDL_Window* window) {
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    if (x >= usable.x && y >= usable.y && x + w <= usable.x + usable.w && y + h <= usable.y + usable.h) return;
+    SDL_SetWindowPosition(window, usable.x + std::max((usable.w - w) / 2, 0),
+                          usable.y + std::max((usable.h - h) / 2, 0));
+}
+
 // The bounding box of every display; too small a box (no display) means no limit.
 SDL_Rect all_displays() {
     SDL_Rect all{0, 0, 0, 0};
@@ -234,6 +248,9 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     }
     // Shown once it has its size.
     SDL_SetWindowSize(w->window_, static_cast<int>(ask.first), static_cast<int>(ask.second));
+    // SDL placed the window for its first size; grown from there it could
+    // reach past its display, which no window manager moves back here.
+    keep_on_display(w->window_);
     SDL_SetWindowMinimumSize(w->window_, 320, 200);
     SDL_Rect all = all_displays();
     if (all.w < 33 || all.h < 33) all = SDL_Rect{0, 0, 32767, 32767};
@@ -528,10 +545,11 @@ void MainWindow::update_refresh_rate() {
 bool MainWindow::present(bool main_rendered) {
     const bool timed = config_.cpu_figures == CpuFigures::All;
     const double t0 = timed ? thread_cpu_ms() : 0;
-    // A movie whose load failed is no longer waited for: no spinner under its message.
+    // The spinner only while a movie is on its way: not under a failed load's
+    // message, nor in a window with no movie to wait for (one closed, or a
+    // restart that could not start).
     const bool loading =
-        fit_state_ != FitState::LoadFailed && (schedule_->pacing.movie_start.kind == StartKind::Requested ||
-                                               schedule_->pacing.movie_start.kind == StartKind::NoMovie);
+        fit_state_ != FitState::LoadFailed && schedule_->pacing.movie_start.kind == StartKind::Requested;
     bool shown = false;
     pennon_player::ActivePlayer* active = player_ ? player_->active() : nullptr;
     // On a two-CPU machine the window's composition counts as the main thread's
@@ -953,12 +971,12 @@ void MainWindow::handle_event(const SDL_Event& e) {
             s.pending_move = PendingMove{static_cast<std::uint8_t>(pane), move->x, move->y};
     } else if (is_input(e.type)) {
         s.send_mouse_move();
-        // What the GUI takes (its shortcuts, its tabs) the players don't see.
-        if (gui_->handle_event(e)) {
-            request_redraw();
-        } else if (to_panes(e)) {
-            s.check_redraw();
-        }
+        // What the GUI takes (its shortcuts, its tabs) the players don't see,
+        // except the release of what a movie holds pressed.
+        const bool owed = input_->owes_release(e) || (side_input_ && side_input_->owes_release(e));
+        const bool taken = gui_->handle_event(e);
+        if (taken) request_redraw();
+        if ((!taken || owed) && to_panes(e)) s.check_redraw();
     } else {
         return;
     }

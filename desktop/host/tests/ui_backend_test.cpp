@@ -316,17 +316,30 @@ TEST(FileSelection, NamesTypesAndWrites) {
         EXPECT_EQ(s.file_type(), c.type) << c.name;
     }
     LogLines log;
-    auto save = DesktopFileSelection::read(dir.path() / "new.sav");
+    // A save's new file is the one it is about to make: no error for it.
+    using Chosen = DesktopFileSelection::Chosen;
+    auto save = DesktopFileSelection::read(dir.path() / "new.sav", Chosen::ToSave);
     EXPECT_EQ(save.size(), std::nullopt);
     EXPECT_TRUE(save.contents().empty());
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].rfind("Error opening file " + (dir.path() / "new.sav").string() + ": ", 0), 0u);
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
     EXPECT_TRUE(save.write_and_refresh(std::vector<std::uint8_t>{'o', 'k'}));
     EXPECT_EQ(save.size(), 2u);
     EXPECT_EQ(text_of(save.contents()), "ok");
-    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines().empty());
+    // A file to open that isn't there, and a save into a folder that isn't,
+    // are each told once.
+    const auto missing = dir.path() / "missing.sav", nowhere_path = dir.path() / "missing_dir" / "x.sav";
+    auto opened = DesktopFileSelection::read(missing, Chosen::ToOpen);
+    auto nowhere = DesktopFileSelection::read(nowhere_path, Chosen::ToSave);
+    EXPECT_TRUE(opened.contents().empty());
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].rfind("Error opening file " + missing.string() + ": ", 0), 0u) << log.lines()[0];
+    EXPECT_EQ(log.lines()[1].rfind("Error opening file " + nowhere_path.string() + ": ", 0), 0u) << log.lines()[1];
+    // A save over a file that is there reads it first, saying nothing.
+    auto again = DesktopFileSelection::read(dir.path() / "new.sav", Chosen::ToSave);
+    EXPECT_EQ(text_of(again.contents()), "ok");
+    EXPECT_EQ(log.lines().size(), 2u);
     // A place that cannot be written says so.
-    auto nowhere = DesktopFileSelection::read(dir.path() / "missing_dir" / "x.sav");
     auto written = nowhere.write_and_refresh(std::vector<std::uint8_t>{'n', 'o'});
     ASSERT_FALSE(written);
     EXPECT_EQ(fmt::format("{}", written.error()), std::strerror(ENOENT));

@@ -128,6 +128,50 @@ TEST_F(Keyboard, FocusLossReleasesHeldKeys) {
     EXPECT_EQ(rig.take(), (Lines{"keydown 66 b", "text b"}));
 }
 
+TEST_F(Keyboard, AKeyPressedAsTheFocusComesBackIsPressedOnce) {
+    // At a focus-in SDL presses the modifiers it finds held down; the user's
+    // own press of one, read with the focus-in, comes behind as a repeat.
+    const SDL_Event focus = window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    const SDL_Event shift_made = key_event(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    const SDL_Event shift_again = key_event(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, true);
+    const SDL_Event shift_up = key_event(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, 0);
+    const SDL_Event b_down = key_event(true, SDL_SCANCODE_B, SDLK_b, KMOD_LSHIFT);
+    const SDL_Event b_up = key_event(false, SDL_SCANCODE_B, SDLK_b, KMOD_LSHIFT);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<SDL_Event>> pumps;  // what each pump of SDL's queue holds
+        Lines sent;
+    };
+    const Case cases[] = {
+        {"the press read with the focus-in",
+         {{focus, shift_made, shift_again, shift_up}},
+         {"keydown 16 -", "keyup 16 -"}},
+        {"the press read with the focus-in, another key between",
+         {{focus, shift_made, b_down, shift_again, b_up, shift_up}},
+         {"keydown 66 B", "keydown 16 -", "keyup 66 B", "keyup 16 -"}},
+        {"held from before the focus-in, repeating later",
+         {{focus, shift_made}, {shift_again}, {shift_up}},
+         {"keydown 16 -", "keydown 16 -", "keyup 16 -"}},
+        {"let go before the player read it",
+         {{focus, shift_made, shift_up, shift_again, shift_up}},
+         {"keydown 16 -", "keyup 16 -", "keydown 16 -", "keyup 16 -"}},
+        {"a repeat with no focus-in before",
+         {{shift_made, shift_again, shift_up}},
+         {"keydown 16 -", "keydown 16 -", "keyup 16 -"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        for (const auto& pump : c.pumps) {
+            for (SDL_Event e : pump) SDL_PushEvent(&e);
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) rig.send(e);
+        }
+        EXPECT_EQ(rig.take(), c.sent);
+        EXPECT_EQ(rig.input.held_keys().size(), 0u);
+    }
+}
+
 TEST_F(Keyboard, HeldKeyAgesOldestFirst) {
     pennon_platform::ManualClock clock;
     Rig rig;

@@ -137,6 +137,59 @@ TEST(Pointer, AMenuClosedBeforeTheReleaseKeepsTheReleaseFromTheMovie) {
     EXPECT_EQ(rig.take(), (Lines{"down 20 30 b2", "up 20 30 b2", "down 5 5 b1"}));
 }
 
+TEST(Pointer, TheReleaseOfWhatTheMovieHoldsIsOwedToIt) {
+    Rig rig;
+    auto up = [](std::uint8_t b) { return mouse_button(false, b, 5, 5); };
+    // Nothing pressed: no release is owed, a key's neither.
+    EXPECT_FALSE(rig.input.owes_release(up(SDL_BUTTON_LEFT)));
+    EXPECT_FALSE(rig.input.owes_release(key_event(false, SDL_SCANCODE_A, SDLK_a)));
+    rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5));
+    rig.send(mouse_button(true, SDL_BUTTON_X2, 5, 5));
+    rig.send(key_event(true, SDL_SCANCODE_A, SDLK_a));
+    struct Case {
+        SDL_Event e;
+        bool owed;
+    };
+    SDL_Event touch = up(SDL_BUTTON_LEFT);
+    touch.button.which = SDL_TOUCH_MOUSEID;
+    const Case cases[] = {
+        {up(SDL_BUTTON_LEFT), true},
+        {up(SDL_BUTTON_X2), true},
+        {up(SDL_BUTTON_MIDDLE), false},
+        {up(SDL_BUTTON_RIGHT), false},
+        {touch, false},
+        {mouse_button(true, SDL_BUTTON_LEFT, 5, 5), false},
+        {key_event(false, SDL_SCANCODE_A, SDLK_a), true},
+        {key_event(false, SDL_SCANCODE_B, SDLK_b), false},
+        {key_event(true, SDL_SCANCODE_A, SDLK_a, 0, true), false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(rig.input.owes_release(cases[i].e), cases[i].owed) << "case " << i;
+    // Once released, nothing is owed any more.
+    rig.send(up(SDL_BUTTON_LEFT));
+    rig.send(key_event(false, SDL_SCANCODE_A, SDLK_a));
+    EXPECT_FALSE(rig.input.owes_release(up(SDL_BUTTON_LEFT)));
+    EXPECT_FALSE(rig.input.owes_release(key_event(false, SDL_SCANCODE_A, SDLK_a)));
+    EXPECT_TRUE(rig.input.owes_release(up(SDL_BUTTON_X2)));
+}
+
+TEST(Pointer, AButtonHeldAcrossTheMenuComesUpInTheMovie) {
+    Rig rig;
+    bool open = false;
+    auto& menus = rig.input.context_menus();
+    menus.is_open = [&] { return open; };
+    menus.show = [&](pennon_core::Player&, std::vector<pennon_core::ContextMenuItem>, pennon_core::PlayerEvent) {
+        open = true;
+    };
+    rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5));
+    rig.recorder->handled = false;
+    rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 20, 30));
+    ASSERT_TRUE(open);
+    // The left button, held since before the menu, comes up in the movie.
+    EXPECT_TRUE(rig.send(mouse_button(false, SDL_BUTTON_LEFT, 6, 6)));
+    EXPECT_EQ(rig.take(), (Lines{"down 5 5 b1", "down 20 30 b2", "up 6 6 b1"}));
+}
+
 TEST(Pointer, SavedSmoothMotionIsAppliedOnChangeOnly) {
     pennon::testing::LogLines log("pennon_desktop::app");
     Rig rig;

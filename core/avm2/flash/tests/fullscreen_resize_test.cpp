@@ -1,7 +1,6 @@
-// A change of full screen in a window: the stage's event waits until the
-// host has given the viewport its new size, so that a noScale movie's
-// handler reads the stage at that size; a host whose viewport never changes
-// tells it within a few frames.
+// A change of full screen in a window: the stage's event comes as the
+// script's setter returns, the stage still at its size before the change;
+// the window's new size reaches a noScale movie after it as a resize.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,7 +22,6 @@ public:
         asked_->push_back(on);
         return {};
     }
-    bool resizes_for_fullscreen() const override { return true; }
 
 private:
     std::shared_ptr<std::vector<bool>> asked_;
@@ -54,36 +52,33 @@ constexpr const char* kOn =
 constexpr const char* kOff =
     "event fullScreen is FullScreenEvent true fullScreen false interactive true state normal stage ";
 
-TEST(FullScreenResize, TheEventWaitsForTheViewportsNewSize) {
+TEST(FullScreenResize, TheEventComesAtTheChangeAndTheResizeAfterIt) {
     FullScreenRun run;
     ASSERT_TRUE(run.player);
-    // The movie asks for full screen in one frame and leaves it in the next.
+    // The movie asks for full screen in one frame and leaves it in the next;
+    // the host resizes the viewport for each change a while after it.
     run.step_until_asked(1);
     ASSERT_EQ(*run.asked, std::vector<bool>{true});
-    EXPECT_TRUE(run.traces->empty()) << run.traces->front();
+    EXPECT_EQ(*run.traces, std::vector<std::string>{std::string(kOn) + "200x200"});
     run.player->player().set_viewport_dimensions({1280, 1024, 1.0});
-    EXPECT_EQ(*run.traces, std::vector<std::string>{std::string(kOn) + "1280x1024"});
     run.step_until_asked(2);
     ASSERT_EQ(*run.asked, (std::vector<bool>{true, false}));
     run.player->player().set_viewport_dimensions({200, 200, 1.0});
-    EXPECT_EQ(*run.traces, (std::vector<std::string>{std::string(kOn) + "1280x1024", std::string(kOff) + "200x200"}));
+    EXPECT_EQ(*run.traces, (std::vector<std::string>{
+                               std::string(kOn) + "200x200",
+                               "event resize state fullScreenInteractive stage 1280x1024",
+                               std::string(kOff) + "1280x1024",
+                               "event resize state normal stage 200x200",
+                           }));
 }
 
-TEST(FullScreenResize, WithoutAResizeTheEventComesAFewFramesLater) {
+TEST(FullScreenResize, AViewportThatNeverChangesStillHearsEachChange) {
     FullScreenRun run;
     ASSERT_TRUE(run.player);
-    // The second frame leaves full screen while the first change still waits:
-    // that one is told then, the second a few frames later.
     run.step_until_asked(2);
-    EXPECT_EQ(*run.traces, std::vector<std::string>{std::string(kOn) + "200x200"});
-    int frames = 0;
-    while (run.traces->size() < 2 && frames < 100) {
-        run.player->step();
-        ++frames;
-    }
     EXPECT_EQ(*run.traces, (std::vector<std::string>{std::string(kOn) + "200x200", std::string(kOff) + "200x200"}));
-    EXPECT_GE(frames, 2);
-    EXPECT_LE(frames, 40);
+    for (int i = 0; i < 40; ++i) run.player->step();
+    EXPECT_EQ(run.traces->size(), 2u);
 }
 
 }  // namespace

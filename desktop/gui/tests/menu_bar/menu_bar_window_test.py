@@ -4,8 +4,9 @@
 below it, and each of its dialogs and debug windows opened by mouse. For each
 item a player of its own starts; xdotool clicks the menu's name and then the
 item, tesseract reads both from screenshots, and the window's title (or, for
-the file picker, a window of its own) shows that it opened. A reload of a
-movie spoilt on disk meanwhile shows the message dialog.
+the file picker, a window of its own) shows that it opened. Closing the movie
+leaves a flat window with no spinner; a reload of a movie spoilt on disk
+meanwhile shows the message dialog.
 
 Usage: menu_bar_window_test.py PENNON MOVIE
 """
@@ -234,10 +235,31 @@ def reload_fails():
     p.stop()
 
 
+def close_leaves_an_empty_window():
+    """File > Close: the window stays, with no movie and nothing on its way,
+    so below the bar it is one flat colour (no loading spinner turning),
+    picture after picture."""
+    p = Player()
+    p.choose("File", "Close", "Exit")
+    until(lambda: not windows_named(TITLE), "the window's title to lose the movie's name")
+    for n in range(5):
+        shot = p.shot(f"closed{n}.ppm")
+        colours = subprocess.run(["convert", shot, "-crop", f"{p.width}x{p.height - BAND}+0+{BAND}", "+repage",
+                                  "-unique-colors", "-format", "%w", "info:"], capture_output=True, text=True,
+                                 check=True).stdout.strip()
+        if colours != "1":
+            fail(f"picture {n} after File > Close holds {colours} colours below the bar, not one", p.log)
+    if p.proc.poll() is not None:
+        fail("the player ended at File > Close", p.log)
+    print("File > Close: an empty window")
+    p.stop()
+
+
 try:
     bar_and_movie()
     for case in CASES:
         opens(*case)
+    close_leaves_an_empty_window()
     reload_fails()
 finally:
     shutil.rmtree(WORK, ignore_errors=True)

@@ -14,6 +14,9 @@ public class FullScreenChange extends Sprite {
                   " interactive " + (f && f.interactive) + " state " + stage.displayState + " stage " +
                   stage.stageWidth + "x" + stage.stageHeight);
         });
+        stage.addEventListener(Event.RESIZE, function(e:Event):void {
+            trace("event resize state " + stage.displayState + " stage " + stage.stageWidth + "x" + stage.stageHeight);
+        });
         addEventListener(Event.ENTER_FRAME, function(e:Event):void {
             frames++;
             if (frames == 1) stage.displayState = StageDisplayState.FULL_SCREEN;
