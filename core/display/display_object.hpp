@@ -261,6 +261,11 @@ struct DisplayObjectBase {
     std::uint32_t flags = flag::VISIBLE;
     std::uint8_t marks = 0;
     Kind kind;
+    // A frame-script pass found that a pass here would run nothing and keep
+    // every mark (pass_keeps_marks in lifecycle.cpp): the number of objects it
+    // asked (at most 16), 0 when not known. Every change a pass reads clears
+    // it here and up the chain of ancestors that have it (break_frame_quiet).
+    std::uint8_t frame_quiet = 0;
     std::optional<DisplayObject> parent;
     // Then what the other transform properties read.
     double rotation = 0.0;

@@ -15,41 +15,30 @@ thread_local std::uint64_t g_frame_work_visits = 0;
 // How far ahead a walk asks for children: a container of thousands of marked
 // children otherwise waits on the memory once for each of them.
 constexpr std::size_t kFarAhead = 8;
-constexpr std::size_t kNearAhead = 3;
 constexpr std::size_t kLongList = 32;
 
 }  // namespace
 
-void prefetch_frame_work_child(const DisplayObject& child, bool near) noexcept {
+void prefetch_frame_work_child(const DisplayObject& child) noexcept {
     const auto& b = child.base();
-    if (!near) {
-        __builtin_prefetch(&b.flags);
-        __builtin_prefetch(&b.render_slot);
-        return;
-    }
-    if (child.kind() != Kind::MovieClip) return;
-    const auto& rec = *child.as<MovieClipRecord>();
-    if (const auto* t = rec.timeline.get()) __builtin_prefetch(t);
-    const auto& c = rec.children;
-    if (!c.noted_frame_work().empty()) __builtin_prefetch(c.noted_frame_work().data());
-    if (!c.render_list_ref().empty()) __builtin_prefetch(c.render_list_ref().data());
+    __builtin_prefetch(&b.flags);
+    __builtin_prefetch(&b.render_slot);
 }
 
 void FrameWorkCursor::prefetch_ahead() const noexcept {
-    // The heap's first entries are the positions taken soon, a scan takes the
+    // The sorted positions after the cursor are taken soon, a scan takes the
     // following ones. A short list is walked before the memory could answer.
     const auto& list = *list_;
-    if (scanning_ ? list.size() <= kLongList : heap_.size() <= kLongList) return;
+    if (scanning_ ? list.size() <= kLongList : sorted_.size() - at_ <= kLongList) return;
     auto at = [&](std::size_t k) -> std::optional<std::size_t> {
         if (scanning_) {
             const std::size_t p = (last_ ? *last_ + 1 : 0) + k;
             return p < list.size() ? std::optional(p) : std::nullopt;
         }
-        if (k >= heap_.size() || heap_[k] >= list.size()) return std::nullopt;
-        return heap_[k];
+        if (at_ + k >= sorted_.size() || sorted_[at_ + k] >= list.size()) return std::nullopt;
+        return sorted_[at_ + k];
     };
-    if (auto p = at(kFarAhead)) prefetch_frame_work_child(list[*p], false);
-    if (auto p = at(kNearAhead)) prefetch_frame_work_child(list[*p], true);
+    if (auto p = at(kFarAhead)) prefetch_frame_work_child(list[*p]);
 }
 
 std::uint64_t frame_work_children_visited() noexcept { return g_frame_work_visits; }
@@ -63,8 +52,7 @@ FrameWorkCursor::FrameWorkCursor(const ChildContainer& c, std::shared_ptr<const 
     at.reserve(noted.size());
     bool in_order = true, all_kept = true;
     for (std::size_t j = 0; j < noted.size(); ++j) {
-        if (noted.size() > kLongList && j + kFarAhead < noted.size())
-            prefetch_frame_work_child(noted[j + kFarAhead], false);
+        if (noted.size() > kLongList && j + kFarAhead < noted.size()) prefetch_frame_work_child(noted[j + kFarAhead]);
         const auto& child = noted[j];
         auto p = (child.base().flags & kFrameWorkFlags) ? position_of(child) : std::nullopt;
         if (!p) {
@@ -75,7 +63,7 @@ FrameWorkCursor::FrameWorkCursor(const ChildContainer& c, std::shared_ptr<const 
         at.push_back(*p);
     }
     // Passes of inner gotos mostly find the list as the last one left it, in
-    // order: it is kept as it is, and a list in order is already a heap.
+    // order: it is kept as it is.
     if (!in_order) {
         // Usually the kept list and, after it, the children marked again in
         // order by the last pass: two runs, merged.
@@ -92,7 +80,7 @@ FrameWorkCursor::FrameWorkCursor(const ChildContainer& c, std::shared_ptr<const 
     }
     rewrites_ = c_.frame_work_rewrites();
     seen_ = c_.noted_frame_work().size();
-    heap_ = std::move(at);
+    sorted_ = std::move(at);
 }
 
 std::optional<std::size_t> FrameWorkCursor::position_of(const DisplayObject& child) {
@@ -144,10 +132,17 @@ std::optional<std::size_t> FrameWorkCursor::next() {
         take_noted(seen_);
     }
     seen_ = c_.noted_frame_work().size();
-    while (!heap_.empty()) {
-        std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
-        const std::size_t p = heap_.back();
-        heap_.pop_back();
+    // The lower of the two next positions: a heap of thousands popped once a
+    // child cost more than the child's own visit when it passes over it.
+    while (at_ < sorted_.size() || !heap_.empty()) {
+        std::size_t p;
+        if (!heap_.empty() && (at_ == sorted_.size() || heap_.front() < sorted_[at_])) {
+            std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+            p = heap_.back();
+            heap_.pop_back();
+        } else {
+            p = sorted_[at_++];
+        }
         if (last_ && p <= *last_) continue;
         last_ = p;
         ++g_frame_work_visits;

@@ -31,6 +31,10 @@ private:
 
     const ChildContainer& c_;
     std::shared_ptr<const RenderList> list_;
+    // The positions found at the start, lowest first, taken from `at_` on;
+    // those noted during the walk wait in a heap beside them.
+    std::vector<std::size_t> sorted_;
+    std::size_t at_ = 0;
     std::vector<std::size_t> heap_;
     std::optional<std::size_t> last_;
     std::uint32_t rewrites_ = 0;
@@ -52,10 +56,10 @@ void each_frame_work_child(const ChildContainer& c, F&& f) {
     }
 }
 
-// Asks the memory for what a pass reads first of a child it reaches soon: its
-// flags and slot, then (`near`) its timeline and child lists, whose addresses
-// are read from it. A hint: nothing is written.
-void prefetch_frame_work_child(const DisplayObject& child, bool near) noexcept;
+// Asks the memory for what a pass reads first of a child it reaches soon:
+// its flags (with its kept quiet answer) and its slot. A hint: nothing is
+// written.
+void prefetch_frame_work_child(const DisplayObject& child) noexcept;
 
 // Children this thread's passes visited, for tests of a pass's cost (each
 // thread counts its own: players may tick on several).
@@ -64,5 +68,15 @@ std::uint64_t frame_work_children_visited() noexcept;
 // Objects this thread's frame-script passes visited, not counting those passed over
 // (lifecycle.cpp), for tests of a pass's cost.
 std::uint64_t frame_script_visits() noexcept;
+
+// Objects a frame-script pass asked whether its visit would run nothing
+// (not counting the kept answers it took), for tests of a pass's cost.
+std::uint64_t frame_quiet_asks() noexcept;
+
+// The check that asks every such question again of the whole subtree,
+// without the kept answers, and ends the process on a difference (on when
+// PENNON_CHECK_FRAME_QUIET is set and not 0); the answers it checked.
+void check_kept_frame_answers(bool on) noexcept;
+std::uint64_t kept_frame_answers_checked() noexcept;
 
 }  // namespace pennon_display

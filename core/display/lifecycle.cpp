@@ -1,7 +1,11 @@
 // The steps between an object's creation and its removal: post-instantiation,
 // the three frame phases with their work flags, construction completion,
 // PlaceObject records for existing objects, and AVM1 unloading.
+#include <fmt/core.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <string_view>
 
 #include "base/log.hpp"
 #include "core/display/avm1_exec_list.hpp"
@@ -69,15 +73,35 @@ void frame_work_children(const DisplayObject& o, F&& f) {
     if (const auto* c = container_of(o)) each_frame_work_child(*c, std::forward<F>(f));
 }
 
+thread_local std::uint64_t g_frame_script_visits = 0;
+thread_local std::uint64_t g_quiet_asks = 0;
+
+// Objects asked before a pass visits one: enough for a clip and a few marked
+// children, little beside a visit when the first answer is no.
+constexpr int kKeptMarksBudget = 16;
+
 // A pass over the object would run nothing and end with it, and every marked
 // child under it, marked as before: a clip that runs nothing and is marked
 // again, by the rule or by a marked child, or a shape, text, bitmap or video
 // still without its script object. Asked of at most `budget` objects. A
-// copied container's walk scans its list, so it is not asked.
-bool pass_keeps_marks(const DisplayObject& o, int& budget) {
+// copied container's walk scans its list, so it is not asked. A yes is kept
+// on the object with the number of objects asked (frame_quiet), so that
+// later passes take it at once and spend the same budget; `kept` false
+// walks everything again, for the check.
+bool pass_keeps_marks(const DisplayObject& o, int& budget, bool kept = true) {
+    if (kept && o.base().frame_quiet) {
+        budget -= o.base().frame_quiet;
+        return budget >= 0;
+    }
+    const int before = budget;
     if (--budget < 0) return false;
+    ++g_quiet_asks;
     const auto& b = o.base();
     if (b.has(flag::IN_FRAME_SCRIPTS) || !b.is_action_script_3()) return false;
+    auto yes = [&] {
+        o.base_mut().frame_quiet = static_cast<std::uint8_t>(before - budget);
+        return true;
+    };
     switch (o.kind()) {
         case Kind::MovieClip: break;
         // No frame scripts, and marked again while without its object.
@@ -87,7 +111,9 @@ bool pass_keeps_marks(const DisplayObject& o, int& budget) {
         case Kind::Graphic:
         case Kind::MorphShape:
         case Kind::Text:
-        case Kind::Video: return !b.has(flag::FRAME_SCRIPTS_SETTLED) && !avm2_object(o);
+        case Kind::Video:
+            if (!b.has(flag::FRAME_SCRIPTS_SETTLED) && !avm2_object(o)) return yes();
+            return false;
         default: return false;
     }
     if (!b.has(flag::FRAME_SCRIPTS_SETTLED)) return false;
@@ -101,17 +127,40 @@ bool pass_keeps_marks(const DisplayObject& o, int& budget) {
         if (!(cb.flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS))) continue;
         // One the walk would not find where it was put is left to the walk.
         if (cb.render_slot >= list.size() || !(list[cb.render_slot] == child)) return false;
-        if (!pass_keeps_marks(child, budget)) return false;
+        if (!pass_keeps_marks(child, budget, kept)) return false;
         marked_child = true;
     }
-    return marked_child || t->frame_script_waits();
+    if (marked_child || t->frame_script_waits()) return yes();
+    return false;
 }
 
-thread_local std::uint64_t g_frame_script_visits = 0;
+// PENNON_CHECK_FRAME_QUIET=1: every answer a pass takes is asked again of
+// the whole subtree without the kept ones, and a difference ends the process
+// (a writer that did not drop the answers its change made untrue).
+std::atomic<int> g_check_mode{-1};
 
-// Objects asked before a pass visits one: enough for a clip and a few marked
-// children, little beside a visit when the first answer is no.
-constexpr int kKeptMarksBudget = 16;
+bool checks_kept_answers() {
+    int mode = g_check_mode.load(std::memory_order_relaxed);
+    if (mode < 0) {
+        const char* v = std::getenv("PENNON_CHECK_FRAME_QUIET");
+        mode = v && *v && std::string_view(v) != "0" ? 1 : 0;
+        g_check_mode.store(mode, std::memory_order_relaxed);
+    }
+    return mode == 1;
+}
+
+std::atomic<std::uint64_t> g_kept_answers_checked{0};
+
+void check_kept_answer(const DisplayObject& o, bool keeps, int budget_left) {
+    int again = kKeptMarksBudget;
+    const bool walked = pass_keeps_marks(o, again, false);
+    g_kept_answers_checked.fetch_add(1, std::memory_order_relaxed);
+    if (walked == keeps && (!keeps || again == budget_left)) return;
+    pennon::panic(
+        fmt::format("A kept frame-pass answer hid a change: kind {}, depth {}: kept {} ({} left), "
+                    "walked {} ({} left)",
+                    static_cast<int>(o.kind()), o.base().depth, keeps, budget_left, walked, again));
+}
 
 void enter_children(UpdateContext& ctx, const DisplayObject& o, bool pass_skip) {
     each_flagged_child(o, flag::HAS_ENTER_WORK, [&](const DisplayObject& child) {
@@ -132,6 +181,12 @@ bool any_child_has(const DisplayObject& o, std::uint32_t f) {
 }  // namespace
 
 std::uint64_t frame_script_visits() noexcept { return g_frame_script_visits; }
+
+std::uint64_t kept_frame_answers_checked() noexcept { return g_kept_answers_checked; }
+
+std::uint64_t frame_quiet_asks() noexcept { return g_quiet_asks; }
+
+void check_kept_frame_answers(bool on) noexcept { g_check_mode.store(on ? 1 : 0, std::memory_order_relaxed); }
 
 void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator by) {
     bool as3 = o.base().is_action_script_3();
@@ -264,9 +319,14 @@ void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o) {
     // Inner gotos run a pass each, and a clip that owes nothing stays marked
     // through all of them: the visit would end where it began, with the clip
     // and its ancestors marked.
-    if (int budget = kKeptMarksBudget; b.has(flag::FRAME_WORK) && pass_keeps_marks(o, budget) && !too_deep()) {
-        set_flag_upwards(o, flag::FRAME_WORK);
-        return;
+    if (b.has(flag::FRAME_WORK)) {
+        int budget = kKeptMarksBudget;
+        const bool keeps = pass_keeps_marks(o, budget);
+        if (checks_kept_answers()) check_kept_answer(o, keeps, budget);
+        if (keeps && !too_deep()) {
+            remark_frame_work_upwards(o);
+            return;
+        }
     }
     ++g_frame_script_visits;
     bool was_in = b.has(flag::IN_FRAME_SCRIPTS);
@@ -281,6 +341,8 @@ void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o) {
 }
 
 void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
+    // A visit may change anything below the object.
+    break_frame_quiet(o);
     if (too_deep()) return;
     switch (o.kind()) {
         case Kind::Stage:

@@ -92,6 +92,7 @@ const ChildContainer* container_of(const DisplayObject& o) noexcept {
 
 ChildContainer& container_write(pennon_gc::Mutation& mc, const DisplayObject& o) {
     if (!o.is_container()) pennon::panic("not a container");
+    break_frame_quiet(o);
     auto& record = o.as<ContainerRecord>().write(mc);
     record.marks |= mark_bit::MAY_HAVE_CHILDREN;
     return record.children;
@@ -207,17 +208,29 @@ DisplayObject topmost_ancestor(const DisplayObject& o) {
     return cur;
 }
 
+void break_frame_quiet(const DisplayObject& o) {
+    // The object's own answer, then its parent's whatever the object held: a
+    // child that was not asked (unmarked, or not yet in the list) is read by
+    // its parent's answer. Above that, an ancestor's answer asked everything
+    // below it that had one.
+    o.base_mut().frame_quiet = 0;
+    for (auto p = o.base().parent; p && p->base().frame_quiet; p = p->base().parent) p->base_mut().frame_quiet = 0;
+}
+
 void note_frame_work(const DisplayObject& o) {
     const auto& parent = o.base().parent;
     if (!parent) return;
     const auto* c = container_of(*parent);
     if (!c) return;
+    break_frame_quiet(*parent);
     // The list holds handles: the parent is traced again if already traced.
     if (auto* arena = pennon_gc::entered_arena()) arena->backward_barrier(parent->erase().header());
     c->note_frame_work(o);
 }
 
-void set_flag_upwards(const DisplayObject& o, std::uint32_t f) {
+namespace {
+
+void mark_upwards(const DisplayObject& o, std::uint32_t f) {
     // Stops at the first ancestor that has the flag: its ancestors have it too,
     // and each is noted in its parent's list from when it gained it.
     std::optional<DisplayObject> cur = o;
@@ -230,6 +243,17 @@ void set_flag_upwards(const DisplayObject& o, std::uint32_t f) {
         cur = b.parent;
     }
 }
+
+}  // namespace
+
+void set_flag_upwards(const DisplayObject& o, std::uint32_t f) {
+    // Callers mark the object for a change of it: its quiet answer goes (a
+    // newly marked ancestor's parent loses its own in note_frame_work).
+    if (f == flag::FRAME_WORK) break_frame_quiet(o);
+    mark_upwards(o, f);
+}
+
+void remark_frame_work_upwards(const DisplayObject& o) { mark_upwards(o, flag::FRAME_WORK); }
 
 void invalidate_cached_bitmap(const DisplayObject& o) {
     std::optional<DisplayObject> cur = o;
@@ -305,6 +329,7 @@ void set_avm2_object(UpdateContext& ctx, const DisplayObject& o, GcErased obj) {
     if (o.kind() == Kind::Avm1Button) return;
     auto& b = o.base_write(ctx.mc);
     b.avm2_object = obj;
+    break_frame_quiet(o);
     if (one_slot(o.kind()) && obj) b.avm1_object = GcErased();
     note_stage_event_listeners_changed();
     // A script object that came with stage-event listeners, or keeps no summary.

@@ -58,6 +58,15 @@ bool is_on_stage(const DisplayObject& o);
 DisplayObject topmost_ancestor(const DisplayObject& o);
 // Sets a work flag (FRAME_WORK or HAS_ENTER_WORK) on the object and every ancestor.
 void set_flag_upwards(const DisplayObject& o, std::uint32_t f);
+// FRAME_WORK set again on an object whose pass was passed over, which
+// changed nothing of it: its quiet answer stays.
+void remark_frame_work_upwards(const DisplayObject& o);
+// Something a frame-script pass reads of the object, its children or their
+// order may have changed: the quiet answers kept for it and for its
+// ancestors (frame_quiet) are dropped. Done by set_flag_upwards,
+// note_frame_work, container_write and set_avm2_object; the timeline's
+// writers of frame numbers, scripts and pending gotos call it.
+void break_frame_quiet(const DisplayObject& o);
 // Tells the parent's frame-script passes that the object has frame work
 // (done by set_flag_upwards; for a flag set some other way).
 void note_frame_work(const DisplayObject& o);

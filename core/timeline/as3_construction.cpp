@@ -72,6 +72,7 @@ void ClipData::run_queued_frame_script(UpdateContext& ctx, const DisplayObject& 
     auto& d = clip_data_mut(clip);
     d.last_script_frame.reset();
     d.owes_frame_script = true;
+    pennon_display::break_frame_quiet(clip);
     run_local_frame_scripts(ctx, clip);
 }
 
@@ -128,7 +129,9 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
     }
     if (frame_phase(ctx) == pennon_core::FramePhase::Construct) {
         auto& m = clip_data_mut(clip);
-        m.owes_frame_script = has_script_at(m, m.current_frame);
+        const bool owes = has_script_at(m, m.current_frame);
+        if (m.owes_frame_script != owes) pennon_display::break_frame_quiet(clip);
+        m.owes_frame_script = owes;
     }
 }
 
@@ -150,6 +153,7 @@ void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
         auto script = *m.frame_scripts[frame];
         m.last_script_frame = frame;
         m.owes_frame_script = false;
+        pennon_display::break_frame_quiet(clip);
         m.set(clip_flag::IN_FRAME_SCRIPT, true);
         auto r = as3_of(ctx).call_frame_script(ctx, clip, script);
         if (!r) {
@@ -187,6 +191,8 @@ void add_frame_script(UpdateContext& ctx, const DisplayObject& clip, std::uint16
     std::size_t at = static_cast<std::size_t>(frame_index) + 1;
     if (d.frame_scripts.size() <= at) d.frame_scripts.resize(at + 1);
     d.frame_scripts[at] = script;
+    // A script of the due frame, not only of the current one, is read by a pass.
+    pennon_display::break_frame_quiet(clip);
     if (at == d.current_frame && frame_phase(ctx) != pennon_core::FramePhase::FrameScripts) {
         d.owes_frame_script = script.has_value();
         d.last_script_frame.reset();

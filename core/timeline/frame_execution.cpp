@@ -164,6 +164,8 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
     if (new_frame) after.current_frame = *new_frame;
     after.due_script_frame = after.current_frame;
     if (after.last_script_frame != after.current_frame) after.last_script_frame.reset();
+    // The frame, the script due and the one run are what a pass reads.
+    pennon_display::break_frame_quiet(clip);
 }
 
 bool has_own_enter_work(const DisplayObject& clip) {

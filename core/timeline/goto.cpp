@@ -187,6 +187,7 @@ void goto_frame(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t fra
     auto& d = clip_data_mut(clip);
     if (d.has(clip_flag::IN_FRAME_SCRIPT) && (clip.base().swf_version() >= 10 || frame != d.current_frame)) {
         d.pending_goto = PendingGoto{frame, play ? GotoPlay::Play : GotoPlay::Stop};
+        pennon_display::break_frame_quiet(clip);
         // Version 9 and lower run the target frame's script in this frame-script phase.
         if (clip.base().swf_version() <= 9 && has_frame_script(clip, frame))
             pennon_display::queue_frame_script(ctx, clip);
@@ -362,6 +363,8 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
         if (c.frame >= frame) apply_command(ctx, clip, c, !forward, is_implicit);
 
     if (unload_count && !is_as3(clip)) ctx.root.actions.move_to_back(kNormalLane, unload_first, unload_count);
+    // Scripts the walk ran may have asked a pass before the frame numbers settled.
+    pennon_display::break_frame_quiet(clip);
 
     if (!is_implicit && is_as3(clip)) pennon_display::run_inner_goto_frame(ctx, removed, clip);
 }

@@ -42,6 +42,8 @@ void replace_with_movie(pennon_core::UpdateContext& ctx, const DisplayObject& cl
     data->flags = clip_flag::PLAYING;
     // A stream still playing is forgotten here, not stopped.
     rec.timeline = std::move(data);
+    // New flags, movie and timeline; removal events may have run a pass since the mark above.
+    pennon_display::break_frame_quiet(clip);
     if (is_root) set_perspective_projection(clip, std::nullopt);
     ctx.needs_render = true;
 }

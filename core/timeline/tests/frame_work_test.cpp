@@ -3,8 +3,11 @@
 // a container of thousands; a clip that places copies of itself every frame
 // stops growing at the memory ceiling, says so once, and play goes on.
 #include <algorithm>
+#include <functional>
 
 #include "core/display/frame_work_walk.hpp"
+#include "core/display/ops.hpp"
+#include "core/display/shape_object.hpp"
 #include "core/timeline/as3_defaults.hpp"
 #include "core/timeline/tests/harness.hpp"
 #include "memory/memory_ceiling.hpp"
@@ -111,6 +114,128 @@ TEST(FrameWorkWalk, AnInnerGotosPassPassesOverShapesThatWaitForTheirObjects) {
     EXPECT_GE(many.visited, 40u * 3000u) << "the shapes are marked in every pass";
     EXPECT_LE(many.passed, few.passed + 100)
         << few.passed << " objects visited beside 300 shapes, " << many.passed << " beside 3,000";
+}
+
+// The shapes' answers are kept: 40 inner gotos beside 3,000 waiting shapes
+// ask each of them at most once, not once a pass.
+TEST(FrameWorkWalk, AWaitingShapeIsAskedOnceWhileNothingChangesIt) {
+    const std::uint64_t asked = pennon_display::frame_quiet_asks();
+    const GotoRun many = inner_gotos_beside(3000, 40, true);
+    EXPECT_GE(many.scripts, 40);
+    EXPECT_LE(pennon_display::frame_quiet_asks() - asked, 3u * 3000u)
+        << "over four frames of passes, 40 of them in the last one";
+}
+
+// Frame scripts that call a change of the quiet sprite once, after the
+// first inner goto's pass has kept its answer, and count its own scripts.
+class QuietHooks final : public As3Defaults {
+public:
+    std::optional<pennon_gc::GcErased> allocate(UpdateContext&, const DisplayObject& clip,
+                                                const std::optional<std::string>&) override {
+        return clip.base().movie.gc().erase();
+    }
+    std::expected<void, As3Error> construct(UpdateContext&, const DisplayObject&) override { return {}; }
+    std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                    pennon_gc::GcErased) override {
+        if (quiet && clip == *quiet) ++quiet_scripts;
+        if (gotos_left > 0 && goer && clip == *goer) {
+            if (gotos_left-- == 3 && change) change(ctx);
+            goto_frame(ctx, clip, current_frame(clip) == 1 ? 2 : 1, false);
+        }
+        return {};
+    }
+
+    std::optional<DisplayObject> goer, quiet;
+    std::function<void(UpdateContext&)> change;
+    int gotos_left = 0;
+    int quiet_scripts = 0;
+};
+
+struct QuietCase {
+    const char* name;
+    // The change, given the quiet sprite, its waiting shape and the script value.
+    void (*change)(UpdateContext&, const DisplayObject& quiet, const DisplayObject& shape, pennon_gc::GcErased script);
+    int quiet_scripts;  // its scripts run in the frame of gotos
+    bool quiet_marked;  // still marked after that frame
+    bool shape_marked;
+};
+
+// A stopped two-frame sprite holding a shape without its script object is
+// quiet: its pass would run nothing. Beside it, a clip makes five inner
+// gotos, and between two of them a script changes the sprite. Every answer
+// a pass takes is checked against a walk of the whole subtree (a kept answer
+// that hides the change ends the process), and the change has its effect.
+TEST(FrameWorkWalk, EachChangeBelowAQuietSpriteReachesTheNextPass) {
+    const QuietCase cases[] = {
+        {"nothing changes", [](UpdateContext&, const DisplayObject&, const DisplayObject&, pennon_gc::GcErased) {}, 0,
+         true, true},
+        {"a goto to its scripted frame",
+         [](UpdateContext& ctx, const DisplayObject& q, const DisplayObject&, pennon_gc::GcErased) {
+             goto_frame(ctx, q, 2, false);
+         },
+         1, true, true},
+        {"a second waiting shape added",
+         [](UpdateContext& ctx, const DisplayObject& q, const DisplayObject& shape, pennon_gc::GcErased) {
+             pennon_display::insert_at_index(ctx, q, pennon_display::instantiate_graphic(ctx.mc, shape), 1);
+         },
+         0, true, true},
+        {"its shape given its script object",
+         [](UpdateContext& ctx, const DisplayObject&, const DisplayObject& shape, pennon_gc::GcErased script) {
+             pennon_display::set_avm2_object(ctx, shape, script);
+         },
+         0, false, false},
+        {"its shape removed",
+         [](UpdateContext& ctx, const DisplayObject& q, const DisplayObject& shape, pennon_gc::GcErased) {
+             pennon_display::remove_child(ctx, q, shape);
+         },
+         0, false, true},
+    };
+    pennon_display::check_kept_frame_answers(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        swfbuild::MovieBuilder mb(10);
+        mb.file_attributes(0x08);
+        swfbuild::TagStream two;
+        two.show_frame().show_frame();
+        mb.define_sprite(11, two);
+        mb.define_shape(square(12));
+        swfbuild::TagStream holder;
+        holder.place(place(1, 12)).show_frame().show_frame();
+        mb.define_sprite(13, holder);
+        mb.place(place(1, 11)).place(place(2, 13)).show_frame();
+        auto own = std::make_unique<QuietHooks>();
+        QuietHooks& hooks = *own;
+        TimelinePlayer p(mb, std::nullopt, nullptr, nullptr, nullptr, std::nullopt, std::move(own));
+        p.tick();
+        std::optional<DisplayObject> shape;
+        const auto script = p.root().base().movie.gc().erase();
+        p.run([&](UpdateContext& ctx) {
+            const auto* root = pennon_display::container_of(p.root());
+            hooks.goer = root->child_at_depth(1);
+            hooks.quiet = root->child_at_depth(2);
+            shape = pennon_display::container_of(*hooks.quiet)->child_at_depth(1);
+            stop(ctx, *hooks.quiet);
+            add_frame_script(ctx, *hooks.goer, 0, script);
+            add_frame_script(ctx, *hooks.goer, 1, script);
+            add_frame_script(ctx, *hooks.quiet, 1, script);
+        });
+        p.tick();
+        p.tick();
+        ASSERT_TRUE(shape);
+        ASSERT_EQ(current_frame(*hooks.quiet), 1);
+        ASSERT_TRUE(hooks.quiet->base().frame_quiet) << "the sprite's answer is kept before the change";
+        hooks.change = [&](UpdateContext& ctx) { c.change(ctx, *hooks.quiet, *shape, script); };
+        hooks.gotos_left = 5;
+        hooks.quiet_scripts = 0;
+        const std::uint64_t checked = pennon_display::kept_frame_answers_checked();
+        p.tick();
+        EXPECT_EQ(hooks.gotos_left, 0);
+        EXPECT_GT(pennon_display::kept_frame_answers_checked(), checked);
+        EXPECT_EQ(hooks.quiet_scripts, c.quiet_scripts);
+        EXPECT_EQ(hooks.quiet->base().has(pennon_display::flag::FRAME_WORK), c.quiet_marked);
+        EXPECT_EQ(shape->base().has(pennon_display::flag::FRAME_WORK), c.shape_marked);
+    }
+    pennon_display::check_kept_frame_answers(false);
 }
 
 std::uint64_t footprint() { return pennon_platform::process_footprint().value_or(0); }
