@@ -7,7 +7,7 @@
 //   std::expected<int, Canceled> v = co_await rx;
 #include "base/future.hpp"
 
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 #include <expected>
 #include <memory>

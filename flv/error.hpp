@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 namespace flv_reader::error {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Internal: a ZIP archive opened once over its file, read one entry at a time.
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 #include <cstddef>
 #include <expected>

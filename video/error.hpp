@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 #include "render/render_error.hpp"
 #include "swf/types/bitmap.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // AAC substreams through libavcodec: each chunk is one raw AAC frame. The
 // first decoded frame, the encoder's priming, is dropped.
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 #include <cstdint>
 #include <expected>

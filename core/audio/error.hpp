@@ -1,6 +1,6 @@
 #pragma once
 // The errors of sound registration, decoding and starting.
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 #include <string>
 #include <variant>

@@ -1,7 +1,7 @@
 #pragma once
 // The AVM1 object window's number texts: a value as its label shows it, and
 // the text typed in the number editor read back.
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 #include <cstdint>
 #include <expected>

@@ -1,7 +1,7 @@
 #pragma once
 // The debug windows' PNG files: premultiplied RGBA pixels, their alpha taken
 // out, encoded as an 8-bit RGBA PNG in memory.
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 #include <cstdint>
 #include <expected>

@@ -1,7 +1,7 @@
 #pragma once
 // What the platform's audio layer reports when it refuses: its own text, or
 // one of the few refusals this layer finds itself.
-#include <fmt/core.h>
+#include <fmt/format.h>  // defines the string formatter's format, which this one calls
 
 #include <cstdint>
 #include <string>
