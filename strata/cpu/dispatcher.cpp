@@ -219,7 +219,8 @@ void SingleThreadedDispatcher::generate_path(std::span<const PathEl> path, const
     const auto clip = clip_view();
     // Only under a clip: there the strip cache keeps nothing.
     PathMemo::Query q;
-    if (clip) q = memo_.ask(path, transform, rule, aliasing, gen.width, gen.height, gen.origin);
+    const bool asking = clip && path_memo_enabled() && memo_.worth_asking();
+    if (clip) q = memo_.ask(path, transform, rule, aliasing, gen.width, gen.height, gen.origin, asking);
     auto& target = strip_storage.storage;
     if (!q.usable) {
         gen.flatten(path, transform, cull_rect());
@@ -230,7 +231,6 @@ void SingleThreadedDispatcher::generate_path(std::span<const PathEl> path, const
     // choices (which paths came first, on which thread) change no pixel.
     target.apply_generation_mode();
     if (q.outside) return;
-    const bool asking = path_memo_enabled() && memo_.worth_asking();
     std::optional<sc::PathDataRef> local;
     if (asking) local = memo_.find(q, path, transform, rule, aliasing);
     if (!local) {

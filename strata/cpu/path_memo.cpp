@@ -43,6 +43,18 @@ bool same_path(std::span<const PathEl> a, std::span<const PathEl> b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
+std::uint64_t key(std::span<const PathEl> path, const sc::curve::Affine& t, double fx, double fy, sc::FillRule rule,
+                  std::optional<std::uint8_t> aliasing) {
+    std::uint64_t h = mix(0, path.size());
+    for (const PathEl& el : path) {
+        h = mix(h, static_cast<std::uint64_t>(el.kind));
+        for (int i = 0, n = points_of(el.kind); i < n; ++i) h = mix(mix(h, bits(el.p[i].x)), bits(el.p[i].y));
+    }
+    for (int i = 0; i < 4; ++i) h = mix(h, bits(t.c[i]));
+    h = mix(mix(h, bits(fx)), bits(fy));
+    return mix(h, static_cast<std::uint64_t>(rule) | (aliasing ? 0x100u | *aliasing : 0u) << 8);
+}
+
 }  // namespace
 
 namespace path_memo_testing {
@@ -60,22 +72,31 @@ bool path_memo_enabled() {
 
 PathMemo::Query PathMemo::ask(std::span<const PathEl> path, const sc::curve::Affine& t, sc::FillRule rule,
                               std::optional<std::uint8_t> aliasing, std::uint16_t width, std::uint16_t height,
-                              std::array<std::int32_t, 2> origin) const {
+                              std::array<std::int32_t, 2> origin, bool keyed) const {
     Query q;
     if (path.empty() || path.size() > kMaxElements || origin[0] % 4 != 0 || origin[1] % 4 != 0) return q;
-    // The control points' box under the linear map alone bounds the path
-    // wherever it is moved.
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    // The control points' box, its corners under the linear map alone: a
+    // bound of the path wherever it is moved.
+    double px0 = INFINITY, py0 = INFINITY, px1 = -INFINITY, py1 = -INFINITY;
     bool finite = std::isfinite(t.c[4]) && std::isfinite(t.c[5]);
     for (const PathEl& el : path)
         for (int i = 0, n = points_of(el.kind); i < n; ++i) {
             const double px = el.p[i].x, py = el.p[i].y;
+            finite = finite && std::isfinite(px) && std::isfinite(py);
+            px0 = std::min(px0, px);
+            px1 = std::max(px1, px);
+            py0 = std::min(py0, py);
+            py1 = std::max(py1, py);
+        }
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const double px : {px0, px1})
+        for (const double py : {py0, py1}) {
             const double dx = t.c[0] * px + t.c[2] * py, dy = t.c[1] * px + t.c[3] * py;
             finite = finite && std::isfinite(dx) && std::isfinite(dy);
-            x0 = std::fmin(x0, dx);
-            x1 = std::fmax(x1, dx);
-            y0 = std::fmin(y0, dy);
-            y1 = std::fmax(y1, dy);
+            x0 = std::min(x0, dx);
+            x1 = std::max(x1, dx);
+            y0 = std::min(y0, dy);
+            y1 = std::max(y1, dy);
         }
     // A path holding NaN is dropped whole by the flattening.
     if (!finite || !(x0 <= x1 && y0 <= y1)) return q;
@@ -109,15 +130,8 @@ PathMemo::Query PathMemo::ask(std::span<const PathEl> path, const sc::curve::Aff
     if (q.col0 < 0 || q.col0 + static_cast<std::int32_t>(cols) > (std::int32_t{width} + 3) / 4) return q;
     const std::int32_t target_rows = (std::int32_t{height} + 3) / 4;
     q.outside = q.row0 >= target_rows || q.row0 + static_cast<std::int32_t>(rows) <= 0;
-    std::uint64_t h = mix(0, path.size());
-    for (const PathEl& el : path) {
-        h = mix(h, static_cast<std::uint64_t>(el.kind));
-        for (int i = 0, n = points_of(el.kind); i < n; ++i) h = mix(mix(h, bits(el.p[i].x)), bits(el.p[i].y));
-    }
-    for (int i = 0; i < 4; ++i) h = mix(h, bits(t.c[i]));
-    h = mix(mix(h, bits(q.fx)), bits(q.fy));
-    h = mix(h, static_cast<std::uint64_t>(rule) | (aliasing ? 0x100u | *aliasing : 0u) << 8);
-    q.hash = h;
+    q.keyed = keyed;
+    if (keyed) q.hash = key(path, t, q.fx, q.fy, rule, aliasing);
     q.usable = true;
     return q;
 }
@@ -128,7 +142,7 @@ sc::curve::Affine PathMemo::local_transform(const Query& q, const sc::curve::Aff
 
 const PathMemo::Entry* PathMemo::match(const Query& q, std::span<const PathEl> path, const sc::curve::Affine& t,
                                        sc::FillRule rule, std::optional<std::uint8_t> aliasing) const {
-    if (!q.usable) return nullptr;
+    if (!q.usable || !q.keyed) return nullptr;
     const auto it = index_.find(q.hash);
     if (it == index_.end()) return nullptr;
     const Entry& e = entries_[it->second];
@@ -149,7 +163,7 @@ std::optional<sc::PathDataRef> PathMemo::find(const Query& q, std::span<const Pa
 
 void PathMemo::keep(const Query& q, std::span<const PathEl> path, const sc::curve::Affine& t, sc::FillRule rule,
                     std::optional<std::uint8_t> aliasing, sc::PathDataRef local) {
-    if (!q.usable || local.strips.empty() || entries_.size() >= kMaxEntries) return;
+    if (!q.usable || !q.keyed || local.strips.empty() || entries_.size() >= kMaxEntries) return;
     const std::size_t bytes =
         path.size() * sizeof(PathEl) + local.strips.size() * sizeof(sc::Strip) + local.alphas.size();
     if (bytes_ + bytes > kMaxBytes) return;

@@ -45,15 +45,17 @@ public:
         std::int32_t col0 = 0, row0 = 0;
         bool usable = false;
         bool outside = false;  // no row lands on the target: nothing to draw
+        bool keyed = false;    // the hash was worked out: find and keep may use it
     };
 
     // Whether the path is drawn alone (see the file comment): small, finite,
     // and its columns inside the target's `width`. `origin` is the target's
     // place in its picture. Its rows need not be inside: the target's rows
     // must not decide how a path is drawn, since a band holds only some.
+    // The memo's key is worked out only when `keyed` (when the memo is asked).
     Query ask(std::span<const strata_common::curve::PathEl> path, const strata_common::curve::Affine& transform,
               strata_common::FillRule rule, std::optional<std::uint8_t> aliasing, std::uint16_t width,
-              std::uint16_t height, std::array<std::int32_t, 2> origin) const;
+              std::uint16_t height, std::array<std::int32_t, 2> origin, bool keyed = true) const;
     // The transform that draws the path in its own frame.
     static strata_common::curve::Affine local_transform(const Query& q, const strata_common::curve::Affine& transform);
 
