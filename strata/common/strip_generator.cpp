@@ -28,6 +28,16 @@ void StripGenerator::generate_with_clip(std::optional<std::uint8_t> aliasing_thr
     intersect(level, clip->path, PathDataRef{temp_storage.strips, temp_storage.alphas}, target);
 }
 
+void StripGenerator::strip_alone(std::span<const curve::PathEl> path, const curve::Affine& transform, std::uint16_t w,
+                                 std::uint16_t h, FillRule fill_rule, std::optional<std::uint8_t> aliasing_threshold,
+                                 StripStorage& out) {
+    flatten::fill(level, path, transform, line_buf, flatten_ctx, RectU16{0, 0, w, h});
+    alone_tiles.make_tiles_analytic_aa(level, line_buf, w, h);
+    alone_tiles.sort_tiles(level);
+    out.clear();
+    strip::render(level, alone_tiles, out.strips, out.alphas, fill_rule, aliasing_threshold, line_buf);
+}
+
 namespace {
 // 4 bytes for every pixel column the strips cover or declare filled.
 std::size_t covered_bytes(std::span<const Strip> strips) {

@@ -36,6 +36,7 @@ public:
     curve::StrokeCtx stroke_ctx;
     StripStorage temp_storage;
     Tiles tiles;
+    Tiles alone_tiles;  // of strip_alone's frames
     std::uint16_t width;
     std::uint16_t height;
     // The target's place in the picture it is part of (see flatten::fill).
@@ -53,6 +54,12 @@ public:
     void flatten(std::span<const curve::PathEl> path, const curve::Affine& transform, RectU16 cull) {
         flatten::fill(level, path, transform, line_buf, flatten_ctx, cull, origin);
     }
+
+    // Replaces `out` with the strips of the path in a width x height frame
+    // of its own (at no origin, nothing culled, no clip), sentinel included.
+    void strip_alone(std::span<const curve::PathEl> path, const curve::Affine& transform, std::uint16_t width,
+                     std::uint16_t height, FillRule fill_rule, std::optional<std::uint8_t> aliasing_threshold,
+                     StripStorage& out);
 };
 
 // Intersects two strip lists (coverage multiplied pixel by pixel) and appends

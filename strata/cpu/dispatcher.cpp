@@ -216,38 +216,32 @@ void SingleThreadedDispatcher::generate(FillRule rule, std::optional<std::uint8_
 void SingleThreadedDispatcher::generate_path(std::span<const PathEl> path, const sc::curve::Affine& transform,
                                              FillRule rule, std::optional<std::uint8_t> aliasing) {
     auto& gen = viewport.strip_generator;
-    const RectU16 cull = cull_rect();
     const auto clip = clip_view();
     // Only under a clip: there the strip cache keeps nothing.
     PathMemo::Query q;
-    if (clip && path_memo_enabled() && memo_.worth_asking())
-        q = memo_.ask(path, transform, rule, aliasing, cull, gen.origin);
+    const bool asking = clip && path_memo_enabled() && memo_.worth_asking();
+    if (clip) q = memo_.ask(path, transform, rule, aliasing, gen.width, gen.height, gen.origin, asking);
     auto& target = strip_storage.storage;
-    if (q.usable) {
-        target.apply_generation_mode();
-        if (!clip) {
-            if (memo_.find(q, path, transform, rule, aliasing, target.strips, target.alphas)) return;
-        } else {
-            auto& tmp = gen.temp_storage;
-            tmp.clear();
-            if (memo_.find(q, path, transform, rule, aliasing, tmp.strips, tmp.alphas)) {
-                sc::intersect(level, clip->path, sc::PathDataRef{tmp.strips, tmp.alphas}, target);
-                return;
-            }
-        }
+    if (!q.usable) {
+        gen.flatten(path, transform, cull_rect());
+        generate(rule, aliasing);
+        return;
     }
-    const std::size_t s0 = target.strips.size(), a0 = target.alphas.size();
-    gen.flatten(path, transform, cull);
-    generate(rule, aliasing);
-    if (!q.usable) return;
-    // Without a clip the strips went straight to the target; with one, the
-    // path's own are still in the generator's scratch.
-    if (!clip) {
-        memo_.keep(q, path, transform, rule, aliasing, std::span<const Strip>(target.strips).subspan(s0),
-                   std::span<const std::uint8_t>(target.alphas).subspan(a0), a0);
-    } else {
-        memo_.keep(q, path, transform, rule, aliasing, gen.temp_storage.strips, gen.temp_storage.alphas, 0);
+    // Drawn alone whether the memo is asked or not, so that the memo's
+    // choices (which paths came first, on which thread) change no pixel.
+    target.apply_generation_mode();
+    if (q.outside) return;
+    std::optional<sc::PathDataRef> local;
+    if (asking) local = memo_.find(q, path, transform, rule, aliasing);
+    if (!local) {
+        gen.strip_alone(path, PathMemo::local_transform(q, transform), q.width, q.height, rule, aliasing, alone_);
+        local = sc::PathDataRef{alone_.strips, alone_.alphas};
+        if (asking) memo_.keep(q, path, transform, rule, aliasing, *local);
     }
+    auto& tmp = gen.temp_storage;
+    tmp.clear();
+    PathMemo::place(q, *local, (std::uint32_t{gen.height} + 3u) / 4u, tmp.strips, tmp.alphas);
+    sc::intersect(level, clip->path, sc::PathDataRef{tmp.strips, tmp.alphas}, target);
 }
 
 std::optional<RectU16> SingleThreadedDispatcher::drawn() const {

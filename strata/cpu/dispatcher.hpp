@@ -239,6 +239,7 @@ private:
     void generate_path(std::span<const PathEl> path, const strata_common::curve::Affine& transform, FillRule rule,
                        std::optional<std::uint8_t> aliasing);
     PathMemo memo_;
+    strata_common::StripStorage alone_;  // a path drawn in its own frame
     void rasterize_in(region::Target target, std::uint16_t width, std::uint16_t height, RasterOptions options,
                       std::span<const EncodedPaint> paints, const fine::ImageResolver& resolver,
                       std::optional<RectU16> area);

@@ -1,16 +1,14 @@
 #pragma once
-// Strips of small paths drawn again at another place on the same target. A
-// path whose elements, linear transform, fill rule, aliasing and place within
-// its 4 x 4 tile (to 1/4096 pixel) match one drawn before is given that
-// drawing's strips, moved by whole tiles, instead of being flattened, tiled
-// and stripped again: text draws a few glyphs hundreds of times a frame. The
-// moved coordinates round a little differently in float: a moved copy may
-// differ from a fresh drawing by a level or two of coverage at a few pixels. Only paths lying wholly inside
-// the cull rectangle, both when kept and when found, so that nothing of them
-// was culled. The strips are those before any clip; the caller intersects.
-// The dispatcher asks only under a clip (a text field's mask), where the
-// strip cache, which keeps unclipped draws from one frame to the next, keeps
-// nothing.
+// Small paths drawn under a clip (text: a few glyphs hundreds of times a
+// frame) are stripped alone, in a frame of their own whose place within its
+// 4 x 4 tile is the path's translation rounded to 1/4096 pixel, and moved to
+// the target by whole tiles. The strips are a function of the path, its
+// linear map, that place, fill rule and aliasing alone, so they are the same
+// bytes wherever the path lands, on whichever target (a band, a part, the
+// whole picture), and a memo of them gives back exactly what a fresh drawing
+// would. Rows that land outside the target are left out; the strips are
+// those before any clip, the caller intersects.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,6 +18,7 @@
 #include "strata/common/curve.hpp"
 #include "strata/common/geometry.hpp"
 #include "strata/common/strip.hpp"
+#include "strata/common/strip_generator.hpp"
 
 namespace strata_cpu {
 
@@ -34,34 +33,49 @@ public:
     static constexpr double kPhaseSteps = 4096;
     static constexpr std::size_t kTrialKeeps = 64;
 
-    // One draw's question: set by `ask`, then given to `find` and `keep`.
+    // One draw's question: set by `ask`, then given to `find`, `keep` and `place`.
     struct Query {
         std::uint64_t hash = 0;
         double fx = 0, fy = 0;                // the translation within its tile, in picture pixels
         std::int32_t tile_x = 0, tile_y = 0;  // the tile of the translation, on the target
-        std::int32_t x_end = 0;               // past the path's last pixel column, on the target
+        // The path's own frame: its translation, size in pixels (whole tiles)
+        // and the target's tile its first tile lands on.
+        double local_x = 0, local_y = 0;
+        std::uint16_t width = 0, height = 0;
+        std::int32_t col0 = 0, row0 = 0;
         bool usable = false;
+        bool outside = false;  // no row lands on the target: nothing to draw
+        bool keyed = false;    // the hash was worked out: find and keep may use it
     };
 
-    // Whether the path may be found or kept here (see the file comment);
-    // `origin` is the target's place in its picture.
+    // Whether the path is drawn alone (see the file comment): small, finite,
+    // and its columns inside the target's `width`. `origin` is the target's
+    // place in its picture. Its rows need not be inside: the target's rows
+    // must not decide how a path is drawn, since a band holds only some.
+    // The memo's key is worked out only when `keyed` (when the memo is asked).
     Query ask(std::span<const strata_common::curve::PathEl> path, const strata_common::curve::Affine& transform,
-              strata_common::FillRule rule, std::optional<std::uint8_t> aliasing, strata_common::RectU16 cull,
-              std::array<std::int32_t, 2> origin) const;
+              strata_common::FillRule rule, std::optional<std::uint8_t> aliasing, std::uint16_t width,
+              std::uint16_t height, std::array<std::int32_t, 2> origin, bool keyed = true) const;
+    // The transform that draws the path in its own frame.
+    static strata_common::curve::Affine local_transform(const Query& q, const strata_common::curve::Affine& transform);
 
-    // Appends the kept strips moved to the query's tile, their alpha indices
-    // counted from the end of `alphas`, sentinel included; false when none are kept.
-    bool find(const Query& q, std::span<const strata_common::curve::PathEl> path,
-              const strata_common::curve::Affine& transform, strata_common::FillRule rule,
-              std::optional<std::uint8_t> aliasing, std::vector<strata_common::Strip>& strips,
-              std::vector<std::uint8_t>& alphas) const;
+    // The kept strips of a path like this one in its own frame, sentinel included.
+    std::optional<strata_common::PathDataRef> find(const Query& q, std::span<const strata_common::curve::PathEl> path,
+                                                   const strata_common::curve::Affine& transform,
+                                                   strata_common::FillRule rule,
+                                                   std::optional<std::uint8_t> aliasing) const;
 
-    // Keeps the strips a draw of the query made (alpha indices from
-    // `alpha_base`), unless the memo is full or they reach past the path.
+    // Keeps the strips drawn in the path's own frame (alpha indices from 0),
+    // unless the memo is full.
     void keep(const Query& q, std::span<const strata_common::curve::PathEl> path,
               const strata_common::curve::Affine& transform, strata_common::FillRule rule,
-              std::optional<std::uint8_t> aliasing, std::span<const strata_common::Strip> strips,
-              std::span<const std::uint8_t> alphas, std::size_t alpha_base);
+              std::optional<std::uint8_t> aliasing, strata_common::PathDataRef local);
+
+    // Appends the strips of the path's own frame moved to the query's tiles,
+    // the rows outside the target's `rows` tile rows left out, their alpha
+    // indices counted from the end of `alphas`, with a sentinel.
+    static void place(const Query& q, strata_common::PathDataRef local, std::uint32_t rows,
+                      std::vector<strata_common::Strip>& strips, std::vector<std::uint8_t>& alphas);
 
     void clear();
     // Since the last `start_target`: whether finding still pays. Drawings of
@@ -80,7 +94,6 @@ private:
         double fx = 0, fy = 0;
         strata_common::FillRule rule{};
         std::optional<std::uint8_t> aliasing;
-        std::int32_t tile_x = 0, tile_y = 0;
         std::vector<strata_common::curve::PathEl> path;
         std::vector<strata_common::Strip> strips;
         std::vector<std::uint8_t> alphas;

@@ -26,6 +26,7 @@
 
 #include "core/loading/tests/headless.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "swfbuild/text_tags.hpp"
 
 namespace harness_frame_parity_test {
 
@@ -304,6 +305,32 @@ Bytes long_stroke_movie() {
     s.move_to(1887, 528).line_style(l).line_to(5147, 7088);
     m.define_shape(s);
     m.place(parity_placed(1, 1, 0, 0, true)).show_frame().end();
+    return m.build();
+}
+
+// Six device-font fields of the same words at six sizes, one under the other: their glyphs are drawn
+// under each field's clip hundreds of times, and a band, which meets them in another order and
+// cuts fields at its edges, draws each glyph as the whole picture does.
+Bytes field_glyphs_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(400, 400).frame_rate(10).background({255, 255, 255, 255});
+    std::string text;
+    for (int line = 0; line < 3; ++line)
+        text += std::string(line ? "\n" : "") + "Ooo mama sss ee OOO noon a ace mama Ooo sss";
+    for (int i = 0; i < 6; ++i) {
+        const auto height = static_cast<std::uint16_t>(180 + 40 * (i % 5) + 7 * i);
+        swfbuild::EditTextSpec spec;
+        spec.id = static_cast<std::uint16_t>(i + 1);
+        spec.bounds = {0, 8000, 0, 3 * height * 3 / 2};
+        spec.flags = 0x0040 /* word wrap */ | 0x0020 /* multiline */ | 0x0008 /* read only */ | 0x1000 /* no select */;
+        spec.font_class = "_sans";
+        spec.height = height;
+        spec.color = swfbuild::Rgba{static_cast<std::uint8_t>(20 * i), 40, 160, 255};
+        spec.initial_text = text;
+        m.raw(37, swfbuild::define_edit_text(spec), true);
+        m.place(parity_placed(spec.id, spec.id, 13 * i, 60 + 640 * i, true));
+    }
+    m.show_frame().end();
     return m.build();
 }
 
@@ -808,6 +835,7 @@ const MovieCase kMovies[] = {
 const MovieCase kThreadMovies[] = {
     {"edge_ends", edge_ends_movie, 1},
     {"long_stroke", long_stroke_movie, 1},
+    {"field_glyphs", field_glyphs_movie, 1},
 };
 
 // The verdicts of every frame of a movie drawn by the GPU and by the hybrid pinned to its GPU
