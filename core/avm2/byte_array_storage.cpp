@@ -1,6 +1,9 @@
 #include "core/avm2/byte_array_storage.hpp"
 
 #include <cstring>
+#include <optional>
+
+#include "memory/script_growth.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -10,6 +13,9 @@ namespace admission = pennon_memory::admission;
 
 Error out_of_bounds() { return byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds); }
 Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
+
+// Buffers from this size are weighed on the footprint too.
+constexpr uint64_t kAskFootprintFrom = uint64_t{1} << 20;
 
 }  // namespace
 
@@ -49,8 +55,16 @@ Result<void> ByteArrayStorage::reserve(uint64_t n) {
     if (n <= buf_.capacity()) return {};
     // Doubling, but never past the cap.
     const uint64_t want = std::min<uint64_t>(std::max<uint64_t>(n, buf_.capacity() * 2), kMaxLength);
-    auto fresh = admission::try_with_capacity_bytes(static_cast<size_t>(want), kByteArrayBytes);
-    if (!fresh && want > n) fresh = admission::try_with_capacity_bytes(static_cast<size_t>(n), kByteArrayBytes);
+    // A script that makes large buffers in a loop ends in a catchable #1000:
+    // it is held under the ceiling on the footprint now, not let into the
+    // room past it that needed data may take.
+    const auto made = [](uint64_t bytes) -> std::optional<admission::Buffer<uint8_t>> {
+        if (bytes >= kAskFootprintFrom && !pennon_memory::admits_script_block(bytes, kByteArrayBytes))
+            return std::nullopt;
+        return admission::try_with_capacity_bytes(static_cast<size_t>(bytes), kByteArrayBytes);
+    };
+    auto fresh = made(want);
+    if (!fresh && want > n) fresh = made(n);
     if (!fresh) return fail(out_of_memory());
     fresh->resize(buf_.size());
     if (buf_.size() != 0) std::memcpy(fresh->data(), buf_.data(), buf_.size());

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "base/log.hpp"
 #include "base/try.hpp"
 #include "core/bitmap/bitmap_data.hpp"
@@ -20,6 +23,8 @@
 #include "core/timeline/replace_movie.hpp"
 #include "memory/admission.hpp"
 #include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "platform/memory_footprint.hpp"
 #include "render/bitmap_decode.hpp"
 
 namespace pennon_loading {
@@ -94,12 +99,41 @@ MovieResult first_error(MovieResult a, MovieResult b) { return a ? b : a; }
 // domain, its classes and parsed tags, measured near 40 KiB for a small one.
 constexpr std::uint64_t kMovieInstanceBytes = std::uint64_t{64} << 10;
 
+// What is in use now: the last reading and what was admitted since it, or
+// the footprint when larger (a frame of thousands of loads outgrows both the
+// reading and its estimates before the next reading).
+std::uint64_t in_use_now() {
+    std::uint64_t in_use = pennon_memory::memory_ceiling::used() + pennon_memory::alloc_admission::pending_now();
+    if (const auto footprint = pennon_platform::process_footprint()) in_use = std::max(in_use, *footprint);
+    return in_use;
+}
+
 // A movie's tag stream and its instances, weighed against the ceiling before
-// they are made: a movie that loads itself over and over is refused here.
+// they are made: a movie that loads itself over and over is refused here. A
+// refused load fails with its loader's ioError, so a load is kept under the
+// ceiling itself, never in the room past it that data a movie cannot do
+// without may take (its copies' first frames still grow on it).
 bool admits_movie(const SwfMovieData& data) {
+    namespace aa = pennon_memory::alloc_admission;
     const std::uint64_t stream = data.data ? data.data->size() : 0;
-    return pennon_memory::alloc_admission::admits_weighed(
-        2 * stream + kMovieInstanceBytes, pennon_memory::alloc_admission::Kind::Needed, "a loaded movie");
+    const std::uint64_t bytes = 2 * stream + kMovieInstanceBytes;
+    const std::uint64_t ceiling = pennon_memory::memory_ceiling::limit();
+    if (ceiling != 0 && in_use_now() + bytes > ceiling) {
+        aa::shed_once(aa::Kind::Needed);
+        if (const std::uint64_t in_use = in_use_now(); in_use + bytes > ceiling) {
+            static std::atomic<std::uint64_t> said_at{0};
+            const std::uint64_t now = aa::now_ms();
+            if (const std::uint64_t at = said_at.load(); at == 0 || now < at || now - at >= 1000) {
+                said_at.store(now == 0 ? 1 : now);
+                PENNON_WARN("pennon_core::loader",
+                            "Memory ceiling: {} KB for a loaded movie REFUSED: {} MB in use of the ceiling of {} MB "
+                            "(the load fails with its ioError; said at most once a second)",
+                            bytes >> 10, in_use >> 20, ceiling >> 20);
+            }
+            return false;
+        }
+    }
+    return aa::admits_weighed(bytes, aa::Kind::Needed, "a loaded movie");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/avm2/run/parameters_ext.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "memory/alloc_admission.hpp"
+#include "memory/script_growth.hpp"
 #include "wstr/edit.hpp"
 
 namespace pennon_core::avm2::globals {
@@ -80,14 +81,22 @@ Result<std::vector<Value>> coerce_all(Avm2& m, Class t, std::span<const Value> v
     return out;
 }
 
+// A script that makes large element buffers in a loop ends in a catchable
+// #1000, so it is held under the ceiling on the footprint now (garbage of
+// earlier frames included), not let into the room past it that needed data
+// may take.
+bool admits_elements(uint64_t bytes) {
+    return pennon_memory::admits_script_block(bytes, "a Vector's elements") &&
+           pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
+                                                          "a Vector's elements");
+}
+
 // Growth to `length` elements: large sizes ask memory admission first. The
 // bytes admitted.
 Result<uint64_t> admit_length(uint64_t length) {
     const uint64_t bytes = length * sizeof(Value);
     if (bytes < (uint64_t{1} << 20)) return uint64_t{0};
-    if (!pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Needed,
-                                                        "a Vector's elements"))
-        return fail(out_of_memory());
+    if (!admits_elements(bytes)) return fail(out_of_memory());
     return bytes;
 }
 
@@ -109,10 +118,7 @@ Result<void> reserve_more(VectorStorage& elements, uint64_t more) {
     if (needed <= storage.capacity()) return {};
     const uint64_t grown = std::max<uint64_t>(needed, 2 * uint64_t{storage.capacity()});
     const uint64_t added = (grown - storage.capacity()) * sizeof(Value);
-    if (grown * sizeof(Value) >= (uint64_t{1} << 20) &&
-        !pennon_memory::alloc_admission::admits_weighed(added, pennon_memory::alloc_admission::Kind::Needed,
-                                                        "a Vector's elements"))
-        return fail(out_of_memory());
+    if (grown * sizeof(Value) >= (uint64_t{1} << 20) && !admits_elements(added)) return fail(out_of_memory());
     if (grown * sizeof(Value) >= (uint64_t{1} << 20)) elements.admitted.add(added);
     const std::size_t before = storage.capacity() * sizeof(Value);
     storage.reserve(static_cast<std::size_t>(grown));

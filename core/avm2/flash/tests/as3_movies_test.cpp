@@ -211,6 +211,10 @@ struct CeilingRun {
 
 CeilingRun run_path_under_ceiling(const std::string& path, int frames);
 
+// The ceiling of the 1 GiB machine those runs are sized as (768 MiB) and what
+// the harness holds beside it (64 MiB), KiB.
+constexpr long kCeilingAndBesideKib = (768L + 64) * 1024;
+
 CeilingRun run_under_ceiling(const std::string& movie, int frames) {
     return run_path_under_ceiling(std::string(AS3_MOVIES) + "/" + movie, frames);
 }
@@ -301,8 +305,9 @@ TEST(As3Movies, HostileInputsEndWithCatchableErrorsWithinTheCeiling) {
 // A movie that loads its own bytes twice into new domains on each copy's first
 // frame (once 7 GB and the end of the process at 2^16 copies): every loaded
 // movie is weighed against a 1 GiB machine's ceiling, the loads past it fail
-// with the loader's ioError, and the root movie plays on. The peak stays near
-// the ceiling's hard line.
+// with the loader's ioError, and the root movie plays on. A refused load has
+// its error to give, so the peak stays within the ceiling and what the
+// harness holds beside it (it reached the hard line and past it, 930-1065 MiB).
 TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
     const auto [out, status, peak_kib, log] = run_under_ceiling("SelfLoads.swf", 31);
     EXPECT_EQ(status, 0) << log.substr(0, 4000);
@@ -315,7 +320,8 @@ TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
     EXPECT_GT(refused, 0);
     EXPECT_EQ(static_cast<std::size_t>(refused) + 1, lines.size()) << out.substr(0, 2000);
     EXPECT_NE(log.find("for a loaded movie REFUSED"), std::string::npos);
-    EXPECT_LT(peak_kib, testlib::resident_bound_kib(1400L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
+    EXPECT_LT(peak_kib, testlib::resident_bound_kib(kCeilingAndBesideKib))
+        << "peak resident set " << peak_kib / 1024 << " MiB";
 }
 
 // Loops that make a large block at every turn (texts of a million units,
@@ -323,7 +329,9 @@ TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
 // Vector until memory ends (it was refused at 64K elements), one a frame: the growth is
 // weighed at the first check that sees it, so each ends in a caught #1000
 // under a 1 GiB machine's ceiling (the texts once took the process past 4 GB
-// to its end) and the movie goes on.
+// to its end) and the movie goes on. The ByteArrays' frame ran to the hard
+// line on the estimate of what was admitted (840 MiB resident): large buffers
+// are held under the ceiling on the footprint too.
 TEST(As3Movies, LoopsMakingLargeBlocksEndWithinTheCeiling) {
     const auto [out, status, peak_kib, log] = run_under_ceiling("AllocationLoops.swf", 6);
     EXPECT_EQ(status, 0) << log.substr(0, 4000);
@@ -331,7 +339,8 @@ TEST(As3Movies, LoopsMakingLargeBlocksEndWithinTheCeiling) {
               "frame 1 caught 1000 past 2^22 true\nframe 2 caught 1000\nframe 3 caught 1000\nframe 4 caught 1000\n"
               "done\n")
         << log.substr(0, 4000);
-    EXPECT_LT(peak_kib, testlib::resident_bound_kib(1400L * 1024)) << "peak resident set " << peak_kib / 1024 << " MiB";
+    EXPECT_LT(peak_kib, testlib::resident_bound_kib(kCeilingAndBesideKib))
+        << "peak resident set " << peak_kib / 1024 << " MiB";
 }
 
 // Loops that keep small things (named properties, Dictionary keys, objects
