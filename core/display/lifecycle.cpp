@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "core/display/avm1_exec_list.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/bitmap_object.hpp"
@@ -142,7 +143,7 @@ std::atomic<int> g_check_mode{-1};
 bool checks_kept_answers() {
     int mode = g_check_mode.load(std::memory_order_relaxed);
     if (mode < 0) {
-        const char* v = std::getenv("PENNON_CHECK_FRAME_QUIET");
+        const char* v = pennon::read_switch("PENNON_CHECK_FRAME_QUIET");
         mode = v && *v && std::string_view(v) != "0" ? 1 : 0;
         g_check_mode.store(mode, std::memory_order_relaxed);
     }
