@@ -12,7 +12,10 @@ namespace {
 
 std::expected<void*, std::string> open_library(const std::string& name) {
     dlerror();
-    void* lib = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    // Kept mapped after dlclose: what its start-up and its dependencies' made
+    // is never given back by unloading, and an unloaded library leaves those
+    // blocks nameless for the leak checker's suppressions.
+    void* lib = dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!lib) {
         const char* e = dlerror();
         return std::unexpected(fmt::format("Couldn't open {}: {}", name, e ? e : "unknown error"));

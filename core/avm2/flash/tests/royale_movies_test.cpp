@@ -29,6 +29,7 @@ struct Case {
     const char* movie;
     int frames;
     std::vector<std::string> traces;
+    const char* flags = "";
 };
 
 const Case kCases[] = {
@@ -154,7 +155,9 @@ const Case kCases[] = {
       "clone 1.25 2 3 true allButLast", "refused 2004,2004,2004,2004,2004,2004 left 1.25 2 3"}},
     // as3corelib's unit tests, compiled from its sources: hashes, image
     // encoders, URIs, JSON, dates, strings and numbers.
-    {"CoreLibTests", 24, {"as3corelib: 122 passed, 0 failed"}},
+    // Its hash tests of long binary inputs each run past the 15 s script limit
+    // in the sanitizers' build on a busy machine (about 10 s all told here).
+    {"CoreLibTests", 24, {"as3corelib: 122 passed, 0 failed"}, "--script-timeout=240"},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     // Names a movie built without strict mode never declares live on its
     // script's global: stored there, found again from any method.
@@ -169,7 +172,7 @@ const Case kCases[] = {
 TEST(RoyaleMovies, LoadVerifyAndTraceThroughThePlayer) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.movie);
-        const flash_test::HarnessRun run = flash_test::run_harness(movie(c.movie), c.frames);
+        const flash_test::HarnessRun run = flash_test::run_harness(movie(c.movie), c.frames, false, c.flags);
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(run.traces, c.traces) << run.errors;
         EXPECT_EQ(run.errors.find("VerifyError"), std::string::npos) << run.errors;
