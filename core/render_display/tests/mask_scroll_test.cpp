@@ -149,18 +149,21 @@ TEST(MasksAndScroll, MaskObjects) {
     }
 }
 
-// The cull view is the visible area (550 × 400 pixels) grown by 40 twips: a
-// 200-twip square touching it is drawn, one twip further it is culled.
+// Places on each side of the cull view (the visible area, 550 × 400 pixels,
+// grown by 40 twips): a 200-twip square touching it, and one twip further.
+struct ViewEdge {
+    std::int32_t x, y;
+    bool drawn;
+};
+constexpr ViewEdge kViewEdges[] = {
+    {11040, 0, true}, {11041, 0, false}, {-240, 0, true}, {-241, 0, false},
+    {0, 8040, true},  {0, 8041, false},  {0, -240, true}, {0, -241, false},
+};
+
+// A 200-twip square touching the cull view is drawn, one twip further it is
+// culled.
 TEST(MasksAndScroll, LeavesAreCulledOutsideTheViewGrownBy40Twips) {
-    struct Case {
-        std::int32_t x, y;
-        bool drawn;
-    };
-    const Case cases[] = {
-        {11040, 0, true}, {11041, 0, false}, {-240, 0, true}, {-241, 0, false},
-        {0, 8040, true},  {0, 8041, false},  {0, -240, true}, {0, -241, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kViewEdges) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         TimelinePlayer player(movie_with({at(1, 1, c.x, c.y)}));
         player.tick();
@@ -178,15 +181,7 @@ TEST(MasksAndScroll, LeavesAreCulledOutsideTheViewGrownBy40Twips) {
 // where the square leaf above is culled draws nothing, its children still
 // drawn where they land.
 TEST(MasksAndScroll, AClipsOwnDrawingIsCulledLikeALeaf) {
-    struct Case {
-        std::int32_t x, y;
-        bool drawn;
-    };
-    const Case cases[] = {
-        {11040, 0, true}, {11041, 0, false}, {-240, 0, true}, {-241, 0, false},
-        {0, 8040, true},  {0, 8041, false},  {0, -240, true}, {0, -241, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kViewEdges) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         TimelinePlayer player(movie_with({at(1, 6, c.x, c.y)}));
         player.tick();

@@ -13,10 +13,7 @@ set -euo pipefail
 pennon="$1" movie="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
 
-"$pennon" "$movie" >"$work/log" 2>&1 &
-pid=$!
-wait_for "avm_trace: ready"
-window="$(xdotool search --sync --onlyvisible --name "StageEvents.swf" | head -n 1)"
+open_player "$movie"
 root="$(xwininfo -root | awk '/Window id:/ { print $4 }')"
 bar=24
 

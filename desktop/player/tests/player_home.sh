@@ -32,6 +32,16 @@ wait_for() {
     exit 1
 }
 
+# Starts the player with the given arguments (the movie last), its log in
+# $work/log, waits for the movie's "ready" trace and finds its window (named
+# after the movie's file) into `window`.
+open_player() {
+    "$pennon" "$@" >"$work/log" 2>&1 &
+    pid=$!
+    wait_for "avm_trace: ready"
+    window="$(xdotool search --sync --onlyvisible --name "$(basename "${@: -1}")" | head -n 1)"
+}
+
 # Ends the player with SIGTERM; the test fails unless it exits with 0. The
 # log shown on failure is the given file, default the player's log.
 stop_player() {

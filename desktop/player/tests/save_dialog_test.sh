@@ -9,10 +9,7 @@ pennon="$1" movie="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
 mkdir -p "$work/out"
 
-"$pennon" "$movie" >"$work/log" 2>&1 &
-pid=$!
-wait_for "avm_trace: ready"
-window="$(xdotool search --sync --onlyvisible --name "SaveNote.swf" | head -n 1)"
+open_player "$movie"
 xdotool mousemove --window "$window" 200 150 click 1
 # GTK's save dialog, its name field focused with the suggested name.
 dialog="$(xdotool search --sync --onlyvisible --name "^Select location to save" | head -n 1)"

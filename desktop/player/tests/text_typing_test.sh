@@ -12,10 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
 "$harness" "$shown" 2 "$work/harness" >/dev/null 2>&1
 
 
-"$pennon" "$movie" >"$work/log" 2>&1 &
-pid=$!
-wait_for "avm_trace: ready"
-window="$(xdotool search --sync --onlyvisible --name "TypingField.swf" | head -n 1)"
+open_player "$movie"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The menu bar's band is above the movie; the movie's picture is below it.
 bar=24

@@ -8,10 +8,7 @@ set -euo pipefail
 pennon="$1" movie="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/player_home.sh"
 
-"$pennon" --width 1200 --height 900 "$movie" >"$work/log" 2>&1 &
-pid=$!
-wait_for "avm_trace: ready"
-window="$(xdotool search --sync --onlyvisible --name "StageEvents.swf" | head -n 1)"
+open_player --width 1200 --height 900 "$movie"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 ((X >= 0 && Y >= 0 && X + WIDTH <= 1280 && Y + HEIGHT <= 1024)) ||
     { echo "the ${WIDTH}x${HEIGHT} window at ${X},${Y} reaches past the 1280x1024 screen"; exit 1; }
