@@ -322,7 +322,10 @@ void set_avm1_object(UpdateContext& ctx, const DisplayObject& o, GcErased obj) {
     if (!may_hold_avm1(o.kind())) return;
     auto& b = o.base_write(ctx.mc);
     b.avm1_object = obj;
-    if (one_slot(o.kind()) && obj) b.avm2_object = GcErased();
+    if (one_slot(o.kind()) && obj && b.avm2_object) {
+        b.avm2_object = GcErased();
+        break_frame_quiet(o);
+    }
 }
 
 void set_avm2_object(UpdateContext& ctx, const DisplayObject& o, GcErased obj) {

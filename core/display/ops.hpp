@@ -91,6 +91,10 @@ enum class Instantiator : std::uint8_t { Timeline, Avm1, Avm2 };
 void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator by);
 void enter_frame(UpdateContext& ctx, const DisplayObject& o);
 void construct_frame(UpdateContext& ctx, const DisplayObject& o);
+// Constructing the object now would write nothing and construct nothing, in
+// any phase. With `kept`, an object's kept answer (kConstructQuiet) is taken
+// and a clip found so is given one; without, everything is asked again.
+bool construct_does_nothing(const DisplayObject& o, bool kept);
 void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o);
 void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o);
 void on_construction_complete(UpdateContext& ctx, const DisplayObject& o);
