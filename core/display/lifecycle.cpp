@@ -382,8 +382,10 @@ void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o) {
 }
 
 void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
-    // A visit may change anything below the object.
-    break_frame_quiet(o);
+    // A visit may change anything below the object that the frame-script
+    // question reads. What the construct question reads is changed only
+    // through writers that drop its answer themselves.
+    break_frame_script_answers(o);
     if (too_deep()) return;
     switch (o.kind()) {
         case Kind::Stage:

@@ -217,6 +217,12 @@ void break_frame_quiet(const DisplayObject& o) {
     for (auto p = o.base().parent; p && p->base().frame_quiet; p = p->base().parent) p->base_mut().frame_quiet = 0;
 }
 
+void break_frame_script_answers(const DisplayObject& o) {
+    auto drop = [](const DisplayObject& x) { x.base_mut().frame_quiet &= kConstructQuiet; };
+    drop(o);
+    for (auto p = o.base().parent; p && (p->base().frame_quiet & kFrameQuietAsked); p = p->base().parent) drop(*p);
+}
+
 void note_frame_work(const DisplayObject& o) {
     const auto& parent = o.base().parent;
     if (!parent) return;

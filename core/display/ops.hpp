@@ -67,6 +67,8 @@ void remark_frame_work_upwards(const DisplayObject& o);
 // note_frame_work, container_write and set_avm2_object; the timeline's
 // writers of frame numbers, scripts and pending gotos call it.
 void break_frame_quiet(const DisplayObject& o);
+// The same for the frame-script passes' answers alone.
+void break_frame_script_answers(const DisplayObject& o);
 // Tells the parent's frame-script passes that the object has frame work
 // (done by set_flag_upwards; for a flag set some other way).
 void note_frame_work(const DisplayObject& o);
