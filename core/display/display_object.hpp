@@ -249,6 +249,12 @@ struct TextFieldBinding {
     pennon_wstr::WString variable_name;
 };
 
+// In DisplayObjectBase::frame_quiet: the count of objects a frame-script
+// pass's kept answer asked, and the bit of a construct pass's kept answer
+// ("constructing here would do nothing"), dropped by the same writers.
+inline constexpr std::uint8_t kFrameQuietAsked = 0x7f;
+inline constexpr std::uint8_t kConstructQuiet = 0x80;
+
 struct DisplayObjectBase {
     // Out of line: made or undone inline, every unit instantiated the
     // destruction of each member's type (the filters' variants among them).
@@ -265,6 +271,7 @@ struct DisplayObjectBase {
     // every mark (pass_keeps_marks in lifecycle.cpp): the number of objects it
     // asked (at most 16), 0 when not known. Every change a pass reads clears
     // it here and up the chain of ancestors that have it (break_frame_quiet).
+    // The high bit (kConstructQuiet) says the same of the construct pass.
     std::uint8_t frame_quiet = 0;
     std::optional<DisplayObject> parent;
     // Then what the other transform properties read.

@@ -73,6 +73,10 @@ std::uint64_t frame_script_visits() noexcept;
 // (not counting the kept answers it took), for tests of a pass's cost.
 std::uint64_t frame_quiet_asks() noexcept;
 
+// Objects this thread's construct passes constructed, not counting those
+// whose kept answer said it would do nothing, for tests of a pass's cost.
+std::uint64_t construct_frame_visits() noexcept;
+
 // The check that asks every such question again of the whole subtree,
 // without the kept answers, and ends the process on a difference (on when
 // PENNON_CHECK_FRAME_QUIET is set and not 0); the answers it checked.

@@ -143,6 +143,9 @@ public:
     // The script of the clip's frame has not run: the rule marks a settled
     // clip again after its pass.
     virtual bool frame_script_waits() const = 0;
+    // A construct pass of the clip would write nothing and construct nothing
+    // (construct_does_nothing in ops.hpp); false when not known.
+    virtual bool construct_does_nothing(const DisplayObject& /*clip*/, bool /*kept*/) const { return false; }
 };
 
 struct MovieClipRecord : ContainerRecord {

@@ -76,6 +76,7 @@ void frame_work_children(const DisplayObject& o, F&& f) {
 
 thread_local std::uint64_t g_frame_script_visits = 0;
 thread_local std::uint64_t g_quiet_asks = 0;
+thread_local std::uint64_t g_construct_visits = 0;
 
 // Objects asked before a pass visits one: enough for a clip and a few marked
 // children, little beside a visit when the first answer is no.
@@ -90,8 +91,8 @@ constexpr int kKeptMarksBudget = 16;
 // later passes take it at once and spend the same budget; `kept` false
 // walks everything again, for the check.
 bool pass_keeps_marks(const DisplayObject& o, int& budget, bool kept = true) {
-    if (kept && o.base().frame_quiet) {
-        budget -= o.base().frame_quiet;
+    if (const int asked = o.base().frame_quiet & kFrameQuietAsked; kept && asked) {
+        budget -= asked;
         return budget >= 0;
     }
     const int before = budget;
@@ -100,7 +101,8 @@ bool pass_keeps_marks(const DisplayObject& o, int& budget, bool kept = true) {
     const auto& b = o.base();
     if (b.has(flag::IN_FRAME_SCRIPTS) || !b.is_action_script_3()) return false;
     auto yes = [&] {
-        o.base_mut().frame_quiet = static_cast<std::uint8_t>(before - budget);
+        auto& q = o.base_mut().frame_quiet;
+        q = static_cast<std::uint8_t>((q & kConstructQuiet) | (before - budget));
         return true;
     };
     switch (o.kind()) {
@@ -163,6 +165,13 @@ void check_kept_answer(const DisplayObject& o, bool keeps, int budget_left) {
                     static_cast<int>(o.kind()), o.base().depth, keeps, budget_left, walked, again));
 }
 
+void check_kept_construct_answer(const DisplayObject& o) {
+    g_kept_answers_checked.fetch_add(1, std::memory_order_relaxed);
+    if (construct_does_nothing(o, false)) return;
+    pennon::panic(fmt::format("A kept construct-pass answer hid a change: kind {}, depth {}",
+                              static_cast<int>(o.kind()), o.base().depth));
+}
+
 void enter_children(UpdateContext& ctx, const DisplayObject& o, bool pass_skip) {
     each_flagged_child(o, flag::HAS_ENTER_WORK, [&](const DisplayObject& child) {
         child.base_mut().flags &= ~flag::HAS_ENTER_WORK;
@@ -186,6 +195,8 @@ std::uint64_t frame_script_visits() noexcept { return g_frame_script_visits; }
 std::uint64_t kept_frame_answers_checked() noexcept { return g_kept_answers_checked; }
 
 std::uint64_t frame_quiet_asks() noexcept { return g_quiet_asks; }
+
+std::uint64_t construct_frame_visits() noexcept { return g_construct_visits; }
 
 void check_kept_frame_answers(bool on) noexcept { g_check_mode.store(on ? 1 : 0, std::memory_order_relaxed); }
 
@@ -272,8 +283,38 @@ void enter_frame(UpdateContext& ctx, const DisplayObject& o) {
     }
 }
 
+bool construct_does_nothing(const DisplayObject& o, bool kept) {
+    const auto& b = o.base();
+    if (kept && (b.frame_quiet & kConstructQuiet)) return true;
+    switch (o.kind()) {
+        case Kind::Avm1Button:
+        case Kind::Bitmap:
+        case Kind::TextLine: return true;
+        case Kind::EditText:
+        case Kind::Graphic:
+        case Kind::MorphShape:
+        case Kind::Text:
+        case Kind::Video: return !b.is_action_script_3() || static_cast<bool>(avm2_object(o));
+        case Kind::MovieClip: {
+            const auto* t = o.as<MovieClipRecord>()->timeline.get();
+            if (!t || !t->construct_does_nothing(o, kept)) return false;
+            // Kept on every clip a kept answer asked, so that a change below
+            // reaches it up the chain (break_frame_quiet).
+            if (kept) o.base_mut().frame_quiet |= kConstructQuiet;
+            return true;
+        }
+        default: return false;
+    }
+}
+
 void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
     if (too_deep()) return;
+    // Each inner goto's construct pass comes back to the same settled clips.
+    if (o.base().frame_quiet & kConstructQuiet) {
+        if (checks_kept_answers()) check_kept_construct_answer(o);
+        return;
+    }
+    ++g_construct_visits;
     bool as3 = o.base().is_action_script_3();
     switch (o.kind()) {
         case Kind::MovieClip:
@@ -342,8 +383,10 @@ void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o) {
 }
 
 void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o) {
-    // A visit may change anything below the object.
-    break_frame_quiet(o);
+    // A visit may change anything below the object that the frame-script
+    // question reads. What the construct question reads is changed only
+    // through writers that drop its answer themselves.
+    break_frame_script_answers(o);
     if (too_deep()) return;
     switch (o.kind()) {
         case Kind::Stage:

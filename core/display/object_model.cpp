@@ -217,6 +217,12 @@ void break_frame_quiet(const DisplayObject& o) {
     for (auto p = o.base().parent; p && p->base().frame_quiet; p = p->base().parent) p->base_mut().frame_quiet = 0;
 }
 
+void break_frame_script_answers(const DisplayObject& o) {
+    auto drop = [](const DisplayObject& x) { x.base_mut().frame_quiet &= kConstructQuiet; };
+    drop(o);
+    for (auto p = o.base().parent; p && (p->base().frame_quiet & kFrameQuietAsked); p = p->base().parent) drop(*p);
+}
+
 void note_frame_work(const DisplayObject& o) {
     const auto& parent = o.base().parent;
     if (!parent) return;
@@ -322,7 +328,10 @@ void set_avm1_object(UpdateContext& ctx, const DisplayObject& o, GcErased obj) {
     if (!may_hold_avm1(o.kind())) return;
     auto& b = o.base_write(ctx.mc);
     b.avm1_object = obj;
-    if (one_slot(o.kind()) && obj) b.avm2_object = GcErased();
+    if (one_slot(o.kind()) && obj && b.avm2_object) {
+        b.avm2_object = GcErased();
+        break_frame_quiet(o);
+    }
 }
 
 void set_avm2_object(UpdateContext& ctx, const DisplayObject& o, GcErased obj) {

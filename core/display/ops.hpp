@@ -67,6 +67,8 @@ void remark_frame_work_upwards(const DisplayObject& o);
 // note_frame_work, container_write and set_avm2_object; the timeline's
 // writers of frame numbers, scripts and pending gotos call it.
 void break_frame_quiet(const DisplayObject& o);
+// The same for the frame-script passes' answers alone.
+void break_frame_script_answers(const DisplayObject& o);
 // Tells the parent's frame-script passes that the object has frame work
 // (done by set_flag_upwards; for a flag set some other way).
 void note_frame_work(const DisplayObject& o);
@@ -91,6 +93,10 @@ enum class Instantiator : std::uint8_t { Timeline, Avm1, Avm2 };
 void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator by);
 void enter_frame(UpdateContext& ctx, const DisplayObject& o);
 void construct_frame(UpdateContext& ctx, const DisplayObject& o);
+// Constructing the object now would write nothing and construct nothing, in
+// any phase. With `kept`, an object's kept answer (kConstructQuiet) is taken
+// and a clip found so is given one; without, everything is asked again.
+bool construct_does_nothing(const DisplayObject& o, bool kept);
 void run_frame_scripts(UpdateContext& ctx, const DisplayObject& o);
 void run_frame_scripts_if_changed(UpdateContext& ctx, const DisplayObject& o);
 void on_construction_complete(UpdateContext& ctx, const DisplayObject& o);

@@ -64,6 +64,29 @@ pennon_display::ClipTimeline::RemarkFacts ClipData::remark_facts() const {
 
 bool ClipData::pass_runs_nothing() const { return !pending_goto && !owes_due_script(*this); }
 
+bool ClipData::construct_does_nothing(const DisplayObject& clip, bool kept) const {
+    namespace flag = pennon_display::flag;
+    // What construct_frame reads, each as it must be for it to do nothing.
+    if (!is_as3(clip) || shared->frames_loaded() < 1 || !pennon_display::avm2_object(clip)) return false;
+    if (has(clip_flag::LOOP_PENDING) || owes_frame_script != has_script_at(*this, current_frame)) return false;
+    if (!has(clip_flag::INITIALIZED) && clip.base().has(flag::PLACED_BY_SCRIPT)) return true;
+    const auto* c = pennon_display::container_of(clip);
+    if (!c || c->holds_copied_children()) return false;
+    const bool constructing = has(clip_flag::CONSTRUCTING_CHILDREN);
+    const auto& list = c->render_list_ref();
+    for (const auto& child : c->noted_frame_work()) {
+        const auto& cb = child.base();
+        if (!(cb.flags & (flag::FRAME_WORK | flag::IN_FRAME_SCRIPTS))) continue;
+        // One the walk would not find where it was put is left to the walk.
+        if (cb.render_slot >= list.size() || !(list[cb.render_slot] == child)) return false;
+        if (!cb.has(flag::FRAME_WORK)) continue;
+        const bool has_object = static_cast<bool>(pennon_display::avm2_object(child));
+        const bool passed_over = constructing ? !has_object : !has_object && cb.has(kPlacedWithoutParentObject);
+        if (!passed_over && !pennon_display::construct_does_nothing(child, kept)) return false;
+    }
+    return true;
+}
+
 bool ClipData::frame_script_waits() const {
     return has_script_at(*this, current_frame) && last_script_frame != current_frame;
 }
@@ -133,6 +156,8 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& clip) {
         if (m.owes_frame_script != owes) pennon_display::break_frame_quiet(clip);
         m.owes_frame_script = owes;
     }
+    // The next inner goto's pass takes this answer at once.
+    (void)pennon_display::construct_does_nothing(clip, true);
 }
 
 void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {

@@ -121,6 +121,7 @@ public:
     RemarkFacts remark_facts() const override;
     bool pass_runs_nothing() const override;
     bool frame_script_waits() const override;
+    bool construct_does_nothing(const DisplayObject& clip, bool kept) const override;
 
     // Indexed by 1-based frame; entry 0 never holds a script.
     std::vector<std::optional<pennon_gc::GcErased>> frame_scripts;

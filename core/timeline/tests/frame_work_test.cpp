@@ -48,13 +48,16 @@ public:
 struct GotoRun {
     std::uint64_t visited = 0;
     int scripts = 0;
-    std::uint64_t passed = 0;  // objects the passes visited, not passed over
+    std::uint64_t passed = 0;       // objects the passes visited, not passed over
+    std::uint64_t constructed = 0;  // objects the construct passes constructed
 };
 
+enum class Settled { EmptySprites, Shapes, SpritesHoldingShapes };
+
 // A root with a two-frame clip at depth 1 and `settled` empty sprites (or
-// shapes) after it; once they are settled, one frame in which the clip's
-// scripts make `gotos` inner gotos.
-GotoRun inner_gotos_beside(int settled, int gotos, bool shapes = false) {
+// shapes, or one-frame sprites each holding a shape) after it; once they are
+// settled, one frame in which the clip's scripts make `gotos` inner gotos.
+GotoRun inner_gotos_beside(int settled, int gotos, Settled kind = Settled::EmptySprites) {
     swfbuild::MovieBuilder mb(10);
     mb.file_attributes(0x08);
     swfbuild::TagStream empty;
@@ -64,8 +67,12 @@ GotoRun inner_gotos_beside(int settled, int gotos, bool shapes = false) {
     two.show_frame().show_frame();
     mb.define_sprite(11, two);
     mb.define_shape(square(12));
+    swfbuild::TagStream holder;
+    holder.place(place(1, 12)).show_frame();
+    mb.define_sprite(13, holder);
     mb.place(place(1, 11));
-    for (int i = 0; i < settled; ++i) mb.place(place(static_cast<std::uint16_t>(2 + i), shapes ? 12 : 10));
+    const std::uint16_t id = kind == Settled::EmptySprites ? 10 : kind == Settled::Shapes ? 12 : 13;
+    for (int i = 0; i < settled; ++i) mb.place(place(static_cast<std::uint16_t>(2 + i), id));
     mb.show_frame();
     auto own = std::make_unique<GotoHooks>();
     GotoHooks& hooks = *own;
@@ -83,11 +90,12 @@ GotoRun inner_gotos_beside(int settled, int gotos, bool shapes = false) {
     hooks.scripts = 0;
     const std::uint64_t before = pennon_display::frame_work_children_visited();
     const std::uint64_t passed = pennon_display::frame_script_visits();
+    const std::uint64_t constructed = pennon_display::construct_frame_visits();
     p.tick();
     EXPECT_EQ(hooks.gotos_left, 0) << "every goto made";
     EXPECT_TRUE(hooks.errors.empty());
     return {pennon_display::frame_work_children_visited() - before, hooks.scripts,
-            pennon_display::frame_script_visits() - passed};
+            pennon_display::frame_script_visits() - passed, pennon_display::construct_frame_visits() - constructed};
 }
 
 // A scan of the root's children in each pass visits 40 x 3,000 children for
@@ -107,8 +115,8 @@ TEST(FrameWorkWalk, AnInnerGotosPassDoesNotVisitTheSettledChildren) {
 // 3,000 of them visit about as many objects as beside 300, and the same
 // scripts run.
 TEST(FrameWorkWalk, AnInnerGotosPassPassesOverShapesThatWaitForTheirObjects) {
-    const GotoRun few = inner_gotos_beside(300, 40, true);
-    const GotoRun many = inner_gotos_beside(3000, 40, true);
+    const GotoRun few = inner_gotos_beside(300, 40, Settled::Shapes);
+    const GotoRun many = inner_gotos_beside(3000, 40, Settled::Shapes);
     EXPECT_GE(few.scripts, 40);
     EXPECT_EQ(many.scripts, few.scripts) << "the same scripts run";
     EXPECT_GE(many.visited, 40u * 3000u) << "the shapes are marked in every pass";
@@ -120,10 +128,25 @@ TEST(FrameWorkWalk, AnInnerGotosPassPassesOverShapesThatWaitForTheirObjects) {
 // ask each of them at most once, not once a pass.
 TEST(FrameWorkWalk, AWaitingShapeIsAskedOnceWhileNothingChangesIt) {
     const std::uint64_t asked = pennon_display::frame_quiet_asks();
-    const GotoRun many = inner_gotos_beside(3000, 40, true);
+    const GotoRun many = inner_gotos_beside(3000, 40, Settled::Shapes);
     EXPECT_GE(many.scripts, 40);
     EXPECT_LE(pennon_display::frame_quiet_asks() - asked, 3u * 3000u)
         << "over four frames of passes, 40 of them in the last one";
+}
+
+// A sprite holding a shape that waits for its script object stays marked,
+// and constructing it again does nothing: 40 inner gotos beside 3,000 of
+// them construct each about once, not once a pass (40 x 6,000 objects), and
+// every construction passed over is checked against a walk of the sprite.
+TEST(FrameWorkWalk, AQuietSpriteIsConstructedOnceWhileNothingChangesIt) {
+    pennon_display::check_kept_frame_answers(true);
+    const std::uint64_t checked = pennon_display::kept_frame_answers_checked();
+    const GotoRun many = inner_gotos_beside(3000, 40, Settled::SpritesHoldingShapes);
+    pennon_display::check_kept_frame_answers(false);
+    EXPECT_GE(many.scripts, 40);
+    EXPECT_GE(many.visited, 40u * 3000u) << "the sprites are marked in every pass";
+    EXPECT_GT(pennon_display::kept_frame_answers_checked() - checked, 39u * 3000u);
+    EXPECT_LE(many.constructed, 2u * 3000u + 200u) << "in the frame of 40 inner gotos";
 }
 
 // Frame scripts that call a change of the quiet sprite once, after the
@@ -223,7 +246,8 @@ TEST(FrameWorkWalk, EachChangeBelowAQuietSpriteReachesTheNextPass) {
         p.tick();
         ASSERT_TRUE(shape);
         ASSERT_EQ(current_frame(*hooks.quiet), 1);
-        ASSERT_TRUE(hooks.quiet->base().frame_quiet) << "the sprite's answer is kept before the change";
+        ASSERT_TRUE(hooks.quiet->base().frame_quiet & pennon_display::kFrameQuietAsked)
+            << "the sprite's answer is kept before the change";
         hooks.change = [&](UpdateContext& ctx) { c.change(ctx, *hooks.quiet, *shape, script); };
         hooks.gotos_left = 5;
         hooks.quiet_scripts = 0;

@@ -37,6 +37,8 @@ Result<Value> construct_children(Context& cx, Value self, Args) {
     const auto list = pennon_display::container_of(*d)->render_list();
     for (const auto& child : *list) pennon_display::construct_frame(ctx, child);
     pennon_timeline::clip_data_mut(*d).set(CONSTRUCTING_CHILDREN, false);
+    // Its construct pass reads that bit.
+    pennon_display::break_frame_quiet(*d);
     return Value::undefined();
 }
 
