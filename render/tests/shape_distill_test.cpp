@@ -166,7 +166,7 @@ TEST(ShapeBounds, CurveBoundsAgreeWithTheirPixelsEveryWay) {
         auto value = [&](int kind) -> std::int32_t {
             switch (kind) {
                 case 0: return next() % 4000;
-                case 1: return next() * 2;
+                case 1: return static_cast<std::int32_t>(static_cast<std::uint32_t>(next()) * 2u);  // wraps
                 default: return edges[static_cast<std::uint32_t>(next()) % std::size(edges)];
             }
         };

@@ -14,6 +14,7 @@
 #include "memory/timeline_growth.hpp"
 #include "platform/memory_footprint.hpp"
 #include "testlib/logs/log_lines.hpp"
+#include "testlib/memory/resident_bound.hpp"
 
 namespace pennon_timeline::testing::frame_work_test {
 namespace {
@@ -299,7 +300,7 @@ TEST(TimelineGrowth, ASelfCopyingChainStopsAtTheCeiling) {
     }
     pennon_memory::memory_ceiling::set_limit(old_limit);
     pennon_memory::timeline_growth::testing::reset();
-    EXPECT_LE(peak, ceiling + (std::uint64_t{32} << 20))
+    EXPECT_LE(peak, ceiling + testlib::resident_bound(std::uint64_t{32} << 20))
         << "peak " << (peak >> 20) << " MiB, ceiling " << (ceiling >> 20) << " MiB";
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);

@@ -145,7 +145,7 @@ void replay_rows(const std::uint32_t* w, const Entry& e, std::int64_t dx, std::i
     end.packed_alpha_idx_fill_gap = a1 - a0;
     alphas.resize(a1 - a0);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(w + 2 * std::size_t{e.strips});  // little-endian packing
-    std::memcpy(alphas.data(), bytes + a0, a1 - a0);
+    if (a1 > a0) std::memcpy(alphas.data(), bytes + a0, a1 - a0);  // an empty vector's data may be null
 }
 
 }  // namespace

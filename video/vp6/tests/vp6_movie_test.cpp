@@ -28,6 +28,7 @@
 #include "memory/tests/memory_test_support.hpp"
 #include "render/bitmap.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "testlib/memory/resident_bound.hpp"
 #include "video/software/backend.hpp"
 
 namespace vp6_movie_test {
@@ -178,12 +179,13 @@ TEST_P(Vp6Movie, PlaysEveryFrameAsFfmpegDecodesIt) {
 }
 
 // A movie of a few KB whose stream declares 16,383 x 16,383 over 48 x 32 pictures
-// plays every frame under a 128 MiB ceiling: what a picture costs follows
-// what it codes, and the declared size only stretches it.
+// plays every frame under a 128 MiB ceiling (as this build's process holds
+// 128 MiB): what a picture costs follows what it codes, and the declared size
+// only stretches it.
 TEST(Vp6MovieCost, ADeclaredSizeOfTheLargestCostsWhatTheFramesCode) {
     const std::string swf = std::string(VP6_FIXTURES) + "/movie_vp6_largest.swf";
     ASSERT_LT(read_file(swf).size(), 8192u);
-    pennon_memory::memory_ceiling::set_limit(128 * pennon_memory::test::MiB);
+    pennon_memory::memory_ceiling::set_limit(testlib::resident_bound(128 * pennon_memory::test::MiB));
     pennon_memory::memory_ceiling::set_used(16 * pennon_memory::test::MiB);
     auto renderer = pennon_render_software::SoftwareRenderBackend::with_thread(1, 1);
     auto* raster = renderer.get();
