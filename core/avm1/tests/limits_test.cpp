@@ -22,6 +22,23 @@ using pennon::testing::LogLines;
 
 constexpr const char* kTrace = "Push 1, \"trace\"\nCallFunction\nPop\n";
 
+// Runs `fn` on a thread with a stack of `bytes`.
+void on_stack(size_t bytes, const std::function<void()>& fn) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    pthread_create(
+        &thread, &attr,
+        [](void* p) -> void* {
+            (*static_cast<const std::function<void()>*>(p))();
+            return nullptr;
+        },
+        const_cast<std::function<void()>*>(&fn));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 // Nothing of the calls' frames is left once the script ends.
 void expect_closed(Avm1& rt, Context&) {
     EXPECT_EQ(rt.blocks_running, 0u);
@@ -48,30 +65,33 @@ TEST(Avm1Limits, TwoHundredFiftyFourNestedCallsReturnAndTheNextHalts) {
          " Push 1, \"o\"\n GetVariable\n Push \"m\"\n CallMethod\n",
          ", 1, \"o\"\nGetVariable\nPush \"m\"\nCallMethod\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string body = c.definition + " Push r:1, 0\n Greater\n Not\n If base\n Push r:1\n Decrement\n" +
-                                 c.call_self + " Increment\n Return\n base:\n Push 0\n Return\n}\n" +
-                                 (c.definition[0] == 'P' ? "SetMember\n" : "");
-        auto program = [&](int n) {
-            return body + "Push " + std::to_string(n) + c.call_top + kTrace + "Push \"after\"\n" + kTrace;
-        };
-        {
+    // The limit is the machine's count, not the native stack's: a build whose
+    // frames are large (the sanitizers' unoptimised one) gets room for 255.
+    for (const Case& c : cases)
+        on_stack(size_t{64} << 20, [&] {
+            SCOPED_TRACE(c.name);
+            const std::string body = c.definition + " Push r:1, 0\n Greater\n Not\n If base\n Push r:1\n Decrement\n" +
+                                     c.call_self + " Increment\n Return\n base:\n Push 0\n Return\n}\n" +
+                                     (c.definition[0] == 'P' ? "SetMember\n" : "");
+            auto program = [&](int n) {
+                return body + "Push " + std::to_string(n) + c.call_top + kTrace + "Push \"after\"\n" + kTrace;
+            };
+            {
+                LogLines log("pennon_core::avm1::runtime");
+                const auto ok = run_program(program(253), 7, {}, Library::Run, expect_closed);
+                EXPECT_EQ(ok.joined(), "253\nafter\n");
+                EXPECT_FALSE(ok.halted);
+                EXPECT_TRUE(log.lines().empty());
+            }
             LogLines log("pennon_core::avm1::runtime");
-            const auto ok = run_program(program(253), 7, {}, Library::Run, expect_closed);
-            EXPECT_EQ(ok.joined(), "253\nafter\n");
-            EXPECT_FALSE(ok.halted);
-            EXPECT_TRUE(log.lines().empty());
-        }
-        LogLines log("pennon_core::avm1::runtime");
-        const auto over = run_program(program(254), 7, {}, Library::Run, expect_closed);
-        EXPECT_TRUE(over.traces.empty());
-        EXPECT_TRUE(over.halted);
-        const std::vector<std::string> expected = {
-            "255 levels of function recursion were exceeded in one action list. This is probably an infinite loop.",
-            "No more actions will be executed in this movie."};
-        EXPECT_EQ(log.lines(), expected);
-    }
+            const auto over = run_program(program(254), 7, {}, Library::Run, expect_closed);
+            EXPECT_TRUE(over.traces.empty());
+            EXPECT_TRUE(over.halted);
+            const std::vector<std::string> expected = {
+                "255 levels of function recursion were exceeded in one action list. This is probably an infinite loop.",
+                "No more actions will be executed in this movie."};
+            EXPECT_EQ(log.lines(), expected);
+        });
 }
 
 TEST(Avm1Limits, EndlessRecursionUnderAHighLimitEndsAtTheNativeStack) {
@@ -205,23 +225,6 @@ TEST(Avm1Limits, TheOperandStackGrowsPastItsSoftLimitOnlyWhenAdmitted) {
         for (const auto& l : log.lines()) warnings += l.starts_with("Avm1::push:");
         EXPECT_EQ(warnings, admit ? 0 : 1);
     }
-}
-
-// Runs `fn` on a thread with a stack of `bytes`.
-void on_stack(size_t bytes, const std::function<void()>& fn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, bytes);
-    pthread_t thread;
-    pthread_create(
-        &thread, &attr,
-        [](void* p) -> void* {
-            (*static_cast<const std::function<void()>*>(p))();
-            return nullptr;
-        },
-        const_cast<std::function<void()>*>(&fn));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
 }
 
 // Runs a program on a thread with a 1 MiB stack. The test's assembler recurses
