@@ -1258,10 +1258,22 @@ void HttpResponse::fill_whole_storage() {
     std::unique_lock lock(s.m);
     s.collect_limit = UINT64_MAX;
     if (!s.storage) return;
+    if (!s.pieces.empty()) {
+        // Pieces that queued past the limit before the storage was lent go in
+        // now, in the same room (a Full would make the reader copy the room).
+        // Writes meanwhile find no storage and wait, as before a first lend.
+        Room storage = std::move(*s.storage);
+        s.storage.reset();
+        s.collect_full = false;
+        const std::uint64_t skip = s.collect_skip;
+        lock.unlock();
+        collect_into(std::move(storage), skip, UINT64_MAX);
+        return;
+    }
     s.prefault.widen(s.storage->capacity());
-    const bool resume = s.pieces.empty() && s.paused;
+    const bool resume = s.paused;
     if (resume) s.un_pause();
-    s.collect_full = !s.pieces.empty();
+    s.collect_full = false;
     lock.unlock();
     if (resume) Driver::get().resume(state_);
 }

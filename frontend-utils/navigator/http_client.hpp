@@ -150,8 +150,9 @@ public:
     // `limit` bytes are filled (the storage counts as full there) until
     // fill_whole_storage().
     void collect_into(Room storage, std::uint64_t skip = 0, std::uint64_t limit = UINT64_MAX);
-    // The whole storage may be filled from now on, in place: a transfer
-    // paused at the limit goes on.
+    // The whole storage may be filled from now on, in place: pieces still
+    // queued from before the lend go in first, and a transfer paused at the
+    // limit goes on.
     void fill_whole_storage();
     // The limit of collect_into, UINT64_MAX once the whole storage may be filled.
     std::uint64_t collect_limit() const;
