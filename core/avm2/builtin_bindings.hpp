@@ -1340,10 +1340,10 @@ struct flash_system_Capabilities {
     static const NativeMethod get_isDebugger;         // flash.system::Capabilities$/get isDebugger
     static const NativeMethod get_pixelAspectRatio;   // flash.system::Capabilities$/get pixelAspectRatio
     static constexpr NativeBinding kBindings[] = {
-        {1668, &get_language},          {1669, &get_manufacturer},      {1670, &get_os},
-        {1671, &get_playerType},        {1672, &get_version},           {1673, &get_screenDPI},
-        {1674, &get_screenResolutionX}, {1675, &get_screenResolutionY}, {1676, &get_touchscreenType},
-        {1677, &get_isDebugger},        {1678, &get_pixelAspectRatio},
+        {1670, &get_language},          {1671, &get_manufacturer},      {1672, &get_os},
+        {1673, &get_playerType},        {1674, &get_version},           {1675, &get_screenDPI},
+        {1676, &get_screenResolutionX}, {1677, &get_screenResolutionY}, {1678, &get_touchscreenType},
+        {1679, &get_isDebugger},        {1680, &get_pixelAspectRatio},
     };
 };
 
@@ -1351,7 +1351,7 @@ struct flash_system_Capabilities {
 struct isXMLName {
     static const NativeMethod call;  // isXMLName
     static constexpr NativeBinding kBindings[] = {
-        {1738, &call},
+        {1740, &call},
     };
 };
 
@@ -1441,88 +1441,88 @@ struct flash_text_TextField {
     static const NativeMethod getParagraphLength;       // flash.text::TextField/getParagraphLength
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1740, &get_alwaysShowSelection},
-        {1741, &set_alwaysShowSelection},
-        {1742, &get_autoSize},
-        {1743, &set_autoSize},
-        {1744, &get_background},
-        {1745, &set_background},
-        {1746, &get_backgroundColor},
-        {1747, &set_backgroundColor},
-        {1748, &get_border},
-        {1749, &set_border},
-        {1750, &get_borderColor},
-        {1751, &set_borderColor},
-        {1752, &get_bottomScrollV},
-        {1753, &get_condenseWhite},
-        {1754, &set_condenseWhite},
-        {1755, &get_defaultTextFormat},
-        {1756, &set_defaultTextFormat},
-        {1757, &get_displayAsPassword},
-        {1758, &set_displayAsPassword},
-        {1759, &get_embedFonts},
-        {1760, &set_embedFonts},
-        {1761, &get_htmlText},
-        {1762, &set_htmlText},
-        {1763, &get_length},
-        {1764, &get_maxChars},
-        {1765, &set_maxChars},
-        {1766, &get_maxScrollH},
-        {1767, &get_maxScrollV},
-        {1768, &get_mouseWheelEnabled},
-        {1769, &set_mouseWheelEnabled},
-        {1770, &get_multiline},
-        {1771, &set_multiline},
-        {1772, &get_restrict},
-        {1773, &set_restrict},
-        {1774, &get_scrollH},
-        {1775, &set_scrollH},
-        {1776, &get_scrollV},
-        {1777, &set_scrollV},
-        {1778, &get_selectable},
-        {1779, &set_selectable},
-        {1780, &get_styleSheet},
-        {1781, &set_styleSheet},
-        {1782, &get_text},
-        {1783, &set_text},
-        {1784, &get_textColor},
-        {1785, &set_textColor},
-        {1786, &get_textHeight},
-        {1787, &get_textWidth},
-        {1788, &get_type},
-        {1789, &set_type},
-        {1790, &get_wordWrap},
-        {1791, &set_wordWrap},
-        {1792, &get_antiAliasType},
-        {1793, &set_antiAliasType},
-        {1794, &get_gridFitType},
-        {1795, &set_gridFitType},
-        {1796, &get_thickness},
-        {1797, &set_thickness},
-        {1798, &get_sharpness},
-        {1799, &set_sharpness},
-        {1800, &get_numLines},
-        {1801, &get_caretIndex},
-        {1802, &get_selectionBeginIndex},
-        {1803, &get_selectionEndIndex},
-        {1804, &get_selectedText},
-        {1810, &appendText},
-        {1811, &replaceText},
-        {1812, &replaceSelectedText},
-        {1813, &setSelection},
-        {1814, &getTextFormat},
-        {1815, &setTextFormat},
-        {1816, &getTextRuns},
-        {1817, &getLineMetrics},
-        {1818, &getLineLength},
-        {1819, &getLineOffset},
-        {1820, &getLineText},
-        {1821, &getLineIndexOfChar},
-        {1822, &getLineIndexAtPoint},
-        {1823, &getCharIndexAtPoint},
-        {1824, &getCharBoundaries},
-        {1825, &getFirstCharInParagraph},
-        {1826, &getParagraphLength},
+        {1742, &get_alwaysShowSelection},
+        {1743, &set_alwaysShowSelection},
+        {1744, &get_autoSize},
+        {1745, &set_autoSize},
+        {1746, &get_background},
+        {1747, &set_background},
+        {1748, &get_backgroundColor},
+        {1749, &set_backgroundColor},
+        {1750, &get_border},
+        {1751, &set_border},
+        {1752, &get_borderColor},
+        {1753, &set_borderColor},
+        {1754, &get_bottomScrollV},
+        {1755, &get_condenseWhite},
+        {1756, &set_condenseWhite},
+        {1757, &get_defaultTextFormat},
+        {1758, &set_defaultTextFormat},
+        {1759, &get_displayAsPassword},
+        {1760, &set_displayAsPassword},
+        {1761, &get_embedFonts},
+        {1762, &set_embedFonts},
+        {1763, &get_htmlText},
+        {1764, &set_htmlText},
+        {1765, &get_length},
+        {1766, &get_maxChars},
+        {1767, &set_maxChars},
+        {1768, &get_maxScrollH},
+        {1769, &get_maxScrollV},
+        {1770, &get_mouseWheelEnabled},
+        {1771, &set_mouseWheelEnabled},
+        {1772, &get_multiline},
+        {1773, &set_multiline},
+        {1774, &get_restrict},
+        {1775, &set_restrict},
+        {1776, &get_scrollH},
+        {1777, &set_scrollH},
+        {1778, &get_scrollV},
+        {1779, &set_scrollV},
+        {1780, &get_selectable},
+        {1781, &set_selectable},
+        {1782, &get_styleSheet},
+        {1783, &set_styleSheet},
+        {1784, &get_text},
+        {1785, &set_text},
+        {1786, &get_textColor},
+        {1787, &set_textColor},
+        {1788, &get_textHeight},
+        {1789, &get_textWidth},
+        {1790, &get_type},
+        {1791, &set_type},
+        {1792, &get_wordWrap},
+        {1793, &set_wordWrap},
+        {1794, &get_antiAliasType},
+        {1795, &set_antiAliasType},
+        {1796, &get_gridFitType},
+        {1797, &set_gridFitType},
+        {1798, &get_thickness},
+        {1799, &set_thickness},
+        {1800, &get_sharpness},
+        {1801, &set_sharpness},
+        {1802, &get_numLines},
+        {1803, &get_caretIndex},
+        {1804, &get_selectionBeginIndex},
+        {1805, &get_selectionEndIndex},
+        {1806, &get_selectedText},
+        {1812, &appendText},
+        {1813, &replaceText},
+        {1814, &replaceSelectedText},
+        {1815, &setSelection},
+        {1816, &getTextFormat},
+        {1817, &setTextFormat},
+        {1818, &getTextRuns},
+        {1819, &getLineMetrics},
+        {1820, &getLineLength},
+        {1821, &getLineOffset},
+        {1822, &getLineText},
+        {1823, &getLineIndexOfChar},
+        {1824, &getLineIndexAtPoint},
+        {1825, &getCharIndexAtPoint},
+        {1826, &getCharBoundaries},
+        {1827, &getFirstCharInParagraph},
+        {1828, &getParagraphLength},
     };
 };
 
@@ -1530,7 +1530,7 @@ struct flash_text_TextField {
 struct avm2_intrinsics_memory_mfence {
     static const NativeMethod call;  // avm2.intrinsics.memory::mfence
     static constexpr NativeBinding kBindings[] = {
-        {1866, &call},
+        {1868, &call},
     };
 };
 
@@ -1538,7 +1538,7 @@ struct avm2_intrinsics_memory_mfence {
 struct flash_utils_clearTimeout {
     static const NativeMethod call;  // flash.utils::clearTimeout
     static constexpr NativeBinding kBindings[] = {
-        {1896, &call},
+        {1898, &call},
     };
 };
 
@@ -1565,25 +1565,25 @@ struct flash_globalization_Collator {
     static const NativeMethod equals;                     // flash.globalization::Collator/equals
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {1958, &ctor},
-        {1959, &localeNames},
-        {1961, &get_actualLocaleIDName},
-        {1962, &get_requestedLocaleIDName},
-        {1963, &get_lastOperationStatus},
-        {1964, &get_ignoreCase},
-        {1965, &set_ignoreCase},
-        {1966, &get_ignoreCharacterWidth},
-        {1967, &set_ignoreCharacterWidth},
-        {1968, &get_ignoreDiacritics},
-        {1969, &set_ignoreDiacritics},
-        {1970, &get_ignoreKanaType},
-        {1971, &set_ignoreKanaType},
-        {1972, &get_ignoreSymbols},
-        {1973, &set_ignoreSymbols},
-        {1974, &get_numericComparison},
-        {1975, &set_numericComparison},
-        {1976, &compare},
-        {1977, &equals},
+        {1960, &ctor},
+        {1961, &localeNames},
+        {1963, &get_actualLocaleIDName},
+        {1964, &get_requestedLocaleIDName},
+        {1965, &get_lastOperationStatus},
+        {1966, &get_ignoreCase},
+        {1967, &set_ignoreCase},
+        {1968, &get_ignoreCharacterWidth},
+        {1969, &set_ignoreCharacterWidth},
+        {1970, &get_ignoreDiacritics},
+        {1971, &set_ignoreDiacritics},
+        {1972, &get_ignoreKanaType},
+        {1973, &set_ignoreKanaType},
+        {1974, &get_ignoreSymbols},
+        {1975, &set_ignoreSymbols},
+        {1976, &get_numericComparison},
+        {1977, &set_numericComparison},
+        {1978, &compare},
+        {1979, &equals},
     };
 };
 
@@ -1592,8 +1592,8 @@ struct flash_net_XMLSocket {
     static const NativeMethod get_domain;  // flash.net::XMLSocket/get domain
     static const NativeMethod zeroAt;      // flash.net::XMLSocket/private::zeroAt
     static constexpr NativeBinding kBindings[] = {
-        {1987, &get_domain},
-        {1988, &zeroAt},
+        {1989, &get_domain},
+        {1990, &zeroAt},
     };
 };
 
@@ -1604,10 +1604,10 @@ struct flash_external_ExternalInterface {
     static const NativeMethod addCallback;    // flash.external::ExternalInterface$/addCallback
     static const NativeMethod call;           // flash.external::ExternalInterface$/call
     static constexpr NativeBinding kBindings[] = {
-        {2003, &get_available},
-        {2004, &get_objectID},
-        {2005, &addCallback},
-        {2006, &call},
+        {2005, &get_available},
+        {2006, &get_objectID},
+        {2007, &addCallback},
+        {2008, &call},
     };
 };
 
@@ -1616,8 +1616,8 @@ struct flash_text_engine_TextElement {
     static const NativeMethod init;      // flash.text.engine::TextElement/private::init
     static const NativeMethod set_text;  // flash.text.engine::TextElement/set text
     static constexpr NativeBinding kBindings[] = {
-        {2093, &init},
-        {2094, &set_text},
+        {2095, &init},
+        {2096, &set_text},
     };
 };
 
@@ -1626,7 +1626,7 @@ struct flash_utils_Dictionary {
     static const NativeMethod init;  // flash.utils::Dictionary/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2109, &init},
+        {2111, &init},
     };
 };
 
@@ -1634,7 +1634,7 @@ struct flash_utils_Dictionary {
 struct parseInt {
     static const NativeMethod call;  // parseInt
     static constexpr NativeBinding kBindings[] = {
-        {2123, &call},
+        {2125, &call},
     };
 };
 
@@ -1642,7 +1642,7 @@ struct parseInt {
 struct flash_utils_getDefinitionByName {
     static const NativeMethod call;  // flash.utils::getDefinitionByName
     static constexpr NativeBinding kBindings[] = {
-        {2128, &call},
+        {2130, &call},
     };
 };
 
@@ -1652,9 +1652,9 @@ struct flash_events_MouseEvent {
     static const NativeMethod get_stageY;        // flash.events::MouseEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::MouseEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2157, &get_stageX},
-        {2158, &get_stageY},
-        {2159, &updateAfterEvent},
+        {2159, &get_stageX},
+        {2160, &get_stageY},
+        {2161, &updateAfterEvent},
     };
 };
 
@@ -1670,8 +1670,8 @@ struct Function {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2257, &get_prototype}, {2258, &set_prototype},      {2259, &get_length},          {2260, &AS3_call},
-        {2261, &AS3_apply},     {2262, &_initFunctionClass}, {2263, &createDummyFunction},
+        {2259, &get_prototype}, {2260, &set_prototype},      {2261, &get_length},          {2262, &AS3_call},
+        {2263, &AS3_apply},     {2264, &_initFunctionClass}, {2265, &createDummyFunction},
     };
 };
 
@@ -1680,7 +1680,7 @@ struct flash_system_SecurityDomain {
     static const NativeMethod instantiateInternal;  // flash.system::SecurityDomain$/private::instantiateInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2271, &instantiateInternal},
+        {2273, &instantiateInternal},
     };
 };
 
@@ -1688,7 +1688,7 @@ struct flash_system_SecurityDomain {
 struct pennon_isDependent {
     static const NativeMethod call;  // __pennon__::isDependent
     static constexpr NativeBinding kBindings[] = {
-        {2285, &call},
+        {2287, &call},
     };
 };
 
@@ -1696,7 +1696,7 @@ struct pennon_isDependent {
 struct encodeURI {
     static const NativeMethod call;  // encodeURI
     static constexpr NativeBinding kBindings[] = {
-        {2296, &call},
+        {2298, &call},
     };
 };
 
@@ -1704,7 +1704,7 @@ struct encodeURI {
 struct flash_utils_setInterval {
     static const NativeMethod call;  // flash.utils::setInterval
     static constexpr NativeBinding kBindings[] = {
-        {2301, &call},
+        {2303, &call},
     };
 };
 
@@ -1726,10 +1726,10 @@ struct flash_text_engine_FontDescription {
     static const NativeMethod set_locked;         // flash.text.engine::FontDescription/set locked
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2411, &get_fontName},      {2412, &set_fontName},      {2413, &get_fontWeight}, {2414, &set_fontWeight},
-        {2415, &get_fontPosture},   {2416, &set_fontPosture},   {2417, &get_fontLookup}, {2418, &set_fontLookup},
-        {2419, &get_renderingMode}, {2420, &set_renderingMode}, {2421, &get_cffHinting}, {2422, &set_cffHinting},
-        {2423, &get_locked},        {2424, &set_locked},
+        {2413, &get_fontName},      {2414, &set_fontName},      {2415, &get_fontWeight}, {2416, &set_fontWeight},
+        {2417, &get_fontPosture},   {2418, &set_fontPosture},   {2419, &get_fontLookup}, {2420, &set_fontLookup},
+        {2421, &get_renderingMode}, {2422, &set_renderingMode}, {2423, &get_cffHinting}, {2424, &set_cffHinting},
+        {2425, &get_locked},        {2426, &set_locked},
     };
 };
 
@@ -1740,8 +1740,8 @@ struct Boolean {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {2488, &AS3_toString},
-        {2489, &AS3_valueOf},
+        {2490, &AS3_toString},
+        {2491, &AS3_valueOf},
     };
 };
 
@@ -1762,19 +1762,19 @@ struct flash_net_NetConnection {
     static const NativeMethod get_usingTLS;            // flash.net::NetConnection/get usingTLS
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2574, &connect},
-        {2575, &addHeader},
-        {2576, &call},
-        {2577, &close},
-        {2578, &get_connected},
-        {2579, &get_uri},
-        {2580, &get_connectedProxyType},
-        {2581, &get_farID},
-        {2582, &get_farNonce},
-        {2583, &get_nearID},
-        {2584, &get_nearNonce},
-        {2585, &get_protocol},
-        {2586, &get_usingTLS},
+        {2576, &connect},
+        {2577, &addHeader},
+        {2578, &call},
+        {2579, &close},
+        {2580, &get_connected},
+        {2581, &get_uri},
+        {2582, &get_connectedProxyType},
+        {2583, &get_farID},
+        {2584, &get_farNonce},
+        {2585, &get_nearID},
+        {2586, &get_nearNonce},
+        {2587, &get_protocol},
+        {2588, &get_usingTLS},
     };
 };
 
@@ -1783,8 +1783,8 @@ struct flash_system_WorkerDomain {
     static const NativeMethod instantiateInternal;  // flash.system::WorkerDomain$/private::instantiateInternal
     static const NativeMethod newWorker;            // flash.system::WorkerDomain/private::newWorker
     static constexpr NativeBinding kBindings[] = {
-        {2599, &instantiateInternal},
-        {2602, &newWorker},
+        {2601, &instantiateInternal},
+        {2604, &newWorker},
     };
 };
 
@@ -1818,13 +1818,13 @@ struct AS3_vec_Vector_int {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {2648, &init},         {2649, &get_length},      {2650, &set_length}, {2651, &get_fixed},
-        {2652, &set_fixed},    {2653, &AS3_push},        {2654, &AS3_pop},    {2655, &AS3_indexOf},
-        {2656, &AS3_join},     {2657, &AS3_lastIndexOf}, {2658, &AS3_shift},  {2659, &AS3_unshift},
-        {2660, &AS3_concat},   {2661, &AS3_reverse},     {2662, &AS3_slice},  {2663, &AS3_sort},
-        {2664, &AS3_splice},   {2665, &AS3_toString},    {2666, &AS3_every},  {2667, &AS3_forEach},
-        {2669, &_some},        {2670, &AS3_filter},      {2671, &AS3_map},    {2672, &AS3_insertAt},
-        {2673, &AS3_removeAt},
+        {2650, &init},         {2651, &get_length},      {2652, &set_length}, {2653, &get_fixed},
+        {2654, &set_fixed},    {2655, &AS3_push},        {2656, &AS3_pop},    {2657, &AS3_indexOf},
+        {2658, &AS3_join},     {2659, &AS3_lastIndexOf}, {2660, &AS3_shift},  {2661, &AS3_unshift},
+        {2662, &AS3_concat},   {2663, &AS3_reverse},     {2664, &AS3_slice},  {2665, &AS3_sort},
+        {2666, &AS3_splice},   {2667, &AS3_toString},    {2668, &AS3_every},  {2669, &AS3_forEach},
+        {2671, &_some},        {2672, &AS3_filter},      {2673, &AS3_map},    {2674, &AS3_insertAt},
+        {2675, &AS3_removeAt},
     };
 };
 
@@ -1832,7 +1832,7 @@ struct AS3_vec_Vector_int {
 struct flash_events_TimerEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::TimerEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2697, &updateAfterEvent},
+        {2699, &updateAfterEvent},
     };
 };
 
@@ -1850,9 +1850,9 @@ struct flash_net_NetStream {
     static const NativeMethod set_client;       // flash.net::NetStream/set client
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2710, &play},       {2711, &pause},           {2712, &resume},         {2713, &togglePause},
-        {2714, &seek},       {2715, &get_bytesLoaded}, {2716, &get_bytesTotal}, {2717, &get_time},
-        {2718, &get_client}, {2719, &set_client},
+        {2712, &play},       {2713, &pause},           {2714, &resume},         {2715, &togglePause},
+        {2716, &seek},       {2717, &get_bytesLoaded}, {2718, &get_bytesTotal}, {2719, &get_time},
+        {2720, &get_client}, {2721, &set_client},
     };
 };
 
@@ -1864,9 +1864,9 @@ struct flash_display3D_textures_Texture {
         uploadCompressedTextureFromByteArrayInternal;  // flash.display3D.textures::Texture/private::uploadCompressedTextureFromByteArrayInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2819, &uploadFromBitmapData},
-        {2820, &uploadFromByteArray},
-        {2823, &uploadCompressedTextureFromByteArrayInternal},
+        {2821, &uploadFromBitmapData},
+        {2822, &uploadFromByteArray},
+        {2825, &uploadCompressedTextureFromByteArrayInternal},
     };
 };
 
@@ -1874,7 +1874,7 @@ struct flash_display3D_textures_Texture {
 struct flash_net_URLLoader {
     static const NativeMethod load;  // flash.net::URLLoader/load
     static constexpr NativeBinding kBindings[] = {
-        {2849, &load},
+        {2851, &load},
     };
 };
 
@@ -1882,7 +1882,7 @@ struct flash_net_URLLoader {
 struct flash_events_KeyboardEvent {
     static const NativeMethod updateAfterEvent;  // flash.events::KeyboardEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {2860, &updateAfterEvent},
+        {2862, &updateAfterEvent},
     };
 };
 
@@ -1890,7 +1890,7 @@ struct flash_events_KeyboardEvent {
 struct flash_utils_getQualifiedClassName {
     static const NativeMethod call;  // flash.utils::getQualifiedClassName
     static constexpr NativeBinding kBindings[] = {
-        {2878, &call},
+        {2880, &call},
     };
 };
 
@@ -1898,7 +1898,7 @@ struct flash_utils_getQualifiedClassName {
 struct flash_utils_clearInterval {
     static const NativeMethod call;  // flash.utils::clearInterval
     static constexpr NativeBinding kBindings[] = {
-        {2880, &call},
+        {2882, &call},
     };
 };
 
@@ -1927,27 +1927,27 @@ struct flash_display_LoaderInfo {
     static const NativeMethod domainNative;             // flash.display::LoaderInfo/private::domainNative
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2882, &get_url},
-        {2883, &get_width},
-        {2884, &get_height},
-        {2885, &get_frameRate},
-        {2886, &get_bytesLoaded},
-        {2887, &get_bytesTotal},
-        {2888, &get_content},
-        {2889, &get_loader},
-        {2890, &get_parameters},
-        {2891, &get_swfVersion},
-        {2892, &get_actionScriptVersion},
-        {2893, &get_uncaughtErrorEvents},
-        {2894, &get_contentType},
-        {2895, &get_loaderURL},
-        {2896, &get_sharedEvents},
-        {2897, &get_isURLInaccessible},
-        {2898, &get_sameDomain},
-        {2899, &get_parentAllowsChild},
-        {2900, &get_childAllowsParent},
-        {2901, &bytesNative},
-        {2902, &domainNative},
+        {2884, &get_url},
+        {2885, &get_width},
+        {2886, &get_height},
+        {2887, &get_frameRate},
+        {2888, &get_bytesLoaded},
+        {2889, &get_bytesTotal},
+        {2890, &get_content},
+        {2891, &get_loader},
+        {2892, &get_parameters},
+        {2893, &get_swfVersion},
+        {2894, &get_actionScriptVersion},
+        {2895, &get_uncaughtErrorEvents},
+        {2896, &get_contentType},
+        {2897, &get_loaderURL},
+        {2898, &get_sharedEvents},
+        {2899, &get_isURLInaccessible},
+        {2900, &get_sameDomain},
+        {2901, &get_parentAllowsChild},
+        {2902, &get_childAllowsParent},
+        {2903, &bytesNative},
+        {2904, &domainNative},
     };
 };
 
@@ -1968,10 +1968,10 @@ struct flash_display_Sprite {
     static const NativeMethod stopDrag;            // flash.display::Sprite/stopDrag
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2970, &constructChildren}, {2971, &get_graphics},       {2972, &get_dropTarget},     {2973, &get_buttonMode},
-        {2974, &set_buttonMode},    {2975, &get_useHandCursor},  {2976, &set_useHandCursor},  {2977, &get_hitArea},
-        {2978, &set_hitArea},       {2979, &get_soundTransform}, {2980, &set_soundTransform}, {2981, &startDrag},
-        {2982, &stopDrag},
+        {2972, &constructChildren}, {2973, &get_graphics},       {2974, &get_dropTarget},     {2975, &get_buttonMode},
+        {2976, &set_buttonMode},    {2977, &get_useHandCursor},  {2978, &set_useHandCursor},  {2979, &get_hitArea},
+        {2980, &set_hitArea},       {2981, &get_soundTransform}, {2982, &set_soundTransform}, {2983, &startDrag},
+        {2984, &stopDrag},
     };
 };
 
@@ -1986,13 +1986,13 @@ struct flash_display_Bitmap {
     static const NativeMethod set_smoothing;      // flash.display::Bitmap/set smoothing
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3048, &init},
-        {3049, &get_bitmapData},
-        {3050, &set_bitmapData},
-        {3051, &get_pixelSnapping},
-        {3052, &set_pixelSnapping},
-        {3053, &get_smoothing},
-        {3054, &set_smoothing},
+        {3050, &init},
+        {3051, &get_bitmapData},
+        {3052, &set_bitmapData},
+        {3053, &get_pixelSnapping},
+        {3054, &set_pixelSnapping},
+        {3055, &get_smoothing},
+        {3056, &set_smoothing},
     };
 };
 
@@ -2044,49 +2044,49 @@ struct flash_utils_ByteArray {
     static const InstanceAllocator allocator;
     static const InstanceAllocator player_allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3067, &get_defaultObjectEncoding},
-        {3068, &set_defaultObjectEncoding},
-        {3069, &get_length},
-        {3070, &set_length},
-        {3071, &get_position},
-        {3072, &set_position},
-        {3073, &get_bytesAvailable},
-        {3074, &get_endian},
-        {3075, &set_endian},
-        {3076, &get_objectEncoding},
-        {3077, &set_objectEncoding},
-        {3078, &clear},
-        {3079, &readBoolean},
-        {3080, &readByte},
-        {3081, &readUnsignedByte},
-        {3082, &readShort},
-        {3083, &readUnsignedShort},
-        {3084, &readInt},
-        {3085, &readUnsignedInt},
-        {3086, &readFloat},
-        {3087, &readDouble},
-        {3088, &readUTF},
-        {3089, &readUTFBytes},
-        {3090, &readMultiByte},
-        {3091, &readBytes},
-        {3092, &writeBoolean},
-        {3093, &writeByte},
-        {3094, &writeShort},
-        {3095, &writeInt},
-        {3096, &writeUnsignedInt},
-        {3097, &writeFloat},
-        {3098, &writeDouble},
-        {3099, &writeUTF},
-        {3100, &writeUTFBytes},
-        {3101, &writeMultiByte},
-        {3102, &writeBytes},
-        {3103, &compress},
-        {3104, &uncompress},
-        {3107, &toString},
-        {3108, &readObject},
-        {3109, &writeObject},
-        {3110, &atomicCompareAndSwapIntAt},
-        {3111, &atomicCompareAndSwapLength},
+        {3069, &get_defaultObjectEncoding},
+        {3070, &set_defaultObjectEncoding},
+        {3071, &get_length},
+        {3072, &set_length},
+        {3073, &get_position},
+        {3074, &set_position},
+        {3075, &get_bytesAvailable},
+        {3076, &get_endian},
+        {3077, &set_endian},
+        {3078, &get_objectEncoding},
+        {3079, &set_objectEncoding},
+        {3080, &clear},
+        {3081, &readBoolean},
+        {3082, &readByte},
+        {3083, &readUnsignedByte},
+        {3084, &readShort},
+        {3085, &readUnsignedShort},
+        {3086, &readInt},
+        {3087, &readUnsignedInt},
+        {3088, &readFloat},
+        {3089, &readDouble},
+        {3090, &readUTF},
+        {3091, &readUTFBytes},
+        {3092, &readMultiByte},
+        {3093, &readBytes},
+        {3094, &writeBoolean},
+        {3095, &writeByte},
+        {3096, &writeShort},
+        {3097, &writeInt},
+        {3098, &writeUnsignedInt},
+        {3099, &writeFloat},
+        {3100, &writeDouble},
+        {3101, &writeUTF},
+        {3102, &writeUTFBytes},
+        {3103, &writeMultiByte},
+        {3104, &writeBytes},
+        {3105, &compress},
+        {3106, &uncompress},
+        {3109, &toString},
+        {3110, &readObject},
+        {3111, &writeObject},
+        {3112, &atomicCompareAndSwapIntAt},
+        {3113, &atomicCompareAndSwapLength},
     };
 };
 
@@ -2096,8 +2096,8 @@ struct flash_display3D_IndexBuffer3D {
     static const NativeMethod uploadFromByteArray;  // flash.display3D::IndexBuffer3D/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3158, &uploadFromVector},
-        {3159, &uploadFromByteArray},
+        {3160, &uploadFromVector},
+        {3161, &uploadFromByteArray},
     };
 };
 
@@ -2111,13 +2111,13 @@ struct flash_ui_Multitouch {
     static const NativeMethod get_supportsTouchEvents;    // flash.ui::Multitouch$/get supportsTouchEvents
     static const NativeMethod get_supportsGestureEvents;  // flash.ui::Multitouch$/get supportsGestureEvents
     static constexpr NativeBinding kBindings[] = {
-        {3218, &get_inputMode},
-        {3219, &set_inputMode},
-        {3220, &get_mapTouchToMouse},
-        {3221, &set_mapTouchToMouse},
-        {3222, &get_maxTouchPoints},
-        {3223, &get_supportsTouchEvents},
-        {3224, &get_supportsGestureEvents},
+        {3220, &get_inputMode},
+        {3221, &set_inputMode},
+        {3222, &get_mapTouchToMouse},
+        {3223, &set_mapTouchToMouse},
+        {3224, &get_maxTouchPoints},
+        {3225, &get_supportsTouchEvents},
+        {3226, &get_supportsGestureEvents},
     };
 };
 
@@ -2149,29 +2149,29 @@ struct Number {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3281, &abs},
-        {3282, &acos},
-        {3283, &asin},
-        {3284, &atan},
-        {3285, &ceil},
-        {3286, &cos},
-        {3287, &exp},
-        {3288, &floor},
-        {3289, &log},
-        {3290, &round},
-        {3291, &sin},
-        {3292, &sqrt},
-        {3293, &tan},
-        {3294, &atan2},
-        {3295, &pow},
-        {3296, &max},
-        {3297, &min},
-        {3298, &random},
-        {3299, &AS3_toString},
-        {3300, &AS3_valueOf},
-        {3301, &AS3_toFixed},
-        {3302, &AS3_toExponential},
-        {3303, &AS3_toPrecision},
+        {3283, &abs},
+        {3284, &acos},
+        {3285, &asin},
+        {3286, &atan},
+        {3287, &ceil},
+        {3288, &cos},
+        {3289, &exp},
+        {3290, &floor},
+        {3291, &log},
+        {3292, &round},
+        {3293, &sin},
+        {3294, &sqrt},
+        {3295, &tan},
+        {3296, &atan2},
+        {3297, &pow},
+        {3298, &max},
+        {3299, &min},
+        {3300, &random},
+        {3301, &AS3_toString},
+        {3302, &AS3_valueOf},
+        {3303, &AS3_toFixed},
+        {3304, &AS3_toExponential},
+        {3305, &AS3_toPrecision},
     };
 };
 
@@ -2181,7 +2181,7 @@ struct flash_utils_Proxy {
         flash_proxy_isAttribute;  // flash.utils::Proxy/http://www.adobe.com/2006/actionscript/flash/proxy::isAttribute
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3373, &flash_proxy_isAttribute},
+        {3375, &flash_proxy_isAttribute},
     };
 };
 
@@ -2191,9 +2191,9 @@ struct flash_utils_Timer {
     static const NativeMethod unschedule;  // flash.utils::Timer/private::unschedule
     static const NativeMethod reschedule;  // flash.utils::Timer/private::reschedule
     static constexpr NativeBinding kBindings[] = {
-        {3388, &schedule},
-        {3389, &unschedule},
-        {3390, &reschedule},
+        {3390, &schedule},
+        {3391, &unschedule},
+        {3392, &reschedule},
     };
 };
 
@@ -2213,9 +2213,9 @@ struct RegExp {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {3413, &init},          {3414, &get_source}, {3415, &get_global},   {3416, &get_ignoreCase},
-        {3417, &get_multiline}, {3418, &get_dotall}, {3419, &get_extended}, {3420, &get_lastIndex},
-        {3421, &set_lastIndex}, {3422, &AS3_exec},   {3423, &AS3_test},
+        {3415, &init},          {3416, &get_source}, {3417, &get_global},   {3418, &get_ignoreCase},
+        {3419, &get_multiline}, {3420, &get_dotall}, {3421, &get_extended}, {3422, &get_lastIndex},
+        {3423, &set_lastIndex}, {3424, &AS3_exec},   {3425, &AS3_test},
     };
 };
 
@@ -2245,27 +2245,27 @@ struct String {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3432, &get_length},
-        {3433, &AS3_fromCharCode},
-        {3434, &AS3_charAt},
-        {3435, &AS3_charCodeAt},
-        {3436, &AS3_concat},
-        {3437, &AS3_indexOf},
-        {3438, &AS3_lastIndexOf},
-        {3439, &AS3_localeCompare},
-        {3440, &AS3_match},
-        {3441, &AS3_replace},
-        {3442, &AS3_search},
-        {3443, &AS3_slice},
-        {3444, &AS3_split},
-        {3445, &AS3_substr},
-        {3446, &AS3_substring},
-        {3447, &AS3_toLowerCase},
-        {3448, &AS3_toUpperCase},
-        {3449, &AS3_toLocaleLowerCase},
-        {3450, &AS3_toLocaleUpperCase},
-        {3451, &AS3_toString},
-        {3452, &AS3_valueOf},
+        {3434, &get_length},
+        {3435, &AS3_fromCharCode},
+        {3436, &AS3_charAt},
+        {3437, &AS3_charCodeAt},
+        {3438, &AS3_concat},
+        {3439, &AS3_indexOf},
+        {3440, &AS3_lastIndexOf},
+        {3441, &AS3_localeCompare},
+        {3442, &AS3_match},
+        {3443, &AS3_replace},
+        {3444, &AS3_search},
+        {3445, &AS3_slice},
+        {3446, &AS3_split},
+        {3447, &AS3_substr},
+        {3448, &AS3_substring},
+        {3449, &AS3_toLowerCase},
+        {3450, &AS3_toUpperCase},
+        {3451, &AS3_toLocaleLowerCase},
+        {3452, &AS3_toLocaleUpperCase},
+        {3453, &AS3_toString},
+        {3454, &AS3_valueOf},
     };
 };
 
@@ -2273,7 +2273,7 @@ struct String {
 struct flash_text_StaticText {
     static const NativeMethod get_text;  // flash.text::StaticText/get text
     static constexpr NativeBinding kBindings[] = {
-        {3480, &get_text},
+        {3482, &get_text},
     };
 };
 
@@ -2286,7 +2286,7 @@ struct flash_display_Loader {
     static const NativeMethod close;          // flash.display::Loader/close
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3490, &load}, {3491, &loadBytes}, {3492, &unload}, {3493, &unloadAndStop}, {3494, &close},
+        {3492, &load}, {3493, &loadBytes}, {3494, &unload}, {3495, &unloadAndStop}, {3496, &close},
     };
 };
 
@@ -2302,8 +2302,8 @@ struct flash_display_Stage3D {
     static const NativeMethod requestContext3D_internal;  // flash.display::Stage3D/private::requestContext3D_internal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3541, &get_context3D}, {3542, &get_x},       {3543, &set_x},       {3544, &get_y},
-        {3545, &set_y},         {3546, &get_visible}, {3547, &set_visible}, {3551, &requestContext3D_internal},
+        {3543, &get_context3D}, {3544, &get_x},       {3545, &set_x},       {3546, &get_y},
+        {3547, &set_y},         {3548, &get_visible}, {3549, &set_visible}, {3553, &requestContext3D_internal},
     };
 };
 
@@ -2312,7 +2312,7 @@ struct flash_display3D_Program3D {
     static const NativeMethod upload;  // flash.display3D::Program3D/upload
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3558, &upload},
+        {3560, &upload},
     };
 };
 
@@ -2320,7 +2320,7 @@ struct flash_display3D_Program3D {
 struct flash_utils_unescapeMultiByte {
     static const NativeMethod call;  // flash.utils::unescapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {3581, &call},
+        {3583, &call},
     };
 };
 
@@ -2328,7 +2328,7 @@ struct flash_utils_unescapeMultiByte {
 struct avmplus_describeTypeJSON {
     static const NativeMethod call;  // avmplus::describeTypeJSON
     static constexpr NativeBinding kBindings[] = {
-        {3607, &call},
+        {3609, &call},
     };
 };
 
@@ -2344,9 +2344,9 @@ struct flash_system_ApplicationDomain {
     static const NativeMethod definitionNames;   // flash.system::ApplicationDomain/private::definitionNames
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3631, &init},          {3632, &current},          {3633, &parent},
-        {3634, &memory},        {3638, &set_domainMemory}, {3639, &getDefinition},
-        {3640, &hasDefinition}, {3641, &definitionNames},
+        {3633, &init},          {3634, &current},          {3635, &parent},
+        {3636, &memory},        {3640, &set_domainMemory}, {3641, &getDefinition},
+        {3642, &hasDefinition}, {3643, &definitionNames},
     };
 };
 
@@ -2359,8 +2359,8 @@ struct flash_text_StyleSheet {
     static const NativeMethod clearInternal;         // flash.text::StyleSheet/private::clearInternal
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3680, &innerParseCss},    {3681, &innerParseColor}, {3682, &innerParseFontFamily},
-        {3683, &setStyleInternal}, {3684, &clearInternal},
+        {3682, &innerParseCss},    {3683, &innerParseColor}, {3684, &innerParseFontFamily},
+        {3685, &setStyleInternal}, {3686, &clearInternal},
     };
 };
 
@@ -2372,9 +2372,9 @@ struct flash_display3D_textures_CubeTexture {
         uploadCompressedTextureFromByteArray;  // flash.display3D.textures::CubeTexture/uploadCompressedTextureFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {3710, &uploadFromBitmapData},
-        {3711, &uploadFromByteArray},
-        {3712, &uploadCompressedTextureFromByteArray},
+        {3712, &uploadFromBitmapData},
+        {3713, &uploadFromByteArray},
+        {3714, &uploadCompressedTextureFromByteArray},
     };
 };
 
@@ -2386,8 +2386,8 @@ struct flash_system_Security {
     static const NativeMethod allowInsecureDomain;  // flash.system::Security$/allowInsecureDomain
     static const NativeMethod loadPolicyFile;       // flash.system::Security$/loadPolicyFile
     static constexpr NativeBinding kBindings[] = {
-        {3726, &get_pageDomain},      {3727, &get_sandboxType}, {3728, &allowDomain},
-        {3729, &allowInsecureDomain}, {3730, &loadPolicyFile},
+        {3728, &get_pageDomain},      {3729, &get_sandboxType}, {3730, &allowDomain},
+        {3731, &allowInsecureDomain}, {3732, &loadPolicyFile},
     };
 };
 
@@ -2401,9 +2401,9 @@ struct flash_geom_PerspectiveProjection {
     static const NativeMethod set_projectionCenter;  // flash.geom::PerspectiveProjection/set projectionCenter
     static const NativeMethod toMatrix3D;            // flash.geom::PerspectiveProjection/toMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {3760, &get_fieldOfView}, {3761, &set_fieldOfView},      {3762, &get_focalLength},
-        {3763, &set_focalLength}, {3764, &get_projectionCenter}, {3765, &set_projectionCenter},
-        {3766, &toMatrix3D},
+        {3762, &get_fieldOfView}, {3763, &set_fieldOfView},      {3764, &get_focalLength},
+        {3765, &set_focalLength}, {3766, &get_projectionCenter}, {3767, &set_projectionCenter},
+        {3768, &toMatrix3D},
     };
 };
 
@@ -2411,7 +2411,7 @@ struct flash_geom_PerspectiveProjection {
 struct flash_utils_getTimer {
     static const NativeMethod call;  // flash.utils::getTimer
     static constexpr NativeBinding kBindings[] = {
-        {3771, &call},
+        {3773, &call},
     };
 };
 
@@ -2421,9 +2421,9 @@ struct flash_events_TouchEvent {
     static const NativeMethod get_stageY;        // flash.events::TouchEvent/get stageY
     static const NativeMethod updateAfterEvent;  // flash.events::TouchEvent/updateAfterEvent
     static constexpr NativeBinding kBindings[] = {
-        {3884, &get_stageX},
-        {3885, &get_stageY},
-        {3886, &updateAfterEvent},
+        {3886, &get_stageX},
+        {3887, &get_stageY},
+        {3888, &updateAfterEvent},
     };
 };
 
@@ -2431,7 +2431,7 @@ struct flash_events_TouchEvent {
 struct escape {
     static const NativeMethod call;  // escape
     static constexpr NativeBinding kBindings[] = {
-        {3901, &call},
+        {3903, &call},
     };
 };
 
@@ -2439,7 +2439,7 @@ struct escape {
 struct pennon_stub_constructor {
     static const NativeMethod call;  // __pennon__::stub_constructor
     static constexpr NativeBinding kBindings[] = {
-        {3932, &call},
+        {3934, &call},
     };
 };
 
@@ -2486,43 +2486,43 @@ struct XMLList {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {3934, &AS3_addNamespace},
-        {3935, &AS3_appendChild},
-        {3936, &AS3_childIndex},
-        {3937, &AS3_comments},
-        {3938, &AS3_contains},
-        {3939, &AS3_inScopeNamespaces},
-        {3940, &AS3_insertChildAfter},
-        {3941, &AS3_insertChildBefore},
-        {3942, &AS3_localName},
-        {3943, &AS3_name},
-        {3945, &AS3_namespace_internal_impl},
-        {3946, &AS3_namespaceDeclarations},
-        {3947, &AS3_nodeKind},
-        {3948, &AS3_normalize},
-        {3949, &AS3_prependChild},
-        {3950, &AS3_processingInstructions},
-        {3951, &AS3_removeNamespace},
-        {3952, &AS3_replace},
-        {3953, &AS3_setChildren},
-        {3954, &AS3_setLocalName},
-        {3955, &AS3_setName},
-        {3956, &AS3_setNamespace},
-        {3957, &AS3_attribute},
-        {3958, &AS3_attributes},
-        {3959, &AS3_child},
-        {3960, &AS3_children},
-        {3961, &AS3_copy},
-        {3962, &AS3_descendants},
-        {3963, &AS3_elements},
-        {3964, &AS3_hasComplexContent},
-        {3965, &AS3_hasSimpleContent},
-        {3966, &AS3_length},
-        {3967, &AS3_parent},
-        {3968, &AS3_text},
-        {3969, &AS3_toXMLString},
-        {3970, &AS3_toString},
-        {3971, &AS3_valueOf},
+        {3936, &AS3_addNamespace},
+        {3937, &AS3_appendChild},
+        {3938, &AS3_childIndex},
+        {3939, &AS3_comments},
+        {3940, &AS3_contains},
+        {3941, &AS3_inScopeNamespaces},
+        {3942, &AS3_insertChildAfter},
+        {3943, &AS3_insertChildBefore},
+        {3944, &AS3_localName},
+        {3945, &AS3_name},
+        {3947, &AS3_namespace_internal_impl},
+        {3948, &AS3_namespaceDeclarations},
+        {3949, &AS3_nodeKind},
+        {3950, &AS3_normalize},
+        {3951, &AS3_prependChild},
+        {3952, &AS3_processingInstructions},
+        {3953, &AS3_removeNamespace},
+        {3954, &AS3_replace},
+        {3955, &AS3_setChildren},
+        {3956, &AS3_setLocalName},
+        {3957, &AS3_setName},
+        {3958, &AS3_setNamespace},
+        {3959, &AS3_attribute},
+        {3960, &AS3_attributes},
+        {3961, &AS3_child},
+        {3962, &AS3_children},
+        {3963, &AS3_copy},
+        {3964, &AS3_descendants},
+        {3965, &AS3_elements},
+        {3966, &AS3_hasComplexContent},
+        {3967, &AS3_hasSimpleContent},
+        {3968, &AS3_length},
+        {3969, &AS3_parent},
+        {3970, &AS3_text},
+        {3971, &AS3_toXMLString},
+        {3972, &AS3_toString},
+        {3973, &AS3_valueOf},
     };
 };
 
@@ -2563,36 +2563,36 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4013, &get_profile},
-        {4014, &get_driverInfo},
-        {4015, &clear},
-        {4016, &configureBackBuffer},
-        {4017, &createIndexBuffer},
-        {4018, &createVertexBuffer},
-        {4019, &createProgram},
-        {4020, &createTexture},
-        {4021, &createCubeTexture},
-        {4022, &createRectangleTexture},
-        {4023, &setVertexBufferAt},
-        {4024, &setProgram},
-        {4025, &drawTriangles},
-        {4026, &present},
-        {4027, &setCulling},
-        {4028, &setProgramConstantsFromMatrix},
-        {4029, &setProgramConstantsFromVector},
-        {4030, &setProgramConstantsFromByteArray},
-        {4031, &setColorMask},
-        {4032, &setDepthTest},
-        {4033, &setScissorRectangle},
-        {4034, &setRenderToBackBuffer},
-        {4035, &setRenderToTexture},
-        {4036, &setBlendFactors},
-        {4037, &setTextureAt},
-        {4038, &setSamplerStateAt},
-        {4039, &setStencilActions},
-        {4040, &setStencilReferenceValue},
-        {4041, &drawToBitmapData},
-        {4042, &dispose},
+        {4015, &get_profile},
+        {4016, &get_driverInfo},
+        {4017, &clear},
+        {4018, &configureBackBuffer},
+        {4019, &createIndexBuffer},
+        {4020, &createVertexBuffer},
+        {4021, &createProgram},
+        {4022, &createTexture},
+        {4023, &createCubeTexture},
+        {4024, &createRectangleTexture},
+        {4025, &setVertexBufferAt},
+        {4026, &setProgram},
+        {4027, &drawTriangles},
+        {4028, &present},
+        {4029, &setCulling},
+        {4030, &setProgramConstantsFromMatrix},
+        {4031, &setProgramConstantsFromVector},
+        {4032, &setProgramConstantsFromByteArray},
+        {4033, &setColorMask},
+        {4034, &setDepthTest},
+        {4035, &setScissorRectangle},
+        {4036, &setRenderToBackBuffer},
+        {4037, &setRenderToTexture},
+        {4038, &setBlendFactors},
+        {4039, &setTextureAt},
+        {4040, &setSamplerStateAt},
+        {4041, &setStencilActions},
+        {4042, &setStencilReferenceValue},
+        {4043, &drawToBitmapData},
+        {4044, &dispose},
     };
 };
 
@@ -2600,7 +2600,7 @@ struct flash_display3D_Context3D {
 struct flash_net_getClassByAlias {
     static const NativeMethod call;  // flash.net::getClassByAlias
     static constexpr NativeBinding kBindings[] = {
-        {4051, &call},
+        {4053, &call},
     };
 };
 
@@ -2608,7 +2608,7 @@ struct flash_net_getClassByAlias {
 struct flash_net_sendToURL {
     static const NativeMethod call;  // flash.net::sendToURL
     static constexpr NativeBinding kBindings[] = {
-        {4081, &call},
+        {4083, &call},
     };
 };
 
@@ -2616,7 +2616,7 @@ struct flash_net_sendToURL {
 struct flash_text_engine_GraphicElement {
     static const NativeMethod init;  // flash.text.engine::GraphicElement/private::init
     static constexpr NativeBinding kBindings[] = {
-        {4100, &init},
+        {4102, &init},
     };
 };
 
@@ -2625,7 +2625,7 @@ struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4104, &init},
+        {4106, &init},
     };
 };
 
@@ -2659,13 +2659,13 @@ struct AS3_vec_Vector_double {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4108, &init},         {4109, &get_length},      {4110, &set_length}, {4111, &get_fixed},
-        {4112, &set_fixed},    {4113, &AS3_push},        {4114, &AS3_pop},    {4115, &AS3_indexOf},
-        {4116, &AS3_join},     {4117, &AS3_lastIndexOf}, {4118, &AS3_shift},  {4119, &AS3_unshift},
-        {4120, &AS3_concat},   {4121, &AS3_reverse},     {4122, &AS3_slice},  {4123, &AS3_sort},
-        {4124, &AS3_splice},   {4125, &AS3_toString},    {4126, &AS3_every},  {4127, &AS3_forEach},
-        {4129, &_some},        {4130, &AS3_filter},      {4131, &AS3_map},    {4132, &AS3_insertAt},
-        {4133, &AS3_removeAt},
+        {4110, &init},         {4111, &get_length},      {4112, &set_length}, {4113, &get_fixed},
+        {4114, &set_fixed},    {4115, &AS3_push},        {4116, &AS3_pop},    {4117, &AS3_indexOf},
+        {4118, &AS3_join},     {4119, &AS3_lastIndexOf}, {4120, &AS3_shift},  {4121, &AS3_unshift},
+        {4122, &AS3_concat},   {4123, &AS3_reverse},     {4124, &AS3_slice},  {4125, &AS3_sort},
+        {4126, &AS3_splice},   {4127, &AS3_toString},    {4128, &AS3_every},  {4129, &AS3_forEach},
+        {4131, &_some},        {4132, &AS3_filter},      {4133, &AS3_map},    {4134, &AS3_insertAt},
+        {4135, &AS3_removeAt},
     };
 };
 
@@ -2687,20 +2687,20 @@ struct flash_media_Sound {
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4170, &init},
-        {4171, &get_bytesLoaded},
-        {4172, &get_bytesTotal},
-        {4173, &get_isBuffering},
-        {4174, &get_isURLInaccessible},
-        {4175, &get_url},
-        {4176, &get_length},
-        {4177, &get_id3},
-        {4178, &play},
-        {4179, &extract},
-        {4180, &close},
-        {4181, &load},
-        {4182, &loadCompressedDataFromByteArray},
-        {4183, &loadPCMFromByteArray},
+        {4172, &init},
+        {4173, &get_bytesLoaded},
+        {4174, &get_bytesTotal},
+        {4175, &get_isBuffering},
+        {4176, &get_isURLInaccessible},
+        {4177, &get_url},
+        {4178, &get_length},
+        {4179, &get_id3},
+        {4180, &play},
+        {4181, &extract},
+        {4182, &close},
+        {4183, &load},
+        {4184, &loadCompressedDataFromByteArray},
+        {4185, &loadPCMFromByteArray},
     };
 };
 
@@ -2713,10 +2713,10 @@ struct Namespace {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {4187, &get_prefix},
-        {4188, &get_uri},
-        {4189, &AS3_toString},
-        {4190, &AS3_valueOf},
+        {4189, &get_prefix},
+        {4190, &get_uri},
+        {4191, &AS3_toString},
+        {4192, &AS3_valueOf},
     };
 };
 
@@ -2728,10 +2728,10 @@ struct flash_media_Video {
     static const NativeMethod get_videoHeight;  // flash.media::Video/get videoHeight
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4201, &init},
-        {4202, &attachNetStream},
-        {4208, &get_videoWidth},
-        {4209, &get_videoHeight},
+        {4203, &init},
+        {4204, &attachNetStream},
+        {4210, &get_videoWidth},
+        {4211, &get_videoHeight},
     };
 };
 
@@ -2765,30 +2765,30 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4219, &get_applyNonLinearFontScaling},
-        {4220, &set_applyNonLinearFontScaling},
-        {4221, &get_baselineFontDescription},
-        {4222, &set_baselineFontDescription},
-        {4223, &get_baselineFontSize},
-        {4224, &set_baselineFontSize},
-        {4225, &get_baselineZero},
-        {4226, &set_baselineZero},
-        {4227, &get_bidiLevel},
-        {4228, &set_bidiLevel},
-        {4229, &get_lineRotation},
-        {4230, &set_lineRotation},
-        {4231, &get_tabStops},
-        {4232, &set_tabStops},
-        {4233, &getTextJustifier},
-        {4234, &setTextJustifier},
-        {4235, &get_content},
-        {4236, &set_content},
-        {4237, &get_textLineCreationResult},
-        {4238, &get_firstInvalidLine},
-        {4239, &get_firstLine},
-        {4240, &get_lastLine},
-        {4241, &releaseLines},
-        {4242, &DoCreateTextLine},
+        {4221, &get_applyNonLinearFontScaling},
+        {4222, &set_applyNonLinearFontScaling},
+        {4223, &get_baselineFontDescription},
+        {4224, &set_baselineFontDescription},
+        {4225, &get_baselineFontSize},
+        {4226, &set_baselineFontSize},
+        {4227, &get_baselineZero},
+        {4228, &set_baselineZero},
+        {4229, &get_bidiLevel},
+        {4230, &set_bidiLevel},
+        {4231, &get_lineRotation},
+        {4232, &set_lineRotation},
+        {4233, &get_tabStops},
+        {4234, &set_tabStops},
+        {4235, &getTextJustifier},
+        {4236, &setTextJustifier},
+        {4237, &get_content},
+        {4238, &set_content},
+        {4239, &get_textLineCreationResult},
+        {4240, &get_firstInvalidLine},
+        {4241, &get_firstLine},
+        {4242, &get_lastLine},
+        {4243, &releaseLines},
+        {4244, &DoCreateTextLine},
     };
 };
 
@@ -2796,7 +2796,7 @@ struct flash_text_engine_TextBlock {
 struct flash_utils_escapeMultiByte {
     static const NativeMethod call;  // flash.utils::escapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {4256, &call},
+        {4258, &call},
     };
 };
 
@@ -2812,8 +2812,8 @@ struct flash_net_SharedObject {
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4273, &getLocal}, {4276, &get_data}, {4277, &get_size},           {4278, &flush},
-        {4279, &clear},    {4280, &close},    {4281, &get_objectEncoding}, {4282, &set_objectEncoding},
+        {4275, &getLocal}, {4278, &get_data}, {4279, &get_size},           {4280, &flush},
+        {4281, &clear},    {4282, &close},    {4283, &get_objectEncoding}, {4284, &set_objectEncoding},
     };
 };
 
@@ -2821,7 +2821,7 @@ struct flash_net_SharedObject {
 struct parseFloat {
     static const NativeMethod call;  // parseFloat
     static constexpr NativeBinding kBindings[] = {
-        {4290, &call},
+        {4292, &call},
     };
 };
 
@@ -2833,7 +2833,7 @@ struct flash_text_engine_GroupElement {
     static const NativeMethod setElements;       // flash.text.engine::GroupElement/setElements
     static const NativeMethod replaceElements;   // flash.text.engine::GroupElement/replaceElements
     static constexpr NativeBinding kBindings[] = {
-        {4317, &init}, {4318, &get_elementCount}, {4319, &getElementAt}, {4320, &setElements}, {4321, &replaceElements},
+        {4319, &init}, {4320, &get_elementCount}, {4321, &getElementAt}, {4322, &setElements}, {4323, &replaceElements},
     };
 };
 
@@ -2841,7 +2841,7 @@ struct flash_text_engine_GroupElement {
 struct pennon_stub_getter {
     static const NativeMethod call;  // __pennon__::stub_getter
     static constexpr NativeBinding kBindings[] = {
-        {4330, &call},
+        {4332, &call},
     };
 };
 
@@ -2868,26 +2868,26 @@ struct flash_display_MovieClip {
     static const NativeMethod prevScene;              // flash.display::MovieClip/prevScene
     static const NativeMethod nextScene;              // flash.display::MovieClip/nextScene
     static constexpr NativeBinding kBindings[] = {
-        {4335, &get_currentFrame},
-        {4336, &get_currentFrameLabel},
-        {4337, &get_currentLabel},
-        {4338, &get_currentLabels},
-        {4339, &get_currentScene},
-        {4340, &get_enabled},
-        {4341, &set_enabled},
-        {4342, &get_framesLoaded},
-        {4343, &get_isPlaying},
-        {4344, &get_scenes},
-        {4345, &get_totalFrames},
-        {4348, &addFrameScript},
-        {4349, &gotoAndPlay},
-        {4350, &gotoAndStop},
-        {4351, &stop},
-        {4352, &play},
-        {4353, &prevFrame},
-        {4354, &nextFrame},
-        {4355, &prevScene},
-        {4356, &nextScene},
+        {4337, &get_currentFrame},
+        {4338, &get_currentFrameLabel},
+        {4339, &get_currentLabel},
+        {4340, &get_currentLabels},
+        {4341, &get_currentScene},
+        {4342, &get_enabled},
+        {4343, &set_enabled},
+        {4344, &get_framesLoaded},
+        {4345, &get_isPlaying},
+        {4346, &get_scenes},
+        {4347, &get_totalFrames},
+        {4350, &addFrameScript},
+        {4351, &gotoAndPlay},
+        {4352, &gotoAndStop},
+        {4353, &stop},
+        {4354, &play},
+        {4355, &prevFrame},
+        {4356, &nextFrame},
+        {4357, &prevScene},
+        {4358, &nextScene},
     };
 };
 
@@ -2895,7 +2895,7 @@ struct flash_display_MovieClip {
 struct encodeURIComponent {
     static const NativeMethod call;  // encodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {4386, &call},
+        {4388, &call},
     };
 };
 
@@ -2929,13 +2929,13 @@ struct AS3_vec_Vector_uint {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4422, &init},         {4423, &get_length},      {4424, &set_length}, {4425, &get_fixed},
-        {4426, &set_fixed},    {4427, &AS3_push},        {4428, &AS3_pop},    {4429, &AS3_indexOf},
-        {4430, &AS3_join},     {4431, &AS3_lastIndexOf}, {4432, &AS3_shift},  {4433, &AS3_unshift},
-        {4434, &AS3_concat},   {4435, &AS3_reverse},     {4436, &AS3_slice},  {4437, &AS3_sort},
-        {4438, &AS3_splice},   {4439, &AS3_toString},    {4440, &AS3_every},  {4441, &AS3_forEach},
-        {4443, &_some},        {4444, &AS3_filter},      {4445, &AS3_map},    {4446, &AS3_insertAt},
-        {4447, &AS3_removeAt},
+        {4424, &init},         {4425, &get_length},      {4426, &set_length}, {4427, &get_fixed},
+        {4428, &set_fixed},    {4429, &AS3_push},        {4430, &AS3_pop},    {4431, &AS3_indexOf},
+        {4432, &AS3_join},     {4433, &AS3_lastIndexOf}, {4434, &AS3_shift},  {4435, &AS3_unshift},
+        {4436, &AS3_concat},   {4437, &AS3_reverse},     {4438, &AS3_slice},  {4439, &AS3_sort},
+        {4440, &AS3_splice},   {4441, &AS3_toString},    {4442, &AS3_every},  {4443, &AS3_forEach},
+        {4445, &_some},        {4446, &AS3_filter},      {4447, &AS3_map},    {4448, &AS3_insertAt},
+        {4449, &AS3_removeAt},
     };
 };
 
@@ -2948,8 +2948,8 @@ struct flash_ui_Mouse {
     static const NativeMethod registerCursor;    // flash.ui::Mouse$/registerCursor
     static const NativeMethod unregisterCursor;  // flash.ui::Mouse$/unregisterCursor
     static constexpr NativeBinding kBindings[] = {
-        {4471, &hide},       {4472, &show},           {4473, &get_cursor},
-        {4474, &set_cursor}, {4475, &registerCursor}, {4476, &unregisterCursor},
+        {4473, &hide},       {4474, &show},           {4475, &get_cursor},
+        {4476, &set_cursor}, {4477, &registerCursor}, {4478, &unregisterCursor},
     };
 };
 
@@ -2957,7 +2957,7 @@ struct flash_ui_Mouse {
 struct pennon_stub_method {
     static const NativeMethod call;  // __pennon__::stub_method
     static constexpr NativeBinding kBindings[] = {
-        {4485, &call},
+        {4487, &call},
     };
 };
 
@@ -2991,13 +2991,13 @@ struct AS3_vec_Vector_object {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4513, &init},         {4514, &get_length},      {4515, &set_length}, {4516, &get_fixed},
-        {4517, &set_fixed},    {4518, &AS3_push},        {4519, &AS3_pop},    {4520, &AS3_indexOf},
-        {4521, &AS3_join},     {4522, &AS3_lastIndexOf}, {4523, &AS3_shift},  {4524, &AS3_unshift},
-        {4525, &AS3_concat},   {4526, &AS3_reverse},     {4527, &AS3_slice},  {4528, &AS3_sort},
-        {4529, &AS3_splice},   {4530, &AS3_toString},    {4531, &AS3_every},  {4532, &AS3_forEach},
-        {4534, &_some},        {4535, &AS3_filter},      {4536, &AS3_map},    {4537, &AS3_insertAt},
-        {4538, &AS3_removeAt},
+        {4515, &init},         {4516, &get_length},      {4517, &set_length}, {4518, &get_fixed},
+        {4519, &set_fixed},    {4520, &AS3_push},        {4521, &AS3_pop},    {4522, &AS3_indexOf},
+        {4523, &AS3_join},     {4524, &AS3_lastIndexOf}, {4525, &AS3_shift},  {4526, &AS3_unshift},
+        {4527, &AS3_concat},   {4528, &AS3_reverse},     {4529, &AS3_slice},  {4530, &AS3_sort},
+        {4531, &AS3_splice},   {4532, &AS3_toString},    {4533, &AS3_every},  {4534, &AS3_forEach},
+        {4536, &_some},        {4537, &AS3_filter},      {4538, &AS3_map},    {4539, &AS3_insertAt},
+        {4540, &AS3_removeAt},
     };
 };
 
@@ -3005,7 +3005,7 @@ struct AS3_vec_Vector_object {
 struct flash_xml_XMLNode {
     static const NativeMethod _escapeXML;  // flash.xml::XMLNode$/_escapeXML
     static constexpr NativeBinding kBindings[] = {
-        {4562, &_escapeXML},
+        {4564, &_escapeXML},
     };
 };
 
@@ -3015,8 +3015,8 @@ struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4584, &uploadFromBitmapData},
-        {4585, &uploadFromByteArray},
+        {4586, &uploadFromBitmapData},
+        {4587, &uploadFromByteArray},
     };
 };
 
@@ -3024,7 +3024,7 @@ struct flash_display3D_textures_RectangleTexture {
 struct flash_net_registerClassAlias {
     static const NativeMethod call;  // flash.net::registerClassAlias
     static constexpr NativeBinding kBindings[] = {
-        {4603, &call},
+        {4605, &call},
     };
 };
 
@@ -3032,7 +3032,7 @@ struct flash_net_registerClassAlias {
 struct pennon_stub_setter {
     static const NativeMethod call;  // __pennon__::stub_setter
     static constexpr NativeBinding kBindings[] = {
-        {4613, &call},
+        {4615, &call},
     };
 };
 
@@ -3040,7 +3040,7 @@ struct pennon_stub_setter {
 struct isFinite {
     static const NativeMethod call;  // isFinite
     static constexpr NativeBinding kBindings[] = {
-        {4632, &call},
+        {4634, &call},
     };
 };
 
@@ -3054,8 +3054,8 @@ struct flash_media_SoundChannel {
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4651, &get_leftPeak},       {4652, &get_rightPeak},      {4653, &get_position},
-        {4654, &get_soundTransform}, {4655, &set_soundTransform}, {4656, &stop},
+        {4653, &get_leftPeak},       {4654, &get_rightPeak},      {4655, &get_position},
+        {4656, &get_soundTransform}, {4657, &set_soundTransform}, {4658, &stop},
     };
 };
 
@@ -3073,17 +3073,17 @@ struct flash_geom_Transform {
     static const NativeMethod set_perspectiveProjection;  // flash.geom::Transform/set perspectiveProjection
     static const NativeMethod getRelativeMatrix3D;        // flash.geom::Transform/getRelativeMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {4660, &get_colorTransform},
-        {4661, &set_colorTransform},
-        {4662, &get_matrix},
-        {4663, &set_matrix},
-        {4664, &get_concatenatedMatrix},
-        {4665, &get_pixelBounds},
-        {4666, &get_matrix3D},
-        {4667, &set_matrix3D},
-        {4668, &get_perspectiveProjection},
-        {4669, &set_perspectiveProjection},
-        {4670, &getRelativeMatrix3D},
+        {4662, &get_colorTransform},
+        {4663, &set_colorTransform},
+        {4664, &get_matrix},
+        {4665, &set_matrix},
+        {4666, &get_concatenatedMatrix},
+        {4667, &get_pixelBounds},
+        {4668, &get_matrix3D},
+        {4669, &set_matrix3D},
+        {4670, &get_perspectiveProjection},
+        {4671, &set_perspectiveProjection},
+        {4672, &getRelativeMatrix3D},
     };
 };
 
@@ -3091,7 +3091,7 @@ struct flash_geom_Transform {
 struct flash_net_navigateToURL {
     static const NativeMethod call;  // flash.net::navigateToURL
     static constexpr NativeBinding kBindings[] = {
-        {4678, &call},
+        {4680, &call},
     };
 };
 
@@ -3099,7 +3099,7 @@ struct flash_net_navigateToURL {
 struct unescape {
     static const NativeMethod call;  // unescape
     static constexpr NativeBinding kBindings[] = {
-        {4803, &call},
+        {4805, &call},
     };
 };
 
@@ -3145,16 +3145,16 @@ struct flash_text_TextFormat {
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4907, &get_align},         {4908, &set_align},         {4909, &get_blockIndent}, {4910, &set_blockIndent},
-        {4911, &get_bold},          {4912, &set_bold},          {4913, &get_bullet},      {4914, &set_bullet},
-        {4915, &get_color},         {4916, &set_color},         {4917, &get_display},     {4918, &set_display},
-        {4919, &get_font},          {4920, &set_font},          {4921, &get_indent},      {4922, &set_indent},
-        {4923, &get_italic},        {4924, &set_italic},        {4925, &get_kerning},     {4926, &set_kerning},
-        {4927, &get_leading},       {4928, &set_leading},       {4929, &get_leftMargin},  {4930, &set_leftMargin},
-        {4931, &get_letterSpacing}, {4932, &set_letterSpacing}, {4933, &get_rightMargin}, {4934, &set_rightMargin},
-        {4935, &get_size},          {4936, &set_size},          {4937, &get_tabStops},    {4938, &set_tabStops},
-        {4939, &get_target},        {4940, &set_target},        {4941, &get_underline},   {4942, &set_underline},
-        {4943, &get_url},           {4944, &set_url},
+        {4909, &get_align},         {4910, &set_align},         {4911, &get_blockIndent}, {4912, &set_blockIndent},
+        {4913, &get_bold},          {4914, &set_bold},          {4915, &get_bullet},      {4916, &set_bullet},
+        {4917, &get_color},         {4918, &set_color},         {4919, &get_display},     {4920, &set_display},
+        {4921, &get_font},          {4922, &set_font},          {4923, &get_indent},      {4924, &set_indent},
+        {4925, &get_italic},        {4926, &set_italic},        {4927, &get_kerning},     {4928, &set_kerning},
+        {4929, &get_leading},       {4930, &set_leading},       {4931, &get_leftMargin},  {4932, &set_leftMargin},
+        {4933, &get_letterSpacing}, {4934, &set_letterSpacing}, {4935, &get_rightMargin}, {4936, &set_rightMargin},
+        {4937, &get_size},          {4938, &set_size},          {4939, &get_tabStops},    {4940, &set_tabStops},
+        {4941, &get_target},        {4942, &set_target},        {4943, &get_underline},   {4944, &set_underline},
+        {4945, &get_url},           {4946, &set_url},
     };
 };
 
@@ -3162,7 +3162,7 @@ struct flash_text_TextFormat {
 struct pennon_log_warn {
     static const NativeMethod call;  // __pennon__::log_warn
     static constexpr NativeBinding kBindings[] = {
-        {4954, &call},
+        {4956, &call},
     };
 };
 
@@ -3183,13 +3183,13 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4988, &get_rawTextLength},  {4989, &get_textBlockBeginIndex},
-        {4990, &get_specifiedWidth}, {4991, &get_textBlock},
-        {4992, &get_ascent},         {4993, &get_descent},
-        {4994, &get_textWidth},      {4995, &get_textHeight},
-        {4996, &get_validity},       {4997, &set_validity},
-        {4998, &get_previousLine},   {4999, &get_nextLine},
-        {5000, &get_hasTabs},
+        {4990, &get_rawTextLength},  {4991, &get_textBlockBeginIndex},
+        {4992, &get_specifiedWidth}, {4993, &get_textBlock},
+        {4994, &get_ascent},         {4995, &get_descent},
+        {4996, &get_textWidth},      {4997, &get_textHeight},
+        {4998, &get_validity},       {4999, &set_validity},
+        {5000, &get_previousLine},   {5001, &get_nextLine},
+        {5002, &get_hasTabs},
     };
 };
 
@@ -3199,9 +3199,9 @@ struct flash_ui_GameInput {
     static const NativeMethod get_numDevices;  // flash.ui::GameInput$/get numDevices
     static const NativeMethod getDeviceAt;     // flash.ui::GameInput$/getDeviceAt
     static constexpr NativeBinding kBindings[] = {
-        {5057, &register_},
-        {5058, &get_numDevices},
-        {5059, &getDeviceAt},
+        {5059, &register_},
+        {5060, &get_numDevices},
+        {5061, &getDeviceAt},
     };
 };
 

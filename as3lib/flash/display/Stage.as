@@ -5,6 +5,7 @@ import flash.accessibility.AccessibilityImplementation;
 import flash.accessibility.AccessibilityProperties;
 import flash.geom.Rectangle;
 import flash.geom.Transform;
+import flash.media.StageVideo;
 import flash.text.TextSnapshot;
 public class Stage extends DisplayObjectContainer {
     private var _fullScreenSourceRect:Rectangle = null;
@@ -68,6 +69,13 @@ public class Stage extends DisplayObjectContainer {
     }
     public function get softKeyboardRect():Rectangle {
         return new Rectangle(0, 0, 0, 0);
+    }
+    // No video planes under the display list: movies fall back to Video.
+    public function get stageVideos():Vector.<StageVideo> {
+        return null;
+    }
+    public function get displayContextInfo():String {
+        return null;
     }
     public function get colorCorrection():String {
         return this._colorCorrection;

@@ -5,6 +5,7 @@ import flash.display.DisplayObjectContainer;
 import flash.display.Sprite;
 import flash.geom.Matrix3D;
 import flash.geom.Rectangle;
+import flash.media.StageVideo;
 import flash.text.engine.SpaceJustifier;
 import flash.text.engine.TabStop;
 import flash.text.engine.TextBlock;
@@ -14,7 +15,8 @@ import natives.IPlaced;
 // met by inherited getters, an override of one, and typed receivers whose
 // members the compiler binds from those types; a Transform subclass
 // overriding the matrix3D setter as framework code declares it; a justifier's
-// word spacings, set by name as text layout code sets them.
+// word spacings, set by name as text layout code sets them; the stage's
+// video planes, which video players read before falling back to Video.
 public class NativeSignatures extends Sprite implements IPlaced {
     public function NativeSignatures() {
         var placed:IPlaced = this;
@@ -28,6 +30,8 @@ public class NativeSignatures extends Sprite implements IPlaced {
         var n:Number = 3.14159;
         trace("push " + a.length + " split " + s.split(",").length + " fixed " + n.toFixed(2) + " upper " +
               s.toUpperCase());
+        var planes:Vector.<StageVideo> = stage.stageVideos;
+        trace("stage videos " + planes + " context " + stage.displayContextInfo);
         var bmp:Bitmap = new Bitmap(new BitmapData(7, 5));
         var box:Rectangle = bmp.getBounds(bmp);
         trace("bitmap " + bmp.width + "x" + bmp.height + " bounds " + box.width + "x" + box.height + " data " +
