@@ -32,6 +32,9 @@ constexpr std::uint8_t kUp = 0, kOver = 1, kDown = 2;
 constexpr std::size_t kHitSlot = 3;
 
 thread_local std::uint32_t nesting = 0;
+// States built since the outermost one began: a button reached again in
+// several of its states multiplies its copies at each level.
+thread_local std::uint32_t built = 0;
 
 struct Nested {
     Nested() { ++nesting; }
@@ -177,8 +180,10 @@ std::pair<std::optional<DisplayObject>, bool> avm2_button_create_state(UpdateCon
     const auto shared = record(button)->shared;
     const bool hit_test = state_flag == kHitTestFlag;
     // A button whose states name the button again would build them without end.
-    const bool too_deep = nesting >= kMaxButtonStateNesting ||
+    if (nesting == 0) built = 0;
+    const bool too_deep = nesting >= kMaxButtonStateNesting || built >= kMaxButtonStatesBuilt ||
                           pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position());
+    ++built;
     Nested nested;
     std::vector<DisplayObject> children;
     if (shared) {

@@ -63,10 +63,12 @@ bool avm2_button_event_dispatch(UpdateContext& ctx, const DisplayObject& button,
 // button's space while it has no parent) decides; the button is the hit.
 pennon_display::Avm2MousePick avm2_button_mouse_pick(UpdateContext& ctx, const DisplayObject& button,
                                                      pennon_display::Point point, bool require_button_mode);
-// The state objects' nesting of construction: past 256, or the stack
-// guard's soft line, a record is skipped.
+// The state objects' nesting of construction: past 256, past 4096 states
+// built under the outermost one, or the stack guard's soft line, a record is
+// skipped.
 std::uint32_t avm2_button_state_nesting() noexcept;
 inline constexpr std::uint32_t kMaxButtonStateNesting = 256;
+inline constexpr std::uint32_t kMaxButtonStatesBuilt = 4096;
 
 // The display list's rules of ActionScript 3 buttons, for a player's kinds.
 std::unique_ptr<pennon_core::Avm2ButtonRules> make_avm2_button_rules();

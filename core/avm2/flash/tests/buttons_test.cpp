@@ -239,6 +239,33 @@ TEST(FlashButtons, AButtonNamingItselfIsCutAtTheNestingLimit) {
     EXPECT_LE(depth, pennon_timeline::kMaxButtonStateNesting + 1);
 }
 
+// Named again in all four states, each level would hold four copies of the
+// next: the states built under one button are bounded as well as their depth.
+TEST(FlashButtons, AButtonNamingItselfInEveryStateIsCutByTheStatesBuilt) {
+    pennon::testing::LogLines logs("pennon_core::display_object::avm2_button");
+    auto mb = flash_test::movie_around("Buttons");
+    mb.define_shape(square(1, 200));
+    mb.define_button_2(10, {{0x0F, 1, 1}, {0x0F, 10, 2}});
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 10;
+    p.name = "btn";
+    mb.place(p).show_frame();
+    Rig rig(mb);
+    ASSERT_TRUE(rig.h);
+    rig.h->step();
+    rig.h->step();
+    const auto skipped = logs.starting("Button ID 10: could not instantiate child ID 10");
+    EXPECT_GT(skipped.size(), 0u);
+    // Each refused state names the button once.
+    EXPECT_LE(skipped.size(), 4u * pennon_timeline::kMaxButtonStatesBuilt);
+    EXPECT_EQ(pennon_timeline::avm2_button_state_nesting(), 0u);
+    rig.run([&](pennon_core::UpdateContext& ctx) {
+        const auto b = rig.button(ctx);
+        for (std::size_t slot = 0; slot < 4; ++slot) EXPECT_TRUE(b.as<Avm2ButtonRecord>()->states[slot]) << slot;
+    });
+}
+
 }  // namespace
 
 }  // namespace buttons_test
