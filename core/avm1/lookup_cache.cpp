@@ -219,44 +219,6 @@ void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cach
     }
 }
 
-namespace {
-// What a getter entry of a prototype's accessor, or of none, keeps in `function`.
-constexpr char kInheritedGetter = 0;
-constexpr char kNoGetter = 0;
-}  // namespace
-
-const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version, bool& none) {
-    none = false;
-    if (cache.name != name.repr().get() || cache.version != version) return nullptr;
-    const ObjectData& data = *o.ptr();
-    if (data.native.kind != NativeObject::Kind::None) return nullptr;
-    const auto& props = data.properties;
-    if (cache.function == &kInheritedGetter || cache.function == &kNoGetter) {
-        // The maps the fill walked past the object are observed: in the same
-        // epoch the walk from the same first prototype ends the same way.
-        if (cache.epoch != lookup_epoch()) return nullptr;
-        const Value proto = first_proto(o);
-        if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
-        // The receiver last proved to lack the name, with no entry added since.
-        if (cache.receiver != &data || cache.receiver_adds != props.additions()) {
-            if (props.find_hashed(name, cache.hash, true) != kNone) return nullptr;
-            cache.receiver = &data;
-            cache.receiver_adds = props.additions();
-        }
-        none = cache.function == &kNoGetter;
-        return none ? nullptr : cache.property;
-    }
-    const Property* slot = props.value_named(cache.slot, cache.name);
-    if (!slot) return nullptr;
-    const Property& p = *slot;
-    // (Tested here, not through the out-of-line tests: every read of an own
-    // getter asks.)
-    if (!p.getter || p.getter.ptr()->native.kind != NativeObject::Kind::Function ||
-        (p.attributes != 0 && is_hidden(p.attributes, version)))
-        return nullptr;
-    return &p;
-}
-
 const Property* fill_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version) {
     if (version < 7 || name.is_empty() || !name.is_interned() || o.ptr()->native.kind != NativeObject::Kind::None)
         return nullptr;

@@ -96,14 +96,10 @@ Result<void> set_variable_cached(Activation& a, AvmString name, Value value, Sco
 // of the name, finds a plain bytecode function on its prototypes (a
 // visible value, no accessor, no super or display level passed).
 void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cache);
-// GetMember entries of an accessor (SWF 7 and later): the property whose
-// getter, a function, the general read of `name` on `o`, a plain object,
-// would call, where the entry knows it (its own at the entry's slot, or
-// found on its prototypes in the entry's epoch), else null; `none` set where
-// the entry knows the read finds no getter. Runs no code.
-const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version, bool& none);
-// Fills such an entry from the walk: the property, or null (the entry then
-// notes that no getter is found from `o`'s first prototype in this epoch).
+// GetMember entries of an accessor (SWF 7 and later), which cached_getter
+// (lookup_cache_hit.hpp) checks at each use: filled from the walk; the
+// property, or null (the entry then notes that no getter is found from
+// `o`'s first prototype in this epoch).
 const Property* fill_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version);
 }  // namespace detail
 

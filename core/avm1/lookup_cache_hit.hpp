@@ -235,6 +235,51 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     return static_cast<const Avm1Function*>(cache.function);
 }
 
+// What a getter entry of a prototype's accessor, or of none, keeps in
+// `function`: their addresses (of different contents, so that no folding
+// of equal constants makes them one).
+inline constexpr char kInheritedGetter = 1;
+inline constexpr char kNoGetter = 2;
+
+// GetMember entries of an accessor (SWF 7 and later): the property whose
+// getter, a function, the general read of `name` on `o`, a plain object,
+// would call, where the entry knows it (its own at the entry's slot, or
+// found on its prototypes in the entry's epoch), else null; `none` set where
+// the entry knows the read finds no getter. Runs no code. (Inline in the
+// getter's dispatch: every read of an accessor asks.)
+[[gnu::always_inline]] inline const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache,
+                                                            uint8_t version, bool& none) {
+    none = false;
+    if (cache.name != name.repr().get() || cache.version != version) return nullptr;
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::None) return nullptr;
+    const auto& props = data.properties;
+    if (cache.function == &kInheritedGetter || cache.function == &kNoGetter) {
+        // The maps the fill walked past the object are observed: in the same
+        // epoch the walk from the same first prototype ends the same way.
+        if (cache.epoch != lookup_epoch()) return nullptr;
+        const Value proto = first_proto(o);
+        if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
+        // The receiver last proved to lack the name, with no entry added since.
+        if (cache.receiver != &data || cache.receiver_adds != props.additions()) {
+            if (props.find_hashed(name, cache.hash, true) != PropertyMap<Property>::NONE) return nullptr;
+            cache.receiver = &data;
+            cache.receiver_adds = props.additions();
+        }
+        none = cache.function == &kNoGetter;
+        return none ? nullptr : cache.property;
+    }
+    const Property* slot = props.value_named(cache.slot, cache.name);
+    if (!slot) return nullptr;
+    const Property& p = *slot;
+    // (Tested here, not through the out-of-line tests: every read of an own
+    // getter asks.)
+    if (!p.getter || p.getter.ptr()->native.kind != NativeObject::Kind::Function ||
+        (p.attributes != 0 && is_hidden(p.attributes, version)))
+        return nullptr;
+    return &p;
+}
+
 // GetMember of a number on an array (or a plain object) whose run of
 // elements holds it: the live element, without accessors, visible to the
 // version (what the general lookup finds first for that index's name).

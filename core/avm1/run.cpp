@@ -353,6 +353,17 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return call_getter(a, getter, o, stored, id);
 }
 
+// The read of `name` on `o` through accessor `p`: the getter's result pushed.
+[[gnu::noinline]] Result<void> getter_pushed(Activation& a, Object o, AvmString name, const Property& p) {
+    const Object getter = p.getter;
+    const Value stored = p.value;
+    const uint32_t id = p.id;
+    const Value v = PENNON_TRY(getter_value(a, getter, o, stored, id));
+    if (v.is_string()) note_bound_text_read(a, o, name, v);
+    stack_push(a, v);
+    return {};
+}
+
 [[gnu::noinline]] Result<bool> getter_member_get(Activation& a, ScopeLookupCache& cache, bool& none) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
@@ -362,14 +373,19 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     const Property* p = cached_getter(o, name, cache, version, none);
     if (!p && !none) p = fill_getter(o, name, cache, version);
     if (!p) return false;
-    const Object getter = p->getter;
-    const Value stored = p->value;
-    const uint32_t id = p->id;
     st.truncate(n - 2);
-    const Value v = PENNON_TRY(getter_value(a, getter, o, stored, id));
-    if (v.is_string()) note_bound_text_read(a, o, name, v);
-    stack_push(a, v);
+    PENNON_TRY_VOID(getter_pushed(a, o, name, *p));
     return true;
+}
+
+// The accessor whose getter a GetMember of `key` on `base` calls, where the
+// op's entry knows it (filled by the GetMember itself), else null. Runs no
+// code and changes nothing.
+[[gnu::noinline]] const Property* known_getter(Activation& a, const Value& base, const Value& key,
+                                               ScopeLookupCache& cache) {
+    if (!key.is_string() || !base.is_object()) return nullptr;
+    bool none = false;
+    return cached_getter(base.get_object(), key.get_string(), cache, a.swf_version(), none);
 }
 
 // GetMember of `key` on the `arguments` that GetVariable of `name` reads in
@@ -1429,6 +1445,24 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 pos = get_op.end;
                 k = get_op.next;
                 goto counted;
+            }
+            // An accessor: its getter called from here, the two operands
+            // never pushed (GetMember pops them before the call).
+            if (key) {
+                if (const Property* p = known_getter(a, base, *key, cache_of(get_op))) {
+                    const Object o = base.get_object();
+                    const AvmString name = key->get_string();
+                    for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                        push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                    ++steps;
+                    AVM1_SYNC_STEPS();
+                    PENNON_TRY_VOID(getter_pushed(a, o, name, *p));
+                    AVM1_LOAD_STEPS();
+                    AVM1_RELOAD_POOL();
+                    pos = get_op.end;
+                    k = get_op.next;
+                    goto next_op;
+                }
             }
         }
         goto push;

@@ -260,6 +260,83 @@ If top
     }
 }
 
+// Reads whose object is in a register (`Push ..., r:1, "v"` then GetMember,
+// the shape compilers give `o.v` of a local): the getter is called without
+// the two operands pushed, after the values the Push puts before them.
+struct RegisterCase {
+    const char* what;
+    const char* getter;  // the getter's body (`this` in r:1)
+    const char* change;  // run in each pass after o.k = i (i in r:2)
+    const char* read;    // leaves the traced value
+    const char* expected;
+};
+
+constexpr RegisterCase kRegisterCases[] = {
+    {"the values before the two keep their place", "Push r:1, \"k\"\nGetMember\nReturn\n", "",
+     "Push \"[\", r:1, \"v\"\nGetMember\nAdd2\n", "[0\n[1\n[2\n[3\n"},
+    {"the name in a register", "Push r:1, \"k\"\nGetMember\nReturn\n", "",
+     "Push \"[\", 7, r:1, r:3\nGetMember\nAdd2\nAdd2\n", "[7\n[8\n[9\n[10\n"},
+    {"the getter deleted and the name stored as data", "Push r:1, \"k\"\nGetMember\nReturn\n",
+     "Push r:2, 2\nEquals2\nNot\nIf keep\nPush r:1, \"v\"\nDelete\nPop\nPush r:1, \"v\", \"data\"\nSetMember\nkeep:\n",
+     "Push \"[\", r:1, \"v\"\nGetMember\nAdd2\n", "[0\n[1\n[data\n[data\n"},
+    {"the getter replaced by another", "Push r:1, \"k\"\nGetMember\nReturn\n",
+     "Push r:2, 1\nEquals2\nNot\nIf keep\nPush null\nDefineFunction2 \"\" regs=2 "
+     "flags=PreloadThis|SuppressArguments|SuppressSuper () {\nPush \"n\", r:1, \"k\"\nGetMember\nAdd2\nReturn\n}\n"
+     "Push \"v\", 3, r:1, \"addProperty\"\nCallMethod\nPop\nkeep:\n",
+     "Push \"[\", r:1, \"v\"\nGetMember\nAdd2\n", "[0\n[n1\n[n2\n[n3\n"},
+    {"a getter reading itself the same way", "Push r:1, \"v\"\nGetMember\nReturn\n", "",
+     "Push \"[\", r:1, \"v\"\nGetMember\nAdd2\n", "[undefined\n[undefined\n[undefined\n[undefined\n"},
+    {"a throwing getter inside a try body", "Push \"boom\"\nThrow\n", "",
+     "Try {\nPush \"[\", r:1, \"v\"\nGetMember\nAdd2\nTrace\n} catch \"e\" {\nPush \"caught \", \"e\"\nGetVariable\n"
+     "Add2\nTrace\n}\nPush \"-\"\n",
+     "caught boom\n-\ncaught boom\n-\ncaught boom\n-\ncaught boom\n-\n"},
+};
+
+TEST(Avm1GetterMembers, AReadOfARegistersObjectCallsTheGetterAfterTheValuesBefore) {
+    for (const RegisterCase& c : kRegisterCases) {
+        SCOPED_TRACE(c.what);
+        const std::string program = std::string(R"(Push "o", 0
+InitObject
+SetVariable
+Push null
+DefineFunction2 "" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {
+)") + c.getter + R"(}
+Push "v", 3, "o"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+DefineFunction2 "run" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+Push "o"
+GetVariable
+StoreRegister 1
+Pop
+Push "v"
+StoreRegister 3
+Pop
+Push 0
+StoreRegister 2
+Pop
+top:
+Push r:1, "k", r:2
+SetMember
+)" + c.change + c.read + R"(Trace
+Push r:2
+Increment
+StoreRegister 2
+Pop
+Push r:2, 4
+Less2
+If top
+}
+Push 0, "run"
+CallFunction
+Pop
+)";
+        expect_traces_in_each_version(program, c.expected);
+    }
+}
+
 }  // namespace
 
 }  // namespace getter_members_test
