@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include <fmt/core.h>
+
+#include "base/panic.hpp"
 #include "core/display/kinds.hpp"
 
 namespace pennon_display {
@@ -111,6 +114,44 @@ void FrameWorkCursor::take_noted(std::size_t from) {
     }
 }
 
+void FrameWorkCursor::restart_from_noted() {
+    // A child gains frame work only through its container's noted list, and
+    // no rewrite of the list drops a marked child: the positions ahead are
+    // the list's, past the walk. A nested pass over the same container
+    // (an inner goto's) rewrites the list after it has visited, and so
+    // cleared, most of the positions this walk still had ahead.
+    std::vector<std::size_t> ahead;
+    const auto& noted = c_.noted_frame_work();
+    ahead.reserve(noted.size());
+    for (const auto& child : noted) {
+        if (!(child.base().flags & kFrameWorkFlags)) continue;
+        auto p = position_of(child);
+        if (!p || (last_ && *p <= *last_)) continue;
+        ahead.push_back(*p);
+    }
+    std::sort(ahead.begin(), ahead.end());
+    ahead.erase(std::unique(ahead.begin(), ahead.end()), ahead.end());
+    if (kept_frame_answers_check_on()) check_nothing_marked_left_out(ahead);
+    sorted_ = std::move(ahead);
+    at_ = 0;
+    heap_.clear();
+}
+
+void FrameWorkCursor::check_nothing_marked_left_out(const std::vector<std::size_t>& ahead) const {
+    auto left_out = [&](std::size_t p) {
+        if ((last_ && p <= *last_) || p >= list_->size()) return;
+        if (!((*list_)[p].base().flags & kFrameWorkFlags)) return;
+        if (std::binary_search(ahead.begin(), ahead.end(), p)) return;
+        pennon::panic(
+            fmt::format("A child with frame work at position {} of {} is missing from its container's "
+                        "noted list",
+                        p, list_->size()));
+    };
+    for (std::size_t k = at_; k < sorted_.size(); ++k) left_out(sorted_[k]);
+    for (auto p : heap_) left_out(p);
+    note_kept_frame_answer_checked();
+}
+
 std::optional<std::size_t> FrameWorkCursor::next() {
     // A child that left the list while the walk ran notes its later frame
     // work elsewhere, and a copy's children note theirs in their parent: the
@@ -127,7 +168,7 @@ std::optional<std::size_t> FrameWorkCursor::next() {
     const auto& noted = c_.noted_frame_work();
     if (c_.frame_work_rewrites() != rewrites_ || noted.size() < seen_) {
         rewrites_ = c_.frame_work_rewrites();
-        take_noted(0);
+        restart_from_noted();
     } else if (noted.size() > seen_) {
         take_noted(seen_);
     }

@@ -28,6 +28,9 @@ public:
 private:
     std::optional<std::size_t> position_of(const DisplayObject& child);
     void take_noted(std::size_t from);
+    // After a rewrite of the noted list: the positions ahead are taken from it again.
+    void restart_from_noted();
+    void check_nothing_marked_left_out(const std::vector<std::size_t>& ahead) const;
 
     const ChildContainer& c_;
     std::shared_ptr<const RenderList> list_;
@@ -81,6 +84,8 @@ std::uint64_t construct_frame_visits() noexcept;
 // without the kept answers, and ends the process on a difference (on when
 // PENNON_CHECK_FRAME_QUIET is set and not 0); the answers it checked.
 void check_kept_frame_answers(bool on) noexcept;
+bool kept_frame_answers_check_on() noexcept;
 std::uint64_t kept_frame_answers_checked() noexcept;
+void note_kept_frame_answer_checked() noexcept;
 
 }  // namespace pennon_display

@@ -200,6 +200,10 @@ std::uint64_t construct_frame_visits() noexcept { return g_construct_visits; }
 
 void check_kept_frame_answers(bool on) noexcept { g_check_mode.store(on ? 1 : 0, std::memory_order_relaxed); }
 
+bool kept_frame_answers_check_on() noexcept { return checks_kept_answers(); }
+
+void note_kept_frame_answer_checked() noexcept { g_kept_answers_checked.fetch_add(1, std::memory_order_relaxed); }
+
 void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator by) {
     bool as3 = o.base().is_action_script_3();
     switch (o.kind()) {

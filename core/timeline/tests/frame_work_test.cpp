@@ -263,6 +263,114 @@ TEST(FrameWorkWalk, EachChangeBelowAQuietSpriteReachesTheNextPass) {
     pennon_display::check_kept_frame_answers(false);
 }
 
+// AS3 answers for a row of playing clips: from its first script of the
+// frame, each clip named in a pair sends the pair's other clip (itself, or
+// another) to its other frame. The inner gotos nest one inside the next, and
+// each nested pass visits the clips it finds marked.
+class RowHooks final : public As3Defaults {
+public:
+    std::optional<pennon_gc::GcErased> allocate(UpdateContext&, const DisplayObject& clip,
+                                                const std::optional<std::string>&) override {
+        return clip.base().movie.gc().erase();
+    }
+    std::expected<void, As3Error> construct(UpdateContext&, const DisplayObject&) override { return {}; }
+    std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
+                                                    pennon_gc::GcErased) override {
+        const int depth = clip.base().depth;
+        order.push_back(depth * 10 + current_frame(clip));
+        if (std::ranges::find(went, depth) != went.end()) return {};
+        went.push_back(depth);
+        for (const auto& [from, to] : sends) {
+            if (from != depth) continue;
+            const auto target = pennon_display::container_of(*clip.base().parent)->child_at_depth(to);
+            goto_frame(ctx, *target, current_frame(*target) == 1 ? 2 : 1, false);
+        }
+        return {};
+    }
+
+    std::vector<std::pair<int, int>> sends;
+    std::vector<int> went;
+    std::vector<int> order;  // depth x 10 + the frame, of each script run
+};
+
+struct RowRun {
+    std::vector<int> order;
+    std::uint64_t positions = 0;
+};
+
+// `clips` two-frame clips at depths 1.., each with a script on both frames;
+// one frame in which the clips send clips as `sends` says.
+RowRun row_of_gotos(int clips, std::vector<std::pair<int, int>> sends) {
+    swfbuild::MovieBuilder mb(10);
+    mb.file_attributes(0x08);
+    swfbuild::TagStream two;
+    two.show_frame().show_frame();
+    mb.define_sprite(11, two);
+    for (int i = 0; i < clips; ++i) mb.place(place(static_cast<std::uint16_t>(1 + i), 11));
+    mb.show_frame().show_frame();
+    auto own = std::make_unique<RowHooks>();
+    RowHooks& hooks = *own;
+    TimelinePlayer p(mb, std::nullopt, nullptr, nullptr, nullptr, std::nullopt, std::move(own));
+    p.tick();
+    p.run([&](UpdateContext& ctx) {
+        const auto script = p.root().base().movie.gc().erase();
+        for (const auto& clip : pennon_display::container_of(p.root())->render_list_ref()) {
+            add_frame_script(ctx, clip, 0, script);
+            add_frame_script(ctx, clip, 1, script);
+        }
+    });
+    p.tick();
+    hooks.sends = std::move(sends);
+    hooks.went.clear();
+    hooks.order.clear();
+    const std::uint64_t before = pennon_display::frame_work_children_visited();
+    p.tick();
+    return {hooks.order, pennon_display::frame_work_children_visited() - before};
+}
+
+// The order of frame scripts across nested inner gotos, each of which
+// visits the clips its goto's pass finds marked after the one in its
+// script; with the check that no marked clip is left out of a walk.
+TEST(FrameWorkWalk, NestedGotosRunTheRowsScriptsInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> sends;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"no goto", {}, {11, 21, 31}},
+        {"the first clip itself", {{1, 1}}, {11, 12, 21, 31}},
+        {"the middle clip itself", {{2, 2}}, {11, 21, 22, 31}},
+        {"every clip itself, nested", {{1, 1}, {2, 2}, {3, 3}}, {11, 12, 21, 22, 31, 32}},
+        {"the last two themselves", {{2, 2}, {3, 3}}, {11, 21, 22, 31, 32}},
+        {"the first sends the third", {{1, 3}}, {11, 21, 32}},
+        {"the third sends the first back", {{3, 1}}, {11, 21, 31, 12}},
+        {"each sends the next, the last the first", {{1, 2}, {2, 3}, {3, 1}}, {11, 22, 32, 12}},
+        {"the first itself and the third, the third the second", {{1, 1}, {1, 3}, {3, 2}}, {11, 21, 32, 22}},
+    };
+    pennon_display::check_kept_frame_answers(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(row_of_gotos(3, c.sends).order, c.order);
+    }
+    pennon_display::check_kept_frame_answers(false);
+}
+
+// Every other clip of 400 sends itself to its other frame: 200 inner gotos,
+// each pass nested in the last. A pass's walks (construct and frame
+// scripts) take the clips up to its own goer, 2 x 200^2 positions in all;
+// then the deepest visits the rest, and every walk it returns to finds
+// those cleared. Stepping over each of them again would take 200^2 more.
+TEST(FrameWorkWalk, AWalkReturningFromANestedPassTakesOnlyWhatIsStillMarked) {
+    std::vector<std::pair<int, int>> sends;
+    for (int i = 1; i <= 400; i += 2) sends.push_back({i, i});
+    pennon_display::check_kept_frame_answers(true);
+    const RowRun run = row_of_gotos(400, sends);
+    pennon_display::check_kept_frame_answers(false);
+    EXPECT_EQ(run.order.size(), 600u) << "each clip's script, and the goers' second";
+    EXPECT_LE(run.positions, 2u * 200u * 200u + 2000u);
+}
+
 std::uint64_t footprint() { return pennon_platform::process_footprint().value_or(0); }
 
 // Sprite 20 places two of itself on its second frame: the clips double every
