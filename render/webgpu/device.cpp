@@ -512,8 +512,10 @@ QuerySet Device::create_query_set(const QuerySetDescriptor& descriptor) const {
 
 float Queue::timestamp_period() const { return impl_->timestamp_period; }
 
-Texture Device::create_texture(const TextureDescriptor& desc) const {
-    auto& d = impl_;
+namespace {
+
+// `host`: a linear image in mapped memory, or none where the adapter has no such image.
+Texture make_texture(const std::shared_ptr<DeviceImpl>& d, const TextureDescriptor& desc, bool host) {
     auto texture = std::make_shared<TextureImpl>();
     texture->device = d;
     texture->desc = desc;
@@ -567,7 +569,7 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     info.arrayLayers = layers;
     if (cube) info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     info.samples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
-    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.tiling = host ? VK_IMAGE_TILING_LINEAR : VK_IMAGE_TILING_OPTIMAL;
     const bool transient = desc.usage & TextureTransientAttachment;
     info.usage = transient ? VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT
                            : VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
@@ -578,6 +580,16 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
             is_depth(desc.format) ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (desc.usage & TextureInputAttachment) info.usage |= VK_IMAGE_USAGE_INPUT_ATTACHMENT_BIT;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (host) {
+        // Asked for by whoever has another way: an adapter without such images is no error of the caller's.
+        VkImageFormatProperties can{};
+        if (transient || layers != 1 || desc.mip_level_count != 1 || desc.sample_count != 1 || is_depth(desc.format) ||
+            block_side(desc.format) != 1 ||
+            vkGetPhysicalDeviceImageFormatProperties(d->adapter->physical, info.format, info.imageType, info.tiling,
+                                                     info.usage, info.flags, &can) != VK_SUCCESS ||
+            can.maxExtent.width < desc.size.width || can.maxExtent.height < desc.size.height)
+            return texture;
+    }
     if (vkCreateImage(d->device, &info, nullptr, &texture->image) != VK_SUCCESS) {
         texture->image = VK_NULL_HANDLE;
         d->raise(ErrorKind::OutOfMemory, "The texture could not be made");
@@ -586,14 +598,26 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     VkMemoryRequirements requirements;
     vkGetImageMemoryRequirements(d->device, texture->image, &requirements);
     bool written = desc.usage & (TextureRenderAttachment | TextureCopyDst | TextureStorage);
-    auto memory = d->allocate(requirements, false, d->hints.written_textures_apart && written);
+    auto memory = d->allocate(requirements, host, host || (d->hints.written_textures_apart && written));
+    if (host && memory && !memory->mapped) {
+        d->memory->free(*memory);
+        memory.reset();
+    }
     if (!memory) {
+        if (host) return texture;
         d->raise(ErrorKind::OutOfMemory, "Not enough memory left for a texture of " + std::to_string(desc.size.width) +
                                              "x" + std::to_string(desc.size.height));
         return texture;
     }
     texture->memory = *memory;
     vkBindImageMemory(d->device, texture->image, reinterpret_cast<VkDeviceMemory>(memory->memory), memory->offset);
+    if (host) {
+        const VkImageSubresource first{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
+        VkSubresourceLayout layout{};
+        vkGetImageSubresourceLayout(d->device, texture->image, &first, &layout);
+        texture->host_rows = memory->mapped + layout.offset;
+        texture->host_pitch = layout.rowPitch;
+    }
     VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     view.image = texture->image;
     view.viewType = VK_IMAGE_VIEW_TYPE_2D;
@@ -660,6 +684,14 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     d->issued.fetch_add(1, std::memory_order_relaxed);
     d->writes_keep.push_back(texture);
     return texture;
+}
+
+}  // namespace
+
+Texture Device::create_texture(const TextureDescriptor& desc) const { return make_texture(impl_, desc, false); }
+
+Texture create_host_texture(const Device& device, const TextureDescriptor& desc) {
+    return make_texture(device.impl(), desc, true);
 }
 
 Sampler Device::create_sampler(const SamplerDescriptor& desc) const {

@@ -4,7 +4,9 @@
 // submissions need no semaphore, and presenting brings the image to the
 // present layout in a submission of its own that the present waits on.
 // On a software adapter frames are drawn into pictures of the surface's own
-// and the present thread does the rest (see SurfaceImpl).
+// and the present thread does the rest (see SurfaceImpl); where it puts them
+// into the window itself they are linear images in the host's memory, read
+// where they were drawn.
 #include "base/log.hpp"
 #include "render/webgpu/present_worker.hpp"
 #include "render/webgpu/surface_connection.hpp"
@@ -169,11 +171,14 @@ public:
     PresentWorker presenter;
     unsigned long window = 0;
     std::vector<std::shared_ptr<TextureImpl>> pictures;  // none: images are acquired by the drawing thread
-    // Where the window takes B8G8R8A8 pixels as they are: the picture is
-    // copied into `readback` and put into the window by the present thread
-    // itself, so no present of the driver holds its queue while the pixels go
-    // out. None: through the swap chain.
+    // Where the window takes B8G8R8A8 pixels as they are, the present thread
+    // puts the picture into the window itself, so no present of the driver
+    // holds its queue while the pixels go out: straight from the picture's
+    // memory where the pictures are the host's (no copy on the queue the next
+    // frame's reads wait behind), else copied into `readback` first.
+    // Neither: through the swap chain.
     std::unique_ptr<WindowPixels> window_pixels;
+    bool host_pictures = false;
     Buffer readback;
     std::optional<std::uint32_t> drawing;  // the picture given out, until presented
     std::deque<std::uint32_t> waiting;     // presented, not yet taken by the present thread
@@ -202,6 +207,7 @@ public:
     bool take_waiting(Taken& taken);
     void show(const Taken& taken);
     void put(const Taken& taken);                                    // show through window_pixels
+    void put_host(const Taken& taken);                               // ... from a host picture
     void present_drawn(std::uint32_t index, SubmissionIndex drawn);  // on the presenter, without pictures
     ~SurfaceImpl();
 };
@@ -227,6 +233,7 @@ void SurfaceImpl::release_swapchain() {
     images.clear();
     current.reset();
     pictures.clear();
+    host_pictures = false;
     readback.reset();
     drawing.reset();
     waiting.clear();
@@ -576,21 +583,29 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
 
 void SurfaceImpl::make_pictures(DeviceImpl& d) {
     // One drawn into, two waiting for the present thread (a present held up
-    // once costs no picture), one being copied out.
+    // once costs no picture), one being put into the window.
     TextureDescriptor desc{"window picture", {config.width, config.height, 1}, 1, 1,
                            config.format,    config.usage | TextureCopySrc};
     const Device device(d.shared_from_this(), nullptr);
-    for (std::size_t i = 0; i < kWaitingPictures + 2; ++i) {
-        Texture picture = device.create_texture(desc);
-        if (!picture || !picture->valid) {
-            pictures.clear();
-            return;
+    const bool bgra = config.format == TextureFormat::Bgra8Unorm || config.format == TextureFormat::Bgra8UnormSrgb;
+    if (bgra && !window_pixels) window_pixels = WindowPixels::open(connection->display(), window);
+    auto make = [&](bool host) {
+        pictures.clear();
+        for (std::size_t i = 0; i < kWaitingPictures + 2; ++i) {
+            Texture picture = host ? create_host_texture(device, desc) : device.create_texture(desc);
+            if (!picture || !picture->valid || (host && !picture->host_rows)) {
+                pictures.clear();
+                return false;
+            }
+            pictures.push_back(std::move(picture));
         }
-        pictures.push_back(std::move(picture));
+        return true;
+    };
+    if (window_pixels && make(true)) {
+        host_pictures = true;
+        return;
     }
-    if (config.format != TextureFormat::Bgra8Unorm && config.format != TextureFormat::Bgra8UnormSrgb) return;
-    if (!window_pixels) window_pixels = WindowPixels::open(connection->display(), window);
-    if (!window_pixels) return;
+    if (!make(false) || !window_pixels) return;
     Buffer pixels = device.create_buffer(
         {"window pixels", std::uint64_t{config.width} * config.height * 4, BufferMapRead | BufferCopyDst});
     if (pixels && pixels->valid && pixels->memory.mapped) readback = std::move(pixels);
@@ -747,6 +762,12 @@ std::uint64_t Surface::pictures_left_out() const {
     return impl_->pictures_dropped;
 }
 
+bool Surface::puts_drawn_memory() const {
+    if (!impl_) return false;
+    std::lock_guard guard(impl_->lock);
+    return impl_->host_pictures;
+}
+
 void Surface::wait_presented() const {
     if (!impl_) return;
     impl_->presenter.wait_idle();
@@ -779,6 +800,7 @@ void SurfaceImpl::show(const Taken& taken) {
         std::unique_lock hold(hold_lock);
         hold_changed.wait(hold, [&] { return !held; });
     }
+    if (taken.picture->host_rows) return put_host(taken);
     if (taken.readback) return put(taken);
     // The swap chain stays while this runs (whatever replaces it waits for
     // this thread), so the window system is asked with no lock held.
@@ -960,6 +982,62 @@ void SurfaceImpl::put(const Taken& taken) {
     if (sent) ++pictures_shown;
     else surface_lost = true;
     // A window of another size shows the picture cut or short until the next configuration.
+    suboptimal = asked && (caps.currentExtent.width != width || caps.currentExtent.height != height);
+}
+
+void SurfaceImpl::put_host(const Taken& taken) {
+    const std::shared_ptr<DeviceImpl>& d = taken.device;
+    const std::shared_ptr<TextureImpl>& picture = taken.picture;
+    auto let_go = [&] {
+        std::lock_guard guard(lock);
+        copying.reset();
+    };
+    if (d->lost.load()) return let_go();
+    VkSurfaceCapabilitiesKHR caps{};
+    const bool asked = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d->adapter->physical, surface, &caps) == VK_SUCCESS;
+    if (asked && (caps.currentExtent.width == 0 || caps.currentExtent.height == 0)) {
+        std::lock_guard guard(lock);
+        occluded = true;
+        copying.reset();
+        return;
+    }
+    const std::uint32_t width = picture->desc.size.width, height = picture->desc.size.height;
+    SubmissionIndex readable = 0;
+    {
+        // Only the layout the host reads in: the queue copies nothing.
+        std::lock_guard queue(d->queue_lock);
+        if (d->lost.load()) return let_go();
+        Barriers barriers;
+        transition(*picture, picture->global,
+                   Use{VK_PIPELINE_STAGE_2_HOST_BIT, VK_ACCESS_2_HOST_READ_BIT, VK_IMAGE_LAYOUT_GENERAL, false},
+                   barriers);
+        InFlight f;
+        f.index = ++d->last_submitted;
+        CmdSlot slot = d->take_slot();
+        VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+        begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+        vkBeginCommandBuffer(slot.cb, &begin);
+        record_barriers(slot.cb, barriers);
+        vkEndCommandBuffer(slot.cb);
+        f.slots.push_back(slot);
+        f.keep.push_back(picture);
+        picture->last_use.store(f.index);
+        if (submit_for_present(*d, std::move(f), slot.cb, VK_NULL_HANDLE) != VK_SUCCESS) {
+            d->mark_lost("the queue refused a present's submission");
+            return let_go();
+        }
+        readable = d->in_flight.back().index;
+        d->note_submission(readable);
+    }
+    wait_on_timeline(*d, readable);
+    if (d->lost.load()) return let_go();
+    // No lock held; the picture is drawn into again only once it is let go, after the put.
+    const bool sent =
+        window_pixels->put(picture->host_rows, width, height, static_cast<std::uint32_t>(picture->host_pitch));
+    std::lock_guard guard(lock);
+    copying.reset();
+    if (sent) ++pictures_shown;
+    else surface_lost = true;
     suboptimal = asked && (caps.currentExtent.width != width || caps.currentExtent.height != height);
 }
 

@@ -98,6 +98,9 @@ public:
     std::uint64_t id = 0;
     bool valid = false;
     bool borrowed_image = false;  // a swap chain's: the swap chain destroys it
+    // A texture of create_host_texture: its first row in mapped memory, and the bytes from row to row.
+    std::uint8_t* host_rows = nullptr;
+    std::uint64_t host_pitch = 0;
     ~TextureImpl() override;
 };
 
@@ -478,6 +481,10 @@ void end_stale_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb);
 VkFormat vk_format(TextureFormat format);
 // Whether the adapter's queue family can present to the surface (surface.cpp).
 bool can_present(const AdapterImpl& adapter, const void* surface);
+// A texture of one level and layer whose pixels the host reads where they lie
+// (in the general layout, once the queue is done with them); not valid where
+// the adapter makes no such texture, with no error raised.
+Texture create_host_texture(const Device& device, const TextureDescriptor& desc);
 VkCompareOp vk_compare(CompareFunction function);
 VkStencilOp vk_stencil_op(StencilOperation op);
 std::uint64_t vertex_format_size(VertexFormat format);

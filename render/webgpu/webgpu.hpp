@@ -858,6 +858,9 @@ public:
     // Pictures presented but never shown: a newer one came before the present
     // thread took them.
     std::uint64_t pictures_left_out() const;
+    // Whether the present thread puts each picture into the window from the
+    // memory it was drawn in, with no copy on the device's queue.
+    bool puts_drawn_memory() const;
     // Returns once every picture presented so far reached the X server (or was
     // left out): for a reader of the window's pixels on another connection.
     void wait_presented() const;

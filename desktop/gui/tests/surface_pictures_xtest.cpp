@@ -2,7 +2,9 @@
 // thread that draws never waits for the present thread, even while a present
 // is held up, and the window then shows the newest picture; pictures the
 // screen keeps up with are all shown. The pixels put straight into the window
-// land where they belong, however the requests cut them.
+// land where they belong, however the requests cut them, and those of the
+// pictures' own memory however far apart its rows lie.
+#include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
@@ -137,6 +139,67 @@ TEST_F(SurfacePictures, DrawingGoesOnWhileAPresentIsHeldUp) {
         EXPECT_GE(run.left_out, fewest);
         EXPECT_LE(run.left_out, most);
     }
+}
+
+// Every pixel its own colour, drawn into the surface's pictures on a window
+// whose rows end off the device's row alignment, more frames than there are
+// pictures: put into the window from where they were drawn, each pixel lands
+// where it belongs, the picture's padding between rows left out.
+TEST(SurfaceHostPictures, EachPixelOfEachPictureLandsWhereItBelongs) {
+    pennon_testlib::use_software_driver();
+    static const bool video = testing::sdl_video_for_run();
+    ASSERT_TRUE(video) << SDL_GetError();
+    constexpr int kWidth = 317, kHeight = 61;
+    SDL_Window* window = SDL_CreateWindow("host pictures", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    std::optional<TryDrew> drew;
+    {
+        auto handle = window_handle(window);
+        ASSERT_TRUE(handle);
+        auto outcome =
+            try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, kWidth, kHeight);
+        ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome));
+        drew = std::move(std::get<TryDrew>(outcome));
+    }
+    auto& d = *drew->descriptors;
+    ASSERT_TRUE(configure_surface(d.device, *drew->surface, TextureFormat::Bgra8Unorm, drew->present_mode, kWidth,
+                                  kHeight, TextureCopyDst));
+    EXPECT_TRUE(drew->surface->puts_drawn_memory());
+    auto colour = [](int x, int y, int frame) { return Rgb{(x + frame * 40) & 255, (y * 3 + frame) & 255, x >> 1}; };
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(frame);
+        auto picture = drew->surface->get_current_texture();
+        ASSERT_TRUE(picture.status == SurfaceStatus::Good || picture.status == SurfaceStatus::Suboptimal)
+            << surface_status_name(picture.status);
+        std::vector<std::uint8_t> bytes(std::size_t{kWidth} * kHeight * 4);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb c = colour(x, y, frame);
+                std::uint8_t* p = bytes.data() + (std::size_t{kWidth} * y + x) * 4;
+                p[0] = static_cast<std::uint8_t>(c[2]);
+                p[1] = static_cast<std::uint8_t>(c[1]);
+                p[2] = static_cast<std::uint8_t>(c[0]);
+                p[3] = 255;
+            }
+        d.queue.write_texture({picture.texture, 0, {0, 0, 0}}, bytes, {0, kWidth * 4, kHeight}, {kWidth, kHeight, 1});
+        d.queue.submit({d.device.create_command_encoder().finish()});
+        drew->surface->present();
+        drew->surface->wait_presented();
+        const std::array<std::array<int, 2>, 8> at = {{{0, 0},
+                                                       {kWidth - 1, 0},
+                                                       {0, 1},
+                                                       {kWidth - 1, 1},
+                                                       {0, kHeight - 1},
+                                                       {kWidth - 1, kHeight - 1},
+                                                       {158, 30},
+                                                       {300, 59}}};
+        for (const auto& [x, y] : at)
+            EXPECT_EQ(testing::shown_pixel(window, x, y), colour(x, y, frame)) << x << "," << y;
+    }
+    EXPECT_EQ(drew->surface->pictures_left_out(), 0u);
+    d.device.poll(true);
+    drew.reset();
+    SDL_DestroyWindow(window);
 }
 
 // Every pixel its own colour (blue the column, green the row, red both), put
