@@ -2,7 +2,9 @@
 
 #include "base/log.hpp"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -29,6 +31,37 @@ const char* kind_name(DialogRequest::Kind kind) {
 // Every dialog on screen, on the GTK thread only.
 using OpenDialogs = std::vector<GtkWidget*>;
 
+// The showers whose GTK thread has shown a dialog, closed first thing at exit.
+std::mutex exit_mutex;
+std::vector<std::weak_ptr<DialogShower>> exit_showers;
+
+void close_showers() {
+    std::vector<std::shared_ptr<DialogShower>> showers;
+    {
+        std::lock_guard lock(exit_mutex);
+        for (const auto& weak : exit_showers)
+            if (auto shower = weak.lock()) showers.push_back(std::move(shower));
+    }
+    for (const auto& shower : showers) shower->close();
+}
+
+// GTK's libraries register their exit handlers as they first need them (HarfBuzz
+// frees its languages so, registered at the first text laid out), and exit runs
+// the handlers in the reverse order: registered after what was just shown or
+// destroyed, the closing ends the GTK thread before anything of theirs is freed
+// under it. Called on the GTK thread after each showing and before each answer.
+void close_first_at_exit(const std::weak_ptr<DialogShower>& shower) {
+    {
+        std::lock_guard lock(exit_mutex);
+        std::erase_if(exit_showers, [](const auto& weak) { return weak.expired(); });
+        const bool known = std::any_of(exit_showers.begin(), exit_showers.end(), [&](const auto& weak) {
+            return !weak.owner_before(shower) && !shower.owner_before(weak);
+        });
+        if (!known) exit_showers.push_back(shower);
+    }
+    std::atexit(close_showers);
+}
+
 // Owned by the dialog's "response" handler from the dialog's showing on: its
 // end (the dialog destroyed, answered or not) drops an unsent answer, which
 // reads as cancel.
@@ -37,6 +70,7 @@ struct Job {
     OpenDialogs* open;
     DialogRequest request;
     pennon::Sender<DialogAnswer> answer;
+    std::weak_ptr<DialogShower> shower;
     GtkWidget* dialog = nullptr;
 };
 
@@ -62,9 +96,14 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
         gtk.g_slist_free(files);
         answer = std::move(paths);
     }
-    std::move(job->answer).send(std::move(answer));
+    // The dialog goes before the answer (its end still lays text out): the
+    // asker may end the process on the answer.
+    pennon::Sender<DialogAnswer> to = std::move(job->answer);
+    const std::weak_ptr<DialogShower> shower = job->shower;
     // Ends the job too.
     gtk.gtk_widget_destroy(reinterpret_cast<GtkWidget*>(dialog));
+    close_first_at_exit(shower);
+    std::move(to).send(std::move(answer));
 }
 
 // The dialog stays above the player's window: that window is not GTK's, so
@@ -120,10 +159,11 @@ gboolean show_job(gpointer data) {
         hook = shown_hook;
     }
     if (hook) hook(dialog);
+    close_first_at_exit(job->shower);
     return G_SOURCE_REMOVE;
 }
 
-class GtkDialogs final : public DialogShower {
+class GtkDialogs final : public DialogShower, public std::enable_shared_from_this<GtkDialogs> {
 public:
     explicit GtkDialogs(std::function<std::expected<GtkLibrary, pennon::Error>()> load) : load_(std::move(load)) {}
 
@@ -143,7 +183,7 @@ public:
             return;
         }
         // Under the lock: no dialog is queued behind the closing.
-        gtk_.g_idle_add(show_job, new Job{&gtk_, &open_, std::move(request), std::move(answer)});
+        gtk_.g_idle_add(show_job, new Job{&gtk_, &open_, std::move(request), std::move(answer), weak_from_this()});
     }
 
     void close() override {
@@ -213,8 +253,9 @@ std::shared_ptr<DialogShower> make_gtk_dialogs(std::function<std::expected<GtkLi
 std::shared_ptr<DialogShower> gtk_dialogs() {
     // One GTK thread for the process: GTK can't be started twice. A task
     // still waiting on a dialog keeps the shower alive past the exit's
-    // destructors: the closing here ends the GTK thread before the
-    // libraries' own clean-up (X11's among them) runs under it.
+    // destructors. The closing here is for a shower that never showed a
+    // dialog; one that did is closed by close_first_at_exit's handler, ahead
+    // of the exit handlers of GTK's libraries.
     static const struct Process {
         std::shared_ptr<DialogShower> dialogs = make_gtk_dialogs([] { return gtk_library(); });
         ~Process() { dialogs->close(); }

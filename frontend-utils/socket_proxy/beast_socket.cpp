@@ -50,7 +50,7 @@ using ClientStream = websocket::stream<ByteStream, false>;
 
 class BeastSocket final : public WebSocket {
 public:
-    explicit BeastSocket(std::unique_ptr<ByteStream::Kind> next) : ws_(ByteStream(std::move(next))) {
+    explicit BeastSocket(std::shared_ptr<ByteStream::Kind> next) : ws_(ByteStream(std::move(next))) {
         buffer_.reserve(ws_read_buffer);
         ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
             if (kind == websocket::frame_type::pong) controls_.push_back(Incoming::Kind::Pong);
@@ -134,7 +134,7 @@ private:
 
 }  // namespace
 
-Task<std::expected<std::unique_ptr<WebSocket>, OpenError>> handshake(std::unique_ptr<ByteStream::Kind> next,
+Task<std::expected<std::unique_ptr<WebSocket>, OpenError>> handshake(std::shared_ptr<ByteStream::Kind> next,
                                                                      std::string authority, std::string target) {
     auto ws = std::make_unique<BeastSocket>(std::move(next));
     ws->stream().set_option(websocket::stream_base::decorator(

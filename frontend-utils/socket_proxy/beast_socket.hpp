@@ -12,7 +12,7 @@ namespace pennon_socket_proxy {
 
 // The WebSocket handshake over `next` (connected, and through TLS for "wss"),
 // with `authority` as the host and `target` as the path asked for.
-Task<std::expected<std::unique_ptr<WebSocket>, OpenError>> handshake(std::unique_ptr<ByteStream::Kind> next,
+Task<std::expected<std::unique_ptr<WebSocket>, OpenError>> handshake(std::shared_ptr<ByteStream::Kind> next,
                                                                      std::string authority, std::string target);
 
 }  // namespace pennon_socket_proxy

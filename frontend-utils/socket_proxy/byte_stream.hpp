@@ -47,7 +47,10 @@ public:
     using Done = std::move_only_function<void(const boost::system::error_code&, std::size_t)>;
     using Ended = std::move_only_function<void(const boost::system::error_code&)>;
 
-    // One kind of stream. Each operation's completion runs on the stream's executor.
+    // One kind of stream, held by shared_ptr: each pending operation holds it
+    // too, so that a stream given up with a write still pending (TLS's ops
+    // touch the stream when they end) lives until that operation has ended.
+    // Each operation's completion runs on the stream's executor.
     class Kind {
     public:
         virtual ~Kind() = default;
@@ -62,7 +65,13 @@ public:
         virtual void close() = 0;
     };
 
-    explicit ByteStream(std::unique_ptr<Kind> kind) : kind_(std::move(kind)) {}
+    explicit ByteStream(std::shared_ptr<Kind> kind) : kind_(std::move(kind)) {}
+    ByteStream(ByteStream&&) = default;
+    ByteStream& operator=(ByteStream&&) = delete;
+    // Closes the connection: what is pending ends with operation_aborted and lets the kind go.
+    ~ByteStream() {
+        if (kind_) kind_->close();
+    }
 
     executor_type get_executor() { return kind_->executor(); }
     Kind& kind() { return *kind_; }
@@ -95,7 +104,7 @@ public:
     friend void beast_close_socket(ByteStream& stream) { stream.kind_->close(); }
 
 private:
-    std::unique_ptr<Kind> kind_;
+    std::shared_ptr<Kind> kind_;
 };
 
 }  // namespace pennon_socket_proxy

@@ -53,7 +53,7 @@ std::string ws_target(const pennon_url::Url& url) {
     return target;
 }
 
-Task<std::expected<Opened, OpenError>> ws_handshake(std::unique_ptr<ByteStream::Kind> next, const pennon_url::Url& url,
+Task<std::expected<Opened, OpenError>> ws_handshake(std::shared_ptr<ByteStream::Kind> next, const pennon_url::Url& url,
                                                     LineProbe probe) {
     auto ws = co_await handshake(std::move(next), ws_authority(url), ws_target(url));
     if (!ws) co_return std::unexpected(std::move(ws.error()));
@@ -112,8 +112,10 @@ Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared
     const LineProbe probe{socket.native_handle()};
 
     if (scheme == "ws") {
-        auto next = std::make_unique<PlainStream>(std::move(socket));
-        abort->set([raw = next.get()] { raw->cancel(); });
+        auto next = std::make_shared<PlainStream>(std::move(socket));
+        abort->set([weak = std::weak_ptr(next)] {
+            if (auto next = weak.lock()) next->cancel();
+        });
         auto opened = co_await ws_handshake(std::move(next), address, probe);
         co_return std::move(opened);
     }
@@ -131,8 +133,10 @@ Task<std::expected<Opened, OpenError>> open(pennon_url::Url address, std::shared
         co_return std::unexpected(OpenError{OpenError::Kind::NoTls, tls_error_text()});
     tls.set_verify_mode(asio::ssl::verify_peer);
 
-    auto next = std::make_unique<TlsStream>(std::move(socket), tls);
-    abort->set([raw = next.get()] { raw->cancel(); });
+    auto next = std::make_shared<TlsStream>(std::move(socket), tls);
+    abort->set([weak = std::weak_ptr(next)] {
+        if (auto next = weak.lock()) next->cancel();
+    });
     SSL* ssl = next->stream.native_handle();
     if (SSL_set_tlsext_host_name(ssl, connect_host.c_str()) != 1 || SSL_set1_host(ssl, connect_host.c_str()) != 1)
         co_return std::unexpected(OpenError{OpenError::Kind::NoTls, tls_error_text()});

@@ -296,9 +296,16 @@ TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
 // its argument in a register, as a method, by new), or in the root's
 // onEnterFrame handler (which the first frame's end runs): the script ends as it
 // should under a 512 MiB device, its garbage collected as it runs, near what
-// node needs for the same loop (42 MiB).
+// node needs for the same loop (42 MiB). The bound is on the growth over the
+// same loop run for one step: the sanitized harness holds 750 MiB before any
+// script runs (its load relocates the 300 MB of the sanitizer's check
+// records among the rest), which the optimised one doesn't.
 TEST(Avm1Faults, AScriptsGarbageIsCollectedWhileItRuns) {
     ASSERT_TRUE(movies().made);
+    const HarnessRun one =
+        harness("garbage_one.swf", 2, kAddressSpaceBound + " PENNON_TEST_RAM_MB=512", "--script-timeout=600");
+    ASSERT_EQ(one.status, 0) << one.log;
+    ASSERT_EQ(one.trace, (Lines{"0", "next"})) << one.log;
     struct Case {
         const char* movie;
         int64_t steps;
@@ -314,7 +321,8 @@ TEST(Avm1Faults, AScriptsGarbageIsCollectedWhileItRuns) {
         EXPECT_EQ(r.trace, (Lines{std::to_string(sum), "next"})) << r.log;
         EXPECT_FALSE(r.has_log("more memory than is left")) << r.log;
         // Kept until the frame ends, they took 480 and 600 MiB.
-        EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(128L * 1024)) << "peak " << r.peak_kib / 1024 << " MiB";
+        EXPECT_LT(r.peak_kib - one.peak_kib, testlib::resident_bound_kib(96L * 1024))
+            << "peak " << r.peak_kib / 1024 << " MiB, " << one.peak_kib / 1024 << " MiB for one step";
     }
 }
 

@@ -405,6 +405,9 @@ def garbage_movies():
     # for (i = 0; i < n; i++) { o = {a: i, b: "x"}; t = t + o.a }
     out['garbage_loop.swf'] = loop(Asm(), n, lambda a: add_a(a.push('a', 'i').get_variable().push('b', 'x', 2)
                                                           .init_object()))
+    # The same loop for one step: the harness's own footprint beside the garbage.
+    out['garbage_one.swf'] = loop(Asm(), 1, lambda a: add_a(a.push('a', 'i').get_variable().push('b', 'x', 2)
+                                                          .init_object()))
     a = Asm()
     # function plain(i) { return {a: i} }, as DefineFunction does it.
     a.function('plain', ['i'], Asm().push('a', 'i').get_variable().push(1).init_object().return_())

@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 #include <cstring>
 
+#include <atomic>
 #include <deque>
 #include <fstream>
 
@@ -383,6 +384,37 @@ TEST(GtkDialogs, AShownDialogAnswersWithTheChosenFile) {
     set_gtk_dialog_shown_hook(nullptr);
     ASSERT_TRUE(*got && **got);
     EXPECT_EQ(***got, std::vector<fs::path>{a});
+}
+
+// The dialog is destroyed before its answer is sent: the asker may end the
+// process on the answer, and the dialog's end still lays text out.
+TEST(GtkDialogs, TheDialogIsGoneWhenItsAnswerIsSent) {
+    static std::atomic<bool> destroyed{false};
+    set_gtk_dialog_shown_hook([](void* dialog) {
+        g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { destroyed = true; }), nullptr);
+        g_idle_add(
+            [](gpointer d) -> gboolean {
+                gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+                return G_SOURCE_REMOVE;
+            },
+            dialog);
+    });
+    // Woken on the GTK thread as the answer is sent: 1 with the dialog still there, 2 once it is gone.
+    struct Seen final : pennon::WakeSink {
+        std::atomic<int> answered{0};
+        void post(pennon::TaskId) override { answered = destroyed ? 2 : 1; }
+    };
+    auto seen = std::make_shared<Seen>();
+    auto [tx, rx] = pennon::oneshot<DialogAnswer>();
+    ASSERT_FALSE(rx.poll(pennon::Waker(seen, 1)).is_ready());
+    gtk_dialogs()->show({DialogRequest::Kind::Open, {}, {}, {}, {}, {}}, std::move(tx));
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return seen->answered.load() != 0; }));
+    set_gtk_dialog_shown_hook(nullptr);
+    EXPECT_EQ(seen->answered.load(), 2);
+    auto p = rx.poll(pennon::Waker());
+    ASSERT_TRUE(p.is_ready());
+    auto answer = p.take();
+    EXPECT_TRUE(answer && !*answer) << "an answer other than cancel";
 }
 
 // Without a display: logged and cancelled.

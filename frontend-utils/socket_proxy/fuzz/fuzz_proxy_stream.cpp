@@ -58,7 +58,7 @@ Task<void> carry_fed(std::vector<std::uint8_t> input,
                      pennon_core::SocketActionSender actions) {
     auto ex = co_await asio::this_coro::executor;
     auto context = pennon_navigator::tcp::socket_context();
-    auto next = std::make_unique<FedStream>(*context);
+    auto next = std::make_shared<FedStream>(*context);
     auto* fed = next.get();
     test::stream server(*context);
     fed->stream.connect(server);
