@@ -48,8 +48,9 @@ constexpr std::size_t pause_at = std::size_t{4} << 20;
 // queued before the read go through fresh pieces (their pages faulted in by
 // the driver's thread) and are copied again into the body's room, while the
 // socket holds them for nothing. Many answers at once, read late on a busy
-// machine, queued megabytes each.
-constexpr std::size_t pause_before_read = std::size_t{256} << 10;
+// machine, queued megabytes each; at 256 KiB, twenty answers at once still
+// gave the driver's thread a third of its page faults through such pieces.
+constexpr std::size_t pause_before_read = std::size_t{64} << 10;
 // libcurl hands the body over in 16 KiB writes: they are gathered into
 // pieces of up to this size, so a reader that falls behind takes many at once.
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;

@@ -18,8 +18,9 @@ namespace {
 
 // Rooms smaller than this are faulted in by the transfer as it writes.
 constexpr std::uint64_t worth_it = std::uint64_t{256} << 10;
-// Each room keeps at least this much ready ahead, however many fill at once.
-constexpr std::uint64_t least_ahead = 2 * prefault_step;
+// A new room asks for this much after the bytes about to come: rooms made
+// together queue their first steps one after another.
+constexpr std::uint64_t first_ahead = 2 * prefault_step;
 
 std::atomic<std::uint64_t> rooms_filling{0};
 
@@ -119,7 +120,7 @@ void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t 
     counted_ = counts;
     // Rooms of transfers that start together are made one after the other:
     // at first each asks only for a little, its share once bytes come.
-    ask(coming, least_ahead);
+    ask(coming, first_ahead);
 }
 
 void RoomPrefault::widen(std::uint64_t capacity) {
@@ -141,7 +142,7 @@ void RoomPrefault::end() {
 
 void RoomPrefault::filled(std::uint64_t filled) {
     const std::uint64_t rooms = std::max<std::uint64_t>(1, rooms_filling.load(std::memory_order_relaxed));
-    ask(filled, std::max(least_ahead, prefault_window / rooms));
+    ask(filled, std::max(prefault_least_ahead, prefault_window / rooms));
 }
 
 void RoomPrefault::ask(std::uint64_t filled, std::uint64_t ahead) {

@@ -19,6 +19,12 @@ inline constexpr std::uint64_t prefault_window = std::uint64_t{32} << 20;
 // One job of the faulting threads (a huge page's size, where the system
 // gathers small pages into huge ones later).
 inline constexpr std::uint64_t prefault_step = std::uint64_t{2} << 20;
+// Each room keeps at least this much ready ahead, however many fill at once.
+// Steps are asked for whole, so a new one is asked when the bytes are a step
+// less than this short of it: with twenty rooms filling at once, a lead of
+// one step was often overtaken before the threads came to it in their turn,
+// and the writer faulted the pages in itself.
+inline constexpr std::uint64_t prefault_least_ahead = 3 * prefault_step;
 
 class RoomPrefault {
 public:

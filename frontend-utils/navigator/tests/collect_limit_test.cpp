@@ -88,7 +88,7 @@ TEST_F(CollectLimit, TheTransferStopsAtTheLimitAndGoesOnInTheSameRoom) {
         {1 << 20, true},
         // Less than the transfer queues before its reader looks: the queued
         // pieces are stored up to the limit.
-        {100'000, true},
+        {40'000, true},
         // Past the body: it ends without a stop.
         {8 << 20, false},
     };

@@ -62,7 +62,7 @@ TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
         int rooms;            // filling at once
         std::uint64_t ahead;  // each one's share of the window
     };
-    const Case cases[] = {{1, prefault_window}, {2, prefault_window / 2}, {20, 4 * MiB}};
+    const Case cases[] = {{1, prefault_window}, {2, prefault_window / 2}, {20, fetch::prefault_least_ahead}};
     constexpr std::uint64_t capacity = 64 * MiB;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rooms << " rooms at once");
