@@ -206,8 +206,15 @@ public:
     };
     bool take_waiting(Taken& taken);
     void show(const Taken& taken);
-    void put(const Taken& taken);                                    // show through window_pixels
-    void put_host(const Taken& taken);                               // ... from a host picture
+    void put(const Taken& taken);       // show through window_pixels
+    void put_host(const Taken& taken);  // ... from a host picture
+    // The window's extent before a put; false (the picture let go) while it has no size.
+    struct Extent {
+        bool asked = false;
+        VkSurfaceCapabilitiesKHR caps{};
+    };
+    bool window_has_size(const DeviceImpl& d, Extent& extent);
+    void note_put(bool sent, const Extent& extent, std::uint32_t width, std::uint32_t height);  // lock held
     void present_drawn(std::uint32_t index, SubmissionIndex drawn);  // on the presenter, without pictures
     ~SurfaceImpl();
 };
@@ -914,6 +921,23 @@ void SurfaceImpl::show(const Taken& taken) {
     else if (r == VK_ERROR_SURFACE_LOST_KHR) surface_lost = true;
 }
 
+bool SurfaceImpl::window_has_size(const DeviceImpl& d, Extent& extent) {
+    extent.asked = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d.adapter->physical, surface, &extent.caps) == VK_SUCCESS;
+    if (!extent.asked || (extent.caps.currentExtent.width != 0 && extent.caps.currentExtent.height != 0)) return true;
+    std::lock_guard guard(lock);
+    occluded = true;
+    copying.reset();
+    return false;
+}
+
+void SurfaceImpl::note_put(bool sent, const Extent& extent, std::uint32_t width, std::uint32_t height) {
+    if (sent) ++pictures_shown;
+    else surface_lost = true;
+    // A window of another size shows the picture cut or short until the next configuration.
+    suboptimal =
+        extent.asked && (extent.caps.currentExtent.width != width || extent.caps.currentExtent.height != height);
+}
+
 void SurfaceImpl::put(const Taken& taken) {
     const std::shared_ptr<DeviceImpl>& d = taken.device;
     const std::shared_ptr<TextureImpl>& picture = taken.picture;
@@ -923,14 +947,8 @@ void SurfaceImpl::put(const Taken& taken) {
         copying.reset();
     };
     if (d->lost.load()) return let_go();
-    VkSurfaceCapabilitiesKHR caps{};
-    const bool asked = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d->adapter->physical, surface, &caps) == VK_SUCCESS;
-    if (asked && (caps.currentExtent.width == 0 || caps.currentExtent.height == 0)) {
-        std::lock_guard guard(lock);
-        occluded = true;
-        copying.reset();
-        return;
-    }
+    Extent extent;
+    if (!window_has_size(*d, extent)) return;
     const std::uint32_t width = picture->desc.size.width, height = picture->desc.size.height;
     SubmissionIndex copied = 0;
     {
@@ -979,10 +997,7 @@ void SurfaceImpl::put(const Taken& taken) {
     // No lock held: the queue goes on with the next frames while the pixels go out.
     const bool sent = window_pixels->put(pixels.memory.mapped, width, height, width * 4);
     std::lock_guard guard(lock);
-    if (sent) ++pictures_shown;
-    else surface_lost = true;
-    // A window of another size shows the picture cut or short until the next configuration.
-    suboptimal = asked && (caps.currentExtent.width != width || caps.currentExtent.height != height);
+    note_put(sent, extent, width, height);
 }
 
 void SurfaceImpl::put_host(const Taken& taken) {
@@ -993,14 +1008,8 @@ void SurfaceImpl::put_host(const Taken& taken) {
         copying.reset();
     };
     if (d->lost.load()) return let_go();
-    VkSurfaceCapabilitiesKHR caps{};
-    const bool asked = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d->adapter->physical, surface, &caps) == VK_SUCCESS;
-    if (asked && (caps.currentExtent.width == 0 || caps.currentExtent.height == 0)) {
-        std::lock_guard guard(lock);
-        occluded = true;
-        copying.reset();
-        return;
-    }
+    Extent extent;
+    if (!window_has_size(*d, extent)) return;
     const std::uint32_t width = picture->desc.size.width, height = picture->desc.size.height;
     SubmissionIndex readable = 0;
     {
@@ -1036,9 +1045,7 @@ void SurfaceImpl::put_host(const Taken& taken) {
         window_pixels->put(picture->host_rows, width, height, static_cast<std::uint32_t>(picture->host_pitch));
     std::lock_guard guard(lock);
     copying.reset();
-    if (sent) ++pictures_shown;
-    else surface_lost = true;
-    suboptimal = asked && (caps.currentExtent.width != width || caps.currentExtent.height != height);
+    note_put(sent, extent, width, height);
 }
 
 void SurfaceImpl::present_drawn(std::uint32_t index, SubmissionIndex drawn) {
