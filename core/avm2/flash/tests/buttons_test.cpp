@@ -207,17 +207,23 @@ TEST(FlashButtons, BoundsFollowTheShownStateOrTheScrollRectangle) {
     });
 }
 
-TEST(FlashButtons, AButtonNamingItselfIsCutAtTheNestingLimit) {
-    pennon::testing::LogLines logs("pennon_core::display_object::avm2_button");
+// A movie placing "btn", button 10, whose given states hold a shape and the button itself.
+auto self_naming_button(std::uint8_t states) {
     auto mb = flash_test::movie_around("Buttons");
     mb.define_shape(square(1, 200));
-    // The up state holds the shape and the button itself.
-    mb.define_button_2(10, {{0x01, 1, 1}, {0x01, 10, 2}});
+    mb.define_button_2(10, {{states, 1, 1}, {states, 10, 2}});
     swfbuild::Place p;
     p.depth = 1;
     p.id = 10;
     p.name = "btn";
     mb.place(p).show_frame();
+    return mb;
+}
+
+TEST(FlashButtons, AButtonNamingItselfIsCutAtTheNestingLimit) {
+    pennon::testing::LogLines logs("pennon_core::display_object::avm2_button");
+    // Only the up state holds the button again.
+    auto mb = self_naming_button(0x01);
     Rig rig(mb);
     ASSERT_TRUE(rig.h);
     rig.h->step();
@@ -243,14 +249,7 @@ TEST(FlashButtons, AButtonNamingItselfIsCutAtTheNestingLimit) {
 // next: the states built under one button are bounded as well as their depth.
 TEST(FlashButtons, AButtonNamingItselfInEveryStateIsCutByTheStatesBuilt) {
     pennon::testing::LogLines logs("pennon_core::display_object::avm2_button");
-    auto mb = flash_test::movie_around("Buttons");
-    mb.define_shape(square(1, 200));
-    mb.define_button_2(10, {{0x0F, 1, 1}, {0x0F, 10, 2}});
-    swfbuild::Place p;
-    p.depth = 1;
-    p.id = 10;
-    p.name = "btn";
-    mb.place(p).show_frame();
+    auto mb = self_naming_button(0x0F);
     Rig rig(mb);
     ASSERT_TRUE(rig.h);
     rig.h->step();
