@@ -19,14 +19,20 @@
 namespace pennon_timeline::testing::frame_work_test {
 namespace {
 
-// AS3 answers whose frame scripts send one clip back and forth while gotos are left.
-class GotoHooks final : public As3Defaults {
+// AS3 answers that make every clip's object at once: any arena object stands
+// for it, and its constructor does nothing.
+class ArenaObjects : public As3Defaults {
 public:
     std::optional<pennon_gc::GcErased> allocate(UpdateContext&, const DisplayObject& clip,
                                                 const std::optional<std::string>&) override {
-        return clip.base().movie.gc().erase();  // any arena object stands for the AS3 object
+        return clip.base().movie.gc().erase();
     }
     std::expected<void, As3Error> construct(UpdateContext&, const DisplayObject&) override { return {}; }
+};
+
+// AS3 answers whose frame scripts send one clip back and forth while gotos are left.
+class GotoHooks final : public ArenaObjects {
+public:
     std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
                                                     pennon_gc::GcErased) override {
         ++scripts;
@@ -152,13 +158,8 @@ TEST(FrameWorkWalk, AQuietSpriteIsConstructedOnceWhileNothingChangesIt) {
 
 // Frame scripts that call a change of the quiet sprite once, after the
 // first inner goto's pass has kept its answer, and count its own scripts.
-class QuietHooks final : public As3Defaults {
+class QuietHooks final : public ArenaObjects {
 public:
-    std::optional<pennon_gc::GcErased> allocate(UpdateContext&, const DisplayObject& clip,
-                                                const std::optional<std::string>&) override {
-        return clip.base().movie.gc().erase();
-    }
-    std::expected<void, As3Error> construct(UpdateContext&, const DisplayObject&) override { return {}; }
     std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
                                                     pennon_gc::GcErased) override {
         if (quiet && clip == *quiet) ++quiet_scripts;
@@ -267,13 +268,8 @@ TEST(FrameWorkWalk, EachChangeBelowAQuietSpriteReachesTheNextPass) {
 // frame, each clip named in a pair sends the pair's other clip (itself, or
 // another) to its other frame. The inner gotos nest one inside the next, and
 // each nested pass visits the clips it finds marked.
-class RowHooks final : public As3Defaults {
+class RowHooks final : public ArenaObjects {
 public:
-    std::optional<pennon_gc::GcErased> allocate(UpdateContext&, const DisplayObject& clip,
-                                                const std::optional<std::string>&) override {
-        return clip.base().movie.gc().erase();
-    }
-    std::expected<void, As3Error> construct(UpdateContext&, const DisplayObject&) override { return {}; }
     std::expected<void, As3Error> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
                                                     pennon_gc::GcErased) override {
         const int depth = clip.base().depth;
