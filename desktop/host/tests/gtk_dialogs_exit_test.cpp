@@ -34,9 +34,16 @@ std::atomic<bool> destroyed{false};
         std::atexit([] {
             if (!destroyed) ::_exit(3);
         });
-        std::lock_guard lock(shown_mutex);
-        shown = true;
-        shown_ready.notify_all();
+        // Told once the showing is over: the exit comes after all the showing
+        // itself does, as a user's would.
+        g_idle_add(
+            +[](gpointer) -> gboolean {
+                std::lock_guard lock(shown_mutex);
+                shown = true;
+                shown_ready.notify_all();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
     });
     auto [tx, rx] = pennon::oneshot<DialogAnswer>();
     gtk_dialogs()->show({DialogRequest::Kind::Open, {}, {}, {}, {}, {}}, std::move(tx));
