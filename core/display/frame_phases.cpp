@@ -157,6 +157,7 @@ void begin_stage_frame(UpdateContext& ctx, bool smooth_motion) {
     // The capture of transforms for pictures between frames joins with the renderer.
     s.capture_serial = next_picture(s.capture_serial);
     ++s.frame_generation;
+    s.ancestor_repeats = 0;
 }
 
 void end_stage_frame(UpdateContext& ctx) {

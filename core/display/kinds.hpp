@@ -63,6 +63,9 @@ struct StageRecord : ContainerRecord {
     // Advanced as each frame begins; objects keep its value from when they
     // were last given a parent (placed_generation).
     std::uint32_t frame_generation = 0;
+    // Clips the timeline placed in this frame under an ancestor of their own
+    // character (the budget in timeline/placement.cpp); cleared with each frame.
+    std::uint32_t ancestor_repeats = 0;
     std::uint32_t capture_serial = 1;
     bool frame_interpolation = false;
     bool in_frame_run = false;

@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "core/backend/log.hpp"
 #include "core/display/child_container.hpp"
+#include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stack_guard.hpp"
 #include "core/scripting/swf_str_decode.hpp"
@@ -13,10 +14,6 @@
 #include "core/timeline/growth_gate.hpp"
 #include "core/timeline/library_access.hpp"
 #include "gc/arena.hpp"
-
-#include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "base/try.hpp"
 
@@ -28,18 +25,10 @@ constexpr const char* kPlacementTarget = "pennon_timeline::place";
 // First frames run inside placements; a sprite that places itself (or a
 // pair that place each other) would otherwise never come back.
 thread_local std::uint32_t nesting = 0;
-// The movie and character of each clip whose first frame is running, outermost first.
-thread_local std::vector<std::pair<const void*, std::uint16_t>> first_frames;
 
 struct Nest {
-    Nest(const void* movie, std::uint16_t id) {
-        ++nesting;
-        first_frames.emplace_back(movie, id);
-    }
-    ~Nest() {
-        --nesting;
-        first_frames.pop_back();
-    }
+    Nest() { ++nesting; }
+    ~Nest() { --nesting; }
     Nest(const Nest&) = delete;
     Nest& operator=(const Nest&) = delete;
 };
@@ -63,15 +52,29 @@ pennon_wstr::WString decode_name(const DisplayObject& clip, swf::SwfStr name) {
     return std::get<pennon_wstr::WString>(std::move(decoded));
 }
 
-// Clips placed inside first frames that repeat the character of one of their
-// ancestors, since the outermost placement. Authoring tools never nest a
-// sprite in itself; a file that does so twice in one frame doubles the work
-// at every level, so such repeats have a budget of their own.
-thread_local std::uint32_t repeats = 0;
+// Clips placed under an ancestor of the same character. Authoring tools
+// never nest a sprite in itself; a file that places itself at two depths
+// doubles its clips at every level, and again at every frame as each new
+// clip's timeline runs, so such repeats have a budget for each frame the stage
+// runs (the gotos between frames share it). Without a stage the budget lasts
+// one outermost placement.
+thread_local std::uint32_t stageless_repeats = 0;
 constexpr std::uint32_t kMaxRepeats = 4 * kMaxFirstFrameNesting;
 
-bool repeats_an_ancestor(const void* movie, std::uint16_t id) {
-    return std::find(first_frames.begin(), first_frames.end(), std::pair{movie, id}) != first_frames.end();
+bool repeats_an_ancestor(const DisplayObject& clip, std::uint16_t id) {
+    const void* movie = clip.base().movie.operator->();
+    for (std::optional<DisplayObject> o = clip; o; o = o->base().parent)
+        if (character_id(*o) == id && o->base().movie.operator->() == movie) return true;
+    return false;
+}
+
+// Counts one more repeat; false once this frame's budget is spent.
+bool repeat_admitted(UpdateContext& ctx) {
+    auto stage = pennon_display::stage_record(ctx);
+    auto& n = stage ? stage.write(ctx.mc).ancestor_repeats : stageless_repeats;
+    if (n >= kMaxRepeats) return false;
+    ++n;
+    return true;
 }
 
 }  // namespace
@@ -149,10 +152,10 @@ TagResult remove_object(UpdateContext& ctx, const DisplayObject& clip, swf::read
 std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t id,
                                                std::int32_t depth, const swf::types::PlaceObject& place) {
     const auto* container = pennon_display::container_of(clip);
-    if (nesting == 0) repeats = 0;
+    if (nesting == 0) stageless_repeats = 0;
     bool too_deep = nesting >= kMaxFirstFrameNesting ||
                     pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position()) ||
-                    (repeats_an_ancestor(clip.base().movie.operator->(), id) && ++repeats > kMaxRepeats);
+                    (repeats_an_ancestor(clip, id) && !repeat_admitted(ctx));
     if (container->child_at_depth(depth) || too_deep) {
         ctx.log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
         return std::nullopt;
@@ -181,7 +184,7 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
     }
     if (place.clip_depth) child->base_mut().clip_depth = *place.clip_depth;
     if (child->kind() == Kind::MovieClip && place.clip_actions) build_clip_event_handlers(*child, *place.clip_actions);
-    Nest nest(clip.base().movie.operator->(), id);
+    Nest nest;
     pennon_display::post_instantiation(ctx, *child, pennon_display::Instantiator::Timeline);
     pennon_display::enter_frame(ctx, *child);
     if (child->kind() == Kind::MovieClip && !is_as3(clip)) run_frame_avm1(ctx, *child);

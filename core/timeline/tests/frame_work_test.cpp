@@ -369,17 +369,22 @@ TEST(FrameWorkWalk, AWalkReturningFromANestedPassTakesOnlyWhatIsStillMarked) {
 
 std::uint64_t footprint() { return pennon_platform::process_footprint().value_or(0); }
 
-// Sprite 20 places two of itself on its second frame: the clips double every
-// frame. Under a ceiling 48 MiB above what the process holds, the growth stops
-// near the ceiling within 30 frames (2^30 clips without a bound), the refusal
-// is said once, and the frames go on.
+// Sprite 20 places two of itself and 100 clips of sprite 21 on its second
+// frame: the copies double every frame up to the frame's budget of clips that
+// repeat an ancestor, each bringing 100 more. Under a ceiling 48 MiB above what
+// the process holds, the growth stops near the ceiling within 40 frames (about
+// four million clips without a bound), the refusal is said once, and the
+// frames go on.
 TEST(TimelineGrowth, ASelfCopyingChainStopsAtTheCeiling) {
     if (!pennon_platform::process_footprint()) GTEST_SKIP() << "no footprint on this system";
     swfbuild::MovieBuilder mb(8);
-    swfbuild::TagStream self;
+    swfbuild::TagStream self, leaf;
+    leaf.show_frame();
     self.show_frame();
     self.place(place(1, 20)).place(place(2, 20));
+    for (int depth = 3; depth < 103; ++depth) self.place(place(depth, 21));
     for (int i = 0; i < 40; ++i) self.show_frame();
+    mb.define_sprite(21, leaf);
     mb.define_sprite(20, self);
     mb.place(place(1, 20)).show_frame();
     for (int i = 0; i < 60; ++i) mb.show_frame();

@@ -67,6 +67,32 @@ TEST(SelfPlacing, ASpriteThatPlacesItselfTwiceEndsWithinItsBudget) {
     EXPECT_EQ(first_frame_nesting(), 0u);
 }
 
+// A sprite placing itself in its first frame and again in its second: each
+// new clip's next frame would start a chain of its own (256, then 65,792,
+// then 6.9 million clips). The budget is the frame's, so each frame adds at
+// most that many and the next frame has one again.
+TEST(SelfPlacing, ASpriteThatPlacesItselfEveryFrameGrowsWithinEachFramesBudget) {
+    swfbuild::MovieBuilder mb(8);
+    swfbuild::TagStream self;
+    self.place(place(1, 2)).show_frame().place(place(2, 2)).show_frame();
+    // Frames to spare, so that no clip loops back and drops its second child.
+    for (int i = 0; i < 6; ++i) self.show_frame();
+    mb.define_sprite(2, self);
+    mb.place(place(1, 2)).show_frame();
+    TimelinePlayer p(mb);
+    const int budget = 4 * static_cast<int>(kMaxFirstFrameNesting);
+    int before = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        p.tick();
+        int clips = 0;
+        p.run([&](UpdateContext&) { clips = clips_below(p.root()); });
+        EXPECT_LE(clips - before, 1 + budget) << "frame " << frame;
+        if (frame > 0) EXPECT_GT(clips - before, static_cast<int>(kMaxFirstFrameNesting)) << "frame " << frame;
+        before = clips;
+    }
+    EXPECT_EQ(first_frame_nesting(), 0u);
+}
+
 TEST(SelfPlacing, APairThatPlacesEachOtherIsRefusedToo) {
     swfbuild::MovieBuilder mb(8);
     swfbuild::TagStream a, b;
