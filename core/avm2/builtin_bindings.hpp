@@ -1838,21 +1838,32 @@ struct flash_events_TimerEvent {
 
 // flash.net::NetStream
 struct flash_net_NetStream {
-    static const NativeMethod play;             // flash.net::NetStream/play
-    static const NativeMethod pause;            // flash.net::NetStream/pause
-    static const NativeMethod resume;           // flash.net::NetStream/resume
-    static const NativeMethod togglePause;      // flash.net::NetStream/togglePause
-    static const NativeMethod seek;             // flash.net::NetStream/seek
-    static const NativeMethod get_bytesLoaded;  // flash.net::NetStream/get bytesLoaded
-    static const NativeMethod get_bytesTotal;   // flash.net::NetStream/get bytesTotal
-    static const NativeMethod get_time;         // flash.net::NetStream/get time
-    static const NativeMethod get_client;       // flash.net::NetStream/get client
-    static const NativeMethod set_client;       // flash.net::NetStream/set client
+    static const NativeMethod play;                // flash.net::NetStream/play
+    static const NativeMethod pause;               // flash.net::NetStream/pause
+    static const NativeMethod resume;              // flash.net::NetStream/resume
+    static const NativeMethod togglePause;         // flash.net::NetStream/togglePause
+    static const NativeMethod seek;                // flash.net::NetStream/seek
+    static const NativeMethod get_bytesLoaded;     // flash.net::NetStream/get bytesLoaded
+    static const NativeMethod get_bytesTotal;      // flash.net::NetStream/get bytesTotal
+    static const NativeMethod get_time;            // flash.net::NetStream/get time
+    static const NativeMethod get_client;          // flash.net::NetStream/get client
+    static const NativeMethod set_client;          // flash.net::NetStream/set client
+    static const NativeMethod get_soundTransform;  // flash.net::NetStream/get soundTransform
+    static const NativeMethod set_soundTransform;  // flash.net::NetStream/set soundTransform
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {2712, &play},       {2713, &pause},           {2714, &resume},         {2715, &togglePause},
-        {2716, &seek},       {2717, &get_bytesLoaded}, {2718, &get_bytesTotal}, {2719, &get_time},
-        {2720, &get_client}, {2721, &set_client},
+        {2712, &play},
+        {2713, &pause},
+        {2714, &resume},
+        {2715, &togglePause},
+        {2716, &seek},
+        {2717, &get_bytesLoaded},
+        {2718, &get_bytesTotal},
+        {2719, &get_time},
+        {2720, &get_client},
+        {2721, &set_client},
+        {2783, &get_soundTransform},
+        {2784, &set_soundTransform},
     };
 };
 

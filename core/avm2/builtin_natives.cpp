@@ -751,6 +751,8 @@ constexpr NativeMethod kNatives[] = {
     {2719, "flash.net::NetStream/get time"},
     {2720, "flash.net::NetStream/get client"},
     {2721, "flash.net::NetStream/set client"},
+    {2783, "flash.net::NetStream/get soundTransform"},
+    {2784, "flash.net::NetStream/set soundTransform"},
     {2821, "flash.display3D.textures::Texture/uploadFromBitmapData"},
     {2822, "flash.display3D.textures::Texture/uploadFromByteArray"},
     {2825, "flash.display3D.textures::Texture/private::uploadCompressedTextureFromByteArrayInternal"},

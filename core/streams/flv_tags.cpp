@@ -136,6 +136,7 @@ void start_stream_sound(UpdateContext& ctx, NetStream stream, NetStreamSource& s
         return;
     }
     source.sound_handle = *started;
+    mix_stream_sound(ctx, stream);
 }
 
 void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source,

@@ -72,6 +72,19 @@ void set_as3_client(UpdateContext& ctx, NetStream stream, pennon_gc::GcErased cl
     stream.write(ctx.mc).as3_client = client;
 }
 
+void set_sound_transform(UpdateContext& ctx, NetStream stream,
+                         const pennon_core::backend::audio::SoundTransform& transform) {
+    stream.write(ctx.mc).sound_transform = transform;
+    mix_stream_sound(ctx, stream);
+}
+
+void mix_stream_sound(UpdateContext& ctx, const NetStream& stream) {
+    if (stream->audio_clip || !stream->source || !stream->source->sound_handle) return;
+    ctx.audio.set_sound_transform(*stream->source->sound_handle,
+                                  pennon_core::backend::audio::transform_for_sound(
+                                      stream->sound_transform, {}, ctx.root.audio_manager.global_transform));
+}
+
 void add_playing_stream(UpdateContext& ctx, NetStream stream) {
     auto& list = ctx.root.playing_streams;
     if (std::find(list.begin(), list.end(), stream) == list.end()) list.push_back(stream);

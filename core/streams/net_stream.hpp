@@ -13,6 +13,7 @@
 
 #include "core/audio/error.hpp"
 #include "core/audio/handle.hpp"
+#include "core/audio/transform.hpp"
 #include "core/audio/types.hpp"
 #include "core/common/buffer.hpp"
 #include "gc/gc.hpp"
@@ -91,6 +92,9 @@ struct NetStreamData {
     double buffer_time = 0.1;  // seconds; kept for the bindings only
     // The clip the stream's audio is attached to (ActionScript 1/2).
     std::optional<pennon_gc::Gc<pennon_display::DisplayObjectBase>> audio_clip;
+    // The ActionScript 3 soundTransform; a stream heard through a clip takes
+    // the clip's instead.
+    pennon_core::backend::audio::SoundTransform sound_transform;
     bool playing = false;
 
     void trace(pennon_gc::Tracer& t) const {
@@ -135,6 +139,12 @@ void close(pennon_core::UpdateContext& ctx, NetStream stream);
 void attach_audio(pennon_core::UpdateContext& ctx, NetStream stream, const pennon_display::DisplayObject& clip);
 // The stream's audio was detached from its clip.
 void was_detached(pennon_core::UpdateContext& ctx, NetStream stream);
+// The ActionScript 3 soundTransform: kept, and given to the sound now playing
+// (with the global transform) and to each one the stream starts later.
+void set_sound_transform(pennon_core::UpdateContext& ctx, NetStream stream,
+                         const pennon_core::backend::audio::SoundTransform& transform);
+// Sends the stream's own sound its mix; nothing for a sound heard through a clip.
+void mix_stream_sound(pennon_core::UpdateContext& ctx, const NetStream& stream);
 
 using StatusPair = std::pair<std::string_view, std::string_view>;
 void trigger_status_event(pennon_core::UpdateContext& ctx, NetStream stream, std::span<const StatusPair> pairs);

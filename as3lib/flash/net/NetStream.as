@@ -225,13 +225,8 @@ public class NetStream extends EventDispatcher {
         stub_getter("flash.net.NetStream", "peerStreams");
         return [];
     }
-    public function get soundTransform():SoundTransform {
-        stub_getter("flash.net.NetStream", "soundTransform");
-        return null;
-    }
-    public function set soundTransform(value:SoundTransform):void {
-        stub_setter("flash.net.NetStream", "soundTransform");
-    }
+    public native function get soundTransform():SoundTransform;
+    public native function set soundTransform(value:SoundTransform):void;
     public function get useHardwareDecoder():Boolean {
         stub_getter("flash.net.NetStream", "useHardwareDecoder");
         return false;

@@ -26,7 +26,10 @@ Result<Value> mixer_set_transform(Context& cx, Value, Args args) {
     auto transform = PENNON_TRY(ParametersExt(args).get_object(0, "sndTransform"));
     auto p = PENNON_TRY(percents_of_transform(cx, transform));
     const SoundPercents& v = p;
-    update_context(cx).set_global_sound_transform({v[0], v[1], v[2], v[3], v[4]});
+    pennon_core::UpdateContext& ctx = update_context(cx);
+    ctx.set_global_sound_transform({v[0], v[1], v[2], v[3], v[4]});
+    // The streams' own sounds are not listed with the manager.
+    for (const auto& stream : ctx.root.playing_streams) pennon_streams::mix_stream_sound(ctx, stream);
     return Value::undefined();
 }
 

@@ -1,5 +1,6 @@
 // flash.net.NetStream: the player's NetStream (core/streams) made with the
-// object; the natives set its flags, ask for seeks and read its counters.
+// object; the natives set its flags, ask for seeks, read its counters and
+// keep its sound transform.
 // Loading, decoding and playback belong to the stream's tick.
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
+#include "core/avm2/flash/media/sound_play.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/net/net_stream.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -144,6 +146,23 @@ Result<Value> ns_set_client(Context& cx, Value self, Args args) {
     return Value::undefined();
 }
 
+// A new SoundTransform each read, as a display object's is.
+Result<Value> ns_get_sound_transform(Context& cx, Value self, Args) {
+    const auto stream = stream_of(self);
+    if (!stream) return Value::undefined();
+    const auto& t = (*stream)->sound_transform;
+    return transform_of_percents(cx, {t.volume, t.left_to_left, t.left_to_right, t.right_to_left, t.right_to_right});
+}
+
+Result<Value> ns_set_sound_transform(Context& cx, Value self, Args args) {
+    const auto stream = stream_of(self);
+    if (!stream) return Value::undefined();
+    auto transform = PENNON_TRY(ParametersExt(args).get_object(0, "soundTransform"));
+    const SoundPercents v = PENNON_TRY(percents_of_transform(cx, transform));
+    pennon_streams::set_sound_transform(update_context(cx), *stream, {v[0], v[1], v[2], v[3], v[4]});
+    return Value::undefined();
+}
+
 }  // namespace
 
 // The stream a NetStream object plays; none for any other value.
@@ -165,4 +184,6 @@ const NativeMethod flash_net_NetStream::get_bytesTotal = &ns_bytes_total;
 const NativeMethod flash_net_NetStream::get_time = &ns_time;
 const NativeMethod flash_net_NetStream::get_client = &ns_get_client;
 const NativeMethod flash_net_NetStream::set_client = &ns_set_client;
+const NativeMethod flash_net_NetStream::get_soundTransform = &ns_get_sound_transform;
+const NativeMethod flash_net_NetStream::set_soundTransform = &ns_set_sound_transform;
 }  // namespace pennon_core::avm2::natives

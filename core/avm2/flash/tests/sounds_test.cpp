@@ -4,8 +4,8 @@
 // one, one loaded with its ID3 tag, one set from a ByteArray while a URL load
 // of the same Sound still runs), durations against ffprobe, the waveform
 // against the mixer's own history, and the FFT peak against a plain DFT in
-// Python (tools/bands_dft.py) of the same frames. The ID3 slot rules run
-// on tags made here.
+// Python (tools/bands_dft.py) of the same frames; a NetStream's sound under
+// its soundTransform. The ID3 slot rules run on tags made here.
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
@@ -321,6 +321,54 @@ audio::Id3Tag tag_of(std::initializer_list<std::pair<const char*, const char*>> 
         tag.frames.push_back(
             {id, std::string_view(id) == "COMM" ? audio::Id3Frame::Kind::Comment : audio::Id3Frame::Kind::Text, text});
     return tag;
+}
+
+// A NetStream's own sound is mixed by the stream's soundTransform with the
+// global one folded in: from its start, when the script changes it, and when
+// SoundMixer's changes.
+TEST(FlashSounds, AStreamSoundFollowsItsTransform) {
+    auto record = std::make_shared<MixRecord>();
+    MixingAudio* backend = nullptr;
+    flash_net_test::NetMovie movie(
+        "StreamSounds",
+        [&](pennon_loading::testing::HeadlessOptions& o) {
+            o.configure = [&](pennon_core::PlayerBuilder& b) {
+                auto a = std::make_unique<MixingAudio>(record);
+                backend = a.get();
+                b.with_audio(std::move(a));
+            };
+        },
+        [](const fs::path& dir) {
+            const std::string make =
+                "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 "
+                "-c:a libmp3lame -ar 44100 " +
+                (dir / "tone.flv").string();
+            ASSERT_EQ(std::system(make.c_str()), 0);
+        });
+    ASSERT_TRUE(movie.ok());
+    ASSERT_NE(backend, nullptr);
+    for (int i = 0; i < 150 && movie.starting("done").empty(); ++i) {
+        movie.step();
+        backend->mix_frames(kFramesPerStep);
+    }
+    const std::vector<std::string> want = {
+        "default volume 1 ll 1 lr 0 rl 0 rr 1",
+        "fresh each read true",
+        "kept volume 0.5 ll 1 lr 0 rl 0 rr 1",
+        "cut volume 0.33 ll 1 lr 0 rl 0 rr 1",
+        "null 2007",
+        "quarter",
+        "mixer at 0.4",
+        "done",
+    };
+    EXPECT_EQ(movie.lines(), want) << movie.out();
+    // Each change once; a restart of the sound repeats the mix it had.
+    std::vector<std::string> mixes;
+    for (const auto& c : record->calls)
+        if (c.rfind("mix ", 0) == 0 && (mixes.empty() || mixes.back() != c)) mixes.push_back(c);
+    const std::vector<std::string> want_mixes = {"mix 0.500 0.000 0.000 0.500", "mix 0.250 0.000 0.000 0.250",
+                                                 "mix 0.100 0.000 0.000 0.100"};
+    EXPECT_EQ(mixes, want_mixes) << fmt::format("{}", fmt::join(record->calls, "\n"));
 }
 
 TEST(FlashSounds, Id3SlotsReadTrackAndYearAsNumbers) {

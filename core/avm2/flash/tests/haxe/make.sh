@@ -100,6 +100,8 @@ for f in tagged short embedded; do
 done
 haxe -cp "$here" -cp "$out/sounds" -swf-version 11 -D dontWaitStage -D no-swf-compress -swf-header 100:100:30:000000 \
     -main Sounds -swf "$out/Sounds.swf"
+# A NetStream's soundTransform, played at the mixing test's 30 frames a second.
+haxe $common -swf-header 100:100:30:000000 -main StreamSounds -swf "$out/StreamSounds.swf"
 # The stage is exactly the Video the NetStream draws into.
 haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 64:48:30:000000 -main Videos -swf "$out/Videos.swf"
 # Generated VP6 streams play at 25 frames a second, one picture a frame.
