@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "base/log.hpp"
 #include "base/try.hpp"
@@ -15,6 +16,7 @@
 #include "core/frame/frame_run.hpp"
 #include "core/loading/body_look.hpp"
 #include "core/loading/movie_preload.hpp"
+#include "core/loading/movie_room.hpp"
 #include "core/loading/player_loads.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
@@ -112,28 +114,36 @@ std::uint64_t in_use_now() {
 // they are made: a movie that loads itself over and over is refused here. A
 // refused load fails with its loader's ioError, so a load is kept under the
 // ceiling itself, never in the room past it that data a movie cannot do
-// without may take (its copies' first frames still grow on it).
+// without may take, and below it by the room its first frames grow into
+// (MovieRoom).
 bool admits_movie(const SwfMovieData& data) {
     namespace aa = pennon_memory::alloc_admission;
+    static std::mutex lock;
+    static MovieRoom room;
     const std::uint64_t stream = data.data ? data.data->size() : 0;
     const std::uint64_t bytes = 2 * stream + kMovieInstanceBytes;
     const std::uint64_t ceiling = pennon_memory::memory_ceiling::limit();
-    if (ceiling != 0 && in_use_now() + bytes > ceiling) {
+    std::lock_guard guard(lock);
+    if (!room.fits(in_use_now(), bytes, ceiling)) {
         aa::shed_once(aa::Kind::Needed);
-        if (const std::uint64_t in_use = in_use_now(); in_use + bytes > ceiling) {
+        if (const std::uint64_t in_use = in_use_now(); !room.fits(in_use, bytes, ceiling)) {
+            room.note(false);
             static std::atomic<std::uint64_t> said_at{0};
             const std::uint64_t now = aa::now_ms();
             if (const std::uint64_t at = said_at.load(); at == 0 || now < at || now - at >= 1000) {
                 said_at.store(now == 0 ? 1 : now);
                 PENNON_WARN("pennon_core::loader",
-                            "Memory ceiling: {} KB for a loaded movie REFUSED: {} MB in use of the ceiling of {} MB "
-                            "(the load fails with its ioError; said at most once a second)",
-                            bytes >> 10, in_use >> 20, ceiling >> 20);
+                            "Memory ceiling: {} KB for a loaded movie REFUSED: {} MB in use of the ceiling of {} MB, "
+                            "loads refused until under {} MB (the load fails with its ioError; said at most once a "
+                            "second)",
+                            bytes >> 10, in_use >> 20, ceiling >> 20, room.line(ceiling) >> 20);
             }
             return false;
         }
     }
-    return aa::admits_weighed(bytes, aa::Kind::Needed, "a loaded movie");
+    const bool admitted = aa::admits_weighed(bytes, aa::Kind::Needed, "a loaded movie");
+    room.note(admitted);
+    return admitted;
 }
 
 }  // namespace

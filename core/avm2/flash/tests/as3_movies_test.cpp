@@ -211,12 +211,50 @@ struct CeilingRun {
 
 CeilingRun run_path_under_ceiling(const std::string& path, int frames);
 
-// The ceiling of the 1 GiB machine those runs are sized as (768 MiB) and what
-// the harness holds beside it (64 MiB), KiB.
-constexpr long kCeilingAndBesideKib = (768L + 64) * 1024;
+// The ceiling of the 1 GiB machine those runs are sized as, KiB.
+constexpr long kCeilingKib = 768L * 1024;
+
+// The harness's own peak, KiB: a small movie's first frame, run the same way.
+// Its threads, their stacks and arenas and its mapped code are what it holds
+// beside the ceiling, and they differ from machine to machine.
+long baseline_peak_kib();
+
+// What ctest's output needs to tell a failed run from another: status, peak
+// and baseline, the output's size, first and last lines and refusals, and the
+// log's lines about the memory ceiling.
+std::string told(const CeilingRun& run, long baseline_kib);
 
 CeilingRun run_under_ceiling(const std::string& movie, int frames) {
     return run_path_under_ceiling(std::string(AS3_MOVIES) + "/" + movie, frames);
+}
+
+long baseline_peak_kib() { return run_under_ceiling("RenderEvents.swf", 1).peak_kib; }
+
+std::string told(const CeilingRun& run, long baseline_kib) {
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(std::string_view(run.out).substr(at, end - at));
+    std::string t = "status " + std::to_string(run.status) + ", peak " + std::to_string(run.peak_kib / 1024) +
+                    " MiB (the harness alone " + std::to_string(baseline_kib / 1024) + " MiB), " +
+                    std::to_string(lines.size()) + " lines, " +
+                    std::to_string(std::count(lines.begin(), lines.end(), "ioError Movie loader error")) +
+                    " ioErrors\nfirst lines:\n";
+    const std::size_t ends = std::min<std::size_t>(lines.size(), 3);
+    for (std::size_t i = 0; i < ends; ++i) t.append(lines[i]).append("\n");
+    t += "last lines:\n";
+    for (std::size_t i = lines.size() - ends; i < lines.size(); ++i) t.append(lines[i]).append("\n");
+    t += "the log on the ceiling:\n";
+    std::size_t said = 0;
+    for (std::size_t at = 0, end; at < run.log.size() && said < 40; at = end + 1) {
+        end = std::min(run.log.find('\n', at), run.log.size());
+        const std::string_view line = std::string_view(run.log).substr(at, end - at);
+        if (line.find("Memory ceiling") != std::string_view::npos || line.find("REFUSED") != std::string_view::npos ||
+            line.find("#1000") != std::string_view::npos) {
+            t.append(line.substr(0, 400)).append("\n");
+            ++said;
+        }
+    }
+    return t;
 }
 
 CeilingRun run_path_under_ceiling(const std::string& path, int frames) {
@@ -305,23 +343,27 @@ TEST(As3Movies, HostileInputsEndWithCatchableErrorsWithinTheCeiling) {
 // A movie that loads its own bytes twice into new domains on each copy's first
 // frame (once 7 GB and the end of the process at 2^16 copies): every loaded
 // movie is weighed against a 1 GiB machine's ceiling, the loads past it fail
-// with the loader's ioError, and the root movie plays on. A refused load has
-// its error to give, so the peak stays within the ceiling and what the
-// harness holds beside it (it reached the hard line and past it, 930-1065 MiB).
+// with the loader's ioError, and the root movie plays on to its last line. A
+// refused load has its error to give, so the loads leave room under the
+// ceiling for what their copies' first frames grow by: the peak's growth
+// over the harness's own stays within the ceiling (it reached the hard line
+// and past it, 930-1065 MiB; then 801-803 MiB, and on 15 CPUs the last
+// copies loaded after the root's last line).
 TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
-    const auto [out, status, peak_kib, log] = run_under_ceiling("SelfLoads.swf", 31);
-    EXPECT_EQ(status, 0) << log.substr(0, 4000);
+    const long baseline = baseline_peak_kib();
+    const CeilingRun run = run_under_ceiling("SelfLoads.swf", 31);
+    const std::string why = told(run, baseline);
+    EXPECT_EQ(run.status, 0) << why;
     std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
-        lines.push_back(out.substr(at, end - at));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "root frame 30");
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(run.out.substr(at, end - at));
+    ASSERT_FALSE(lines.empty()) << why;
+    EXPECT_EQ(lines.back(), "root frame 30") << why;
     const auto refused = std::count(lines.begin(), lines.end(), "ioError Movie loader error");
-    EXPECT_GT(refused, 0);
-    EXPECT_EQ(static_cast<std::size_t>(refused) + 1, lines.size()) << out.substr(0, 2000);
-    EXPECT_NE(log.find("for a loaded movie REFUSED"), std::string::npos);
-    EXPECT_LT(peak_kib, testlib::resident_bound_kib(kCeilingAndBesideKib))
-        << "peak resident set " << peak_kib / 1024 << " MiB";
+    EXPECT_GT(refused, 0) << why;
+    EXPECT_EQ(static_cast<std::size_t>(refused) + 1, lines.size()) << why;
+    EXPECT_NE(run.log.find("for a loaded movie REFUSED"), std::string::npos) << why;
+    EXPECT_LT(run.peak_kib, baseline + testlib::resident_bound_kib(kCeilingKib)) << why;
 }
 
 // Loops that make a large block at every turn (texts of a million units,
@@ -333,14 +375,17 @@ TEST(As3Movies, AMovieLoadingItselfOverAndOverIsRefusedWithIoErrors) {
 // line on the estimate of what was admitted (840 MiB resident): large buffers
 // are held under the ceiling on the footprint too.
 TEST(As3Movies, LoopsMakingLargeBlocksEndWithinTheCeiling) {
-    const auto [out, status, peak_kib, log] = run_under_ceiling("AllocationLoops.swf", 6);
-    EXPECT_EQ(status, 0) << log.substr(0, 4000);
-    EXPECT_EQ(out,
+    const long baseline = baseline_peak_kib();
+    const CeilingRun run = run_under_ceiling("AllocationLoops.swf", 6);
+    const std::string why = told(run, baseline);
+    EXPECT_EQ(run.status, 0) << why;
+    EXPECT_EQ(run.out,
               "frame 1 caught 1000 past 2^22 true\nframe 2 caught 1000\nframe 3 caught 1000\nframe 4 caught 1000\n"
               "done\n")
-        << log.substr(0, 4000);
-    EXPECT_LT(peak_kib, testlib::resident_bound_kib(kCeilingAndBesideKib))
-        << "peak resident set " << peak_kib / 1024 << " MiB";
+        << why;
+    // A script's growth is weighed every few MiB, and the allocator keeps
+    // some of what a caught run freed: 32 MiB beside the ceiling.
+    EXPECT_LT(run.peak_kib, baseline + testlib::resident_bound_kib(kCeilingKib + 32 * 1024)) << why;
 }
 
 // Loops that keep small things (named properties, Dictionary keys, objects
