@@ -113,6 +113,8 @@ std::uint64_t drawing_work() noexcept { return DRAWING_WORK.load(); }
 void set_drawing_work(std::uint64_t bytes) noexcept { DRAWING_WORK.store(bytes); }
 bool drawing_measured() noexcept { return DRAWING_MEASURED.load(std::memory_order_relaxed); }
 void set_drawing_measured(bool measured) noexcept { DRAWING_MEASURED.store(measured); }
+std::uint64_t take_drawing_began() noexcept { return DRAWING_BEGAN.exchange(0); }
+void set_drawing_began(std::uint64_t bytes) noexcept { DRAWING_BEGAN.store(bytes); }
 void set_gpu_in_used(bool in_used) noexcept { GPU_IN_USED.store(in_used); }
 void set_moving_wall(bool moving) noexcept { MOVING_WALL.store(moving); }
 void set_level(std::uint8_t level) noexcept { LEVEL.store(level); }

@@ -45,6 +45,12 @@ void set_drawing_work(std::uint64_t bytes) noexcept;
 // says nothing of what a drawing takes).
 bool drawing_measured() noexcept;
 void set_drawing_measured(bool measured) noexcept;
+// The footprint when the player began walking its display list into the
+// picture's command lists, which the drawing then takes with it: set by the
+// player before the walk, taken (and cleared) by the renderer as it draws.
+// 0 when not read.
+std::uint64_t take_drawing_began() noexcept;
+void set_drawing_began(std::uint64_t bytes) noexcept;
 
 struct NeededUnseen {
     std::uint64_t evaluated_at = 0;  // the unseen figure it was worked out at

@@ -7,6 +7,7 @@
 #include "memory/fixed_ceiling.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_log.hpp"
+#include "memory/saturating.hpp"
 #include "platform/memory_footprint.hpp"
 
 namespace pennon_memory {
@@ -51,7 +52,8 @@ bool ScriptGrowth::admits(std::uint64_t counted, std::string_view what) {
     const std::uint64_t step = growth > weighed_ ? growth - weighed_ : 0;
     weighed_ = std::max(weighed_, growth);
     const std::uint64_t limit = memory_ceiling::ceiling_or_default();
-    if (used_first_ + weighed_ > limit) {
+    // The next drawing's working memory comes on top of what the run keeps.
+    if (saturating::add(used_first_ + weighed_, memory_ceiling::drawing_work()) > limit) {
         say_past(used_first_, weighed_, limit, what);
         return false;
     }
@@ -70,7 +72,7 @@ bool admits_script_block(std::uint64_t bytes, std::string_view what) {
     std::uint64_t in_use = memory_ceiling::used();
     if (const auto footprint = pennon_platform::process_footprint()) in_use = std::max(in_use, *footprint);
     const std::uint64_t limit = memory_ceiling::ceiling_or_default();
-    if (in_use + bytes <= limit) return true;
+    if (saturating::add(in_use + bytes, memory_ceiling::drawing_work()) <= limit) return true;
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
         memory_log::say(memory_log::Level::Warn, "pennon_memory::script_growth",

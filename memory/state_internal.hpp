@@ -25,11 +25,12 @@ inline constinit std::atomic<std::uint64_t> GUESS_MOST_PAST{0};
 
 namespace pennon_memory::memory_ceiling {
 // Published by the ceiling publisher, the memory polling and the hybrid renderer.
-inline constinit std::atomic<std::uint64_t> LIMIT{0};         // bytes; 0 = no ceiling
-inline constinit std::atomic<std::uint64_t> USED{0};          // bytes in use at the last publication
-inline constinit std::atomic<std::uint64_t> UNSEEN{0};        // GPU bytes USED doesn't hold
-inline constinit std::atomic<std::uint64_t> DRAWING_WORK{0};  // the CPU drawing's working bytes
-inline constinit std::atomic<bool> DRAWING_MEASURED{false};   // a drawing has been measured
+inline constinit std::atomic<std::uint64_t> LIMIT{0};          // bytes; 0 = no ceiling
+inline constinit std::atomic<std::uint64_t> USED{0};           // bytes in use at the last publication
+inline constinit std::atomic<std::uint64_t> UNSEEN{0};         // GPU bytes USED doesn't hold
+inline constinit std::atomic<std::uint64_t> DRAWING_WORK{0};   // the CPU drawing's working bytes
+inline constinit std::atomic<bool> DRAWING_MEASURED{false};    // a drawing has been measured
+inline constinit std::atomic<std::uint64_t> DRAWING_BEGAN{0};  // the footprint as a picture's walk began
 inline constinit std::atomic<bool> GPU_IN_USED{false};
 inline constinit std::atomic<bool> MOVING_WALL{false};
 inline constinit std::atomic<std::uint8_t> LEVEL{0};  // shed level, 0 = none

@@ -5,6 +5,7 @@
 
 #include "memory/fixed_ceiling.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "memory/saturating.hpp"
 #include "platform/memory_footprint.hpp"
 
 namespace pennon_memory::timeline_growth {
@@ -20,7 +21,10 @@ std::atomic<std::uint64_t> g_ceiling{0};
 bool admits() {
     if (g_questions.fetch_add(1, std::memory_order_relaxed) % kReadEvery == 0) {
         const std::uint64_t ceiling = memory_ceiling::ceiling_or_default();
-        const std::uint64_t in_use = std::max(memory_ceiling::used(), pennon_platform::process_footprint().value_or(0));
+        // The next drawing takes its working memory on top of what is made now.
+        const std::uint64_t in_use =
+            saturating::add(std::max(memory_ceiling::used(), pennon_platform::process_footprint().value_or(0)),
+                            memory_ceiling::drawing_work());
         g_ceiling.store(ceiling, std::memory_order_relaxed);
         g_in_use.store(in_use, std::memory_order_relaxed);
     }

@@ -9,14 +9,14 @@
 namespace pennon_memory::timeline_growth {
 
 struct Reading {
-    std::uint64_t in_use = 0;  // the footprint, or the published use when larger
+    std::uint64_t in_use = 0;  // the footprint (or the published use when larger) and the drawing's work
     std::uint64_t ceiling = 0;
 };
 
 // May the timeline make another object now? The footprint is read at the
 // first question and again every kReadEvery questions (a reading costs a
-// system call; a placement far less); false while the last reading is over
-// the ceiling.
+// system call; a placement far less); false while the last reading, with the
+// working memory the next drawing takes beside it, is over the ceiling.
 bool admits();
 inline constexpr std::uint32_t kReadEvery = 64;
 // The reading behind the last answer.

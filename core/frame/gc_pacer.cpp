@@ -231,6 +231,16 @@ void GcPacer::step(PacedArena& arena, PacerServices& services, const ProcessRead
         cycle_frames = 0;
     }
 
+    // Past the ceiling, a cycle that re-greying keeps open holds every object
+    // made since it began: garbage would grow by a frame's allocation each
+    // frame until the slices of a long cycle begin. It is finished at once.
+    if (cycle_running && room && room->room == 0 && cycle_frames >= kCycleFramesPastCeiling) {
+        full_collection(arena, "full collection, a cycle open past the ceiling");
+        cycle_running = false;
+        cycle_frames = 0;
+        cycle_finished = true;
+    }
+
     // Frame boundary and the orphan base.
     bool few_orphans;
     if (frame_ran && cycle_finished) {

@@ -2,10 +2,12 @@
 // Garbage-collection pacing: the one place where a player pays its arena's
 // allocation debt. Each step gives collection a time budget per frame (2 ms,
 // 6 ms during a scene-change boost) in 17 ms windows, gives a cycle open for
-// more than 300 frames slices of that budget until it ends, pays the whole
-// debt when memory is tight, runs full collections at the memory wall (backing
-// off to 60 s while they free little) and on low memory, starts cycles early
-// after bursts of orphaned clips, and keeps the figures of the self-report.
+// more than 300 frames slices of that budget until it ends (past the memory
+// ceiling, one open for kCycleFramesPastCeiling frames is finished at once),
+// pays the whole debt when memory is tight, runs full collections at the
+// memory wall (backing off to 60 s while they free little) and on low memory,
+// starts cycles early after bursts of orphaned clips, and keeps the figures of
+// the self-report.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +19,9 @@
 #include "platform/clock.hpp"
 
 namespace pennon_core {
+
+// Frames a cycle may stay open while memory is past the ceiling.
+inline constexpr std::uint32_t kCycleFramesPastCeiling = 30;
 
 // The arena as the pacer drives it (see gc_paced_arena.hpp for Arena<Root>).
 class PacedArena {

@@ -19,6 +19,7 @@
 #include "core/seams/stage_renderer.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/player_registry.hpp"
+#include "platform/memory_footprint.hpp"
 #include "render/backend.hpp"
 #include "swf/value_types.hpp"
 
@@ -149,6 +150,9 @@ void Player::render_at(double ahead_ms) {
     picture.joining = joining();
     picture.renders = st.renders;
     if (registered_) picture.player_number = player_number_;
+    // The walk into command lists is the first part of the drawing's working memory.
+    if (pennon_memory::memory_ceiling::limit() != 0)
+        pennon_memory::memory_ceiling::set_drawing_began(pennon_platform::process_footprint().value_or(0));
 
     mutate_with_update_context([&](UpdateContext& ctx) {
         // A new render number for everything that remembers when it was last drawn;

@@ -44,6 +44,9 @@ void reset_memory_state() {
     PHYSICALLY_SHORT = false;
     FILE = ~std::uint64_t{0};
     DEFAULT_LIMIT = 0;
+    DRAWING_WORK = 0;
+    DRAWING_MEASURED = false;
+    DRAWING_BEGAN = 0;
     set_needed_unseen({});
     memory_transient::TRANSIENT = 0;
     memory_transient::STARTED = 0;

@@ -1,6 +1,8 @@
 #include "memory/script_growth.hpp"
 
 #include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "memory/timeline_growth.hpp"
 
 #include "memory_test_support.hpp"
 #include "platform/memory_footprint.hpp"
@@ -100,6 +102,30 @@ TEST(ScriptGrowth, ABlockIsWeighedOnTheFootprintNow) {
     ceiling_above_footprint(64 * MiB);
     EXPECT_TRUE(admits_script_block(16 * MiB, "a script's objects"));
     EXPECT_FALSE(admits_script_block(128 * MiB, "a script's objects"));
+    test::reset_memory_state();
+}
+
+// The next drawing takes its working memory on top of what scripts and the
+// timeline make: the room the questions see is the ceiling less that figure.
+TEST(ScriptGrowth, TheDrawingsWorkingMemoryLeavesLessRoom) {
+    struct Case {
+        std::uint64_t drawing;
+        bool fits;
+    };
+    for (const Case c : {Case{0, true}, Case{40 * MiB, true}, Case{80 * MiB, false}}) {
+        SCOPED_TRACE(c.drawing / MiB);
+        test::reset_memory_state();
+        ceiling_above_footprint(100 * MiB);
+        memory_ceiling::set_drawing_work(c.drawing);
+        ScriptGrowth growth;
+        growth.begin(0);
+        EXPECT_EQ(growth.admits(48 * MiB, "a script's objects"), c.fits);
+        EXPECT_EQ(admits_script_block(48 * MiB, "a script's objects"), c.fits);
+        // The timeline's gate reads the footprint with the figure beside it.
+        timeline_growth::testing::reset();
+        memory_ceiling::set_limit(pennon_platform::process_footprint().value_or(0) + 60 * MiB);
+        EXPECT_EQ(timeline_growth::admits(), c.drawing < 60 * MiB);
+    }
     test::reset_memory_state();
 }
 

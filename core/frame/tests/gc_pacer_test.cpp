@@ -112,6 +112,48 @@ TEST(GcPacer, ACycleItsDebtCannotFinishGetsTheFrameBudgetUntilItEnds) {
     EXPECT_LE(arena.live_objects(), 20'000u + 600u);
 }
 
+// The same re-greying frames with memory past the ceiling: garbage made
+// while the cycle is open stays until it ends, so the cycle is finished once
+// it has been open for kCycleFramesPastCeiling frames; under the ceiling it
+// is still marking then.
+TEST(GcPacer, PastTheCeilingACycleKeptOpenByItsFramesIsFinished) {
+    struct Case {
+        std::uint64_t used_mib;
+        bool finished;
+    };
+    for (const Case c : {Case{800, true}, Case{500, false}}) {
+        pennon_platform::ManualClock clock;
+        auto arena = make_arena();
+        testing::grow_chain(arena, 20'000);
+        arena.collect_all();
+        testing::TimedArena timed(arena, clock, 5.0);
+        Services s;
+        s.arena = &arena;
+        s.tight = true;
+        GcPacer pacer;
+        ProcessReadings r;
+        r.limit = std::uint64_t{768} << 20;
+        r.used = c.used_mib << 20;
+        arena.mutate([](pennon_gc::Mutation& mc, Root&) {
+            for (int i = 0; i < 4'000; ++i) mc.alloc<Blob>();
+        });
+        const auto cycles0 = arena.cycles_finished();
+        for (std::uint32_t frame = 0; frame <= kCycleFramesPastCeiling + 1; ++frame) {
+            arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
+                mc.alloc<Blob>();
+                auto b = root.live;
+                for (int i = 0; i < 8 && b; ++i, b = b->next) b.write(mc).pad[0] ^= 1;
+            });
+            pacer.frame_ran = true;
+            pacer.step(timed, s, r);
+            clock.advance(16667us);
+        }
+        EXPECT_EQ(arena.cycles_finished() > cycles0, c.finished) << c.used_mib << " MiB used";
+        // The burst was swept with the cycle; under the ceiling it still stands.
+        EXPECT_EQ(arena.live_objects() < 20'000u + 4'000u, c.finished) << c.used_mib << " MiB used";
+    }
+}
+
 TEST(GcPacer, AStepWithNothingToDoDoesNoWorkAndClearsTheFrameFlag) {
     pennon_platform::ManualClock clock;
     auto arena = make_arena();

@@ -88,18 +88,23 @@ bool passes(std::uint64_t footprint, std::uint64_t drawing, std::uint64_t limit)
 }
 
 void job_start() {
+    namespace mc = pennon_memory::memory_ceiling;
+    const std::uint64_t began = mc::take_drawing_began();
     const bool on = worth_reading();
     MEASURING.store(on, std::memory_order_relaxed);
     if (!on) return;
-    namespace mc = pennon_memory::memory_ceiling;
     std::uint64_t now = footprint();
+    // The command lists and what the walk made for them came before the job.
+    std::uint64_t start = began != 0 ? std::min(began, now) : now;
     // The last frame's drawing and the caches let go of since are in the
     // arenas; this drawing's threads can't all reuse them.
     if (passes(now, mc::drawing_work(), mc::limit())) {
         hand_back("before a drawing that would pass the ceiling; later ones aren't logged", SAID_BEFORE);
-        now = footprint();
+        const std::uint64_t after = footprint();
+        start -= std::min(start, now > after ? now - after : 0);
+        now = after;
     }
-    AT_START.store(now, std::memory_order_relaxed);
+    AT_START.store(start, std::memory_order_relaxed);
     MOST.store(now, std::memory_order_relaxed);
     MADE.store(0, std::memory_order_relaxed);
     LAST_SAMPLE_NS.store(now_ns(), std::memory_order_relaxed);

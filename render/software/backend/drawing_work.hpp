@@ -1,7 +1,8 @@
 #pragma once
-// The working memory a frame's drawing takes (recordings, scratch): the most
-// footprint, read where recordings are whole, above the job's start less the
-// cache pixels it made, which it keeps. What it frees stays in the band
+// The working memory a frame's drawing takes (command lists, recordings,
+// scratch): the most footprint, read where recordings are whole, above the
+// job's start (or the player's walk's start, when it set one and was lower)
+// less the cache pixels it made, which it keeps. What it frees stays in the band
 // threads' arenas until handed back, so the job's end shows nearly all of it
 // still held, and the next frame's drawing needs it again. Published for the
 // admission of caches and the frame start's let-go, which a reading taken

@@ -114,6 +114,19 @@ TEST(DrawingWork, ThePublishedFigureIsTheLargestOfTheLastFrames) {
     EXPECT_EQ(job(100, {}, 100), 0u);
 }
 
+// The player's walk into command lists made them before the job began: a
+// footprint set before the walk starts the figure there, once.
+TEST(DrawingWork, AFigureStartsWhereThePlayersWalkBegan) {
+    Fake fake(768 * MiB, 400 * MiB);
+    pennon_memory::memory_ceiling::set_drawing_began(450 * MiB);
+    EXPECT_EQ(job(530, {600}, 600, 50), 100 * MiB) << "the walk's 80 and the job's 70, less its 50 of pixels";
+    EXPECT_EQ(pennon_memory::memory_ceiling::take_drawing_began(), 0u) << "taken by the job";
+    EXPECT_EQ(job(530, {600}, 600, 50), 20 * MiB) << "the next job alone";
+    // A walk that began higher than the job (memory given back meanwhile) counts from the job.
+    pennon_memory::memory_ceiling::set_drawing_began(700 * MiB);
+    EXPECT_EQ(job(530, {600}, 600), 70 * MiB);
+}
+
 TEST(DrawingWork, NothingIsReadFarBelowTheCeilingOrWithoutOne) {
     struct Case {
         std::uint64_t limit_mb, used_mb;
