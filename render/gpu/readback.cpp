@@ -43,16 +43,16 @@ namespace utils {
 
 namespace {
 // Maps the whole buffer for reading once `index` is done: the mapped bytes, or
-// none. A map already pending on the buffer is refused and left alone.
+// none. A map already pending on the buffer is refused and left alone; with
+// `scoped`, its refusal is this function's answer, not an error of the device.
 std::optional<std::span<std::uint8_t>> map_after(Descriptors& d, const Buffer& buffer,
-                                                 std::optional<SubmissionIndex> index) {
+                                                 std::optional<SubmissionIndex> index, bool scoped) {
     const std::uint64_t size = buffer_size(buffer);
     auto result = std::make_shared<std::promise<MapResult>>();
     auto answer = result->get_future();
-    // A refused map is this function's answer, not an error of the device.
-    d.device.push_error_scope(ErrorFilter::Validation);
+    if (scoped) d.device.push_error_scope(ErrorFilter::Validation);
     buffer_map_async(buffer, MapMode::Read, 0, size, [result](MapResult r) { result->set_value(r); });
-    (void)d.device.pop_error_scope();
+    if (scoped) (void)d.device.pop_error_scope();
     if (answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return std::nullopt;
     if (!waits::wait_on_gpu(d, index)) {
         buffer_unmap(buffer);
@@ -65,20 +65,32 @@ std::optional<std::span<std::uint8_t>> map_after(Descriptors& d, const Buffer& b
     }
     return buffer_mapped_range(buffer, 0, size);
 }
-}  // namespace
 
-bool capture_image(Descriptors& d, const Buffer& buffer, std::uint32_t padded_row, std::optional<SubmissionIndex> index,
-                   const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback) {
-    auto bytes = map_after(d, buffer, index);
+bool capture_mapped(Descriptors& d, const Buffer& buffer, std::uint32_t padded_row,
+                    std::optional<SubmissionIndex> index,
+                    const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback, bool scoped) {
+    auto bytes = map_after(d, buffer, index, scoped);
     if (!bytes) return false;
     callback(*bytes, padded_row);
     buffer_unmap(buffer);
     return true;
 }
+}  // namespace
+
+bool capture_image(Descriptors& d, const Buffer& buffer, std::uint32_t padded_row, std::optional<SubmissionIndex> index,
+                   const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback) {
+    return capture_mapped(d, buffer, padded_row, index, callback, true);
+}
+
+bool capture_image_unscoped(Descriptors& d, const Buffer& buffer, std::uint32_t padded_row,
+                            std::optional<SubmissionIndex> index,
+                            const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback) {
+    return capture_mapped(d, buffer, padded_row, index, callback, false);
+}
 
 std::optional<std::vector<std::uint8_t>> capture_image(Descriptors& d, const Buffer& buffer,
                                                        std::optional<SubmissionIndex> index) {
-    auto bytes = map_after(d, buffer, index);
+    auto bytes = map_after(d, buffer, index, true);
     if (!bytes) return std::nullopt;
     std::vector<std::uint8_t> out(bytes->begin(), bytes->end());
     buffer_unmap(buffer);

@@ -79,6 +79,11 @@ namespace utils {
 bool capture_image(Descriptors& descriptors, const pennon_webgpu::Buffer& buffer, std::uint32_t padded_row,
                    std::optional<pennon_webgpu::SubmissionIndex> index,
                    const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback);
+// The same, for a buffer no other thread maps, on any thread: no error scope
+// is pushed, since the device's scopes are one stack for every thread.
+bool capture_image_unscoped(Descriptors& descriptors, const pennon_webgpu::Buffer& buffer, std::uint32_t padded_row,
+                            std::optional<pennon_webgpu::SubmissionIndex> index,
+                            const std::function<void(std::span<const std::uint8_t>, std::uint32_t)>& callback);
 // The whole buffer's bytes as the copy left them (padded rows too) once `index`
 // is done; none when the wait or the mapping fails, or a map of it is pending.
 std::optional<std::vector<std::uint8_t>> capture_image(Descriptors& descriptors, const pennon_webgpu::Buffer& buffer,

@@ -17,6 +17,13 @@ bool QueueSyncHandle::capture(const pennon_render::PixelReadback& readback, Acti
                                 copied.index, readback);
 }
 
+bool QueueSyncHandle::capture_copied(const pennon_render::PixelReadback& readback) {
+    auto* copied = std::get_if<AlreadyCopied>(&state_);
+    if (copied == nullptr || !copied->descriptors) return false;
+    return utils::capture_image_unscoped(*copied->descriptors, copied->buffer->item().buffer,
+                                         copied->copy_dimensions.padded_bytes_per_row, copied->index, readback);
+}
+
 bool QueueSyncHandle::start_copy(ActiveFrame& frame, Descriptors& d) {
     if (std::holds_alternative<AlreadyCopied>(state_)) return true;
     auto& area = std::get<NotCopied>(state_);

@@ -37,6 +37,12 @@ public:
     // their own, so that a later capture only waits for it; false when they
     // could not be had (as for capture). A handle already copied stays so.
     bool start_copy(ActiveFrame& frame, Descriptors& descriptors);
+    // Hands the pixels of a handle already copied to `readback` once, from any
+    // thread: it waits for the copy and maps the buffer without the backend's
+    // frame or the device's error scopes (which every thread shares). False,
+    // with it uncalled, when the handle is not copied yet or the pixels could
+    // not be had.
+    bool capture_copied(const pennon_render::PixelReadback& readback);
     const std::variant<NotCopied, AlreadyCopied>& state() const { return state_; }
 
 private:

@@ -7,6 +7,7 @@
 #include "render/command_list.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -116,6 +117,10 @@ struct Job {
     // movie replaced them): let go of by the raster thread once it has
     // answered, while the main thread goes on with the next frame.
     std::shared_ptr<void> retired;
+    // Pixels still on their way into bitmaps the frame draws (a GPU picture
+    // read back): put in by the drawing thread before it draws, in order, so
+    // that the thread sending the frame doesn't wait for them.
+    std::vector<std::function<void()>> fills;
 };
 
 // The raster thread's answer to one job.

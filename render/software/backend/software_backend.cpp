@@ -265,7 +265,8 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
 
     bool in_flight = false;
     if (!entries.empty() || !std::holds_alternative<engine::Plan::Nothing>(plan.kind)) {
-        engine::Job job{std::move(entries), std::move(plan), w, h, background, quality, std::move(retired)};
+        engine::Job job{std::move(entries), std::move(plan),          w, h, background, quality,
+                        std::move(retired), std::exchange(fills_, {})};
         if (worker_) {
             dispatch(std::move(job));
             in_flight = worker_ && worker_->in_flight();
@@ -275,6 +276,8 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
             absorb(std::move(done));
         }
     }
+    // No frame went out: the fills' bitmaps are drawn by none.
+    fills_.clear();
     if (!worker_) stage_frames_.note();
     if (!in_flight) pennon_memory::memory_transient::end_render(started);
 }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -102,6 +103,10 @@ public:
     bool on_raster_thread() const { return worker_.has_value(); }
     // A frame was handed to the raster thread and not yet waited for.
     bool frame_in_flight() const { return worker_ && worker_->in_flight(); }
+    // Runs `fill` on the drawing thread before it draws the next frame sent
+    // (dropped when no frame is drawn): pixels of a bitmap that frame draws,
+    // which the sending thread then need not wait for.
+    void fill_before_drawing(std::function<void()> fill) { fills_.push_back(std::move(fill)); }
     // The rasterizing time of the frame last taken in, once.
     std::optional<float> take_raster_ms() { return std::exchange(last_raster_ms_, std::nullopt); }
 
@@ -202,6 +207,7 @@ private:
     // Raster thread and jobs.
     std::optional<engine::Worker> worker_;
     std::unique_ptr<engine::FrameRaster> inline_raster_;
+    std::vector<std::function<void()>> fills_;
     std::unique_ptr<engine::FrameRaster> offscreen_raster_;
     std::size_t threads_ = 1;
     bool strip_rasterizer_ = true;

@@ -65,6 +65,7 @@ Done execute_caught(FrameRaster& raster, Job job, std::chrono::steady_clock::tim
     FlagScope recoverable(RECOVERABLE, true);
     std::string message;
     try {
+        for (auto& fill : std::exchange(job.fills, {})) fill();
         return raster.execute(std::move(job), sent);
     } catch (const pennon::Panic& p) {
         message = p.message();  // the panic hook has logged it with its backtrace

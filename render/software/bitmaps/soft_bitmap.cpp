@@ -508,6 +508,11 @@ Made register_with_origin(pennon_render::Bitmap bitmap, bitmap_stats::Origin ori
     return std::make_shared<SoftBitmap>(std::move(*surface), w, h, origin);
 }
 
+Made blank_bitmap(std::uint32_t width, std::uint32_t height) {
+    if (width == 0 || height == 0 || width >= raster::WIDTH_LIMIT) return std::unexpected(out_of_memory());
+    return std::make_shared<SoftBitmap>(Blank{}, width, height, bitmap_stats::Origin::Runtime);
+}
+
 Made blank_texture_weighed(std::uint32_t width, std::uint32_t height, alloc_admission::Kind kind,
                            std::string_view label) {
     if (width >= raster::WIDTH_LIMIT) return std::unexpected(out_of_memory());

@@ -254,6 +254,10 @@ inline Made register_bitmap_drawn_only(pennon_render::Bitmap b) {
     return register_with_origin(std::move(b), bitmap_stats::Origin::Swf);
 }
 
+// A Runtime bitmap whose pixels are set (set_surface) before anything draws
+// it; no admission, as for decoded pixels, which they stand for.
+Made blank_bitmap(std::uint32_t width, std::uint32_t height);
+
 // A blank Cache bitmap under memory admission (asked from 1 MiB); no pixels yet.
 Made blank_texture_weighed(std::uint32_t width, std::uint32_t height, pennon_memory::alloc_admission::Kind kind,
                            std::string_view label);

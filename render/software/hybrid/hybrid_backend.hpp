@@ -4,6 +4,7 @@
 // hook or the window target), and asks its router which side draws. Given the
 // window's device set, it makes a GPU side when frames are to go to the GPU
 // (gpu_side/, frame_path/, twins/, ops/).
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -150,6 +151,10 @@ public:
     // test's manual clock moved there is the frame's own time, whether or not
     // the driver has finished it by the next frame.
     void set_gpu_frame_hook_for_test(std::function<void()> hook) { gpu_frame_hook_for_test_ = std::move(hook); }
+    // Runs on the thread that fills a CPU frame's Stage3D copy, before it reads it (tests).
+    void set_stage3d_fill_hook_for_test(std::function<void()> hook) {
+        stage3d_fill_hook_ = std::make_shared<const std::function<void()>>(std::move(hook));
+    }
 
     // --- RenderBackend ---
     pennon_render::ShapeHandle register_shape_with_scale(const pennon_render::DistilledShape& shape,
@@ -398,9 +403,14 @@ private:
     // The device rule that keeps frames on the CPU but lets the GPU side draw
     // what only it can (a software adapter), while it is the reason.
     std::optional<std::string> objects_on_gpu_rule_;
-    bool said_no_stage3d_copy_ = false;
+    // Shared with the fills, which say it on the drawing thread.
+    std::shared_ptr<std::atomic<bool>> said_no_stage3d_copy_ = std::make_shared<std::atomic<bool>>(false);
     // The Stage3D reads begun for this frame, in walk order; none where one couldn't begin.
     std::deque<std::unique_ptr<pennon_render::SyncHandle>> stage3d_reads_;
+    // The fills of this frame's Stage3D copies: handed to the CPU side with the
+    // frame, run here before a GPU frame draws them.
+    std::vector<std::function<void()>> stage3d_fills_;
+    std::shared_ptr<const std::function<void()>> stage3d_fill_hook_;
     std::uint64_t loads_in_flight_ = 0;
     std::optional<pennon_platform::Instant> loads_began_;
     std::uint64_t cpu_pixels_peak_ = 0;

@@ -3,7 +3,8 @@
 // had it, pixel for pixel and unsmoothed as the GPU draws it. Each copy is a
 // bitmap of its own, so a partial redraw never takes it for last frame's. The
 // copies out of the GPU are started before the previous picture is shown, so
-// that the GPU finishes the context's drawing and copies it meanwhile.
+// that the GPU finishes the context's drawing and copies it meanwhile, and are
+// read by the thread that draws the frame.
 #include <cstddef>
 #include <variant>
 
@@ -14,6 +15,7 @@
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/hybrid/frame_path/stage3d_fill.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/webgpu/webgpu.hpp"
 
@@ -118,6 +120,15 @@ std::optional<pennon_render::BitmapHandle> HybridRenderBackend::stage3d_copy(
     if (texture == nullptr || texture->needs_remaking()) return std::nullopt;
     const auto& extent = pennon_webgpu::texture_descriptor(texture->texture).size;
     const std::uint32_t w = extent.width, h = extent.height;
+    // A copy on its way out of the GPU is waited for on the thread that draws
+    // the frame, while this one runs the next frame's scripts. The copy was
+    // taken when it began, so later draws into the context don't reach it.
+    if (begun && copied_out(*begun)) {
+        if (auto blank = blank_bitmap(w, h)) {
+            stage3d_fills_.push_back(stage3d_fill(std::move(begun), *blank, said_no_stage3d_copy_, stage3d_fill_hook_));
+            return std::move(*blank);
+        }
+    }
     auto copied = [&]() -> std::expected<pennon_render::BitmapHandle, pennon_render::Error> {
         auto side = gpu_for_objects("Showing Stage3D in a frame the CPU draws");
         PENNON_TRY_VOID(side);
@@ -132,10 +143,9 @@ std::optional<pennon_render::BitmapHandle> HybridRenderBackend::stage3d_copy(
             pennon_render::Bitmap::make(w, h, pennon_render::BitmapFormat::Rgba, std::move(*bytes)));
     }();
     if (!copied) {
-        if (!said_no_stage3d_copy_)
+        if (!said_no_stage3d_copy_->exchange(true))
             PENNON_WARN(kStage3DTarget, "A Stage3D picture is missing from frames drawn on the CPU: {}",
                         copied.error());
-        said_no_stage3d_copy_ = true;
         return std::nullopt;
     }
     return std::move(*copied);

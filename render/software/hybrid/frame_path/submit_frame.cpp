@@ -102,6 +102,8 @@ std::optional<pennon_render::CommandList> HybridRenderBackend::start_frame(penno
     if (frame_.meshes_remade) ++meshes_remade_total_;
     frame_.meshes_remade = false;
     frame_.skipped = false;
+    // Fills of a frame that wasn't drawn: their bitmaps are drawn by none.
+    stage3d_fills_.clear();
     drop_kept_commands();
     // Below a draw scale of 1 the frame is drawn smaller and stretched to the window.
     auto unscaled = scale_to_drawn(commands);
@@ -243,6 +245,8 @@ bool HybridRenderBackend::submit_on_gpu(swf::Color clear, pennon_render::Command
                                         const FrameRoute& route) {
     if (raster_off_ || frame_.unmade) return false;
     if (!gpu_.side) prepare_gpu(commands, caches, true, false);
+    // Stage3D copies made for the CPU are drawn by the GPU this once: filled here.
+    for (auto& fill : std::exchange(stage3d_fills_, {})) fill();
     if (raster_off_ || !draw_gpu_frame(clear, commands, caches)) return false;
     const Instant now = start.now;
     if (router_.side() == Side::Cpu) {
@@ -296,6 +300,7 @@ void HybridRenderBackend::submit_on_cpu(swf::Color clear, pennon_render::Command
     kept_commands_ = std::move(start.unscaled);
     const Instant drawing = pennon_platform::now();
     stage3d_pictures_to_cpu(commands);
+    for (auto& fill : std::exchange(stage3d_fills_, {})) cpu_->fill_before_drawing(std::move(fill));
     cpu_->submit_frame(clear, std::move(commands), std::move(caches));
     gpu_.last_cpu_ms = ms_between(drawing, pennon_platform::now());
     // The frame's CPU time as the router weighs it; the drawing time of an

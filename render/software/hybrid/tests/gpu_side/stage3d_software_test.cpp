@@ -2,8 +2,14 @@
 // Stage3D contexts; a CPU frame shows each context's last presented picture
 // where the frame has it, under what the display list draws after it, and a
 // new present shows in the next frame; several contexts, some inside groups,
-// each show their own picture. A pin of frames to the CPU makes no context.
+// each show their own picture; the copies are read on the drawing thread. A
+// pin of frames to the CPU makes no context.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "render/context3d.hpp"
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
@@ -152,6 +158,54 @@ TEST(HybridStage3DOnSoftware, EachOfSeveralContextsShowsItsOwnPictureAlsoInsideG
         EXPECT_EQ(pixel(picture, 24, 11, 6), red);
         EXPECT_EQ(pixel(picture, 24, 20, 6), colours[(2 + round) % 3]);
     }
+}
+
+// The copy of a CPU frame's picture is read on the drawing thread: the hook
+// there holds the read until submit_frame is back, and meanwhile the context
+// draws its next picture (frames past the first ones, drawn whole). The frame shows the picture it was sent with, the
+// next frame the new one.
+TEST(HybridStage3DOnSoftware, CopiesAreReadWhereTheFrameIsDrawnWithThePictureItWasSentWith) {
+    auto d = open_software();
+    if (!d) GTEST_SKIP() << "no Vulkan device";
+    Hybrid hybrid(24, 8, d);
+    auto& b = *hybrid.backend;
+    ASSERT_TRUE(b.cpu().on_raster_thread());
+    auto context = b.create_context3d(pr::Stage3DProfile::Baseline);
+    ASSERT_TRUE(context.has_value()) << context.error().display();
+    auto& c = **context;
+    // A frame drawn whole is shown as soon as it is sent, which waits for it.
+    clear_and_present(c, 0, 0, 1, 1);
+    while (b.inspect().whole_frames_left != 0) hybrid.frame(frame_with(c));
+    hybrid.frame(frame_with(c));
+    std::promise<void> sent;
+    std::shared_future<void> back = sent.get_future().share();
+    const auto sender = std::this_thread::get_id();
+    std::atomic<int> reads{0}, on_sender{0}, after_send{0};
+    b.set_stage3d_fill_hook_for_test([&, back] {
+        ++reads;
+        if (std::this_thread::get_id() == sender) {
+            ++on_sender;
+            return;
+        }
+        // A sender that waited for the read would hold it here until the bound.
+        if (back.wait_for(std::chrono::minutes(2)) == std::future_status::ready) ++after_send;
+    });
+    const std::array<std::uint8_t, 4> red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    clear_and_present(c, 1, 0, 0, 1);
+    b.submit_frame(swf::Color{255, 255, 255, 255}, frame_with(c), {});
+    clear_and_present(c, 0, 1, 0, 1);
+    sent.set_value();
+    b.finish_frame_in_flight();
+    b.show_drawn();
+    ASSERT_FALSE(b.inspect().drew_on_gpu);
+    ASSERT_EQ(hybrid.cpu_picture.size(), std::size_t{24} * 8 * 4);
+    EXPECT_EQ(pixel(hybrid.cpu_picture, 24, 9, 1), red);
+    EXPECT_EQ(pixel(hybrid.cpu_picture, 24, 10, 6), red);
+    const auto next = hybrid.frame(frame_with(c));
+    EXPECT_EQ(pixel(next, 24, 9, 1), green);
+    EXPECT_EQ(reads.load(), 2);
+    EXPECT_EQ(on_sender.load(), 0);
+    EXPECT_EQ(after_send.load(), 2);
 }
 
 TEST(HybridStage3DOnSoftware, APinToTheCpuMakesNoContext) {
