@@ -266,12 +266,12 @@ TEST(Avm1DisplayMembers, StatementsOnAClipsMembersStoreAsTheGeneralActionsDo) {
     EXPECT_EQ(register_traces(looped), expected);
 }
 
-// What takes `r.name = <expr>` (read and stored through the ops' entries)
-// from the middle of a loop, on the clip in register 1 and a plain object
+// What takes `r.name = <expr>` (one op on the decoded path) from the
+// middle of a loop, on the clip in register 1 and a plain object
 // in register 0 (the pass number in register 2, the line in register 3,
-// which shows the passes from 68): each change is made on pass 70, long
-// after the entries are warm, and the loop must answer as the general
-// actions do from then on.
+// which shows the passes from 68, then the clip's _x): each change is made
+// on pass 70, long after the statements run as one op each, and the loop
+// must answer as the general actions do from then on.
 constexpr int kStatementPasses = 74;
 struct StatementChange {
     const char* what;
@@ -284,6 +284,10 @@ const StatementChange kStatementChanges[] = {
      "Push null\nDefineFunction \"\" (p, o, n) {\nPush \"watch \", \"n\"\nGetVariable\nAdd2\nTrace\n"
      "Push \"n\"\nGetVariable\nPush 100\nAdd2\nReturn\n}\nPush \"_y\", 2, r:1, \"watch\"\nCallMethod\nPop\n",
      "watch 2485\nwatch 2656\n"},
+    {"clip watcher of _x",
+     "Push null\nDefineFunction \"\" (p, o, n) {\nPush \"watch \", \"n\"\nGetVariable\nAdd2\nTrace\n"
+     "Push \"n\"\nGetVariable\nPush 100\nAdd2\nReturn\n}\nPush \"_x\", 2, r:1, \"watch\"\nCallMethod\nPop\n",
+     "watch -24.87\nwatch 74.73\n"},
     {"prototype setter",
      "DefineFunction \"\" (v) {\nPush \"proto \", \"v\"\nGetVariable\nAdd2\nTrace\n}\n"
      "DefineFunction \"\" () {\nPush -1\nReturn\n}\nPush \"_y\", 3, \"MovieClip\"\nGetVariable\n"
@@ -311,6 +315,7 @@ const StatementChange kStatementChanges[] = {
 std::string statement_change_pass(const std::string& s, const char* change) {
     return "Push r:2, 70\nEquals2\nNot\nIf c" + s + "\n" + change + "c" + s +
            ":\nPush r:1, \"_y\", r:1, \"_y\"\nGetMember\nPush r:2\nAdd2\nSetMember\n"
+           "Push r:1, \"_x\", r:1, \"_x\"\nGetMember\nPush 0.37\nSubtract\nSetMember\n"
            "Push r:0, \"v\", r:0, \"v\"\nGetMember\nPush 2\nAdd2\nSetMember\n"
            "Push r:2, 68\nLess2\nIf s" +
            s +
@@ -329,7 +334,7 @@ TEST(Avm1DisplayMembers, ChangesInTheMiddleOfALoopOfMemberStatementsAreSeen) {
         for (int i = 0; i < kStatementPasses; ++i)
             once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" +
                     statement_change_pass(std::to_string(i), change.source);
-        const std::string expected = register_traces(once + "Push r:3\nTrace\n");
+        const std::string expected = register_traces(once + "Push r:3, r:1, \"_x\"\nGetMember\nAdd2\nTrace\n");
         EXPECT_NE(expected.find(change.answer), std::string::npos) << change.what << ": " << expected;
         // The function's register 0 holds what the timeline's does.
         const std::string looped =
@@ -337,8 +342,9 @@ TEST(Avm1DisplayMembers, ChangesInTheMiddleOfALoopOfMemberStatementsAreSeen) {
             "Push \"o\"\nGetVariable\nStoreRegister 0\nPop\nPush \"\"\nStoreRegister 3\nPop\nPush 0\nStoreRegister "
             "2\nPop\ntop:\nPush r:2, " +
             std::to_string(kStatementPasses) + "\nLess2\nNot\nIf done\n" + statement_change_pass("", change.source) +
-            "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:3\nTrace\n}\n" + make +
-            "Push r:0, r:1, 2, \"run\"\nCallFunction\nPop\n";
+            "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:3, r:1, \"_x\"\nGetMember\nAdd2\n"
+            "Trace\n}\n" +
+            make + "Push r:0, r:1, 2, \"run\"\nCallFunction\nPop\n";
         EXPECT_EQ(register_traces(looped), expected) << change.what;
     }
 }
