@@ -427,6 +427,7 @@ void DecodedBlock::fuse() {
 bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression& out,
                                  std::vector<ExpressionStep>& steps) const {
     const bool to_name = ending == Ending::Name;
+    const bool to_member = ending == Ending::Member;
     // The statement's stack as the decoder sees it: each entry a pushed value
     // not yet taken (its Operand step is the last one made while it is on
     // top) or a number made by the steps; the target name lies below them.
@@ -441,9 +442,10 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
         steps.resize(first_step);
         return false;
     };
-    // The numbers above the target name (none before it is pushed: a Push
-    // of no values may come first).
-    auto numbers = [&] { return to_name ? depth - std::min<std::uint32_t>(depth, 1) : depth; };
+    // The numbers above the target name, or the target register and name
+    // (none before they are pushed: a Push of no values may come first).
+    const std::uint32_t below = to_name ? 1 : to_member ? 2 : 0;
+    auto numbers = [&] { return depth - std::min(depth, below); };
     // A pushed value taken as a number: a register, an integer, a double, a
     // pooled value (a number or not, checked as it runs).
     auto number_operand = [&](const Entry& e) {
@@ -469,6 +471,20 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
                 if (to_name && depth == 0) {
                     if (k != first || i != 0 || !is_name(v)) return fail();
                     out.target = v;
+                    stack[depth++] = Entry{false, v};
+                    continue;
+                }
+                // r.name = <expr>: the register and the name open the first Push.
+                if (to_member && depth < 2) {
+                    if (k != first || i != depth) return fail();
+                    if (depth == 0) {
+                        if (values_[v].kind != PushKind::Register) return fail();
+                        out.reg = values_[v].small;
+                        out.registers = std::max<std::uint8_t>(out.registers, values_[v].small + 1);
+                    } else {
+                        if (!is_name(v)) return fail();
+                        out.target = v;
+                    }
                     stack[depth++] = Entry{false, v};
                     continue;
                 }
@@ -521,6 +537,14 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
             out.names = true;
             out.last = k;
             break;
+        } else if (to_member && base == OpHandler::SetMember) {
+            if (depth != 3 || !number_operand(stack[2])) return fail();
+            out.to_member = true;
+            out.target_cache = o.operand;
+            // Never one of a run of held statements: those store no members.
+            out.members = true;
+            out.last = k;
+            break;
         } else if (ending == Ending::Branch &&
                    (o.handler == OpHandler::CompareIf || o.handler == OpHandler::CompareNotIf)) {
             if (depth != 2 || !number_operand(stack[0]) || !number_operand(stack[1])) return fail();
@@ -550,6 +574,14 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
     // Worth one op: more than the fused pairs already make of it.
     if (out.last - first < 3) return fail();
     steps.push_back(ExpressionStep{ExpressionStepKind::End});
+    // A member is stored only from `s.name + k` (or - k): a longer
+    // expression on the statement's own stack, then its store, is no faster
+    // than the ops.
+    if (to_member && (steps.size() - first_step != 4 || steps[first_step].kind != ExpressionStepKind::Member ||
+                      steps[first_step + 1].kind != ExpressionStepKind::Number ||
+                      (steps[first_step + 2].kind != ExpressionStepKind::Add &&
+                       steps[first_step + 2].kind != ExpressionStepKind::Subtract)))
+        return fail();
     out.first_step = static_cast<std::uint32_t>(first_step);
     out.actions = static_cast<std::uint8_t>(actions);
     return true;
@@ -569,7 +601,8 @@ void DecodedBlock::fuse_expressions() {
         Expression e;
         if (!expression_at(i, Ending::Name, e, expression_steps_) &&
             !expression_at(i, Ending::Register, e, expression_steps_) &&
-            !expression_at(i, Ending::Branch, e, expression_steps_))
+            !expression_at(i, Ending::Branch, e, expression_steps_) &&
+            !expression_at(i, Ending::Member, e, expression_steps_))
             continue;
         // r = a + b from one Push: the fused Push and arithmetic store it
         // themselves, in fewer steps.

@@ -161,8 +161,9 @@ struct ExpressionStep {
 };
 
 // A statement compilers emit for `name = <expr>` (a pushed name, the
-// expression, SetVariable) or `r = <expr>` (the expression, StoreRegister,
-// Pop), whose expression is made of variables, Push operands, members of
+// expression, SetVariable), `r = <expr>` (the expression, StoreRegister,
+// Pop) or `r.name = s.name + k` (a pushed register and name, the
+// expression, SetMember), whose expression is made of variables, Push operands, members of
 // registers' objects by name (`r.name`), Increment,
 // Decrement and the two-number operations but Divide; or the condition of a
 // loop or an if, two such expressions compared by Less2 or Greater, then
@@ -174,6 +175,10 @@ struct Expression {
     std::uint32_t first_step = 0;  // the steps, then End
     std::uint8_t actions = 0;      // every action of the statement, each one step of the clock
     bool to_register = false;
+    // r.name = s.name + k (or - k; the member, the number and the operation
+    // its first three steps): `reg` the register, `target` the name,
+    // `target_cache` the SetMember's entry.
+    bool to_member = false;
     // Some variable is read or stored by name (else there is no lookup to
     // resolve).
     bool names = false;
@@ -190,7 +195,7 @@ struct Expression {
     // before it is tried again.
     static constexpr std::uint8_t kMemberRest = 63;
     mutable std::uint8_t member_rest = 0;
-    std::uint8_t reg = 0;            // to_register: the register
+    std::uint8_t reg = 0;            // to_register, to_member: the register
     std::uint8_t registers = 0;      // one past the highest register read (checked once)
     std::uint32_t target = 0;        // otherwise: the name's push value
     std::uint32_t target_cache = 0;  // and the SetVariable's lookup cache
@@ -284,7 +289,7 @@ private:
     void link_expressions();
     bool leads_back(std::uint32_t from, std::uint32_t to, int depth) const;
     // The statement starting at op `first`, when it is one.
-    enum class Ending : std::uint8_t { Name, Register, Branch };
+    enum class Ending : std::uint8_t { Name, Register, Branch, Member };
     bool expression_at(std::uint32_t first, Ending ending, Expression& out, std::vector<ExpressionStep>& steps) const;
     // Gives the short ASCII strings their slots.
     void share_literals(std::span<const std::uint8_t> data);

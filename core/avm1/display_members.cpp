@@ -376,19 +376,17 @@ namespace {
 
 }  // namespace
 
-bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
+bool display_member_store_number(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
+                                 double px) {
     namespace e = display_entry;
     const uint8_t entry = cache.display;
     // The entry's prototype was found free of the name in this epoch.
-    if ((entry != e::kX && entry != e::kY) || cache.epoch != lookup_epoch()) return false;
-    auto& st = a.avm1->stack;
-    const size_t n = st.size();
-    const Value& key = st[n - 2];
-    const Value& value = st[n - 1];
+    if ((entry != e::kX && entry != e::kY) || cache.epoch != lookup_epoch() ||
+        !display_entry_names(cache, name, a.swf_version()))
+        return false;
     Object object;
     DisplayObject d;
-    if (!value.is_number() || !key.is_string() || !display_entry_names(cache, key.get_string(), a.swf_version()) ||
-        !plain_clip(a, st[n - 3], cache, object, d) || object.ptr()->has_watchers() ||
+    if (!plain_clip(a, receiver, cache, object, d) || object.ptr()->has_watchers() ||
         (d.base().marks & pennon_display::mark_bit::MAY_HAVE_BINDINGS))
         return false;
     // The first prototype where the map keeps its position; else the general
@@ -398,13 +396,24 @@ bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
     if (proto >= PropertyMap<Property>::kProtoUnknown) return false;
     const Value& first = props.value(proto).value;
     if (!first.is_object() || first.get_object() != cache.holder) return false;
-    const double px = value.get_number();
     a.bound_text_reads.clear();
-    st.truncate(n - 3);
     if (std::isnan(px)) return true;
+    // (Nothing here runs script: the stack the receiver lies on stays.)
     if (const DisplayObject* stale =
             dops::position_stored(d, swf::Twips{pennon_rules::avm1_position_twips(px)}, entry == e::kX))
         return parent_marked_stale(*stale);
+    return true;
+}
+
+bool display_member_set_plain(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    const Value& key = st[n - 2];
+    const Value& value = st[n - 1];
+    if (!value.is_number() || !key.is_string() ||
+        !display_member_store_number(a, st[n - 3], key.get_string(), cache, value.get_number()))
+        return false;
+    st.truncate(n - 3);
     return true;
 }
 

@@ -48,6 +48,11 @@ NumberRead display_member_number(Activation& a, const Value& receiver, AvmString
 // stored (the operands gone); false with nothing changed.
 bool display_member_set_plain(Activation& a, ScopeLookupCache& cache);
 
+// The same store of a number not on the stack (a statement's result) into
+// `name` of `receiver`: true when stored, false with nothing changed.
+bool display_member_store_number(Activation& a, const Value& receiver, AvmString name, const ScopeLookupCache& cache,
+                                 double px);
+
 // SetMember with a clip (or a reference), a name (a string) and a value as
 // the top three: true when stored (the operands gone), the store's error
 // (the operands gone), or false for the action to take (nothing changed,

@@ -445,6 +445,25 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return true;
 }
 
+// The store of an expression's number into member `key` of `base` through
+// the SetMember's entry, where that op would store it there running no
+// script (a clip's position, an own plain property of a plain object); false
+// with nothing changed.
+[[gnu::noinline]] bool expression_member_store(Activation& a, const Value& base, const Value* key,
+                                               ScopeLookupCache& cache, double n) {
+    if (!key || !key->is_string()) return false;
+    const AvmString name = key->get_string();
+    if (base.is_movie_clip()) return display_member_store_number(a, base, name, cache, n);
+    if (!base.is_object()) return false;
+    const Object o = base.get_object();
+    const Property* p = member_slot_hit(o, name, cache, a.swf_version(), false);
+    if (!p || (p->attributes & attr::READ_ONLY) != 0 || o.ptr()->has_watchers()) return false;
+    a.bound_text_reads.clear();
+    auto& props = o.ptr().write(a.gc()).properties;
+    store_value(props, cache.slot, props.value_mut_quiet(cache.slot), number(n));
+    return true;
+}
+
 // CallMethod of a plain object's bytecode method through the op's entry:
 // the call's outcome (the operands gone), or none for the action to take
 // (the entry filled for the next time).
@@ -1595,6 +1614,31 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (e.member_rest != 0) [[unlikely]] {
             --e.member_rest;
             goto expression_apart;
+        }
+        // r.name = s.name + k: one read, one operation, one store, no steps
+        // between.
+        if (e.to_member) {
+            if (steps >= 2000u - e.actions || e.registers > reg_count) goto expression_apart;
+            const ExpressionStep* const x = expression_steps + e.first_step;
+            double n;
+            if (!expression_member(a, regs[x[0].base], name_at(values[x[0].value]), lookups[x[0].cache], n)) {
+                e.member_rest = Expression::kMemberRest;
+                goto expression_apart;
+            }
+            n = (x[2].kind == ExpressionStepKind::Add ? n + x[1].number : n - x[1].number) + 0.0;
+            const Value& base = regs[e.reg];
+            const Value* key = name_at(values[e.target]);
+            if (!(base.is_movie_clip() && key && key->is_string()
+                      ? display_member_store_number(a, base, key->get_string(), lookups[e.target_cache], n)
+                      : expression_member_store(a, base, key, lookups[e.target_cache], n))) {
+                e.member_rest = Expression::kMemberRest;
+                goto expression_apart;
+            }
+            steps += e.actions;
+            const Op& last = ops[e.last];
+            pos = last.end;
+            k = last.next;
+            goto counted;
         }
         // (Every register it reads is one of the call's: checked once.)
         if (steps < 2000u - e.actions && e.registers <= reg_count) {

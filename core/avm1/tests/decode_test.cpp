@@ -262,10 +262,15 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         {"Push r:2, r:1\nAdd2\nStoreRegister 2\nPop", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush 1\nAdd2\nJump set\nset:\nSetVariable", ""},
         // Members of registers' objects by name, read in an expression; a
-        // statement that stores into a member, a key in a register and a
+        // member stored from a member and a number added or taken away; a
+        // member stored from anything else, a key in a register and a
         // member of a member keep their ops.
-        {"Push r:4, \"_x\", r:4, \"_x\"\nGetMember\nPush 1\nAdd2\nSetMember", ""},
+        {"Push r:4, \"_x\", r:4, \"_x\"\nGetMember\nPush 1\nAdd2\nSetMember", "member:r4 number:1 add into:r4"},
+        {"ConstantPool \"_y\"\nPush r:1, c:0, r:2, c:0\nGetMember\nPush 0.5\nSubtract\nSetMember",
+         "member:r2 number:0.5 sub into:r1"},
         {"ConstantPool \"_y\"\nPush r:1, c:0, r:1, c:0\nGetMember\nPush r:2\nMultiply\nSetMember", ""},
+        {"Push r:1, \"_x\", r:1, \"_x\"\nGetMember\nPush 1\nAdd2\nPush 2\nAdd2\nSetMember", ""},
+        {"Push r:1, \"_x\", 3, r:1, \"_x\"\nGetMember\nAdd2\nSetMember", ""},
         {"Push r:5\nPush r:4, \"_x\"\nGetMember\nAdd2\nPush r:4, \"_y\"\nGetMember\nAdd2\nStoreRegister 5\nPop",
          "reg:5 member:r4 add member:r4 add"},
         {"Push \"s\", r:3, \"n\"\nGetMember\nPush 2\nSubtract\nSetVariable", "member:r3 number:2 sub"},
@@ -310,6 +315,7 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
             if (step->kind == ExpressionStepKind::Member) steps += fmt::format(":r{}", step->base);
         }
         if (e.branch) steps += fmt::format(" {}{}", e.negated ? "not-" : "", e.compare == 0x48 ? "less" : "greater");
+        if (e.to_member) steps += fmt::format(" into:r{}", e.reg);
         EXPECT_EQ(steps, c.steps) << c.source;
     }
 }

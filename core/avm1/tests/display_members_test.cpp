@@ -266,6 +266,89 @@ TEST(Avm1DisplayMembers, StatementsOnAClipsMembersStoreAsTheGeneralActionsDo) {
     EXPECT_EQ(register_traces(looped), expected);
 }
 
+// What takes `r.name = <expr>` (one op on the decoded path) from the
+// middle of a loop, on the clip in register 1 and a plain object
+// in register 0 (the pass number in register 2, the line in register 3,
+// which shows the passes from 68, then the clip's _x): each change is made
+// on pass 70, long after the statements run as one op each, and the loop
+// must answer as the general actions do from then on.
+constexpr int kStatementPasses = 74;
+struct StatementChange {
+    const char* what;
+    const char* source;  // run on pass 70
+    const char* answer;  // in the general actions' trace
+};
+
+const StatementChange kStatementChanges[] = {
+    {"clip watcher",
+     "Push null\nDefineFunction \"\" (p, o, n) {\nPush \"watch \", \"n\"\nGetVariable\nAdd2\nTrace\n"
+     "Push \"n\"\nGetVariable\nPush 100\nAdd2\nReturn\n}\nPush \"_y\", 2, r:1, \"watch\"\nCallMethod\nPop\n",
+     "watch 2485\nwatch 2656\n"},
+    {"clip watcher of _x",
+     "Push null\nDefineFunction \"\" (p, o, n) {\nPush \"watch \", \"n\"\nGetVariable\nAdd2\nTrace\n"
+     "Push \"n\"\nGetVariable\nPush 100\nAdd2\nReturn\n}\nPush \"_x\", 2, r:1, \"watch\"\nCallMethod\nPop\n",
+     "watch -24.87\nwatch 74.73\n"},
+    {"prototype setter",
+     "DefineFunction \"\" (v) {\nPush \"proto \", \"v\"\nGetVariable\nAdd2\nTrace\n}\n"
+     "DefineFunction \"\" () {\nPush -1\nReturn\n}\nPush \"_y\", 3, \"MovieClip\"\nGetVariable\n"
+     "Push \"prototype\"\nGetMember\nPush \"addProperty\"\nCallMethod\nPop\n",
+     "proto 2485\nproto 2486\n"},
+    {"child", "Push 5, \"_y\", 2, r:1, \"createEmptyMovieClip\"\nCallMethod\nPop\n", " 70:_level0.k._y:143["},
+    {"bound field",
+     "Push 20, 50, 0, 0, 4, \"tf\", 6, \"_root\"\nGetVariable\nPush \"createTextField\"\nCallMethod\nPop\n"
+     "Push \"_root\"\nGetVariable\nPush \"tf\"\nGetMember\nPush \"variable\", \"k._y\"\nSetMember\n",
+     " 70:2485:143[2485] "},
+    {"object watcher",
+     "Push null\nDefineFunction \"\" (p, o, n) {\nPush \"watch \", \"n\"\nGetVariable\nAdd2\nTrace\n"
+     "Push \"n\"\nGetVariable\nPush 1\nAdd2\nReturn\n}\nPush \"v\", 2, r:0, \"watch\"\nCallMethod\nPop\n",
+     "watch 143\nwatch 146\n"},
+    {"read-only", "Push 4, \"v\", r:0, 3, \"ASSetPropFlags\"\nCallFunction\nPop\n",
+     " 70:2485:141[undefined] 71:2556:141["},
+    {"own accessor",
+     "DefineFunction \"\" (v) {\nPush \"own \", \"v\"\nGetVariable\nAdd2\nTrace\n}\n"
+     "DefineFunction \"\" () {\nPush 5\nReturn\n}\nPush \"v\", 3, r:0, \"addProperty\"\nCallMethod\nPop\n",
+     "own 7\nown 7\n"},
+    {"deleted", "Push r:0, \"v\"\nDelete\nPop\n", " 70:2485:NaN["},
+    {"text", "Push r:0, \"v\", \"3\"\nSetMember\n", " 71:2556:322["},
+};
+
+std::string statement_change_pass(const std::string& s, const char* change) {
+    return "Push r:2, 70\nEquals2\nNot\nIf c" + s + "\n" + change + "c" + s +
+           ":\nPush r:1, \"_y\", r:1, \"_y\"\nGetMember\nPush r:2\nAdd2\nSetMember\n"
+           "Push r:1, \"_x\", r:1, \"_x\"\nGetMember\nPush 0.37\nSubtract\nSetMember\n"
+           "Push r:0, \"v\", r:0, \"v\"\nGetMember\nPush 2\nAdd2\nSetMember\n"
+           "Push r:2, 68\nLess2\nIf s" +
+           s +
+           "\nPush r:3, r:2, \":\", r:1, \"_y\"\nGetMember\nAdd2\nPush \":\", r:0, \"v\"\nGetMember\nAdd2\nAdd2\n"
+           "Add2\nPush \"[\", \"_root\"\nGetVariable\nPush \"tf\"\nGetMember\nPush \"text\"\nGetMember\nAdd2\n"
+           "Push \"] \"\nAdd2\nAdd2\nAdd2\nStoreRegister 3\nPop\ns" +
+           s + ":\n";
+}
+
+TEST(Avm1DisplayMembers, ChangesInTheMiddleOfALoopOfMemberStatementsAreSeen) {
+    const std::string make =
+        "Push 1, \"k\", 2, \"_root\"\nGetVariable\nPush \"createEmptyMovieClip\"\nCallMethod\n"
+        "StoreRegister 1\nPop\nPush \"v\", 1, 1\nInitObject\nStoreRegister 0\nPop\n";
+    for (const StatementChange& change : kStatementChanges) {
+        std::string once = make + "Push \"\"\nStoreRegister 3\nPop\n";
+        for (int i = 0; i < kStatementPasses; ++i)
+            once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" +
+                    statement_change_pass(std::to_string(i), change.source);
+        const std::string expected = register_traces(once + "Push r:3, r:1, \"_x\"\nGetMember\nAdd2\nTrace\n");
+        EXPECT_NE(expected.find(change.answer), std::string::npos) << change.what << ": " << expected;
+        // The function's register 0 holds what the timeline's does.
+        const std::string looped =
+            "DefineFunction2 \"run\" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 c, o) {\n"
+            "Push \"o\"\nGetVariable\nStoreRegister 0\nPop\nPush \"\"\nStoreRegister 3\nPop\nPush 0\nStoreRegister "
+            "2\nPop\ntop:\nPush r:2, " +
+            std::to_string(kStatementPasses) + "\nLess2\nNot\nIf done\n" + statement_change_pass("", change.source) +
+            "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:3, r:1, \"_x\"\nGetMember\nAdd2\n"
+            "Trace\n}\n" +
+            make + "Push r:0, r:1, 2, \"run\"\nCallFunction\nPop\n";
+        EXPECT_EQ(register_traces(looped), expected) << change.what;
+    }
+}
+
 // Sums of a clip's members into register 0, each statement one op whose
 // reads go straight to the clip: a text member (_name) in the sum leaves
 // the statement to the general actions (and the sum becomes a text), and
