@@ -35,6 +35,9 @@ thread_local std::uint32_t nesting = 0;
 // States built since the outermost one began: a button reached again in
 // several of its states multiplies its copies at each level.
 thread_local std::uint32_t built = 0;
+// Their nesting levels added up: each level walks the states built below it
+// once more as it constructs them, so deep chains cost depth times size.
+thread_local std::uint64_t built_levels = 0;
 
 struct Nested {
     Nested() { ++nesting; }
@@ -180,10 +183,15 @@ std::pair<std::optional<DisplayObject>, bool> avm2_button_create_state(UpdateCon
     const auto shared = record(button)->shared;
     const bool hit_test = state_flag == kHitTestFlag;
     // A button whose states name the button again would build them without end.
-    if (nesting == 0) built = 0;
+    if (nesting == 0) {
+        built = 0;
+        built_levels = 0;
+    }
     const bool too_deep = nesting >= kMaxButtonStateNesting || built >= kMaxButtonStatesBuilt ||
+                          built_levels >= kMaxButtonStateLevelsBuilt ||
                           pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position());
     ++built;
+    built_levels += nesting + 1;
     Nested nested;
     std::vector<DisplayObject> children;
     if (shared) {

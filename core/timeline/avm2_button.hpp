@@ -64,11 +64,13 @@ bool avm2_button_event_dispatch(UpdateContext& ctx, const DisplayObject& button,
 pennon_display::Avm2MousePick avm2_button_mouse_pick(UpdateContext& ctx, const DisplayObject& button,
                                                      pennon_display::Point point, bool require_button_mode);
 // The state objects' nesting of construction: past 256, past 4096 states
-// built under the outermost one, or the stack guard's soft line, a record is
-// skipped.
+// built under the outermost one, past 65,536 for their nesting levels added
+// up (each level walks the states below it again), or the stack guard's soft
+// line, a record is skipped.
 std::uint32_t avm2_button_state_nesting() noexcept;
 inline constexpr std::uint32_t kMaxButtonStateNesting = 256;
 inline constexpr std::uint32_t kMaxButtonStatesBuilt = 4096;
+inline constexpr std::uint64_t kMaxButtonStateLevelsBuilt = 65536;
 
 // The display list's rules of ActionScript 3 buttons, for a player's kinds.
 std::unique_ptr<pennon_core::Avm2ButtonRules> make_avm2_button_rules();

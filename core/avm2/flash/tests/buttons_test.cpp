@@ -8,6 +8,7 @@
 
 #include "built_movie.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/display/frame_work_walk.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/input/player_event.hpp"
@@ -263,6 +264,19 @@ TEST(FlashButtons, AButtonNamingItselfInEveryStateIsCutByTheStatesBuilt) {
         const auto b = rig.button(ctx);
         for (std::size_t slot = 0; slot < 4; ++slot) EXPECT_TRUE(b.as<Avm2ButtonRecord>()->states[slot]) << slot;
     });
+}
+
+// Each level of nested states walks the states built below it once more as
+// it constructs them: named again in every state, the levels of the states
+// built under one button are bounded as well as their count.
+TEST(FlashButtons, TheLevelsOfTheStatesBuiltAreBounded) {
+    auto mb = self_naming_button(0x0F);
+    const std::uint64_t before = pennon_display::construct_frame_visits();
+    Rig rig(mb);
+    ASSERT_TRUE(rig.h);
+    rig.h->step();
+    EXPECT_LE(pennon_display::construct_frame_visits() - before, 16 * pennon_timeline::kMaxButtonStateLevelsBuilt);
+    EXPECT_EQ(pennon_timeline::avm2_button_state_nesting(), 0u);
 }
 
 }  // namespace
