@@ -36,6 +36,23 @@ pennon_gc::Arena<Root> make_arena() {
 
 void grow_live(pennon_gc::Arena<Root>& arena, std::size_t bytes) { testing::grow_chain(arena, bytes / sizeof(Blob)); }
 
+// Garbage past the wake point: it opens a cycle.
+void make_garbage(pennon_gc::Arena<Root>& arena) {
+    arena.mutate([](pennon_gc::Mutation& mc, Root&) {
+        for (int i = 0; i < 4'000; ++i) mc.alloc<Blob>();
+    });
+}
+
+// A frame that allocates one blob and writes to the front of the live chain,
+// which marking traced first, so the barrier re-greys it.
+void regrey_front(pennon_gc::Arena<Root>& arena) {
+    arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
+        mc.alloc<Blob>();
+        auto b = root.live;
+        for (int i = 0; i < 8 && b; ++i, b = b->next) b.write(mc).pad[0] ^= 1;
+    });
+}
+
 TEST(GcPacer, FramesOfShortLivedObjectsOverALiveHeapStayInTheirBudget) {
     pennon_platform::ManualClock clock;
     auto arena = make_arena();
@@ -87,17 +104,11 @@ TEST(GcPacer, ACycleItsDebtCannotFinishGetsTheFrameBudgetUntilItEnds) {
     s.arena = &arena;
     GcPacer pacer;
     // Garbage past the wake point opens a cycle.
-    arena.mutate([](pennon_gc::Mutation& mc, Root&) {
-        for (int i = 0; i < 4'000; ++i) mc.alloc<Blob>();
-    });
+    make_garbage(arena);
     const auto cycles0 = arena.cycles_finished();
     std::uint64_t frames_marking = 0;
     for (int frame = 0; frame < 600; ++frame) {
-        arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
-            mc.alloc<Blob>();
-            auto b = root.live;
-            for (int i = 0; i < 8 && b; ++i, b = b->next) b.write(mc).pad[0] ^= 1;
-        });
+        regrey_front(arena);
         pacer.frame_ran = true;
         const auto t0 = pennon_platform::now();
         pacer.step(timed, s, ProcessReadings{});
@@ -134,16 +145,10 @@ TEST(GcPacer, PastTheCeilingACycleKeptOpenByItsFramesIsFinished) {
         ProcessReadings r;
         r.limit = std::uint64_t{768} << 20;
         r.used = c.used_mib << 20;
-        arena.mutate([](pennon_gc::Mutation& mc, Root&) {
-            for (int i = 0; i < 4'000; ++i) mc.alloc<Blob>();
-        });
+        make_garbage(arena);
         const auto cycles0 = arena.cycles_finished();
         for (std::uint32_t frame = 0; frame <= kCycleFramesPastCeiling + 1; ++frame) {
-            arena.mutate([](pennon_gc::Mutation& mc, Root& root) {
-                mc.alloc<Blob>();
-                auto b = root.live;
-                for (int i = 0; i < 8 && b; ++i, b = b->next) b.write(mc).pad[0] ^= 1;
-            });
+            regrey_front(arena);
             pacer.frame_ran = true;
             pacer.step(timed, s, r);
             clock.advance(16667us);

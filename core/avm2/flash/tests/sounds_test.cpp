@@ -127,30 +127,28 @@ std::string after(const std::vector<std::string>& lines, const std::string& pref
     return "<missing " + prefix + ">";
 }
 
-struct SoundsRun {
-    std::shared_ptr<MixRecord> record = std::make_shared<MixRecord>();
-    std::vector<std::string> traces, logs, spectrum_history;
-};
-
 // 44,100 frames a second at the movie's 30.
 constexpr std::size_t kFramesPerStep = 1470;
+
+// Options that give the player a mixer recording into `record`; `backend`
+// points at it once the player is made.
+flash_net_test::NetMovie::Options mixed_by(const std::shared_ptr<MixRecord>& record, MixingAudio*& backend) {
+    return [record, &backend](pennon_loading::testing::HeadlessOptions& o) {
+        o.configure = [record, &backend](pennon_core::PlayerBuilder& b) {
+            auto a = std::make_unique<MixingAudio>(record);
+            backend = a.get();
+            b.with_audio(std::move(a));
+        };
+    };
+}
 
 TEST(FlashSounds, PlaysLoadsAndSpectrumThroughTheMixer) {
     pennon::testing::LogLines logs(std::vector<std::string>{"pennon_core::avm2", "pennon_core::loader"});
     auto record = std::make_shared<MixRecord>();
     MixingAudio* backend = nullptr;
-    flash_net_test::NetMovie movie(
-        "Sounds",
-        [&](pennon_loading::testing::HeadlessOptions& o) {
-            o.configure = [&](pennon_core::PlayerBuilder& b) {
-                auto a = std::make_unique<MixingAudio>(record);
-                backend = a.get();
-                b.with_audio(std::move(a));
-            };
-        },
-        [](const fs::path& dir) {
-            for (const char* f : {"tagged.mp3", "short.mp3", "embedded.mp3"}) fs::copy_file(sounds_dir() / f, dir / f);
-        });
+    flash_net_test::NetMovie movie("Sounds", mixed_by(record, backend), [](const fs::path& dir) {
+        for (const char* f : {"tagged.mp3", "short.mp3", "embedded.mp3"}) fs::copy_file(sounds_dir() / f, dir / f);
+    });
     ASSERT_TRUE(movie.ok());
     ASSERT_NE(backend, nullptr);
     audio::HistoryFrames spectrum_frames{};
@@ -329,22 +327,13 @@ audio::Id3Tag tag_of(std::initializer_list<std::pair<const char*, const char*>> 
 TEST(FlashSounds, AStreamSoundFollowsItsTransform) {
     auto record = std::make_shared<MixRecord>();
     MixingAudio* backend = nullptr;
-    flash_net_test::NetMovie movie(
-        "StreamSounds",
-        [&](pennon_loading::testing::HeadlessOptions& o) {
-            o.configure = [&](pennon_core::PlayerBuilder& b) {
-                auto a = std::make_unique<MixingAudio>(record);
-                backend = a.get();
-                b.with_audio(std::move(a));
-            };
-        },
-        [](const fs::path& dir) {
-            const std::string make =
-                "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 "
-                "-c:a libmp3lame -ar 44100 " +
-                (dir / "tone.flv").string();
-            ASSERT_EQ(std::system(make.c_str()), 0);
-        });
+    flash_net_test::NetMovie movie("StreamSounds", mixed_by(record, backend), [](const fs::path& dir) {
+        const std::string make =
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=4 "
+            "-c:a libmp3lame -ar 44100 " +
+            (dir / "tone.flv").string();
+        ASSERT_EQ(std::system(make.c_str()), 0);
+    });
     ASSERT_TRUE(movie.ok());
     ASSERT_NE(backend, nullptr);
     for (int i = 0; i < 150 && movie.starting("done").empty(); ++i) {
