@@ -41,22 +41,27 @@ bool LoopWake::wait(int timeout_ms) {
     // that ran out, or a wake that came later than twice the spin, ends it;
     // wakes far apart (a socket's messages) never spin.
     // On a busy machine the spin only takes time from the threads that
-    // would wake it: the gate then has the loop sleep for a while.
+    // would wake it (a local server on this CPU waits for the spin's end):
+    // the gate then has the loop sleep for a while.
     const auto entered = std::chrono::steady_clock::now();
     if (spinning_ && gate_.open(entered)) {
         const auto spin_until = entered + kSpin;
         const auto cpu_before = pennon_platform::thread_cpu_time();
         const int watched = watched_socket();
+        bool woken = true;
         for (unsigned i = 1; !signalled_.load(std::memory_order_acquire); ++i) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
             if (i % 16 != 0) continue;
             if (watched >= 0 && take_if_ready(watched)) break;
-            if (std::chrono::steady_clock::now() >= spin_until) break;
+            if (std::chrono::steady_clock::now() >= spin_until) {
+                woken = false;
+                break;
+            }
         }
         const auto left = std::chrono::steady_clock::now();
-        gate_.spun(left - entered, pennon_platform::thread_cpu_time() - cpu_before, left);
+        gate_.spun(left - entered, pennon_platform::thread_cpu_time() - cpu_before, left, woken);
     }
     if (signalled_.exchange(false, std::memory_order_acq_rel)) {
         std::uint64_t n;
