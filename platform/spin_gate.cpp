@@ -9,9 +9,9 @@ namespace {
 constexpr auto judged_from = std::chrono::microseconds(50);
 }  // namespace
 
-void SpinGate::spun(Clock::duration wall, Clock::duration on_cpu, Clock::time_point end) {
+void SpinGate::spun(Clock::duration wall, Clock::duration on_cpu, Clock::time_point end, bool woken) {
     if (wall < judged_from) return;
-    if (on_cpu * 2 < wall) shut_until_ = end + shut_for;
+    if (on_cpu * 2 < wall || !woken) shut_until_ = end + shut_for;
 }
 
 std::chrono::nanoseconds thread_cpu_time() {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 namespace pennon_window {
 namespace {
@@ -30,6 +31,10 @@ LoopWake::~LoopWake() { ::close(event_fd_); }
 
 void LoopWake::signal() {
     if (signalled_.exchange(true, std::memory_order_acq_rel)) return;
+    if (waiter_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        own_wake_ = true;
+        return;
+    }
     const std::uint64_t one = 1;
     while (::write(event_fd_, &one, sizeof one) < 0 && errno == EINTR) {}
 }
@@ -41,28 +46,30 @@ bool LoopWake::wait(int timeout_ms) {
     // that ran out, or a wake that came later than twice the spin, ends it;
     // wakes far apart (a socket's messages) never spin.
     // On a busy machine the spin only takes time from the threads that
-    // would wake it: the gate then has the loop sleep for a while.
+    // would wake it (a local server on this CPU waits for the spin's end):
+    // the gate then has the loop sleep for a while.
+    waiter_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     const auto entered = std::chrono::steady_clock::now();
     if (spinning_ && gate_.open(entered)) {
         const auto spin_until = entered + kSpin;
         const auto cpu_before = pennon_platform::thread_cpu_time();
         const int watched = watched_socket();
+        bool woken = true;
         for (unsigned i = 1; !signalled_.load(std::memory_order_acquire); ++i) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
             if (i % 16 != 0) continue;
             if (watched >= 0 && take_if_ready(watched)) break;
-            if (std::chrono::steady_clock::now() >= spin_until) break;
+            if (std::chrono::steady_clock::now() >= spin_until) {
+                woken = false;
+                break;
+            }
         }
         const auto left = std::chrono::steady_clock::now();
-        gate_.spun(left - entered, pennon_platform::thread_cpu_time() - cpu_before, left);
+        gate_.spun(left - entered, pennon_platform::thread_cpu_time() - cpu_before, left, woken);
     }
-    if (signalled_.exchange(false, std::memory_order_acq_rel)) {
-        std::uint64_t n;
-        (void)::read(event_fd_, &n, sizeof n);
-        return true;
-    }
+    if (take_wake()) return true;
     spinning_ = false;
     // Events Xlib read already (a reply read by another call brings them)
     // never show on the socket.
@@ -75,6 +82,7 @@ bool LoopWake::wait(int timeout_ms) {
     } while (ready < 0 && errno == EINTR);
     // A signal after this still writes: its wake is the next wait's.
     signalled_.store(false, std::memory_order_release);
+    own_wake_ = false;
     const bool answered = watched >= 0 && fds[2].revents != 0;
     if (answered) {
         watched_.ready(watched);
@@ -91,6 +99,7 @@ bool LoopWake::wait(int timeout_ms) {
 }
 
 void LoopWake::take_watched() {
+    waiter_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     const int fd = watched_socket();
     if (fd >= 0 && take_if_ready(fd)) drop_own_wake();
 }
@@ -105,9 +114,16 @@ bool LoopWake::take_if_ready(int fd) {
 void LoopWake::drop_own_wake() {
     // The turn takes the posted events next, this one's among them; another
     // thread's wake that came meanwhile is in the queue as well.
-    if (!signalled_.exchange(false, std::memory_order_acq_rel)) return;
-    std::uint64_t n;
-    (void)::read(event_fd_, &n, sizeof n);
+    (void)take_wake();
+}
+
+bool LoopWake::take_wake() {
+    if (!signalled_.exchange(false, std::memory_order_acq_rel)) return false;
+    if (!std::exchange(own_wake_, false)) {
+        std::uint64_t n;
+        (void)::read(event_fd_, &n, sizeof n);
+    }
+    return true;
 }
 
 }  // namespace pennon_window

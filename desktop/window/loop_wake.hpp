@@ -5,6 +5,7 @@
 // on the X connection and an eventfd of its own, and a wake is one write.
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #include "platform/spin_gate.hpp"
 
@@ -32,6 +33,8 @@ public:
     void watch(Watched watched) { watched_ = watched; }
 
     // From any thread; wakes made before the loop waits again count once.
+    // The loop's own thread (an answer read in its wait wakes its task)
+    // writes nothing: it looks at the flag before it waits again.
     void signal();
     // The loop's wait, after SDL's queue came up empty: until the X
     // connection has input, signal() was called, or `timeout_ms` passed
@@ -47,10 +50,16 @@ private:
     // After the watched socket was read here: its wake came from this thread
     // and need not end the next wait.
     void drop_own_wake();
+    // Takes a wake that came: the eventfd's count too, unless this thread's
+    // own wake (which wrote none) came alone.
+    bool take_wake();
 
     _XDisplay* display_;
     int event_fd_;
     std::atomic<bool> signalled_{false};
+    // The thread that waits, and whether the wake that came is its own alone.
+    std::atomic<std::thread::id> waiter_{};
+    bool own_wake_ = false;
     // The last wait ended by a wake that came soon: the next one spins first.
     bool spinning_ = false;
     Watched watched_;

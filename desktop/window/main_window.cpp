@@ -1013,7 +1013,11 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
     SDL_Event e;
     bool got = false, ran_out = false;
     if (wake_) {
-        got = SDL_PollEvent(&e) != 0;
+        // Before a wait only SDL's queue is looked at, not pumped: the wait
+        // sees X's input itself, read or not, and the poll after it pumps.
+        // A pump costs half a dozen system calls, twice a turn otherwise.
+        got = timeout == 0 ? SDL_PollEvent(&e) != 0
+                           : SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
         if (!got && timeout != 0) {
             // SDL reads joysticks only when pumped: it pumps every
             // millisecond while one is open, and so does this wait.

@@ -373,8 +373,8 @@ private:
     // moment: a sleeping thread takes longer to wake than such a load's
     // turn. A wait that was long ends it; handlers far apart never spin. On
     // a busy machine the spin only takes time from the threads that would
-    // send the handlers (the server, the player): the gate then has the
-    // thread sleep for a while.
+    // send the handlers (the server, the player), which may wait for this
+    // very CPU: the gate then has the thread sleep for a while.
     void run_loop() {
         using Clock = std::chrono::steady_clock;
         constexpr auto spin = std::chrono::microseconds(1000);
@@ -383,15 +383,15 @@ private:
         pennon_platform::SpinGate gate;
         // The spin under way: when it began and the thread's CPU time then.
         std::optional<std::pair<Clock::time_point, std::chrono::nanoseconds>> began;
-        const auto spin_ended = [&](Clock::time_point now) {
+        const auto spin_ended = [&](Clock::time_point now, bool woken) {
             if (!began) return;
-            gate.spun(now - began->first, pennon_platform::thread_cpu_time() - began->second, now);
+            gate.spun(now - began->first, pennon_platform::thread_cpu_time() - began->second, now, woken);
             began.reset();
         };
         while (!io_.stopped()) {
             if (io_.poll() > 0) {
                 const auto now = Clock::now();
-                spin_ended(now);
+                spin_ended(now, true);
                 spin_until = gate.open(now) ? now + spin : none;
                 continue;
             }
@@ -403,7 +403,7 @@ private:
 #endif
                 continue;
             }
-            spin_ended(now);
+            spin_ended(now, false);
             if (io_.run_one() == 0) continue;
             const auto woke = Clock::now();
             spin_until = woke - now < 2 * spin && gate.open(woke) ? woke + spin : none;

@@ -1,8 +1,9 @@
 // The loop's wait reads a watched socket itself: input on it ends the wait
 // and is read on the waiting thread, and the wake that reading posts does
-// not end the next wait.
+// not end the next wait. The waiting thread's own wakes write no eventfd.
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,7 +40,8 @@ protected:
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_), 0);
-        wake_ = std::make_unique<LoopWake>(display_, ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+        event_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        wake_ = std::make_unique<LoopWake>(display_, event_fd_);
         watch = Watch{pair_[0], 0, {}, wake_.get()};
         wake_->watch({&watched_socket, &read_watched});
     }
@@ -50,9 +52,14 @@ protected:
         if (display_) XCloseDisplay(display_);
     }
     void send() { ASSERT_EQ(::write(pair_[1], "x", 1), 1); }
+    bool written() const {
+        pollfd p{event_fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    }
 
     _XDisplay* display_ = nullptr;
     int pair_[2] = {-1, -1};
+    int event_fd_ = -1;  // the wake's own
     std::unique_ptr<LoopWake> wake_;
 };
 
@@ -95,6 +102,27 @@ TEST_F(LoopWakeWatch, NoSocketToWatchLeavesTheWaitToItsWakes) {
     EXPECT_TRUE(wake_->wait(-1));
     other.join();
     EXPECT_EQ(watch.reads, 0);
+}
+
+TEST_F(LoopWakeWatch, TheWaitingThreadsOwnWakeWritesNothingAndStillEndsTheNextWait) {
+    EXPECT_FALSE(wake_->wait(0));  // this thread is the one that waits
+    const struct {
+        const char* name;
+        bool own;
+    } cases[] = {{"own", true}, {"another thread's", false}, {"own again", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.own) {
+            wake_->signal();
+        } else {
+            std::thread other([this] { wake_->signal(); });
+            other.join();
+        }
+        EXPECT_EQ(written(), !c.own);
+        EXPECT_TRUE(wake_->wait(0));
+        EXPECT_FALSE(written());
+        EXPECT_FALSE(wake_->wait(0));
+    }
 }
 
 }  // namespace
