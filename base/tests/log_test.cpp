@@ -166,7 +166,7 @@ TEST(Log, WritingNeverWaitsForTheWriters) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 1; i < lines; ++i) write("pennon::test", Level::Info, "line " + std::to_string(i));
     auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_LT(took, std::chrono::seconds(10)) << std::chrono::duration<double>(took).count() << " s";
     stuck->release();
     flush();
     {

@@ -96,7 +96,7 @@ struct DeferredLocals {
     uint8_t param_count = 0;
     // `arguments` once a read made it while the local scope still waits:
     // the same object the local scope then holds.
-    Object arguments_made;
+    Object arguments_made{};
 };
 
 namespace detail {

@@ -1,6 +1,8 @@
 #include "core/loading/file_reference.hpp"
 
+#include <functional>
 #include <mutex>
+#include <type_traits>
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -66,10 +68,12 @@ void send_as3(UpdateContext& ctx, pennon_gc::GcErased target, std::string_view t
 }
 
 // Awaits the dialog without the lock, closes it, and runs `handle` once
-// inside an update with the target back from its root.
-template <class Outcome, class Handle>
-pennon::Future<LoadResult> run_file_dialog(Shared shared, ObjectRoot root, pennon::Future<Outcome> dialog,
-                                           Handle handle) {
+// inside an update with the target back from its root. The handler is a
+// std::function: a coroutine frame holding a lambda's own type has no linkage.
+template <class Outcome>
+pennon::Future<LoadResult> run_file_dialog(
+    Shared shared, ObjectRoot root, pennon::Future<Outcome> dialog,
+    std::type_identity_t<std::function<LoadResult(UpdateContext&, pennon_gc::GcErased, Outcome)>> handle) {
     std::optional<pennon::Future<Outcome>> waiting(std::move(dialog));
     Outcome outcome = co_await *waiting;
     waiting.reset();

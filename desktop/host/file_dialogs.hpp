@@ -28,9 +28,9 @@ struct DialogRequest {
     std::vector<DialogFilter> filters;  // none: every file
     std::string file_name;              // save only: the suggested name
     std::string title;                  // empty: the shower's own
-    std::optional<std::filesystem::path> start_folder;
+    std::optional<std::filesystem::path> start_folder{};
     // The X11 window the dialog belongs to, while it exists.
-    std::optional<std::uint64_t> parent_x11;
+    std::optional<std::uint64_t> parent_x11{};
 };
 
 // None: the user cancelled.

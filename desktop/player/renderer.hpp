@@ -25,7 +25,7 @@ struct RendererSetup {
     // The launch options' cache folder: its "graphics" folder holds the
     // per-device notes (empty: no notes). Text, so that a setup stays a
     // literal type.
-    std::string cache_folder;
+    std::string cache_folder{};
     pennon_desktop::GameModePreference gamemode = pennon_desktop::GameModePreference::Default;
 };
 

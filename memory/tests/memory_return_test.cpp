@@ -326,8 +326,9 @@ TEST_F(GiveBack, AReleaseSaysItsLineAndAnUnsaidOneDoesNot) {
         EXPECT_EQ(given(), given_before + (3 << 20));
         const auto l = lines.take();
         ASSERT_EQ(l.size(), c.lines);
-        if (c.said)
+        if (c.said) {
             EXPECT_NE(l[0].text.find("Gave freed memory back to the system (a test): 3.0 MB"), std::string::npos);
+        }
     }
     EXPECT_EQ(calls(), 2u);
 }

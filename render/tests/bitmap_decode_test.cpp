@@ -278,7 +278,9 @@ TEST(DecodePng, ChunkLengthPastTheTagTakesNoMemory) {
         ASSERT_FALSE(bmp);
         EXPECT_EQ(bmp.error().kind, ErrorKind::InvalidPng);
     }
-    EXPECT_LT(peak_resident_since_reset(), before + (std::uint64_t{256} << 20));
+    const std::uint64_t peak = peak_resident_since_reset();
+    EXPECT_LT(peak, before + (std::uint64_t{256} << 20))
+        << "peak grew " << ((peak > before ? peak - before : 0) >> 20) << " MiB";
 }
 
 // Deflate gives at most about 1032 bytes a byte: rows that need more than the

@@ -260,7 +260,7 @@ enum class FilterMode : std::uint8_t { Nearest, Linear };
 struct SamplerDescriptor {
     AddressMode address = AddressMode::ClampToEdge;  // u, and v and w unless given
     FilterMode filter = FilterMode::Nearest;
-    std::optional<AddressMode> address_v, address_w;
+    std::optional<AddressMode> address_v{}, address_w{};
     FilterMode mipmap = FilterMode::Nearest;
     float lod_max = 0.25f;
     std::uint32_t max_anisotropy = 1;  // above 1: anisotropic where the device offers it
@@ -291,11 +291,11 @@ struct BindGroupLayoutEntry {
 };
 struct BindGroupEntry {
     std::uint32_t binding = 0;
-    Buffer buffer;  // uniform and storage buffers
+    Buffer buffer{};  // uniform and storage buffers
     std::uint64_t offset = 0;
     std::uint64_t size = 0;  // 0: the rest of the buffer
-    Texture texture;         // sampled and storage textures (the whole texture)
-    Sampler sampler;
+    Texture texture{};       // sampled and storage textures (the whole texture)
+    Sampler sampler{};
     bool cube = false;  // sampled textures: the six layers viewed as a cube
 };
 

@@ -263,22 +263,22 @@ struct Place {
     std::uint16_t depth = 1;
     std::optional<std::uint16_t> id;
     bool move = false;
-    std::optional<Matrix> matrix;
-    std::optional<CxForm> cxform;
-    std::optional<std::uint16_t> ratio;
-    std::optional<std::string> name;
-    std::optional<std::uint16_t> clip_depth;
-    std::optional<std::string> class_name;
+    std::optional<Matrix> matrix{};
+    std::optional<CxForm> cxform{};
+    std::optional<std::uint16_t> ratio{};
+    std::optional<std::string> name{};
+    std::optional<std::uint16_t> clip_depth{};
+    std::optional<std::string> class_name{};
     bool has_image = false;
-    std::vector<Bytes> filters;  // FILTER records; any sets the filter-list flag
+    std::vector<Bytes> filters{};  // FILTER records; any sets the filter-list flag
     bool has_filters = false;
-    std::optional<std::uint8_t> blend_mode;
-    std::optional<std::uint8_t> cache_as_bitmap;  // the byte; see cache_flag_only
-    bool cache_flag_only = false;                 // the flag without its byte
-    std::optional<std::uint8_t> visible;
-    std::optional<Rgba> background;
-    std::optional<Bytes> clip_actions;  // from clip_actions()
-    Bytes amf;                          // version 4: trailing AMF data
+    std::optional<std::uint8_t> blend_mode{};
+    std::optional<std::uint8_t> cache_as_bitmap{};  // the byte; see cache_flag_only
+    bool cache_flag_only = false;                   // the flag without its byte
+    std::optional<std::uint8_t> visible{};
+    std::optional<Rgba> background{};
+    std::optional<Bytes> clip_actions{};  // from clip_actions()
+    Bytes amf{};                          // version 4: trailing AMF data
 };
 Bytes place_object_body(const Place& p);
 std::uint16_t place_object_code(std::uint8_t version);
@@ -290,10 +290,10 @@ struct ButtonRecordSpec {
     std::uint8_t states = 0x01;
     std::uint16_t id = 0;
     std::uint16_t depth = 1;
-    Matrix matrix;
-    CxForm cxform;
-    std::vector<Bytes> filters;
-    std::optional<std::uint8_t> blend_mode;
+    Matrix matrix{};
+    CxForm cxform{};
+    std::vector<Bytes> filters{};
+    std::optional<std::uint8_t> blend_mode{};
 };
 struct ButtonActionSpec {
     std::uint16_t conditions = 0;

@@ -4,10 +4,6 @@
 
 namespace h263_decoder::error {
 
-namespace {
-constexpr const char* kEofText = "failed to fill whole buffer";
-}
-
 const char* kind_name(Kind k) {
     switch (k) {
         case Kind::InternalDecoderError: return "InternalDecoderError";
@@ -48,7 +44,7 @@ std::string Error::text() const {
         case Kind::PictureFormatMissing: return "the decoded H.263 bitstream is missing it's picture format";
         case Kind::PictureFormatInvalid: return "the decoded H.263 bitstream has an invalid picture format";
         case Kind::UncodedIFrameBlocks: return "the decoded H.263 bitstream has uncoded iframe blocks";
-        case Kind::UnhandledIoError: return std::string("an I/O error occured: ") + kEofText;
+        case Kind::UnhandledIoError: return "an I/O error occured: failed to fill whole buffer";
         case Kind::UnimplementedDecoding: return "a feature in the H.263 bitstream being decoded is not yet supported";
     }
     return {};
@@ -56,7 +52,7 @@ std::string Error::text() const {
 
 std::string Error::debug() const {
     if (kind == Kind::UnhandledIoError)
-        return std::string("UnhandledIoError(Error { kind: UnexpectedEof, message: \"") + kEofText + "\" })";
+        return "UnhandledIoError(Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" })";
     return kind_name(kind);
 }
 

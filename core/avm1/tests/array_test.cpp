@@ -473,7 +473,9 @@ TEST(ArrayElements, ARunOfElementsAnswersAsOrdinaryEntriesDo) {
             EXPECT_EQ(keys(run), keys(plain)) << i;
             EXPECT_EQ(joined(run), joined(plain)) << i;
             EXPECT_EQ(dense(run), dense(plain)) << i;
-            if (i < 2) EXPECT_EQ(run.ptr()->properties.run_len(), 5u) << i;
+            if (i < 2) {
+                EXPECT_EQ(run.ptr()->properties.run_len(), 5u) << i;
+            }
         }
         EXPECT_EQ(dump(env, a, run), "[z,B] 2");
     });

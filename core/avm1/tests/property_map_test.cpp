@@ -155,9 +155,13 @@ TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
             // Enough holes to squeeze: the run dissolves and every name stays.
             const auto kept = [](int i) { return i < 3 || i % 4 == 0; };
             for (int i = 3; i < n - 1; ++i)
-                if (!kept(i)) ASSERT_TRUE(m.remove(w(std::to_string(i)), true));
+                if (!kept(i)) {
+                    ASSERT_TRUE(m.remove(w(std::to_string(i)), true));
+                }
             for (int i = 0; i < 20; ++i) m.insert(env.str("x" + std::to_string(i)), i);
-            if (n > 100) EXPECT_EQ(m.run_len(), 0u);
+            if (n > 100) {
+                EXPECT_EQ(m.run_len(), 0u);
+            }
             for (int i = 0; i < n - 1; ++i) {
                 const int* v = m.get(w(std::to_string(i)), true);
                 if (!kept(i)) EXPECT_EQ(v, nullptr) << i;
@@ -247,11 +251,15 @@ TEST(PropertyMap, FindsAgreeWithTheLiveNamesThroughChanges) {
                     const int i = index_of(name);
                     const int* got = m.get(w(name), true);
                     ASSERT_EQ(got != nullptr, i >= 0) << name << " at step " << step;
-                    if (got) ASSERT_EQ(*got, live[i].second) << name;
+                    if (got) {
+                        ASSERT_EQ(*got, live[i].second) << name;
+                    }
                 }
                 const uint32_t pos = m.find_proto(proto, proto_hash);
                 ASSERT_EQ(pos, m.find_hashed(proto, proto_hash, true)) << "step " << step;
-                if (pos != PropertyMap<int>::NONE) ASSERT_EQ(utf8(m.name(pos)), "__proto__");
+                if (pos != PropertyMap<int>::NONE) {
+                    ASSERT_EQ(utf8(m.name(pos)), "__proto__");
+                }
                 std::vector<std::string> order;
                 for (const auto& entry : live) order.push_back(entry.first);
                 ASSERT_EQ(names(m), order) << "step " << step;

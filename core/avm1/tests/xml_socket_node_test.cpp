@@ -189,7 +189,7 @@ TEST(Avm1XmlSocketNode, AGibibyteWithoutAZeroByteEndsInOnClose) {
     // Cut at the message limit plus what the flow held: far below the gibibyte,
     // and the process's peak below the ceiling.
     EXPECT_LT(delivered, std::uint64_t{64} << 20);
-    EXPECT_LT(grown_kib, 256L << 10);
+    EXPECT_LT(grown_kib, 256L << 10) << "peak resident size grew " << grown_kib << " KiB";
     std::printf("flood: %llu bytes delivered, peak resident size grew %ld KiB\n",
                 static_cast<unsigned long long>(delivered), grown_kib);
 }

@@ -321,7 +321,7 @@ TEST_F(Avm2Elements, ASparseArrayOfTheGreatestLengthLaysOutAScreenful) {
     const auto took = std::chrono::steady_clock::now() - t0;
     // Laying out every index would take minutes; a screenful takes about a
     // millisecond. The bound holds on a loaded machine.
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(2)) << std::chrono::duration<double>(took).count() << " s";
     EXPECT_LT(layout.end, 200u);
     EXPECT_EQ(layout.listed, kMaxListedElements);
     // Scrolled to the end of what is listed.

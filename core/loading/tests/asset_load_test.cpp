@@ -143,7 +143,9 @@ TEST(ImportAssets, FailuresAndOtherContentReleaseTheRootWithoutImports) {
                       0u)
                 << p.navigator->results()[0].error().payload();
         }
-        if (c.line) EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.name;
+        if (c.line) {
+            EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.name;
+        }
     }
 }
 

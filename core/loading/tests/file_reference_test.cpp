@@ -188,9 +188,12 @@ TEST(FileDialogs, As3BrowseAndSave) {
         EXPECT_EQ(*p.log, c.expected) << c.name;
         ASSERT_EQ(p.navigator->results().size(), 1u);
         EXPECT_TRUE(p.navigator->results()[0]) << c.name;
-        if (c.line) EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.name;
-        if (c.save && p.avm2->selection && c.name != std::string("save not written"))
+        if (c.line) {
+            EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.name;
+        }
+        if (c.save && p.avm2->selection && c.name != std::string("save not written")) {
             EXPECT_EQ(p.avm2->selection->contents(), *c.save);
+        }
     }
     // The null host cancels an open dialog at once.
     LoadPlayer p;
@@ -276,7 +279,9 @@ TEST(FileDownload, EachDialogAndFetchOutcome) {
         EXPECT_EQ(p.navigator->requests()[1].url, std::string("http://pennon.test/") + c.url);
         ASSERT_EQ(p.navigator->results().size(), 1u);
         EXPECT_TRUE(p.navigator->results()[0]) << c.name;
-        if (c.line) EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.name;
+        if (c.line) {
+            EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.name;
+        }
     }
 }
 
@@ -317,7 +322,9 @@ TEST(FileUpload, PostsTheFormAndDeliversEachAnswer) {
         EXPECT_EQ(r.body->first, pennon_loading::build_upload_form("a.txt", "Filedata", abc, std::nullopt).body);
         EXPECT_EQ(r.body->first.size(), 413u);
         EXPECT_EQ(r.body->second, pennon_loading::upload_content_type());
-        if (c.line) EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.name;
+        if (c.line) {
+            EXPECT_EQ(lines.starting(c.line).size(), 1u) << c.name;
+        }
         EXPECT_TRUE(p.navigator->results()[0]);
     }
     // The boundary in the file: nothing is sent, nothing heard.

@@ -186,7 +186,9 @@ TEST(HarnessGpuShed, AShedAfterAGpuFrameLetsGoOfTheUndrawnTexturesAndKeepsThePic
                                         : std::vector<int>{};
         };
         EXPECT_EQ(rgb(22, 14), (std::vector<int>{0xC0, 0x20, 0x00}));
-        if (*c.defines) EXPECT_EQ(rgb(8, 24), (std::vector<int>{0x30, 0xA0, 0x50}));
+        if (*c.defines) {
+            EXPECT_EQ(rgb(8, 24), (std::vector<int>{0x30, 0xA0, 0x50}));
+        }
     }
 }
 

@@ -312,7 +312,7 @@ TEST(HarnessNestedCaches, EightRasterThreadsOnOneCpuTakeNoMoreRoomThanOne) {
     const long beside = testlib::resident_bound_kib(kBesideOneThreadKib) - testlib::resident_bound_kib(0);
     EXPECT_LT(peak[1], peak[0] + beside) << "one thread " << peak[0] / 1024 << " MiB, eight on one CPU "
                                          << peak[1] / 1024 << " MiB";
-    EXPECT_LT(peak[1], testlib::resident_bound_kib(kCeilingKib));
+    EXPECT_LT(peak[1], testlib::resident_bound_kib(kCeilingKib)) << "eight on one CPU " << peak[1] / 1024 << " MiB";
 }
 
 }  // namespace harness_nested_caches_test

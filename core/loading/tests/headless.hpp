@@ -48,53 +48,53 @@ struct HeadlessOptions {
     std::filesystem::path movie;
     pennon_core::LoadBehavior behavior = pennon_core::LoadBehavior::Streaming;
     // The viewport; the movie's own size when absent.
-    std::optional<std::uint32_t> width, height;
+    std::optional<std::uint32_t> width{}, height{};
     // The ActionScript 3 side; the null one when absent.
-    std::function<std::unique_ptr<pennon_core::Avm2Side>()> avm2;
+    std::function<std::unique_ptr<pennon_core::Avm2Side>()> avm2{};
     // The ActionScript 1/2 side; the null one when absent.
-    std::function<std::unique_ptr<pennon_core::Avm1Side>()> avm1;
+    std::function<std::unique_ptr<pennon_core::Avm1Side>()> avm1{};
     // The movie's parameters (flash variables), in order.
-    std::vector<std::pair<std::string, std::string>> parameters;
+    std::vector<std::pair<std::string, std::string>> parameters{};
     // Where scripts' trace lines go; the program's log when absent.
-    std::function<void(std::string_view)> trace;
+    std::function<void(std::string_view)> trace{};
     // The navigator, and the URL the movie is fetched by through it; the
     // null navigator and the movie's file path when absent.
-    std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator;
-    std::optional<std::string> url;
+    std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator{};
+    std::optional<std::string> url{};
     // A navigator whose loads take time: runs the host's work a while; the
     // root movie's load is polled again after each run until it ends.
-    std::function<void()> wait_root;
+    std::function<void()> wait_root{};
     // Without a navigator: the null one over the movie's folder, whose
     // spawned loads (Loader.load and the like) run before each step.
     bool local_loads = false;
     // The storage of shared objects (the player's memory storage when
     // absent), the LocalConnection bus, and the host's providers.
-    std::function<std::unique_ptr<pennon_core::StorageBackend>()> storage;
-    std::shared_ptr<pennon_core::BusState> bus;
-    std::function<std::unique_ptr<pennon_core::ExternalInterfaceProvider>()> external_interface;
-    std::function<std::unique_ptr<pennon_core::FsCommandProvider>()> fs_commands;
+    std::function<std::unique_ptr<pennon_core::StorageBackend>()> storage{};
+    std::shared_ptr<pennon_core::BusState> bus{};
+    std::function<std::unique_ptr<pennon_core::ExternalInterfaceProvider>()> external_interface{};
+    std::function<std::unique_ptr<pennon_core::FsCommandProvider>()> fs_commands{};
     // The host's UI (file dialogs); one that keeps what the movie says when absent.
-    std::function<std::unique_ptr<pennon_core::UiBackend>()> ui;
+    std::function<std::unique_ptr<pennon_core::UiBackend>()> ui{};
     // With that UI, the faces it offers as device fonts instead of the
     // system's (fontconfig's): a test's own fonts, whatever is installed.
-    std::optional<std::vector<pennon_frontend::SystemFace>> device_faces;
+    std::optional<std::vector<pennon_frontend::SystemFace>> device_faces{};
     // Another renderer than the CPU one (made at the given size), and how to read its picture back
     // (r, g, b, a bytes per pixel, once everything asked of it is drawn).
-    std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer;
-    std::function<std::vector<std::uint8_t>(pennon_render::RenderBackend&)> read_pixels;
+    std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer{};
+    std::function<std::vector<std::uint8_t>(pennon_render::RenderBackend&)> read_pixels{};
     // Where the player's notifications to the host go; dropped when absent.
-    std::optional<pennon::ChannelSender<pennon_core::PlayerNotification>> notifications;
+    std::optional<pennon::ChannelSender<pennon_core::PlayerNotification>> notifications{};
     // The pointer's cursor and visibility and the clipboard as the host's UI
     // is told them, one line each ("cursor hand", "visible false",
     // "clipboard TEXT"); not recorded when absent.
-    std::shared_ptr<std::vector<std::string>> ui_calls;
+    std::shared_ptr<std::vector<std::string>> ui_calls{};
     // How far the fake clock moves for each unit of ActionScript 3 work
     // (a method entry or a backward branch): time passes as scripts run, so
     // that a script spinning on getTimer ends, and a run stays reproducible
     // because the work is. None: the clock moves by whole frames alone.
     std::chrono::nanoseconds script_work_time{0};
     // Last changes to the builder (providers, settings) before the player is made.
-    std::function<void(pennon_core::PlayerBuilder&)> configure;
+    std::function<void(pennon_core::PlayerBuilder&)> configure{};
 };
 
 // Time spent in one frame: running it (timeline, display list), building

@@ -208,7 +208,9 @@ TEST(UrlLoader, OnlyTheTypesListenedToAreSentAndTheDataArrivesAnyway) {
         p.navigator->run();
         EXPECT_EQ(events_of(*p.log), c.events) << c.name;
         const Heard data{"slot" + std::to_string(pennon_loading::kUrlLoaderDataSlot), {c.found ? "ok" : ""}};
-        if (c.found) EXPECT_NE(std::find(p.log->begin(), p.log->end(), data), p.log->end()) << c.name;
+        if (c.found) {
+            EXPECT_NE(std::find(p.log->begin(), p.log->end(), data), p.log->end()) << c.name;
+        }
     }
 }
 

@@ -87,7 +87,9 @@ TEST(SelfPlacing, ASpriteThatPlacesItselfEveryFrameGrowsWithinEachFramesBudget) 
         int clips = 0;
         p.run([&](UpdateContext&) { clips = clips_below(p.root()); });
         EXPECT_LE(clips - before, 1 + budget) << "frame " << frame;
-        if (frame > 0) EXPECT_GT(clips - before, static_cast<int>(kMaxFirstFrameNesting)) << "frame " << frame;
+        if (frame > 0) {
+            EXPECT_GT(clips - before, static_cast<int>(kMaxFirstFrameNesting)) << "frame " << frame;
+        }
         before = clips;
     }
     EXPECT_EQ(first_frame_nesting(), 0u);

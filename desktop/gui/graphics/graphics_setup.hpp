@@ -72,16 +72,16 @@ using TryStep = std::function<TryOutcome(pennon_webgpu::ApiSet, pennon_webgpu::P
 struct GraphicsBegun {
     SetupInputs inputs;
     BackendTrials trials;
-    Steps steps;
+    Steps steps{};
     pennon_webgpu::ApiSet asked = 0;
     bool explicit_choice = false;
     pennon_webgpu::PowerPreference power = pennon_webgpu::PowerPreference::HighPerformance;
-    std::vector<std::string> crash_held;
-    std::vector<std::string> driver_held_names;
-    std::optional<std::string> worked_pick;
+    std::vector<std::string> crash_held{};
+    std::vector<std::string> driver_held_names{};
+    std::optional<std::string> worked_pick{};
     // The first step's API set and its trial, started by the first half.
-    std::optional<pennon_webgpu::ApiSet> first_trial_set;
-    std::optional<Trial> first_trial;
+    std::optional<pennon_webgpu::ApiSet> first_trial_set{};
+    std::optional<Trial> first_trial{};
 };
 GraphicsBegun begin_graphics(const SetupInputs& inputs);
 std::expected<GraphicsSetup, pennon::Error> finish_graphics(GraphicsBegun begun, const TryStep& try_step);

@@ -64,8 +64,9 @@ Replacements Replacements::for_this_system(std::vector<Api> held) {
 
 std::vector<Api> Replacements::left_out() const {
     std::vector<Api> out;
+    out.reserve(left.size() + 2);
     if (refusing) out.push_back(*refusing);
-    out.insert(out.end(), left.begin(), left.end());
+    for (Api api : left) out.push_back(api);
     if (gl_left_out) out.push_back(Api::Gl);
     return out;
 }

@@ -137,8 +137,12 @@ TEST_F(Handler, ClosingTheWindow) {
         handler->close_requested();
         EXPECT_EQ(loop->exiting(), c.quits) << c.exit_to_tray << c.tray << c.games;
         EXPECT_EQ(state->lingering, c.lingers);
-        if (!c.quits) EXPECT_EQ(seen.calls.back(), "hide");
-        if (c.lingers) EXPECT_FALSE(state->tray);
+        if (!c.quits) {
+            EXPECT_EQ(seen.calls.back(), "hide");
+        }
+        if (c.lingers) {
+            EXPECT_FALSE(state->tray);
+        }
         seen = {};
     }
 }

@@ -33,7 +33,9 @@ std::optional<std::string> write_tray_image(const std::filesystem::path& folder)
     std::filesystem::create_directories(folder, ec);
     if (ec) return ec.message();
     auto png = launcher_icon_png();
-    std::ofstream out(folder / (std::string(tray_icon_name) + ".png"), std::ios::binary | std::ios::trunc);
+    std::string file = tray_icon_name;
+    file += ".png";
+    std::ofstream out(folder / file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     out.close();
     if (!out) return std::string("the icon's image couldn't be written");

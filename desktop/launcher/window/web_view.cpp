@@ -145,7 +145,8 @@ std::expected<WebKitWebView*, pennon::Error> build_webview(WebViewAttributes att
     g_signal_connect(view, "create", G_CALLBACK(on_create), handlers);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), handlers);
     if (handlers->handlers.message) {
-        std::string signal = std::string("script-message-received::") + PAGE_MESSAGE_CHANNEL;
+        std::string signal = "script-message-received::";
+        signal += PAGE_MESSAGE_CHANNEL;
         g_signal_connect(webkit_web_view_get_user_content_manager(view), signal.c_str(), G_CALLBACK(on_script_message),
                          handlers);
     }
@@ -159,7 +160,7 @@ std::expected<WebKitWebView*, pennon::Error> build_webview(WebViewAttributes att
 
 void run_page_script(WebKitWebView* view, const std::string& script) {
     if (!view) return;
-    webkit_web_view_run_javascript(view, script.c_str(), nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace pennon_launcher

@@ -276,7 +276,9 @@ TEST(Submit, BigLogLeaksNothing) {
         EXPECT_EQ(k, members[i].name);
         if (i < 3) EXPECT_TRUE(v.is_number_unsigned()) << k;
         else EXPECT_TRUE(v.is_string()) << k;
-        if (members[i].cap) EXPECT_LE(chars::count(v.get<std::string>()), members[i].cap) << k;
+        if (members[i].cap) {
+            EXPECT_LE(chars::count(v.get<std::string>()), members[i].cap) << k;
+        }
         ++i;
     }
     const std::string crash = j["crashDesc"];

@@ -55,13 +55,6 @@ protected:
     static inline std::filesystem::path* files_ = nullptr;
 };
 
-pennon::Future<std::vector<std::string>> headers_seen(pennon::Future<pennon_core::FetchResult> fetch) {
-    auto r = co_await fetch;
-    if (!r) co_return std::vector<std::string>{"failed: " + r.error().error.display()};
-    auto body = co_await (*r)->body();
-    co_return std::vector<std::string>{std::string(body->begin(), body->end())};
-}
-
 bool has(const std::vector<std::string>& lines, std::string_view part) {
     for (const auto& l : lines)
         if (l.find(part) != std::string::npos) return true;

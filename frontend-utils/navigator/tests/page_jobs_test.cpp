@@ -31,7 +31,9 @@ TEST(PageJobs, TakenInOrderAndRefusedOnlyWhenFull) {
         std::uintptr_t next_in = 0, next_out = 0;
         const auto push = [&] { return jobs->push({next_in * 4096, next_in * 4096 + 4096}); };
         for (std::size_t i = 0; i < c.pushed; ++i, ++next_in) ASSERT_TRUE(push());
-        if (c.pushed == n) EXPECT_FALSE(push()) << "a full ring takes no job";
+        if (c.pushed == n) {
+            EXPECT_FALSE(push()) << "a full ring takes no job";
+        }
         for (std::size_t i = 0; i < c.taken; ++i, ++next_out) {
             const auto pages = jobs->pop();
             ASSERT_TRUE(pages);

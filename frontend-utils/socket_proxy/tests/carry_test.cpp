@@ -28,9 +28,9 @@ struct Carried {
     std::shared_ptr<SocketProxies> proxies =
         std::make_shared<SocketProxies>(std::vector<TableRow>{{"game.test", 5588, 5588, "wss://proxy.test"}});
     Route route = *proxies->lookup("game.test", 5588);
-    std::optional<pennon::ChannelSender<Bytes>> out;
+    std::optional<pennon::ChannelSender<Bytes>> out{};
     pennon::ChannelReceiver<pennon_core::SocketAction> actions;
-    std::future<void> done;
+    std::future<void> done{};
 
     static std::unique_ptr<Carried> start() {
         auto [out_tx, out_rx] = pennon::channel<Bytes>();

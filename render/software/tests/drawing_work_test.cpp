@@ -174,7 +174,9 @@ TEST(DrawingWork, NearTheCeilingTheDrawingsFreedMemoryIsHandedBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fake fake(768 * MiB, 600 * MiB);
-        if (c.published > 0) ASSERT_EQ(job(100, {100 + c.published}, 100), c.published * MiB);
+        if (c.published > 0) {
+            ASSERT_EQ(job(100, {100 + c.published}, 100), c.published * MiB);
+        }
         ASSERT_EQ(g_releases, 0u);
         g_heap_mib = c.start;
         g_frees_mib = c.frees;

@@ -40,7 +40,9 @@ TEST(HostTexture, MadeInMappedMemoryWhereItCanBeAndOtherwiseRefusedQuietly) {
         ASSERT_TRUE(texture);
         EXPECT_EQ(texture->valid, c.made);
         EXPECT_EQ(texture->host_rows != nullptr, c.made);
-        if (c.made) EXPECT_GE(texture->host_pitch, std::uint64_t{c.desc.size.width} * 4);
+        if (c.made) {
+            EXPECT_GE(texture->host_pitch, std::uint64_t{c.desc.size.width} * 4);
+        }
     }
     testing::settle(gpu);
 }

@@ -249,7 +249,9 @@ TEST(PathMemo, PathsTooBigNotFiniteOrPastTheColumnsAreNotDrawnAlone) {
     for (const Ask& a : asks) {
         const auto q = memo.ask(p.elements(), a.t, sc::FillRule::NonZero, std::nullopt, a.width, a.height, a.origin);
         EXPECT_EQ(q.usable, a.usable) << a.name;
-        if (q.usable) EXPECT_EQ(q.outside, a.outside) << a.name;
+        if (q.usable) {
+            EXPECT_EQ(q.outside, a.outside) << a.name;
+        }
     }
     // The place within the tile is the key's (to 1/4096 pixel); the tile is not.
     auto at = [&](double x, double y, sc::FillRule rule) {

@@ -167,8 +167,9 @@ TEST(Avm1Pictures, ColorAndTransformRecolourAndMoveTheClip) {
         ASSERT_FALSE(p.rgba.empty());
         EXPECT_EQ(rgb_at(p, r.x, r.y), r.rgb) << fmt::format("{:06X}", rgb_at(p, r.x, r.y));
         // Outside the square the stage stays white.
-        if (std::string_view(r.name).substr(0, 6) != "matrix" && std::string_view(r.name) != "clip_transform")
+        if (std::string_view(r.name).substr(0, 6) != "matrix" && std::string_view(r.name) != "clip_transform") {
             EXPECT_EQ(rgb_at(p, 200, 200), 0xFFFFFFu);
+        }
     }
 }
 

@@ -71,7 +71,7 @@ TEST(FlashGameInput, TheSampleCacheKeepsTheNewestSamplesOfTheNamedControls) {
     h.step();
     for (int i = 1; i <= 4; ++i) {
         p.handle_event(GameInputControl{1, 0, i / 10.0});
-        p.handle_event(GameInputControl{1, 1, i % 2});
+        p.handle_event(GameInputControl{1, 1, static_cast<double>(i % 2)});
         h.step();
     }
     // Caching stopped: nothing more is kept.

@@ -76,9 +76,15 @@ TEST(BuiltinNatives, EveryClassHookIsBoundAtItsLevel) {
     for (const auto& level : levels) {
         for (const ClassHookBinding& h : level.hooks) {
             const auto& e = level.tables.classes.at(h.class_index);
-            if (h.allocator) EXPECT_EQ(e.allocator, *h.allocator) << h.class_index;
-            if (h.call_handler) EXPECT_EQ(e.call_handler, *h.call_handler) << h.class_index;
-            if (h.custom_constructor) EXPECT_EQ(e.custom_constructor, *h.custom_constructor) << h.class_index;
+            if (h.allocator) {
+                EXPECT_EQ(e.allocator, *h.allocator) << h.class_index;
+            }
+            if (h.call_handler) {
+                EXPECT_EQ(e.call_handler, *h.call_handler) << h.class_index;
+            }
+            if (h.custom_constructor) {
+                EXPECT_EQ(e.custom_constructor, *h.custom_constructor) << h.class_index;
+            }
         }
     }
     const uint32_t byte_array = pennon_core::avm2::builtin::class_index::flash_utils_ByteArray;

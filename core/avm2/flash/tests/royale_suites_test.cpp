@@ -140,7 +140,9 @@ TEST(RoyaleSuites, EveryTestRunsAndOnlyTheKnownOnesFail) {
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(r.results.size(), s.tests);
         for (const auto& [test, status] : r.results)
-            if (status != "success") EXPECT_TRUE(s.known.contains(test)) << test << ": " << status;
+            if (status != "success") {
+                EXPECT_TRUE(s.known.contains(test)) << test << ": " << status;
+            }
     }
 }
 

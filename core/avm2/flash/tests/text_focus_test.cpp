@@ -62,7 +62,9 @@ TEST(As3TextFocus, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
         if (c.act) c.act(m);
         const auto focused = watch_focus(m.headless(), kFieldW);
         EXPECT_EQ(focused.caret_on > 0, c.caret) << focused.caret_on;
-        if (c.caret) EXPECT_GT(focused.caret_off, 0);
+        if (c.caret) {
+            EXPECT_GT(focused.caret_off, 0);
+        }
         EXPECT_LE(focused.caret_columns, 2u);
         EXPECT_GE(focused.highlighted, c.min_highlight);
         EXPECT_LE(focused.highlighted, c.max_highlight);
@@ -73,7 +75,9 @@ TEST(As3TextFocus, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
         EXPECT_FALSE(lost.has_text_focus);
         EXPECT_EQ(lost.caret_on, 0);
         EXPECT_EQ(lost.highlighted, 0u);
-        if (focused.has_text_focus) EXPECT_FALSE(m.starting("focusOut").empty()) << m.out();
+        if (focused.has_text_focus) {
+            EXPECT_FALSE(m.starting("focusOut").empty()) << m.out();
+        }
         // The field still holds its selection.
         bool selection = false;
         m.headless().player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {

@@ -53,8 +53,9 @@ TEST(GuiGlue, AReleaseHeldForTheNextFrameAsksForThatFrame) {
             glue.begin_frame(glue.take_input(800, 600, 1.0f));
             EXPECT_EQ(glue.requests().repaint, c.asks_next_frame) << c.name;
             const bool held = c.asks_next_frame;
-            if (!c.events.empty() && c.events.front().type == SDL_MOUSEBUTTONDOWN)
+            if (!c.events.empty() && c.events.front().type == SDL_MOUSEBUTTONDOWN) {
                 EXPECT_TRUE(ImGui::GetIO().MouseDown[0]) << c.name;
+            }
             ImGui::NewFrame();
             ImGui::Render();
             // The asked-for frame, with no new input, ends the click or the tap.
