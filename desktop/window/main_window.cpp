@@ -497,9 +497,10 @@ void MainWindow::fit_main_view() {
 
 void MainWindow::update_screen_size() {
     const ScreenSizes logical = screen_sizes_of(window_, scale_);
-    pennon_core::ScreenSizes s{logical.primary, logical.current, std::nullopt};
-    // Full screen gives the stage the whole display in pixels.
-    if (auto area = work_area(window_)) s.full_screen = std::pair{area->width, area->height};
+    // No full-screen size: the stage answers its own, as the headless player
+    // does. Games size their Stage3D view by it before going full screen, and
+    // the display's would put their layout's centre past the stage's corner.
+    const pennon_core::ScreenSizes s{logical.primary, logical.current, std::nullopt};
     if (screen_sizes_ == s) return;
     screen_sizes_ = s;
     if (player_) tell_screen_sizes(*player_);

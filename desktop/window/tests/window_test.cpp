@@ -119,7 +119,8 @@ TEST_F(Window, OpensFittedToTheMovieAndPresentsItThroughTheGui) {
 }
 
 // The players hear the screens from the window: Xvfb's 1280x1024 screen is
-// the screen resolution and the stage's size in full screen.
+// the screen resolution. The stage's full-screen size stays the player's own,
+// as in the headless player, whatever the display.
 TEST_F(Window, ThePlayerIsToldTheScreenUnderTheWindow) {
     auto s = open();
     ASSERT_TRUE(s);
@@ -128,7 +129,7 @@ TEST_F(Window, ThePlayerIsToldTheScreenUnderTheWindow) {
     std::lock_guard lock(w.player().shared().mutex);
     const auto& system = w.player().shared().player->system_properties();
     using P = std::pair<std::uint32_t, std::uint32_t>;
-    EXPECT_EQ(system.full_screen_size, (P{1280, 1024}));
+    EXPECT_EQ(system.full_screen_size, std::nullopt);
     EXPECT_EQ(system.screen_size, (P{1280, 1024}));
     EXPECT_EQ(system.second_screen_size, (P{1280, 1024}));
 }
