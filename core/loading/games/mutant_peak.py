@@ -61,7 +61,10 @@ def main():
         with open(path, "wb") as f:
             f.write(data)
         peak_path = os.path.join(work, "peak")
-        env = dict(os.environ, PENNON_TEST_RAM_MB="512")
+        # One raster thread: the drawing's scratch grows with the threads that
+        # share a frame, so the peak moved with the machine (828-930 MiB for
+        # 1-8 threads on two CPUs); with one it is 828-850 MiB, loaded or not.
+        env = dict(os.environ, PENNON_TEST_RAM_MB="512", PENNON_RASTER_THREADS="1")
         with open(os.path.join(work, "log"), "wb") as log:
             rc = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", peak_path, harness, path, str(FRAMES), work,
                                   "--pictures=none"], stdout=log, stderr=subprocess.STDOUT, env=env)
