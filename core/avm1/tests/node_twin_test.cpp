@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, Avm1NodeTwin,
                                          "add_property", "watch", "arguments", "arrays", "prototypes", "strings",
                                          "deferred_locals", "number_ops", "member_slots", "number_statements",
                                          "resolved_statements", "waiting_params", "held_loops", "register_members",
-                                         "method_receivers", "member_statements"));
+                                         "method_receivers", "member_statements", "call_shapes"));
 
 }  // namespace
 
