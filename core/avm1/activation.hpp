@@ -5,6 +5,7 @@
 // layer uses only the version and the context.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -47,8 +48,10 @@ public:
     // compiler to inline these on its own.
     [[gnu::always_inline]] explicit LocalRegisters(uint8_t count) : count_(count) {
         if (count > kInline) heap_ = new Value[count]();
-        else
-            for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
+        // Undefined is all zero bits: the few registers most functions
+        // have are cleared as one block of slots, with no loop.
+        else if (count > 4) std::memset(inline_.data(), 0, sizeof inline_);
+        else if (count > 0) std::memset(inline_.data(), 0, 4 * sizeof(Slot));
     }
     // A plain pointer: its test stays inline in the action loop.
     [[gnu::always_inline]] ~LocalRegisters() { delete[] heap_; }

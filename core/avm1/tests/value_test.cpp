@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "fixture.hpp"
 #include "swf/types/place_object.hpp"
@@ -48,6 +50,24 @@ TEST(Value, IsSixteenBytesAndComparesStructurally) {
         EXPECT_TRUE(Value::object(o) == Value::object(o));
         EXPECT_FALSE(Value::object(o) == Value::object(env.plain()));
     });
+}
+
+// A call's registers are cleared as blocks of zero bytes: each must read as
+// undefined however the memory was used before, at every count.
+TEST(LocalRegisters, FreshRegistersAreUndefinedOverUsedMemory) {
+    for (int count = 0; count <= 14; ++count) {
+        SCOPED_TRACE(count);
+        alignas(LocalRegisters) unsigned char room[sizeof(LocalRegisters)];
+        std::memset(room, 0xA5, sizeof room);
+        auto* regs = new (room) LocalRegisters(static_cast<uint8_t>(count));
+        EXPECT_EQ(regs->count(), count);
+        for (int i = 0; i < count; ++i) {
+            const Value& v = (*regs)[static_cast<uint8_t>(i)];
+            EXPECT_TRUE(v.is_undefined()) << i;
+            EXPECT_TRUE(v == Value()) << i;
+        }
+        regs->~LocalRegisters();
+    }
 }
 
 TEST(Value, PrimitiveConversionsByVersion) {
