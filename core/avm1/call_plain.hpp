@@ -1,6 +1,7 @@
 #pragma once
-// The call of a plain bytecode function (see plain_callable), inline so that
-// the action loop runs the callee's body straight from its own frame.
+// The call of a plain bytecode function (see plain_callable): chosen inline
+// in the action loop, each frame made in a function of its own (inside the
+// loop, a frame's values would crowd the loop's registers on every path).
 #include <algorithm>
 #include <new>
 #include <optional>
@@ -104,7 +105,7 @@ template <bool kAccessor = false>
 // The end every call frame shares: the arguments popped, the body run
 // (decoded once), what it returned.
 [[gnu::always_inline]] inline Result<Value> run_call_body(Avm1& rt, Activation& act, const Avm1Function& f, size_t n) {
-    rt.stack.truncate(rt.stack.size() - n);
+    rt.stack.drop(n);
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
     // A body decoded during its run is the function's block from then on.
     auto ran = run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
@@ -131,7 +132,7 @@ template <bool kAccessor = false>
     // is never read again.
     enter_call(act, caller, callee, f, this_value, levels, local_registers);
     // The first argument is on top.
-    const Value* top = st.data() + st.size();
+    const Value* top = st.end();
     // Preloads and waiting `arguments` and `super` come before the
     // parameters; the arguments those are made of are kept for the call.
     DeferredLocals pending;
@@ -206,7 +207,7 @@ template <bool kParams, bool kAccessor = false>
     // this frame is traced through the activation's deferred locals.
     enter_call<kAccessor>(act, caller, callee, f, this_value, levels, local_registers, property_id);
     // The first argument is on top.
-    const Value* top = st.data() + st.size();
+    const Value* top = st.end();
     if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
         local_registers[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
     const bool arguments = (f.flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0;
@@ -287,7 +288,7 @@ template <bool kAccessor = false>
     // Called from the caller's loop, which holds nothing else.
     enter_call<kAccessor>(act, caller, callee, f, this_value, levels, local_registers, property_id);
     // The first argument is on top.
-    const Value* top = st.data() + st.size();
+    const Value* top = st.end();
     const size_t params = f.params.size();
     const auto* param = f.params.data();
     Value* const regs = local_registers.data();
@@ -296,6 +297,12 @@ template <bool kAccessor = false>
         if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
     }
     return run_call_body(rt, act, f, n);
+}
+
+// plain_frame out of the action loop.
+[[gnu::noinline]] inline Result<Value> call_plain_frame(Activation& caller, Object callee, const Avm1Function& f,
+                                                        Value this_value, size_t n) {
+    return plain_frame(caller, callee, f, this_value, n);
 }
 
 // What RuntimeHost::exec_bytecode does for such a call (reason Call, the
@@ -307,7 +314,7 @@ template <bool kAccessor = false>
         if (f.params_wait) return call_waiting_params(caller, callee, f, this_value, n, depth);
         return call_prepared(caller, callee, f, this_value, n, depth);
     }
-    return plain_frame(caller, callee, f, this_value, n);
+    return call_plain_frame(caller, callee, f, this_value, n);
 }
 
 // What RuntimeHost::exec_bytecode does for a getter's or setter's call

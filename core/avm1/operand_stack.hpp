@@ -37,6 +37,8 @@ public:
     void truncate(std::size_t n) noexcept {
         if (n < size()) end_ = begin_ + n;
     }
+    // The top n values go; n is at most the size.
+    void drop(std::size_t n) noexcept { end_ -= n; }
     void reserve(std::size_t n) {
         if (n <= capacity()) return;
         static_assert(std::is_trivially_copyable_v<Value> && std::is_trivially_destructible_v<Value>);

@@ -480,7 +480,7 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
         return std::nullopt;
     }
     const uint32_t count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
-    st.truncate(n - 3);
+    st.drop(3);
     const size_t args = std::min<size_t>(count, st.size());
     const auto depth = static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255));
     // The method's frame made here (call_prepared's or call_waiting_params's,
