@@ -5,7 +5,6 @@
 // layer uses only the version and the context.
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -48,10 +47,8 @@ public:
     // compiler to inline these on its own.
     [[gnu::always_inline]] explicit LocalRegisters(uint8_t count) : count_(count) {
         if (count > kInline) heap_ = new Value[count]();
-        // Undefined is all zero bits: the few registers most functions
-        // have are cleared as one block of slots, with no loop.
-        else if (count > 4) std::memset(inline_.data(), 0, sizeof inline_);
-        else if (count > 0) std::memset(inline_.data(), 0, 4 * sizeof(Slot));
+        else
+            for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
     // A plain pointer: its test stays inline in the action loop.
     [[gnu::always_inline]] ~LocalRegisters() { delete[] heap_; }
