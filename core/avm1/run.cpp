@@ -410,7 +410,11 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
                                                const ScopeLookupCache& cache, Value& out) {
     if (key.is_string()) {
         if (base.is_object()) {
-            const Property* p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
+            const Object o = base.get_object();
+            const AvmString name = key.get_string();
+            const Property* p = cache.function == &kInheritedValue
+                                    ? inherited_value_hit(o, name, cache, a.swf_version())
+                                    : member_slot_hit(o, name, cache, a.swf_version(), true);
             if (!p || p->value.is_string()) return false;
             out = p->value;
             return true;
@@ -1030,7 +1034,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            const Property* p = member_slot_hit(o, name, cache, a.swf_version(), true);
+            // Or a plain value on a prototype, where the entry found one.
+            const Property* p = cache.function == &kInheritedValue
+                                    ? inherited_value_hit(o, name, cache, a.swf_version())
+                                    : member_slot_hit(o, name, cache, a.swf_version(), true);
             if (p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
