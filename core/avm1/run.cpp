@@ -403,6 +403,13 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return arguments_member(base.waiting_frame()->args, key, out);
 }
 
+// The value on a prototype a GetMember entry found (out of line: the action
+// loop's other paths keep their registers).
+[[gnu::noinline]] const Property* inherited_value(Object o, AvmString name, const ScopeLookupCache& cache,
+                                                  uint8_t version) {
+    return inherited_value_hit(o, name, cache, version);
+}
+
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
 // array's run answers as the get_member handler's paths would: the value in
 // `out`; false with nothing changed.
@@ -413,7 +420,7 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
             const Object o = base.get_object();
             const AvmString name = key.get_string();
             const Property* p = cache.function == &kInheritedValue
-                                    ? inherited_value_hit(o, name, cache, a.swf_version())
+                                    ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
             if (!p || p->value.is_string()) return false;
             out = p->value;
@@ -425,6 +432,16 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     const Property* p = element_hit(base.get_object(), key.get_number(), a.swf_version());
     if (!p || p->value.is_string()) return false;
     out = p->value;
+    return true;
+}
+
+// A number on a prototype the entry found, read in place (a tail call of
+// expression_member's: its other paths keep their registers).
+[[gnu::noinline]] bool inherited_number(Activation& a, Object o, AvmString name, const ScopeLookupCache& cache,
+                                        double& out) {
+    const Property* p = inherited_value_hit(o, name, cache, a.swf_version());
+    if (!p || !p->value.is_number()) return false;
+    out = p->value.get_number();
     return true;
 }
 
@@ -443,6 +460,8 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
         out = n.n;
         return true;
     }
+    if (base.is_object() && cache.function == &kInheritedValue)
+        return inherited_number(a, base.get_object(), key->get_string(), cache, out);
     Value got;
     if (!member_read(a, base, *key, cache, got) || !got.is_number()) return false;
     out = got.get_number();
@@ -1036,7 +1055,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             ScopeLookupCache& cache = cache_of(*op);
             // Or a plain value on a prototype, where the entry found one.
             const Property* p = cache.function == &kInheritedValue
-                                    ? inherited_value_hit(o, name, cache, a.swf_version())
+                                    ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
             if (p && !p->value.is_string()) {
                 const Value v = p->value;
