@@ -1802,13 +1802,26 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         x_decrement:
             nums[step->slot] = nums[step->slot] - 1 + 0.0;
             AVM1_NEXT_STEP();
-        x_member:
-            if (!expression_member(a, regs[step->base], name_at(values[step->value]), lookups[step->cache],
-                                   nums[step->slot])) {
-                e.member_rest = Expression::kMemberRest;
-                goto expression_apart;
+        x_member : {
+            // A clip's number, or a prototype's, straight from the entry,
+            // without the general member step between.
+            const Value& base = regs[step->base];
+            const Value* key = name_at(values[step->value]);
+            const ScopeLookupCache& cache = lookups[step->cache];
+            if (base.is_movie_clip() && key && key->is_string()) {
+                if (const auto n = display_member_number(a, base, key->get_string(), cache); n.ok) {
+                    nums[step->slot] = n.n;
+                    AVM1_NEXT_STEP();
+                }
+            } else if (base.is_object() && cache.function == &kInheritedValue && key && key->is_string()) {
+                if (inherited_number(a, base.get_object(), key->get_string(), cache, nums[step->slot]))
+                    AVM1_NEXT_STEP();
+            } else if (expression_member(a, base, key, cache, nums[step->slot])) {
+                AVM1_NEXT_STEP();
             }
-            AVM1_NEXT_STEP();
+            e.member_rest = Expression::kMemberRest;
+            goto expression_apart;
+        }
 #undef AVM1_NEXT_STEP
         x_end:
             if (e.branch) {

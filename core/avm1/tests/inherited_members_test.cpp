@@ -88,7 +88,18 @@ TEST(Avm1InheritedMembers, ChangesInTheMiddleOfALoopAreSeenAsTheGeneralReadSeesT
 
 // The same reads of an object in a register (a function's local, as
 // DefineFunction2 gives it), alone and in a statement on numbers
-// (`s = s + o.v`), the change made by a call on each pass.
+// (`s = s + o.v`, which goes straight to the entry once it is warm, from
+// pass 64), each change made by a call on pass 66.
+constexpr int kRegisterPasses = 70;
+const Change kRegisterChanges[] = {
+    {"value stored in place", "C.prototype.v = 6;", " 5 6 "},
+    {"own entry of the receiver", "o.v = 100;", " 5 100 "},
+    {"getter on the prototype", R"(C.prototype.addProperty("v", function () { return 1000; }, null);)", " 5 1000 "},
+    {"prototype replaced", "o.__proto__ = {v: 1};", " 5 1 "},
+    {"deleted from the prototype", "delete C.prototype.v;", " 5 undefined "},
+    {"text value", R"(C.prototype.v = "s";)", " 5 s "},
+};
+
 std::string register_pass() {
     return "Push r:2, 1, \"ch\"\nCallFunction\nPop\n"
            "Push r:3, r:1, \"v\"\nGetMember\nAdd2\nStoreRegister 3\nPop\n"
@@ -96,40 +107,36 @@ std::string register_pass() {
 }
 
 TEST(Avm1InheritedMembers, AnObjectInARegisterIsReadAsTheGeneralReadReadsIt) {
-    const std::string make = avm1_twin::compile(R"(function C() {}
+    for (const Change& change : kRegisterChanges) {
+        SCOPED_TRACE(change.what);
+        const std::string make = avm1_twin::compile(std::string(R"(function C() {}
 C.prototype.v = 5;
 var o = new C();
-function ch(i) {
-  if (i == 2) C.prototype.v = 6;
-  if (i == 3) o.v = 100;
-  if (i == 4) { delete o.v; C.prototype.addProperty("v", function () { return 1000; }, null); }
-  if (i == 5) C.prototype = {v: 1};
-  if (i == 6) o.__proto__ = {v: "s"};
-}
-)");
-    ASSERT_FALSE(make.empty());
-    const std::string start =
-        "Push \"o\"\nGetVariable\nStoreRegister 1\nPop\nPush 0\nStoreRegister 3\nPop\n"
-        "Push \"\"\nStoreRegister 0\nPop\n";
-    const std::string end = "Push r:3, \"|\", r:0\nAdd2\nAdd2\nTrace\n";
-    std::string once = make + start;
-    for (int i = 0; i < 8; ++i) once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" + register_pass();
-    once += end;
-    const std::string looped = make +
-                               "DefineFunction2 \"run\" regs=5 flags=SuppressThis|SuppressArguments|SuppressSuper () "
-                               "{\n" +
-                               start + "Push 0\nStoreRegister 2\nPop\ntop:\nPush r:2, 8\nLess2\nNot\nIf done\n" +
-                               register_pass() + "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\n" + end +
-                               "}\nPush 0, \"run\"\nCallFunction\nPop\n";
-    for (const int version : {7, 8}) {
-        SCOPED_TRACE(version);
-        const std::string v = ".version " + std::to_string(version) + "\n";
-        const std::string expected = avm1_harness::traces_of_source(v + once, 1);
-        // The prototype's value, stored in place, shadowed, a getter, the
-        // object's own prototype kept when the class's is replaced, then a
-        // text.
-        EXPECT_NE(expected.find("| 5 5 6 100 1000 1000 s s"), std::string::npos) << expected;
-        EXPECT_EQ(avm1_harness::traces_of_source(v + looped, 1), expected);
+function ch(i) { if (i == 66) { )") + change.script +
+                                                    " } }\n");
+        ASSERT_FALSE(make.empty());
+        const std::string start =
+            "Push \"o\"\nGetVariable\nStoreRegister 1\nPop\nPush 0\nStoreRegister 3\nPop\n"
+            "Push \"\"\nStoreRegister 0\nPop\n";
+        const std::string end = "Push r:3, \"|\", r:0\nAdd2\nAdd2\nTrace\n";
+        std::string once = make + start;
+        for (int i = 0; i < kRegisterPasses; ++i)
+            once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" + register_pass();
+        once += end;
+        const std::string looped = make +
+                                   "DefineFunction2 \"run\" regs=5 flags=SuppressThis|SuppressArguments|SuppressSuper "
+                                   "() {\n" +
+                                   start + "Push 0\nStoreRegister 2\nPop\ntop:\nPush r:2, " +
+                                   std::to_string(kRegisterPasses) + "\nLess2\nNot\nIf done\n" + register_pass() +
+                                   "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\n" + end +
+                                   "}\nPush 0, \"run\"\nCallFunction\nPop\n";
+        for (const int version : {7, 8}) {
+            SCOPED_TRACE(version);
+            const std::string v = ".version " + std::to_string(version) + "\n";
+            const std::string expected = avm1_harness::traces_of_source(v + once, 1);
+            EXPECT_NE(expected.find(change.answer), std::string::npos) << expected;
+            EXPECT_EQ(avm1_harness::traces_of_source(v + looped, 1), expected);
+        }
     }
 }
 
