@@ -255,7 +255,9 @@ inline constexpr char kInheritedValue = 3;
     const ObjectData& data = *o.ptr();
     if (data.native.kind != NativeObject::Kind::None) return nullptr;
     const auto& props = data.properties;
-    if (cache.function == &kInheritedGetter || cache.function == &kNoGetter || cache.function == &kInheritedValue) {
+    // (An own getter's entry keeps no function: the marks are the only
+    // others a GetMember entry holds.)
+    if (cache.function) {
         // The maps the fill walked past the object are observed: in the same
         // epoch the walk from the same first prototype ends the same way.
         if (cache.epoch != lookup_epoch()) return nullptr;
