@@ -67,6 +67,15 @@ function accessor(onProto) {
     for (let i = 0; i < 200000; i++) s = s + o.v;
     return s;
 }
+// A value on the class's prototype.
+function protoMember() {
+    function C() { this.k = 3; }
+    C.prototype.v = 3;
+    const o = new C();
+    let s = 0;
+    for (let i = 0; i < 200000; i++) s = s + o.v;
+    return s;
+}
 const which = process.argv[2];
 const run = {
     loop_plus: () => loop("plus"),
@@ -77,6 +86,7 @@ const run = {
     class_method: classMethod,
     accessor_own: () => accessor(false),
     accessor_proto: () => accessor(true),
+    proto_member: protoMember,
 }[which];
 let best = 1e9, r;
 for (let k = 0; k < 3; k++) {

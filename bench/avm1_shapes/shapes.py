@@ -6,8 +6,8 @@ registers, DefineFunction (and one reading its arguments object) and
 DefineFunction2 under each suppress flag (and one reading its preloaded
 arguments object), an
 AS2 class's method, the position properties of clips and five of their
-getters, and a getter addProperty made on an object or on its class's
-prototype), and shapes.js, the same
+getters, a getter addProperty made on an object or on its class's
+prototype, and a value read through the class's prototype), and shapes.js, the same
 programs for node.
 
     shapes.py OUT_DIR   writes OUT_DIR/<name>.asm, OUT_DIR/<name>_base.asm
@@ -287,6 +287,23 @@ def accessors(where, pooled):
     return finish(n, name, ["Push 0, %s" % n("run"), "CallFunction"], None, make + run)
 
 
+def proto_member(pooled):
+    # A value on the class's prototype, as AS2 compilers put a member's
+    # initial value there: for (i = 0; i < CALLS_N; i++) s = s + o.v; r = s.
+    n = Names(pooled, ["o", "C", "prototype", "k", "v", "run", "r"])
+    make = ['DefineFunction2 "C" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {',
+            "Push r:1, %s, 3" % n("k"), "SetMember", "}",
+            "Push %s" % n("C"), "GetVariable", "Push %s" % n("prototype"), "GetMember", "Push %s, 3" % n("v"),
+            "SetMember", "Push %s, 0, %s" % (n("o"), n("C")), "NewObject", "SetVariable"]
+    run = ['DefineFunction2 "run" regs=4 flags=%s () {' % ALL_SUPPRESSED,
+           "Push %s" % n("o"), "GetVariable", "StoreRegister 1", "Pop", "Push 0", "StoreRegister 2", "Pop",
+           "Push 0", "StoreRegister 3", "Pop", "top:", "Push r:2, %d" % CALLS_N, "Less2", "Not", "If done",
+           "Push r:3, r:1, %s" % n("v"), "GetMember", "Add2", "StoreRegister 3", "Pop",
+           "Push r:2", "Increment", "StoreRegister 2", "Pop", "Jump top", "done:", "Push r:3", "Return", "}"]
+    name = "proto_member_%s" % ("pool" if pooled else "literal")
+    return finish(n, name, ["Push 0, %s" % n("run"), "CallFunction"], None, make + run)
+
+
 def programs():
     out = {}
     for pooled in (True, False):
@@ -306,6 +323,7 @@ def programs():
         out["clip_getters_%s" % kind] = (clip_getters(pooled), "clip_getters")
         for where in ("own", "proto"):
             out["accessor_%s_%s" % (where, kind)] = (accessors(where, pooled), "accessor_" + where)
+        out["proto_member_%s" % kind] = (proto_member(pooled), "proto_member")
     return out
 
 

@@ -250,7 +250,11 @@ const Property* fill_getter(Object o, AvmString name, ScopeLookupCache& cache, u
         cache = ScopeLookupCache{name.repr().get(), nullptr, first.get_object(), epoch, hash, depth, version};
         note_receiver(cache, o);
         if (!p.getter || !p.getter.is_function() || is_hidden(p.attributes, version)) {
-            cache.function = &kNoGetter;
+            // A value read as it is stored (a setter alone, or a hidden
+            // entry, takes the general read).
+            const bool plain = !p.getter && !p.setter && !is_hidden(p.attributes, version);
+            if (plain) cache.property = const_cast<Property*>(&p);
+            cache.function = plain ? &kInheritedValue : &kNoGetter;
             return nullptr;
         }
         cache.property = const_cast<Property*>(&p);

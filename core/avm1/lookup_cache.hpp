@@ -59,12 +59,12 @@ struct ScopeLookupCache {
     // and its map's count of additions then (`receiver_adds`). In the
     // entry's epoch no record is freed, so an equal pair is that map with
     // no entry added since.
-    const void* receiver = nullptr;
+    mutable const void* receiver = nullptr;
     // The name is a variable of the running call's own local scope (a
     // parameter or a local), at `slot` of each call's local object: checked
     // at each use (SWF 7 and later, where the names compare exactly).
     bool in_local = false;
-    std::uint16_t receiver_adds = 0;
+    mutable std::uint16_t receiver_adds = 0;
     // The fused variable ops: where this entry (and the op's store entry,
     // if it has one) last held on the direct check, as a statement keeps it
     // (`Expression::resolved`); a fill clears it.
@@ -99,7 +99,8 @@ void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cach
 // GetMember entries of an accessor (SWF 7 and later), which cached_getter
 // (lookup_cache_hit.hpp) checks at each use: filled from the walk; the
 // property, or null (the entry then notes that no getter is found from
-// `o`'s first prototype in this epoch).
+// `o`'s first prototype in this epoch, or the plain value a prototype holds,
+// which inherited_value_hit reads).
 const Property* fill_getter(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version);
 }  // namespace detail
 

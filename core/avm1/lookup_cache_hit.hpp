@@ -235,11 +235,12 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     return static_cast<const Avm1Function*>(cache.function);
 }
 
-// What a getter entry of a prototype's accessor, or of none, keeps in
-// `function`: their addresses (of different contents, so that no folding
-// of equal constants makes them one).
+// What a getter entry of a prototype's accessor, of a prototype's plain
+// value, or of none, keeps in `function`: their addresses (of different
+// contents, so that no folding of equal constants makes them one).
 inline constexpr char kInheritedGetter = 1;
 inline constexpr char kNoGetter = 2;
+inline constexpr char kInheritedValue = 3;
 
 // GetMember entries of an accessor (SWF 7 and later): the property whose
 // getter, a function, the general read of `name` on `o`, a plain object,
@@ -254,7 +255,9 @@ inline constexpr char kNoGetter = 2;
     const ObjectData& data = *o.ptr();
     if (data.native.kind != NativeObject::Kind::None) return nullptr;
     const auto& props = data.properties;
-    if (cache.function == &kInheritedGetter || cache.function == &kNoGetter) {
+    // (An own getter's entry keeps no function: the marks are the only
+    // others a GetMember entry holds.)
+    if (cache.function) {
         // The maps the fill walked past the object are observed: in the same
         // epoch the walk from the same first prototype ends the same way.
         if (cache.epoch != lookup_epoch()) return nullptr;
@@ -266,7 +269,7 @@ inline constexpr char kNoGetter = 2;
             cache.receiver = &data;
             cache.receiver_adds = props.additions();
         }
-        none = cache.function == &kNoGetter;
+        none = cache.function != &kInheritedGetter;
         return none ? nullptr : cache.property;
     }
     const Property* slot = props.value_named(cache.slot, cache.name);
@@ -277,6 +280,33 @@ inline constexpr char kNoGetter = 2;
     if (!p.getter || p.getter.ptr()->native.kind != NativeObject::Kind::Function ||
         (p.attributes != 0 && is_hidden(p.attributes, version)))
         return nullptr;
+    return &p;
+}
+
+// GetMember entries of a plain value on a prototype (SWF 7 and later): the
+// live property the general read of `name` on `o`, a plain object without
+// an own entry of the name, finds there, where the entry found it from the
+// same first prototype in its epoch (every map the fill passed is
+// observed), else null. Runs no code. (What AS2 classes read most: methods
+// and the initial values of members, which live on the class's prototype.)
+[[gnu::always_inline]] inline const Property* inherited_value_hit(Object o, AvmString name,
+                                                                  const ScopeLookupCache& cache, uint8_t version) {
+    if (cache.function != &kInheritedValue || cache.name != name.repr().get() || cache.version != version ||
+        cache.epoch != lookup_epoch())
+        return nullptr;
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::None) return nullptr;
+    const Value proto = first_proto(o);
+    if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
+    // The receiver last proved to lack the name, with no entry added since.
+    const auto& props = data.properties;
+    if (cache.receiver != &data || cache.receiver_adds != props.additions()) {
+        if (props.find_hashed(name, cache.hash, true) != PropertyMap<Property>::NONE) return nullptr;
+        cache.receiver = &data;
+        cache.receiver_adds = props.additions();
+    }
+    const Property& p = *cache.property;
+    if (p.getter || p.setter) return nullptr;
     return &p;
 }
 

@@ -403,6 +403,13 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return arguments_member(base.waiting_frame()->args, key, out);
 }
 
+// The value on a prototype a GetMember entry found (out of line: the action
+// loop's other paths keep their registers).
+[[gnu::noinline]] const Property* inherited_value(Object o, AvmString name, const ScopeLookupCache& cache,
+                                                  uint8_t version) {
+    return inherited_value_hit(o, name, cache, version);
+}
+
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
 // array's run answers as the get_member handler's paths would: the value in
 // `out`; false with nothing changed.
@@ -410,7 +417,11 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
                                                const ScopeLookupCache& cache, Value& out) {
     if (key.is_string()) {
         if (base.is_object()) {
-            const Property* p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
+            const Object o = base.get_object();
+            const AvmString name = key.get_string();
+            const Property* p = cache.function == &kInheritedValue
+                                    ? inherited_value(o, name, cache, a.swf_version())
+                                    : member_slot_hit(o, name, cache, a.swf_version(), true);
             if (!p || p->value.is_string()) return false;
             out = p->value;
             return true;
@@ -421,6 +432,16 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     const Property* p = element_hit(base.get_object(), key.get_number(), a.swf_version());
     if (!p || p->value.is_string()) return false;
     out = p->value;
+    return true;
+}
+
+// A number on a prototype the entry found, read in place (a tail call of
+// expression_member's: its other paths keep their registers).
+[[gnu::noinline]] bool inherited_number(Activation& a, Object o, AvmString name, const ScopeLookupCache& cache,
+                                        double& out) {
+    const Property* p = inherited_value_hit(o, name, cache, a.swf_version());
+    if (!p || !p->value.is_number()) return false;
+    out = p->value.get_number();
     return true;
 }
 
@@ -439,6 +460,8 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
         out = n.n;
         return true;
     }
+    if (base.is_object() && cache.function == &kInheritedValue)
+        return inherited_number(a, base.get_object(), key->get_string(), cache, out);
     Value got;
     if (!member_read(a, base, *key, cache, got) || !got.is_number()) return false;
     out = got.get_number();
@@ -1030,7 +1053,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const AvmString name = st[n - 1].get_string();
             const Object o = st[n - 2].get_object();
             ScopeLookupCache& cache = cache_of(*op);
-            const Property* p = member_slot_hit(o, name, cache, a.swf_version(), true);
+            // Or a plain value on a prototype, where the entry found one.
+            const Property* p = cache.function == &kInheritedValue
+                                    ? inherited_value(o, name, cache, a.swf_version())
+                                    : member_slot_hit(o, name, cache, a.swf_version(), true);
             if (p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
@@ -1776,13 +1802,26 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         x_decrement:
             nums[step->slot] = nums[step->slot] - 1 + 0.0;
             AVM1_NEXT_STEP();
-        x_member:
-            if (!expression_member(a, regs[step->base], name_at(values[step->value]), lookups[step->cache],
-                                   nums[step->slot])) {
-                e.member_rest = Expression::kMemberRest;
-                goto expression_apart;
+        x_member : {
+            // A clip's number, or a prototype's, straight from the entry,
+            // without the general member step between.
+            const Value& base = regs[step->base];
+            const Value* key = name_at(values[step->value]);
+            const ScopeLookupCache& cache = lookups[step->cache];
+            if (base.is_movie_clip() && key && key->is_string()) {
+                if (const auto n = display_member_number(a, base, key->get_string(), cache); n.ok) {
+                    nums[step->slot] = n.n;
+                    AVM1_NEXT_STEP();
+                }
+            } else if (base.is_object() && cache.function == &kInheritedValue && key && key->is_string()) {
+                if (inherited_number(a, base.get_object(), key->get_string(), cache, nums[step->slot]))
+                    AVM1_NEXT_STEP();
+            } else if (expression_member(a, base, key, cache, nums[step->slot])) {
+                AVM1_NEXT_STEP();
             }
-            AVM1_NEXT_STEP();
+            e.member_rest = Expression::kMemberRest;
+            goto expression_apart;
+        }
 #undef AVM1_NEXT_STEP
         x_end:
             if (e.branch) {

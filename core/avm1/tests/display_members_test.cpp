@@ -383,6 +383,55 @@ TEST(Avm1DisplayMembers, SumsOfAClipsMembersReadAsTheGeneralActionsRead) {
     EXPECT_EQ(register_traces(looped), expected);
 }
 
+// s = s + (c._x + c._alpha + c._xscale + c._rotation + c._y) as a loop over a
+// clip in register 1 compiles it (the statement's reads go straight to the
+// clip once the entries are warm, from pass 64), the clip moved each pass,
+// with what the reads must notice done on pass 66. (The sum in register 3,
+// started again each pass; the line in register 0.)
+constexpr int kSumPasses = 70;
+const StatementChange kSumChanges[] = {
+    {"own getter",
+     "Push null\nDefineFunction \"\" () {\nPush 99\nReturn\n}\n"
+     "Push \"_rotation\", 3, r:1, \"addProperty\"\nCallMethod\nPop\n",
+     " 497 "},
+    {"alpha and scale", "Push r:1, \"_alpha\", 30\nSetMember\nPush r:1, \"_xscale\", 50\nSetMember\n", " 277.6875 "},
+    {"child", "Push 2, \"_y\", 2, r:1, \"createEmptyMovieClip\"\nCallMethod\nPop\n", " 395 NaN "},
+    {"removed", "Push 0, r:1, \"removeMovieClip\"\nCallMethod\nPop\n", " 395 NaN "},
+};
+
+std::string number_sums_pass(const std::string& s, const char* change) {
+    std::string pass = "Push r:2, 66\nEquals2\nNot\nIf a" + s + "\n" + change + "a" + s +
+                       ":\nPush r:1, \"_x\", r:2, 3\nMultiply\nSetMember\nPush 0\nStoreRegister 3\nPop\nPush r:3\n";
+    bool first = true;
+    for (const char* prop : {"_x", "_alpha", "_xscale", "_rotation", "_y"}) {
+        pass += std::string("Push r:1, \"") + prop + "\"\nGetMember\n" + (first ? "" : "Add2\n");
+        first = false;
+    }
+    return pass + "Add2\nStoreRegister 3\nPop\nPush r:0, r:3\nAdd2\nPush \" \"\nAdd2\nStoreRegister 0\nPop\n";
+}
+
+TEST(Avm1DisplayMembers, NumberStatementsOnAClipsMembersReadAsTheGeneralActionsRead) {
+    const std::string make = "Push 1, \"k\", 2, \"_root\"\nGetVariable\nPush \"createEmptyMovieClip\"\nCallMethod\n";
+    for (const StatementChange& change : kSumChanges) {
+        std::string once = make + "StoreRegister 1\nPop\nPush \"\"\nStoreRegister 0\nPop\n";
+        for (int i = 0; i < kSumPasses; ++i)
+            once += "Push " + std::to_string(i) + "\nStoreRegister 2\nPop\n" +
+                    number_sums_pass(std::to_string(i), change.source);
+        once += "Push r:0\nTrace\n";
+        const std::string expected = register_traces(once);
+        // The sums before the change (the clip at 3i), and what it gives.
+        EXPECT_NE(expected.find(" 392 395 "), std::string::npos) << change.what << ": " << expected;
+        EXPECT_NE(expected.find(change.answer), std::string::npos) << change.what << ": " << expected;
+        const std::string looped =
+            "DefineFunction2 \"run\" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 c) {\n"
+            "Push \"\"\nStoreRegister 0\nPop\nPush 0\nStoreRegister 2\nPop\ntop:\nPush r:2, " +
+            std::to_string(kSumPasses) + "\nLess2\nNot\nIf done\n" + number_sums_pass("", change.source) +
+            "Push r:2\nIncrement\nStoreRegister 2\nPop\nJump top\ndone:\nPush r:0\nTrace\n}\n" + make +
+            "Push 1, \"run\"\nCallFunction\nPop\n";
+        EXPECT_EQ(register_traces(looped), expected) << change.what;
+    }
+}
+
 // Drawn clips, each inside a parent drawn from its bitmap cache, moved
 // each frame by one store in a loop over them: the first store of a frame
 // takes the general path, the others the entry's, and every parent's cache
