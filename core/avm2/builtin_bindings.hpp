@@ -2537,6 +2537,15 @@ struct XMLList {
     };
 };
 
+// flash.net.drm::DRMManager
+struct flash_net_drm_DRMManager {
+    static const NativeMethod instantiateInternal;  // flash.net.drm::DRMManager$/private::instantiateInternal
+    static const InstanceAllocator allocator;
+    static constexpr NativeBinding kBindings[] = {
+        {3987, &instantiateInternal},
+    };
+};
+
 // flash.display3D::Context3D
 struct flash_display3D_Context3D {
     static const NativeMethod get_profile;             // flash.display3D::Context3D/get profile
@@ -2574,36 +2583,36 @@ struct flash_display3D_Context3D {
     static const NativeMethod dispose;                   // flash.display3D::Context3D/dispose
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4015, &get_profile},
-        {4016, &get_driverInfo},
-        {4017, &clear},
-        {4018, &configureBackBuffer},
-        {4019, &createIndexBuffer},
-        {4020, &createVertexBuffer},
-        {4021, &createProgram},
-        {4022, &createTexture},
-        {4023, &createCubeTexture},
-        {4024, &createRectangleTexture},
-        {4025, &setVertexBufferAt},
-        {4026, &setProgram},
-        {4027, &drawTriangles},
-        {4028, &present},
-        {4029, &setCulling},
-        {4030, &setProgramConstantsFromMatrix},
-        {4031, &setProgramConstantsFromVector},
-        {4032, &setProgramConstantsFromByteArray},
-        {4033, &setColorMask},
-        {4034, &setDepthTest},
-        {4035, &setScissorRectangle},
-        {4036, &setRenderToBackBuffer},
-        {4037, &setRenderToTexture},
-        {4038, &setBlendFactors},
-        {4039, &setTextureAt},
-        {4040, &setSamplerStateAt},
-        {4041, &setStencilActions},
-        {4042, &setStencilReferenceValue},
-        {4043, &drawToBitmapData},
-        {4044, &dispose},
+        {4016, &get_profile},
+        {4017, &get_driverInfo},
+        {4018, &clear},
+        {4019, &configureBackBuffer},
+        {4020, &createIndexBuffer},
+        {4021, &createVertexBuffer},
+        {4022, &createProgram},
+        {4023, &createTexture},
+        {4024, &createCubeTexture},
+        {4025, &createRectangleTexture},
+        {4026, &setVertexBufferAt},
+        {4027, &setProgram},
+        {4028, &drawTriangles},
+        {4029, &present},
+        {4030, &setCulling},
+        {4031, &setProgramConstantsFromMatrix},
+        {4032, &setProgramConstantsFromVector},
+        {4033, &setProgramConstantsFromByteArray},
+        {4034, &setColorMask},
+        {4035, &setDepthTest},
+        {4036, &setScissorRectangle},
+        {4037, &setRenderToBackBuffer},
+        {4038, &setRenderToTexture},
+        {4039, &setBlendFactors},
+        {4040, &setTextureAt},
+        {4041, &setSamplerStateAt},
+        {4042, &setStencilActions},
+        {4043, &setStencilReferenceValue},
+        {4044, &drawToBitmapData},
+        {4045, &dispose},
     };
 };
 
@@ -2611,7 +2620,7 @@ struct flash_display3D_Context3D {
 struct flash_net_getClassByAlias {
     static const NativeMethod call;  // flash.net::getClassByAlias
     static constexpr NativeBinding kBindings[] = {
-        {4053, &call},
+        {4054, &call},
     };
 };
 
@@ -2619,7 +2628,7 @@ struct flash_net_getClassByAlias {
 struct flash_net_sendToURL {
     static const NativeMethod call;  // flash.net::sendToURL
     static constexpr NativeBinding kBindings[] = {
-        {4083, &call},
+        {4084, &call},
     };
 };
 
@@ -2627,7 +2636,7 @@ struct flash_net_sendToURL {
 struct flash_text_engine_GraphicElement {
     static const NativeMethod init;  // flash.text.engine::GraphicElement/private::init
     static constexpr NativeBinding kBindings[] = {
-        {4102, &init},
+        {4103, &init},
     };
 };
 
@@ -2636,7 +2645,7 @@ struct flash_net_Responder {
     static const NativeMethod init;  // flash.net::Responder/private::init
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4106, &init},
+        {4107, &init},
     };
 };
 
@@ -2670,13 +2679,13 @@ struct AS3_vec_Vector_double {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4110, &init},         {4111, &get_length},      {4112, &set_length}, {4113, &get_fixed},
-        {4114, &set_fixed},    {4115, &AS3_push},        {4116, &AS3_pop},    {4117, &AS3_indexOf},
-        {4118, &AS3_join},     {4119, &AS3_lastIndexOf}, {4120, &AS3_shift},  {4121, &AS3_unshift},
-        {4122, &AS3_concat},   {4123, &AS3_reverse},     {4124, &AS3_slice},  {4125, &AS3_sort},
-        {4126, &AS3_splice},   {4127, &AS3_toString},    {4128, &AS3_every},  {4129, &AS3_forEach},
-        {4131, &_some},        {4132, &AS3_filter},      {4133, &AS3_map},    {4134, &AS3_insertAt},
-        {4135, &AS3_removeAt},
+        {4111, &init},         {4112, &get_length},      {4113, &set_length}, {4114, &get_fixed},
+        {4115, &set_fixed},    {4116, &AS3_push},        {4117, &AS3_pop},    {4118, &AS3_indexOf},
+        {4119, &AS3_join},     {4120, &AS3_lastIndexOf}, {4121, &AS3_shift},  {4122, &AS3_unshift},
+        {4123, &AS3_concat},   {4124, &AS3_reverse},     {4125, &AS3_slice},  {4126, &AS3_sort},
+        {4127, &AS3_splice},   {4128, &AS3_toString},    {4129, &AS3_every},  {4130, &AS3_forEach},
+        {4132, &_some},        {4133, &AS3_filter},      {4134, &AS3_map},    {4135, &AS3_insertAt},
+        {4136, &AS3_removeAt},
     };
 };
 
@@ -2698,20 +2707,20 @@ struct flash_media_Sound {
     static const NativeMethod loadPCMFromByteArray;             // flash.media::Sound/loadPCMFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4172, &init},
-        {4173, &get_bytesLoaded},
-        {4174, &get_bytesTotal},
-        {4175, &get_isBuffering},
-        {4176, &get_isURLInaccessible},
-        {4177, &get_url},
-        {4178, &get_length},
-        {4179, &get_id3},
-        {4180, &play},
-        {4181, &extract},
-        {4182, &close},
-        {4183, &load},
-        {4184, &loadCompressedDataFromByteArray},
-        {4185, &loadPCMFromByteArray},
+        {4173, &init},
+        {4174, &get_bytesLoaded},
+        {4175, &get_bytesTotal},
+        {4176, &get_isBuffering},
+        {4177, &get_isURLInaccessible},
+        {4178, &get_url},
+        {4179, &get_length},
+        {4180, &get_id3},
+        {4181, &play},
+        {4182, &extract},
+        {4183, &close},
+        {4184, &load},
+        {4185, &loadCompressedDataFromByteArray},
+        {4186, &loadPCMFromByteArray},
     };
 };
 
@@ -2724,10 +2733,10 @@ struct Namespace {
     static const NativeCallHandler call_handler;
     static const NativeCallHandler custom_constructor;
     static constexpr NativeBinding kBindings[] = {
-        {4189, &get_prefix},
-        {4190, &get_uri},
-        {4191, &AS3_toString},
-        {4192, &AS3_valueOf},
+        {4190, &get_prefix},
+        {4191, &get_uri},
+        {4192, &AS3_toString},
+        {4193, &AS3_valueOf},
     };
 };
 
@@ -2739,10 +2748,10 @@ struct flash_media_Video {
     static const NativeMethod get_videoHeight;  // flash.media::Video/get videoHeight
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4203, &init},
-        {4204, &attachNetStream},
-        {4210, &get_videoWidth},
-        {4211, &get_videoHeight},
+        {4204, &init},
+        {4205, &attachNetStream},
+        {4211, &get_videoWidth},
+        {4212, &get_videoHeight},
     };
 };
 
@@ -2776,30 +2785,30 @@ struct flash_text_engine_TextBlock {
     static const NativeMethod DoCreateTextLine;             // flash.text.engine::TextBlock/private::DoCreateTextLine
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4221, &get_applyNonLinearFontScaling},
-        {4222, &set_applyNonLinearFontScaling},
-        {4223, &get_baselineFontDescription},
-        {4224, &set_baselineFontDescription},
-        {4225, &get_baselineFontSize},
-        {4226, &set_baselineFontSize},
-        {4227, &get_baselineZero},
-        {4228, &set_baselineZero},
-        {4229, &get_bidiLevel},
-        {4230, &set_bidiLevel},
-        {4231, &get_lineRotation},
-        {4232, &set_lineRotation},
-        {4233, &get_tabStops},
-        {4234, &set_tabStops},
-        {4235, &getTextJustifier},
-        {4236, &setTextJustifier},
-        {4237, &get_content},
-        {4238, &set_content},
-        {4239, &get_textLineCreationResult},
-        {4240, &get_firstInvalidLine},
-        {4241, &get_firstLine},
-        {4242, &get_lastLine},
-        {4243, &releaseLines},
-        {4244, &DoCreateTextLine},
+        {4222, &get_applyNonLinearFontScaling},
+        {4223, &set_applyNonLinearFontScaling},
+        {4224, &get_baselineFontDescription},
+        {4225, &set_baselineFontDescription},
+        {4226, &get_baselineFontSize},
+        {4227, &set_baselineFontSize},
+        {4228, &get_baselineZero},
+        {4229, &set_baselineZero},
+        {4230, &get_bidiLevel},
+        {4231, &set_bidiLevel},
+        {4232, &get_lineRotation},
+        {4233, &set_lineRotation},
+        {4234, &get_tabStops},
+        {4235, &set_tabStops},
+        {4236, &getTextJustifier},
+        {4237, &setTextJustifier},
+        {4238, &get_content},
+        {4239, &set_content},
+        {4240, &get_textLineCreationResult},
+        {4241, &get_firstInvalidLine},
+        {4242, &get_firstLine},
+        {4243, &get_lastLine},
+        {4244, &releaseLines},
+        {4245, &DoCreateTextLine},
     };
 };
 
@@ -2807,7 +2816,7 @@ struct flash_text_engine_TextBlock {
 struct flash_utils_escapeMultiByte {
     static const NativeMethod call;  // flash.utils::escapeMultiByte
     static constexpr NativeBinding kBindings[] = {
-        {4258, &call},
+        {4259, &call},
     };
 };
 
@@ -2823,8 +2832,8 @@ struct flash_net_SharedObject {
     static const NativeMethod set_objectEncoding;  // flash.net::SharedObject/set objectEncoding
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4275, &getLocal}, {4278, &get_data}, {4279, &get_size},           {4280, &flush},
-        {4281, &clear},    {4282, &close},    {4283, &get_objectEncoding}, {4284, &set_objectEncoding},
+        {4276, &getLocal}, {4279, &get_data}, {4280, &get_size},           {4281, &flush},
+        {4282, &clear},    {4283, &close},    {4284, &get_objectEncoding}, {4285, &set_objectEncoding},
     };
 };
 
@@ -2832,7 +2841,7 @@ struct flash_net_SharedObject {
 struct parseFloat {
     static const NativeMethod call;  // parseFloat
     static constexpr NativeBinding kBindings[] = {
-        {4292, &call},
+        {4293, &call},
     };
 };
 
@@ -2844,7 +2853,7 @@ struct flash_text_engine_GroupElement {
     static const NativeMethod setElements;       // flash.text.engine::GroupElement/setElements
     static const NativeMethod replaceElements;   // flash.text.engine::GroupElement/replaceElements
     static constexpr NativeBinding kBindings[] = {
-        {4319, &init}, {4320, &get_elementCount}, {4321, &getElementAt}, {4322, &setElements}, {4323, &replaceElements},
+        {4320, &init}, {4321, &get_elementCount}, {4322, &getElementAt}, {4323, &setElements}, {4324, &replaceElements},
     };
 };
 
@@ -2852,7 +2861,7 @@ struct flash_text_engine_GroupElement {
 struct pennon_stub_getter {
     static const NativeMethod call;  // __pennon__::stub_getter
     static constexpr NativeBinding kBindings[] = {
-        {4332, &call},
+        {4333, &call},
     };
 };
 
@@ -2879,26 +2888,26 @@ struct flash_display_MovieClip {
     static const NativeMethod prevScene;              // flash.display::MovieClip/prevScene
     static const NativeMethod nextScene;              // flash.display::MovieClip/nextScene
     static constexpr NativeBinding kBindings[] = {
-        {4337, &get_currentFrame},
-        {4338, &get_currentFrameLabel},
-        {4339, &get_currentLabel},
-        {4340, &get_currentLabels},
-        {4341, &get_currentScene},
-        {4342, &get_enabled},
-        {4343, &set_enabled},
-        {4344, &get_framesLoaded},
-        {4345, &get_isPlaying},
-        {4346, &get_scenes},
-        {4347, &get_totalFrames},
-        {4350, &addFrameScript},
-        {4351, &gotoAndPlay},
-        {4352, &gotoAndStop},
-        {4353, &stop},
-        {4354, &play},
-        {4355, &prevFrame},
-        {4356, &nextFrame},
-        {4357, &prevScene},
-        {4358, &nextScene},
+        {4338, &get_currentFrame},
+        {4339, &get_currentFrameLabel},
+        {4340, &get_currentLabel},
+        {4341, &get_currentLabels},
+        {4342, &get_currentScene},
+        {4343, &get_enabled},
+        {4344, &set_enabled},
+        {4345, &get_framesLoaded},
+        {4346, &get_isPlaying},
+        {4347, &get_scenes},
+        {4348, &get_totalFrames},
+        {4351, &addFrameScript},
+        {4352, &gotoAndPlay},
+        {4353, &gotoAndStop},
+        {4354, &stop},
+        {4355, &play},
+        {4356, &prevFrame},
+        {4357, &nextFrame},
+        {4358, &prevScene},
+        {4359, &nextScene},
     };
 };
 
@@ -2906,7 +2915,7 @@ struct flash_display_MovieClip {
 struct encodeURIComponent {
     static const NativeMethod call;  // encodeURIComponent
     static constexpr NativeBinding kBindings[] = {
-        {4388, &call},
+        {4389, &call},
     };
 };
 
@@ -2940,13 +2949,13 @@ struct AS3_vec_Vector_uint {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4424, &init},         {4425, &get_length},      {4426, &set_length}, {4427, &get_fixed},
-        {4428, &set_fixed},    {4429, &AS3_push},        {4430, &AS3_pop},    {4431, &AS3_indexOf},
-        {4432, &AS3_join},     {4433, &AS3_lastIndexOf}, {4434, &AS3_shift},  {4435, &AS3_unshift},
-        {4436, &AS3_concat},   {4437, &AS3_reverse},     {4438, &AS3_slice},  {4439, &AS3_sort},
-        {4440, &AS3_splice},   {4441, &AS3_toString},    {4442, &AS3_every},  {4443, &AS3_forEach},
-        {4445, &_some},        {4446, &AS3_filter},      {4447, &AS3_map},    {4448, &AS3_insertAt},
-        {4449, &AS3_removeAt},
+        {4425, &init},         {4426, &get_length},      {4427, &set_length}, {4428, &get_fixed},
+        {4429, &set_fixed},    {4430, &AS3_push},        {4431, &AS3_pop},    {4432, &AS3_indexOf},
+        {4433, &AS3_join},     {4434, &AS3_lastIndexOf}, {4435, &AS3_shift},  {4436, &AS3_unshift},
+        {4437, &AS3_concat},   {4438, &AS3_reverse},     {4439, &AS3_slice},  {4440, &AS3_sort},
+        {4441, &AS3_splice},   {4442, &AS3_toString},    {4443, &AS3_every},  {4444, &AS3_forEach},
+        {4446, &_some},        {4447, &AS3_filter},      {4448, &AS3_map},    {4449, &AS3_insertAt},
+        {4450, &AS3_removeAt},
     };
 };
 
@@ -2959,8 +2968,8 @@ struct flash_ui_Mouse {
     static const NativeMethod registerCursor;    // flash.ui::Mouse$/registerCursor
     static const NativeMethod unregisterCursor;  // flash.ui::Mouse$/unregisterCursor
     static constexpr NativeBinding kBindings[] = {
-        {4473, &hide},       {4474, &show},           {4475, &get_cursor},
-        {4476, &set_cursor}, {4477, &registerCursor}, {4478, &unregisterCursor},
+        {4474, &hide},       {4475, &show},           {4476, &get_cursor},
+        {4477, &set_cursor}, {4478, &registerCursor}, {4479, &unregisterCursor},
     };
 };
 
@@ -2968,7 +2977,7 @@ struct flash_ui_Mouse {
 struct pennon_stub_method {
     static const NativeMethod call;  // __pennon__::stub_method
     static constexpr NativeBinding kBindings[] = {
-        {4487, &call},
+        {4488, &call},
     };
 };
 
@@ -3002,13 +3011,13 @@ struct AS3_vec_Vector_object {
     static const InstanceAllocator allocator;
     static const NativeCallHandler call_handler;
     static constexpr NativeBinding kBindings[] = {
-        {4515, &init},         {4516, &get_length},      {4517, &set_length}, {4518, &get_fixed},
-        {4519, &set_fixed},    {4520, &AS3_push},        {4521, &AS3_pop},    {4522, &AS3_indexOf},
-        {4523, &AS3_join},     {4524, &AS3_lastIndexOf}, {4525, &AS3_shift},  {4526, &AS3_unshift},
-        {4527, &AS3_concat},   {4528, &AS3_reverse},     {4529, &AS3_slice},  {4530, &AS3_sort},
-        {4531, &AS3_splice},   {4532, &AS3_toString},    {4533, &AS3_every},  {4534, &AS3_forEach},
-        {4536, &_some},        {4537, &AS3_filter},      {4538, &AS3_map},    {4539, &AS3_insertAt},
-        {4540, &AS3_removeAt},
+        {4516, &init},         {4517, &get_length},      {4518, &set_length}, {4519, &get_fixed},
+        {4520, &set_fixed},    {4521, &AS3_push},        {4522, &AS3_pop},    {4523, &AS3_indexOf},
+        {4524, &AS3_join},     {4525, &AS3_lastIndexOf}, {4526, &AS3_shift},  {4527, &AS3_unshift},
+        {4528, &AS3_concat},   {4529, &AS3_reverse},     {4530, &AS3_slice},  {4531, &AS3_sort},
+        {4532, &AS3_splice},   {4533, &AS3_toString},    {4534, &AS3_every},  {4535, &AS3_forEach},
+        {4537, &_some},        {4538, &AS3_filter},      {4539, &AS3_map},    {4540, &AS3_insertAt},
+        {4541, &AS3_removeAt},
     };
 };
 
@@ -3016,7 +3025,7 @@ struct AS3_vec_Vector_object {
 struct flash_xml_XMLNode {
     static const NativeMethod _escapeXML;  // flash.xml::XMLNode$/_escapeXML
     static constexpr NativeBinding kBindings[] = {
-        {4564, &_escapeXML},
+        {4565, &_escapeXML},
     };
 };
 
@@ -3026,8 +3035,8 @@ struct flash_display3D_textures_RectangleTexture {
     static const NativeMethod uploadFromByteArray;   // flash.display3D.textures::RectangleTexture/uploadFromByteArray
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4586, &uploadFromBitmapData},
-        {4587, &uploadFromByteArray},
+        {4587, &uploadFromBitmapData},
+        {4588, &uploadFromByteArray},
     };
 };
 
@@ -3035,7 +3044,7 @@ struct flash_display3D_textures_RectangleTexture {
 struct flash_net_registerClassAlias {
     static const NativeMethod call;  // flash.net::registerClassAlias
     static constexpr NativeBinding kBindings[] = {
-        {4605, &call},
+        {4606, &call},
     };
 };
 
@@ -3043,7 +3052,7 @@ struct flash_net_registerClassAlias {
 struct pennon_stub_setter {
     static const NativeMethod call;  // __pennon__::stub_setter
     static constexpr NativeBinding kBindings[] = {
-        {4615, &call},
+        {4616, &call},
     };
 };
 
@@ -3051,7 +3060,7 @@ struct pennon_stub_setter {
 struct isFinite {
     static const NativeMethod call;  // isFinite
     static constexpr NativeBinding kBindings[] = {
-        {4634, &call},
+        {4635, &call},
     };
 };
 
@@ -3065,8 +3074,8 @@ struct flash_media_SoundChannel {
     static const NativeMethod stop;                // flash.media::SoundChannel/stop
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4653, &get_leftPeak},       {4654, &get_rightPeak},      {4655, &get_position},
-        {4656, &get_soundTransform}, {4657, &set_soundTransform}, {4658, &stop},
+        {4654, &get_leftPeak},       {4655, &get_rightPeak},      {4656, &get_position},
+        {4657, &get_soundTransform}, {4658, &set_soundTransform}, {4659, &stop},
     };
 };
 
@@ -3084,17 +3093,17 @@ struct flash_geom_Transform {
     static const NativeMethod set_perspectiveProjection;  // flash.geom::Transform/set perspectiveProjection
     static const NativeMethod getRelativeMatrix3D;        // flash.geom::Transform/getRelativeMatrix3D
     static constexpr NativeBinding kBindings[] = {
-        {4662, &get_colorTransform},
-        {4663, &set_colorTransform},
-        {4664, &get_matrix},
-        {4665, &set_matrix},
-        {4666, &get_concatenatedMatrix},
-        {4667, &get_pixelBounds},
-        {4668, &get_matrix3D},
-        {4669, &set_matrix3D},
-        {4670, &get_perspectiveProjection},
-        {4671, &set_perspectiveProjection},
-        {4672, &getRelativeMatrix3D},
+        {4663, &get_colorTransform},
+        {4664, &set_colorTransform},
+        {4665, &get_matrix},
+        {4666, &set_matrix},
+        {4667, &get_concatenatedMatrix},
+        {4668, &get_pixelBounds},
+        {4669, &get_matrix3D},
+        {4670, &set_matrix3D},
+        {4671, &get_perspectiveProjection},
+        {4672, &set_perspectiveProjection},
+        {4673, &getRelativeMatrix3D},
     };
 };
 
@@ -3102,7 +3111,7 @@ struct flash_geom_Transform {
 struct flash_net_navigateToURL {
     static const NativeMethod call;  // flash.net::navigateToURL
     static constexpr NativeBinding kBindings[] = {
-        {4680, &call},
+        {4681, &call},
     };
 };
 
@@ -3110,7 +3119,7 @@ struct flash_net_navigateToURL {
 struct unescape {
     static const NativeMethod call;  // unescape
     static constexpr NativeBinding kBindings[] = {
-        {4805, &call},
+        {4806, &call},
     };
 };
 
@@ -3156,16 +3165,16 @@ struct flash_text_TextFormat {
     static const NativeMethod set_url;            // flash.text::TextFormat/set url
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4909, &get_align},         {4910, &set_align},         {4911, &get_blockIndent}, {4912, &set_blockIndent},
-        {4913, &get_bold},          {4914, &set_bold},          {4915, &get_bullet},      {4916, &set_bullet},
-        {4917, &get_color},         {4918, &set_color},         {4919, &get_display},     {4920, &set_display},
-        {4921, &get_font},          {4922, &set_font},          {4923, &get_indent},      {4924, &set_indent},
-        {4925, &get_italic},        {4926, &set_italic},        {4927, &get_kerning},     {4928, &set_kerning},
-        {4929, &get_leading},       {4930, &set_leading},       {4931, &get_leftMargin},  {4932, &set_leftMargin},
-        {4933, &get_letterSpacing}, {4934, &set_letterSpacing}, {4935, &get_rightMargin}, {4936, &set_rightMargin},
-        {4937, &get_size},          {4938, &set_size},          {4939, &get_tabStops},    {4940, &set_tabStops},
-        {4941, &get_target},        {4942, &set_target},        {4943, &get_underline},   {4944, &set_underline},
-        {4945, &get_url},           {4946, &set_url},
+        {4910, &get_align},         {4911, &set_align},         {4912, &get_blockIndent}, {4913, &set_blockIndent},
+        {4914, &get_bold},          {4915, &set_bold},          {4916, &get_bullet},      {4917, &set_bullet},
+        {4918, &get_color},         {4919, &set_color},         {4920, &get_display},     {4921, &set_display},
+        {4922, &get_font},          {4923, &set_font},          {4924, &get_indent},      {4925, &set_indent},
+        {4926, &get_italic},        {4927, &set_italic},        {4928, &get_kerning},     {4929, &set_kerning},
+        {4930, &get_leading},       {4931, &set_leading},       {4932, &get_leftMargin},  {4933, &set_leftMargin},
+        {4934, &get_letterSpacing}, {4935, &set_letterSpacing}, {4936, &get_rightMargin}, {4937, &set_rightMargin},
+        {4938, &get_size},          {4939, &set_size},          {4940, &get_tabStops},    {4941, &set_tabStops},
+        {4942, &get_target},        {4943, &set_target},        {4944, &get_underline},   {4945, &set_underline},
+        {4946, &get_url},           {4947, &set_url},
     };
 };
 
@@ -3173,7 +3182,7 @@ struct flash_text_TextFormat {
 struct pennon_log_warn {
     static const NativeMethod call;  // __pennon__::log_warn
     static constexpr NativeBinding kBindings[] = {
-        {4956, &call},
+        {4957, &call},
     };
 };
 
@@ -3194,13 +3203,13 @@ struct flash_text_engine_TextLine {
     static const NativeMethod get_hasTabs;              // flash.text.engine::TextLine/get hasTabs
     static const InstanceAllocator allocator;
     static constexpr NativeBinding kBindings[] = {
-        {4990, &get_rawTextLength},  {4991, &get_textBlockBeginIndex},
-        {4992, &get_specifiedWidth}, {4993, &get_textBlock},
-        {4994, &get_ascent},         {4995, &get_descent},
-        {4996, &get_textWidth},      {4997, &get_textHeight},
-        {4998, &get_validity},       {4999, &set_validity},
-        {5000, &get_previousLine},   {5001, &get_nextLine},
-        {5002, &get_hasTabs},
+        {4991, &get_rawTextLength},  {4992, &get_textBlockBeginIndex},
+        {4993, &get_specifiedWidth}, {4994, &get_textBlock},
+        {4995, &get_ascent},         {4996, &get_descent},
+        {4997, &get_textWidth},      {4998, &get_textHeight},
+        {4999, &get_validity},       {5000, &set_validity},
+        {5001, &get_previousLine},   {5002, &get_nextLine},
+        {5003, &get_hasTabs},
     };
 };
 
@@ -3210,9 +3219,9 @@ struct flash_ui_GameInput {
     static const NativeMethod get_numDevices;  // flash.ui::GameInput$/get numDevices
     static const NativeMethod getDeviceAt;     // flash.ui::GameInput$/getDeviceAt
     static constexpr NativeBinding kBindings[] = {
-        {5059, &register_},
-        {5060, &get_numDevices},
-        {5061, &getDeviceAt},
+        {5060, &register_},
+        {5061, &get_numDevices},
+        {5062, &getDeviceAt},
     };
 };
 
@@ -3308,11 +3317,6 @@ struct flash_geom_Utils3D {
 
 // flash.media::StageVideo
 struct flash_media_StageVideo {
-    static const InstanceAllocator allocator;
-};
-
-// flash.net.drm::DRMManager
-struct flash_net_drm_DRMManager {
     static const InstanceAllocator allocator;
 };
 

@@ -36,6 +36,8 @@ const char* align_text(pennon_text::TextAlign a) {
         case pennon_text::TextAlign::Right: return "Right";
         case pennon_text::TextAlign::Center: return "Center";
         case pennon_text::TextAlign::Justify: return "Justify";
+        case pennon_text::TextAlign::Start: return "Start";
+        case pennon_text::TextAlign::End: return "End";
     }
     return "Left";
 }

@@ -10,12 +10,16 @@ namespace {
 
 bool is_set_nonzero(double v) { return !(v == 0.0); }
 
+// The reader knows only the four physical names: Start and End go out as
+// the edges they lay out on.
 const char* align_name(TextAlign a) {
-    switch (a) {
+    switch (physical_align(a)) {
         case TextAlign::Left: return "LEFT";
         case TextAlign::Right: return "RIGHT";
         case TextAlign::Center: return "CENTER";
         case TextAlign::Justify: return "JUSTIFY";
+        case TextAlign::Start:
+        case TextAlign::End: break;
     }
     return "LEFT";
 }

@@ -499,8 +499,8 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
     LayoutRect ext{};
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         LayoutRect b = boxes_[i].bounds;
-        if (const TextBox* t = boxes_[i].text();
-            t && v8 && line_span_.align != TextAlign::Left && t->end <= text_.len() && t->start <= t->end) {
+        if (const TextBox* t = boxes_[i].text(); t && v8 && physical_align(line_span_.align) != TextAlign::Left &&
+                                                 t->end <= text_.len() && t->start <= t->end) {
             WStr trimmed = trim_trailing_white(text_.slice(t->start, t->end));
             b.x_max = add32(b.x_min, t->font_set->measure(trimmed, t->params));
         }
@@ -516,9 +516,11 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
     if (!bullet) {
         std::int64_t space =
             std::int64_t(width_) + ext.x_min - ext.x_max - points_to_twips(line_span_.right_margin) - m;
-        switch (line_span_.align) {
-            case TextAlign::Left: break;
-            case TextAlign::Right: offset = space > 0 ? space : 0; break;
+        switch (physical_align(line_span_.align)) {
+            case TextAlign::Left:
+            case TextAlign::Start: break;
+            case TextAlign::Right:
+            case TextAlign::End: offset = space > 0 ? space : 0; break;
             case TextAlign::Center: offset = space > 0 ? space / 2 : 0; break;
             case TextAlign::Justify:
                 if (!ends_paragraph)

@@ -16,7 +16,12 @@ namespace pennon_text {
 
 class StyleSheet;
 
-enum class TextAlign : std::uint8_t { Left = 0, Right = 1, Center = 2, Justify = 3 };
+// Start and End name the line's reading edges; fields read left to right,
+// so they lay out as Left and Right but read back as set.
+enum class TextAlign : std::uint8_t { Left = 0, Right = 1, Center = 2, Justify = 3, Start = 4, End = 5 };
+constexpr TextAlign physical_align(TextAlign a) noexcept {
+    return a == TextAlign::Start ? TextAlign::Left : a == TextAlign::End ? TextAlign::Right : a;
+}
 enum class TextDisplay : std::uint8_t { Block = 0, Inline = 1, None = 2 };
 const char* debug_name(TextDisplay d) noexcept;
 

@@ -70,9 +70,10 @@ public class Stage extends DisplayObjectContainer {
     public function get softKeyboardRect():Rectangle {
         return new Rectangle(0, 0, 0, 0);
     }
-    // No video planes under the display list: movies fall back to Video.
+    // No video planes under the display list: an empty list, so movies fall
+    // back to Video (OSMF reads its length whenever the stage has the name).
     public function get stageVideos():Vector.<StageVideo> {
-        return null;
+        return new Vector.<StageVideo>();
     }
     public function get displayContextInfo():String {
         return null;

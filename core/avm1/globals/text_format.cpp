@@ -95,12 +95,16 @@ std::optional<TextAlign> fmt_align_from(WStr s) {
     return std::nullopt;
 }
 
+// This machine's names are the four physical ones; a reading edge that the
+// other machine set reads as the edge it lays out on.
 const char* fmt_align_name(TextAlign a) {
-    switch (a) {
+    switch (pennon_text::physical_align(a)) {
         case TextAlign::Left: return "left";
         case TextAlign::Right: return "right";
         case TextAlign::Center: return "center";
         case TextAlign::Justify: return "justify";
+        case TextAlign::Start:
+        case TextAlign::End: break;
     }
     return "left";
 }

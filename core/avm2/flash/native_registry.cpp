@@ -67,6 +67,7 @@ constexpr avm2::ClassBindings kPlayerNatives[] = {
     natives::flash_net_Socket::kBindings,
     natives::flash_net_URLLoader::kBindings,
     natives::flash_net_XMLSocket::kBindings,
+    natives::flash_net_drm_DRMManager::kBindings,
     natives::flash_net_navigateToURL::kBindings,
     natives::flash_net_sendToURL::kBindings,
     natives::flash_system_Capabilities::kBindings,

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (b & 1) f.bold = true;
                 if (b & 2) f.size = 4 + b;
                 if (b & 4) f.color = swf::Color{b, 0, 0, 255};
-                if (b & 8) f.align = static_cast<TextAlign>(b >> 6);
+                if (b & 8) f.align = static_cast<TextAlign>((b >> 5) % 6);
                 if (b & 16) f.letter_spacing = (b >> 5) - 2.5;
                 if (auto r = format_range(in.index(), in.index(), len)) {
                     e.spans_mut().set_text_format(r->first, r->second, f);

@@ -6,9 +6,13 @@ import flash.events.EventDispatcher;
 import flash.utils.ByteArray;
 public class DRMManager extends EventDispatcher {
     public static function get isSupported():Boolean { return false; }
+    // The one manager, made by the player: nothing here is protected, so it
+    // never dispatches, but players listen on it unconditionally.
+    private static var _instance:DRMManager;
+    private static native function instantiateInternal():Object;
     public static function getDRMManager():DRMManager {
-        stub_method("flash.net.drm.DRMManager", "getDRMManager");
-        return null;
+        if (_instance == null) _instance = instantiateInternal() as DRMManager;
+        return _instance;
     }
     public function get networkIdleTimeout():Number {
         stub_getter("flash.net.drm.DRMManager", "networkIdleTimeout");

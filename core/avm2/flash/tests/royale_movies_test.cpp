@@ -150,7 +150,7 @@ const Case kCases[] = {
     {"NativeSignatures",
      2,
      {"interface stage true parent true loaderInfo true", "loaded true url true stage 200x200",
-      "push 3 split 3 fixed 3.14 upper X,Y,Z", "stage videos null context null", "bitmap 7x5 bounds 7x5 data 7",
+      "push 3 split 3 fixed 3.14 upper X,Y,Z", "stage videos 0 context null", "bitmap 7x5 bounds 7x5 data 7",
       "tab stops 1 at 20", "override parent true asked 1", "transform override sets 1 matrix3D null",
       "spacing 0.5 1 1.5", "clone 1.25 2 3 true allButLast", "refused 2004,2004,2004,2004,2004,2004 left 1.25 2 3"}},
     // as3corelib's unit tests, compiled from its sources: hashes, image

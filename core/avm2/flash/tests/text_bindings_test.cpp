@@ -29,7 +29,8 @@ void expect_traces(const std::string& program, const std::vector<std::string>& w
 
 // Unset reads null; size 12.5 reads 12, 13.5 reads 14, -0.5 reads 0, out of
 // int32 and NaN read -2147483648; colour with bit 31 set reads negative; a
-// font of 70 units keeps 64; align and display names; tab stops from holes
+// font of 70 units keeps 64; align and display names (start and end lay a
+// field out as left and right); tab stops from holes
 // and strings; a valueOf that writes the same format sees the old value and
 // a throwing one keeps it.
 TEST(FlashTextFormat, NineteenAttributesWithTheirRules) {
@@ -56,11 +57,19 @@ TEST(FlashTextFormat, NineteenAttributesWithTheirRules) {
                       "color 0x123 reads 291",
                       "align Left throws ArgumentError 2008",
                       "align after Left null",
+                      "align Start throws ArgumentError 2008",
                       "align left reads left",
                       "align right reads right",
                       "align center reads center",
                       "align justify reads justify",
+                      "align start reads start",
+                      "align end reads end",
                       "align null reads null",
+                      "field align left reads left",
+                      "field align start reads start",
+                      "field align right reads right",
+                      "field align end reads end",
+                      "start lays out as left true, end as right true, right past left true",
                       "display block reads block",
                       "display inline reads inline",
                       "display none reads none",

@@ -128,7 +128,8 @@ Result<Value> tf_set_string(Context& cx, Value self, Args args) {
     return Value::undefined();
 }
 
-constexpr const char* kTfAlignNames[] = {"left", "right", "center", "justify"};
+// Indexed by TextAlign; "start" and "end" are TextFormatAlign's reading edges.
+constexpr const char* kTfAlignNames[] = {"left", "right", "center", "justify", "start", "end"};
 constexpr const char* kTfDisplayNames[] = {"block", "inline", "none"};
 
 template <std::size_t N>

@@ -1,6 +1,7 @@
 // TextFormat's nineteen attributes: unset reads null, the whole-number rule
 // (ties to even, outside int32 the minimum), colours as signed ints, fonts
-// cut at 64 units, the named values and their errors, tab stop conversion,
+// cut at 64 units, the named values (the reading edges laid out as left and
+// right) and their errors, tab stop conversion,
 // and conversions that run script before the record is written.
 import flash.text.TextFormat;
 
@@ -58,12 +59,27 @@ class TextFormats {
         }
         attempt("align Left", function() f.align = "Left");
         out("align after Left " + f.align);
-        for (a in ["left", "right", "center", "justify"]) {
+        attempt("align Start", function() f.align = "Start");
+        for (a in ["left", "right", "center", "justify", "start", "end"]) {
             f.align = a;
             out("align " + a + " reads " + f.align);
         }
         f.align = null;
         out("align null reads " + f.align);
+        // A field reads left to right: start lays out as left, end as right.
+        var lineX = new Map<String, Float>();
+        for (a in ["left", "start", "right", "end"]) {
+            var field = new flash.text.TextField();
+            field.width = 200;
+            field.text = "ab";
+            var format:Dynamic = new TextFormat();
+            format.align = a;
+            field.setTextFormat(format);
+            lineX.set(a, field.getLineMetrics(0).x);
+            out("field align " + a + " reads " + field.getTextFormat().align);
+        }
+        out("start lays out as left " + (lineX.get("start") == lineX.get("left")) + ", end as right "
+            + (lineX.get("end") == lineX.get("right")) + ", right past left " + (lineX.get("right") > lineX.get("left") + 100));
         for (d in ["block", "inline", "none", "blocky"]) {
             f.display = d;
             out("display " + d + " reads " + f.display);

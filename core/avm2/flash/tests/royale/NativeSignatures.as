@@ -31,7 +31,7 @@ public class NativeSignatures extends Sprite implements IPlaced {
         trace("push " + a.length + " split " + s.split(",").length + " fixed " + n.toFixed(2) + " upper " +
               s.toUpperCase());
         var planes:Vector.<StageVideo> = stage.stageVideos;
-        trace("stage videos " + planes + " context " + stage.displayContextInfo);
+        trace("stage videos " + planes.length + " context " + stage.displayContextInfo);
         var bmp:Bitmap = new Bitmap(new BitmapData(7, 5));
         var box:Rectangle = bmp.getBounds(bmp);
         trace("bitmap " + bmp.width + "x" + bmp.height + " bounds " + box.width + "x" + box.height + " data " +
