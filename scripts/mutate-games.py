@@ -15,6 +15,7 @@ OUT/ with its log.
 Usage: scripts/mutate-games.py HARNESS GAMES_DIR OUT COUNT [--seed N]
        [--frames 120] [--timeout 60] [--ram-mb 512] [--jobs 4] [--game NAME...]
        [--tags 82,12] (the tags changed: there DoABC and DoAction only)
+       [--make INDEX] (write mutant INDEX to OUT/GAME-SEED-INDEX.swf and play nothing)
 """
 import argparse
 import os
@@ -179,6 +180,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--game", nargs="*")
     ap.add_argument("--tags", help="tag codes to change, comma-separated (default: any)")
+    ap.add_argument("--make", type=int, metavar="INDEX", help="only write mutant INDEX to OUT/ (the same bytes a run plays)")
     args = ap.parse_args()
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
     rng = random.Random(seed)
@@ -198,6 +200,16 @@ def main():
             version, body = movies[n]
             m = mutate(rng, body, only)
             yield n, i, b"FWS" + bytes((version,)) + (len(m) + 8).to_bytes(4, "little") + m
+    if args.make is not None:
+        for n, i, data in jobs():
+            if i == args.make:
+                path = os.path.join(args.out, f"{n}-{seed}-{i}.swf")
+                with open(path, "wb") as f:
+                    f.write(data)
+                print(path)
+                return 0
+        print(f"no mutant #{args.make} among {args.count}", file=sys.stderr)
+        return 2
     print(f"mutants: seed {seed}, {args.count} over {len(names)} games", flush=True)
     tally = {}
     codes = {}

@@ -108,6 +108,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             if (!timeline_may_make(clip, "copies of a clip under a symbol class")) continue;
             // The timeline itself under the id, as a definition of its own.
             auto copy = std::make_shared<MovieClipShared>(*shared);
+            copy->copy_placements = 0;
             auto tmpl = movie_clip_with_shared(ctx.mc, clip.base().movie, std::move(copy), true);
             tmpl.base_mut().character_id = id;
             library.write(ctx.mc).register_character(id, pennon_display::character::MovieClip{tmpl});

@@ -82,6 +82,9 @@ struct MovieClipShared : std::enable_shared_from_this<MovieClipShared> {
     std::optional<std::string> export_name;
     // The bound class, by name, until the AS3 object model gives class objects.
     std::optional<std::string> symbol_class;
+    // Set on a copy of a running clip registered under a symbol class: how
+    // many times timelines have placed it.
+    std::optional<std::uint32_t> copy_placements;
     std::uint16_t id = 0;
     std::uint16_t total_frames = 1;
 

@@ -61,6 +61,22 @@ pennon_wstr::WString decode_name(const DisplayObject& clip, swf::SwfStr name) {
 thread_local std::uint32_t stageless_repeats = 0;
 constexpr std::uint32_t kMaxRepeats = 4 * kMaxFirstFrameNesting;
 
+// A copy of a running clip under a symbol class is that clip's whole
+// timeline, scripts and all, again: one that places (or whose scripts make
+// clips placing) the copy multiplies a whole movie at every level, through
+// clips made by scripts that have no ancestors yet to be counted as repeats.
+// Content places such a copy a few times (a timeline bound to a class by its
+// id); past this many placements of one copy, no more are made.
+constexpr std::uint32_t kMaxCopyPlacements = 8;
+
+bool copy_admitted(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t id) {
+    const auto definition = clip_definition(ctx, clip, id);
+    if (!definition || !definition->copy_placements) return true;
+    if (*definition->copy_placements >= kMaxCopyPlacements) return false;
+    ++*definition->copy_placements;
+    return true;
+}
+
 bool repeats_an_ancestor(const DisplayObject& clip, std::uint16_t id) {
     const void* movie = clip.base().movie.operator->();
     for (std::optional<DisplayObject> o = clip; o; o = o->base().parent)
@@ -161,6 +177,10 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
         return std::nullopt;
     }
     if (!timeline_may_make(clip, "placements")) return std::nullopt;
+    if (!copy_admitted(ctx, clip, id)) {
+        ctx.log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
+        return std::nullopt;
+    }
     auto child = instantiate_by_id(ctx, clip, id);
     if (!child) {
         PENNON_ERROR(kPlacementTarget, "Unable to instantiate display node id {}", id);

@@ -9,7 +9,8 @@ SymbolClass entry names no character and each copy of the clip under it
 places the whole timeline again. Past the ceiling its frames re-grey tens of
 thousands of live objects, which kept a collection cycle open while the
 garbage grew, and its drawing took 100-150 MB on top of the ceiling. Its
-peak is now 820-835 MiB; a heavy frame's drawing still takes about 90 MB.
+peak was then 820-835 MiB; now that the copy is placed at most 8 times it
+stays far below the ceiling (about 92 MiB).
 
 Usage: mutant_peak.py HARNESS GAMES_DIR
 Exit 0: within the bound. 1: over it, or the harness failed. 77 (skipped):
