@@ -107,68 +107,88 @@ namespace {
 // Subtrees smaller than this are walked again rather than kept.
 constexpr std::uint32_t kKeptFrom = 8;
 
-// The walk of `o` under `m` without its own filters. With a memo, subtrees it
-// holds under the same matrix are taken from it and the larger ones walked
-// are kept in it; their shift facts are tracked for whoever asks later.
+// A child's walk joins its parent's: bounds through the child's filters.
+void join(WalkedBounds& parent, const DisplayObject& child, const WalkedBounds& walked, float sx, float sy) {
+    parent.bounds =
+        pennon_display::rect_union(parent.bounds, with_filters(walked.bounds, child.base().filters, sx, sy));
+    parent.inner.merge(walked.inner);
+    parent.objects += walked.objects;
+}
+
+// A container or button on the walk's path: its own bounds so far and the
+// children still to join, taken from the back so that they join in the same
+// order whatever the path.
+struct Open {
+    DisplayObject obj;
+    Matrix m;
+    WalkedBounds walked;
+    const DisplayObject* children = nullptr;
+    std::size_t left = 0;
+};
+
+Open open(const DisplayObject& o, const Matrix& m) {
+    Open f{o, m, {}};
+    f.walked.bounds =
+        map_rect_noting(m, pennon_display::self_bounds(o, pennon_display::BoundsMode::Content), &f.walked.inner);
+    if (o.is_container()) {
+        if (const auto* c = pennon_display::container_of(o)) {
+            const auto& list = c->render_list_ref();
+            f.children = list.data(), f.left = list.size();
+        }
+    } else if (o.kind() == Kind::Avm2Button) {
+        const auto& button = *o.as<pennon_display::Avm2ButtonRecord>();
+        if (const auto& state = button.states[button.current_state]) f.children = &*state, f.left = 1;
+    }
+    return f;
+}
+
+// Deeper paths than this give their room back after the walk.
+constexpr std::size_t kKeptPath = 1024;
+
+// The walk of `o` under `m` without its own filters, depth first: only the
+// path from `o` is held, so the walk's room grows with the tree's depth, not
+// its size. With a memo, subtrees it holds under the same matrix are taken
+// from it and the larger ones walked are kept in it; their shift facts are
+// tracked for whoever asks later.
 WalkedBounds walk_bounds(const DisplayObject& o, const Matrix& m, float sx, float sy, BoundsMemo* memo) {
     if (memo)
         if (auto kept = memo->find(o, m, sx, sy)) return *kept;
-    struct Entry {
-        DisplayObject obj;
-        Matrix m;
-        std::size_t parent;
-        WalkedBounds walked;
-        bool from_memo = false;
-    };
-    // Parents before their children; filled in reverse, so every child is
-    // complete when it joins its parent.
-    // Cached clips ask for this every frame they move: keep the lists' room.
-    thread_local std::vector<Entry> entries, todo;
-    entries.clear();
-    todo.clear();
-    todo.push_back({o, m, 0, {}});
-    while (!todo.empty()) {
-        Entry e = std::move(todo.back());
-        todo.pop_back();
-        const std::size_t index = entries.size();
-        // Only containers and buttons are kept: a leaf is not looked for.
-        const bool may_be_kept = e.obj.is_container() || e.obj.kind() == Kind::Avm2Button;
-        if (auto kept = (memo && index != 0 && may_be_kept) ? memo->find(e.obj, e.m, sx, sy) : std::nullopt) {
-            e.walked = *kept;
-            e.from_memo = true;
-            entries.push_back(std::move(e));
+    thread_local std::vector<Open> path;
+    path.clear();
+    path.push_back(open(o, m));
+    for (;;) {
+        Open& top = path.back();
+        if (top.left != 0) {
+            const DisplayObject& child = top.children[--top.left];
+            if (serves_as_mask(child)) continue;
+            ShiftFacts* facts = &top.walked.inner;
+            if (!child.base().filters.empty()) facts->exact = false;
+            const Matrix cm = product_saturating(top.m, child.base().matrix, facts);
+            // Only containers and buttons are kept: a leaf is not looked for.
+            if (!child.is_container() && child.kind() != Kind::Avm2Button) {
+                WalkedBounds leaf;
+                leaf.bounds = map_rect_noting(
+                    cm, pennon_display::self_bounds(child, pennon_display::BoundsMode::Content), &leaf.inner);
+                join(top.walked, child, leaf, sx, sy);
+                continue;
+            }
+            if (memo)
+                if (auto kept = memo->find(child, cm, sx, sy)) {
+                    join(top.walked, child, *kept, sx, sy);
+                    continue;
+                }
+            path.push_back(open(child, cm));  // `top` is stale from here
             continue;
         }
-        ShiftFacts* facts = &e.walked.inner;
-        e.walked.bounds =
-            map_rect_noting(e.m, pennon_display::self_bounds(e.obj, pennon_display::BoundsMode::Content), facts);
-        auto push_child = [&](const DisplayObject& child) {
-            if (serves_as_mask(child)) return;
-            if (!child.base().filters.empty()) facts->exact = false;
-            todo.push_back({child, product_saturating(e.m, child.base().matrix, facts), index, {}});
-        };
-        if (e.obj.is_container()) {
-            if (const auto* c = pennon_display::container_of(e.obj)) {
-                const auto& list = c->render_list_ref();
-                for (auto it = list.rbegin(); it != list.rend(); ++it) push_child(*it);
-            }
-        } else if (e.obj.kind() == Kind::Avm2Button) {
-            if (auto state = e.obj.as<pennon_display::Avm2ButtonRecord>()->current()) push_child(*state);
-        }
-        entries.push_back(std::move(e));
+        if (path.size() == 1) break;
+        const Open done = path.back();
+        path.pop_back();
+        if (memo && done.walked.objects >= kKeptFrom) memo->keep(done.obj, done.m, sx, sy, done.walked);
+        join(path.back().walked, done.obj, done.walked, sx, sy);
     }
-    for (std::size_t i = entries.size(); i-- > 1;) {
-        auto& child = entries[i];
-        if (memo && !child.from_memo && child.walked.objects >= kKeptFrom)
-            memo->keep(child.obj, child.m, sx, sy, child.walked);
-        auto& parent = entries[child.parent].walked;
-        parent.bounds = pennon_display::rect_union(parent.bounds,
-                                                   with_filters(child.walked.bounds, child.obj.base().filters, sx, sy));
-        parent.inner.merge(child.walked.inner);
-        parent.objects += child.walked.objects;
-    }
-    const WalkedBounds walked = entries.front().walked;
-    entries.clear();
+    const WalkedBounds walked = path.front().walked;
+    path.clear();
+    if (path.capacity() > kKeptPath) path.shrink_to_fit();
     if (memo && walked.objects >= kKeptFrom) memo->keep(o, m, sx, sy, walked);
     return walked;
 }

@@ -9,8 +9,9 @@ SymbolClass entry names no character and each copy of the clip under it
 places the whole timeline again. Past the ceiling its frames re-grey tens of
 thousands of live objects, which kept a collection cycle open while the
 garbage grew, and its drawing took 100-150 MB on top of the ceiling. Its
-peak was then 820-835 MiB; now that the copy is placed at most 8 times it
-stays far below the ceiling (about 92 MiB).
+peak was then 820-870 MiB with one to eight raster threads, on two CPUs or
+fifteen; now that the copy is placed at most 8 times it stays far below the
+ceiling (about 92 MiB).
 
 Usage: mutant_peak.py HARNESS GAMES_DIR
 Exit 0: within the bound. 1: over it, or the harness failed. 77 (skipped):
@@ -62,10 +63,9 @@ def main():
         with open(path, "wb") as f:
             f.write(data)
         peak_path = os.path.join(work, "peak")
-        # One raster thread: the drawing's scratch grows with the threads that
-        # share a frame, so the peak moved with the machine (828-930 MiB for
-        # 1-8 threads on two CPUs); with one it is 828-850 MiB, loaded or not.
-        env = dict(os.environ, PENNON_TEST_RAM_MB="512", PENNON_RASTER_THREADS="1")
+        # The raster threads the machine (or PENNON_RASTER_THREADS) gives: the
+        # drawing's scratch must not grow with them, nor when they are starved.
+        env = dict(os.environ, PENNON_TEST_RAM_MB="512")
         with open(os.path.join(work, "log"), "wb") as log:
             rc = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", peak_path, harness, path, str(FRAMES), work,
                                   "--pictures=none"], stdout=log, stderr=subprocess.STDOUT, env=env)

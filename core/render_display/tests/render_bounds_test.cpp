@@ -1,6 +1,7 @@
 // Render bounds of built movies' clips: children joined, masks left out,
 // children's filters spread, the object's own filters only when asked.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "core/display/kinds.hpp"
 #include "core/render_display/render_bounds.hpp"
@@ -205,6 +206,39 @@ TEST(RenderBounds, ShiftedBoundsEqualTheWalkUnderTheMovedMatrix) {
         }
     }
     EXPECT_GT(shifted, 1000);
+}
+
+// The walk holds the path from its object, not the subtree: after walking a
+// clip of many shapes it keeps no more room than before.
+TEST(RenderBounds, AWideWalkKeepsNoRoomForItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
+#else
+    constexpr std::int32_t kShapes = 20000;
+    swfbuild::MovieBuilder mb(8);
+    mb.define_shape(square(1, 200));
+    swfbuild::TagStream s;
+    for (std::int32_t i = 0; i < kShapes; ++i) s.place(at(static_cast<std::uint16_t>(i + 1), 1, i * 10, (i % 7) * 3));
+    s.show_frame().end();
+    mb.define_sprite(20, s);
+    mb.place(at(1, 1, 0, 0)).place(at(2, 20, 0, 0)).show_frame();
+    TimelinePlayer player(mb);
+    player.tick();
+    const pennon_render::Matrix id;
+    rd::render_bounds_with_transform(child_at(player.root(), 1), id, false, 1, 1);  // the path's first room
+
+    // Large blocks are mapped on their own: counted apart.
+    auto held = [] {
+        const auto m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const auto before = held();
+    EXPECT_EQ(rd::render_bounds_with_transform(child_at(player.root(), 2), id, false, 1, 1),
+              twips(0, (kShapes - 1) * 10 + 200, 0, 18 + 200));
+    const auto after = held();
+    // 20,000 walked objects held would be megabytes.
+    EXPECT_LT(after, before + 64 * 1024) << "before " << before << ", after " << after;
+#endif
 }
 
 }  // namespace render_bounds_test
