@@ -152,7 +152,14 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    std::size_t policy_requests() const { return server_->requests("/crossdomain.xml").size(); }
+    // The server logs each request from its own process, so a line can come
+    // after the answer reached the movie: a count is read once it reached the
+    // expected one (or the wait gave up).
+    std::size_t requests_seen(std::string_view prefix, std::size_t expected) const {
+        if (expected > 0) (void)server_->wait_requests(prefix, expected);
+        return server_->requests(prefix).size();
+    }
+    std::size_t policy_requests(std::size_t expected) const { return requests_seen("/crossdomain.xml", expected); }
 
     fs::path dir_;
     std::unique_ptr<testing::TestServer> server_;
@@ -169,17 +176,17 @@ TEST_F(Sandbox, LoadsFromAnotherOriginFollowItsPolicyFile) {
                            "stream " + theirs + " securityError 2048"};
     // No policy file: the other origin is asked for it, and refuses.
     EXPECT_EQ(play(url, 4), without);
-    EXPECT_EQ(policy_requests(), 1u);
+    EXPECT_EQ(policy_requests(1u), 1u);
     // One naming another domain.
     put(dir_ / "crossdomain.xml", policy(R"(<allow-access-from domain="elsewhere.test"/>)"));
     EXPECT_EQ(play(url, 4), without);
-    EXPECT_EQ(policy_requests(), 2u);
+    EXPECT_EQ(policy_requests(2u), 2u);
     // One letting the movie's host in: both loads read it.
     put(dir_ / "crossdomain.xml", policy(R"(<allow-access-from domain="127.0.0.1"/>)"));
     EXPECT_EQ(play(url, 4), (Lines{"load " + mine + " complete from-files", "load " + theirs + " complete from-files",
                                    "sandbox remote", "stream " + theirs + " complete from-files"}));
     // Once for the player, though two loads asked.
-    EXPECT_EQ(policy_requests(), 3u);
+    EXPECT_EQ(policy_requests(3u), 3u);
 }
 
 TEST_F(Sandbox, AMovieFromAFileReadsAnyOriginAsBefore) {
@@ -204,7 +211,7 @@ TEST_F(Sandbox, AMovieFromAFileReadsAnyOriginAsBefore) {
     std::sort(lines->begin(), lines->end());
     EXPECT_EQ(*lines, (Lines{"load " + theirs + " complete from-files", "sandbox localWithNetwork",
                              "stream " + theirs + " complete from-files"}));
-    EXPECT_EQ(policy_requests(), 0u);
+    EXPECT_EQ(policy_requests(0u), 0u);
 }
 
 TEST_F(Sandbox, SocketsGoOnlyToPortsTheHostsPolicyGrants) {
@@ -411,7 +418,7 @@ TEST_F(Sandbox, ARemotingCallToAnotherOriginIsProhibited) {
     EXPECT_EQ(play(movie + "?gateway=" + theirs, 2),
               (Lines{"gateway " + theirs + " netStatus NetConnection.Call.Prohibited error", "sandbox remote"}));
     EXPECT_TRUE(server_->requests("/files/gateway").empty());
-    EXPECT_EQ(policy_requests(), 1u);
+    EXPECT_EQ(policy_requests(1u), 1u);
 }
 
 // ActionScript 2: loadVariables and LoadVars to the other origin, whose
@@ -442,7 +449,7 @@ above.load("{}");
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     EXPECT_EQ(play(server_->http("/files/names.swf"), 3, true),
               (Lines{"above undefined", "inside answer=42", "sandbox remote"}));
-    EXPECT_EQ(server_->requests("/files/sub/policy.xml").size(), 1u);
+    EXPECT_EQ(requests_seen("/files/sub/policy.xml", 1), 1u);
     EXPECT_TRUE(server_->requests("/files/data.txt").empty()) << "the refused load never went out";
 }
 
@@ -562,11 +569,11 @@ loader.addListener(listener);
 loader.loadClip("{}", this.createEmptyMovieClip("c", 1));
 )",
                                                   c.check ? "true" : "false", c.image));
-        const std::size_t asked = policy_requests();
+        const std::size_t asked = policy_requests(0);
         EXPECT_EQ(play(server_->http("/files/" + name), 2, true),
                   (Lines{c.drawn ? "drawn" : "empty", "sandbox remote"}))
             << c.what;
-        EXPECT_EQ(policy_requests() - asked, c.check ? 1u : 0u) << c.what;
+        EXPECT_EQ(policy_requests(asked + (c.check ? 1 : 0)) - asked, c.check ? 1u : 0u) << c.what;
     }
 }
 
