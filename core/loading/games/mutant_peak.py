@@ -21,9 +21,9 @@ import os
 import subprocess
 import sys
 import tempfile
-import zlib
 
-SKIP = 77
+from mutants import SKIP, movie, print_log_tail, read_body, shared_game
+
 FRAMES = 300
 BOUND_MIB = 896
 # (offset in the decompressed body, the game's byte, the mutant's byte)
@@ -36,22 +36,21 @@ EDITS = (
 
 
 def mutant(game):
-    with open(game, "rb") as f:
-        swf = f.read()
-    if swf[:3] != b"CWS":
+    version, body = read_body(game)
+    if body is None:
         return None
-    body = bytearray(zlib.decompress(swf[8:]))
+    body = bytearray(body)
     for at, was, now in EDITS:
         if at >= len(body) or body[at] != was:
             return None
         body[at] = now
-    return b"FWS" + swf[3:4] + (len(body) + 8).to_bytes(4, "little") + bytes(body)
+    return movie(version, body)
 
 
 def main():
     harness, games = sys.argv[1], sys.argv[2]
-    game = os.path.join(games, "asteroidase.swf")
-    if not os.path.isfile(os.path.join(games, "games.tsv")) or not os.path.isfile(game):
+    game = shared_game(games)
+    if game is None:
         print(f"SKIP: no shared asteroidase at {games}")
         return SKIP
     data = mutant(game)
@@ -74,8 +73,7 @@ def main():
         peak_mib = int(words[-1]) / 1024 if words and words[-1].isdigit() else 0
         print(f"exit {rc}, peak {peak_mib:.0f} MiB over {FRAMES} frames (bound {BOUND_MIB} MiB)")
         if rc != 0:
-            with open(os.path.join(work, "log"), "rb") as f:
-                sys.stdout.write(f.read()[-4000:].decode("utf-8", "replace"))
+            print_log_tail(work)
             return 1
         return 0 if peak_mib < BOUND_MIB else 1
 

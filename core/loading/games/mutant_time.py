@@ -24,9 +24,9 @@ import resource
 import subprocess
 import sys
 import tempfile
-import zlib
 
-SKIP = 77
+from mutants import SKIP, movie, print_log_tail, read_body, shared_game
+
 FRAMES = 300
 BOUND_S = 60
 # (name, offset in the decompressed body, the game's bytes there, the mutant's)
@@ -38,19 +38,10 @@ MUTANTS = (
 )
 
 
-def body(game):
-    with open(game, "rb") as f:
-        swf = f.read()
-    if swf[:3] != b"CWS":
-        return None, None
-    return swf[3:4], zlib.decompress(swf[8:])
-
-
 def mutant(version, game_body, at, was, now):
     if game_body[at:at + len(was)] != was:
         return None
-    b = game_body[:at] + now + game_body[at + len(was):]
-    return b"FWS" + version + (len(b) + 8).to_bytes(4, "little") + b
+    return movie(version, game_body[:at] + now + game_body[at + len(was):])
 
 
 def play(harness, data, work):
@@ -70,11 +61,11 @@ def play(harness, data, work):
 
 def main():
     harness, games = sys.argv[1], sys.argv[2]
-    game = os.path.join(games, "asteroidase.swf")
-    if not os.path.isfile(os.path.join(games, "games.tsv")) or not os.path.isfile(game):
+    game = shared_game(games)
+    if game is None:
         print(f"SKIP: no shared asteroidase at {games}")
         return SKIP
-    version, game_body = body(game)
+    version, game_body = read_body(game)
     failed = False
     for name, at, was, now in MUTANTS:
         data = mutant(version, game_body, at, was, now) if game_body else None
@@ -85,8 +76,7 @@ def main():
             rc, cpu = play(harness, data, work)
             print(f"{name}: exit {rc}, {cpu:.1f} s of processor time over {FRAMES} frames (bound {BOUND_S} s)")
             if rc != 0:
-                with open(os.path.join(work, "log"), "rb") as f:
-                    sys.stdout.write(f.read()[-4000:].decode("utf-8", "replace"))
+                print_log_tail(work)
             failed = failed or rc != 0 or cpu > BOUND_S
     return 1 if failed else 0
 
