@@ -42,15 +42,6 @@ std::shared_ptr<const pennon_display::GraphicShared> graphic_definition(pennon_c
     return g->object.as<pennon_display::GraphicRecord>()->shared;
 }
 
-std::shared_ptr<MovieClipShared> clip_definition(pennon_core::UpdateContext& ctx, const DisplayObject& clip,
-                                                 std::uint16_t id) {
-    auto library = movie_library(ctx, clip);
-    const auto* c = library ? (*library)->character_by_id(id) : nullptr;
-    const auto* sprite = c ? std::get_if<pennon_display::character::MovieClip>(c) : nullptr;
-    const auto* data = sprite ? clip_data(sprite->object) : nullptr;
-    return data ? data->shared : nullptr;
-}
-
 std::optional<std::uint16_t> character_id(const DisplayObject& o) {
     if (o.kind() == Kind::MovieClip) {
         if (const auto* d = clip_data(o)) return d->shared->id;

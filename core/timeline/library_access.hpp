@@ -21,7 +21,6 @@ class MovieLibrary;
 namespace pennon_timeline {
 
 using pennon_display::DisplayObject;
-struct MovieClipShared;
 
 // The library of the object's movie; none when the movie has none.
 std::optional<pennon_gc::Gc<pennon_library::MovieLibrary>> movie_library(pennon_core::UpdateContext& ctx,
@@ -37,10 +36,6 @@ std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateConte
 // The shape definition the clip's library holds under the id, if a shape.
 std::shared_ptr<const pennon_display::GraphicShared> graphic_definition(pennon_core::UpdateContext& ctx,
                                                                         const DisplayObject& clip, std::uint16_t id);
-// The timeline definition of the clip character under the id in the clip's
-// movie; none when the id names something else.
-std::shared_ptr<MovieClipShared> clip_definition(pennon_core::UpdateContext& ctx, const DisplayObject& clip,
-                                                 std::uint16_t id);
 // The character id of a placed object, where its kind has one.
 std::optional<std::uint16_t> character_id(const DisplayObject& o);
 

@@ -69,11 +69,13 @@ constexpr std::uint32_t kMaxRepeats = 4 * kMaxFirstFrameNesting;
 // id); past this many placements of one copy, no more are made.
 constexpr std::uint32_t kMaxCopyPlacements = 8;
 
-bool copy_admitted(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t id) {
-    const auto definition = clip_definition(ctx, clip, id);
-    if (!definition || !definition->copy_placements) return true;
-    if (*definition->copy_placements >= kMaxCopyPlacements) return false;
-    ++*definition->copy_placements;
+// Counts a placement of the child, when it is such a copy: false past the bound.
+bool copy_admitted(const DisplayObject& child) {
+    const ClipData* d = child.kind() == Kind::MovieClip ? clip_data(child) : nullptr;
+    if (!d || !d->shared->copy_placements) return true;
+    auto& placements = *d->shared->copy_placements;
+    if (placements >= kMaxCopyPlacements) return false;
+    ++placements;
     return true;
 }
 
@@ -177,13 +179,14 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
         return std::nullopt;
     }
     if (!timeline_may_make(clip, "placements")) return std::nullopt;
-    if (!copy_admitted(ctx, clip, id)) {
-        ctx.log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
-        return std::nullopt;
-    }
     auto child = instantiate_by_id(ctx, clip, id);
     if (!child) {
         PENNON_ERROR(kPlacementTarget, "Unable to instantiate display node id {}", id);
+        return std::nullopt;
+    }
+    // Read from the child, so that other placements pay no second lookup.
+    if (!copy_admitted(*child)) {
+        ctx.log.avm_warning(fmt::format("Failed to place object at depth {}.", depth));
         return std::nullopt;
     }
     auto displaced = container->child_at_depth(depth);
