@@ -36,6 +36,7 @@
 #include "frontend-utils/navigator/runtime.hpp"
 #include "frontend-utils/navigator/socket_ends.hpp"
 #include "platform/clock.hpp"
+#include "platform/cpu.hpp"
 #include "platform/spin_gate.hpp"
 #include "platform/thread.hpp"
 
@@ -62,6 +63,10 @@ constexpr std::uint64_t watched_answer_bytes = std::uint64_t{64} << 10;
 // Easy handles kept for the next transfers, enough for the loads a movie
 // runs at once.
 constexpr std::size_t kept_easy_handles = 64;
+// Transfers are spread over this many drivers at most, each a thread with
+// its own multi handle: one thread both receiving and copying every body
+// of a crowd of large ones was busy all along, while the others' cores idled.
+constexpr unsigned most_drivers = 3;
 
 namespace {
 // Every call below runs once libcurl was found: a transfer starts, and the
@@ -99,6 +104,8 @@ private:
 thread_local WakeBatch* WakeBatch::current_ = nullptr;
 
 struct TransferState {
+    // The number of the driver that runs the transfer, set before it starts.
+    unsigned driver = 0;
     // Shared with the reader, under `m`.
     std::mutex m;
     bool answered = false;
@@ -250,13 +257,13 @@ std::atomic<int> watched_socket{-1};
 
 class Driver {
 public:
-    static Driver& get() {
-        // Never destroyed: transfers may still be running at exit.
-        static Driver* d = new Driver();
-        return *d;
-    }
+    // Transfers given to this driver and not yet ended (some may wait for
+    // the driver's thread to begin them).
+    std::size_t load() const { return load_.load(std::memory_order_acquire); }
+    unsigned index() const { return index_; }
 
     void start(std::shared_ptr<TransferState> s) {
+        const bool alone = load_.fetch_add(1, std::memory_order_acq_rel) == 0;
         // With no other transfer under way (a string of loads, each sent
         // from the last one's answer) the caller sends the request itself:
         // the driver's thread, asleep on a busy machine, would take longer
@@ -264,12 +271,12 @@ public:
         // either (a post to its loop would, for nothing): libcurl's "due
         // now" is run here, and its later deadlines arm timers without
         // cancelling one. Only the answer wakes it.
-        if (live_count_.load(std::memory_order_acquire) == 0 && std::this_thread::get_id() != thread_.get_id()) {
+        if (alone && std::this_thread::get_id() != thread_.get_id()) {
             WakeBatch batch;
             std::unique_lock lock(multi_m_, std::try_to_lock);
             if (lock.owns_lock()) {
                 caller_sends_ = true;
-                caller_watches_ = takes_answers;
+                caller_watches_ = watches_answers();
                 const std::shared_ptr<TransferState> sent = s;
                 begin(std::move(s));
                 // Its beginning asks for libcurl's timer at once, which sends it.
@@ -323,7 +330,7 @@ public:
         if (it == socks_.end() || !it->second->watched) return;
         const std::shared_ptr<Sock> sock = it->second;
         caller_sends_ = true;
-        caller_watches_ = takes_answers;
+        caller_watches_ = watches_answers();
         int running = 0;
         navigator_curl().curl_multi_socket_action(multi_, fd, CURL_CSELECT_IN, &running);
         check_done();
@@ -342,6 +349,15 @@ public:
         return s.received <= watched_answer_bytes;
     }
 
+    // Another driver began a transfer: a socket left to the sending thread
+    // comes back here, as for one begun beside it on this driver.
+    void take_back_watched_soon() {
+        boost::asio::post(strand_, [this] {
+            std::lock_guard lock(multi_m_);
+            take_back_watched();
+        });
+    }
+
     void resume(std::shared_ptr<TransferState> s) {
         boost::asio::post(strand_, [this, s = std::move(s)] {
             WakeBatch batch;
@@ -351,11 +367,10 @@ public:
         });
     }
 
-private:
     // libcurl's sockets and timer on an event loop of their own, on one
     // thread: a socket's wake runs its handler there, not after a hop to
     // whichever of the runtime's threads holds the strand.
-    Driver() : strand_(boost::asio::make_strand(io_)) {
+    explicit Driver(unsigned index) : index_(index), strand_(boost::asio::make_strand(io_)) {
         for (auto& t : timers_) t = std::make_unique<Timer>(io_);
         multi_ = navigator_curl().curl_multi_init();
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket);
@@ -363,10 +378,19 @@ private:
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::on_timer);
         navigator_curl().curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
         thread_ = std::thread([this] {
-            (void)pennon_platform::set_current_thread_name("pennon-http");
+            (void)pennon_platform::set_current_thread_name(index_ == 0 ? std::string("pennon-http")
+                                                                       : fmt::format("pennon-http-{}", index_ + 1));
             run_loop();
         });
     }
+
+private:
+    // Only the first driver leaves answers to the thread that sent their
+    // request (one socket at a time is watched there): a lone transfer is
+    // always given to it.
+    bool watches_answers() const { return takes_answers && index_ == 0; }
+    // A transfer given to this driver has ended, or was dropped before it began.
+    void ended() { load_.fetch_sub(1, std::memory_order_acq_rel); }
 
     // Handlers that come close on one another (a string of loads: a
     // request, its answer, the next request) are awaited spinning for a
@@ -415,17 +439,17 @@ private:
     void begin(std::shared_ptr<TransferState> s) {
         {
             std::lock_guard lock(s->m);
-            if (s->dropped) return;
+            if (s->dropped) return ended();
         }
         s->easy = take_easy();
         if (!s->easy) {
+            ended();
             fail_before_answer(*s, HttpError{HttpError::Kind::Request, request_text(*s), {"out of memory"}});
             return;
         }
         s->href = s->request.url.href();
         configure(*s);
         live_.emplace(s->easy, s);
-        live_count_.store(live_.size(), std::memory_order_release);
         // A watched answer waits for its thread's next wait, which may come
         // late for the transfers beside it (one connection may carry several).
         if (live_.size() > 1) take_back_watched();
@@ -601,7 +625,7 @@ private:
         navigator_curl().curl_multi_remove_handle(multi_, s.easy);
         CURL* e = std::exchange(s.easy, nullptr);
         auto keep = live_.extract(e);  // the state lives until this call returns
-        live_count_.store(live_.size(), std::memory_order_release);
+        ended();
         give_back_easy(e);
     }
 
@@ -995,6 +1019,7 @@ private:
         unsigned arming = 0;
     };
 
+    const unsigned index_;
     boost::asio::io_context io_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
     std::thread thread_;
@@ -1011,11 +1036,59 @@ private:
     CURLM* multi_ = nullptr;
     std::unordered_map<curl_socket_t, std::shared_ptr<Sock>> socks_;
     std::unordered_map<CURL*, std::shared_ptr<TransferState>> live_;
-    // live_'s size for other threads.
-    std::atomic<std::size_t> live_count_{0};
+    std::atomic<std::size_t> load_{0};
     std::vector<CURL*> spare_easy_;
     // Sockets given a wish by keep_idle_wishes that libcurl has not touched since.
     std::vector<int> kept_for_test_;
+};
+
+// The drivers, started as transfers come: a new one only while every one
+// running has transfers. Never destroyed: transfers may still be running at
+// exit.
+class Drivers {
+public:
+    static Drivers& get() {
+        static Drivers* d = new Drivers();
+        return *d;
+    }
+    Driver& first() { return made(0); }
+    // The driver of a transfer that started.
+    Driver& of(const TransferState& s) { return *drivers_[s.driver].load(std::memory_order_acquire); }
+    // The least loaded, the first of equals: a lone transfer (a string of
+    // loads, each sent from the last one's answer) always goes to the first
+    // one and finds its kept connections there.
+    Driver& pick() {
+        Driver* best = &first();
+        std::size_t least = best->load();
+        for (unsigned i = 1; i < count_ && least > 0; ++i) {
+            Driver* d = drivers_[i].load(std::memory_order_acquire);
+            if (!d) return made(i);
+            if (const std::size_t l = d->load(); l < least) {
+                best = d;
+                least = l;
+            }
+        }
+        return *best;
+    }
+    template <class F>
+    void each(F&& f) {
+        for (auto& d : drivers_)
+            if (Driver* made = d.load(std::memory_order_acquire)) f(*made);
+    }
+
+private:
+    Drivers() : count_(std::clamp(pennon_platform::available_cpu_count(), 1u, most_drivers)) {}
+    Driver& made(unsigned i) {
+        if (Driver* d = drivers_[i].load(std::memory_order_acquire)) return *d;
+        std::lock_guard lock(m_);
+        if (Driver* d = drivers_[i].load(std::memory_order_relaxed)) return *d;
+        auto* d = new Driver(i);
+        drivers_[i].store(d, std::memory_order_release);
+        return *d;
+    }
+    const unsigned count_;
+    std::array<std::atomic<Driver*>, most_drivers> drivers_{};
+    std::mutex m_;
 };
 
 // Ready once the answer's headers are in, or the transfer failed before.
@@ -1040,7 +1113,7 @@ struct AbortUnlessAnswered {
             std::lock_guard lock(s->m);
             s->dropped = true;
         }
-        Driver::get().abort(s);
+        Drivers::get().of(*s).abort(s);
     }
 };
 
@@ -1066,10 +1139,18 @@ void take_on_this_thread() { takes_answers = true; }
 int socket() { return watched_socket.load(std::memory_order_acquire); }
 void ready(int fd) {
     // A socket was left to a thread only by the driver, which exists then.
-    if (fd >= 0) Driver::get().ready(fd);
+    if (fd >= 0) Drivers::get().first().ready(fd);
 }
-void keep_idle_wishes_for_test(bool keep) { Driver::get().keep_idle_wishes(keep); }
+void keep_idle_wishes_for_test(bool keep) {
+    Drivers::get().each([keep](Driver& d) { d.keep_idle_wishes(keep); });
+}
 }  // namespace answer_watch
+
+std::vector<std::size_t> transfer_loads_for_test() {
+    std::vector<std::size_t> loads;
+    Drivers::get().each([&](Driver& d) { loads.push_back(d.load()); });
+    return loads;
+}
 
 // ---- HttpResponse ----
 
@@ -1090,7 +1171,7 @@ HttpResponse::~HttpResponse() {
         state_->dropped = true;
         running = !state_->finished;
     }
-    if (running) Driver::get().abort(std::move(state_));
+    if (running) Drivers::get().of(*state_).abort(state_);
 }
 
 std::uint16_t HttpResponse::status() const { return state_->status; }
@@ -1118,7 +1199,7 @@ pennon::Poll<HttpResponse::Piece> HttpResponse::poll_chunk(const pennon::Waker& 
         const bool resume = s.paused && s.buffered < s.pause_limit / 2;
         if (resume) s.un_pause();
         lock.unlock();
-        if (resume) Driver::get().resume(state_);
+        if (resume) Drivers::get().of(*state_).resume(state_);
         return Piece(std::move(piece));
     }
     if (s.finished) {
@@ -1193,7 +1274,7 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip, std::uint64_t 
     const bool resume = !s.collect_full && s.paused;
     if (resume) s.un_pause();
     lock.unlock();
-    if (resume) Driver::get().resume(state_);
+    if (resume) Drivers::get().of(*state_).resume(state_);
 }
 
 pennon::Poll<HttpResponse::Progress> HttpResponse::poll_collected(const pennon::Waker& waker) {
@@ -1251,7 +1332,7 @@ void HttpResponse::move_collected(Room bigger) {
     if (resume) s.un_pause();
     s.collect_full = !s.pieces.empty();
     lock.unlock();
-    if (resume) Driver::get().resume(state_);
+    if (resume) Drivers::get().of(*state_).resume(state_);
 }
 
 void HttpResponse::fill_whole_storage() {
@@ -1276,7 +1357,7 @@ void HttpResponse::fill_whole_storage() {
     if (resume) s.un_pause();
     s.collect_full = false;
     lock.unlock();
-    if (resume) Driver::get().resume(state_);
+    if (resume) Drivers::get().of(*state_).resume(state_);
 }
 
 std::uint64_t HttpResponse::collect_limit() const {
@@ -1301,7 +1382,7 @@ void HttpResponse::allow_buffered(std::uint64_t bytes) {
     const bool resume = s.paused && s.buffered < s.pause_limit / 2;
     if (resume) s.un_pause();
     lock.unlock();
-    if (resume) Driver::get().resume(state_);
+    if (resume) Drivers::get().of(*state_).resume(state_);
 }
 
 // ---- HttpClient ----
@@ -1331,7 +1412,7 @@ void HttpClient::prepare() {
     auto done = std::make_shared<std::promise<void>>();
     preparing = done->get_future().share();
     run_blocking([done] {
-        if (pennon_curl::curl_library()) Driver::get();
+        if (pennon_curl::curl_library()) Drivers::get().first();
         done->set_value();
     });
 }
@@ -1354,7 +1435,10 @@ pennon::Future<Answer> HttpClient::execute(HttpRequest request) const {
     state->request = std::move(request);
     state->settings = settings_;
     state->jar = jar_;
-    Driver::get().start(state);
+    Driver& driver = Drivers::get().pick();
+    state->driver = driver.index();
+    driver.start(state);
+    if (driver.index() != 0 && answer_watch::socket() >= 0) Drivers::get().first().take_back_watched_soon();
     return await_answer(std::move(state));
 }
 

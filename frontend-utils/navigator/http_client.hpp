@@ -1,6 +1,7 @@
 #pragma once
-// The navigator's HTTP client: libcurl's multi interface on the runtime, one
-// multi handle for the process; libcurl is opened by the first request. A client is a set of easy-handle settings;
+// The navigator's HTTP client: libcurl's multi interface, transfers at once
+// spread over a few multi handles, each on its own thread; libcurl is opened
+// by the first request. A client is a set of easy-handle settings;
 // the fresh-connection client forbids reusing connections, so each of its
 // requests opens a new one. The cookie jar is one share handle both clients
 // of a navigator use.
@@ -209,6 +210,10 @@ void ready(int fd);
 // other is given one.
 void keep_idle_wishes_for_test(bool keep = true);
 }  // namespace answer_watch
+
+// For tests: the transfers each running driver (a thread with its own
+// multi handle) was given and has not ended yet.
+std::vector<std::size_t> transfer_loads_for_test();
 
 class HttpClient {
 public:

@@ -232,7 +232,8 @@ class Handler(BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", str(size))
             self.end_headers()
-            block = body_of(1 << 20)
+            # `seed`: another mebibyte, so that bodies mixed up show.
+            block = body_of(1 << 20, int(q.get("seed", "1")))
             # `gap`: seconds between the mebibytes, so that each comes on its own.
             gap = float(q.get("gap", "0"))
             left = size
