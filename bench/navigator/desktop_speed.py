@@ -8,7 +8,8 @@
 Serves movie/NetShapes.hx (compiled here by haxe) and its bodies over HTTP/1.1
 with kept connections on loopback, plays it in each BUILD_DIR/desktop/pennon
 under Xvfb (--no-gui) once per shape and round, and runs curl on the same URLs
-in turn with them: one 200 MB body; 20 x 10 MB at once (curl --parallel);
+in turn with them (the player's bodies checked afterwards against the
+server's bytes, a byte sampled every 4 KiB): one 200 MB body; 20 x 10 MB at once (curl --parallel);
 10,000 x 1 KB one at a time (one curl over one kept connection); 10,000 x 1 KB,
 50 at once. The player's time is the movie's own (getTimer from the first
 load() to the last complete event); curl's is its process's wall time (its
@@ -197,6 +198,21 @@ def start_xvfb():
     sys.exit("no X server could be started")
 
 
+def sampled_sum(count, size):
+    """NetShapes' sum of the bodies the server sends: a byte every 4 KiB,
+    weighted by its place."""
+    total = 0
+    for i in range(count):
+        s, k = 0, 0
+        while k * 4096 < size:
+            span = min(4096, size - k * 4096)
+            pos = k * 4096 + (k * 97 + i * 13) % span
+            s = (s + BLOCK[pos % len(BLOCK)] * (k % 251 + 1)) & 0xFFFFFF
+            k += 1
+        total = (total + s) & 0xFFFFFF
+    return total
+
+
 def run_player(pennon, base, shape, env, work, wrap=()):
     _, count, size, at_once = SHAPES[shape]
     log_path = os.path.join(work, "player-%s.log" % shape)
@@ -204,7 +220,7 @@ def run_player(pennon, base, shape, env, work, wrap=()):
         p = subprocess.Popen([*wrap, pennon, "--no-gui", "-Pbase=" + base, "-Pcount=%d" % count, "-Psize=%d" % size,
                               "-Pat_once=%d" % at_once, base + "/NetShapes.swf"], stdout=log,
                              stderr=subprocess.STDOUT, env=env)
-    result, until = None, time.monotonic() + 600
+    result, summed, until = None, None, time.monotonic() + 600
     try:
         while time.monotonic() < until and p.poll() is None:
             with open(log_path, errors="replace") as f:
@@ -215,9 +231,11 @@ def run_player(pennon, base, shape, env, work, wrap=()):
                     words = line[at + len("avm_trace: "):].split()
                     if words and words[0] == "done":
                         result = (int(words[1]) / 1000.0, float(words[2]))
+                    elif words and words[0] == "sum":
+                        summed = int(words[1])
                     elif words and words[0] == "error":
                         sys.exit("the movie failed: " + line.strip())
-            if result:
+            if result and summed is not None:
                 break
             time.sleep(0.02)
     finally:
@@ -233,6 +251,9 @@ def run_player(pennon, base, shape, env, work, wrap=()):
     seconds, got = result
     if got != count * size:
         sys.exit("the player read %d bytes for %s, not %d" % (got, shape, count * size))
+    if summed != sampled_sum(count, size):
+        sys.exit("the player's bodies for %s are not the server's (sampled sum %d, not %d); its log: %s" %
+                 (shape, summed, sampled_sum(count, size), log_path))
     return seconds
 
 
