@@ -65,8 +65,10 @@ constexpr std::uint64_t watched_answer_bytes = std::uint64_t{64} << 10;
 constexpr std::size_t kept_easy_handles = 64;
 // Transfers are spread over this many drivers at most, each a thread with
 // its own multi handle: one thread both receiving and copying every body
-// of a crowd of large ones was busy all along, while the others' cores idled.
-constexpr unsigned most_drivers = 3;
+// of a crowd of large ones was busy all along, while the others' cores
+// idled. A third one made a crowd of small answers slower (more threads to
+// wake for them) and a crowd of large ones hardly faster.
+constexpr unsigned most_drivers = 2;
 
 namespace {
 // Every call below runs once libcurl was found: a transfer starts, and the

@@ -146,7 +146,8 @@ TEST_F(Spread, BodiesAtOnceArriveWholeOverHttpHttpsAndRedirects) {
         EXPECT_EQ(testing::sha256_hex({o.body.data(), mebibyte}), expected[seed]) << path_of(seed);
         EXPECT_TRUE(std::equal(o.body.begin() + mebibyte, o.body.end(), o.body.begin())) << path_of(seed);
     }
-    EXPECT_GE(transfer_threads(), std::min(3u, pennon_platform::available_cpu_count()));
+    // Two where there are two CPUs or more.
+    EXPECT_GE(transfer_threads(), std::min(2u, pennon_platform::available_cpu_count()));
 }
 
 TEST_F(Spread, LoadsDroppedHalfwayLeaveNoTransferBehind) {
