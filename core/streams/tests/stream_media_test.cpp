@@ -251,6 +251,57 @@ TEST(NetStreamMedia, SeeksInAFileWithOneKeyFrameLandOnItAndPlayOnFromThere) {
     }
 }
 
+// The time of the last video key frame whose whole tag lies in `bytes`.
+std::optional<long> last_key_frame(std::span<const std::uint8_t> bytes) {
+    std::optional<long> last;
+    for (std::size_t at = 13; at + 11 <= bytes.size();) {
+        const std::size_t size = (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+        if (at + 11 + size > bytes.size()) break;
+        const long time = (long(bytes[at + 7]) << 24) | (bytes[at + 4] << 16) | (bytes[at + 5] << 8) | bytes[at + 6];
+        if (bytes[at] == 9 && size > 0 && (bytes[at + 11] >> 4) == 1) last = time;
+        at += 11 + size + 4;
+    }
+    return last;
+}
+
+// While the file still comes, a seek past what has come lands on the last key
+// frame received and shows it; playback goes on from there once the rest came.
+TEST(NetStreamMedia, ASeekPastTheReceivedDataLandsOnTheLastKeyFrameReceived) {
+    const File f{"flv1_mp3", 2, "yuv", 4, "keys"};
+    const auto keys = read_numbers("flv1_mp3.keys");
+    const auto ref = reference(f);
+    const Bytes flv = read_fixture("flv1_mp3.flv");
+    StreamPlayer p;
+    p.navigator->route("part.flv", Route{.file = "flv1_mp3.flv",
+                                         .chunks = {flv.size() * 2 / 5, flv.size()},
+                                         .delay = std::chrono::milliseconds(1000)});
+    const auto s = p.avm2_stream();
+    p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/part.flv")); });
+    p.run_loads();
+    // The first part came at 1 s; the rest is asked for then and comes a
+    // second later.
+    p.tick(1000);
+    p.tick(300);
+    ASSERT_TRUE(p.read<bool>(s, [](auto&, auto& src) { return src.expected_length.has_value(); }));
+    const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
+    p.update([&](UpdateContext& ctx) { seek(ctx, s, 3.9); });
+    p.tick(0);
+    const double landed = now();
+    const auto received = last_key_frame(std::span(flv).first(flv.size() * 2 / 5));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(landed, double(*received));
+    EXPECT_NE(std::find(keys.begin(), keys.end(), long(landed)), keys.end()) << landed;
+    EXPECT_LT(landed, keys.back()) << "the last key frame had not come";
+    const int before = p.renderer->pictures;
+    p.tick(1);
+    EXPECT_GT(p.renderer->pictures, before);
+    EXPECT_LE(worst(p.renderer->last, ref.frame(std::size_t(shown_index(ref, landed + 1)))), f.tolerance);
+    for (int i = 0; i < 40; ++i) p.tick(50);
+    EXPECT_FALSE(p.read<bool>(s, [](auto&, auto& src) { return src.expected_length.has_value(); }));
+    EXPECT_GT(now(), landed + 1000);
+    EXPECT_LE(worst(p.renderer->last, ref.frame(std::size_t(shown_index(ref, now())))), f.tolerance);
+}
+
 // Every picture of ffmpeg's decode is handed on once and in order, the last
 // ones included, which the decoder holds back until the end of the data
 // (B-frames of a main-profile stream keep pictures back for display order).
