@@ -91,9 +91,16 @@ namespace {
 
 using flv_reader::Bytes;
 
-// Back from `position` to the first key frame at or before `target`; the
+// The FLV header's flag of a file with video.
+constexpr std::uint8_t kHasVideo = 0x01;
+
+// Where playback may start again: a video key frame, or any tag of a file
+// without video.
+bool is_landing(const flv_reader::tag::Tag& tag, bool video) { return !video || is_key_frame(tag); }
+
+// Back from `position` to the first landing at or before `target`; the
 // first tag when there is none.
-std::uint64_t key_frame_behind(Bytes bytes, std::uint64_t position, double target, double& time) {
+std::uint64_t key_frame_behind(Bytes bytes, std::uint64_t position, double target, bool video, double& time) {
     for (;;) {
         if (position > bytes.size() || bytes.size() - position < 4) return position;
         const std::uint32_t previous_size = flv_reader::detail::u32(bytes, position);
@@ -112,16 +119,16 @@ std::uint64_t key_frame_behind(Bytes bytes, std::uint64_t position, double targe
             return position;
         }
         time = static_cast<double>(tag->timestamp);
-        if (time <= target && is_key_frame(*tag)) return position;
+        if (time <= target && is_landing(*tag, video)) return position;
     }
 }
 
 // Where playback goes on after a seek to `target` from `position`: the
-// nearest key frame at or before the target, as far as the data has come.
+// nearest landing at or before the target, as far as the data has come.
 // A file with few key frames lands well before the target, perhaps behind
 // the position it left.
-std::uint64_t seek_position(Bytes bytes, std::uint64_t position, double target, double& time) {
-    if (time > target) return key_frame_behind(bytes, position, target, time);
+std::uint64_t seek_position(Bytes bytes, std::uint64_t position, double target, bool video, double& time) {
+    if (time > target) return key_frame_behind(bytes, position, target, video, time);
     std::optional<std::uint64_t> found;
     double found_time = time;
     for (std::uint64_t at = position;;) {
@@ -134,7 +141,7 @@ std::uint64_t seek_position(Bytes bytes, std::uint64_t position, double target, 
         }
         const double tag_time = static_cast<double>(tag->timestamp);
         if (tag_time > target) break;
-        if (is_key_frame(*tag)) {
+        if (is_landing(*tag, video)) {
             found = record;
             found_time = tag_time;
         }
@@ -143,7 +150,7 @@ std::uint64_t seek_position(Bytes bytes, std::uint64_t position, double target, 
         time = found_time;
         return *found;
     }
-    return key_frame_behind(bytes, position, target, time);
+    return key_frame_behind(bytes, position, target, video, time);
 }
 
 // The search of a seek; false when it had nothing to do.
@@ -161,8 +168,9 @@ bool carry_out_seek(UpdateContext& ctx, NetStream stream, double target) {
         drop_held_video(ctx, source);
         const auto slice = source.buffer.to_full_slice();
         const auto data = slice.data();
-        source.read_offset =
-            static_cast<std::size_t>(seek_position(data.bytes(), source.read_offset, target, source.stream_time));
+        const bool video = (source.stream_type->type_flags & kHasVideo) != 0;
+        source.read_offset = static_cast<std::size_t>(
+            seek_position(data.bytes(), source.read_offset, target, video, source.stream_time));
         source.landing = true;
     }
     return true;

@@ -302,6 +302,39 @@ TEST(NetStreamMedia, ASeekPastTheReceivedDataLandsOnTheLastKeyFrameReceived) {
     EXPECT_LE(worst(p.renderer->last, ref.frame(std::size_t(shown_index(ref, now())))), f.tolerance);
 }
 
+// A file without video lands on the last tag at or before the target, and its
+// sound starts again from there.
+TEST(NetStreamMedia, ASeekInAFileWithoutVideoLandsOnTheLastTagBeforeItsTarget) {
+    const Bytes flv = read_fixture("mp3_only.flv");
+    ASSERT_EQ(flv[4] & 0x01, 0) << "the header says there is video";
+    const auto last_tag_at_or_before = [&](double target) {
+        long last = -1;
+        for (std::size_t at = 13; at + 11 <= flv.size();) {
+            const std::size_t size = (flv[at + 1] << 16) | (flv[at + 2] << 8) | flv[at + 3];
+            const long time = (long(flv[at + 7]) << 24) | (flv[at + 4] << 16) | (flv[at + 5] << 8) | flv[at + 6];
+            if (time > target) break;
+            last = time;
+            at += 11 + size + 4;
+        }
+        return double(last);
+    };
+    StreamPlayer p;
+    const auto s = p.avm2_stream();
+    play_whole(p, s, "mp3_only.flv");
+    for (int i = 0; i < 10; ++i) p.tick(50);
+    const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
+    for (const double target : {2.5, 1.0, 3.2}) {
+        const std::size_t started = p.audio->started.size();
+        p.update([&](UpdateContext& ctx) { seek(ctx, s, target); });
+        p.tick(0);
+        EXPECT_EQ(now(), last_tag_at_or_before(target * 1000)) << target;
+        EXPECT_GT(now(), target * 1000 - 100) << target;
+        p.tick(50);
+        EXPECT_EQ(p.audio->started.size(), started + 1) << target;
+        for (int i = 0; i < 4; ++i) p.tick(50);
+    }
+}
+
 // Every picture of ffmpeg's decode is handed on once and in order, the last
 // ones included, which the decoder holds back until the end of the data
 // (B-frames of a main-profile stream keep pictures back for display order).
