@@ -1,11 +1,13 @@
 // Seeks in ffmpeg's FLV files through the whole player: a seek lands on the
 // last key frame at or before its target, by ffprobe's key frames, whether
 // the file has one key frame or one a second, a key frame table in its
-// metadata or none; the script reads that time when the seek is notified and
-// completed, and playback goes on from there.
+// metadata or none, and on the last sound packet in a file without video; the
+// script reads that time when the seek is notified and completed, and
+// playback goes on from there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,15 +26,13 @@ namespace {
 
 struct File {
     const char* name;
-    int gop;  // frames between key frames, at 10 frames a second
+    int gop;  // frames between key frames, at 10 frames a second; 0: no video
     bool index;
 };
 
 constexpr File kFiles[] = {
-    {"one_key", 9999, false},
-    {"one_key_index", 9999, true},
-    {"each_second", 10, false},
-    {"each_second_index", 10, true},
+    {"one_key", 9999, false},        {"one_key_index", 9999, true}, {"each_second", 10, false},
+    {"each_second_index", 10, true}, {"sound_only", 0, false},
 };
 constexpr double kTargets[] = {2.5, 9.0, 0.5};
 
@@ -46,10 +46,11 @@ std::string shell_output(const std::string& cmd) {
     return out;
 }
 
-// The video key frames' times in milliseconds, by the packets' flags.
-std::vector<long> key_frames(const std::filesystem::path& flv) {
-    std::istringstream in(shell_output(
-        "ffprobe -v error -select_streams v -show_entries packet=pts,flags -of csv=p=0 '" + flv.string() + "'"));
+// Where a seek may land, in milliseconds: the video key frames by the
+// packets' flags, or every sound packet of a file without video.
+std::vector<long> landings(const std::filesystem::path& flv, bool video) {
+    std::istringstream in(shell_output(std::string("ffprobe -v error -select_streams ") + (video ? "v" : "a") +
+                                       " -show_entries packet=pts,flags -of csv=p=0 '" + flv.string() + "'"));
     std::vector<long> keys;
     for (std::string line; std::getline(in, line);)
         if (const auto comma = line.find(','); comma != std::string::npos && line.find('K', comma) != std::string::npos)
@@ -79,15 +80,19 @@ TEST(FlvSeeks, ASeekLandsOnTheKeyFrameAtOrBeforeItsTargetAndTheScriptReadsThatTi
     std::map<std::string, std::vector<long>> keys;
     for (const auto& f : kFiles) {
         const auto flv = dir.path / (std::string(f.name) + ".flv");
-        const std::string make =
-            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=4 -f lavfi -i "
-            "sine=frequency=440:sample_rate=22050:duration=4 -c:v flv1 -g " +
-            std::to_string(f.gop) + " -c:a libmp3lame -b:a 32k " + (f.index ? "-flvflags add_keyframe_index " : "") +
-            "'" + flv.string() + "'";
+        // Inputs first: the codec options after them are the output's.
+        const std::string video_in = f.gop ? "-f lavfi -i testsrc=size=64x48:rate=10:duration=4 " : "";
+        const std::string video_out = f.gop ? "-c:v flv1 -g " + std::to_string(f.gop) + " " : "";
+        const std::string make = "ffmpeg -hide_banner -loglevel error -y " + video_in +
+                                 "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=4 " + video_out +
+                                 "-c:a libmp3lame -b:a 32k " + (f.index ? "-flvflags add_keyframe_index " : "") + "'" +
+                                 flv.string() + "'";
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
-        keys[f.name] = key_frames(flv);
+        keys[f.name] = landings(flv, f.gop != 0);
         ASSERT_FALSE(keys[f.name].empty()) << f.name;
-        ASSERT_EQ(keys[f.name].size(), f.gop == 10 ? 4u : 1u) << f.name;
+        if (f.gop) {
+            ASSERT_EQ(keys[f.name].size(), f.gop == 10 ? 4u : 1u) << f.name;
+        }
     }
     const auto run = flash_test::run_harness(movie.string(), 600, false, "--pictures=none");
     ASSERT_EQ(run.status, 0) << run.errors;
@@ -100,6 +105,7 @@ TEST(FlvSeeks, ASeekLandsOnTheKeyFrameAtOrBeforeItsTargetAndTheScriptReadsThatTi
         const std::string name = f.name;
         const std::string meta = name + " meta keyframes " + (f.index ? std::to_string(k.size()) : "none");
         EXPECT_NE(std::find(run.traces.begin(), run.traces.end(), meta), run.traces.end()) << meta << "\n" << all;
+        bool ended = false;
         for (const double target : kTargets) {
             double landed = -1;
             for (long key : k)
@@ -109,8 +115,12 @@ TEST(FlvSeeks, ASeekLandsOnTheKeyFrameAtOrBeforeItsTargetAndTheScriptReadsThatTi
             EXPECT_EQ(traced(run.traces, seek + " notify "), landed) << seek << "\n" << all;
             EXPECT_EQ(traced(run.traces, seek + " complete "), landed) << seek << "\n" << all;
             // Playback goes on from the key frame: six frames at 30 a second.
+            // In a file without video the last landing is its last tag: the
+            // stream has played to its end there, and stays stopped.
             const auto then = traced(run.traces, seek + " then ");
             ASSERT_TRUE(then) << seek << "\n" << all;
+            ended = ended || (f.gop == 0 && std::lround(landed * 1000) == k.back());
+            if (ended) continue;
             EXPECT_GT(*then, landed) << seek;
             EXPECT_LT(*then, landed + 0.5) << seek;
         }

@@ -10,7 +10,7 @@ import flash.net.NetStream;
 class FlvSeeks {
     static function out(s:String) flash.Lib.trace(s);
 
-    static var files = ["one_key", "one_key_index", "each_second", "each_second_index"];
+    static var files = ["one_key", "one_key_index", "each_second", "each_second_index", "sound_only"];
     static var targets = [2.5, 9.0, 0.5];
 
     static function main() {
