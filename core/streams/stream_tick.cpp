@@ -87,13 +87,78 @@ bool sniff_stream_type(UpdateContext& ctx, NetStream stream) {
     return false;
 }
 
-void execute_seek(UpdateContext& ctx, NetStream stream, double target) {
-    send_status(ctx, stream, "NetStream.Seek.Notify");
-    // The handler may have started another playback.
+namespace {
+
+using flv_reader::Bytes;
+
+// The FLV header's flag of a file with video.
+constexpr std::uint8_t kHasVideo = 0x01;
+
+// Where playback may start again: a video key frame, or any tag of a file
+// without video.
+bool is_landing(const flv_reader::tag::Tag& tag, bool video) { return !video || is_key_frame(tag); }
+
+// Back from `position` to the first landing at or before `target`; the
+// first tag when there is none.
+std::uint64_t key_frame_behind(Bytes bytes, std::uint64_t position, double target, bool video, double& time) {
+    for (;;) {
+        if (position > bytes.size() || bytes.size() - position < 4) return position;
+        const std::uint32_t previous_size = flv_reader::detail::u32(bytes, position);
+        if (previous_size == 0) return position;
+        if (std::uint64_t{previous_size} + 4 > position) {
+            PENNON_ERROR(kTickTarget, "FLV tag parsing failed during seek backward: {}",
+                         flv_reader::error::make(flv_reader::error::Kind::LengthTooLarge));
+            return position + 4;
+        }
+        position -= std::uint64_t{previous_size} + 4;
+        std::uint64_t after = position;
+        auto tag = flv_reader::tag::Tag::parse(bytes, after);
+        if (!tag) {
+            if (tag.error().kind != flv_reader::error::Kind::EndOfData)
+                PENNON_ERROR(kTickTarget, "FLV tag parsing failed during seek forward: {}", tag.error());
+            return position;
+        }
+        time = static_cast<double>(tag->timestamp);
+        if (time <= target && is_landing(*tag, video)) return position;
+    }
+}
+
+// Where playback goes on after a seek to `target` from `position`: the
+// nearest landing at or before the target, as far as the data has come.
+// A file with few key frames lands well before the target, perhaps behind
+// the position it left.
+std::uint64_t seek_position(Bytes bytes, std::uint64_t position, double target, bool video, double& time) {
+    if (time > target) return key_frame_behind(bytes, position, target, video, time);
+    std::optional<std::uint64_t> found;
+    double found_time = time;
+    for (std::uint64_t at = position;;) {
+        const std::uint64_t record = at;
+        auto tag = flv_reader::tag::Tag::parse(bytes, at);
+        if (!tag) {
+            if (tag.error().kind != flv_reader::error::Kind::EndOfData)
+                PENNON_ERROR(kTickTarget, "FLV tag parsing failed during seek forward: {}", tag.error());
+            break;
+        }
+        const double tag_time = static_cast<double>(tag->timestamp);
+        if (tag_time > target) break;
+        if (is_landing(*tag, video)) {
+            found = record;
+            found_time = tag_time;
+        }
+    }
+    if (found) {
+        time = found_time;
+        return *found;
+    }
+    return key_frame_behind(bytes, position, target, video, time);
+}
+
+// The search of a seek; false when it had nothing to do.
+bool carry_out_seek(UpdateContext& ctx, NetStream stream, double target) {
     std::shared_ptr<NetStreamSource> keep = stream->source;
     NetStreamSource& source = *keep;
-    if (!source.stream_type && !sniff_stream_type(ctx, stream)) return;
-    if (target == source.stream_time) return;
+    if (!source.stream_type && !sniff_stream_type(ctx, stream)) return false;
+    if (target == source.stream_time) return false;
     if (source.sound_handle) {
         stop_stream_sound(ctx, *source.sound_handle);
         source.sound_handle.reset();
@@ -103,41 +168,22 @@ void execute_seek(UpdateContext& ctx, NetStream stream, double target) {
         drop_held_video(ctx, source);
         const auto slice = source.buffer.to_full_slice();
         const auto data = slice.data();
-        const auto bytes = data.bytes();
-        const bool backward = source.stream_time > target;
-        std::uint64_t position = source.read_offset;
-        for (;;) {
-            if (backward) {
-                if (position > bytes.size() || bytes.size() - position < 4) break;
-                const std::uint32_t previous_size = flv_reader::detail::u32(bytes, position);
-                if (previous_size == 0) break;
-                if (std::uint64_t{previous_size} + 4 > position) {
-                    PENNON_ERROR(kTickTarget, "FLV tag parsing failed during seek backward: {}",
-                                 flv_reader::error::make(flv_reader::error::Kind::LengthTooLarge));
-                    position += 4;
-                    break;
-                }
-                position -= std::uint64_t{previous_size} + 4;
-            }
-            const std::uint64_t record = position;
-            auto tag = flv_reader::tag::Tag::parse(bytes, position);
-            if (!tag) {
-                if (tag.error().kind != flv_reader::error::Kind::EndOfData)
-                    PENNON_ERROR(kTickTarget, "FLV tag parsing failed during seek forward: {}", tag.error());
-                break;
-            }
-            if (backward) position = record;
-            const double at = static_cast<double>(tag->timestamp);
-            source.stream_time = at;
-            if ((backward ? at <= target : at >= target) && is_key_frame(*tag)) {
-                position = record;
-                break;
-            }
-        }
-        source.read_offset = static_cast<std::size_t>(position);
+        const bool video = (source.stream_type->type_flags & kHasVideo) != 0;
+        source.read_offset = static_cast<std::size_t>(
+            seek_position(data.bytes(), source.read_offset, target, video, source.stream_time));
         source.landing = true;
     }
-    if (stream->script_object && stream->script_object->avm2) {
+    return true;
+}
+
+}  // namespace
+
+void execute_seek(UpdateContext& ctx, NetStream stream, double target) {
+    // The search comes first, so that the notification's handlers read the
+    // time the seek landed on.
+    const bool done = carry_out_seek(ctx, stream, target);
+    send_status(ctx, stream, "NetStream.Seek.Notify");
+    if (done && stream->script_object && stream->script_object->avm2) {
         const StatusPair pairs[] = {
             {"description", "Seek Complete -1"}, {"level", "status"}, {"code", "NetStream.Seek.Complete"}};
         trigger_status_event(ctx, stream, pairs);

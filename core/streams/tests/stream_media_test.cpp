@@ -164,18 +164,13 @@ TEST(NetStreamMedia, EachTickShowsFfmpegsDecodeOfItsLastFrame) {
     }
 }
 
-// Where a seek from `from_ms` to `target_ms` lands by ffprobe's key frames.
-double expected_landing(const std::vector<long>& keys, double from_ms, double target_ms, double first_tag_ms,
-                        double last_tag_ms) {
-    if (from_ms > target_ms) {
-        double best = first_tag_ms;
-        for (long k : keys)
-            if (k <= target_ms && k < from_ms) best = k;
-        return best;
-    }
+// Where a seek to `target_ms` lands by ffprobe's key frames, from wherever it
+// starts: the last key frame at or before the target.
+double expected_landing(const std::vector<long>& keys, double target_ms, double first_tag_ms) {
+    double best = first_tag_ms;
     for (long k : keys)
-        if (k >= target_ms && k >= from_ms) return k;
-    return last_tag_ms;
+        if (k <= target_ms) best = double(k);
+    return best;
 }
 
 TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
@@ -192,16 +187,8 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
         play_whole(p, s, std::string(f.name) + ".flv");
         p.tick(1);
         p.take_codes();
-        const Bytes flv = read_fixture(std::string(f.name) + ".flv");
-        const double last_tag = [&] {
-            const std::size_t at = flv.size() - 4;
-            const std::uint32_t size = (flv[at] << 24) | (flv[at + 1] << 16) | (flv[at + 2] << 8) | flv[at + 3];
-            const std::size_t tag = at - size;
-            return double((flv[tag + 4] << 16) | (flv[tag + 5] << 8) | flv[tag + 6]);
-        }();
-        // Forward past a key (which the clock then stays on for a tick), forward
-        // onto the next one, back between keys, back to 0,
-        // forward past every key.
+        // Forward between keys (back to the key before), forward onto the next
+        // one, back between keys, back to 0, forward past every key.
         const double targets[] = {1.5, double(keys[3]) / 1000, 1.2, 0.0, 3.9};
         for (const double target : targets) {
             const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
@@ -209,39 +196,142 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
             p.update([&](UpdateContext& ctx) { seek(ctx, s, target); });
             p.tick(0);
             const double landed = now();
-            EXPECT_EQ(landed, expected_landing(keys, from, target * 1000, 0, last_tag))
+            EXPECT_EQ(landed, expected_landing(keys, target * 1000, 0))
                 << f.name << " from " << from << " to " << target;
             const auto complete = std::find_if(p.heard->begin(), p.heard->end(), [](const Heard& h) {
                 return h.args.find("NetStream.Seek.Complete") != std::string::npos;
             });
             ASSERT_NE(complete, p.heard->end());
             EXPECT_EQ(complete->args, "{description=Seek Complete -1,level=status,code=NetStream.Seek.Complete}");
-            auto codes = p.take_codes();
-            // Past the last key frame the seek ends at the end of the data, which
-            // the same tick reports.
-            if (codes.size() == 6) {
-                EXPECT_EQ(std::vector<std::string>(codes.begin() + 3, codes.end()),
-                          (std::vector<std::string>{"NetStream.Buffer.Flush", "NetStream.Play.Stop",
-                                                    "NetStream.Buffer.Empty"}))
-                    << f.name;
-            }
-            if (codes.size() == 6) {
-                EXPECT_EQ(target, 3.9) << f.name;
-            }
-            codes.resize(std::min<std::size_t>(codes.size(), 3));
-            EXPECT_EQ(codes, (std::vector<std::string>{"NetStream.SeekStart.Notify", "NetStream.Seek.Notify",
-                                                       "NetStream.Seek.Complete"}))
+            EXPECT_EQ(p.take_codes(), (std::vector<std::string>{"NetStream.SeekStart.Notify", "NetStream.Seek.Notify",
+                                                                "NetStream.Seek.Complete"}))
                 << f.name;
-            // The next tick shows the key frame landed on (or nothing new at the end).
+            // The next tick shows the key frame landed on (at the start of the
+            // file there may be none).
             const int before = p.renderer->pictures;
             p.tick(1);
-            const long shown = shown_index(ref, landed + 1);
             if (std::find(keys.begin(), keys.end(), long(landed)) != keys.end()) {
+                const long shown = shown_index(ref, landed + 1);
                 EXPECT_GT(p.renderer->pictures, before) << f.name << " at " << landed;
                 EXPECT_LE(worst(p.renderer->last, ref.frame(shown)), f.tolerance) << f.name << " at " << landed;
+            } else {
+                EXPECT_EQ(landed, 0) << f.name << " to " << target;
             }
             p.take_codes();
         }
+    }
+}
+
+// With one key frame, the first picture, every seek after it lands there,
+// forward ones and one past the end included: the next tick shows the first
+// picture and playback goes on through the following ones.
+TEST(NetStreamMedia, SeeksInAFileWithOneKeyFrameLandOnItAndPlayOnFromThere) {
+    const File f{"flv1_one_key", 2, "yuv", 4, "kpkt"};
+    const auto keys = read_numbers("flv1_one_key.kpkt");
+    const auto ref = reference(f);
+    ASSERT_EQ(keys.size(), 1u);
+    ASSERT_EQ(keys.front(), ref.pts.front());
+    StreamPlayer p;
+    const auto s = p.avm2_stream();
+    play_whole(p, s, "flv1_one_key.flv");
+    const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
+    for (const double target : {2.5, 9.0, 1.0}) {
+        for (int i = 0; i < 40; ++i) p.tick(30);
+        ASSERT_GT(now(), 1000) << target;
+        p.update([&](UpdateContext& ctx) { seek(ctx, s, target); });
+        p.tick(0);
+        EXPECT_EQ(now(), keys.front()) << target;
+        const int before = p.renderer->pictures;
+        p.tick(1);
+        EXPECT_GT(p.renderer->pictures, before) << target;
+        EXPECT_LE(worst(p.renderer->last, ref.frame(0)), f.tolerance) << target;
+        for (int i = 0; i < 10; ++i) p.tick(30);
+        EXPECT_LE(worst(p.renderer->last, ref.frame(std::size_t(shown_index(ref, now())))), f.tolerance) << target;
+        EXPECT_TRUE(p.read<bool>(s, [](auto& d, auto&) { return d.playing; })) << target;
+    }
+}
+
+// The time of the last video key frame whose whole tag lies in `bytes`.
+std::optional<long> last_key_frame(std::span<const std::uint8_t> bytes) {
+    std::optional<long> last;
+    for (std::size_t at = 13; at + 11 <= bytes.size();) {
+        const std::size_t size = (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+        if (at + 11 + size > bytes.size()) break;
+        const long time = (long(bytes[at + 7]) << 24) | (bytes[at + 4] << 16) | (bytes[at + 5] << 8) | bytes[at + 6];
+        if (bytes[at] == 9 && size > 0 && (bytes[at + 11] >> 4) == 1) last = time;
+        at += 11 + size + 4;
+    }
+    return last;
+}
+
+// While the file still comes, a seek past what has come lands on the last key
+// frame received and shows it; playback goes on from there once the rest came.
+TEST(NetStreamMedia, ASeekPastTheReceivedDataLandsOnTheLastKeyFrameReceived) {
+    const File f{"flv1_mp3", 2, "yuv", 4, "keys"};
+    const auto keys = read_numbers("flv1_mp3.keys");
+    const auto ref = reference(f);
+    const Bytes flv = read_fixture("flv1_mp3.flv");
+    StreamPlayer p;
+    p.navigator->route("part.flv", Route{.file = "flv1_mp3.flv",
+                                         .chunks = {flv.size() * 2 / 5, flv.size()},
+                                         .delay = std::chrono::milliseconds(1000)});
+    const auto s = p.avm2_stream();
+    p.update([&](UpdateContext& ctx) { play(ctx, s, std::string_view("/part.flv")); });
+    p.run_loads();
+    // The first part came at 1 s; the rest is asked for then and comes a
+    // second later.
+    p.tick(1000);
+    p.tick(300);
+    ASSERT_TRUE(p.read<bool>(s, [](auto&, auto& src) { return src.expected_length.has_value(); }));
+    const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
+    p.update([&](UpdateContext& ctx) { seek(ctx, s, 3.9); });
+    p.tick(0);
+    const double landed = now();
+    const auto received = last_key_frame(std::span(flv).first(flv.size() * 2 / 5));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(landed, double(*received));
+    EXPECT_NE(std::find(keys.begin(), keys.end(), long(landed)), keys.end()) << landed;
+    EXPECT_LT(landed, keys.back()) << "the last key frame had not come";
+    const int before = p.renderer->pictures;
+    p.tick(1);
+    EXPECT_GT(p.renderer->pictures, before);
+    EXPECT_LE(worst(p.renderer->last, ref.frame(std::size_t(shown_index(ref, landed + 1)))), f.tolerance);
+    for (int i = 0; i < 40; ++i) p.tick(50);
+    EXPECT_FALSE(p.read<bool>(s, [](auto&, auto& src) { return src.expected_length.has_value(); }));
+    EXPECT_GT(now(), landed + 1000);
+    EXPECT_LE(worst(p.renderer->last, ref.frame(std::size_t(shown_index(ref, now())))), f.tolerance);
+}
+
+// A file without video lands on the last tag at or before the target, and its
+// sound starts again from there.
+TEST(NetStreamMedia, ASeekInAFileWithoutVideoLandsOnTheLastTagBeforeItsTarget) {
+    const Bytes flv = read_fixture("mp3_only.flv");
+    ASSERT_EQ(flv[4] & 0x01, 0) << "the header says there is video";
+    const auto last_tag_at_or_before = [&](double target) {
+        long last = -1;
+        for (std::size_t at = 13; at + 11 <= flv.size();) {
+            const std::size_t size = (flv[at + 1] << 16) | (flv[at + 2] << 8) | flv[at + 3];
+            const long time = (long(flv[at + 7]) << 24) | (flv[at + 4] << 16) | (flv[at + 5] << 8) | flv[at + 6];
+            if (time > target) break;
+            last = time;
+            at += 11 + size + 4;
+        }
+        return double(last);
+    };
+    StreamPlayer p;
+    const auto s = p.avm2_stream();
+    play_whole(p, s, "mp3_only.flv");
+    for (int i = 0; i < 10; ++i) p.tick(50);
+    const auto now = [&] { return p.read<double>(s, [](auto&, auto& src) { return src.stream_time; }); };
+    for (const double target : {2.5, 1.0, 3.2}) {
+        const std::size_t started = p.audio->started.size();
+        p.update([&](UpdateContext& ctx) { seek(ctx, s, target); });
+        p.tick(0);
+        EXPECT_EQ(now(), last_tag_at_or_before(target * 1000)) << target;
+        EXPECT_GT(now(), target * 1000 - 100) << target;
+        p.tick(50);
+        EXPECT_EQ(p.audio->started.size(), started + 1) << target;
+        for (int i = 0; i < 4; ++i) p.tick(50);
     }
 }
 
@@ -329,7 +419,7 @@ TEST(NetStreamMedia, ASeekWhilePausedIsCarriedOutAndTakesTheStreamOffTheList) {
     const double from = now();
     p.update([&](UpdateContext& ctx) { seek(ctx, s, 1.2); });
     p.tick(50);
-    EXPECT_EQ(now(), expected_landing(read_numbers("flv1_adpcm.keys"), from, 1200, 0, 0));
+    EXPECT_EQ(now(), expected_landing(read_numbers("flv1_adpcm.keys"), 1200, 0)) << "from " << from;
     p.update([&](UpdateContext& ctx) { on_list = is_playing_stream(ctx, s); });
     EXPECT_FALSE(on_list);
 }

@@ -165,11 +165,11 @@ TEST_P(Vp6NetStream, EveryPictureIsFfmpegsDecodeAtTheCodedSize) {
         EXPECT_EQ(shown, expected);
         return;
     }
-    // A forward seek lands on the first key frame at or past its time and
+    // A forward seek lands on the last key frame at or before its time and
     // shows it, then plays on from there.
-    std::size_t landing = 0;
-    while (landing < frames.size() && !(frames[landing].key && double(landing) * kFrameMs >= c.seek_s * 1000))
-        ++landing;
+    std::size_t landing = frames.size();
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].key && double(i) * kFrameMs <= c.seek_s * 1000) landing = i;
     ASSERT_LT(landing + 1, frames.size());
     const auto at = std::find(shown.begin(), shown.end(), landing);
     ASSERT_NE(at, shown.end()) << "the landing key frame " << landing << " was never shown";
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"vp6_305x231_huffman", 20, 15, 15, 9, false, vp6gen::Coefficients::Huffman},
                     Case{"vp6a_64x48", 4, 3, 0, 0, true, vp6gen::Coefficients::Bool},
                     Case{"vp6a_109x69", 7, 5, 3, 11, true, vp6gen::Coefficients::Mixed},
-                    Case{"vp6_seek_forward", 6, 4, 2, 2, false, vp6gen::Coefficients::Bool, 4, 0.25},
-                    Case{"vp6a_seek_forward", 5, 4, 1, 3, true, vp6gen::Coefficients::Bool, 4, 0.25}),
+                    Case{"vp6_seek_forward", 6, 4, 2, 2, false, vp6gen::Coefficients::Bool, 4, 0.45},
+                    Case{"vp6a_seek_forward", 5, 4, 1, 3, true, vp6gen::Coefficients::Bool, 4, 0.45}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

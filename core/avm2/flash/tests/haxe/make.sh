@@ -24,7 +24,7 @@ PY
 haxe $common -cp "$out/gen" -main LoaderEvents -swf "$out/LoaderEvents.swf"
 # Presses over a loaded picture and a loaded movie, on a 400x200 stage.
 haxe $common -cp "$out/gen" -swf-header 400:200:30:FFFFFF -main LoaderPicks -swf "$out/LoaderPicks.swf"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons LinkedVideos LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg UrlLoads BitmapPixels ContextMenus HostSettings SpriteChildren HandCursors LoaderPicksChild FieldJoins TextDoubling BoundClosures StageEventOrder NestedGotos ButtonStateMoves ButtonStateTakers DrmManagers; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons LinkedVideos LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg UrlLoads BitmapPixels ContextMenus HostSettings SpriteChildren HandCursors LoaderPicksChild FieldJoins TextDoubling BoundClosures StageEventOrder NestedGotos ButtonStateMoves ButtonStateTakers DrmManagers FlvSeeks; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # haxe's exceptions in movies of SWF versions 10, 13, 17, 18 and 31 (haxe
