@@ -16,6 +16,7 @@
 #include "core/avm1/expression_numbers.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/native_method_call.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "swf/avm1/read.hpp"
@@ -1120,10 +1121,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     call_method : {
-        // A plain object's method found on its prototypes through the op's
-        // entry; anything else takes the action (the entry filled first).
+        // A native method or a plain object's method found on its
+        // prototypes through the op's entry; anything else takes the action
+        // (the entry filled first).
         AVM1_SYNC_STEPS();
-        if (auto ret = cached_method_call(a, cache_of(*op))) {
+        auto ret = native_method_call(a, cache_of(*op));
+        if (!ret) ret = cached_method_call(a, cache_of(*op));
+        if (ret) {
             const Value v = PENNON_TRY(std::move(*ret));
             AVM1_LOAD_STEPS();
             // A clip's object goes on the stack as its reference.
