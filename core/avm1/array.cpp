@@ -161,6 +161,28 @@ Result<void> Object::set_element(Activation& activation, int32_t index, Value va
     return {};
 }
 
+Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const {
+    if (count <= 0 || is_super(*this)) return false;
+    const auto& props = ptr_->properties;
+    const int64_t low = std::min(from, to), high = std::max(from, to) + count;
+    if (low < 0 || high > props.run_len() || !props.run_whole()) return false;
+    const uint32_t base = props.run_base();
+    for (int64_t i = low; i < high; ++i) {
+        const Property& p = props.value(base + static_cast<uint32_t>(i));
+        if (p.getter || p.setter || p.attributes != 0) return false;
+    }
+    PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint64_t>(count)));
+    // Plain values without attributes: each store leaves the rest of its entry as it is.
+    auto& run = ptr_.write(activation.gc()).properties;
+    auto at = [&](int64_t i) -> Value& { return run.value_mut_quiet(base + static_cast<uint32_t>(i)).value; };
+    if (to < from) {
+        for (int64_t i = 0; i < count; ++i) at(to + i) = at(from + i);
+    } else {
+        for (int64_t i = count; i-- > 0;) at(to + i) = at(from + i);
+    }
+    return true;
+}
+
 bool Object::has_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return false;
     if (ptr_->properties.run_element(index) != PropertyMap<Property>::NONE) return true;

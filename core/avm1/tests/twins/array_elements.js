@@ -1,6 +1,7 @@
 // Array natives over elements in every place an array keeps them: in the
 // run of an array made whole or pushed in order, in a hole of that run, past
-// its end, and after pops shortened it.
+// its end, and after pops shortened it; splices that move a run's elements
+// down and up.
 function show(s) { trace(s); }
 function list(a) {
     var s = "";
@@ -32,3 +33,12 @@ var e = [];
 for (var i = 0; i < 2000; i++) e.push(i);
 for (var i = 0; i < 5; i++) e.splice(1000, 1);
 show(e[999] + " " + e[1000] + " " + e[1994] + " " + e.length);
+var f = [1, 2, 3, 4, 5, 6, 7, 8];
+show(list(f.splice(2, 0, "a", "b", "c")) + " | " + list(f));
+show(list(f.splice(1, 1, "p", "q")) + " | " + list(f));
+show(list(f.splice(3, 4, "r")) + " | " + list(f));
+var g = [];
+for (var i = 0; i < 1500; i++) g.push(i);
+g.splice(3, 0, "x", "y");
+g.splice(1200, 3);
+show(g[2] + " " + g[3] + " " + g[5] + " " + g[1199] + " " + g[1200] + " " + g[1498] + " " + g.length);
