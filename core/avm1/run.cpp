@@ -488,10 +488,13 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return true;
 }
 
-// CallMethod of a plain object's bytecode method through the op's entry:
-// the call's outcome (the operands gone), or none for the action to take
-// (the entry filled for the next time).
+// CallMethod of a plain object's bytecode method, or of a native method,
+// through the op's entry: the call's outcome (the operands gone), or none
+// for the action to take (the entry filled for the next time).
 [[gnu::noinline]] std::optional<Result<Value>> cached_method_call(Activation& a, ScopeLookupCache& cache) {
+    // (A bytecode method's entry keeps its property.)
+    if (!cache.property)
+        if (auto called = native_method_call(a, cache)) return called;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
@@ -1125,9 +1128,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // prototypes through the op's entry; anything else takes the action
         // (the entry filled first).
         AVM1_SYNC_STEPS();
-        auto ret = native_method_call(a, cache_of(*op));
-        if (!ret) ret = cached_method_call(a, cache_of(*op));
-        if (ret) {
+        if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
             AVM1_LOAD_STEPS();
             // A clip's object goes on the stack as its reference.
