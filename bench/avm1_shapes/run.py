@@ -64,6 +64,14 @@ def desktop_ms(pennon, movie, home):
     return (min(float(ms) for _, ms in runs), runs[0][0]) if runs else (None, None)
 
 
+def twin_command(twin, out):
+    """node's run of a twin: a program of shapes.js, or a script shapes.py
+    wrote beside the movies (NAME.js)."""
+    if twin.endswith(".js"):
+        return ["node", "--jitless", os.path.join(out, twin)]
+    return ["node", "--jitless", os.path.join(HERE, "shapes.js"), twin]
+
+
 def desktop_row(pennon, movie, twin, home, times):
     """Best of `times` desktop launches and as many node runs in elapsed
     time, taken in turns; the desktop's result."""
@@ -72,8 +80,7 @@ def desktop_row(pennon, movie, twin, home, times):
         ms, got = desktop_ms(pennon, movie, home)
         if ms is not None:
             best, result = min(best, ms), got
-        out = subprocess.run(["node", "--jitless", os.path.join(HERE, "shapes.js"), twin, "wall"],
-                             capture_output=True, text=True, check=True).stdout.split()
+        out = subprocess.run(twin + ["wall"], capture_output=True, text=True, check=True).stdout.split()
         node_best = min(node_best, float(out[2]) * 1000)
     return best, node_best, result
 
@@ -112,8 +119,8 @@ def main():
         node_runs = []
 
         def node_turn():
-            node_runs.append(subprocess.run(["node", "--jitless", os.path.join(HERE, "shapes.js"), twin],
-                                            capture_output=True, text=True, check=True).stdout.split())
+            node_runs.append(subprocess.run(twin_command(twin, out), capture_output=True, text=True,
+                                            check=True).stdout.split())
 
         ours, trace = player_seconds(harness, movie, base, 5, node_turn)
         theirs = player_seconds(before, movie, base, 5)[0] if before else None
@@ -124,7 +131,8 @@ def main():
         then = "  %6.2f" % (theirs / float(node_s)) if before else ""
         shown = ""
         if desktop:
-            ms, node_ms, shown_result = desktop_row(pennon, os.path.join(out, name + "_desktop.swf"), twin,
+            ms, node_ms, shown_result = desktop_row(pennon, os.path.join(out, name + "_desktop.swf"),
+                                                    twin_command(twin, out),
                                                     os.path.join(out, "home"), 5)
             shown = "  %10.0f %9.1f %7.2f" % (ms, node_ms, ms / node_ms) if ms < 1e9 else "  %10s" % "(no trace)"
             if shown_result != node_result:

@@ -7,14 +7,16 @@ DefineFunction2 under each suppress flag (and one reading its preloaded
 arguments object), an
 AS2 class's method, the position properties of clips and five of their
 getters, a getter addProperty made on an object or on its class's
-prototype, and a value read through the class's prototype), and shapes.js, the same
-programs for node.
+prototype, and a value read through the class's prototype, and the game code
+of games.py as DefineFunction and DefineFunction2), and shapes.js, the same
+programs for node (the game code's twins are written beside the movies).
 
     shapes.py OUT_DIR   writes OUT_DIR/<name>.asm, OUT_DIR/<name>_base.asm
                         (the frame without the timed work),
                         OUT_DIR/<name>_desktop.asm (for the desktop player,
-                        below) and the list OUT_DIR/shapes.txt (name and node
-                        program a line)
+                        below), OUT_DIR/<game>.js (the game code's twins)
+                        and the list OUT_DIR/shapes.txt (name and node
+                        program a line: a name of shapes.js, or <game>.js)
 
 Each movie traces "<name> <result>"; node's twin prints the same result.
 The desktop movie does the untimed part in its first frame, plays a second of
@@ -24,6 +26,8 @@ between two GetTime actions, and quits through fscommand.
 """
 import os
 import sys
+
+import games
 
 LOOP_N = 1000000
 FIB_N = 25
@@ -324,7 +328,17 @@ def programs():
         for where in ("own", "proto"):
             out["accessor_%s_%s" % (where, kind)] = (accessors(where, pooled), "accessor_" + where)
         out["proto_member_%s" % kind] = (proto_member(pooled), "proto_member")
+        for game in games.PROGRAMS:
+            for shape in ("function", "function2"):
+                name = "%s_%s_%s" % (game, shape, kind)
+                out[name] = (game_program(game, shape, pooled, name), game + ".js")
     return out
+
+
+def game_program(game, shape, pooled, name):
+    n = Names(pooled, ["run", "r"])
+    prelude, work = games.PROGRAMS[game]().asm(n, shape)
+    return finish(n, name, work, None, prelude)
 
 
 def main():
@@ -339,6 +353,9 @@ def main():
         listing.append("%s %s" % (name, twin))
     with open(os.path.join(out, "shapes.txt"), "w") as f:
         f.write("\n".join(listing) + "\n")
+    for game, program in games.PROGRAMS.items():
+        with open(os.path.join(out, game + ".js"), "w") as f:
+            f.write(program().js(game))
 
 
 if __name__ == "__main__":

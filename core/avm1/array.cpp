@@ -137,8 +137,9 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
 
 Value Object::get_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return Value();
-    const IndexText name(index);
     const auto& props = ptr_->properties;
+    if (const uint32_t at = props.run_element(index); at != PropertyMap<Property>::NONE) return props.value(at).value;
+    const IndexText name(index);
     const uint32_t pos = props.find(name.view(), activation.is_case_sensitive());
     return pos == PropertyMap<Property>::NONE ? Value() : props.value(pos).value;
 }
@@ -149,12 +150,42 @@ Result<void> Object::set_element(Activation& activation, int32_t index, Value va
         auto len = PENNON_TRY(length(activation));
         if (index >= len) set_length(activation.gc(), activation.swf_version(), index + 1);
     }
+    // An element the run holds takes the value as set_data stores it.
+    if (const uint32_t at = ptr_->properties.run_element(index); at != PropertyMap<Property>::NONE) {
+        auto& props = ptr_.write(activation.gc()).properties;
+        Property& p = props.value_mut_quiet(at);
+        if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, at, p, value);
+        return {};
+    }
     set_data(activation.context().index_name(index), value, activation.gc(), activation.swf_version());
     return {};
 }
 
+Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const {
+    if (count <= 0 || is_super(*this)) return false;
+    const auto& props = ptr_->properties;
+    const int64_t low = std::min(from, to), high = std::max(from, to) + count;
+    if (low < 0 || high > props.run_len() || !props.run_whole()) return false;
+    const uint32_t base = props.run_base();
+    for (int64_t i = low; i < high; ++i) {
+        const Property& p = props.value(base + static_cast<uint32_t>(i));
+        if (p.getter || p.setter || p.attributes != 0) return false;
+    }
+    PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint64_t>(count)));
+    // Plain values without attributes: each store leaves the rest of its entry as it is.
+    auto& run = ptr_.write(activation.gc()).properties;
+    auto at = [&](int64_t i) -> Value& { return run.value_mut_quiet(base + static_cast<uint32_t>(i)).value; };
+    if (to < from) {
+        for (int64_t i = 0; i < count; ++i) at(to + i) = at(from + i);
+    } else {
+        for (int64_t i = count; i-- > 0;) at(to + i) = at(from + i);
+    }
+    return true;
+}
+
 bool Object::has_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return false;
+    if (ptr_->properties.run_element(index) != PropertyMap<Property>::NONE) return true;
     return ptr_->properties.contains(IndexText(index).view(), activation.is_case_sensitive());
 }
 

@@ -6,6 +6,7 @@
 #include "core/avm1/value.hpp"
 #include "gc/gc.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +16,26 @@ class StringContext;
 }
 
 namespace pennon_core::avm1 {
+
+struct Property;
+
+// What the fast paths of primitive strings last proved of an environment
+// (string_fast.cpp): slots of its maps, which those maps keep in place for
+// one lookup epoch once observed, and whose values are read at each use.
+struct StringFastMemo {
+    std::uint64_t epoch = 0;
+    // The global's "String" entry and that constructor's "prototype".
+    const Property* ctor = nullptr;
+    const Property* proto = nullptr;
+    // Methods by the name's string: the prototype's entry and the method's
+    // place in `string_methods`.
+    struct Method {
+        const void* name = nullptr;
+        const Property* slot = nullptr;
+        std::uint32_t index = 0;
+    };
+    Method methods[8];
+};
 
 struct GlobalEnv {
     Object global;
@@ -34,6 +55,7 @@ struct GlobalEnv {
     std::vector<Object> string_methods;
     // Object.registerClass: symbol names and their constructors, in order.
     std::vector<std::pair<AvmString, Object>> constructors;
+    mutable StringFastMemo string_fast;
 
     // The registered constructor of a symbol name (exact from SWF 7, else
     // ignoring case).

@@ -65,6 +65,9 @@ struct ScopeLookupCache {
     // at each use (SWF 7 and later, where the names compare exactly).
     bool in_local = false;
     mutable std::uint16_t receiver_adds = 0;
+    // Native CallMethod entries: the name of the holder's entry at `slot`
+    // (the library's tables name their members by strings of their own).
+    const pennon_common::avm_string::AvmStringRepr* slot_name = nullptr;
     // The fused variable ops: where this entry (and the op's store entry,
     // if it has one) last held on the direct check, as a statement keeps it
     // (`Expression::resolved`); a fill clears it.

@@ -143,6 +143,11 @@ public:
     void delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const;
     Result<std::optional<Value>> move_array_elements(Activation& activation, bool shift,
                                                      std::span<const Value> insert) const;
+    // Elements [from, from + count) copied to [to, to + count) as set_element
+    // of each in turn would copy them (from the end when moving up), where
+    // the run holds both ranges live as plain values; false, with nothing
+    // done, where it does not. One script-clock step per element.
+    Result<bool> move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const;
     std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
     std::vector<std::pair<AvmString, Value>> own_properties() const;
     void set_attributes(pennon_gc::Mutation& mc, std::optional<pennon_wstr::WStr> name, uint16_t set_bits,

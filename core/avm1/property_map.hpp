@@ -127,6 +127,13 @@ public:
     [[gnu::always_inline]] bool may_hold(uint64_t hash) const noexcept {
         return run_len_ != 0 || (hashed_bits_ & hash_bit(hash)) != 0;
     }
+    // The position of element `index` where the run holds it live, else
+    // NONE (the general find then answers): what find gives for the
+    // index's decimal name, without making the name or its hash.
+    [[gnu::always_inline]] uint32_t run_element(int64_t index) const noexcept {
+        if (index < 0 || index >= run_len_ || !entries_[run_base_ + static_cast<uint32_t>(index)].live) return NONE;
+        return run_base_ + static_cast<uint32_t>(index);
+    }
     // find_hashed past its first check: the run, then the index or the walk.
     uint32_t find_walked(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
         if (run_len_ != 0) {

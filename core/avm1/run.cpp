@@ -16,6 +16,7 @@
 #include "core/avm1/expression_numbers.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/native_method_call.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "swf/avm1/read.hpp"
@@ -487,10 +488,13 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return true;
 }
 
-// CallMethod of a plain object's bytecode method through the op's entry:
-// the call's outcome (the operands gone), or none for the action to take
-// (the entry filled for the next time).
+// CallMethod of a plain object's bytecode method, or of a native method,
+// through the op's entry: the call's outcome (the operands gone), or none
+// for the action to take (the entry filled for the next time).
 [[gnu::noinline]] std::optional<Result<Value>> cached_method_call(Activation& a, ScopeLookupCache& cache) {
+    // (A bytecode method's entry keeps its property.)
+    if (!cache.property)
+        if (auto called = native_method_call(a, cache)) return called;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
@@ -1120,8 +1124,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     call_method : {
-        // A plain object's method found on its prototypes through the op's
-        // entry; anything else takes the action (the entry filled first).
+        // A native method or a plain object's method found on its
+        // prototypes through the op's entry; anything else takes the action
+        // (the entry filled first).
         AVM1_SYNC_STEPS();
         if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));

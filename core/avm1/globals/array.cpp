@@ -392,10 +392,20 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
         return {};
     };
     if (delete_count < k) {
-        for (int64_t i = int64_t{len} - 1; i >= tail; --i) PENNON_TRY_VOID(copy(i, i + k - delete_count));
+        // The elements moved past the old end are new; the rest may move
+        // inside the run at once.
+        const int64_t up = k - delete_count;
+        int64_t i = int64_t{len} - 1;
+        for (; i >= tail && i + up >= len; --i) PENNON_TRY_VOID(copy(i, i + up));
+        if (i >= tail && PENNON_TRY(this_obj.move_run_elements(activation, tail, tail + up, i - tail + 1)))
+            i = tail - 1;
+        for (; i >= tail; --i) PENNON_TRY_VOID(copy(i, i + up));
     } else if (tail < len) {
-        int64_t t = int64_t{start} + k;
-        for (int64_t i = tail; i < len; ++i, ++t) PENNON_TRY_VOID(copy(i, t));
+        const int64_t to = int64_t{start} + k;
+        if (!PENNON_TRY(this_obj.move_run_elements(activation, tail, to, len - tail))) {
+            int64_t t = to;
+            for (int64_t i = tail; i < len; ++i, ++t) PENNON_TRY_VOID(copy(i, t));
+        }
     }
     for (int64_t i = 0; i < k; ++i)
         PENNON_TRY_VOID(this_obj.set_element(activation, wrap(start + i), items[static_cast<size_t>(i)]));

@@ -1,0 +1,114 @@
+// The native method entries of CallMethod ops: what Object::call_method's
+// search finds for a receiver whose reads are its own map's, kept as the
+// holder and slot, so that each later call reads one slot instead of
+// searching the receiver's and its prototype's maps by name.
+#include "core/avm1/native_method_call.hpp"
+
+#include "core/avm1/actions.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/lookup_cache.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
+#include "core/avm1/runtime.hpp"
+
+namespace pennon_core::avm1::detail {
+
+namespace {
+
+// What a native method's entry keeps in `function` (bytecode entries keep
+// their function there, and their `property`).
+constexpr char kNativeMethod = 1;
+
+constexpr uint32_t kNone = PropertyMap<Property>::NONE;
+
+// Objects whose member reads are their own map's (no display side, no super
+// level, no native getters of their own).
+bool plain_reads(const ObjectData& d) {
+    const auto k = d.native.kind;
+    return k == NativeObject::Kind::None || k == NativeObject::Kind::Array || k == NativeObject::Kind::Function;
+}
+
+// The native function the property holds as a visible value without
+// accessors, or null.
+const ObjectData* native_method(const Property& p, uint8_t version) {
+    if (p.getter || (p.attributes != 0 && is_hidden(p.attributes, version)) || !p.value.is_object()) return nullptr;
+    const ObjectData& f = *p.value.get_object().ptr();
+    if (f.native.kind != NativeObject::Kind::Function ||
+        f.native.function()->body_kind == FunctionData::BodyKind::Bytecode)
+        return nullptr;
+    return &f;
+}
+
+// The method the entry knows `o` finds, or none.
+std::optional<Object> hit(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
+    if (cache.function != &kNativeMethod || cache.name != name.repr().get() || cache.epoch != lookup_epoch() ||
+        cache.version != a.swf_version())
+        return std::nullopt;
+    const ObjectData& data = *o.ptr();
+    if (!plain_reads(data)) return std::nullopt;
+    if (o != cache.holder) {
+        // Found on the first prototype: the receiver lacks the name (the one
+        // last proved to, with no entry added since, is not searched again).
+        const Value proto = first_proto(o);
+        if (!proto.is_object() || proto.get_object() != cache.holder) return std::nullopt;
+        if (cache.receiver != &data || cache.receiver_adds != data.properties.additions()) {
+            if (data.properties.find_hashed(name, cache.hash, true) != kNone) return std::nullopt;
+            cache.receiver = &data;
+            cache.receiver_adds = data.properties.additions();
+        }
+    }
+    const Property* p = cache.holder.ptr()->properties.value_named(cache.slot, cache.slot_name);
+    if (!p || native_method(*p, cache.version) != cache.callee) return std::nullopt;
+    return p->value.get_object();
+}
+
+// Fills the entry where the search finds a native method on `o` or its
+// first prototype; the method, or none with the entry untouched.
+std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
+    const uint8_t version = a.swf_version();
+    if (version < 7 || !name.is_interned() || name.is_empty() || !plain_reads(*o.ptr())) return std::nullopt;
+    const uint64_t hash = name_hash(name);
+    Object holder = o;
+    uint32_t pos = o.ptr()->properties.find_hashed(name, hash, true);
+    if (pos == kNone) {
+        const Value proto = first_proto(o);
+        if (!proto.is_object() || !plain_reads(*proto.get_object().ptr())) return std::nullopt;
+        holder = proto.get_object();
+        pos = holder.ptr()->properties.find_hashed(name, hash, true);
+        if (pos == kNone) return std::nullopt;
+    }
+    const auto& props = holder.ptr()->properties;
+    const ObjectData* f = native_method(props.value(pos), version);
+    if (!f) return std::nullopt;
+    cache = ScopeLookupCache{name.repr().get(), nullptr, holder, lookup_epoch(), hash, pos, version};
+    cache.function = &kNativeMethod;
+    cache.callee = f;
+    cache.slot_name = props.name(pos).repr().get();
+    if (holder != o) {
+        cache.receiver = o.ptr().get();
+        cache.receiver_adds = o.ptr()->properties.additions();
+    }
+    return props.value(pos).value.get_object();
+}
+
+}  // namespace
+
+std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache& cache) {
+    if (cache.property) return std::nullopt;
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
+    const AvmString name = st[n - 1].get_string();
+    const Object o = st[n - 2].get_object();
+    std::optional<Object> method = hit(a, o, name, cache);
+    if (!method && !(method = fill(a, o, name, cache))) return std::nullopt;
+    const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+    st.drop(3);
+    const CallArgs args = pop_call_args(a, count);
+    // As the search's depth for Object::call_method: at least 1.
+    auto called = FunctionObject::exec(*method, a, Value::object(o), 1, args, CallReason::Call);
+    a.context().collectable_call = false;
+    return called;
+}
+
+}  // namespace pennon_core::avm1::detail
