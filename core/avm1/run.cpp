@@ -18,6 +18,7 @@
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
+#include "core/avm1/this_member_getter.hpp"
 #include "swf/avm1/read.hpp"
 
 namespace pennon_core::avm1 {
@@ -338,12 +339,13 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // changed where the read calls none (`none`: the entry knows there is none,
 // and no own entry either).
 // call_getter, a bytecode getter of this run-time's in the frame a call of
-// its shape takes.
+// its shape takes (none for one that only returns a member of `this`).
 Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored, uint32_t id) {
     if (getter.ptr()->native.kind != NativeObject::Kind::Function) return call_getter(a, getter, o, stored, id);
     const FunctionData& fd = *getter.ptr()->native.function();
     if (fd.body_kind == FunctionData::BodyKind::Bytecode && &a.host() == &a.avm1->host &&
         plain_callable(a.swf_version(), *fd.bytecode)) {
+        if (const auto v = this_member_getter(a, *fd.bytecode, o, id)) return *v;
         if (auto r = call_accessor_frame(a, getter, *fd.bytecode, Value::object(o), 0, id)) {
             if (*r) [[likely]]
                 return **r;
