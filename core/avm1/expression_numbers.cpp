@@ -25,7 +25,7 @@ bool plain_store(const ScopeLookupCache& store) {
 __attribute__((optimize("no-crossjumping"))) bool run_held_statements(const HeldStatements& in, HeldPlace& at) {
     static const void* const kSteps[] = {&&variable, &&variable, &&number,    &&reg,       &&pooled, &&add,
                                          &&subtract, &&multiply, &&modulo,    &&bit_and,   &&bit_or, &&bit_xor,
-                                         &&lshift,   &&rshift,   &&increment, &&decrement, &&stop,   &&end};
+                                         &&lshift,   &&rshift,   &&increment, &&decrement, &&member, &&end};
     static_assert(std::size(kSteps) == static_cast<std::size_t>(ExpressionStepKind::End) + 1);
     const Op* const ops = in.ops;
     const Expression* const expressions = in.expressions;
@@ -36,6 +36,7 @@ __attribute__((optimize("no-crossjumping"))) bool run_held_statements(const Held
     Value* const regs = in.regs;
     const std::uint8_t reg_count = in.reg_count;
     const Expression::Resolved held = in.held;
+    const std::uint8_t version = in.version;
     std::uint32_t steps = at.steps;
     std::size_t pos = at.pos;
     std::uint32_t k = at.k;
@@ -64,15 +65,27 @@ statement:
     // the call: nothing the run does (storing numbers in plain variables and
     // registers) changes it.
     if (const std::uint64_t bit = xi < 64 ? std::uint64_t{1} << xi : 0; (checked & bit) == 0) [[unlikely]] {
-        // (A member's read may call out: the action loop takes it.)
-        if (e->registers > reg_count || e->members) goto stop;
+        if (e->registers > reg_count || e->to_member) goto stop;
+        // (One whose member missed lately is left to its ops.)
+        if (e->members && e->member_rest != 0) goto missed;
         if (e->names &&
             (e->resolved.key != held.key || e->resolved.scope != held.scope || e->resolved.pool != held.pool))
             goto stop;
         if (e->to_register ? e->reg >= reg_count : !e->branch && !plain_store(lookups[e->target_cache])) goto stop;
-        for (const ExpressionStep* s = steps_of + e->first_step; s->kind != ExpressionStepKind::End; ++s)
-            if (s->kind == ExpressionStepKind::PooledVariable || s->kind == ExpressionStepKind::LiteralVariable)
+        for (const ExpressionStep* s = steps_of + e->first_step; s->kind != ExpressionStepKind::End; ++s) {
+            if (s->kind == ExpressionStepKind::PooledVariable || s->kind == ExpressionStepKind::LiteralVariable) {
                 s->held = &lookups[s->cache].property->value;
+            } else if (s->kind == ExpressionStepKind::Member) {
+                // A member's step holds its name.
+                const PushValue& v = in.values[s->value];
+                const Value* name = v.kind == PushKind::Constant ? (v.index < pool_len ? pool + v.index : nullptr)
+                                    : v.kind == PushKind::Literal && in.literals[v.index].run == in.serial
+                                        ? &in.literals[v.index].value
+                                        : nullptr;
+                if (!name || !name->is_string()) goto stop;
+                s->held = name;
+            }
+        }
         checked |= bit;
     }
     step = steps_of + e->first_step;
@@ -129,6 +142,27 @@ increment:
 decrement:
     x[0] = x[0] - 1;
     AVM1_NEXT();
+member : {
+    // A plain object's own plain number or one on its prototypes, as the
+    // statement's own member step reads it; anything else (a clip's, a
+    // getter's) is the action loop's.
+    const Value& base = regs[step->base];
+    if (!base.is_object()) {
+        e->member_rest = Expression::kMemberRest;
+        goto missed;
+    }
+    const Object o = base.get_object();
+    const AvmString name = step->held->get_string();
+    const ScopeLookupCache& cache = lookups[step->cache];
+    const Property* p = cache.function == &kInheritedValue ? inherited_value_hit(o, name, cache, version)
+                                                           : member_slot_hit(o, name, cache, version, true);
+    if (!p || !p->value.is_number()) {
+        e->member_rest = Expression::kMemberRest;
+        goto missed;
+    }
+    x[0] = p->value.get_number();
+    AVM1_NEXT();
+}
 #undef AVM1_NEXT
 #undef AVM1_STEP
 end : {
@@ -158,13 +192,15 @@ end : {
     pos = link->pos;
     goto done;
 }
+missed:
+    at.missed = true;
 stop:
     // The statement at `k` is left to its ops.
     pos = ops[k].start;
 done:
     // Every statement and Jump taken counts at least one step.
     const bool ran = steps != at.steps;
-    at = {steps, pos, k};
+    at = {steps, pos, k, at.missed};
     return ran;
 }
 

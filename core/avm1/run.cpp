@@ -1705,8 +1705,16 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                         regs,
                                         reg_count,
                                         {e.names ? key : resolution_key(version), scope, pool},
-                                        &a.bound_text_reads};
+                                        &a.bound_text_reads,
+                                        values,
+                                        block->literal_slots(),
+                                        a.context().serial(),
+                                        version};
                 if (!run_held_statements(in, at)) goto expression_apart;
+                // Ended at a member the runs do not read (a clip's, a getter's):
+                // this statement's own op for a while, not a run each pass.
+                if (at.missed) [[unlikely]]
+                    e.member_rest = Expression::kMemberRest;
                 steps = at.steps;
                 pos = at.pos;
                 k = at.k;
