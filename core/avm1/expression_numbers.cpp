@@ -4,7 +4,10 @@
 #include <iterator>
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/bytecode_function.hpp"
+#include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/this_member_getter.hpp"
 
 namespace pennon_core::avm1::detail {
 
@@ -16,6 +19,18 @@ namespace {
 bool plain_store(const ScopeLookupCache& store) {
     return !store.bound_fields && entry_takes_store(store) &&
            (store.property->attributes & ~(attr::DONT_ENUM | attr::DONT_DELETE)) == 0;
+}
+
+// The value the getter a member's entry knows returns where it only returns
+// a member of `this` (known_this_member), the with carry cleared as its
+// body's run clears it; null for anything else. (Out of line: the run's
+// steps keep their registers.)
+[[gnu::noinline]] const Value* getter_value(const HeldStatements& in, Object o, AvmString name,
+                                            const ScopeLookupCache& cache) {
+    if (!in.frames) return nullptr;
+    const Value* v = known_this_member(o, name, cache, in.version, in.serial, *in.frames, *in.rt);
+    if (v) in.rt->carry.scope = nullptr;
+    return v;
 }
 
 }  // namespace
@@ -46,6 +61,8 @@ __attribute__((optimize("no-crossjumping"))) bool run_held_statements(const Held
     const Expression* e;
     const ExpressionStep* step;
     double* x;
+    // The actions of the getters the statement's members called.
+    std::uint32_t getters = 0;
 #define AVM1_STEP()                                          \
     do {                                                     \
         x = nums + step->slot;                               \
@@ -89,6 +106,7 @@ statement:
         checked |= bit;
     }
     step = steps_of + e->first_step;
+    getters = 0;
     AVM1_STEP();
 
 variable : {
@@ -144,8 +162,9 @@ decrement:
     AVM1_NEXT();
 member : {
     // A plain object's own plain number or one on its prototypes, as the
-    // statement's own member step reads it; anything else (a clip's, a
-    // getter's) is the action loop's.
+    // statement's own member step reads it, or one a getter of `this`'s
+    // member gives; anything else (a clip's, another getter's) is the action
+    // loop's.
     const Value& base = regs[step->base];
     if (!base.is_object()) {
         e->member_rest = Expression::kMemberRest;
@@ -156,11 +175,20 @@ member : {
     const ScopeLookupCache& cache = lookups[step->cache];
     const Property* p = cache.function == &kInheritedValue ? inherited_value_hit(o, name, cache, version)
                                                            : member_slot_hit(o, name, cache, version, true);
-    if (!p || !p->value.is_number()) {
+    const Value* v = p ? &p->value : nullptr;
+    if (!p) {
+        // (Near the clock's reading the getter's actions would pass it: the
+        // statement's ops take it this once.)
+        if (steps + e->actions + getters + 3 >= 2000u) goto stop;
+        v = getter_value(in, o, name, cache);
+        // Its body's actions, counted with the statement's.
+        if (v) getters += 3;
+    }
+    if (!v || !v->is_number()) {
         e->member_rest = Expression::kMemberRest;
         goto missed;
     }
-    x[0] = p->value.get_number();
+    x[0] = v->get_number();
     AVM1_NEXT();
 }
 #undef AVM1_NEXT
@@ -175,7 +203,7 @@ end : {
         else lookups[e->target_cache].property->value = out;
         reads->clear();
     }
-    steps += e->actions;
+    steps += e->actions + getters;
     // The next statement, past the Jumps between, while the clock allows
     // them all; else the loop goes on at the op right after this one.
     if (link->expression != kNoOp) {

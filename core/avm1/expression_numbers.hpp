@@ -35,6 +35,10 @@ struct HeldStatements {
     const LiteralSlot* literals;
     std::uint64_t serial;
     std::uint8_t version;
+    // The running call's frame and run-time, for the getters of members
+    // (null: the host is not this run-time's, and no getter is read).
+    const CallFrameId* frames;
+    Avm1* rt;
 };
 
 // Where the action loop goes on: the clock's count, the position and the op
@@ -48,7 +52,8 @@ struct HeldPlace {
 
 // Runs the statement at `at.k` and each held statement (or Jump) that
 // follows it, while every value read is a number (a member's from its
-// entry: an own plain value or one on a prototype), every store goes to a
+// entry: an own plain value, one on a prototype, or what a getter that only
+// returns a member of `this` returns), every store goes to a
 // plain writable variable or a register, and the clock's count stays below
 // its next reading; `at` is then where the loop goes on. Returns whether
 // any ran (if not, the first is left to its ops).

@@ -253,7 +253,7 @@ inline constexpr char kInheritedValue = 3;
 // found on its prototypes in the entry's epoch), else null; `none` set where
 // the entry knows the read finds no getter. Runs no code. (Inline in the
 // getter's dispatch: every read of an accessor asks.)
-[[gnu::always_inline]] inline const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache,
+[[gnu::always_inline]] inline const Property* cached_getter(Object o, AvmString name, const ScopeLookupCache& cache,
                                                             uint8_t version, bool& none) {
     none = false;
     if (cache.name != name.repr().get() || cache.version != version) return nullptr;

@@ -450,9 +450,12 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
 // An expression's member `key` of `base` (out of line: the action loop's
 // registers stay as its other paths want them):
 // the number the fused Push and GetMember would push, in `out`; false with
-// nothing changed for anything else.
+// nothing changed for anything else. With `getters`, also the number a
+// getter that only returns a member of `this` returns, its body's actions
+// added there (the caller has made sure they stay below the clock's next
+// reading with the statement's).
 [[gnu::noinline]] bool expression_member(Activation& a, const Value& base, const Value* key,
-                                         const ScopeLookupCache& cache, double& out) {
+                                         const ScopeLookupCache& cache, double& out, uint32_t* getters = nullptr) {
     if (!key || !key->is_string()) return false;
     // (A clip's number comes back in a register, not through a value just
     // stored.)
@@ -465,7 +468,17 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     if (base.is_object() && cache.function == &kInheritedValue)
         return inherited_number(a, base.get_object(), key->get_string(), cache, out);
     Value got;
-    if (!member_read(a, base, *key, cache, got) || !got.is_number()) return false;
+    if (!member_read(a, base, *key, cache, got)) {
+        if (!getters || !base.is_object() || &a.host() != &a.avm1->host) return false;
+        const Value* v = known_this_member(base.get_object(), key->get_string(), cache, a.swf_version(),
+                                           a.context().serial(), a.id, *a.avm1);
+        if (!v || !v->is_number()) return false;
+        *getters += 3;
+        a.avm1->carry.scope = nullptr;
+        out = v->get_number();
+        return true;
+    }
+    if (!got.is_number()) return false;
     out = got.get_number();
     return true;
 }
@@ -1671,6 +1684,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // (Every register it reads is one of the call's: checked once.)
         if (steps < 2000u - e.actions && e.registers <= reg_count) {
             double nums[Expression::kMaxDepth];
+            // The actions of the getters its members called.
+            uint32_t getters = 0;
             // What every lookup of the statement compares, read once.
             const uint64_t epoch = e.names ? lookup_epoch() : 0;
             const uint8_t version = a.swf_version();
@@ -1709,7 +1724,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                         values,
                                         block->literal_slots(),
                                         a.context().serial(),
-                                        version};
+                                        version,
+                                        &a.host() == &a.avm1->host ? &a.id : nullptr,
+                                        a.avm1};
                 if (!run_held_statements(in, at)) goto expression_apart;
                 // Ended at a member the runs do not read (a clip's, a getter's):
                 // this statement's own op for a while, not a run each pass.
@@ -1826,8 +1843,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             } else if (base.is_object() && cache.function == &kInheritedValue && key && key->is_string()) {
                 if (inherited_number(a, base.get_object(), key->get_string(), cache, nums[step->slot]))
                     AVM1_NEXT_STEP();
-            } else if (expression_member(a, base, key, cache, nums[step->slot])) {
+            } else if (const bool clock_near = steps + e.actions + getters + 3 >= 2000u;
+                       expression_member(a, base, key, cache, nums[step->slot], clock_near ? nullptr : &getters)) {
                 AVM1_NEXT_STEP();
+            } else if (clock_near) {
+                // (A getter's actions would pass the clock's reading: its
+                // ops take it this once.)
+                goto expression_apart;
             }
             e.member_rest = Expression::kMemberRest;
             goto expression_apart;
@@ -1837,7 +1859,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             if (e.branch) {
                 const bool taken = compare_taken(e.compare, e.negated, nums[0], nums[1]);
                 if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
-                steps += e.actions;
+                steps += e.actions + getters;
                 branch(ops[e.last], taken, pos, k);
                 goto counted;
             }
@@ -1862,7 +1884,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 cached_store(mc, store, out);
             }
             if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
-            steps += e.actions;
+            steps += e.actions + getters;
             const Op& last = ops[e.last];
             pos = last.end;
             k = last.next;

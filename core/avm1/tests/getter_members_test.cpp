@@ -519,6 +519,111 @@ If top
                                   "248:5\n249:5\n250:5\n251:5\n252:5\n");
 }
 
+// The same getter on a class's prototype read by `s = s + o.v` in a loop
+// made of statements alone (its condition, that statement, its step), which
+// runs them as a whole: six passes of forty turns each trace their sum, and
+// `change` (o in r:1, the pass in r:4) makes its change after the fourth.
+struct LoopChange {
+    const char* what;
+    const char* change;
+    const char* expected;
+};
+
+#define AT_FOURTH "Push r:4, 3\nEquals2\nNot\nIf keep\n"
+#define C_PROTOTYPE "Push \"C\"\nGetVariable\nPush \"prototype\"\nGetMember\n"
+
+constexpr LoopChange kLoopChanges[] = {
+    {"the member set each pass", "Push r:1, \"k\", r:4\nSetMember\n", "40\n0\n40\n80\n120\n160\n"},
+    {"the member made a text", AT_FOURTH "Push r:1, \"k\", \"x\"\nSetMember\nkeep:\n",
+     "40\n40\n40\n40\n0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"},
+    {"the getter replaced by another",
+     AT_FOURTH "Push null\nDefineFunction \"\" () {\nPush 7\nReturn\n}\nPush \"v\", 3\n" C_PROTOTYPE
+               "Push \"addProperty\"\nCallMethod\nPop\nkeep:\n",
+     "40\n40\n40\n40\n280\n280\n"},
+    {"the getter deleted", AT_FOURTH C_PROTOTYPE "Push \"v\"\nDelete\nPop\nkeep:\n", "40\n40\n40\n40\nNaN\nNaN\n"},
+    {"an own getter shadowing it",
+     AT_FOURTH "Push null\nDefineFunction \"\" () {\nPush 9\nReturn\n}\nPush \"v\", 3, r:1, \"addProperty\"\n"
+               "CallMethod\nPop\nkeep:\n",
+     "40\n40\n40\n40\n360\n360\n"},
+};
+
+#undef AT_FOURTH
+#undef C_PROTOTYPE
+
+TEST(Avm1GetterMembers, ALoopOfStatementsReadsAGetterOfAMemberOfThisAsItsOpsDo) {
+    for (const LoopChange& c : kLoopChanges) {
+        SCOPED_TRACE(c.what);
+        const std::string program = std::string(R"(DefineFunction "C" () {
+}
+Push "o", 0, "C"
+NewObject
+SetVariable
+Push "o"
+GetVariable
+Push "k", 1
+SetMember
+Push null
+DefineFunction2 "" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {
+Push r:1, "k"
+GetMember
+Return
+}
+Push "v", 3, "C"
+GetVariable
+Push "prototype"
+GetMember
+Push "addProperty"
+CallMethod
+Pop
+DefineFunction2 "run" regs=5 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+Push "o"
+GetVariable
+StoreRegister 1
+Pop
+Push 0
+StoreRegister 4
+Pop
+pass:
+Push 0
+StoreRegister 2
+Pop
+Push 0
+StoreRegister 3
+Pop
+top:
+Push r:2, 40
+Less2
+Not
+If done
+Push r:3, r:1, "v"
+GetMember
+Add2
+StoreRegister 3
+Pop
+Push r:2
+Increment
+StoreRegister 2
+Pop
+Jump top
+done:
+Push r:3
+Trace
+)") + c.change + R"(Push r:4
+Increment
+StoreRegister 4
+Pop
+Push r:4, 6
+Less2
+If pass
+}
+Push 0, "run"
+CallFunction
+Pop
+)";
+        expect_traces_in_each_version(program, c.expected);
+    }
+}
+
 }  // namespace
 
 }  // namespace getter_members_test
