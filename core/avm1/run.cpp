@@ -447,15 +447,29 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return true;
 }
 
+// The number a getter the entry knows returns where it only returns a member
+// of `this` (known_this_member), its body's actions added to `getters` (the
+// caller has made sure they stay below the clock's next reading with the
+// statement's).
+[[gnu::noinline]] bool getter_member_number(Activation& a, const Value& base, const Value* key,
+                                            const ScopeLookupCache& cache, double& out, uint32_t& getters) {
+    if (!base.is_object() || !key || !key->is_string() || &a.host() != &a.avm1->host) return false;
+    const Object o = base.get_object();
+    const AvmString name = key->get_string();
+    const Value* v = known_this_member(o, name, cache, a.swf_version(), a.context().serial(), a.id, *a.avm1);
+    if (!v || !v->is_number()) return false;
+    getters += 3;
+    a.avm1->carry.scope = nullptr;
+    out = v->get_number();
+    return true;
+}
+
 // An expression's member `key` of `base` (out of line: the action loop's
 // registers stay as its other paths want them):
 // the number the fused Push and GetMember would push, in `out`; false with
-// nothing changed for anything else. With `getters`, also the number a
-// getter that only returns a member of `this` returns, its body's actions
-// added there (the caller has made sure they stay below the clock's next
-// reading with the statement's).
+// nothing changed for anything else.
 [[gnu::noinline]] bool expression_member(Activation& a, const Value& base, const Value* key,
-                                         const ScopeLookupCache& cache, double& out, uint32_t* getters = nullptr) {
+                                         const ScopeLookupCache& cache, double& out) {
     if (!key || !key->is_string()) return false;
     // (A clip's number comes back in a register, not through a value just
     // stored.)
@@ -468,17 +482,7 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     if (base.is_object() && cache.function == &kInheritedValue)
         return inherited_number(a, base.get_object(), key->get_string(), cache, out);
     Value got;
-    if (!member_read(a, base, *key, cache, got)) {
-        if (!getters || !base.is_object() || &a.host() != &a.avm1->host) return false;
-        const Value* v = known_this_member(base.get_object(), key->get_string(), cache, a.swf_version(),
-                                           a.context().serial(), a.id, *a.avm1);
-        if (!v || !v->is_number()) return false;
-        *getters += 3;
-        a.avm1->carry.scope = nullptr;
-        out = v->get_number();
-        return true;
-    }
-    if (!got.is_number()) return false;
+    if (!member_read(a, base, *key, cache, got) || !got.is_number()) return false;
     out = got.get_number();
     return true;
 }
@@ -1843,13 +1847,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             } else if (base.is_object() && cache.function == &kInheritedValue && key && key->is_string()) {
                 if (inherited_number(a, base.get_object(), key->get_string(), cache, nums[step->slot]))
                     AVM1_NEXT_STEP();
-            } else if (const bool clock_near = steps + e.actions + getters + 3 >= 2000u;
-                       expression_member(a, base, key, cache, nums[step->slot], clock_near ? nullptr : &getters)) {
+            } else if (expression_member(a, base, key, cache, nums[step->slot])) {
                 AVM1_NEXT_STEP();
-            } else if (clock_near) {
+            } else if (steps + e.actions + getters + 3 >= 2000u) {
                 // (A getter's actions would pass the clock's reading: its
                 // ops take it this once.)
                 goto expression_apart;
+            } else if (getter_member_number(a, base, key, cache, nums[step->slot], getters)) {
+                AVM1_NEXT_STEP();
             }
             e.member_rest = Expression::kMemberRest;
             goto expression_apart;
