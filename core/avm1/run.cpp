@@ -487,6 +487,15 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return true;
 }
 
+// A statement's member step past its clips' and prototypes' own reads: what
+// expression_member reads, else, with `getters`, what getter_member_number
+// reads (one call from the action loop, whose registers stay as they were).
+[[gnu::noinline]] bool statement_member(Activation& a, const Value& base, const Value* key,
+                                        const ScopeLookupCache& cache, double& out, uint32_t* getters) {
+    return expression_member(a, base, key, cache, out) ||
+           (getters && getter_member_number(a, base, key, cache, out, *getters));
+}
+
 // The store of an expression's number into member `key` of `base` through
 // the SetMember's entry, where that op would store it there running no
 // script (a clip's position, an own plain property of a plain object); false
@@ -1847,14 +1856,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             } else if (base.is_object() && cache.function == &kInheritedValue && key && key->is_string()) {
                 if (inherited_number(a, base.get_object(), key->get_string(), cache, nums[step->slot]))
                     AVM1_NEXT_STEP();
-            } else if (expression_member(a, base, key, cache, nums[step->slot])) {
+            } else if (const bool clock_near = steps + e.actions + getters + 3 >= 2000u;
+                       statement_member(a, base, key, cache, nums[step->slot], clock_near ? nullptr : &getters)) {
                 AVM1_NEXT_STEP();
-            } else if (steps + e.actions + getters + 3 >= 2000u) {
+            } else if (clock_near) {
                 // (A getter's actions would pass the clock's reading: its
                 // ops take it this once.)
                 goto expression_apart;
-            } else if (getter_member_number(a, base, key, cache, nums[step->slot], getters)) {
-                AVM1_NEXT_STEP();
             }
             e.member_rest = Expression::kMemberRest;
             goto expression_apart;
