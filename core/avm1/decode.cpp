@@ -663,7 +663,7 @@ Expression::Link DecodedBlock::link_from(std::uint32_t first, std::size_t pos) c
         k = ops_[k].operand2;
         ++link.jumps;
     }
-    if (k != kNoOp && ops_[k].handler == OpHandler::Expression && !expressions_[ops_[k].expression].members) {
+    if (k != kNoOp && ops_[k].handler == OpHandler::Expression && !expressions_[ops_[k].expression].to_member) {
         link.k = k;
         link.expression = ops_[k].expression;
     }

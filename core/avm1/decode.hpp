@@ -187,12 +187,15 @@ struct Expression {
     bool branch = false;
     bool negated = false;
     std::uint8_t compare = 0;
-    // Some step reads a member: a statement the held runs leave to the
-    // action loop, and that links to no other (a loop through it is no loop
-    // of statements).
+    // Some step reads a member: a statement that starts no run of held
+    // statements (its member may be a clip's or run a getter, which the action
+    // loop takes); inside one, each member is read where its entry holds a
+    // plain number. One that stores a member (`to_member`) is in none.
     bool members = false;
     // After a member read missed, the runs left to the statement's ops
     // before it is tried again.
+    // (Also after a run of held statements it started ended at such a
+    // miss.)
     static constexpr std::uint8_t kMemberRest = 63;
     mutable std::uint8_t member_rest = 0;
     std::uint8_t reg = 0;            // to_register, to_member: the register

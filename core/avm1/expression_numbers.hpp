@@ -29,17 +29,31 @@ struct HeldStatements {
     Expression::Resolved held;
     // Emptied by each store, as the statements' own ops empty them.
     BoundTextReads* reads;
+    // The members' names (pooled, or the block's literals as this run of
+    // scripts made them) and the version their entries are checked in.
+    const PushValue* values;
+    const LiteralSlot* literals;
+    std::uint64_t serial;
+    std::uint8_t version;
+    // The running call's frame and run-time, for the getters of members
+    // (null: the host is not this run-time's, and no getter is read).
+    const CallFrameId* frames;
+    Avm1* rt;
 };
 
-// Where the action loop goes on: the clock's count, the position and the op.
+// Where the action loop goes on: the clock's count, the position and the op
+// (with `missed`, a statement whose member the run did not read).
 struct HeldPlace {
     std::uint32_t steps;
     std::size_t pos;
     std::uint32_t k;
+    bool missed = false;
 };
 
 // Runs the statement at `at.k` and each held statement (or Jump) that
-// follows it, while every value read is a number, every store goes to a
+// follows it, while every value read is a number (a member's from its
+// entry: an own plain value, one on a prototype, or what a getter that only
+// returns a member of `this` returns), every store goes to a
 // plain writable variable or a register, and the clock's count stays below
 // its next reading; `at` is then where the loop goes on. Returns whether
 // any ran (if not, the first is left to its ops).

@@ -184,6 +184,13 @@ void note_receiver(ScopeLookupCache& cache, Object o) {
 }
 }  // namespace
 
+bool receiver_lacks(const ObjectData& data, AvmString name, const ScopeLookupCache& cache) {
+    if (data.properties.find_hashed(name, cache.hash, true) != kNone) return false;
+    cache.receiver = &data;
+    cache.receiver_adds = data.properties.additions();
+    return true;
+}
+
 void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
     const uint64_t epoch = lookup_epoch();
     const uint8_t version = a.swf_version();

@@ -235,6 +235,11 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     return static_cast<const Avm1Function*>(cache.function);
 }
 
+// Whether `data`, a receiver of a getter or prototype value entry, holds no
+// own entry of the name (exactly, from SWF 7), noted in the entry for the
+// next use (out of line: the hits' other paths need no frame).
+bool receiver_lacks(const ObjectData& data, AvmString name, const ScopeLookupCache& cache);
+
 // What a getter entry of a prototype's accessor, of a prototype's plain
 // value, or of none, keeps in `function`: their addresses (of different
 // contents, so that no folding of equal constants makes them one).
@@ -248,7 +253,7 @@ inline constexpr char kInheritedValue = 3;
 // found on its prototypes in the entry's epoch), else null; `none` set where
 // the entry knows the read finds no getter. Runs no code. (Inline in the
 // getter's dispatch: every read of an accessor asks.)
-[[gnu::always_inline]] inline const Property* cached_getter(Object o, AvmString name, ScopeLookupCache& cache,
+[[gnu::always_inline]] inline const Property* cached_getter(Object o, AvmString name, const ScopeLookupCache& cache,
                                                             uint8_t version, bool& none) {
     none = false;
     if (cache.name != name.repr().get() || cache.version != version) return nullptr;
@@ -264,11 +269,8 @@ inline constexpr char kInheritedValue = 3;
         const Value proto = first_proto(o);
         if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
         // The receiver last proved to lack the name, with no entry added since.
-        if (cache.receiver != &data || cache.receiver_adds != props.additions()) {
-            if (props.find_hashed(name, cache.hash, true) != PropertyMap<Property>::NONE) return nullptr;
-            cache.receiver = &data;
-            cache.receiver_adds = props.additions();
-        }
+        if ((cache.receiver != &data || cache.receiver_adds != props.additions()) && !receiver_lacks(data, name, cache))
+            return nullptr;
         none = cache.function != &kInheritedGetter;
         return none ? nullptr : cache.property;
     }
@@ -300,11 +302,8 @@ inline constexpr char kInheritedValue = 3;
     if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
     // The receiver last proved to lack the name, with no entry added since.
     const auto& props = data.properties;
-    if (cache.receiver != &data || cache.receiver_adds != props.additions()) {
-        if (props.find_hashed(name, cache.hash, true) != PropertyMap<Property>::NONE) return nullptr;
-        cache.receiver = &data;
-        cache.receiver_adds = props.additions();
-    }
+    if ((cache.receiver != &data || cache.receiver_adds != props.additions()) && !receiver_lacks(data, name, cache))
+        return nullptr;
     const Property& p = *cache.property;
     if (p.getter || p.setter) return nullptr;
     return &p;

@@ -19,6 +19,7 @@
 #include "core/avm1/native_method_call.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
+#include "core/avm1/this_member_getter.hpp"
 #include "swf/avm1/read.hpp"
 
 namespace pennon_core::avm1 {
@@ -339,12 +340,13 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 // changed where the read calls none (`none`: the entry knows there is none,
 // and no own entry either).
 // call_getter, a bytecode getter of this run-time's in the frame a call of
-// its shape takes.
+// its shape takes (none for one that only returns a member of `this`).
 Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored, uint32_t id) {
     if (getter.ptr()->native.kind != NativeObject::Kind::Function) return call_getter(a, getter, o, stored, id);
     const FunctionData& fd = *getter.ptr()->native.function();
     if (fd.body_kind == FunctionData::BodyKind::Bytecode && &a.host() == &a.avm1->host &&
         plain_callable(a.swf_version(), *fd.bytecode)) {
+        if (const auto v = this_member_getter(a, *fd.bytecode, o, id)) return *v;
         if (auto r = call_accessor_frame(a, getter, *fd.bytecode, Value::object(o), 0, id)) {
             if (*r) [[likely]]
                 return **r;
@@ -446,6 +448,23 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return true;
 }
 
+// The number a getter the entry knows returns where it only returns a member
+// of `this` (known_this_member), its body's actions added to `getters` (the
+// caller has made sure they stay below the clock's next reading with the
+// statement's).
+[[gnu::noinline]] bool getter_member_number(Activation& a, const Value& base, const Value* key,
+                                            const ScopeLookupCache& cache, double& out, uint32_t& getters) {
+    if (!base.is_object() || !key || !key->is_string() || &a.host() != &a.avm1->host) return false;
+    const Object o = base.get_object();
+    const AvmString name = key->get_string();
+    const Value* v = known_this_member(o, name, cache, a.swf_version(), a.context().serial(), a.id, *a.avm1);
+    if (!v || !v->is_number()) return false;
+    getters += 3;
+    a.avm1->carry.scope = nullptr;
+    out = v->get_number();
+    return true;
+}
+
 // An expression's member `key` of `base` (out of line: the action loop's
 // registers stay as its other paths want them):
 // the number the fused Push and GetMember would push, in `out`; false with
@@ -467,6 +486,15 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     if (!member_read(a, base, *key, cache, got) || !got.is_number()) return false;
     out = got.get_number();
     return true;
+}
+
+// A statement's member step past its clips' and prototypes' own reads: what
+// expression_member reads, else, with `getters`, what getter_member_number
+// reads (one call from the action loop, whose registers stay as they were).
+[[gnu::noinline]] bool statement_member(Activation& a, const Value& base, const Value* key,
+                                        const ScopeLookupCache& cache, double& out, uint32_t* getters) {
+    return expression_member(a, base, key, cache, out) ||
+           (getters && getter_member_number(a, base, key, cache, out, *getters));
 }
 
 // The store of an expression's number into member `key` of `base` through
@@ -1674,6 +1702,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // (Every register it reads is one of the call's: checked once.)
         if (steps < 2000u - e.actions && e.registers <= reg_count) {
             double nums[Expression::kMaxDepth];
+            // The actions of the getters its members called.
+            uint32_t getters = 0;
             // What every lookup of the statement compares, read once.
             const uint64_t epoch = e.names ? lookup_epoch() : 0;
             const uint8_t version = a.swf_version();
@@ -1708,8 +1738,18 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                         regs,
                                         reg_count,
                                         {e.names ? key : resolution_key(version), scope, pool},
-                                        &a.bound_text_reads};
+                                        &a.bound_text_reads,
+                                        values,
+                                        block->literal_slots(),
+                                        a.context().serial(),
+                                        version,
+                                        &a.host() == &a.avm1->host ? &a.id : nullptr,
+                                        a.avm1};
                 if (!run_held_statements(in, at)) goto expression_apart;
+                // Ended at a member the runs do not read (a clip's, a getter's):
+                // this statement's own op for a while, not a run each pass.
+                if (at.missed) [[unlikely]]
+                    e.member_rest = Expression::kMemberRest;
                 steps = at.steps;
                 pos = at.pos;
                 k = at.k;
@@ -1821,8 +1861,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             } else if (base.is_object() && cache.function == &kInheritedValue && key && key->is_string()) {
                 if (inherited_number(a, base.get_object(), key->get_string(), cache, nums[step->slot]))
                     AVM1_NEXT_STEP();
-            } else if (expression_member(a, base, key, cache, nums[step->slot])) {
+            } else if (const bool clock_near = steps + e.actions + getters + 3 >= 2000u;
+                       statement_member(a, base, key, cache, nums[step->slot], clock_near ? nullptr : &getters)) {
                 AVM1_NEXT_STEP();
+            } else if (clock_near) {
+                // (A getter's actions would pass the clock's reading: its
+                // ops take it this once.)
+                goto expression_apart;
             }
             e.member_rest = Expression::kMemberRest;
             goto expression_apart;
@@ -1832,7 +1877,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             if (e.branch) {
                 const bool taken = compare_taken(e.compare, e.negated, nums[0], nums[1]);
                 if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
-                steps += e.actions;
+                steps += e.actions + getters;
                 branch(ops[e.last], taken, pos, k);
                 goto counted;
             }
@@ -1857,7 +1902,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 cached_store(mc, store, out);
             }
             if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
-            steps += e.actions;
+            steps += e.actions + getters;
             const Op& last = ops[e.last];
             pos = last.end;
             k = last.next;

@@ -337,6 +337,293 @@ Pop
     }
 }
 
+// Getters whose body only returns a member of `this` (`Push r:1, "k";
+// GetMember; Return`, the body AS2 compilers give `get v() { return k; }`),
+// read in six passes from a loop: from the third the member is read without
+// the getter's frame, and `change` (o in r:1, the pass in r:2) makes its
+// change at the fifth, when that read is warm.
+struct ThisMemberCase {
+    const char* what;
+    const char* prelude;  // makes `o` (and `C`, `D`, `g`)
+    const char* getter;   // the getter's body, or null: the function `g`
+    const char* flags;
+    bool on_prototype;  // the getter on C.prototype, else on `o`
+    const char* change;
+    const char* expected;
+};
+
+constexpr const char* kReadK = "Push r:1, \"k\"\nGetMember\nReturn\n";
+constexpr const char* kFlags = "PreloadThis|SuppressArguments|SuppressSuper";
+constexpr const char* kSetK = "Push r:1, \"k\", r:2\nSetMember\n";
+#define AT_FIFTH "Push r:2, 4\nLess2\nIf keep\n"
+#define O_WITH_K(k) "Push \"o\", \"k\", " k ", 1\nInitObject\nSetVariable\n"
+#define CLASS(c) "DefineFunction \"" c "\" () {\n}\n"
+#define PROTO_K(c, v) "Push \"" c "\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush \"k\", " v "\nSetMember\n"
+#define O_NEW_C "Push \"o\", 0, \"C\"\nNewObject\nSetVariable\n"
+
+constexpr ThisMemberCase kThisMemberCases[] = {
+    {"the member set each pass", O_WITH_K("0"), kReadK, kFlags, false, kSetK, "0\n1\n2\n3\n4\n5\n"},
+    {"a pooled name", "ConstantPool \"k\"\n" O_WITH_K("0"), "Push r:1, c:0\nGetMember\nReturn\n", kFlags, false, kSetK,
+     "0\n1\n2\n3\n4\n5\n"},
+    {"the member made a string", O_WITH_K("0"), kReadK, kFlags, false,
+     "Push r:1, \"k\", r:2\nSetMember\n" AT_FIFTH "Push r:1, \"k\", \"s\"\nSetMember\nkeep:\n", "0\n1\n2\n3\ns\ns\n"},
+    {"the member deleted", O_WITH_K("0"), kReadK, kFlags, false,
+     "Push r:1, \"k\", r:2\nSetMember\n" AT_FIFTH "Push r:1, \"k\"\nDelete\nPop\nkeep:\n",
+     "0\n1\n2\n3\nundefined\nundefined\n"},
+    {"the member made a getter", O_WITH_K("0"), kReadK, kFlags, false,
+     AT_FIFTH "Push null\nDefineFunction \"\" () {\nPush \"g\"\nReturn\n}\nPush \"k\", 3, r:1, \"addProperty\"\n"
+              "CallMethod\nPop\nkeep:\n",
+     "0\n0\n0\n0\ng\ng\n"},
+    {"the member a clip", O_WITH_K("1"), kReadK, kFlags, false,
+     AT_FIFTH "Push r:1, \"k\", \"_root\"\nGetVariable\nSetMember\nkeep:\n", "1\n1\n1\n1\n_level0\n_level0\n"},
+    {"the own member deleted, the prototype's read",
+     CLASS("C") PROTO_K("C", "\"p\"") O_NEW_C "Push \"o\"\nGetVariable\nPush \"k\", 7\nSetMember\n", kReadK, kFlags,
+     false, AT_FIFTH "Push r:1, \"k\"\nDelete\nPop\nkeep:\n", "7\n7\n7\n7\np\np\n"},
+    {"the prototype's member set each pass", CLASS("C") O_NEW_C, kReadK, kFlags, false,
+     "Push \"C\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush \"k\", r:2\nSetMember\n", "0\n1\n2\n3\n4\n5\n"},
+    {"__proto__ reassigned", CLASS("C") PROTO_K("C", "1") CLASS("D") PROTO_K("D", "2") O_NEW_C, kReadK, kFlags, false,
+     AT_FIFTH "Push r:1, \"__proto__\", \"D\"\nGetVariable\nPush \"prototype\"\nGetMember\nSetMember\nkeep:\n",
+     "1\n1\n1\n1\n2\n2\n"},
+    {"the getter replaced by one of another member", "Push \"o\", \"k\", 1, \"j\", \"j\", 2\nInitObject\nSetVariable\n",
+     kReadK, kFlags, false,
+     AT_FIFTH "Push null\nDefineFunction2 \"\" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {\n"
+              "Push r:1, \"j\"\nGetMember\nReturn\n}\nPush \"v\", 3, r:1, \"addProperty\"\nCallMethod\nPop\nkeep:\n",
+     "1\n1\n1\n1\nj\nj\n"},
+    {"the prototype's getter shadowed by an own one",
+     CLASS("C") O_NEW_C "Push \"o\"\nGetVariable\nPush \"k\", 5\nSetMember\n", kReadK, kFlags, true,
+     AT_FIFTH "Push null\nDefineFunction \"\" () {\nPush \"own\"\nReturn\n}\nPush \"v\", 3, r:1, \"addProperty\"\n"
+              "CallMethod\nPop\nkeep:\n",
+     "5\n5\n5\n5\nown\nown\n"},
+    {"the prototype's getter deleted", CLASS("C") O_NEW_C "Push \"o\"\nGetVariable\nPush \"k\", 5\nSetMember\n", kReadK,
+     kFlags, true, AT_FIFTH "Push \"C\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush \"v\"\nDelete\nPop\nkeep:\n",
+     "5\n5\n5\n5\nundefined\nundefined\n"},
+    {"this not preloaded", O_WITH_K("0"), kReadK, "SuppressArguments", false, kSetK,
+     "undefined\nundefined\nundefined\nundefined\nundefined\nundefined\n"},
+    // (Called as g(o) too, which fills the read's entry with o in r:1.)
+    {"a parameter in the register",
+     O_WITH_K("3") "DefineFunction2 \"g\" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper (r:1 x) {\n"
+                   "Push r:1, \"k\"\nGetMember\nReturn\n}\n",
+     nullptr, kFlags, false, "Push r:1, 1, \"g\"\nCallFunction\nPop\n",
+     "undefined\nundefined\nundefined\nundefined\nundefined\nundefined\n"},
+    {"a body that goes on after the read", O_WITH_K("0"), "Push r:1, \"k\"\nGetMember\nPush 10\nAdd2\nReturn\n", kFlags,
+     false, kSetK, "10\n11\n12\n13\n14\n15\n"},
+};
+
+#undef AT_FIFTH
+#undef O_WITH_K
+#undef CLASS
+#undef PROTO_K
+#undef O_NEW_C
+
+TEST(Avm1GetterMembers, AGetterReturningAMemberOfThisReadsWhatItsCallReturns) {
+    for (const ThisMemberCase& c : kThisMemberCases) {
+        SCOPED_TRACE(c.what);
+        const std::string getter = c.getter ? std::string("Push null\nDefineFunction2 \"\" regs=2 flags=") + c.flags +
+                                                  " () {\n" + c.getter + "}\n"
+                                            : std::string("Push null, \"g\"\nGetVariable\n");
+        const std::string holder =
+            c.on_prototype ? "Push \"C\"\nGetVariable\nPush \"prototype\"\nGetMember\n" : "Push \"o\"\nGetVariable\n";
+        const std::string program = std::string(c.prelude) + getter + "Push \"v\", 3\n" + holder +
+                                    R"(Push "addProperty"
+CallMethod
+Pop
+DefineFunction2 "run" regs=3 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+Push "o"
+GetVariable
+StoreRegister 1
+Pop
+Push 0
+StoreRegister 2
+Pop
+top:
+)" + c.change + R"(Push r:1, "v"
+GetMember
+Trace
+Push r:2
+Increment
+StoreRegister 2
+Pop
+Push r:2, 6
+Less2
+If top
+}
+Push 0, "run"
+CallFunction
+Pop
+)";
+        expect_traces_in_each_version(program, c.expected);
+    }
+}
+
+// The same getter read at the bottom of ever deeper recursions: the read that
+// would be the 255th level of calls is refused as the call is (the error
+// halts the movie's scripts).
+TEST(Avm1GetterMembers, AGetterReturningAMemberOfThisIsRefusedPastTheRecursionLimit) {
+    expect_traces_in_each_version(R"(Push "o", "k", 5, 1
+InitObject
+SetVariable
+Push null
+DefineFunction2 "" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {
+Push r:1, "k"
+GetMember
+Return
+}
+Push "v", 3, "o"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+DefineFunction "f" (n) {
+Push "n"
+GetVariable
+Push 0
+Greater
+Not
+If base
+Push "n"
+GetVariable
+Decrement
+Push 1, "f"
+CallFunction
+Return
+base:
+Push "o"
+GetVariable
+Push "v"
+GetMember
+Return
+}
+Push "d", 248
+SetVariable
+top:
+Push "d"
+GetVariable
+Push ":"
+Add2
+Push "d"
+GetVariable
+Push 1, "f"
+CallFunction
+Add2
+Trace
+Push "d", "d"
+GetVariable
+Increment
+SetVariable
+Push "d"
+GetVariable
+Push 256
+Less2
+If top
+)",
+                                  "248:5\n249:5\n250:5\n251:5\n252:5\n");
+}
+
+// The same getter on a class's prototype read by `s = s + o.v` in a loop
+// made of statements alone (its condition, that statement, its step), which
+// runs them as a whole: six passes of forty turns each trace their sum, and
+// `change` (o in r:1, the pass in r:4) makes its change after the fourth.
+struct LoopChange {
+    const char* what;
+    const char* change;
+    const char* expected;
+};
+
+#define AT_FOURTH "Push r:4, 3\nEquals2\nNot\nIf keep\n"
+#define C_PROTOTYPE "Push \"C\"\nGetVariable\nPush \"prototype\"\nGetMember\n"
+
+constexpr LoopChange kLoopChanges[] = {
+    {"the member set each pass", "Push r:1, \"k\", r:4\nSetMember\n", "40\n0\n40\n80\n120\n160\n"},
+    {"the member made a text", AT_FOURTH "Push r:1, \"k\", \"x\"\nSetMember\nkeep:\n",
+     "40\n40\n40\n40\n0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"},
+    {"the getter replaced by another",
+     AT_FOURTH "Push null\nDefineFunction \"\" () {\nPush 7\nReturn\n}\nPush \"v\", 3\n" C_PROTOTYPE
+               "Push \"addProperty\"\nCallMethod\nPop\nkeep:\n",
+     "40\n40\n40\n40\n280\n280\n"},
+    {"the getter deleted", AT_FOURTH C_PROTOTYPE "Push \"v\"\nDelete\nPop\nkeep:\n", "40\n40\n40\n40\nNaN\nNaN\n"},
+    {"an own getter shadowing it",
+     AT_FOURTH "Push null\nDefineFunction \"\" () {\nPush 9\nReturn\n}\nPush \"v\", 3, r:1, \"addProperty\"\n"
+               "CallMethod\nPop\nkeep:\n",
+     "40\n40\n40\n40\n360\n360\n"},
+};
+
+#undef AT_FOURTH
+#undef C_PROTOTYPE
+
+TEST(Avm1GetterMembers, ALoopOfStatementsReadsAGetterOfAMemberOfThisAsItsOpsDo) {
+    for (const LoopChange& c : kLoopChanges) {
+        SCOPED_TRACE(c.what);
+        const std::string program = std::string(R"(DefineFunction "C" () {
+}
+Push "o", 0, "C"
+NewObject
+SetVariable
+Push "o"
+GetVariable
+Push "k", 1
+SetMember
+Push null
+DefineFunction2 "" regs=2 flags=PreloadThis|SuppressArguments|SuppressSuper () {
+Push r:1, "k"
+GetMember
+Return
+}
+Push "v", 3, "C"
+GetVariable
+Push "prototype"
+GetMember
+Push "addProperty"
+CallMethod
+Pop
+DefineFunction2 "run" regs=5 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+Push "o"
+GetVariable
+StoreRegister 1
+Pop
+Push 0
+StoreRegister 4
+Pop
+pass:
+Push 0
+StoreRegister 2
+Pop
+Push 0
+StoreRegister 3
+Pop
+top:
+Push r:2, 40
+Less2
+Not
+If done
+Push r:3, r:1, "v"
+GetMember
+Add2
+StoreRegister 3
+Pop
+Push r:2
+Increment
+StoreRegister 2
+Pop
+Jump top
+done:
+Push r:3
+Trace
+)") + c.change + R"(Push r:4
+Increment
+StoreRegister 4
+Pop
+Push r:4, 6
+Less2
+If pass
+}
+Push 0, "run"
+CallFunction
+Pop
+)";
+        expect_traces_in_each_version(program, c.expected);
+    }
+}
+
 }  // namespace
 
 }  // namespace getter_members_test

@@ -2,7 +2,8 @@
 // class's methods and the initial values of its members): the op's entry
 // answers it from the action loop, and a loop of reads must trace what the
 // same steps written out once each trace (read from the bytes by the general
-// read), through each change made in the middle of the loop.
+// read), through each change made in the middle of the loop; a loop made of
+// statements alone reads it in its run of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,6 +137,120 @@ function ch(i) { if (i == 66) { )") + change.script +
             const std::string expected = avm1_harness::traces_of_source(v + once, 1);
             EXPECT_NE(expected.find(change.answer), std::string::npos) << expected;
             EXPECT_EQ(avm1_harness::traces_of_source(v + looped, 1), expected);
+        }
+    }
+}
+
+// A loop made of statements alone (its condition, `s = s + o.v`, its step)
+// runs them as a whole, reading `o.v` from its entry: six passes of forty
+// turns each trace their sum, and `change` (o in r:1, the pass in r:4) makes
+// its change after the fourth, once the reads are warm.
+struct HeldChange {
+    const char* what;
+    const char* change;
+    const char* expected;
+};
+
+#define AT_FOURTH "Push r:4, 3\nEquals2\nNot\nIf keep\n"
+#define C_PROTOTYPE "Push \"C\"\nGetVariable\nPush \"prototype\"\nGetMember\n"
+
+constexpr HeldChange kHeldChanges[] = {
+    {"the prototype's value set each pass", C_PROTOTYPE "Push \"v\", r:4\nSetMember\n", "40\n0\n40\n80\n120\n160\n"},
+    {"an own value shadowing it", AT_FOURTH "Push r:1, \"v\", 1000\nSetMember\nkeep:\n",
+     "40\n40\n40\n40\n40000\n40000\n"},
+    {"the own value set each pass", "Push r:1, \"v\", r:4\nSetMember\n", "40\n0\n40\n80\n120\n160\n"},
+    {"the own value deleted",
+     "Push r:4, 1\nEquals2\nNot\nIf one\nPush r:1, \"v\", 50\nSetMember\none:\n" AT_FOURTH
+     "Push r:1, \"v\"\nDelete\nPop\nkeep:\n",
+     "40\n40\n2000\n2000\n40\n40\n"},
+    {"the value made a text", AT_FOURTH C_PROTOTYPE "Push \"v\", \"x\"\nSetMember\nkeep:\n",
+     "40\n40\n40\n40\n0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n"},
+    {"the value deleted", AT_FOURTH C_PROTOTYPE "Push \"v\"\nDelete\nPop\nkeep:\n", "40\n40\n40\n40\nNaN\nNaN\n"},
+    {"a getter put in its place",
+     AT_FOURTH "Push null\nDefineFunction \"\" () {\nPush 7\nReturn\n}\nPush \"v\", 3\n" C_PROTOTYPE
+               "Push \"addProperty\"\nCallMethod\nPop\nkeep:\n",
+     "40\n40\n40\n40\n280\n280\n"},
+    {"__proto__ reassigned",
+     AT_FOURTH "Push r:1, \"__proto__\", \"D\"\nGetVariable\nPush \"prototype\"\nGetMember\nSetMember\nkeep:\n",
+     "40\n40\n40\n40\n80\n80\n"},
+    {"another object in the register", AT_FOURTH "Push 0, \"D\"\nNewObject\nStoreRegister 1\nPop\nkeep:\n",
+     "40\n40\n40\n40\n80\n80\n"},
+};
+
+#undef AT_FOURTH
+#undef C_PROTOTYPE
+
+TEST(Avm1InheritedMembers, ALoopOfStatementsReadsTheValueAsItsOpsDo) {
+    for (const HeldChange& c : kHeldChanges) {
+        SCOPED_TRACE(c.what);
+        const std::string program = std::string(R"(DefineFunction "C" () {
+}
+Push "C"
+GetVariable
+Push "prototype"
+GetMember
+Push "v", 1
+SetMember
+DefineFunction "D" () {
+}
+Push "D"
+GetVariable
+Push "prototype"
+GetMember
+Push "v", 2
+SetMember
+Push "o", 0, "C"
+NewObject
+SetVariable
+DefineFunction2 "run" regs=5 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+Push "o"
+GetVariable
+StoreRegister 1
+Pop
+Push 0
+StoreRegister 4
+Pop
+pass:
+Push 0
+StoreRegister 2
+Pop
+Push 0
+StoreRegister 3
+Pop
+top:
+Push r:2, 40
+Less2
+Not
+If done
+Push r:3, r:1, "v"
+GetMember
+Add2
+StoreRegister 3
+Pop
+Push r:2
+Increment
+StoreRegister 2
+Pop
+Jump top
+done:
+Push r:3
+Trace
+)") + c.change + R"(Push r:4
+Increment
+StoreRegister 4
+Pop
+Push r:4, 6
+Less2
+If pass
+}
+Push 0, "run"
+CallFunction
+Pop
+)";
+        for (const int version : {7, 8, 10}) {
+            SCOPED_TRACE(version);
+            EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + program, 1),
+                      c.expected);
         }
     }
 }
