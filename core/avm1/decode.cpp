@@ -8,6 +8,7 @@
 
 #include "base/log.hpp"
 #include "swf/avm1/read.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_core::avm1 {
 namespace {
@@ -228,7 +229,8 @@ ExpressionStepKind arith_step(std::uint8_t opcode) {
 
 }  // namespace
 
-DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t start, std::size_t end) {
+DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t start, std::size_t end,
+                                  const ParamRegisters* params) {
     DecodedBlock block;
     end = std::min<std::size_t>(end, 0xFFFFFFFE);
     const std::size_t len = d.size();
@@ -307,6 +309,7 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         pos = op_end;
     }
 done:
+    if (params) block.read_params_from_registers(d, *params);
     for (Op& op : block.ops_) {
         op.handler = handler_of(op);
         op.next = block.op_at(op.end);
@@ -320,6 +323,67 @@ done:
     block.expressions_.shrink_to_fit();
     block.expression_steps_.shrink_to_fit();
     return block;
+}
+
+namespace {
+
+// The register of the parameter a Push value names (0: none): a pooled
+// string, or a literal of ASCII text (any other literal is left to the
+// lookup, which finds the same value).
+std::uint8_t param_register_of(std::span<const std::uint8_t> d, const PushValue& v, const ParamRegisters& p) {
+    WStr name;
+    if (v.kind == PushKind::Constant) {
+        if (v.index >= p.pool.size() || !p.pool[v.index].is_string()) return 0;
+        name = p.pool[v.index].get_string();
+    } else if (v.kind == PushKind::String) {
+        if (v.word > d.size() || v.wide > d.size() - v.word) return 0;
+        const auto text = d.subspan(v.word, v.wide);
+        if (std::any_of(text.begin(), text.end(), [](std::uint8_t c) { return c == 0 || c >= 0x80; })) return 0;
+        name = WStr::from_latin1(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    } else {
+        return 0;
+    }
+    // The last of a name is the one the local scope holds.
+    for (std::size_t i = p.params.size(); i-- > 0;)
+        if (pennon_wstr::ops::str_eq(p.params[i].first, name)) return static_cast<std::uint8_t>(i + 1);
+    return 0;
+}
+
+}  // namespace
+
+void DecodedBlock::read_params_from_registers(std::span<const std::uint8_t> d, const ParamRegisters& params) {
+    std::size_t out = 0;
+    // Whether the last op kept is a Push that ends with a register read so.
+    bool after_read = false;
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        Op op = ops_[i];
+        bool read = false;
+        if (op.kind == OpKind::Push && op.operand2 > 0 && i + 1 < ops_.size()) {
+            const Op& get = ops_[i + 1];
+            if (get.kind == OpKind::Simple && get.byte == 0x1C && get.start == op.end) {
+                PushValue& last = values_[op.operand + op.operand2 - 1];
+                if (const std::uint8_t reg = param_register_of(d, last, params)) {
+                    last = PushValue{PushKind::Register, reg, 1};
+                    op.end = get.end;
+                    read = true;
+                    ++i;
+                }
+            }
+        }
+        // A Push right after such a read joins it, as the Push of a
+        // function's registers would hold both (the fused ops expect one).
+        Op* prev = out > 0 ? &ops_[out - 1] : nullptr;
+        if (after_read && op.kind == OpKind::Push && prev->end == op.start &&
+            prev->operand + prev->operand2 == op.operand) {
+            prev->operand2 += op.operand2;
+            prev->end = op.end;
+            after_read = read || after_read;
+            continue;
+        }
+        ops_[out++] = op;
+        after_read = read;
+    }
+    ops_.resize(out);
 }
 
 void DecodedBlock::fuse() {

@@ -255,16 +255,30 @@ struct LiteralSlot {
 struct PushValue {
     PushKind kind = PushKind::Undefined;
     std::uint8_t small = 0;   // Register: the number; Bool: 0 or 1
-    std::uint16_t index = 0;  // Constant: the pool index; Literal: the slot
+    // Constant: the pool index; Literal: the slot; Register: 1 for a
+    // parameter's read by name (see ParamRegisters), which pushes a clip's
+    // object as its reference as GetVariable does.
+    std::uint16_t index = 0;
     std::uint32_t word = 0;   // Int: the integer; Float: its bits; String: offset of the first byte
     std::uint64_t wide = 0;   // Double: its bits; String: its length in bytes
+};
+
+// A function body's named parameters held in registers as well (register
+// i + 1 for parameter i), with the constant pool its Pushes name them from.
+struct ParamRegisters {
+    std::span<const std::pair<AvmString, std::uint8_t>> params;
+    std::span<const Value> pool;
 };
 
 class DecodedBlock {
 public:
     // Decodes [start, end) of `data`; never fails (what it cannot decode is
-    // left to the reader).
-    static DecodedBlock decode(std::span<const std::uint8_t> data, std::size_t start, std::size_t end);
+    // left to the reader). With `params`, a Push whose last value names a
+    // parameter, then a GetVariable, is one Push of its register (only for a
+    // body that never stores, deletes or shadows them: see
+    // reads_params_only).
+    static DecodedBlock decode(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
+                               const ParamRegisters* params = nullptr);
 
     std::span<const Op> ops() const { return ops_; }
     std::span<const PushValue> values() const { return values_; }
@@ -280,6 +294,10 @@ public:
     std::size_t literal_count() const { return literals_.size(); }
 
 private:
+    // Each read of a parameter by a Push of its name and GetVariable made a
+    // Push of its register (the GetVariable's start is then no op's: a
+    // jump there takes the generic path, which reads the same value).
+    void read_params_from_registers(std::span<const std::uint8_t> data, const ParamRegisters& params);
     // Marks the op sequences the loop runs as one.
     void fuse();
     // Marks the Pushes that start a statement `Expression` runs, and links

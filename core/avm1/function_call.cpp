@@ -66,6 +66,77 @@ BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
     return use;
 }
 
+// Whether a DefineFunction's body reaches its named parameters only by
+// reading them, so that its calls may hold them in registers too: nothing
+// in it stores, deletes or shadows a variable (SetVariable, DefineLocal,
+// Delete, SetTarget, With, Try, a function defined, a constant pool of its
+// own), it uses no register (a DefineFunction's are the global ones), and
+// each CallFunction calls a name pushed right before it (no jump lands
+// between) that is no parameter: a function found in a parameter is called
+// with the call's local scope as its this, which it may store into.
+bool reads_params_only(Activation& a, std::span<const uint8_t> body,
+                       const std::vector<std::pair<AvmString, uint8_t>>& params, const ConstantPool* pool) {
+    for (size_t i = 0; i < params.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (pennon_wstr::ops::str_eq(params[i].first, params[j].first)) return false;
+    auto is_param = [&](WStr name) {
+        return std::any_of(params.begin(), params.end(),
+                           [&](const auto& p) { return pennon_wstr::ops::str_eq(p.first, name); });
+    };
+    // Whether the last value of a Push names a function that is no parameter.
+    auto names_other = [&](const types::Push& push) {
+        if (push.values.empty()) return false;
+        const types::Value& v = push.values.back();
+        if (const auto* s = std::get_if<swf::SwfStr>(&v)) return !is_param(detail::payload_text(a, *s));
+        if (const auto* c = std::get_if<types::value::ConstantPool>(&v))
+            return pool && c->index < pool->values.size() && pool->values[c->index].is_string() &&
+                   !is_param(pool->values[c->index].get_string());
+        return false;
+    };
+    swf::avm1::read::Reader reader(body, a.swf_version());
+    std::vector<size_t> targets, calls;
+    bool after_name = false;
+    while (reader.remaining() > 0) {
+        const size_t at = body.size() - reader.remaining();
+        auto action = reader.read_action();
+        if (!action) return false;
+        const size_t next = body.size() - reader.remaining();
+        bool name_pushed = false;
+        switch (action->kind) {
+            case types::ActionKind::SetVariable:
+            case types::ActionKind::DefineLocal:
+            case types::ActionKind::DefineLocal2:
+            case types::ActionKind::Delete:
+            case types::ActionKind::Delete2:
+            case types::ActionKind::SetTarget:
+            case types::ActionKind::SetTarget2:
+            case types::ActionKind::With:
+            case types::ActionKind::Try:
+            case types::ActionKind::DefineFunction:
+            case types::ActionKind::DefineFunction2:
+            case types::ActionKind::ConstantPool:
+            case types::ActionKind::StoreRegister: return false;
+            case types::ActionKind::Push: {
+                const auto& push = *action->get<types::Push>();
+                for (const auto& v : push.values)
+                    if (std::holds_alternative<types::value::Register>(v)) return false;
+                name_pushed = names_other(push);
+                break;
+            }
+            case types::ActionKind::Jump: targets.push_back(next + action->get<types::Jump>()->offset); break;
+            case types::ActionKind::If: targets.push_back(next + action->get<types::If>()->offset); break;
+            case types::ActionKind::CallFunction:
+                if (!after_name) return false;
+                calls.push_back(at);
+                break;
+            default: break;
+        }
+        after_name = name_pushed;
+    }
+    return std::none_of(calls.begin(), calls.end(),
+                        [&](size_t c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); });
+}
+
 // The array make_array gives, with `callee` and `caller` after its
 // elements, written straight into a new map: its entries in one
 // allocation, the common names and their hashes known, no lookup (the map
@@ -104,6 +175,12 @@ Object make_super(Activation& act, const DeferredLocals& p) {
 }  // namespace
 
 namespace detail {
+
+std::shared_ptr<const DecodedBlock> param_register_block(const Avm1Function& f) {
+    const ConstantPool* cp = f.constant_pool.get();
+    const ParamRegisters params{f.params, cp ? std::span<const Value>(cp->values) : std::span<const Value>()};
+    return std::make_shared<const DecodedBlock>(DecodedBlock::decode(*f.data, f.start, f.end, &params));
+}
 
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
                        Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending) {
@@ -162,7 +239,7 @@ namespace {
 // Runs the body in the call's activation; its result.
 [[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
     Avm1& rt = *act.avm1;
-    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    detail::take_block(rt, f);
     auto ran = detail::run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
     const ActionOutcome r = PENNON_TRY(std::move(ran));
@@ -349,7 +426,8 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         const Value v = i < args.size() ? args[i] : Value();
         const auto& [name, reg] = f.params[i];
         if (reg == 0) local->values.define_value(mc, name, v, 0);
-        else if (registers && reg < registers->count()) (*registers)[reg] = v;
+        const uint8_t held = detail::param_register(f, i);
+        if (held != 0 && registers && held < registers->count()) (*registers)[held] = v;
     }
 
     return run_body(act, f);
@@ -416,6 +494,11 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.needs_locals = f.needs_locals || f.body_needs_locals;
     f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
                     f.params.size() <= Avm1Function::kWaitingParams;
+    if (f.params_wait && action.kind == types::ActionKind::DefineFunction &&
+        reads_params_only(a, body, f.params, a.constant_pool.get())) {
+        f.params_in_registers = true;
+        f.register_count = static_cast<uint8_t>(f.params.size() + 1);
+    }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
 

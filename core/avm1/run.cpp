@@ -120,6 +120,12 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     stack_push(a, out);
 }
 
+// A display object's own object, which a parameter's read by name pushes
+// as its reference (push_decoded's stack_push).
+[[gnu::always_inline]] inline bool is_clip_object(const Value& v) {
+    return v.is_object() && v.get_object().native().is_display_object();
+}
+
 // A Push operand read without pushing it, as push_decoded would push it;
 // false for the kinds (and cases) left to push_decoded.
 [[gnu::always_inline]] inline bool operand_value(const PushValue& v, const Value* regs, uint8_t reg_count,
@@ -128,7 +134,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     if (v.kind == PushKind::Register) {
         if (v.small >= reg_count || regs[v.small].is_waiting_arguments()) return false;
         out = regs[v.small];
-        return true;
+        return v.index == 0 || !is_clip_object(out);
     }
     if (v.kind == PushKind::Int) {
         out = Value::number(static_cast<int32_t>(v.word));
@@ -268,7 +274,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                                 uint32_t& steps) {
     Value out;
     const bool plain = (v.kind == PushKind::Register && v.small < reg_count && !regs[v.small].is_waiting_arguments() &&
-                        (out = regs[v.small], true)) ||
+                        (out = regs[v.small], v.index == 0 || !is_clip_object(out))) ||
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
                        (v.kind == PushKind::Literal &&
                         (out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial()), true)) ||
