@@ -638,11 +638,13 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
     // Worth one op: more than the fused pairs already make of it.
     if (out.last - first < 3) return fail();
     steps.push_back(ExpressionStep{ExpressionStepKind::End});
-    // A member is stored only from `s.name + k` (or - k): a longer
-    // expression on the statement's own stack, then its store, is no faster
-    // than the ops.
+    // A member is stored only from `s.name + k` (or - k; k a number or a
+    // register, as a method's `this.n = this.n + x`): a longer expression
+    // on the statement's own stack, then its store, is no faster than the
+    // ops.
     if (to_member && (steps.size() - first_step != 4 || steps[first_step].kind != ExpressionStepKind::Member ||
-                      steps[first_step + 1].kind != ExpressionStepKind::Number ||
+                      (steps[first_step + 1].kind != ExpressionStepKind::Number &&
+                       steps[first_step + 1].kind != ExpressionStepKind::Register) ||
                       (steps[first_step + 2].kind != ExpressionStepKind::Add &&
                        steps[first_step + 2].kind != ExpressionStepKind::Subtract)))
         return fail();

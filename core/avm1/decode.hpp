@@ -175,8 +175,8 @@ struct Expression {
     std::uint32_t first_step = 0;  // the steps, then End
     std::uint8_t actions = 0;      // every action of the statement, each one step of the clock
     bool to_register = false;
-    // r.name = s.name + k (or - k; the member, the number and the operation
-    // its first three steps): `reg` the register, `target` the name,
+    // r.name = s.name + k (or - k; the member, the number or register and
+    // the operation its first three steps): `reg` the register, `target` the name,
     // `target_cache` the SetMember's entry.
     bool to_member = false;
     // Some variable is read or stored by name (else there is no lookup to

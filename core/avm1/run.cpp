@@ -1652,12 +1652,16 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (e.to_member) {
             if (steps >= 2000u - e.actions || e.registers > reg_count) goto expression_apart;
             const ExpressionStep* const x = expression_steps + e.first_step;
+            double by;
+            if (x[1].kind == ExpressionStepKind::Number) by = x[1].number;
+            else if (regs[x[1].value].is_number()) by = regs[x[1].value].get_number();
+            else goto expression_apart;
             double n;
             if (!expression_member(a, regs[x[0].base], name_at(values[x[0].value]), lookups[x[0].cache], n)) {
                 e.member_rest = Expression::kMemberRest;
                 goto expression_apart;
             }
-            n = (x[2].kind == ExpressionStepKind::Add ? n + x[1].number : n - x[1].number) + 0.0;
+            n = (x[2].kind == ExpressionStepKind::Add ? n + by : n - by) + 0.0;
             const Value& base = regs[e.reg];
             const Value* key = name_at(values[e.target]);
             if (!(base.is_movie_clip() && key && key->is_string()
