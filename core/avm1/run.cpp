@@ -1132,6 +1132,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
             AVM1_LOAD_STEPS();
+            // A call as a statement (`o.m(x);`): the Pop after it takes the
+            // result, which is never pushed.
+            if (op->next != kNoOp && op[1].handler == OpHandler::Pop && steps < 1999) {
+                ++steps;
+                pos = op[1].end;
+                k = op[1].next;
+                goto next_op;
+            }
             // A clip's object goes on the stack as its reference.
             if (v.is_object()) [[unlikely]] {
                 AVM1_SYNC_STEPS();
