@@ -254,13 +254,13 @@ struct LiteralSlot {
 
 struct PushValue {
     PushKind kind = PushKind::Undefined;
-    std::uint8_t small = 0;   // Register: the number; Bool: 0 or 1
+    std::uint8_t small = 0;  // Register: the number; Bool: 0 or 1
     // Constant: the pool index; Literal: the slot; Register: 1 for a
     // parameter's read by name (see ParamRegisters), which pushes a clip's
     // object as its reference as GetVariable does.
     std::uint16_t index = 0;
-    std::uint32_t word = 0;   // Int: the integer; Float: its bits; String: offset of the first byte
-    std::uint64_t wide = 0;   // Double: its bits; String: its length in bytes
+    std::uint32_t word = 0;  // Int: the integer; Float: its bits; String: offset of the first byte
+    std::uint64_t wide = 0;  // Double: its bits; String: its length in bytes
 };
 
 // A function body's named parameters held in registers as well (register

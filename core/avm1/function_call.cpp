@@ -67,7 +67,8 @@ BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
 }
 
 // Whether a DefineFunction's body reaches its named parameters only by
-// reading them, so that its calls may hold them in registers too: nothing
+// reading them, so that its calls may hold them in registers too (and a
+// read of each name finds the parameter): nothing
 // in it stores, deletes or shadows a variable (SetVariable, DefineLocal,
 // Delete, SetTarget, With, Try, a function defined, a constant pool of its
 // own), it uses no register (a DefineFunction's are the global ones), and
@@ -79,6 +80,19 @@ bool reads_params_only(Activation& a, std::span<const uint8_t> body,
     for (size_t i = 0; i < params.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (pennon_wstr::ops::str_eq(params[i].first, params[j].first)) return false;
+    // Names whose read finds something else: `this`, `arguments` and
+    // `super` (made over a parameter of their name), the prototype link,
+    // paths.
+    for (const auto& p : params) {
+        const WStr name = p.first;
+        bool path = false;
+        for (uint32_t i = 0; i < name.len(); ++i)
+            path |= name.at(i) == u'.' || name.at(i) == u':' || name.at(i) == u'/';
+        if (path || name.len() == 0 || detail::may_name_deferred_local(name) ||
+            pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("this")) ||
+            pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__")))
+            return false;
+    }
     auto is_param = [&](WStr name) {
         return std::any_of(params.begin(), params.end(),
                            [&](const auto& p) { return pennon_wstr::ops::str_eq(p.first, name); });
@@ -483,7 +497,13 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     if (!name.empty()) f.name = payload_text(a, name);
     const BodyUse use = body_use(body, a.swf_version());
     f.body_needs_locals = use.needs_locals;
-    f.lazy_specials = !use.defines_functions;
+    // `arguments` and `super` are made over a parameter of their name at
+    // the call, so that every read of the name finds them (a cached one
+    // would find the parameter while they wait).
+    const bool names_special = std::any_of(f.params.begin(), f.params.end(), [](const auto& p) {
+        return p.second == 0 && detail::may_name_deferred_local(p.first);
+    });
+    f.lazy_specials = !use.defines_functions && !names_special;
     {
         using F = Avm1Function;
         // `this` may be preloaded: it is register 1, before anything else.

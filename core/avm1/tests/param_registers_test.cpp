@@ -199,6 +199,20 @@ TEST(Avm1ParamRegisters, AFunctionInAParameterStoresIntoTheCallersLocalScope) {
     EXPECT_EQ(avm1_harness::traces_of_source(movie, 1), "p0stored\np1stored\np2stored\np3stored\n");
 }
 
+// Parameters named as what a read by name may find instead: `this` reads
+// the call's this, and a parameter named `arguments` is defined after the
+// arguments object, as the general call defines them, on every call.
+TEST(Avm1ParamRegisters, NamesThatReadsFindElsewhereReadAsByName) {
+    for (const char* name : {"this", "arguments"}) {
+        SCOPED_TRACE(name);
+        const std::string movie = std::string(".version 8\n") + "DefineFunction \"f\" (" + name + ", q) {\n Push \"" +
+                                  name + "\"\n GetVariable\n Return\n}\n" +
+                                  avm1_twin::compile(R"(for (var i = 0; i < 3; i++) trace(f("p", "q"));)");
+        const std::string line = std::string(name) == "this" ? "_level0\n" : "p\n";
+        EXPECT_EQ(avm1_harness::traces_of_source(movie, 1), line + line + line);
+    }
+}
+
 // Missing arguments read as undefined, extra ones are only in `arguments`,
 // and a repeated name reads its last parameter.
 TEST(Avm1ParamRegisters, MissingExtraAndRepeatedParameters) {
