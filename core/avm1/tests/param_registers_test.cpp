@@ -180,6 +180,53 @@ end:
     EXPECT_EQ(avm1_harness::traces_of_source(kMovie, 1), "N\nN\nN\nM\nM\nM\n");
 }
 
+// Every way a function is called binds its registers: by name, through
+// call and apply, as a method, as a setter and as a constructor.
+TEST(Avm1ParamRegisters, EveryKindOfCallReadsItsArguments) {
+    constexpr const char* kFunctions = R"(
+DefineFunction "f" (n, m) {
+ Push "n"
+ GetVariable
+ Push "m"
+ GetVariable
+ Add2
+ Return
+}
+DefineFunction "setter" (v) {
+ Push "set ", "v"
+ GetVariable
+ Add2
+ Trace
+}
+DefineFunction "getter" () {
+ Push 0
+ Return
+}
+DefineFunction "C" (n) {
+ Push "made ", "n"
+ GetVariable
+ Add2
+ Trace
+}
+)";
+    const std::string movie = std::string(".version 8\n") + kFunctions + avm1_twin::compile(R"(
+        var o = new Object();
+        o.f = f;
+        o.addProperty("p", getter, setter);
+        for (var i = 0; i < 3; i++) {
+            trace(f(i, "a") + " " + f.call(null, i, "b") + " " + f.apply(null, [i, "c"]) + " " + o.f(i, "d"));
+            o.p = i;
+            new C(i);
+        }
+    )");
+    std::string expected;
+    for (int i = 0; i < 3; ++i) {
+        const std::string k = std::to_string(i);
+        expected += k + "a " + k + "b " + k + "c " + k + "d\nset " + k + "\nmade " + k + "\n";
+    }
+    EXPECT_EQ(avm1_harness::traces_of_source(movie, 1), expected);
+}
+
 // A function found in a parameter is called with the call's local scope as
 // its this: what it stores there, the caller's next read sees.
 TEST(Avm1ParamRegisters, AFunctionInAParameterStoresIntoTheCallersLocalScope) {
