@@ -126,9 +126,10 @@ inline Value* waiting_param(const DeferredLocals& p, AvmString name) {
     return nullptr;
 }
 
-// The block of a function whose parameters are registers too: its own,
-// decoded with its constant pool (which its body never changes).
-std::shared_ptr<const DecodedBlock> param_register_block(const Avm1Function& f);
+// The block of a function whose parameters are registers too, decoded with
+// its constant pool (which its body never changes): the cache's for the
+// body where another function's pool named its parameters alike.
+std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, const Avm1Function& f);
 
 // The registers the flags preload and the arguments and super values,
 // in registers or as variables of the local scope.

@@ -103,11 +103,12 @@ template <bool kAccessor = false>
 }
 
 // The function's decoded block once it has one: the cache's (from the
-// body's second run), or its own from its first call where its parameters
-// are registers too.
+// body's second run, or from its first call where its parameters are
+// registers too).
 [[gnu::always_inline]] inline void take_block(Avm1& rt, const Avm1Function& f) {
     if (!f.block) [[unlikely]]
-        f.block = f.params_in_registers ? param_register_block(f) : rt.cache.get(f.data, f.start, f.end, false);
+        f.block =
+            f.params_in_registers ? param_register_block(rt.cache, f) : rt.cache.get(f.data, f.start, f.end, false);
 }
 
 // The end every call frame shares: the arguments popped, the body run

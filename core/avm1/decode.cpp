@@ -362,7 +362,9 @@ void DecodedBlock::read_params_from_registers(std::span<const std::uint8_t> d, c
             const Op& get = ops_[i + 1];
             if (get.kind == OpKind::Simple && get.byte == 0x1C && get.start == op.end) {
                 PushValue& last = values_[op.operand + op.operand2 - 1];
-                if (const std::uint8_t reg = param_register_of(d, last, params)) {
+                const std::uint8_t reg = param_register_of(d, last, params);
+                if (last.kind == PushKind::Constant) param_pool_reads_.emplace_back(last.index, reg);
+                if (reg) {
                     last = PushValue{PushKind::Register, reg, 1};
                     op.end = get.end;
                     read = true;
@@ -384,6 +386,14 @@ void DecodedBlock::read_params_from_registers(std::span<const std::uint8_t> d, c
         after_read = read;
     }
     ops_.resize(out);
+}
+
+bool DecodedBlock::reads_params_as(const ParamRegisters& params) const {
+    for (const auto& [index, reg] : param_pool_reads_) {
+        const PushValue v{PushKind::Constant, 0, index};
+        if (param_register_of({}, v, params) != reg) return false;
+    }
+    return true;
 }
 
 void DecodedBlock::fuse() {
@@ -801,6 +811,21 @@ std::shared_ptr<const DecodedBlock> DecodedCache::get(const SharedBytes& data, s
     std::shared_ptr<const DecodedBlock> block;
     if (decode_now) block = std::make_shared<const DecodedBlock>(DecodedBlock::decode(*data, start, end));
     map_.insert_or_assign(key, Entry{data, block});
+    return block;
+}
+
+std::shared_ptr<const DecodedBlock> DecodedCache::get_with_params(const SharedBytes& data, std::size_t start,
+                                                                  std::size_t end, const ParamRegisters& params) {
+    const Key key{data->data(), start, end};
+    if (auto found = param_map_.find(key); found != param_map_.end()) {
+        const Entry& entry = found->second;
+        if (!entry.movie.expired() && entry.movie.lock() == data && entry.block->reads_params_as(params))
+            return entry.block;
+    } else if (param_map_.size() >= 4096) {
+        std::erase_if(param_map_, [](const auto& kv) { return kv.second.movie.expired(); });
+    }
+    auto block = std::make_shared<const DecodedBlock>(DecodedBlock::decode(*data, start, end, &params));
+    param_map_.insert_or_assign(key, Entry{data, block});
     return block;
 }
 

@@ -292,6 +292,10 @@ public:
     std::span<const Expression> expressions() const { return expressions_; }
     std::span<const ExpressionStep> expression_steps() const { return expression_steps_; }
     std::size_t literal_count() const { return literals_.size(); }
+    // Whether a block decoded with parameters reads them from the same
+    // registers under `params`'s pool: each pooled name it looked at names
+    // the same parameter (or none) there.
+    bool reads_params_as(const ParamRegisters& params) const;
 
 private:
     // Each read of a parameter by a Push of its name and GetVariable made a
@@ -318,6 +322,9 @@ private:
     mutable std::vector<LiteralSlot> literals_;
     std::vector<Expression> expressions_;
     std::vector<ExpressionStep> expression_steps_;
+    // With parameters: each pooled name a read was looked at for, and the
+    // register it took (0: none).
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> param_pool_reads_;
 };
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -328,6 +335,11 @@ public:
     // request (unless `decode_now`), decoded from the second.
     std::shared_ptr<const DecodedBlock> get(const SharedBytes& data, std::size_t start, std::size_t end,
                                             bool decode_now);
+    // The block of a function body reading its parameters from registers
+    // (decoded at once): one for the body while its functions' pools name
+    // their parameters alike.
+    std::shared_ptr<const DecodedBlock> get_with_params(const SharedBytes& data, std::size_t start, std::size_t end,
+                                                        const ParamRegisters& params);
 
     std::size_t size() const { return map_.size(); }
     std::size_t sweep_threshold() const { return sweep_threshold_; }
@@ -348,6 +360,7 @@ private:
     };
 
     std::unordered_map<Key, Entry, KeyHash> map_;
+    std::unordered_map<Key, Entry, KeyHash> param_map_;
     std::size_t sweep_threshold_ = 0;
 };
 

@@ -45,38 +45,77 @@ struct BodyUse {
     bool needs_locals = false;
     // A function is defined (which may keep the local scope past the call).
     bool defines_functions = false;
+    // What reads_params_only asks of the actions: nothing stores, deletes or
+    // shadows a variable (SetVariable, DefineLocal, Delete, SetTarget, With,
+    // Try, a function defined, a constant pool of its own), no register is
+    // used (a DefineFunction's are the global ones), and each CallFunction
+    // comes right after a Push (no jump lands on it); `called`, the last
+    // value of each such Push.
+    bool only_reads = true;
+    std::vector<types::Value> called;
 };
 
 BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
     swf::avm1::read::Reader reader(body, version);
     BodyUse use;
+    std::vector<size_t> targets, calls;
+    // The last value of the action before, when it was a Push.
+    std::optional<types::Value> last_pushed;
     while (reader.remaining() > 0) {
+        const size_t at = body.size() - reader.remaining();
         auto action = reader.read_action();
-        if (!action) return {true, true};
+        if (!action) return {true, true, false, {}};
+        const size_t next = body.size() - reader.remaining();
+        std::optional<types::Value> pushed;
         switch (action->kind) {
             case types::ActionKind::DefineFunction:
             case types::ActionKind::DefineFunction2: use.defines_functions = true; [[fallthrough]];
             case types::ActionKind::DefineLocal:
             case types::ActionKind::DefineLocal2:
             case types::ActionKind::With:
-            case types::ActionKind::Try: use.needs_locals = true; break;
+            case types::ActionKind::Try:
+                use.needs_locals = true;
+                use.only_reads = false;
+                break;
+            case types::ActionKind::SetVariable:
+            case types::ActionKind::Delete:
+            case types::ActionKind::Delete2:
+            case types::ActionKind::SetTarget:
+            case types::ActionKind::SetTarget2:
+            case types::ActionKind::ConstantPool:
+            case types::ActionKind::StoreRegister: use.only_reads = false; break;
+            case types::ActionKind::Push: {
+                const auto& push = *action->get<types::Push>();
+                for (const auto& v : push.values) use.only_reads &= !std::holds_alternative<types::value::Register>(v);
+                if (!push.values.empty()) pushed = push.values.back();
+                break;
+            }
+            case types::ActionKind::Jump: targets.push_back(next + action->get<types::Jump>()->offset); break;
+            case types::ActionKind::If: targets.push_back(next + action->get<types::If>()->offset); break;
+            case types::ActionKind::CallFunction:
+                if (!last_pushed) use.only_reads = false;
+                else if (use.only_reads) {
+                    calls.push_back(at);
+                    use.called.push_back(*last_pushed);
+                }
+                break;
             default: break;
         }
+        last_pushed = std::move(pushed);
     }
+    for (const size_t c : calls) use.only_reads &= std::find(targets.begin(), targets.end(), c) == targets.end();
     return use;
 }
 
 // Whether a DefineFunction's body reaches its named parameters only by
 // reading them, so that its calls may hold them in registers too (and a
-// read of each name finds the parameter): nothing
-// in it stores, deletes or shadows a variable (SetVariable, DefineLocal,
-// Delete, SetTarget, With, Try, a function defined, a constant pool of its
-// own), it uses no register (a DefineFunction's are the global ones), and
-// each CallFunction calls a name pushed right before it (no jump lands
-// between) that is no parameter: a function found in a parameter is called
-// with the call's local scope as its this, which it may store into.
-bool reads_params_only(Activation& a, std::span<const uint8_t> body,
-                       const std::vector<std::pair<AvmString, uint8_t>>& params, const ConstantPool* pool) {
+// read of each name finds the parameter): its actions only read (see
+// BodyUse) and each CallFunction calls a name that is no parameter (a
+// function found in a parameter is called with the call's local scope as
+// its this, which it may store into).
+bool reads_params_only(Activation& a, const BodyUse& use, const std::vector<std::pair<AvmString, uint8_t>>& params,
+                       const ConstantPool* pool) {
+    if (!use.only_reads) return false;
     for (size_t i = 0; i < params.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (pennon_wstr::ops::str_eq(params[i].first, params[j].first)) return false;
@@ -97,58 +136,15 @@ bool reads_params_only(Activation& a, std::span<const uint8_t> body,
         return std::any_of(params.begin(), params.end(),
                            [&](const auto& p) { return pennon_wstr::ops::str_eq(p.first, name); });
     };
-    // Whether the last value of a Push names a function that is no parameter.
-    auto names_other = [&](const types::Push& push) {
-        if (push.values.empty()) return false;
-        const types::Value& v = push.values.back();
+    // Whether a Push's last value names a function that is no parameter.
+    auto names_other = [&](const types::Value& v) {
         if (const auto* s = std::get_if<swf::SwfStr>(&v)) return !is_param(detail::payload_text(a, *s));
         if (const auto* c = std::get_if<types::value::ConstantPool>(&v))
             return pool && c->index < pool->values.size() && pool->values[c->index].is_string() &&
                    !is_param(pool->values[c->index].get_string());
         return false;
     };
-    swf::avm1::read::Reader reader(body, a.swf_version());
-    std::vector<size_t> targets, calls;
-    bool after_name = false;
-    while (reader.remaining() > 0) {
-        const size_t at = body.size() - reader.remaining();
-        auto action = reader.read_action();
-        if (!action) return false;
-        const size_t next = body.size() - reader.remaining();
-        bool name_pushed = false;
-        switch (action->kind) {
-            case types::ActionKind::SetVariable:
-            case types::ActionKind::DefineLocal:
-            case types::ActionKind::DefineLocal2:
-            case types::ActionKind::Delete:
-            case types::ActionKind::Delete2:
-            case types::ActionKind::SetTarget:
-            case types::ActionKind::SetTarget2:
-            case types::ActionKind::With:
-            case types::ActionKind::Try:
-            case types::ActionKind::DefineFunction:
-            case types::ActionKind::DefineFunction2:
-            case types::ActionKind::ConstantPool:
-            case types::ActionKind::StoreRegister: return false;
-            case types::ActionKind::Push: {
-                const auto& push = *action->get<types::Push>();
-                for (const auto& v : push.values)
-                    if (std::holds_alternative<types::value::Register>(v)) return false;
-                name_pushed = names_other(push);
-                break;
-            }
-            case types::ActionKind::Jump: targets.push_back(next + action->get<types::Jump>()->offset); break;
-            case types::ActionKind::If: targets.push_back(next + action->get<types::If>()->offset); break;
-            case types::ActionKind::CallFunction:
-                if (!after_name) return false;
-                calls.push_back(at);
-                break;
-            default: break;
-        }
-        after_name = name_pushed;
-    }
-    return std::none_of(calls.begin(), calls.end(),
-                        [&](size_t c) { return std::find(targets.begin(), targets.end(), c) != targets.end(); });
+    return std::all_of(use.called.begin(), use.called.end(), names_other);
 }
 
 // The array make_array gives, with `callee` and `caller` after its
@@ -190,10 +186,10 @@ Object make_super(Activation& act, const DeferredLocals& p) {
 
 namespace detail {
 
-std::shared_ptr<const DecodedBlock> param_register_block(const Avm1Function& f) {
+std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, const Avm1Function& f) {
     const ConstantPool* cp = f.constant_pool.get();
     const ParamRegisters params{f.params, cp ? std::span<const Value>(cp->values) : std::span<const Value>()};
-    return std::make_shared<const DecodedBlock>(DecodedBlock::decode(*f.data, f.start, f.end, &params));
+    return cache.get_with_params(f.data, f.start, f.end, params);
 }
 
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
@@ -515,7 +511,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
                     f.params.size() <= Avm1Function::kWaitingParams;
     if (f.params_wait && action.kind == types::ActionKind::DefineFunction &&
-        reads_params_only(a, body, f.params, a.constant_pool.get())) {
+        reads_params_only(a, use, f.params, a.constant_pool.get())) {
         f.params_in_registers = true;
         f.register_count = static_cast<uint8_t>(f.params.size() + 1);
     }
