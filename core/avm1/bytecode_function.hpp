@@ -60,6 +60,10 @@ struct Avm1Function {
     // frame.
     bool waiting_frame = false;
     static constexpr size_t kWaitingParams = 8;
+    // Besides, a DefineFunction whose body only reads its parameters (see
+    // reads_params_only): each is also register i + 1 of a call (one more
+    // register than parameters), where its own block reads them.
+    bool params_in_registers = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;
@@ -109,6 +113,11 @@ inline bool plain_callable(uint8_t caller_version, const Avm1Function& f) {
     return (!f.needs_locals || specials_only || f.params_wait) && caller_version >= 6 && f.swf_version >= 6;
 }
 
+// The register parameter i is held in besides its name (0: none).
+inline uint8_t param_register(const Avm1Function& f, size_t i) {
+    return f.params_in_registers ? static_cast<uint8_t>(i + 1) : f.params[i].second;
+}
+
 // The waiting parameter a cached lookup of `name` reads (the last of that
 // name, as the local scope would hold it), or null.
 inline Value* waiting_param(const DeferredLocals& p, AvmString name) {
@@ -116,6 +125,11 @@ inline Value* waiting_param(const DeferredLocals& p, AvmString name) {
         if (p.param_names[i].second == 0 && p.param_names[i].first.repr() == name.repr()) return &p.params[i];
     return nullptr;
 }
+
+// The block of a function whose parameters are registers too, decoded with
+// its constant pool (which its body never changes): the cache's for the
+// body where another function's pool named its parameters alike.
+std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, const Avm1Function& f);
 
 // The registers the flags preload and the arguments and super values,
 // in registers or as variables of the local scope.

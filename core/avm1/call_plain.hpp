@@ -102,11 +102,20 @@ template <bool kAccessor = false>
     act.collectable.on = kAccessor ? false : caller.collectable.on;
 }
 
+// The function's decoded block once it has one: the cache's (from the
+// body's second run, or from its first call where its parameters are
+// registers too).
+[[gnu::always_inline]] inline void take_block(Avm1& rt, const Avm1Function& f) {
+    if (!f.block) [[unlikely]]
+        f.block =
+            f.params_in_registers ? param_register_block(rt.cache, f) : rt.cache.get(f.data, f.start, f.end, false);
+}
+
 // The end every call frame shares: the arguments popped, the body run
 // (decoded once), what it returned.
 [[gnu::always_inline]] inline Result<Value> run_call_body(Avm1& rt, Activation& act, const Avm1Function& f, size_t n) {
     rt.stack.drop(n);
-    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    take_block(rt, f);
     // A body decoded during its run is the function's block from then on.
     auto ran = run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
@@ -170,7 +179,7 @@ template <bool kAccessor = false>
     } waiting;
     const bool wait = f.params_wait;
     for (size_t i = 0; i < params; ++i) {
-        const uint8_t reg = param[i].second;
+        const uint8_t reg = param_register(f, i);
         const Value v = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
         if (wait) new (&waiting.v[i]) Value(v);
         if (reg != 0 && reg < f.register_count) regs[reg] = v;
@@ -240,8 +249,12 @@ template <bool kParams, bool kAccessor = false>
                                                                    kParams ? held.v : nullptr,
                                                                    static_cast<uint8_t>(kParams ? params : 0)};
     }
-    // (A DefineFunction's have no registers: every parameter waits.)
-    if (!kParams || f.register_count > 0) {
+    // (A DefineFunction's have no registers but those holding its
+    // parameters, whose values are the waiting ones.)
+    if (kParams && f.params_in_registers) {
+        Value* const regs = local_registers.data();
+        for (size_t i = 0; i < params; ++i) regs[i + 1] = held.v[i];
+    } else if (!kParams || f.register_count > 0) {
         const auto* param = f.params.data();
         Value* const regs = local_registers.data();
         for (size_t i = 0; i < params; ++i) {

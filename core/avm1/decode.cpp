@@ -8,6 +8,7 @@
 
 #include "base/log.hpp"
 #include "swf/avm1/read.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_core::avm1 {
 namespace {
@@ -228,7 +229,8 @@ ExpressionStepKind arith_step(std::uint8_t opcode) {
 
 }  // namespace
 
-DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t start, std::size_t end) {
+DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t start, std::size_t end,
+                                  const ParamRegisters* params) {
     DecodedBlock block;
     end = std::min<std::size_t>(end, 0xFFFFFFFE);
     const std::size_t len = d.size();
@@ -307,6 +309,7 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         pos = op_end;
     }
 done:
+    if (params) block.read_params_from_registers(d, *params);
     for (Op& op : block.ops_) {
         op.handler = handler_of(op);
         op.next = block.op_at(op.end);
@@ -320,6 +323,77 @@ done:
     block.expressions_.shrink_to_fit();
     block.expression_steps_.shrink_to_fit();
     return block;
+}
+
+namespace {
+
+// The register of the parameter a Push value names (0: none): a pooled
+// string, or a literal of ASCII text (any other literal is left to the
+// lookup, which finds the same value).
+std::uint8_t param_register_of(std::span<const std::uint8_t> d, const PushValue& v, const ParamRegisters& p) {
+    WStr name;
+    if (v.kind == PushKind::Constant) {
+        if (v.index >= p.pool.size() || !p.pool[v.index].is_string()) return 0;
+        name = p.pool[v.index].get_string();
+    } else if (v.kind == PushKind::String) {
+        if (v.word > d.size() || v.wide > d.size() - v.word) return 0;
+        const auto text = d.subspan(v.word, v.wide);
+        if (std::any_of(text.begin(), text.end(), [](std::uint8_t c) { return c == 0 || c >= 0x80; })) return 0;
+        name = WStr::from_latin1(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    } else {
+        return 0;
+    }
+    // The last of a name is the one the local scope holds.
+    for (std::size_t i = p.params.size(); i-- > 0;)
+        if (pennon_wstr::ops::str_eq(p.params[i].first, name)) return static_cast<std::uint8_t>(i + 1);
+    return 0;
+}
+
+}  // namespace
+
+void DecodedBlock::read_params_from_registers(std::span<const std::uint8_t> d, const ParamRegisters& params) {
+    std::size_t out = 0;
+    // Whether the last op kept is a Push that ends with a register read so.
+    bool after_read = false;
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        Op op = ops_[i];
+        bool read = false;
+        if (op.kind == OpKind::Push && op.operand2 > 0 && i + 1 < ops_.size()) {
+            const Op& get = ops_[i + 1];
+            if (get.kind == OpKind::Simple && get.byte == 0x1C && get.start == op.end) {
+                PushValue& last = values_[op.operand + op.operand2 - 1];
+                const std::uint8_t reg = param_register_of(d, last, params);
+                if (last.kind == PushKind::Constant) param_pool_reads_.emplace_back(last.index, reg);
+                if (reg) {
+                    last = PushValue{PushKind::Register, reg, 1};
+                    op.end = get.end;
+                    read = true;
+                    ++i;
+                }
+            }
+        }
+        // A Push right after such a read joins it, as the Push of a
+        // function's registers would hold both (the fused ops expect one).
+        Op* prev = out > 0 ? &ops_[out - 1] : nullptr;
+        if (after_read && op.kind == OpKind::Push && prev->end == op.start &&
+            prev->operand + prev->operand2 == op.operand) {
+            prev->operand2 += op.operand2;
+            prev->end = op.end;
+            after_read = read || after_read;
+            continue;
+        }
+        ops_[out++] = op;
+        after_read = read;
+    }
+    ops_.resize(out);
+}
+
+bool DecodedBlock::reads_params_as(const ParamRegisters& params) const {
+    for (const auto& [index, reg] : param_pool_reads_) {
+        const PushValue v{PushKind::Constant, 0, index};
+        if (param_register_of({}, v, params) != reg) return false;
+    }
+    return true;
 }
 
 void DecodedBlock::fuse() {
@@ -574,11 +648,13 @@ bool DecodedBlock::expression_at(std::uint32_t first, Ending ending, Expression&
     // Worth one op: more than the fused pairs already make of it.
     if (out.last - first < 3) return fail();
     steps.push_back(ExpressionStep{ExpressionStepKind::End});
-    // A member is stored only from `s.name + k` (or - k): a longer
-    // expression on the statement's own stack, then its store, is no faster
-    // than the ops.
+    // A member is stored only from `s.name + k` (or - k; k a number or a
+    // register, as a method's `this.n = this.n + x`): a longer expression
+    // on the statement's own stack, then its store, is no faster than the
+    // ops.
     if (to_member && (steps.size() - first_step != 4 || steps[first_step].kind != ExpressionStepKind::Member ||
-                      steps[first_step + 1].kind != ExpressionStepKind::Number ||
+                      (steps[first_step + 1].kind != ExpressionStepKind::Number &&
+                       steps[first_step + 1].kind != ExpressionStepKind::Register) ||
                       (steps[first_step + 2].kind != ExpressionStepKind::Add &&
                        steps[first_step + 2].kind != ExpressionStepKind::Subtract)))
         return fail();
@@ -735,6 +811,21 @@ std::shared_ptr<const DecodedBlock> DecodedCache::get(const SharedBytes& data, s
     std::shared_ptr<const DecodedBlock> block;
     if (decode_now) block = std::make_shared<const DecodedBlock>(DecodedBlock::decode(*data, start, end));
     map_.insert_or_assign(key, Entry{data, block});
+    return block;
+}
+
+std::shared_ptr<const DecodedBlock> DecodedCache::get_with_params(const SharedBytes& data, std::size_t start,
+                                                                  std::size_t end, const ParamRegisters& params) {
+    const Key key{data->data(), start, end};
+    if (auto found = param_map_.find(key); found != param_map_.end()) {
+        const Entry& entry = found->second;
+        if (!entry.movie.expired() && entry.movie.lock() == data && entry.block->reads_params_as(params))
+            return entry.block;
+    } else if (param_map_.size() >= 4096) {
+        std::erase_if(param_map_, [](const auto& kv) { return kv.second.movie.expired(); });
+    }
+    auto block = std::make_shared<const DecodedBlock>(DecodedBlock::decode(*data, start, end, &params));
+    param_map_.insert_or_assign(key, Entry{data, block});
     return block;
 }
 

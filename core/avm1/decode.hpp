@@ -175,8 +175,8 @@ struct Expression {
     std::uint32_t first_step = 0;  // the steps, then End
     std::uint8_t actions = 0;      // every action of the statement, each one step of the clock
     bool to_register = false;
-    // r.name = s.name + k (or - k; the member, the number and the operation
-    // its first three steps): `reg` the register, `target` the name,
+    // r.name = s.name + k (or - k; the member, the number or register and
+    // the operation its first three steps): `reg` the register, `target` the name,
     // `target_cache` the SetMember's entry.
     bool to_member = false;
     // Some variable is read or stored by name (else there is no lookup to
@@ -257,17 +257,31 @@ struct LiteralSlot {
 
 struct PushValue {
     PushKind kind = PushKind::Undefined;
-    std::uint8_t small = 0;   // Register: the number; Bool: 0 or 1
-    std::uint16_t index = 0;  // Constant: the pool index; Literal: the slot
-    std::uint32_t word = 0;   // Int: the integer; Float: its bits; String: offset of the first byte
-    std::uint64_t wide = 0;   // Double: its bits; String: its length in bytes
+    std::uint8_t small = 0;  // Register: the number; Bool: 0 or 1
+    // Constant: the pool index; Literal: the slot; Register: 1 for a
+    // parameter's read by name (see ParamRegisters), which pushes a clip's
+    // object as its reference as GetVariable does.
+    std::uint16_t index = 0;
+    std::uint32_t word = 0;  // Int: the integer; Float: its bits; String: offset of the first byte
+    std::uint64_t wide = 0;  // Double: its bits; String: its length in bytes
+};
+
+// A function body's named parameters held in registers as well (register
+// i + 1 for parameter i), with the constant pool its Pushes name them from.
+struct ParamRegisters {
+    std::span<const std::pair<AvmString, std::uint8_t>> params;
+    std::span<const Value> pool;
 };
 
 class DecodedBlock {
 public:
     // Decodes [start, end) of `data`; never fails (what it cannot decode is
-    // left to the reader).
-    static DecodedBlock decode(std::span<const std::uint8_t> data, std::size_t start, std::size_t end);
+    // left to the reader). With `params`, a Push whose last value names a
+    // parameter, then a GetVariable, is one Push of its register (only for a
+    // body that never stores, deletes or shadows them: see
+    // reads_params_only).
+    static DecodedBlock decode(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
+                               const ParamRegisters* params = nullptr);
 
     std::span<const Op> ops() const { return ops_; }
     std::span<const PushValue> values() const { return values_; }
@@ -281,8 +295,16 @@ public:
     std::span<const Expression> expressions() const { return expressions_; }
     std::span<const ExpressionStep> expression_steps() const { return expression_steps_; }
     std::size_t literal_count() const { return literals_.size(); }
+    // Whether a block decoded with parameters reads them from the same
+    // registers under `params`'s pool: each pooled name it looked at names
+    // the same parameter (or none) there.
+    bool reads_params_as(const ParamRegisters& params) const;
 
 private:
+    // Each read of a parameter by a Push of its name and GetVariable made a
+    // Push of its register (the GetVariable's start is then no op's: a
+    // jump there takes the generic path, which reads the same value).
+    void read_params_from_registers(std::span<const std::uint8_t> data, const ParamRegisters& params);
     // Marks the op sequences the loop runs as one.
     void fuse();
     // Marks the Pushes that start a statement `Expression` runs, and links
@@ -303,6 +325,9 @@ private:
     mutable std::vector<LiteralSlot> literals_;
     std::vector<Expression> expressions_;
     std::vector<ExpressionStep> expression_steps_;
+    // With parameters: each pooled name a read was looked at for, and the
+    // register it took (0: none).
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> param_pool_reads_;
 };
 
 using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -313,6 +338,11 @@ public:
     // request (unless `decode_now`), decoded from the second.
     std::shared_ptr<const DecodedBlock> get(const SharedBytes& data, std::size_t start, std::size_t end,
                                             bool decode_now);
+    // The block of a function body reading its parameters from registers
+    // (decoded at once): one for the body while its functions' pools name
+    // their parameters alike.
+    std::shared_ptr<const DecodedBlock> get_with_params(const SharedBytes& data, std::size_t start, std::size_t end,
+                                                        const ParamRegisters& params);
 
     std::size_t size() const { return map_.size(); }
     std::size_t sweep_threshold() const { return sweep_threshold_; }
@@ -333,6 +363,7 @@ private:
     };
 
     std::unordered_map<Key, Entry, KeyHash> map_;
+    std::unordered_map<Key, Entry, KeyHash> param_map_;
     std::size_t sweep_threshold_ = 0;
 };
 

@@ -45,25 +45,106 @@ struct BodyUse {
     bool needs_locals = false;
     // A function is defined (which may keep the local scope past the call).
     bool defines_functions = false;
+    // What reads_params_only asks of the actions: nothing stores, deletes or
+    // shadows a variable (SetVariable, DefineLocal, Delete, SetTarget, With,
+    // Try, a function defined, a constant pool of its own), no register is
+    // used (a DefineFunction's are the global ones), and each CallFunction
+    // comes right after a Push (no jump lands on it); `called`, the last
+    // value of each such Push.
+    bool only_reads = true;
+    std::vector<types::Value> called;
 };
 
 BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
     swf::avm1::read::Reader reader(body, version);
     BodyUse use;
+    std::vector<size_t> targets, calls;
+    // The last value of the action before, when it was a Push.
+    std::optional<types::Value> last_pushed;
     while (reader.remaining() > 0) {
+        const size_t at = body.size() - reader.remaining();
         auto action = reader.read_action();
-        if (!action) return {true, true};
+        if (!action) return {true, true, false, {}};
+        const size_t next = body.size() - reader.remaining();
+        std::optional<types::Value> pushed;
         switch (action->kind) {
             case types::ActionKind::DefineFunction:
             case types::ActionKind::DefineFunction2: use.defines_functions = true; [[fallthrough]];
             case types::ActionKind::DefineLocal:
             case types::ActionKind::DefineLocal2:
             case types::ActionKind::With:
-            case types::ActionKind::Try: use.needs_locals = true; break;
+            case types::ActionKind::Try:
+                use.needs_locals = true;
+                use.only_reads = false;
+                break;
+            case types::ActionKind::SetVariable:
+            case types::ActionKind::Delete:
+            case types::ActionKind::Delete2:
+            case types::ActionKind::SetTarget:
+            case types::ActionKind::SetTarget2:
+            case types::ActionKind::ConstantPool:
+            case types::ActionKind::StoreRegister: use.only_reads = false; break;
+            case types::ActionKind::Push: {
+                const auto& push = *action->get<types::Push>();
+                for (const auto& v : push.values) use.only_reads &= !std::holds_alternative<types::value::Register>(v);
+                if (!push.values.empty()) pushed = push.values.back();
+                break;
+            }
+            case types::ActionKind::Jump: targets.push_back(next + action->get<types::Jump>()->offset); break;
+            case types::ActionKind::If: targets.push_back(next + action->get<types::If>()->offset); break;
+            case types::ActionKind::CallFunction:
+                if (!last_pushed) use.only_reads = false;
+                else if (use.only_reads) {
+                    calls.push_back(at);
+                    use.called.push_back(*last_pushed);
+                }
+                break;
             default: break;
         }
+        last_pushed = std::move(pushed);
     }
+    for (const size_t c : calls) use.only_reads &= std::find(targets.begin(), targets.end(), c) == targets.end();
     return use;
+}
+
+// Whether a DefineFunction's body reaches its named parameters only by
+// reading them, so that its calls may hold them in registers too (and a
+// read of each name finds the parameter): its actions only read (see
+// BodyUse) and each CallFunction calls a name that is no parameter (a
+// function found in a parameter is called with the call's local scope as
+// its this, which it may store into).
+bool reads_params_only(Activation& a, const BodyUse& use, const std::vector<std::pair<AvmString, uint8_t>>& params,
+                       const ConstantPool* pool) {
+    if (!use.only_reads) return false;
+    for (size_t i = 0; i < params.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (pennon_wstr::ops::str_eq(params[i].first, params[j].first)) return false;
+    // Names whose read finds something else: `this`, `arguments` and
+    // `super` (made over a parameter of their name), the prototype link,
+    // paths.
+    for (const auto& p : params) {
+        const WStr name = p.first;
+        bool path = false;
+        for (uint32_t i = 0; i < name.len(); ++i)
+            path |= name.at(i) == u'.' || name.at(i) == u':' || name.at(i) == u'/';
+        if (path || name.len() == 0 || detail::may_name_deferred_local(name) ||
+            pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("this")) ||
+            pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__")))
+            return false;
+    }
+    auto is_param = [&](WStr name) {
+        return std::any_of(params.begin(), params.end(),
+                           [&](const auto& p) { return pennon_wstr::ops::str_eq(p.first, name); });
+    };
+    // Whether a Push's last value names a function that is no parameter.
+    auto names_other = [&](const types::Value& v) {
+        if (const auto* s = std::get_if<swf::SwfStr>(&v)) return !is_param(detail::payload_text(a, *s));
+        if (const auto* c = std::get_if<types::value::ConstantPool>(&v))
+            return pool && c->index < pool->values.size() && pool->values[c->index].is_string() &&
+                   !is_param(pool->values[c->index].get_string());
+        return false;
+    };
+    return std::all_of(use.called.begin(), use.called.end(), names_other);
 }
 
 // The array make_array gives, with `callee` and `caller` after its
@@ -104,6 +185,12 @@ Object make_super(Activation& act, const DeferredLocals& p) {
 }  // namespace
 
 namespace detail {
+
+std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, const Avm1Function& f) {
+    const ConstantPool* cp = f.constant_pool.get();
+    const ParamRegisters params{f.params, cp ? std::span<const Value>(cp->values) : std::span<const Value>()};
+    return cache.get_with_params(f.data, f.start, f.end, params);
+}
 
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
                        Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending) {
@@ -162,7 +249,7 @@ namespace {
 // Runs the body in the call's activation; its result.
 [[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
     Avm1& rt = *act.avm1;
-    if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
+    detail::take_block(rt, f);
     auto ran = detail::run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
     const ActionOutcome r = PENNON_TRY(std::move(ran));
@@ -349,7 +436,8 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         const Value v = i < args.size() ? args[i] : Value();
         const auto& [name, reg] = f.params[i];
         if (reg == 0) local->values.define_value(mc, name, v, 0);
-        else if (registers && reg < registers->count()) (*registers)[reg] = v;
+        const uint8_t held = detail::param_register(f, i);
+        if (held != 0 && registers && held < registers->count()) (*registers)[held] = v;
     }
 
     return run_body(act, f);
@@ -405,7 +493,13 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     if (!name.empty()) f.name = payload_text(a, name);
     const BodyUse use = body_use(body, a.swf_version());
     f.body_needs_locals = use.needs_locals;
-    f.lazy_specials = !use.defines_functions;
+    // `arguments` and `super` are made over a parameter of their name at
+    // the call, so that every read of the name finds them (a cached one
+    // would find the parameter while they wait).
+    const bool names_special = std::any_of(f.params.begin(), f.params.end(), [](const auto& p) {
+        return p.second == 0 && detail::may_name_deferred_local(p.first);
+    });
+    f.lazy_specials = !use.defines_functions && !names_special;
     {
         using F = Avm1Function;
         // `this` may be preloaded: it is register 1, before anything else.
@@ -416,6 +510,11 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.needs_locals = f.needs_locals || f.body_needs_locals;
     f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
                     f.params.size() <= Avm1Function::kWaitingParams;
+    if (f.params_wait && action.kind == types::ActionKind::DefineFunction &&
+        reads_params_only(a, use, f.params, a.constant_pool.get())) {
+        f.params_in_registers = true;
+        f.register_count = static_cast<uint8_t>(f.params.size() + 1);
+    }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
 

@@ -122,6 +122,12 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     stack_push(a, out);
 }
 
+// A display object's own object, which a parameter's read by name pushes
+// as its reference (push_decoded's stack_push).
+[[gnu::always_inline]] inline bool is_clip_object(const Value& v) {
+    return v.is_object() && v.get_object().native().is_display_object();
+}
+
 // A Push operand read without pushing it, as push_decoded would push it;
 // false for the kinds (and cases) left to push_decoded.
 [[gnu::always_inline]] inline bool operand_value(const PushValue& v, const Value* regs, uint8_t reg_count,
@@ -130,7 +136,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     if (v.kind == PushKind::Register) {
         if (v.small >= reg_count || regs[v.small].is_waiting_arguments()) return false;
         out = regs[v.small];
-        return true;
+        return v.index == 0 || !is_clip_object(out);
     }
     if (v.kind == PushKind::Int) {
         out = Value::number(static_cast<int32_t>(v.word));
@@ -270,7 +276,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                                 uint32_t& steps) {
     Value out;
     const bool plain = (v.kind == PushKind::Register && v.small < reg_count && !regs[v.small].is_waiting_arguments() &&
-                        (out = regs[v.small], true)) ||
+                        (out = regs[v.small], v.index == 0 || !is_clip_object(out))) ||
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
                        (v.kind == PushKind::Literal &&
                         (out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial()), true)) ||
@@ -1159,6 +1165,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
             AVM1_LOAD_STEPS();
+            // A call as a statement (`o.m(x);`): the Pop after it takes the
+            // result, which is never pushed.
+            if (op->next != kNoOp && op[1].handler == OpHandler::Pop && steps < 1999) {
+                ++steps;
+                pos = op[1].end;
+                k = op[1].next;
+                goto next_op;
+            }
             // A clip's object goes on the stack as its reference.
             if (v.is_object()) [[unlikely]] {
                 AVM1_SYNC_STEPS();
@@ -1679,12 +1693,16 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (e.to_member) {
             if (steps >= 2000u - e.actions || e.registers > reg_count) goto expression_apart;
             const ExpressionStep* const x = expression_steps + e.first_step;
+            double by;
+            if (x[1].kind == ExpressionStepKind::Number) by = x[1].number;
+            else if (regs[x[1].value].is_number()) by = regs[x[1].value].get_number();
+            else goto expression_apart;
             double n;
             if (!expression_member(a, regs[x[0].base], name_at(values[x[0].value]), lookups[x[0].cache], n)) {
                 e.member_rest = Expression::kMemberRest;
                 goto expression_apart;
             }
-            n = (x[2].kind == ExpressionStepKind::Add ? n + x[1].number : n - x[1].number) + 0.0;
+            n = (x[2].kind == ExpressionStepKind::Add ? n + by : n - by) + 0.0;
             const Value& base = regs[e.reg];
             const Value* key = name_at(values[e.target]);
             if (!(base.is_movie_clip() && key && key->is_string()

@@ -1,12 +1,19 @@
 // Decodes arbitrary bytes as an action block and checks the ops against the
 // action reader: ordered, linked, inside the data, and each decoded op reads
-// back as the same action ending at the same place.
+// back as the same action ending at the same place; decoded again as a
+// function body reading two parameters from registers, each Push op reads
+// back as Pushes (each maybe with the GetVariable after it) of as many
+// values.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "core/avm1/decode.hpp"
+#include "core/common/string_context.hpp"
+#include "gc/arena.hpp"
 #include "swf/avm1/read.hpp"
 
 namespace {
@@ -55,6 +62,42 @@ void check_block(std::span<const std::uint8_t> data, std::size_t start, std::siz
     check(block.values().empty() || !ops.empty());
 }
 
+struct Root {
+    pennon_common::avm_string::AvmStringInterner interner;
+    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
+};
+
+void check_param_block(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
+                       const ParamRegisters& params) {
+    const DecodedBlock block = DecodedBlock::decode(data, start, end, &params);
+    const auto ops = block.ops();
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const Op& op = ops[i];
+        check(op.start < op.end && op.end <= data.size());
+        check(i == 0 ? op.start == start : ops[i - 1].end == op.start);
+        check(op.next == block.op_at(op.end));
+        if (op.kind != OpKind::Push) continue;
+        std::size_t at = op.start;
+        std::uint32_t values = 0;
+        bool after_push = false;
+        while (at < op.end) {
+            swf::avm1::read::Reader reader(data.subspan(at), 10);
+            auto action = reader.read_action();
+            check(action.has_value());
+            const bool push = action->kind == ActionKind::Push;
+            check(push || (after_push && action->kind == ActionKind::GetVariable));
+            if (push) values += static_cast<std::uint32_t>(action->get<swf::avm1::types::Push>()->values.size());
+            after_push = push;
+            at = data.size() - reader.remaining();
+        }
+        check(at == op.end && values == op.operand2);
+        for (std::uint32_t k = 0; k < op.operand2; ++k) {
+            const PushValue& v = block.values()[op.operand + k];
+            if (v.kind == PushKind::Register && v.index == 1) check(v.small >= 1 && v.small <= params.params.size());
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,5 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_block(bytes, 0, size);
     // A slice inside the data, chosen by the first byte.
     if (size > 2) check_block(bytes, data[0] % size, size - data[1] % size);
+    pennon_gc::Arena<Root> arena(
+        [](pennon_gc::Mutation& mc) { return Root{pennon_common::avm_string::AvmStringInterner::make(mc)}; });
+    arena.mutate([&](pennon_gc::Mutation& mc, Root&) {
+        const std::vector<std::pair<AvmString, std::uint8_t>> names = {{AvmString::new_ascii_static(mc, "n"), 0},
+                                                                       {AvmString::new_ascii_static(mc, "m"), 0}};
+        const std::vector<Value> pool = {Value::string(names[0].first), Value::number(1),
+                                         Value::string(names[1].first)};
+        check_param_block(bytes, 0, size, ParamRegisters{names, pool});
+    });
     return 0;
 }

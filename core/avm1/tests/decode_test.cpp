@@ -262,7 +262,7 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         {"Push r:2, r:1\nAdd2\nStoreRegister 2\nPop", ""},
         {"Push \"s\", \"s\"\nGetVariable\nPush 1\nAdd2\nJump set\nset:\nSetVariable", ""},
         // Members of registers' objects by name, read in an expression; a
-        // member stored from a member and a number added or taken away; a
+        // member stored from a member and a number or register added or taken away; a
         // member stored from anything else, a key in a register and a
         // member of a member keep their ops.
         {"Push r:4, \"_x\", r:4, \"_x\"\nGetMember\nPush 1\nAdd2\nSetMember", "member:r4 number:1 add into:r4"},
@@ -274,6 +274,7 @@ TEST(Avm1Decode, NumberStatementsBecomeOneOp) {
         {"Push r:5\nPush r:4, \"_x\"\nGetMember\nAdd2\nPush r:4, \"_y\"\nGetMember\nAdd2\nStoreRegister 5\nPop",
          "reg:5 member:r4 add member:r4 add"},
         {"Push \"s\", r:3, \"n\"\nGetMember\nPush 2\nSubtract\nSetVariable", "member:r3 number:2 sub"},
+        {"Push r:1, \"n\", r:1, \"n\"\nGetMember\nPush r:2\nAdd2\nSetMember", "member:r1 reg:2 add into:r1"},
         {"Push r:1, \"x\", r:1, r:2\nGetMember\nPush 1\nAdd2\nSetMember", ""},
         {"Push r:1, \"x\", r:1, \"a\"\nGetMember\nPush \"b\"\nGetMember\nSetMember", ""},
         {"Push \"o\"\nGetVariable\nPush \"x\", r:1, \"x\"\nGetMember\nPush 1\nAdd2\nSetMember", ""},

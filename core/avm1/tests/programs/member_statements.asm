@@ -2,7 +2,8 @@
 ; and `s = s + o.a + o.b`, in a loop over objects of several kinds: a
 ; plain object, text members, an inherited member, an accessor's getter
 ; and setter, an array's members, a member deleted and made again in the
-; middle of the loop, members changed between runs
+; middle of the loop, members changed between runs, a register's number or
+; text added and taken away
 Push "Object"
 GetVariable
 Push "prototype"
@@ -71,7 +72,7 @@ Push "arr"
 GetVariable
 Push "v", 0
 SetMember
-DefineFunction2 "run" regs=5 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 o, r:2 name) {
+DefineFunction2 "run" regs=6 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 o, r:2 name) {
  Push 0
  StoreRegister 4
  Pop
@@ -113,6 +114,28 @@ keep:
  Push r:1, "v", r:1, "v"
  GetMember
  Push r:3
+ Add2
+ SetMember
+ Push r:3, 3
+ Less2
+ If small
+ Push "1"
+ StoreRegister 5
+ Pop
+ Jump taken
+small:
+ Push 1
+ StoreRegister 5
+ Pop
+taken:
+ Push r:1, "inh", r:1, "inh"
+ GetMember
+ Push r:5
+ Subtract
+ SetMember
+ Push r:1, "v", r:1, "v"
+ GetMember
+ Push r:5
  Add2
  SetMember
  Push r:4

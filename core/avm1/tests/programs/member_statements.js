@@ -2,7 +2,8 @@
 // and `s = s + o.a + o.b`, in a loop over objects of several kinds: a
 // plain object, text members, an inherited member, an accessor's getter
 // and setter, an array's members, a member deleted and made again in the
-// middle of the loop, members changed between runs
+// middle of the loop, members changed between runs, a register's number or
+// text added and taken away
 function trace(s) { console.log(String(s)); }
 Object.prototype.inh = 5;
 function P() {}
@@ -30,6 +31,9 @@ function run(o, name) {
         o.b = o.b * 2 - i;
         o.inh = o.inh + 1;
         o.v = o.v + i;
+        var k = i < 3 ? 1 : "1";
+        o.inh = o.inh - k;
+        o.v = o.v + k;
         s = s + o.a + o.b;
     }
     trace(name + " " + o.a + " " + o.b + " " + o.inh + " " + o.v + " " + s);
