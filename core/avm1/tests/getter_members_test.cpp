@@ -9,6 +9,7 @@
 
 #include "core/avm1/tests/harness_traces.hpp"
 #include "core/avm1/tests/library_twin.hpp"
+#include "core/avm1/tests/warm_passes.hpp"
 
 namespace getter_members_test {
 
@@ -575,51 +576,7 @@ GetMember
 Push "addProperty"
 CallMethod
 Pop
-DefineFunction2 "run" regs=5 flags=SuppressThis|SuppressArguments|SuppressSuper () {
-Push "o"
-GetVariable
-StoreRegister 1
-Pop
-Push 0
-StoreRegister 4
-Pop
-pass:
-Push 0
-StoreRegister 2
-Pop
-Push 0
-StoreRegister 3
-Pop
-top:
-Push r:2, 40
-Less2
-Not
-If done
-Push r:3, r:1, "v"
-GetMember
-Add2
-StoreRegister 3
-Pop
-Push r:2
-Increment
-StoreRegister 2
-Pop
-Jump top
-done:
-Push r:3
-Trace
-)") + c.change + R"(Push r:4
-Increment
-StoreRegister 4
-Pop
-Push r:4, 6
-Less2
-If pass
-}
-Push 0, "run"
-CallFunction
-Pop
-)";
+)") + avm1_warm_passes::six_passes_of_o_v(c.change);
         expect_traces_in_each_version(program, c.expected);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "core/avm1/tests/harness_traces.hpp"
 #include "core/avm1/tests/library_twin.hpp"
+#include "core/avm1/tests/warm_passes.hpp"
 
 namespace inherited_members_test {
 
@@ -80,8 +81,9 @@ TEST(Avm1InheritedMembers, ChangesInTheMiddleOfALoopAreSeenAsTheGeneralReadSeesT
             // Before the change, and after it (undefined is text from SWF
             // 7; the hidden entry shows from SWF 10).
             EXPECT_NE(expected.find("5:b 5/b,"), std::string::npos) << expected;
-            if (version >= 7 && (version < 10 || std::string(change.what) != "hidden from the version"))
+            if (version >= 7 && (version < 10 || std::string(change.what) != "hidden from the version")) {
                 EXPECT_NE(expected.find(std::string(change.answer) + " "), std::string::npos) << expected;
+            }
             EXPECT_EQ(avm1_harness::traces_of_source(v + looped, 1), expected);
         }
     }
@@ -202,51 +204,7 @@ SetMember
 Push "o", 0, "C"
 NewObject
 SetVariable
-DefineFunction2 "run" regs=5 flags=SuppressThis|SuppressArguments|SuppressSuper () {
-Push "o"
-GetVariable
-StoreRegister 1
-Pop
-Push 0
-StoreRegister 4
-Pop
-pass:
-Push 0
-StoreRegister 2
-Pop
-Push 0
-StoreRegister 3
-Pop
-top:
-Push r:2, 40
-Less2
-Not
-If done
-Push r:3, r:1, "v"
-GetMember
-Add2
-StoreRegister 3
-Pop
-Push r:2
-Increment
-StoreRegister 2
-Pop
-Jump top
-done:
-Push r:3
-Trace
-)") + c.change + R"(Push r:4
-Increment
-StoreRegister 4
-Pop
-Push r:4, 6
-Less2
-If pass
-}
-Push 0, "run"
-CallFunction
-Pop
-)";
+)") + avm1_warm_passes::six_passes_of_o_v(c.change);
         for (const int version : {7, 8, 10}) {
             SCOPED_TRACE(version);
             EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + program, 1),
