@@ -25,14 +25,21 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// Ops cover the block's bytes in order, each linked to the one after it.
+void check_links(const DecodedBlock& block, std::span<const std::uint8_t> data, std::size_t start, std::size_t i) {
+    const auto ops = block.ops();
+    const Op& op = ops[i];
+    check(op.start < op.end && op.end <= data.size());
+    check(i == 0 ? op.start == start : ops[i - 1].end == op.start);
+    check(op.next == block.op_at(op.end));
+}
+
 void check_block(std::span<const std::uint8_t> data, std::size_t start, std::size_t end) {
     const DecodedBlock block = DecodedBlock::decode(data, start, end);
     const auto ops = block.ops();
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const Op& op = ops[i];
-        check(op.start < op.end && op.end <= data.size());
-        check(i == 0 ? op.start == start : ops[i - 1].end == op.start);
-        check(op.next == block.op_at(op.end));
+        check_links(block, data, start, i);
         swf::avm1::read::Reader reader(data.subspan(op.start), 10);
         auto action = reader.read_action();
         const std::size_t read_end = data.size() - reader.remaining();
@@ -73,9 +80,7 @@ void check_param_block(std::span<const std::uint8_t> data, std::size_t start, st
     const auto ops = block.ops();
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const Op& op = ops[i];
-        check(op.start < op.end && op.end <= data.size());
-        check(i == 0 ? op.start == start : ops[i - 1].end == op.start);
-        check(op.next == block.op_at(op.end));
+        check_links(block, data, start, i);
         if (op.kind != OpKind::Push) continue;
         std::size_t at = op.start;
         std::uint32_t values = 0;
