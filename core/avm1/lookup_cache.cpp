@@ -12,6 +12,7 @@
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
+#include "core/display/child_container.hpp"
 #include "core/display/ops.hpp"
 #include "wstr/ops.hpp"
 
@@ -75,11 +76,14 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
         cache.in_local = true;
         return;
     }
+    // The one clip the lookup passed, if any.
+    const pennon_display::ChildContainer* children = nullptr;
+    uint32_t child_additions = 0;
+    uint64_t child_renames = 0;
     for (; s; s = s->parent) {
         const Object level = s->values;
-        // A clip on the display list answers its own plain variables first;
-        // anything else it answers (display properties, children, its
-        // prototypes) is left to the general path.
+        // A clip on the display list answers its own plain variables first,
+        // then its children and display properties, then its prototypes.
         const bool display = level.ptr()->native.is_display_object();
         if (display && a.host().display_removed(level)) return;
         if (!display && !plain_kind(level)) return;
@@ -90,12 +94,44 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
             const Property& p = props.value(pos);
             // A getter runs code; a hidden entry is found by the membership test.
             if (p.getter || is_hidden(p.attributes, version)) return;
+            if (children) {
+                cache = ScopeLookupCache{name.repr().get(),
+                                         reinterpret_cast<const Scope*>(&kPassedClip),
+                                         level,
+                                         epoch,
+                                         hash,
+                                         pos,
+                                         version,
+                                         false,
+                                         false,
+                                         const_cast<Property*>(&p)};
+                cache.clip_scope = start;
+                cache.clip_through_local = through_local;
+                cache.children = children;
+                cache.child_additions = child_additions;
+                cache.child_renames = child_renames;
+                return;
+            }
             cache = ScopeLookupCache{
                 name.repr().get(),        start, level, epoch, hash, pos, version, through_local, false,
                 const_cast<Property*>(&p)};
             return;
         }
-        if (display) return;
+        if (display) {
+            // Only one clip passed, a movie clip with a container; a name
+            // starting with "_" may be a display property or a level.
+            const auto clip = display_of(level);
+            if (children || !clip || clip->kind() != pennon_display::Kind::MovieClip || name.is_empty() ||
+                WStr(name).at(0) == u'_')
+                return;
+            children = pennon_display::container_of(*clip);
+            if (!children) return;
+            // Taken before the children are searched: a rename after it
+            // shows in the entry's count.
+            child_renames = pennon_display::child_renames();
+            child_additions = children->name_additions();
+            if (pennon_display::child_by_name(*clip, name, cs)) return;
+        }
         // The membership test walks the prototypes; any holder there is left
         // to the general path.
         Value proto = level.proto_value();
@@ -164,6 +200,26 @@ namespace detail {
 
 const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache) {
     return cached_variable_hit(a, name, cache, false);
+}
+
+Value* passed_clip_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+    const auto* children = static_cast<const pennon_display::ChildContainer*>(cache.children);
+    if (children->name_additions() != cache.child_additions || pennon_display::child_renames() != cache.child_renames)
+        return nullptr;
+    const Scope* s = a.scope.get();
+    Value* v = &cache.property->value;
+    // A call whose variables wait runs in the function's own scope; the
+    // local scope it would make holds only the waiting parameters.
+    if (const DeferredLocals* p = a.deferred_locals; p && !p->local) {
+        if (p->param_count != 0)
+            if (Value* w = waiting_param(*p, name)) return params ? w : nullptr;
+        return s == cache.clip_scope ? v : nullptr;
+    }
+    if (!cache.clip_through_local) return s == cache.clip_scope ? v : nullptr;
+    if (s && s->kind == ScopeKind::Local && s->parent.get() == cache.clip_scope &&
+        passes_local(s->values, name, cache.hash, a.is_case_sensitive()))
+        return v;
+    return nullptr;
 }
 
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache) {

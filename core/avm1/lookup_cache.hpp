@@ -7,7 +7,11 @@
 // prototypes or their kinds starts a new epoch, and so does every script run
 // (collection runs between runs, so the raw pointers never outlive theirs).
 // A clip's script object may hold the answer (its own plain variables come
-// before its display properties and children); no lookup is cached past one.
+// before its display properties and children). A lookup may pass one clip
+// and find the name further out (a global read from a function or a frame):
+// the clip's map and prototypes are observed, a name that may be a display
+// property (any starting with "_") is never cached, and its children are
+// checked at each use (see passed_clip_hit).
 // A clip leaving the display list (a removed clip's scope reads another's)
 // and a text field bound to a clip's variable start a new epoch too. Reads
 // are cached from SWF 5 on (the entry's version is the reader's).
@@ -83,7 +87,26 @@ struct ScopeLookupCache {
     // each use; a chain entry's kNoWaitingParam once the name is known to
     // be none of its body's waiting parameters.
     std::uint8_t waiting = 0;
+    // An entry whose lookup passed a clip: `scope` is kPassedClip (which no
+    // running scope is, so that the checks that only compare scopes refuse
+    // it); the chain it holds for is `clip_scope` (past a call's local scope
+    // with `clip_through_local`), while the clip's children gained no name
+    // since (`children`, its container, and the counts then).
+    const Scope* clip_scope = nullptr;
+    const void* children = nullptr;
+    std::uint64_t child_renames = 0;
+    std::uint32_t child_additions = 0;
+    bool clip_through_local = false;
 };
+
+// The `scope` of entries whose lookup passed a clip: an address no scope has.
+inline constexpr char kPassedClip = 0;
+
+namespace detail {
+// The value an entry whose lookup passed a clip holds for the running
+// scope, or null (with `params`, a waiting parameter of the name).
+Value* passed_clip_hit(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params);
+}  // namespace detail
 
 namespace detail {
 // The value the cache holds for the name from the activation's scope (the

@@ -72,6 +72,7 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
 
 // Any other entry that misses: it may hold while the call's variables wait.
 [[gnu::noinline]] inline Value* chain_miss(Activation& a, AvmString name, const ScopeLookupCache& cache, bool params) {
+    if (cache.clip_scope) return passed_clip_hit(a, name, cache, params);
     if (a.deferred_locals && !a.deferred_locals->local) return waiting_hit(a, name, cache, params);
     return nullptr;
 }

@@ -44,6 +44,8 @@ bool name_matches(const DisplayObject& child, pennon_wstr::WStr name, bool case_
 
 void note_child_renamed() noexcept { g_renames.fetch_add(1, std::memory_order_relaxed); }
 
+std::uint64_t child_renames() noexcept { return g_renames.load(std::memory_order_relaxed); }
+
 void ChildContainer::index_add(const DisplayObject& child) const {
     const auto& n = child.base().name;
     name_index_.emplace(n ? folded_name_hash(n->as_wstr()) : 0, child);
@@ -111,6 +113,7 @@ ChildContainer& ChildContainer::operator=(const ChildContainer& o) {
     frame_work_kept_ = o.frame_work_kept_;
     ++frame_work_rewrites_;
     ++render_removals_;
+    ++name_additions_;
     copied_children_ = o.copied_children_ || !o.render_list_->empty();
     return *this;
 }
@@ -139,6 +142,7 @@ ChildContainer& ChildContainer::operator=(ChildContainer&& o) noexcept {
     frame_work_kept_ = o.frame_work_kept_;
     frame_work_rewrites_ = rewrites;
     render_removals_ = removals;
+    ++name_additions_;
     copied_children_ = o.copied_children_;
     return *this;
 }
@@ -173,6 +177,11 @@ void ChildContainer::replace_noted_frame_work(std::vector<DisplayObject> kept) c
 }
 
 RenderList& ChildContainer::render_list_mut() {
+    ++name_additions_;
+    return unshared_render_list();
+}
+
+RenderList& ChildContainer::unshared_render_list() {
     // A copy handed to an iteration keeps the list it saw.
     if (render_list_.use_count() > 1) render_list_ = std::make_shared<RenderList>(*render_list_);
     return *render_list_;
@@ -206,6 +215,7 @@ std::optional<DisplayObject> ChildContainer::child_at_depth(std::int32_t depth) 
 
 std::optional<DisplayObject> ChildContainer::insert_into_depth_list(std::int32_t depth, DisplayObject child) {
     const bool tracked = indexed_ == depth_list.size() && index_renames_ == g_renames.load(std::memory_order_relaxed);
+    ++name_additions_;
     auto [it, inserted] = depth_list.try_emplace(depth, child);
     if (tracked) index_add(child);
     if (inserted) return std::nullopt;
@@ -225,7 +235,7 @@ bool ChildContainer::remove_from_depth_list(const DisplayObject& child) {
 bool ChildContainer::remove_from_render_list(const DisplayObject& child) {
     auto index = render_index_of(child);
     if (!index) return false;
-    auto& list = render_list_mut();
+    auto& list = unshared_render_list();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(*index));
     note_render_removal(child);
     return true;

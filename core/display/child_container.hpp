@@ -18,6 +18,8 @@ using RenderList = std::vector<DisplayObject>;
 // A display object's name changed: every container's name index is rebuilt
 // before its next use.
 void note_child_renamed() noexcept;
+// The count of those renames (process-wide).
+std::uint64_t child_renames() noexcept;
 
 class ChildContainer {
 public:
@@ -44,6 +46,11 @@ public:
     std::size_t num_children() const noexcept { return render_list_->size(); }
     // The render list for change: copied first when an iteration shares it.
     RenderList& render_list_mut();
+    // Changes that may have brought a name in: every insertion into either
+    // list (and every change of the render list but a removal), every
+    // replacement of the whole. With child_renames, a name found in none
+    // of the children is still missing while both stay as they were.
+    std::uint32_t name_additions() const noexcept { return name_additions_; }
     // Found at the child's slot, or known absent when the list never took
     // the child in; a scan otherwise.
     std::optional<std::size_t> render_index_of(const DisplayObject& child) const;
@@ -98,7 +105,9 @@ private:
     mutable NameIndex name_index_;
     mutable std::size_t indexed_ = 0;
     mutable std::uint64_t index_renames_ = ~std::uint64_t{0};
+    RenderList& unshared_render_list();
     std::shared_ptr<RenderList> render_list_ = std::make_shared<RenderList>();
+    std::uint32_t name_additions_ = 0;
     mutable std::vector<DisplayObject> frame_work_;
     mutable std::size_t frame_work_kept_ = 0;
     mutable std::uint32_t frame_work_rewrites_ = 0;
