@@ -8,6 +8,7 @@
 #include "core/avm1/property_name.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
+#include "core/scripting/ecma_conversions.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::detail {
@@ -323,6 +324,31 @@ inline constexpr char kInheritedValue = 3;
     const Property& p = props.value(props.run_base() + i);
     if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
     return &p;
+}
+
+// SetMember of a number into an array (or a plain object) whose run holds
+// that element as a plain writable value, with no watchers and, on an array,
+// the element below a numeric `length`: the element's position, where the
+// general assignment would only store the value (no script, no length
+// change), else NONE.
+[[gnu::always_inline]] inline uint32_t element_store_hit(Activation& a, Object o, double index) {
+    const ObjectData& data = *o.ptr();
+    const bool array = data.native.kind == NativeObject::Kind::Array;
+    if ((!array && data.native.kind != NativeObject::Kind::None) || data.has_watchers())
+        return PropertyMap<Property>::NONE;
+    const auto& props = data.properties;
+    if (!(index >= 0 && index < props.run_len())) return PropertyMap<Property>::NONE;
+    const auto i = static_cast<uint32_t>(index);
+    if (i != index || !props.live(props.run_base() + i)) return PropertyMap<Property>::NONE;
+    const Property& p = props.value(props.run_base() + i);
+    if (p.getter || p.setter || (p.attributes & attr::READ_ONLY) != 0) return PropertyMap<Property>::NONE;
+    if (array) {
+        const auto len = o.get_data(a.common().str_length, a.swf_version());
+        if (!len || !len->is_number() ||
+            int64_t{i} >= pennon_core::ecma_conversions::f64_to_wrapping_i32(len->get_number()))
+            return PropertyMap<Property>::NONE;
+    }
+    return props.run_base() + i;
 }
 
 // Notes where `o` holds `name` as such a property, for the next use.

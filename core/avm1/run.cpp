@@ -1125,8 +1125,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 
     set_member : {
         // A store into an own plain property of a plain object without
-        // watchers, as the general assignment makes it there, or into a
-        // display property of a clip.
+        // watchers, as the general assignment makes it there, into an
+        // element an array's run holds, or into a display property of a clip.
         const size_t n = st.size();
         if (n >= 3 && st[n - 2].is_string() && st[n - 3].is_object()) {
             const AvmString name = st[n - 2].get_string();
@@ -1141,6 +1141,17 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_NEXT_OP();
             }
             fill_member_slot(o, name, cache, a.swf_version(), false);
+        }
+        if (n >= 3 && st[n - 2].is_number() && st[n - 3].is_object()) {
+            const Object o = st[n - 3].get_object();
+            if (const uint32_t at = element_store_hit(a, o, st[n - 2].get_number());
+                at != PropertyMap<Property>::NONE) {
+                a.bound_text_reads.clear();
+                auto& props = o.ptr().write(mc).properties;
+                store_value(props, at, props.value_mut_quiet(at), st[n - 1]);
+                st.truncate(n - 3);
+                AVM1_NEXT_OP();
+            }
         }
         if (n >= 3 && st[n - 2].is_string() &&
             (st[n - 3].is_movie_clip() ||
