@@ -150,15 +150,20 @@ Result<void> Object::set_element(Activation& activation, int32_t index, Value va
         auto len = PENNON_TRY(length(activation));
         if (index >= len) set_length(activation.gc(), activation.swf_version(), index + 1);
     }
+    store_element(activation, index, value);
+    return {};
+}
+
+void Object::store_element(Activation& activation, int32_t index, Value value) const {
+    if (is_super(*this)) return;
     // An element the run holds takes the value as set_data stores it.
     if (const uint32_t at = ptr_->properties.run_element(index); at != PropertyMap<Property>::NONE) {
         auto& props = ptr_.write(activation.gc()).properties;
         Property& p = props.value_mut_quiet(at);
         if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, at, p, value);
-        return {};
+        return;
     }
     set_data(activation.context().index_name(index), value, activation.gc(), activation.swf_version());
-    return {};
 }
 
 Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const {

@@ -138,6 +138,8 @@ public:
     void set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t new_length) const;
     Value get_element(Activation& activation, int32_t index) const;
     Result<void> set_element(Activation& activation, int32_t index, Value value) const;
+    // set_element's store without its growth of `length` (the caller sets it).
+    void store_element(Activation& activation, int32_t index, Value value) const;
     bool has_element(Activation& activation, int32_t index) const;
     void delete_element(Activation& activation, int32_t index) const;
     void delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const;

@@ -152,9 +152,20 @@ Result<Value> constructor(Activation& activation, Object this_obj, std::span<con
 
 Result<Value> push(Activation& activation, Object this_obj, std::span<const Value> args) {
     auto len = PENNON_TRY(this_obj.length(activation));
+    const int64_t total = int64_t{len} + static_cast<int64_t>(args.size());
+    // An array with a numeric `length` that grows without wrapping: its
+    // lengths in between are never seen (the stores run no script), so one
+    // write of the last. Anything else grows it element by element.
+    const auto stored = this_obj.get_data(activation.common().str_length, activation.swf_version());
+    if (is_array(this_obj) && len >= 0 && total <= INT32_MAX && stored && stored->is_number()) {
+        for (size_t i = 0; i < args.size(); ++i)
+            this_obj.store_element(activation, static_cast<int32_t>(int64_t{len} + int64_t(i)), args[i]);
+        this_obj.set_data(activation.common().str_length, Value::number(static_cast<double>(total)), activation.gc(),
+                          activation.swf_version());
+        return Value::number(static_cast<double>(total));
+    }
     for (size_t i = 0; i < args.size(); ++i)
         PENNON_TRY_VOID(this_obj.set_element(activation, wrap(int64_t{len} + int64_t(i)), args[i]));
-    const int64_t total = int64_t{len} + static_cast<int64_t>(args.size());
     this_obj.set_length(activation.gc(), activation.swf_version(), wrap(total));
     return Value::number(static_cast<double>(total));
 }
