@@ -152,6 +152,9 @@ CallArgs pop_call_args(Activation& a, uint32_t count);
 // action's steps without the action record, the name looked up through the
 // op's cache.
 Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
+// NewObject likewise: the class found through the op's cache (a path name,
+// which `new` takes as one name, the general way).
+Result<void> new_object(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
 
 // Variables by name or path.
 // Makes the call's pending `arguments` and `super` variables and its

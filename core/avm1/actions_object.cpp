@@ -9,6 +9,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/common/string_context.hpp"
 #include "wstr/ops.hpp"
@@ -58,6 +59,25 @@ bool is_bytecode_function(Object f) {
 // that sets the mark clears it after the call, for entries that took none.
 void mark_collectable_construct(Activation& a, Object c) {
     if (is_bytecode_function(c) && !c.native().function()->constructor) a.context().collectable_call = true;
+}
+
+// The steps of `new` once the class is found, cached or not.
+Result<Value> construct_found(Activation& a, Value ctor, std::span<const Value> args) {
+    const Object c = PENNON_TRY(ctor.coerce_to_object_or_bare(a));
+    mark_collectable_construct(a, c);
+    auto made = c.construct(a, args);
+    a.context().collectable_call = false;
+    return made;
+}
+
+// `new` takes its name whole, so a path is no variable's path here; and
+// `arguments` or `super` may still wait to be made.
+bool plain_class_name(WStr name) {
+    for (uint32_t i = 0; i < name.len(); ++i) {
+        const uint16_t c = name.at(i);
+        if (c == u'.' || c == u'/' || c == u':') return false;
+    }
+    return !may_name_deferred_local(name);
 }
 
 bool has_separator(WStr s, bool dot) {
@@ -251,11 +271,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             if (error.kind() != Error::Kind::ExecutionTimeout) return std::unexpected(error);
             const auto args = pop_call_args(a, count);
             const CallableValue ctor = PENNON_TRY(resolve(a, name));
-            const Object c = PENNON_TRY(ctor.value.coerce_to_object_or_bare(a));
-            mark_collectable_construct(a, c);
-            auto made = c.construct(a, args);
-            a.context().collectable_call = false;
-            stack_push(a, PENNON_TRY(std::move(made)));
+            stack_push(a, PENNON_TRY(construct_found(a, ctor.value, args)));
             break;
         }
         case K::NewMethod:
@@ -389,6 +405,14 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
     }
     return ActionOutcome::cont();
+}
+
+Result<void> new_object(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
+    const auto args = pop_call_args(a, count);
+    const CallableValue ctor =
+        PENNON_TRY(plain_class_name(name) ? get_variable_cached(a, name, cache) : resolve(a, name));
+    stack_push(a, PENNON_TRY(construct_found(a, ctor.value, args)));
+    return {};
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -184,6 +184,7 @@ OpHandler handler_of(const Op& op) {
         case 0x4C: return OpHandler::PushDuplicate;
         case 0x3E: return OpHandler::Return;
         case 0x3D: return OpHandler::CallFunction;
+        case 0x40: return OpHandler::NewObject;
         case 0x1C: return OpHandler::GetVariable;
         case 0x1D: return OpHandler::SetVariable;
         case 0x4E: return OpHandler::GetMember;
@@ -243,8 +244,8 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         std::size_t op_end = pos + 1;
         if (opcode < 0x80) {
             op.kind = simple[opcode] ? OpKind::Simple : OpKind::Generic;
-            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D || opcode == 0x4E ||
-                                              opcode == 0x4F || opcode == 0x52)) {
+            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D || opcode == 0x40 ||
+                                              opcode == 0x4E || opcode == 0x4F || opcode == 0x52)) {
                 op.operand = static_cast<std::uint32_t>(block.lookups_.size());
                 block.lookups_.emplace_back();
             }

@@ -97,8 +97,10 @@ enum class OpHandler : std::uint8_t {
     // A Push ending in a register and a name (or a second register), then
     // GetMember: `this.x`, `o.x`, `a[i]` read without pushing the two.
     PushGetMember,
+    // NewObject of a pushed name, its class found through the op's entry.
+    NewObject,
 };
-inline constexpr std::size_t kOpHandlers = 39;
+inline constexpr std::size_t kOpHandlers = 40;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {

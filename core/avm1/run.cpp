@@ -848,7 +848,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&set_member,
                                             &&call_method,
                                             &&expression,
-                                            &&push_get_member};
+                                            &&push_get_member,
+                                            &&new_object_op};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1939,6 +1940,21 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         }
     expression_apart:
         goto* kHandlers[static_cast<uint8_t>(op->fallback)];
+    }
+
+    new_object_op : {
+        const size_t n = st.size();
+        if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_number()) {
+            const AvmString name = st[n - 1].get_string();
+            const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 2].get_number()));
+            st.truncate(n - 2);
+            AVM1_SYNC_STEPS();
+            PENNON_TRY_VOID(new_object(a, cache_of(*op), name, count));
+            AVM1_LOAD_STEPS();
+            AVM1_RELOAD_POOL();
+            AVM1_NEXT_OP();
+        }
+        goto simple;
     }
 
     simple : {
