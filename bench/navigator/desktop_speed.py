@@ -16,7 +16,8 @@ load() to the last complete event); curl's is its process's wall time (its
 transfer time alone for the single body). Each round takes its turns in
 another order. Prints every round and a table of the bests and medians
 (ratio: curl's time over the player's, the goal at least 0.8) with the load
-average over the runs.
+average over the runs. A player that ends otherwise than well on SIGTERM ends
+the run with an error.
 --server python answers with http.server's threads (~0.2 ms a request of
 its own); --server raw with a plain socket thread a connection (~20 us), so
 that the clients' own time per request shows, and prints the median wait
@@ -246,6 +247,9 @@ def run_player(pennon, base, shape, env, work, wrap=()):
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
+    # SIGTERM must end the player well: a crash at exit is a fault too.
+    if p.returncode not in (0, -signal.SIGTERM, -signal.SIGKILL):
+        sys.exit("the player ended with status %d after %s; its log: %s" % (p.returncode, shape, log_path))
     if not result:
         sys.exit("the player gave no time for %s; its log: %s" % (shape, log_path))
     seconds, got = result
