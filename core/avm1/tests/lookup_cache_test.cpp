@@ -5,6 +5,7 @@
 
 #include "core/avm1/actions.hpp"
 #include "core/avm1/lookup_cache.hpp"
+#include "core/avm1/tests/lookup_probes.hpp"
 #include "core/avm1/tests/machine.hpp"
 
 namespace lookup_cache_test {
@@ -13,10 +14,7 @@ namespace {
 
 using avm1_machine_test::run_program;
 
-// Traces "<cached>|<uncached>" for the variable v.
-constexpr const char* kProbe =
-    " Push c:0\n GetVariable\n Push \"|\"\n StringAdd\n Push \"v\"\n GetVariable\n StringAdd\n"
-    " Push 1, \"trace\"\n CallFunction\n Pop\n";
+using avm1_lookup_probes::kProbe;
 
 // p: no local scope object (its chain is the timeline's); q: a local scope
 // object made for each call; r(flag): one that declares a local v when flag.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/avm1/tests/clip_player.hpp"
+#include "core/avm1/tests/lookup_probes.hpp"
 
 namespace new_object_lookup_test {
 
@@ -109,9 +110,7 @@ TEST(NewObjectLookup, ConstructionFollowsWhatTheNameFinds) {
         ASSERT_TRUE(player.ok());
         player.step();
         const std::string out = player.take();
-        std::vector<std::string> lines;
-        for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
-            lines.push_back(out.substr(at, nl - at));
+        const std::vector<std::string> lines = avm1_lookup_probes::lines_of(out);
         size_t line = 0;
         for (const Step& step : steps)
             for (size_t call = 0; call < 9; ++call)

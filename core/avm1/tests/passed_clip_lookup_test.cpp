@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/avm1/tests/clip_player.hpp"
+#include "core/avm1/tests/lookup_probes.hpp"
 
 namespace passed_clip_lookup_test {
 
@@ -15,18 +16,8 @@ namespace {
 
 using avm1_clips::ClipPlayer;
 
-// Traces "<cached>|<uncached>" for the variable v.
-constexpr const char* kProbe =
-    " Push c:0\n GetVariable\n Push \"|\"\n StringAdd\n Push \"v\"\n GetVariable\n StringAdd\n"
-    " Push 1, \"trace\"\n CallFunction\n Pop\n";
-
-// p: no local scope object (its chain is the timeline's); q: a local scope
-// object made for each call.
-std::string probes() {
-    return std::string("ConstantPool \"v\"\n") +
-           "DefineFunction2 \"p\" regs=1 flags=SuppressThis|SuppressArguments|SuppressSuper () {\n" + kProbe +
-           "}\nDefineFunction \"q\" () {\n" + kProbe + "}\n";
-}
+using avm1_lookup_probes::kProbe;
+using avm1_lookup_probes::probe_functions;
 
 struct Step {
     const char* what;
@@ -87,7 +78,7 @@ TEST(PassedClipLookup, ANameThatComesOnTheClipIsSeenAtOnce) {
          true},
         {"the with's child removed", call_on("c.v", "removeMovieClip", "", 0), "told", "told", true},
     };
-    std::string program = probes();
+    std::string program = probe_functions();
     for (size_t i = 0; i < steps.size(); ++i)
         program += steps[i].code + probe_loop(static_cast<int>(i), steps[i].in_with);
     for (const std::uint8_t version : {6, 8}) {
@@ -95,9 +86,7 @@ TEST(PassedClipLookup, ANameThatComesOnTheClipIsSeenAtOnce) {
         ASSERT_TRUE(player.ok());
         player.step();
         const std::string out = player.take();
-        std::vector<std::string> lines;
-        for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
-            lines.push_back(out.substr(at, nl - at));
+        const std::vector<std::string> lines = avm1_lookup_probes::lines_of(out);
         size_t line = 0;
         for (const Step& step : steps)
             for (size_t j = 0; j < 9; ++j) {

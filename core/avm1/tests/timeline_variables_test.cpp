@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/avm1/tests/clip_player.hpp"
+#include "core/avm1/tests/lookup_probes.hpp"
 
 namespace timeline_variables_test {
 
@@ -157,9 +158,7 @@ SetTarget ""
 
 TEST(TimelineVariables, ACachedReadAgreesWithAnUncachedOneOnceTheClipIsRemoved) {
     const std::string out = run(8, removal_program());
-    std::vector<std::string> lines;
-    for (size_t at = 0, nl; (nl = out.find('\n', at)) != std::string::npos; at = nl + 1)
-        lines.push_back(out.substr(at, nl - at));
+    const std::vector<std::string> lines = avm1_lookup_probes::lines_of(out);
     ASSERT_EQ(lines.size(), 4u) << out;
     EXPECT_EQ(lines[0], "clip|clip");
     EXPECT_EQ(lines[1], "clip|clip");
