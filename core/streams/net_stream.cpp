@@ -117,14 +117,18 @@ void play(UpdateContext& ctx, NetStream stream, std::optional<std::string_view> 
         ctx.navigator.spawn_future(
             load_netstream(ctx.player_handle(), std::move(root), d.source, pennon_core::Request::get(std::move(url))));
     }
-    stream.write(ctx.mc).playing = true;
+    auto& d = stream.write(ctx.mc);
+    d.playing = true;
+    d.ended = false;
     add_playing_stream(ctx, stream);
     const StatusPair start[] = {{"code", "NetStream.Play.Start"}, {"level", "status"}};
     trigger_status_event(ctx, stream, start);
 }
 
 void pause(UpdateContext& ctx, NetStream stream) {
-    stream.write(ctx.mc).playing = false;
+    auto& d = stream.write(ctx.mc);
+    d.playing = false;
+    d.ended = false;
     const StatusPair pairs[] = {{"code", "NetStream.Pause.Notify"}, {"description", "Pausing"}, {"level", "status"}};
     trigger_status_event(ctx, stream, pairs);
 }
@@ -145,6 +149,7 @@ void close(UpdateContext& ctx, NetStream stream) {
     // The load holds its source weakly: a fresh one ends it.
     d.source = std::make_shared<NetStreamSource>();
     d.playing = false;
+    d.ended = false;
     auto& list = ctx.root.playing_streams;
     list.erase(std::remove(list.begin(), list.end(), stream), list.end());
 }

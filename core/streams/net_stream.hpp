@@ -96,6 +96,9 @@ struct NetStreamData {
     // the clip's instead.
     pennon_core::backend::audio::SoundTransform sound_transform;
     bool playing = false;
+    // Playback ran off the end of a whole file (not paused): a seek plays on
+    // from where it lands, as looping videos and replay buttons expect.
+    bool ended = false;
 
     void trace(pennon_gc::Tracer& t) const {
         t.visit(script_object);

@@ -191,7 +191,14 @@ void execute_seek(UpdateContext& ctx, NetStream stream, double target) {
 }
 
 void tick(UpdateContext& ctx, NetStream stream, double dt_ms) {
-    if (auto target = std::exchange(stream->source->pending_seek, std::nullopt)) execute_seek(ctx, stream, *target);
+    if (auto target = std::exchange(stream->source->pending_seek, std::nullopt)) {
+        if (stream->ended) {
+            auto& d = stream.write(ctx.mc);
+            d.playing = true;
+            d.ended = false;
+        }
+        execute_seek(ctx, stream, *target);
+    }
     if (!stream->playing) {
         remove_playing_stream(ctx, stream);
         return;
@@ -275,7 +282,9 @@ void tick(UpdateContext& ctx, NetStream stream, double dt_ms) {
             send_status(ctx, stream, "NetStream.Play.Stop");
             if (stream->source == keep) {
                 send_status(ctx, stream, "NetStream.Buffer.Empty");
-                stream.write(ctx.mc).playing = false;
+                auto& d = stream.write(ctx.mc);
+                d.playing = false;
+                d.ended = true;
             }
         }
     }

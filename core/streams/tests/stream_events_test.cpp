@@ -213,6 +213,42 @@ TEST(NetStreamEvents, AFlushHandlerThatPlaysAgainKeepsTheStreamPlaying) {
     EXPECT_TRUE(listed(p, s));
 }
 
+// A looping video seeks back to the start when it hears the end, from the
+// handler of the flush, the stop or the empty buffer: it plays through again.
+TEST(NetStreamEvents, ASeekAskedWhileTheEndIsReportedPlaysOnFromThere) {
+    for (const char* code : {"NetStream.Buffer.Flush", "NetStream.Play.Stop", "NetStream.Buffer.Empty"}) {
+        StreamPlayer p;
+        const Bytes flv = read_fixture("flv1_adpcm.flv");
+        p.navigator->route("a.flv", Route{.file = "flv1_adpcm.flv", .chunks = {flv.size()}});
+        const auto s = p.avm1_stream();
+        int loops = 0;
+        p.avm1->on_call = [&](UpdateContext& ctx, std::string_view) {
+            if (loops < 1 && p.heard->rbegin()->args.find(code) != std::string::npos) {
+                ++loops;
+                seek(ctx, s, 0);
+            }
+        };
+        play_name(p, s, std::string("/a.flv"));
+        p.run_loads();
+        p.take_codes();
+        const auto played = play_out(p, s, 40);
+        const Codes end{"NetStream.Buffer.Flush", "NetStream.Play.Stop", "NetStream.Buffer.Empty"};
+        Codes twice = end;
+        twice.insert(twice.end(), {"NetStream.Seek.Notify", "NetStream.Buffer.Full"});
+        twice.insert(twice.end(), end.begin(), end.end());
+        EXPECT_EQ(played.codes, twice) << code;
+        // The second pass played the whole file again before its end.
+        EXPECT_GT(played.stop_ms, last_tag_ms(flv)) << code;
+        EXPECT_FALSE(p.read<bool>(s, [](auto& d, auto&) { return d.playing; })) << code;
+        // A replay button's seek, long after the end, plays it once more.
+        p.update([&](UpdateContext& ctx) { seek(ctx, s, 0); });
+        const auto replay = play_out(p, s, 40);
+        Codes once{"NetStream.Seek.Notify", "NetStream.Buffer.Full"};
+        once.insert(once.end(), end.begin(), end.end());
+        EXPECT_EQ(replay.codes, once) << code;
+    }
+}
+
 TEST(NetStreamEvents, ANewPlayEndsTheLoadBeforeItWhoseChunksNeverReachTheNewFile) {
     StreamPlayer p;
     p.navigator->route("slow.flv",
