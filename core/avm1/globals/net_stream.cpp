@@ -41,7 +41,9 @@ int ns_pause_action(Activation& a, const std::span<const Value> args) {
 }
 
 void ns_pause(UpdateContext& ctx, NetStream s) {
-    s.write(ctx.mc).playing = false;
+    auto& d = s.write(ctx.mc);
+    d.playing = false;
+    d.ended = false;  // paused: a seek stays paused
     const pennon_streams::StatusPair pairs[] = {
         {"description", "Pausing"}, {"level", "status"}, {"code", "NetStream.Pause.Notify"}};
     pennon_streams::trigger_status_event(ctx, s, pairs);

@@ -64,7 +64,9 @@ Result<Value> ns_pause(Context& cx, Value self, Args) {
     const auto stream = stream_of(self);
     if (!stream) return Value::undefined();
     pennon_core::UpdateContext& ctx = update_context(cx);
-    stream->write(ctx.mc).playing = false;
+    auto& d = stream->write(ctx.mc);
+    d.playing = false;
+    d.ended = false;  // paused: a seek stays paused
     const pennon_streams::StatusPair pairs[] = {
         {"description", "Pausing"}, {"level", "status"}, {"code", "NetStream.Pause.Notify"}};
     pennon_streams::trigger_status_event(ctx, *stream, pairs);
