@@ -57,9 +57,7 @@ Result<Value> list_element(Activation& a, Object list, int32_t i) {
 }  // namespace
 
 std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, Object method, Object receiver, uint32_t count) {
-    const NativeFunction native = method.ptr()->native.function()->native;
-    const bool is_call = native == &globals::function::call;
-    if (!is_call && native != &globals::function::apply) return std::nullopt;
+    const bool is_call = method.ptr()->native.function()->native == &globals::function::call;
     if (receiver.ptr()->native.kind != NativeObject::Kind::Function || &a.host() != &a.avm1->host) return std::nullopt;
     const FunctionData& fd = *receiver.ptr()->native.function();
     if (fd.body_kind != FunctionData::BodyKind::Bytecode) return std::nullopt;

@@ -16,10 +16,11 @@ class Activation;
 
 namespace detail {
 
-// With `method` the native `call` or `apply` found on `receiver` and the
-// call's `count` arguments on top of the stack (the first on top): the
-// call's outcome where the receiver is a bytecode function a plain frame
-// takes (its operands gone), or none with the stack untouched.
+// With `method` the native `call` or `apply` (the caller tells them from
+// the other natives) found on `receiver` and the call's `count` arguments
+// on top of the stack (the first on top): the call's outcome where the
+// receiver is a bytecode function a plain frame takes (its operands gone),
+// or none with the stack untouched.
 std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, Object method, Object receiver, uint32_t count);
 
 }  // namespace detail
