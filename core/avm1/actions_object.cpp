@@ -236,11 +236,9 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             const size_t available = std::min<size_t>(static_cast<size_t>(length), rt.stack_len());
             if (available < static_cast<size_t>(length))
                 PENNON_WARN(kActivationTarget, "InitArray: {} elements asked, {} on the stack", length, available);
-            std::vector<Value> values;
-            values.reserve(available);
-            for (size_t i = 0; i < available; ++i) values.push_back(pop(a));
+            CallArgs values = pop_call_args(a, static_cast<uint32_t>(available));
             const Object array = make_array(a, values);
-            array.set_length(a.gc(), a.swf_version(), length);
+            if (available < static_cast<size_t>(length)) array.set_length(a.gc(), a.swf_version(), length);
             stack_push(a, Value::object(array));
             break;
         }

@@ -148,29 +148,13 @@ bool reads_params_only(Activation& a, const BodyUse& use, const std::vector<std:
 }
 
 // The array make_array gives, with `callee` and `caller` after its
-// elements, written straight into a new map: its entries in one
-// allocation, the common names and their hashes known, no lookup (the map
-// holds nothing yet), the same ids in the same order.
+// elements in the room it keeps for them.
 Object make_arguments(Activation& act, const DeferredLocals& p) {
-    auto& mc = act.gc();
+    const Object arguments = make_array(act, p.args, 2);
+    auto& props = arguments.ptr().write(act.gc()).properties;
     const auto& common = act.common();
-    const size_t n = p.args.size();
-    const Object arguments(mc.alloc<ObjectData>());
-    ObjectData& data = arguments.ptr().write(mc);
-    data.native = NativeObject::array();
-    auto& props = data.properties;
-    props.reserve_entries(n + 4);
-    uint32_t id = next_property_ids(static_cast<uint32_t>(n + 4));
-    constexpr uint16_t kFixed = attr::DONT_ENUM | attr::DONT_DELETE;
-    constexpr uint64_t kProto = folded_name_hash("__proto__"), kLength = folded_name_hash("length"),
-                       kCallee = folded_name_hash("callee"), kCaller = folded_name_hash("caller");
-    props.append(common.str___proto__, kProto,
-                 Property{Value::object(act.avm1->env_for(act.swf_version()).array_proto), {}, {}, id++, kFixed});
-    props.append(common.str_length, kLength, Property{Value::number(static_cast<double>(n)), {}, {}, id++, kFixed});
-    Context& ctx = act.context();
-    for (size_t i = 0; i < n; ++i)
-        props.append_element(ctx.index_name(static_cast<int64_t>(i)), static_cast<uint32_t>(i),
-                             Property{p.args[i], {}, {}, id++, 0});
+    uint32_t id = next_property_ids(2);
+    constexpr uint64_t kCallee = folded_name_hash("callee"), kCaller = folded_name_hash("caller");
     props.append(common.str_callee, kCallee, Property{Value::object(p.callee), {}, {}, id++, attr::DONT_ENUM});
     props.append(
         common.str_caller, kCaller,

@@ -137,11 +137,38 @@ std::optional<Object> GlobalEnv::constructor_for(WStr name, bool case_sensitive)
     return std::nullopt;
 }
 
-Object make_array(Activation& activation, std::span<const Value> values) {
+namespace {
+
+// What the general steps below make, written straight into a new map: its
+// entries in one allocation, the names' hashes known, no lookup (the map
+// holds nothing yet), the same ids in the same order.
+Object write_array(Activation& act, Object proto, std::span<const Value> values, size_t room) {
+    const size_t n = values.size();
+    const Object array(act.gc().alloc<ObjectData>());
+    ObjectData& data = array.ptr().write(act.gc());
+    data.native = NativeObject::array();
+    auto& props = data.properties;
+    props.reserve_entries(n + 2 + room);
+    uint32_t id = next_property_ids(static_cast<uint32_t>(n + 2));
+    constexpr uint16_t kFixed = attr::DONT_ENUM | attr::DONT_DELETE;
+    constexpr uint64_t kProto = folded_name_hash("__proto__"), kLength = folded_name_hash("length");
+    const auto& common = act.common();
+    props.append(common.str___proto__, kProto, Property{Value::object(proto), {}, {}, id++, kFixed});
+    props.append(common.str_length, kLength, Property{Value::number(static_cast<double>(n)), {}, {}, id++, kFixed});
+    Context& ctx = act.context();
+    for (size_t i = 0; i < n; ++i)
+        props.append_element(ctx.index_name(static_cast<int64_t>(i)), static_cast<uint32_t>(i),
+                             Property{values[i], {}, {}, id++, 0});
+    return array;
+}
+
+}  // namespace
+
+Object make_array(Activation& activation, std::span<const Value> values, size_t room) {
+    if (activation.avm1)
+        return write_array(activation, activation.avm1->env_for(activation.swf_version()).array_proto, values, room);
     std::optional<Value> proto;
-    if (activation.avm1) {
-        proto = Value::object(activation.avm1->env_for(activation.swf_version()).array_proto);
-    } else if (auto global = activation.host().global_object(activation.swf_version())) {
+    if (auto global = activation.host().global_object(activation.swf_version())) {
         if (auto ctor = global->get_data(WStr::from_latin1("Array"), activation.swf_version());
             ctor && ctor->is_object())
             proto = ctor->get_object().get_data(WStr::from_latin1("prototype"), activation.swf_version());

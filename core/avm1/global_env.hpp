@@ -84,7 +84,8 @@ struct GlobalEnv {
     }
 };
 
-// A new array of `values` with the Array prototype of the activation's environment.
-Object make_array(Activation& activation, std::span<const Value> values);
+// A new array of `values` with the Array prototype of the activation's
+// environment; with room for `room` more entries after its elements.
+Object make_array(Activation& activation, std::span<const Value> values, size_t room = 0);
 
 }  // namespace pennon_core::avm1

@@ -5,7 +5,9 @@
 #include "core/avm1/native_method_call.hpp"
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/call_apply.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/object.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
@@ -104,6 +106,10 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     if (!method && !(method = fill(a, o, name, cache))) return std::nullopt;
     const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
     st.drop(3);
+    // (Looked at only for those two natives: every other call pays one compare.)
+    if (const NativeFunction f = method->ptr()->native.function()->native;
+        f == &globals::function::call || f == &globals::function::apply) [[unlikely]]
+        if (auto called = bytecode_call_or_apply(a, *method, o, count)) return called;
     const CallArgs args = pop_call_args(a, count);
     // As the search's depth for Object::call_method: at least 1.
     auto called = FunctionObject::exec(*method, a, Value::object(o), 1, args, CallReason::Call);

@@ -1,0 +1,95 @@
+// Function.prototype.call and apply of a bytecode function, called by a
+// cached CallMethod: the arguments go back on the operand stack in a call's
+// order and the function's frame is made from there, as a CallFunction of
+// it makes it (its parameters waiting or in registers), instead of the
+// general call's local scope object and parameters defined by name.
+#include "core/avm1/call_apply.hpp"
+
+#include "core/avm1/actions.hpp"
+#include "core/avm1/call_plain.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/globals/object.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/runtime.hpp"
+#include "core/scripting/ecma_conversions.hpp"
+
+namespace pennon_core::avm1::detail {
+
+namespace {
+
+// The this of call and apply (what the natives give): the argument made an
+// object, or the global.
+Result<Value> this_for_call(Activation& a, Value v) {
+    auto o = PENNON_TRY(v.coerce_to_object(a));
+    if (o) return Value::object(*o);
+    auto global = a.host().global_object(a.swf_version());
+    return global ? Value::object(*global) : Value();
+}
+
+// Whether apply's list is read without running script before its elements:
+// no list, or an object whose `length` is no value or a number of its own.
+// Its length in `len` (below 0: none).
+bool plain_list(Activation& a, Value list, int32_t& len) {
+    len = 0;
+    if (!list.is_object()) return true;
+    const Object o = list.get_object();
+    if (o.ptr()->native.kind == NativeObject::Kind::Super) return false;
+    constexpr uint64_t kLength = folded_name_hash("length");
+    const auto& props = o.ptr()->properties;
+    const uint32_t pos = props.find_hashed(a.common().str_length, kLength, a.is_case_sensitive());
+    if (pos == PropertyMap<Property>::NONE) return true;
+    const Value v = props.value(pos).value;
+    if (!v.is_number()) return false;
+    len = pennon_core::ecma_conversions::f64_to_wrapping_i32(v.get_number());
+    return true;
+}
+
+// Element i of apply's list: an own plain element of its run at once, else
+// the general read.
+Result<Value> list_element(Activation& a, Object list, int32_t i) {
+    const auto& props = list.ptr()->properties;
+    const uint32_t pos = props.run_element(i);
+    if (pos != PropertyMap<Property>::NONE && !props.value(pos).getter) return props.value(pos).value;
+    auto v = PENNON_TRY(list.get_opt(a.context().index_name(i), a, false));
+    return v.value_or(Value());
+}
+
+}  // namespace
+
+std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, Object method, Object receiver, uint32_t count) {
+    const bool is_call = method.ptr()->native.function()->native == &globals::function::call;
+    if (receiver.ptr()->native.kind != NativeObject::Kind::Function || &a.host() != &a.avm1->host) return std::nullopt;
+    const FunctionData& fd = *receiver.ptr()->native.function();
+    if (fd.body_kind != FunctionData::BodyKind::Bytecode) return std::nullopt;
+    const Avm1Function& f = *fd.bytecode;
+    if (!plain_callable(a.swf_version(), f)) return std::nullopt;
+    auto& st = a.avm1->stack;
+    const size_t n = std::min<size_t>(count, st.size());
+    const Value this_arg = n > 0 ? st.back() : Value();
+    if (is_call) {
+        auto this_value = this_for_call(a, this_arg);
+        if (!this_value) [[unlikely]] {
+            st.drop(n);
+            return Result<Value>(std::unexpected(std::move(this_value.error())));
+        }
+        if (n > 0) st.pop_back();
+        // As the native's call of the function: found one level up.
+        return call_plain_inline(a, receiver, f, *this_value, n > 0 ? n - 1 : 0, 1);
+    }
+    const Value list = n > 1 ? st[st.size() - 2] : Value();
+    int32_t len = 0;
+    // Longer lists, and lists whose length runs script, take the native.
+    if (!plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams)) return std::nullopt;
+    st.drop(n);
+    const Value this_value = PENNON_TRY(this_for_call(a, this_arg));
+    Value elements[Avm1Function::kWaitingParams];
+    for (int32_t i = 0; i < len; ++i) {
+        PENNON_TRY_VOID(a.context().count_steps(1));
+        elements[i] = PENNON_TRY(list_element(a, list.get_object(), i));
+    }
+    // The first on top.
+    for (int32_t i = len; i-- > 0;) st.push_back(elements[i]);
+    return call_plain_inline(a, receiver, f, this_value, len > 0 ? static_cast<size_t>(len) : 0, 1);
+}
+
+}  // namespace pennon_core::avm1::detail

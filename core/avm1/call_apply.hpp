@@ -1,0 +1,28 @@
+#pragma once
+// CallMethod of Function.prototype.call or apply on a bytecode function:
+// the function's own frame made from the operand stack, as a CallFunction
+// of it would make it, without the general call's argument list, local
+// scope object and host entry.
+#include <cstdint>
+#include <optional>
+
+#include "core/avm1/object.hpp"
+#include "core/avm1/result.hpp"
+#include "core/avm1/value.hpp"
+
+namespace pennon_core::avm1 {
+
+class Activation;
+
+namespace detail {
+
+// With `method` the native `call` or `apply` (the caller tells them from
+// the other natives) found on `receiver` and the call's `count` arguments
+// on top of the stack (the first on top): the call's outcome where the
+// receiver is a bytecode function a plain frame takes (its operands gone),
+// or none with the stack untouched.
+std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, Object method, Object receiver, uint32_t count);
+
+}  // namespace detail
+
+}  // namespace pennon_core::avm1
