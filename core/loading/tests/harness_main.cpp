@@ -2,7 +2,8 @@
 //                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated] [--pictures=all|last|none|N,N...] [--timing]
 // pennon_harness --trace MOVIE FRAMES
 // --input=FILE anywhere plays the key and mouse events of FILE (the format
-// of input_script.hpp), each before the frame it names.
+// of input_script.hpp), each before the frame it names; the window has focus
+// as the movie opens, as a standalone player's, until a script's "focus out".
 // --script-timeout=SECONDS anywhere sets the time a script may run; --debugger
 // anywhere runs a debugger player; --screen=WIDTHxHEIGHT anywhere is the
 // screen the host reports (its size, and the stage's in full screen).
@@ -211,6 +212,9 @@ int main(int argc, char** argv) {
         --argc;
         --i;
     }
+    // The window has focus as the movie opens, as a standalone player's; a
+    // script's "focus out" takes it away.
+    g_input.insert(g_input.begin(), pennon_loading::testing::InputStep{1, pennon_core::player_event::FocusGained{}});
     if (argc > 1 && std::string_view(argv[1]) == "--trace") return trace_mode(argc, argv);
     std::FILE* trace_out = stdout;
     bool collect = false;

@@ -123,7 +123,7 @@ TEST(InputScript, TheHarnessPlaysTheScriptToAMovie) {
     const fs::path dir = fs::temp_directory_path() / ("pennon-input-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path script = dir / "echo.input";
-    std::ofstream(script) << "# the window has focus as the movie opens: heard once its first frame ran\n"
+    std::ofstream(script) << "# focus as the movie opens, as without a script: heard once, after its first frame\n"
                              "1 focus in\n"
                              "# the pointer comes in, presses, moves and lets go\n"
                              "2 mouse move 50 40\n2 mouse down 50 40\n"
@@ -151,6 +151,19 @@ TEST(InputScript, TheHarnessPlaysTheScriptToAMovie) {
                                                 "1 mouseUp 60 45", "2 keyDown 39 0", "2 keyUp 39 0", "4 keyDown 65 65",
                                                 "4 typed A", "4 keyUp 65 65", "5 deactivate stage",
                                                 "5 deactivate plain", "6 activate stage", "6 activate plain"}));
+}
+
+// Without a script the window has focus as the movie opens, as a standalone
+// player's: the stage and the dispatcher hear "activate" once, after the
+// first frame ran.
+TEST(InputScript, TheHarnessWindowHasFocusAsTheMovieOpens) {
+    const auto lines = command_lines(std::string(HARNESS_EXE) + " --trace '" +
+                                     (fs::path(LOADING_FIXTURES) / "input_echo.swf").string() + "' 3 2>/dev/null");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0].starts_with("spun ")) << lines[0];
+    const auto first = lines[1].substr(0, lines[1].find(' '));
+    EXPECT_EQ(lines[1], first + " activate stage");
+    EXPECT_EQ(lines[2], first + " activate plain");
 }
 
 }  // namespace
