@@ -49,6 +49,7 @@ bool LoopWake::wait(int timeout_ms) {
     // would wake it (a local server on this CPU waits for the spin's end):
     // the gate then has the loop sleep for a while.
     waiter_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    took_answer_ = false;
     const auto entered = std::chrono::steady_clock::now();
     if (spinning_ && gate_.open(entered)) {
         const auto spin_until = entered + kSpin;
@@ -60,7 +61,10 @@ bool LoopWake::wait(int timeout_ms) {
             __builtin_ia32_pause();
 #endif
             if (i % 16 != 0) continue;
-            if (watched >= 0 && take_if_ready(watched)) break;
+            if (watched >= 0 && take_if_ready(watched)) {
+                took_answer_ = true;
+                break;
+            }
             if (std::chrono::steady_clock::now() >= spin_until) {
                 woken = false;
                 break;
@@ -85,6 +89,7 @@ bool LoopWake::wait(int timeout_ms) {
     own_wake_ = false;
     const bool answered = watched >= 0 && fds[2].revents != 0;
     if (answered) {
+        took_answer_ = true;
         watched_.ready(watched);
         drop_own_wake();
     }

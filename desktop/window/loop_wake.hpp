@@ -40,6 +40,8 @@ public:
     // connection has input, signal() was called, or `timeout_ms` passed
     // (negative: no limit). False when the time ran out with nothing come.
     bool wait(int timeout_ms);
+    // The last wait read the watched socket's answer.
+    bool took_answer() const { return took_answer_; }
     // For a turn that did not wait: reads the watched socket if it has input.
     void take_watched();
 
@@ -62,6 +64,7 @@ private:
     bool own_wake_ = false;
     // The last wait ended by a wake that came soon: the next one spins first.
     bool spinning_ = false;
+    bool took_answer_ = false;
     Watched watched_;
     pennon_platform::SpinGate gate_;
 };

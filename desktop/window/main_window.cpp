@@ -1012,7 +1012,7 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
     if (companion_ && companion_->window())
         timeout = timeout < 0 ? kSideWindowWait : std::min(timeout, kSideWindowWait);
     SDL_Event e;
-    bool got = false, ran_out = false;
+    bool got = false, ran_out = false, answered = false;
     if (wake_) {
         // Before a wait only SDL's queue is looked at, not pumped: the wait
         // sees X's input itself, read or not, and the poll after it pumps.
@@ -1024,7 +1024,8 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
             // millisecond while one is open, and so does this wait.
             const int wait = SDL_NumJoysticks() > 0 && (timeout < 0 || timeout > 1) ? 1 : timeout;
             ran_out = !wake_->wait(wait) && wait == timeout;
-            got = SDL_PollEvent(&e) != 0;
+            answered = wake_->took_answer();
+            if (!answered) got = SDL_PollEvent(&e) != 0;
         } else {
             wake_->take_watched();
         }
@@ -1038,6 +1039,13 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
     std::optional<Duration> lateness;
     if (planned && ran_out) lateness = woke > *planned ? woke - *planned : Duration::zero();
     s.perf.start_turn(woke, lateness);
+    if (answered) {
+        // The answer read in the wait may start the next load (a string of
+        // loads): it goes out before SDL is pumped, whose half a dozen system
+        // calls then overlap its round trip.
+        if (config_.host.woken && !exiting_) config_.host.woken();
+        got = SDL_PollEvent(&e) != 0;
+    }
     if (got) {
         handle_event(e);
         while (SDL_PollEvent(&e)) handle_event(e);

@@ -443,14 +443,16 @@ private:
             std::lock_guard lock(s->m);
             if (s->dropped) return ended();
         }
-        s->easy = take_easy();
+        bool configured = false;
+        s->easy = take_easy(s->settings, configured);
         if (!s->easy) {
             ended();
             fail_before_answer(*s, HttpError{HttpError::Kind::Request, request_text(*s), {"out of memory"}});
             return;
         }
         s->href = s->request.url.href();
-        configure(*s);
+        if (!configured) configure_client(s->easy, s->settings);
+        configure_transfer(*s);
         live_.emplace(s->easy, s);
         // A watched answer waits for its thread's next wait, which may come
         // late for the transfers beside it (one connection may carry several).
@@ -541,19 +543,14 @@ private:
         return fmt::format("error sending request for url ({})", s.request.url.href());
     }
 
-    void configure(TransferState& s) {
-        CURL* e = s.easy;
-        const ClientSettings& c = s.settings;
-        navigator_curl().curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
-        navigator_curl().curl_easy_setopt(e, CURLOPT_URL, s.href.c_str());
-        navigator_curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errbuf);
+    // What a client's settings make of an easy handle, the same for each of
+    // its transfers: a kept handle configured for the same settings keeps it.
+    void configure_client(CURL* e, const ClientSettings& c) {
         navigator_curl().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         navigator_curl().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Driver::on_write);
         // Large reads: each one costs a turn of the runtime's event loop.
         navigator_curl().curl_easy_setopt(e, CURLOPT_BUFFERSIZE, long{receive_buffer});
-        navigator_curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
         navigator_curl().curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Driver::on_header);
-        navigator_curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
         navigator_curl().curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Driver::on_open_socket);
         navigator_curl().curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
         navigator_curl().curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Driver::on_close_socket);
@@ -580,15 +577,25 @@ private:
             navigator_curl().curl_easy_setopt(e, CURLOPT_CAINFO, c.extra_ca_file->c_str());
             navigator_curl().curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, c.extra_ca_file->c_str());
         }
-        if (s.jar) {
-            navigator_curl().curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(s.jar->share()));
-            navigator_curl().curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
-        }
         if (c.proxy) navigator_curl().curl_easy_setopt(e, CURLOPT_PROXY, c.proxy->c_str());
         navigator_curl().curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         if (c.fresh_connections) {
             navigator_curl().curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
             navigator_curl().curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+        }
+    }
+
+    // What each transfer sets: its own state, URL, cookie jar, method and headers.
+    void configure_transfer(TransferState& s) {
+        CURL* e = s.easy;
+        navigator_curl().curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_URL, s.href.c_str());
+        navigator_curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errbuf);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+        if (s.jar) {
+            navigator_curl().curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(s.jar->share()));
+            navigator_curl().curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
         }
         set_method_and_headers(s);
     }
@@ -628,33 +635,50 @@ private:
         CURL* e = std::exchange(s.easy, nullptr);
         auto keep = live_.extract(e);  // the state lives until this call returns
         ended();
-        give_back_easy(e);
+        give_back_easy(e, s.settings);
     }
 
     // Easy handles are kept for later transfers: a new one costs its
     // allocations (the receive buffer among them) and libcurl's defaults set
-    // up again, once per load of a string of small ones. A kept one starts
-    // from libcurl's defaults too (curl_easy_reset) before it is configured.
-    CURL* take_easy() {
+    // up again, once per load of a string of small ones. One last configured
+    // for the same client settings keeps them (`configured`); another starts
+    // from libcurl's defaults (curl_easy_reset) before it is configured.
+    CURL* take_easy(const ClientSettings& settings, bool& configured) {
+        configured = false;
         if (spare_easy_.empty()) return navigator_curl().curl_easy_init();
-        CURL* e = spare_easy_.back();
-        spare_easy_.pop_back();
-        navigator_curl().curl_easy_reset(e);
+        auto kept = std::find_if(spare_easy_.rbegin(), spare_easy_.rend(),
+                                 [&](const KeptEasy& k) { return same_client(k.settings, settings); });
+        configured = kept != spare_easy_.rend();
+        if (!configured) kept = spare_easy_.rbegin();
+        CURL* e = kept->easy;
+        spare_easy_.erase(std::next(kept).base());
+        if (!configured) navigator_curl().curl_easy_reset(e);
         return e;
     }
-    void give_back_easy(CURL* e) {
-        // curl_easy_reset keeps a handle's share, and the share's lock
-        // callbacks point into its cookie jar, which may be gone by the
-        // handle's next transfer: the handle leaves it while the jar lives.
+    void give_back_easy(CURL* e, const ClientSettings& settings) {
+        // A handle's share's lock callbacks point into its cookie jar, which
+        // may be gone by the handle's next transfer: the handle leaves it
+        // while the jar lives (curl_easy_reset would keep it).
         navigator_curl().curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
         // curl_easy_reset drops the cookie file list CURLOPT_COOKIEFILE made
         // without freeing it (libcurl 7.88): a kept handle frees it first.
         navigator_curl().curl_easy_setopt(e, CURLOPT_COOKIEFILE, static_cast<const char*>(nullptr));
+        // Nothing of the ended transfer stays pointed at: its state and its
+        // header list go with it.
+        navigator_curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+        navigator_curl().curl_easy_setopt(e, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+        navigator_curl().curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(nullptr));
+        navigator_curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+        navigator_curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
         if (spare_easy_.size() < kept_easy_handles) {
-            spare_easy_.push_back(e);
+            spare_easy_.push_back(KeptEasy{e, settings});
             return;
         }
         navigator_curl().curl_easy_cleanup(e);
+    }
+    static bool same_client(const ClientSettings& a, const ClientSettings& b) {
+        return a.user_agent == b.user_agent && a.referer == b.referer && a.proxy == b.proxy &&
+               a.extra_ca_file == b.extra_ca_file && a.fresh_connections == b.fresh_connections;
     }
 
     void fail_before_answer(TransferState& s, HttpError error) {
@@ -1039,7 +1063,11 @@ private:
     std::unordered_map<curl_socket_t, std::shared_ptr<Sock>> socks_;
     std::unordered_map<CURL*, std::shared_ptr<TransferState>> live_;
     std::atomic<std::size_t> load_{0};
-    std::vector<CURL*> spare_easy_;
+    struct KeptEasy {
+        CURL* easy;
+        ClientSettings settings;  // what it was configured for
+    };
+    std::vector<KeptEasy> spare_easy_;
     // Sockets given a wish by keep_idle_wishes that libcurl has not touched since.
     std::vector<int> kept_for_test_;
 };

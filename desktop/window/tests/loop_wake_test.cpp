@@ -73,9 +73,17 @@ TEST_F(LoopWakeWatch, InputOnTheWatchedSocketIsReadByTheWaitingThread) {
     later.join();
     EXPECT_EQ(watch.reads, 1);
     EXPECT_EQ(watch.reader, std::this_thread::get_id());
+    EXPECT_TRUE(wake_->took_answer());
     // The reader's own wake was taken with it.
     EXPECT_FALSE(wake_->wait(0));
     EXPECT_EQ(watch.reads, 1);
+    EXPECT_FALSE(wake_->took_answer());
+    // The next answer soon after: the wait that spins for it reads it too.
+    std::thread again([this] { send(); });
+    EXPECT_TRUE(wake_->wait(-1));
+    again.join();
+    EXPECT_EQ(watch.reads, 2);
+    EXPECT_TRUE(wake_->took_answer());
 }
 
 TEST_F(LoopWakeWatch, ATurnThatDoesNotWaitReadsOnlyASocketWithInput) {
@@ -102,6 +110,7 @@ TEST_F(LoopWakeWatch, NoSocketToWatchLeavesTheWaitToItsWakes) {
     EXPECT_TRUE(wake_->wait(-1));
     other.join();
     EXPECT_EQ(watch.reads, 0);
+    EXPECT_FALSE(wake_->took_answer());
 }
 
 TEST_F(LoopWakeWatch, TheWaitingThreadsOwnWakeWritesNothingAndStillEndsTheNextWait) {

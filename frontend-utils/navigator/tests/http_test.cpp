@@ -255,6 +255,31 @@ TEST_F(Http, ATransferKeepsNothingOfTheOneBeforeIt) {
     }
 }
 
+// Kept handles keep their client's settings only for the same client: loads
+// of a navigator with a proxy and of one without, in turns, each go their
+// own way (a request through the proxy names it a Proxy-Connection; the test
+// proxy relays later requests on a kept connection unread).
+TEST_F(Http, KeptHandlesKeepOnlyTheirOwnClientsSettings) {
+    auto proxied_settings = settings();
+    proxied_settings.proxy = *pennon_url::Url::parse(server().proxy());
+    auto proxied = f.make(proxied_settings);
+    auto direct = f.make(settings());
+    const auto request_line = [&](const std::string& path) -> std::optional<std::string> {
+        for (const auto& line : server().lines())
+            if (line.starts_with("REQ GET ") && line.find(path + " ") != std::string::npos) return line;
+        return std::nullopt;
+    };
+    for (int i = 0; i < 6; ++i) {
+        const bool via_proxy = i % 3 != 1;
+        const std::string path = "/echo?turn=" + std::to_string(i);
+        auto got = testing::load(f, via_proxy ? *proxied : *direct, Request::get(server().http(path)));
+        ASSERT_TRUE(got) << path << ": " << got.error();
+        ASSERT_TRUE(pennon_testlib::eventually([&] { return request_line(path).has_value(); })) << path;
+        EXPECT_EQ(request_line(path)->find("\"Proxy-Connection\"") != std::string::npos, via_proxy)
+            << *request_line(path);
+    }
+}
+
 TEST_F(Http, StatusesAreHttpNotOkAndABusyServerIsAskedAgainByThePlayer) {
     auto nav = f.make(settings());
     auto r = f.run(nav->fetch(Request::get(server().http("/status/404"))));
