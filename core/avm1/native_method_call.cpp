@@ -6,6 +6,7 @@
 
 #include "core/avm1/actions.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/math.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
@@ -103,6 +104,13 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     std::optional<Object> method = hit(a, o, name, cache);
     if (!method && !(method = fill(a, o, name, cache))) return std::nullopt;
     const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+    // Math's methods on numbers: no argument list, call or conversion.
+    if (count <= n - 3)
+        if (auto v = globals::math::on_numbers(a, method->ptr()->native.function()->native,
+                                               n > 3 ? &st[n - 4] : nullptr, count)) {
+            st.drop(3 + count);
+            return *v;
+        }
     st.drop(3);
     const CallArgs args = pop_call_args(a, count);
     // As the search's depth for Object::call_method: at least 1.

@@ -68,6 +68,18 @@ TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
          "delete String.prototype.charAt; if (pass == 3) { String.prototype.charAt = saved; "
          "String.prototype.toUpperCase = saved; } line = line + \"abc\".charAt(1) + \"abc\".toUpperCase(2) + "
          "\"abc\".length;"},
+        // Math's methods on numbers, through a plain object and an heir
+        // too, beside the cases the natives keep (too few arguments,
+        // arguments to convert, a replaced slot).
+        {"var m = {}; m.pick = Math.max; var sub = {}; sub.__proto__ = Math;",
+         "if (pass == 2) m.pick = Math.min; if (pass == 3) sub.floor = Math.ceil; line = line + Math.floor(pass / 3) "
+         "+ \",\" + Math.abs(-pass) + \",\" + Math.sqrt(pass) + \",\" + Math.min(pass, 2) + \",\" + Math.max(pass) + "
+         "\",\" + Math.max(pass, NaN) + \",\" + Math.max() + \",\" + Math.round(pass + 0.5) + \",\" + "
+         "Math.ceil(\"2.5\") + "
+         "\",\" + m.pick(pass, 1) + \",\" + sub.floor(pass + 0.7) + \",\" + (Math.random() < 1) + \",\" + Math.floor() "
+         "+ "
+         "\",\" + Math.sin(pass) + \",\" + Math.pow(2, pass) + \",\" + Math.max(pass, 1, 9) + \",\" + Math.round(-pass "
+         "- 0.5);"},
     };
     for (const Case& c : cases) {
         const std::string loop_asm = avm1_twin::compile(looped(c));
