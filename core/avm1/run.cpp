@@ -1966,8 +1966,25 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // If) takes its answer at once.
         std::optional<bool> test;
         if (const size_t n = st.size(); n >= 1 && op->byte == 0x44) {
-            st.back() = Value::string(st.back().type_name(a));
-            AVM1_NEXT_OP();
+            const AvmString type = st.back().type_name(a);
+            // typeof v == "name": the pushed name compared at once.
+            const Op& push_op = op[1];
+            if (op->next != kNoOp && push_op.kind == OpKind::Push && push_op.operand2 == 1 && push_op.next != kNoOp &&
+                (op[2].byte == 0x49 || op[2].byte == 0x66) && op[2].kind == OpKind::Simple && steps < 1994) {
+                const PushValue& pv = values[push_op.operand];
+                if ((pv.kind == PushKind::Constant || pv.kind == PushKind::Literal) && (name_p = name_at(pv)) &&
+                    name_p->is_string()) {
+                    const AvmString name = name_p->get_string();
+                    test = name.repr().get() == type.repr().get() || pennon_wstr::ops::str_eq(name, type);
+                    st.pop_back();
+                    steps += 2;
+                    op = &op[2];
+                }
+            }
+            if (!test) {
+                st.back() = Value::string(type);
+                AVM1_NEXT_OP();
+            }
         } else if (n >= 2 && (op->byte == 0x49 || op->byte == 0x66)) {
             if ((test = quick_equals(a, op->byte, st[n - 2], st[n - 1]))) st.truncate(n - 2);
         } else if (n >= 2 && op->byte == 0x54 && st[n - 2].is_object()) {

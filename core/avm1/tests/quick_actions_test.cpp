@@ -40,7 +40,11 @@ TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
         // typeof of every kind, a function's and a boxed string's included.
         {"var f = function () {}; var o = {}; var b = new String(\"b\"); var k = [null, undefined, f, o, b, \"s\", "
          "1, true, [1]];",
-         "for (var i = 0; i < k.length; i++) line = line + typeof k[i] + \",\";"},
+         "for (var i = 0; i < k.length; i++) { line = line + typeof k[i] + \",\"; if (typeof k[i] == \"object\") line "
+         "= "
+         "line + \"o\"; if (typeof k[i] === \"function\") line = line + \"f\"; if (typeof k[i] == \"Number\") line = "
+         "line "
+         "+ \"N\"; if (typeof k[i] != \"null\") line = line + \"!\"; }"},
         // Equals2's coercions and StrictEquals beside them.
         {"var v = [\"\", 0, undefined, null, \"1\", 1, true, false, \"0\", NaN, \"abc\", \"ABC\", \" 1\", "
          "\"0x10\", 16];",
