@@ -7,6 +7,7 @@
 #include "core/avm1/actions.hpp"
 #include "core/avm1/call_apply.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/object_data.hpp"
@@ -105,6 +106,13 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     std::optional<Object> method = hit(a, o, name, cache);
     if (!method && !(method = fill(a, o, name, cache))) return std::nullopt;
     const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+    // Math's methods on numbers: no argument list, call or conversion.
+    if (count <= n - 3)
+        if (auto v = globals::math::on_numbers(a, method->ptr()->native.function()->native,
+                                               n > 3 ? &st[n - 4] : nullptr, count)) {
+            st.drop(3 + count);
+            return *v;
+        }
     st.drop(3);
     // (Looked at only for those two natives: every other call pays one compare.)
     if (const NativeFunction f = method->ptr()->native.function()->native;

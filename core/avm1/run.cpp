@@ -19,6 +19,7 @@
 #include "core/avm1/native_method_call.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
+#include "core/avm1/quick_actions.hpp"
 #include "core/avm1/this_member_getter.hpp"
 #include "swf/avm1/read.hpp"
 
@@ -1172,7 +1173,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     call_method : {
         // A native method or a plain object's method found on its
         // prototypes through the op's entry; anything else takes the action
-        // (the entry filled first).
+        // (the entry filled first). A primitive string's methods are
+        // String's, which the entry never holds.
+        if (st.size() >= 2 && st[st.size() - 2].is_string()) goto simple;
         AVM1_SYNC_STEPS();
         if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
@@ -1958,6 +1961,64 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     simple : {
+        // Type tests, equalities that run no script and a primitive string's
+        // methods without the generic action; an If after a test (or Not and
+        // If) takes its answer at once.
+        std::optional<bool> test;
+        if (const size_t n = st.size(); n >= 1 && op->byte == 0x44) {
+            const AvmString type = st.back().type_name(a);
+            // typeof v == "name": the pushed name compared at once.
+            const Op& push_op = op[1];
+            if (op->next != kNoOp && push_op.kind == OpKind::Push && push_op.operand2 == 1 && push_op.next != kNoOp &&
+                (op[2].byte == 0x49 || op[2].byte == 0x66) && op[2].kind == OpKind::Simple && steps < 1994) {
+                const PushValue& pv = values[push_op.operand];
+                if ((pv.kind == PushKind::Constant || pv.kind == PushKind::Literal) && (name_p = name_at(pv)) &&
+                    name_p->is_string()) {
+                    const AvmString name = name_p->get_string();
+                    test = name.repr().get() == type.repr().get() || pennon_wstr::ops::str_eq(name, type);
+                    st.pop_back();
+                    steps += 2;
+                    op = &op[2];
+                }
+            }
+            if (!test) {
+                st.back() = Value::string(type);
+                AVM1_NEXT_OP();
+            }
+        } else if (n >= 2 && (op->byte == 0x49 || op->byte == 0x66)) {
+            if ((test = quick_equals(a, op->byte, st[n - 2], st[n - 1]))) st.truncate(n - 2);
+        } else if (n >= 2 && op->byte == 0x54 && st[n - 2].is_object()) {
+            const Value ctor = st[n - 1], obj = st[n - 2];
+            st.truncate(n - 2);
+            AVM1_SYNC_STEPS();
+            test = PENNON_TRY(obj.instance_of(ctor, a));
+            AVM1_LOAD_STEPS();
+            AVM1_RELOAD_POOL();
+        } else if (op->byte == 0x52) {
+            AVM1_SYNC_STEPS();
+            if (auto r = string_method_call(a)) {
+                const Value v = PENNON_TRY(std::move(*r));
+                AVM1_LOAD_STEPS();
+                AVM1_RELOAD_POOL();
+                stack_push(a, v);
+                AVM1_NEXT_OP();
+            }
+        }
+        if (test) {
+            if (op->next != kNoOp && op[1].handler == OpHandler::If && steps < 1998) {
+                steps += 2;
+                branch(op[1], *test, pos, k);
+                goto counted;
+            }
+            if (op->next != kNoOp && op[1].handler == OpHandler::Not && op[1].next != kNoOp &&
+                op[2].handler == OpHandler::If && steps < 1997) {
+                steps += 3;
+                branch(op[2], !*test, pos, k);
+                goto counted;
+            }
+            AVM1_PUSH(Value::boolean(*test));
+            AVM1_NEXT_OP();
+        }
         Frame frame{data, start, end, op->end};
         AVM1_SYNC_STEPS();
         const ActionOutcome r = PENNON_TRY(dispatch(a, *simple_actions()[op->byte], frame));

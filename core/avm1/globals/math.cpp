@@ -6,6 +6,7 @@
 
 #include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/math.hpp"
 #include "core/avm1/runtime.hpp"
 
 namespace pennon_core::avm1::globals::math {
@@ -102,7 +103,35 @@ constexpr Member kMembers[] = {
     method("acos", unary<acos>, kConstant, 16),        method("pow", pow, kConstant, 17),
 };
 
+// The unary methods, each beside its work.
+struct UnaryWork {
+    NativeFunction native;
+    double (*work)(double);
+};
+constexpr UnaryWork kUnary[] = {
+    {unary<abs>, abs},   {unary<sin>, sin},   {unary<cos>, cos},     {unary<tan>, tan},     {unary<exp>, exp},
+    {unary<log>, log},   {unary<sqrt>, sqrt}, {unary<round>, round}, {unary<floor>, floor}, {unary<ceil>, ceil},
+    {unary<atan>, atan}, {unary<asin>, asin}, {unary<acos>, acos},
+};
+
 }  // namespace
+
+std::optional<Value> on_numbers(Activation& a, NativeFunction f, const Value* first, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (!first[-static_cast<std::ptrdiff_t>(i)].is_number()) return std::nullopt;
+    // The cases whose older rules (fewer arguments than the method reads)
+    // are left to the native.
+    if (count >= 1)
+        for (const UnaryWork& u : kUnary)
+            if (u.native == f) return num(u.work(first->get_number()));
+    if (count >= 2 && (f == extreme<true> || f == extreme<false>)) {
+        const double x = first->get_number(), y = first[-1].get_number();
+        if (std::isnan(x) || std::isnan(y)) return num(kNan);
+        return num(f == extreme<true> ? std::min(x, y) : std::max(x, y));
+    }
+    if (f == random) return random(a, Object(), {}).value();
+    return std::nullopt;
+}
 
 constexpr ClassBinding binding{.name = "Math",
                                .native_class = 200,

@@ -1,0 +1,44 @@
+#pragma once
+// The equalities and a primitive string's method call on the decoded path
+// without the generic action: the compare chains compilers emit for switch
+// and the type tests and text work of every game loop.
+#include <cmath>
+#include <optional>
+
+#include "core/avm1/error.hpp"
+#include "core/avm1/result.hpp"
+#include "core/avm1/value.hpp"
+#include "wstr/ops.hpp"
+
+namespace pennon_core::avm1 {
+
+class Activation;
+
+namespace detail {
+
+// Equals2 (0x49) or StrictEquals (0x66) of two values when it runs no
+// script (neither is an object nor a clip); else none.
+inline std::optional<bool> quick_equals(Activation& a, uint8_t opcode, const Value& l, const Value& r) {
+    if (l.is_number() && r.is_number()) {
+        const double x = l.get_number(), y = r.get_number();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    if (l.is_string() && r.is_string()) {
+        const AvmString x = l.get_string(), y = r.get_string();
+        return x.repr().get() == y.repr().get() || pennon_wstr::ops::str_eq(x, y);
+    }
+    if (opcode == 0x66) return l == r;
+    if (!l.is_primitive() || !r.is_primitive()) return std::nullopt;
+    auto eq = l.abstract_eq(r, a);
+    if (!eq) return std::nullopt;
+    return *eq;
+}
+
+// CallMethod (its operands on the stack) of a String method on a primitive
+// string, through String's work on primitives: the outcome with the
+// operands taken off the stack, or none with the stack as it was.
+std::optional<Result<Value>> string_method_call(Activation& a);
+
+}  // namespace detail
+
+}  // namespace pennon_core::avm1

@@ -1,0 +1,104 @@
+// typeof, instanceof, the equalities and primitive strings' methods as the
+// decoded path answers them in a loop, against the same steps written out
+// and run once (the generic actions), in every version whose rules differ:
+// names folded before 7, undefined as text, Equals2's coercions, methods of
+// String.prototype replaced or deleted, prototypes moved between passes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/avm1/tests/library_twin.hpp"
+#include "core/avm1/tests/machine.hpp"
+
+namespace quick_actions_test {
+
+namespace {
+
+struct Case {
+    const char* setup;  // run once before the passes
+    const char* body;   // one pass; `pass` counts from 0, `line` is traced after it
+};
+
+constexpr int kPasses = 4;
+
+// The body in a loop, and the same passes written out one after another.
+std::string looped(const Case& c) {
+    return std::string(c.setup) + "\nfor (var pass = 0; pass < " + std::to_string(kPasses) +
+           "; pass++) { var line = \"\"; " + c.body + " trace(line); }\n";
+}
+
+std::string written_out(const Case& c) {
+    std::string s = std::string(c.setup) + "\nvar pass = 0;\n";
+    for (int i = 0; i < kPasses; ++i) {
+        s += "pass = " + std::to_string(i) + "; var line = \"\"; " + c.body + " trace(line);\n";
+    }
+    return s;
+}
+
+TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
+    const Case cases[] = {
+        // typeof of every kind, a function's and a boxed string's included.
+        {"var f = function () {}; var o = {}; var b = new String(\"b\"); var k = [null, undefined, f, o, b, \"s\", "
+         "1, true, [1]];",
+         "for (var i = 0; i < k.length; i++) { line = line + typeof k[i] + \",\"; if (typeof k[i] == \"object\") line "
+         "= "
+         "line + \"o\"; if (typeof k[i] === \"function\") line = line + \"f\"; if (typeof k[i] == \"Number\") line = "
+         "line "
+         "+ \"N\"; if (typeof k[i] != \"null\") line = line + \"!\"; }"},
+        // Equals2's coercions and StrictEquals beside them.
+        {"var v = [\"\", 0, undefined, null, \"1\", 1, true, false, \"0\", NaN, \"abc\", \"ABC\", \" 1\", "
+         "\"0x10\", 16];",
+         "var a = v[pass]; for (var i = 0; i < v.length; i++) { if (a == v[i]) line = line + i + \"=\"; if (a === "
+         "v[i]) line = line + i + \"s\"; if (v[i] != a) line = line + \"n\"; }"},
+        // An object's valueOf in a compare chain, and its changes.
+        {"var o = {}; o.valueOf = function () { return pass; };",
+         "if (o == 1) line = line + \"one\"; if (o == \"2\") line = line + \"two\"; if (o === 1) line = line + "
+         "\"strict\"; if (o == o) line = line + \"self\";"},
+        // instanceof while an object's __proto__ and a class's prototype move.
+        {"function A() {} function B() {} var o = new A(); var first = A.prototype;",
+         "if (pass == 1) o.__proto__ = B.prototype; if (pass == 2) A.prototype = B.prototype; if (pass == 3) { "
+         "A.prototype = first; o.__proto__ = first; } line = line + (o instanceof A) + (o instanceof B) + (o "
+         "instanceof Object) + (\"s\" instanceof String) + (o instanceof o);"},
+        // Methods by names folded in the older versions, and undefined as
+        // an argument.
+        {"var t = \"Hello World\";",
+         "line = line + t.charAt(pass) + t.CHARAT(pass) + t.charCodeAt(pass) + t.IndexOf(\"o\", pass) + "
+         "t.substr(pass, undefined) + t.substring(pass, undefined) + t.toUpperCase() + t.TOLOWERCASE() + "
+         "t.indexOf(undefined) + t.charAt(undefined) + t.lastIndexOf(\"o\", undefined);"},
+        // String.prototype's methods replaced, deleted and put back between
+        // passes.
+        {"var saved = String.prototype.charAt; var up = String.prototype.toUpperCase;",
+         "if (pass == 1) String.prototype.charAt = function (k) { return \"<\" + k + \">\"; }; if (pass == 2) "
+         "delete String.prototype.charAt; if (pass == 3) { String.prototype.charAt = saved; "
+         "String.prototype.toUpperCase = saved; } line = line + \"abc\".charAt(1) + \"abc\".toUpperCase(2) + "
+         "\"abc\".length;"},
+        // Math's methods on numbers, through a plain object and an heir
+        // too, beside the cases the natives keep (too few arguments,
+        // arguments to convert, a replaced slot).
+        {"var m = {}; m.pick = Math.max; var sub = {}; sub.__proto__ = Math;",
+         "if (pass == 2) m.pick = Math.min; if (pass == 3) sub.floor = Math.ceil; line = line + Math.floor(pass / 3) "
+         "+ \",\" + Math.abs(-pass) + \",\" + Math.sqrt(pass) + \",\" + Math.min(pass, 2) + \",\" + Math.max(pass) + "
+         "\",\" + Math.max(pass, NaN) + \",\" + Math.max() + \",\" + Math.round(pass + 0.5) + \",\" + "
+         "Math.ceil(\"2.5\") + "
+         "\",\" + m.pick(pass, 1) + \",\" + sub.floor(pass + 0.7) + \",\" + (Math.random() < 1) + \",\" + Math.floor() "
+         "+ "
+         "\",\" + Math.sin(pass) + \",\" + Math.pow(2, pass) + \",\" + Math.max(pass, 1, 9) + \",\" + Math.round(-pass "
+         "- 0.5);"},
+    };
+    for (const Case& c : cases) {
+        const std::string loop_asm = avm1_twin::compile(looped(c));
+        const std::string once_asm = avm1_twin::compile(written_out(c));
+        ASSERT_FALSE(loop_asm.empty()) << c.body;
+        ASSERT_FALSE(once_asm.empty()) << c.body;
+        for (const uint8_t version : {5, 6, 7, 8, 10}) {
+            const auto once = avm1_machine_test::run_program(once_asm, version);
+            const auto loop = avm1_machine_test::run_program(loop_asm, version);
+            ASSERT_EQ(once.traces.size(), size_t(kPasses)) << "v" << int(version) << ": " << c.body;
+            EXPECT_EQ(loop.joined(), once.joined()) << "v" << int(version) << ": " << c.body;
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace quick_actions_test
