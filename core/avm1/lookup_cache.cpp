@@ -232,6 +232,8 @@ Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLo
     // Not filled: no entry names `arguments` while it waits.
     if (const auto arguments = waiting_arguments(a, name))
         return CallableValue{Value::object(*arguments), std::nullopt};
+    if (const auto super_object = waiting_super(a, name))
+        return CallableValue{Value::object(*super_object), std::nullopt};
     auto found = get_variable(a, name);
     if (found) fill(a, name, cache);
     return found;
