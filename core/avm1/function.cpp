@@ -1,6 +1,8 @@
 // Function objects, new, and the super value.
 #include "core/avm1/function.hpp"
 
+#include <algorithm>
+
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/object.hpp"
@@ -120,13 +122,22 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
     const auto& c = activation.common();
     auto proto = callee.get_data(c.str_prototype, activation.swf_version());
-    const Object obj = Object::new_plain(activation, proto, 1);
-    obj.define_value(activation.gc(), c.str___constructor__, Value::object(callee), attr::DONT_ENUM);
+    const FunctionData& d = data_of(callee);
+    const Object obj = Object::new_plain(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u);
+    // The new object holds its prototype link alone: the names are
+    // appended, their hashes known, without a lookup.
+    constexpr uint64_t kConstructorHash = folded_name_hash("__constructor__");
+    constexpr uint64_t kCtorHash = folded_name_hash("constructor");
+    auto& props = obj.ptr().write(activation.gc()).properties;
+    props.append(c.str___constructor__, kConstructorHash,
+                 Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
     if (activation.swf_version() <= 6)
-        obj.define_value(activation.gc(), c.str_constructor, Value::object(callee), attr::DONT_ENUM);
+        props.append(c.str_constructor, kCtorHash,
+                     Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
     auto r = exec_constructor(callee, activation, Value::object(obj), 1, args);
     if (!r) return r;
-    if (data_of(callee).constructor) return r;
+    if (d.constructor) return r;
+    d.instance_entries = static_cast<uint8_t>(std::min<uint32_t>(obj.ptr()->properties.len(), 32));
     return Value::object(obj);
 }
 
