@@ -160,7 +160,21 @@ Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation,
     auto reached = proto_times(s.this_obj, s.depth, budget);
     if (!reached) return reached;
     if (!reached->is_object()) return Value();
-    auto ctor = PENNON_TRY(reached->get_object().get_opt(activation.common().str___constructor__, activation, false));
+    const Object holder = reached->get_object();
+    const AvmString name = activation.common().str___constructor__;
+    // An own plain entry (what Extends puts there) is what the read finds
+    // first: taken without it.
+    std::optional<Value> ctor;
+    if (holder.ptr()->native.kind == NativeObject::Kind::None) {
+        const auto& props = holder.ptr()->properties;
+        constexpr uint64_t kHash = folded_name_hash("__constructor__");
+        if (const uint32_t pos = props.find_hashed(name, kHash, activation.is_case_sensitive());
+            pos != PropertyMap<Property>::NONE) {
+            const Property& p = props.value(pos);
+            if (!p.getter && !is_hidden(p.attributes, activation.swf_version())) ctor = p.value;
+        }
+    }
+    if (!ctor) ctor = PENNON_TRY(holder.get_opt(name, activation, false));
     if (!ctor || !ctor->is_object() || !ctor->get_object().is_function()) return Value();
     return FunctionObject::exec_constructor(ctor->get_object(), activation, Value::object(s.this_obj),
                                             static_cast<uint8_t>(std::min<uint32_t>(s.depth + 1u, 255u)), args);
