@@ -88,6 +88,9 @@ bool store_new_member(Activation& a, Object o, AvmString name, Value value, Scop
     cache.holder = first.get_object();
     cache.function = &kNoAccessor;
     cache.property = nullptr;
+    // A clip's display entry reads `holder` as a chain holding no entry of
+    // the name at all: it is filled again for the next clip.
+    cache.display = 0;
     return false;
 }
 
