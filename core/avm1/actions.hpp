@@ -166,6 +166,9 @@ bool may_name_deferred_local(pennon_wstr::WStr name);
 // waiting, so the call's cached reads of its parameters keep answering
 // from its frame. Null for any other name or call.
 std::optional<Object> waiting_arguments(Activation& a, pennon_wstr::WStr name);
+// The same for a waiting `super`: a read makes the super object alone, kept
+// in the frame for the local scope made later.
+std::optional<Object> waiting_super(Activation& a, pennon_wstr::WStr name);
 // The call's frame when `name` is `arguments` and that object still waits,
 // unmade, in a call without a local scope; null otherwise.
 DeferredLocals* arguments_waiting(Activation& a, pennon_wstr::WStr name);

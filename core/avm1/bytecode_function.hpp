@@ -101,6 +101,8 @@ struct DeferredLocals {
     // `arguments` once a read made it while the local scope still waits:
     // the same object the local scope then holds.
     Object arguments_made{};
+    // `super` likewise, made alone by a read of it.
+    Object super_made{};
 };
 
 namespace detail {

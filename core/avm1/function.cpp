@@ -1,6 +1,8 @@
 // Function objects, new, and the super value.
 #include "core/avm1/function.hpp"
 
+#include <algorithm>
+
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/object.hpp"
@@ -120,13 +122,22 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
     const auto& c = activation.common();
     auto proto = callee.get_data(c.str_prototype, activation.swf_version());
-    const Object obj = Object::new_plain(activation, proto, 1);
-    obj.define_value(activation.gc(), c.str___constructor__, Value::object(callee), attr::DONT_ENUM);
+    const FunctionData& d = data_of(callee);
+    const Object obj = Object::new_plain(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u);
+    // The new object holds its prototype link alone: the names are
+    // appended, their hashes known, without a lookup.
+    constexpr uint64_t kConstructorHash = folded_name_hash("__constructor__");
+    constexpr uint64_t kCtorHash = folded_name_hash("constructor");
+    auto& props = obj.ptr().write(activation.gc()).properties;
+    props.append(c.str___constructor__, kConstructorHash,
+                 Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
     if (activation.swf_version() <= 6)
-        obj.define_value(activation.gc(), c.str_constructor, Value::object(callee), attr::DONT_ENUM);
+        props.append(c.str_constructor, kCtorHash,
+                     Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
     auto r = exec_constructor(callee, activation, Value::object(obj), 1, args);
     if (!r) return r;
-    if (data_of(callee).constructor) return r;
+    if (d.constructor) return r;
+    d.instance_entries = static_cast<uint8_t>(std::min<uint32_t>(obj.ptr()->properties.len(), 32));
     return Value::object(obj);
 }
 
@@ -149,7 +160,21 @@ Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation,
     auto reached = proto_times(s.this_obj, s.depth, budget);
     if (!reached) return reached;
     if (!reached->is_object()) return Value();
-    auto ctor = PENNON_TRY(reached->get_object().get_opt(activation.common().str___constructor__, activation, false));
+    const Object holder = reached->get_object();
+    const AvmString name = activation.common().str___constructor__;
+    // An own plain entry (what Extends puts there) is what the read finds
+    // first: taken without it.
+    std::optional<Value> ctor;
+    if (holder.ptr()->native.kind == NativeObject::Kind::None) {
+        const auto& props = holder.ptr()->properties;
+        constexpr uint64_t kHash = folded_name_hash("__constructor__");
+        if (const uint32_t pos = props.find_hashed(name, kHash, activation.is_case_sensitive());
+            pos != PropertyMap<Property>::NONE) {
+            const Property& p = props.value(pos);
+            if (!p.getter && !is_hidden(p.attributes, activation.swf_version())) ctor = p.value;
+        }
+    }
+    if (!ctor) ctor = PENNON_TRY(holder.get_opt(name, activation, false));
     if (!ctor || !ctor->is_object() || !ctor->get_object().is_function()) return Value();
     return FunctionObject::exec_constructor(ctor->get_object(), activation, Value::object(s.this_obj),
                                             static_cast<uint8_t>(std::min<uint32_t>(s.depth + 1u, 255u)), args);

@@ -28,6 +28,10 @@ struct FunctionData {
     pennon_gc::Gc<Avm1Function> bytecode;
     // Run instead of the body by new, when set.
     NativeFunction constructor = nullptr;
+    // The entries the last object new made with this function ended its
+    // construction with (at most 32): the room the next one is made with,
+    // so that its members are stored without growing its map.
+    mutable uint8_t instance_entries = 0;
 
     static FunctionData of_native(NativeFunction f, NativeFunction ctor = nullptr) noexcept {
         FunctionData d;

@@ -240,6 +240,38 @@ namespace {
     return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
 }
 
+// The call's frame when its named parameters, `arguments` and `super` wait
+// in it (no local scope made).
+Result<Value> run_waiting(Activation& act, const Avm1Function& f, Object callee, Object caller_callee, Value this_value,
+                          uint8_t depth, std::span<const Value> args) {
+    // The arguments copied once, padded with undefined to the parameters'
+    // count: what `arguments` is made of and the waiting parameters' values.
+    Value held[Avm1Function::kWaitingParams];
+    const size_t n = args.size(), params = f.params.size();
+    for (size_t i = 0; i < std::max(n, params); ++i) held[i] = i < n ? args[i] : Value();
+    DeferredLocals pending{pennon_gc::Gc<Scope>(),
+                           caller_callee,
+                           callee,
+                           this_value,
+                           std::span<const Value>(held, n),
+                           depth,
+                           (f.flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0,
+                           (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object(),
+                           f.params.data(),
+                           held,
+                           static_cast<uint8_t>(params)};
+    act.deferred_locals = &pending;
+    if (LocalRegisters* regs = act.registers) {
+        if ((f.flags & Avm1Function::PRELOAD_THIS) && regs->count() > 1)
+            (*regs)[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
+        for (size_t i = 0; i < params; ++i) {
+            const uint8_t reg = detail::param_register(f, i);
+            if (reg != 0 && reg < regs->count()) (*regs)[reg] = held[i];
+        }
+    }
+    return run_body(act, f);
+}
+
 }  // namespace
 
 namespace detail {
@@ -299,7 +331,8 @@ void make_deferred_locals(Activation& a) {
     if (p.arguments)
         define_special(a, p.local->values, "arguments",
                        Value::object(p.arguments_made ? p.arguments_made : make_arguments(a, p)));
-    if (p.super_object) define_special(a, p.local->values, "super", Value::object(make_super(a, p)));
+    if (p.super_object)
+        define_special(a, p.local->values, "super", Value::object(p.super_made ? p.super_made : make_super(a, p)));
     p.arguments = p.super_object = false;
 }
 
@@ -316,6 +349,15 @@ std::optional<Object> waiting_arguments(Activation& a, WStr name) {
     if (!p) return std::nullopt;
     if (!p->arguments_made) p->arguments_made = make_arguments(a, *p);
     return p->arguments_made;
+}
+
+std::optional<Object> waiting_super(Activation& a, WStr name) {
+    DeferredLocals* p = a.deferred_locals;
+    if (!p || p->local || !p->super_object || !a.is_case_sensitive() ||
+        !pennon_wstr::ops::str_eq(name, WStr::from_latin1("super")))
+        return std::nullopt;
+    if (!p->super_made) p->super_made = make_super(a, *p);
+    return p->super_made;
 }
 
 Value make_waiting_arguments(Activation& a, Value& slot) {
@@ -381,9 +423,12 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
         parent = Scope::make(caller.gc(), rt.env_for(caller.swf_version()).global_scope, ScopeKind::Target, target);
     }
     // A call allocates a local scope object only when something lands in it;
-    // when only waiting `arguments` or `super` would, they make it.
+    // when only waiting `arguments` or `super` would, they make it. Named
+    // parameters may wait in the frame too (a constructor's, a super call's),
+    // as the action loop's calls let them.
     const bool specials_only = f.lazy_specials && !f.body_needs_locals && !f.has_named_param;
-    const bool needs_local = caller.swf_version() < 6 || version < 6 || (f.needs_locals && !specials_only);
+    const bool wait = f.waiting_frame && caller.swf_version() >= 6 && args.size() <= Avm1Function::kWaitingParams;
+    const bool needs_local = !wait && (caller.swf_version() < 6 || version < 6 || (f.needs_locals && !specials_only));
     const auto local = needs_local
                            ? Scope::make(caller.gc(), parent, ScopeKind::Local, Object::new_without_proto(caller.gc()))
                            : parent;
@@ -408,6 +453,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
 
     auto& mc = caller.gc();
     DeferredLocals pending;
+    if (wait) return run_waiting(act, f, callee, caller.callee, this_value, depth, args);
     if (!f.plain_call)
         detail::preload_registers(act, needs_local ? local : pennon_gc::Gc<Scope>(), caller.callee, callee, this_value,
                                   depth, args, pending);

@@ -224,9 +224,16 @@ Value* passed_clip_hit(Activation& a, AvmString name, const ScopeLookupCache& ca
 
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache) {
     if (const Value* v = cached_variable(a, name, cache)) return CallableValue{*v, cache.holder};
+    // `this` is the activation's unless a with scope on top holds the name
+    // (what resolve_this walks); no entry is filled for it.
+    if (a.swf_version() >= 5 && pennon_wstr::ops::str_eq(name, WStr::from_latin1("this")) &&
+        (!a.scope || a.scope->kind != ScopeKind::With))
+        return CallableValue{a.this_value, std::nullopt};
     // Not filled: no entry names `arguments` while it waits.
     if (const auto arguments = waiting_arguments(a, name))
         return CallableValue{Value::object(*arguments), std::nullopt};
+    if (const auto super_object = waiting_super(a, name))
+        return CallableValue{Value::object(*super_object), std::nullopt};
     auto found = get_variable(a, name);
     if (found) fill(a, name, cache);
     return found;

@@ -17,6 +17,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/native_method_call.hpp"
+#include "core/avm1/new_member_store.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/avm1/quick_actions.hpp"
@@ -1139,6 +1140,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 a.bound_text_reads.clear();
                 auto& props = o.ptr().write(mc).properties;
                 store_value(props, cache.slot, props.value_mut_quiet(cache.slot), st[n - 1]);
+                st.truncate(n - 3);
+                AVM1_NEXT_OP();
+            }
+            if (store_new_member(a, o, name, st[n - 1], cache)) {
                 st.truncate(n - 3);
                 AVM1_NEXT_OP();
             }

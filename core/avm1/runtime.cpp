@@ -225,6 +225,7 @@ void trace_deferred(const DeferredLocals& p, pennon_gc::Tracer& t) {
     p.callee.trace(t);
     p.this_value.trace(t);
     p.arguments_made.trace(t);
+    p.super_made.trace(t);
     for (const Value& v : p.args) v.trace(t);
     // Named parameters waiting in the call's frame, as the script last set them.
     for (uint8_t i = 0; i < p.param_count; ++i) p.params[i].trace(t);

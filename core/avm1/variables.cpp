@@ -159,6 +159,8 @@ Result<CallableValue> get_variable(Activation& a, AvmString name) {
     const WStr text = name;
     if (const auto arguments = waiting_arguments(a, text))
         return CallableValue{Value::object(*arguments), std::nullopt};
+    if (const auto super_object = waiting_super(a, text))
+        return CallableValue{Value::object(*super_object), std::nullopt};
     specials_before_lookup(a, text);
     if (!contains_any(text, u"./:")) {
         if (is_this(a, text)) return resolve_this(a);

@@ -1,0 +1,97 @@
+// The new member's store through the SetMember entry, and its fill.
+#include "core/avm1/new_member_store.hpp"
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/lookup_cache.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
+#include "wstr/ops.hpp"
+
+namespace pennon_core::avm1::detail {
+
+namespace {
+
+constexpr uint32_t kNone = PropertyMap<Property>::NONE;
+
+// What a SetMember entry keeps in `function` when it proves no accessor of
+// its name from `holder` on.
+inline constexpr char kNoAccessor = 4;
+
+// Whether no level from `first` on holds `name` as an accessor (the setter
+// search of the general assignment finds nothing), the chain ending within
+// the walk's limit; every map passed is observed.
+bool chain_without_accessor(Value first, AvmString name, uint64_t hash) {
+    Value cur = first;
+    for (uint32_t depth = 1; depth < kMaxProtoDepth && cur.is_object(); ++depth) {
+        const Object level = cur.get_object();
+        if (level.ptr()->native.kind == NativeObject::Kind::Super) return false;
+        const auto& props = level.ptr()->properties;
+        props.observe();
+        if (const uint32_t pos = props.find_hashed(name, hash, true); pos != kNone) {
+            const Property& p = props.value(pos);
+            if (p.getter || p.setter) return false;
+        }
+        cur = level.proto_value();
+    }
+    return !cur.is_object();
+}
+
+// Whether the chain from `first` reaches the entry's holder within a few
+// levels that hold no accessor of the name (checked here: one op's
+// receivers are a class's instances and its subclasses').
+bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) {
+    Value cur = first;
+    for (int depth = 0; depth < 4 && cur.is_object(); ++depth) {
+        const Object level = cur.get_object();
+        if (level == cache.holder) return true;
+        if (level.ptr()->native.kind == NativeObject::Kind::Super) return false;
+        const auto& props = level.ptr()->properties;
+        if (const uint32_t pos = props.find_hashed(name, cache.hash, true); pos != kNone) {
+            const Property& p = props.value(pos);
+            if (p.getter || p.setter) return false;
+        }
+        cur = first_proto(level);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool store_new_member(Activation& a, Object o, AvmString name, Value value, ScopeLookupCache& cache) {
+    const uint8_t version = a.swf_version();
+    const ObjectData& data = *o.ptr();
+    if (version < 7 || data.native.kind != NativeObject::Kind::None || data.has_watchers()) return false;
+    const Value first = first_proto(o);
+    if (!first.is_object()) return false;
+    if (cache.function == &kNoAccessor && cache.name == name.repr().get() && cache.version == version &&
+        cache.epoch == lookup_epoch() && reaches_holder(first, name, cache) &&
+        data.properties.find_hashed(name, cache.hash, true) == kNone) {
+        a.bound_text_reads.clear();
+        auto& props = o.ptr().write(a.gc()).properties;
+        props.append(name, cache.hash, Property{value, {}, {}, next_property_id(), 0});
+        return true;
+    }
+    // The fill: a name the op's entries keep (interned), never the
+    // prototype link, in a map that does not hold it.
+    if (name.is_empty() || !name.is_interned() ||
+        (name.len() == 9 && pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__"))))
+        return false;
+    const uint64_t hash = name_hash(name);
+    if (data.properties.find_hashed(name, hash, true) != kNone) return false;
+    // Taken before the walk observes the maps.
+    const uint64_t epoch = lookup_epoch();
+    if (!chain_without_accessor(first, name, hash)) return false;
+    cache.name = name.repr().get();
+    cache.version = version;
+    cache.epoch = epoch;
+    cache.hash = hash;
+    cache.holder = first.get_object();
+    cache.function = &kNoAccessor;
+    cache.property = nullptr;
+    // A clip's display entry reads `holder` as a chain holding no entry of
+    // the name at all: it is filled again for the next clip.
+    cache.display = 0;
+    return false;
+}
+
+}  // namespace pennon_core::avm1::detail

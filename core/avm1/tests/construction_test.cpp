@@ -1,0 +1,362 @@
+// Construction of AS2 classes (`new Q(x, y, m)`, whose constructor calls
+// `super(x, y)` and stores members on `this`): a loop warms the
+// constructors' reads of `this` and of their parameters by name, their super
+// call and their stores of new members, then something each of those must
+// give way to happens in the middle (a setter or a watcher appears, `this`
+// or a parameter is shadowed, set, deleted, `arguments` read). Each pass
+// must trace what the same pass traces through constructors run once each
+// (their own bodies, cold, each with a local scope of its own).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/avm1/tests/harness_traces.hpp"
+
+namespace construction_test {
+
+namespace {
+
+constexpr int kPasses = 8;
+constexpr int kChangeAt = 5;
+
+// What happens on pass kChangeAt: `script` runs before the pass's
+// constructions (assembler text); `in_ctor`, inside P's constructor before
+// its stores, from then on (the global `f` is set).
+struct Change {
+    const char* what;
+    const char* script;
+    const char* in_ctor;
+};
+
+const Change kChanges[] = {
+    {"setter on the class's prototype",
+     R"(Push "sset"
+GetVariable
+Push "sget"
+GetVariable
+Push "ma", 3, "P"
+GetVariable
+Push "prototype"
+GetMember
+Push "addProperty"
+CallMethod
+Pop
+Push "sset"
+GetVariable
+Push "sget"
+GetVariable
+Push "mb", 3, "P"
+GetVariable
+Push "prototype"
+GetMember
+Push "addProperty"
+CallMethod
+Pop
+)",
+     ""},
+    {"setter on the subclass's prototype",
+     R"(Push "sset"
+GetVariable
+Push "sget"
+GetVariable
+Push "ma", 3, "Q"
+GetVariable
+Push "prototype"
+GetMember
+Push "addProperty"
+CallMethod
+Pop
+)",
+     ""},
+    {"setter at the end of the chain",
+     R"(Push "sset"
+GetVariable
+Push "sget"
+GetVariable
+Push "mm", 3, "Object"
+GetVariable
+Push "prototype"
+GetMember
+Push "addProperty"
+CallMethod
+Pop
+)",
+     ""},
+    {"watcher on the receiver", "",
+     R"(Push "P"
+GetVariable
+Push "watcher"
+GetMember
+Push "mb", 2, "this"
+GetVariable
+Push "watch"
+CallMethod
+Pop
+)"},
+    {"watcher on the prototype",
+     R"(Push "P"
+GetVariable
+Push "watcher"
+GetMember
+Push "ma", 2, "P"
+GetVariable
+Push "prototype"
+GetMember
+Push "watch"
+CallMethod
+Pop
+)",
+     ""},
+    {"this set by name", "", R"(Push "this", "other"
+GetVariable
+SetVariable
+)"},
+    {"parameter set by name", "", R"(Push "x", "set"
+SetVariable
+)"},
+    {"parameter shadowed by var", "", R"(Push "y", "var"
+DefineLocal
+)"},
+    {"parameter deleted", "", R"(Push "x"
+Delete2
+Pop
+)"},
+    {"arguments read", "", R"(Push "x", "arguments"
+GetVariable
+Push "length"
+GetMember
+SetVariable
+)"},
+    {"this shadowed by with", "", R"(Push "w"
+GetVariable
+With {
+Push "y", "this"
+GetVariable
+Push "a"
+GetMember
+SetVariable
+}
+)"},
+    {"super replaced", R"(Push "Q"
+GetVariable
+Push "prototype"
+GetMember
+Push "__constructor__", "R"
+GetVariable
+SetMember
+)",
+     ""},
+};
+
+// P(x, y): this.ma = x; this.mb = y, after the change's part (from pass
+// kChangeAt). `tag` makes a body of its own; with it, the body defines a
+// local first (a local scope at each call).
+std::string p_body(const Change& c, const std::string& tag) {
+    std::string s = tag.empty() ? "" : "Push \"t_" + tag + "\", 0\nDefineLocal\n";
+    s += "Push \"f\"\nGetVariable\nNot\nIf plain" + tag + "\n" + c.in_ctor + "plain" + tag + ":\n";
+    s += R"(Push "this"
+GetVariable
+Push "ma", "x"
+GetVariable
+SetMember
+Push "this"
+GetVariable
+Push "mb", "y"
+GetVariable
+SetMember
+)";
+    return s;
+}
+
+// Q(x, y, m): super(x); this.mm = m (P's y missing from its arguments).
+std::string q_body(const std::string& tag) {
+    std::string s = tag.empty() ? "" : "Push \"t_" + tag + "\", 0\nDefineLocal\n";
+    return s + R"(Push "x"
+GetVariable
+Push 1, "super"
+GetVariable
+Push undefined
+CallMethod
+Pop
+Push "this"
+GetVariable
+Push "mm", "m"
+GetVariable
+SetMember
+)";
+}
+
+// The classes P and Q (Q extends P) under the names `p` and `q`, and what
+// the changes use.
+std::string classes(const Change& c, const std::string& tag, const std::string& p, const std::string& q) {
+    return "DefineFunction \"" + p + "\" (x, y) {\n" + p_body(c, tag) + "}\nDefineFunction \"" + q +
+           "\" (x, y, m) {\n" + q_body(tag) + "}\nPush \"" + q + "\"\nGetVariable\nPush \"" + p +
+           "\"\nGetVariable\nExtends\n";
+}
+
+// The shared part: the accessor functions (sget, sset), the objects the
+// changes name and R (a replacement super constructor).
+std::string prelude() {
+    return R"(Push "f", false
+SetVariable
+Push "x", "gx"
+SetVariable
+Push "other"
+Push 0, "Object"
+NewObject
+SetVariable
+Push "w"
+Push "this", "other"
+GetVariable
+Push "a", "wa", 2
+InitObject
+SetVariable
+Push "other"
+GetVariable
+Push "a", "oa"
+SetMember
+DefineFunction "sget" () {
+Push "this"
+GetVariable
+Push "s"
+GetMember
+Return
+}
+DefineFunction "sset" (v) {
+Push "this"
+GetVariable
+Push "s", "S", "v"
+GetVariable
+Add2
+SetMember
+}
+DefineFunction "R" (x, y) {
+Push "this"
+GetVariable
+Push "ma", "r"
+SetMember
+}
+)";
+}
+
+// The watcher the changes use, on the class.
+std::string methods(const std::string& p) {
+    return "Push \"" + p + R"("
+GetVariable
+Push "watcher"
+DefineFunction "" (n, o, v) {
+Push "w:"
+Push "v"
+GetVariable
+Add2
+Return
+}
+SetMember
+)";
+}
+
+// The pass's trace of a new `q` and a new `p` (pass number in `i`), their
+// members read by names made as the pass runs, which no entry keeps (so no
+// read observes the prototypes for the constructors' entries).
+std::string pass_trace(const std::string& p, const std::string& q) {
+    return "Push \"o\", 2, 1, \"i\"\nGetVariable\nPush 3, \"" + q + "\"\nNewObject\nSetVariable\n" +
+           "Push \"k\", \"i\"\nGetVariable\nPush 1, 2, \"" + p + "\"\nNewObject\nSetVariable\n" + R"(Push "o"
+GetVariable
+Push "m", "a"
+Add2
+GetMember
+Push ","
+Add2
+Push "o"
+GetVariable
+Push "m", "b"
+Add2
+GetMember
+Add2
+Push ","
+Add2
+Push "o"
+GetVariable
+Push "m", "m"
+Add2
+GetMember
+Add2
+Push ";"
+Add2
+Push "k"
+GetVariable
+Push "m", "a"
+Add2
+GetMember
+Add2
+Push ","
+Add2
+Push "k"
+GetVariable
+Push "m", "b"
+Add2
+GetMember
+Add2
+Push ","
+Add2
+Push "other"
+GetVariable
+Push "m", "a"
+Add2
+GetMember
+Add2
+Trace
+)";
+}
+
+std::string change_script(const Change& c, int pass) {
+    return pass == kChangeAt ? std::string(c.script) + "Push \"f\", true\nSetVariable\n" : std::string();
+}
+
+// Warm: one P and Q, run in a loop of kPasses.
+std::string warm(const Change& c) {
+    std::string s = prelude() + classes(c, "", "P", "Q") + methods("P");
+    s += "Push \"i\", 0\nSetVariable\ntop:\nPush \"i\"\nGetVariable\nPush " + std::to_string(kPasses) +
+         "\nLess2\nNot\nIf done\n";
+    s += "Push \"i\"\nGetVariable\nPush " + std::to_string(kChangeAt) + "\nEquals2\nNot\nIf same\n" +
+         change_script(c, kChangeAt) + "same:\n";
+    s += pass_trace("P", "Q");
+    s += "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\nJump top\ndone:\n";
+    return s;
+}
+
+// Cold: each pass its own P and Q (a body of its own, run once), the
+// change made again on each from pass kChangeAt.
+std::string cold(const Change& c) {
+    std::string s = prelude();
+    for (int i = 0; i < kPasses; ++i) {
+        const std::string tag = std::to_string(i), p = "P" + tag, q = "Q" + tag;
+        s += classes(c, tag, p, q) + methods(p);
+        s += "Push \"P\", \"" + p + "\"\nGetVariable\nSetVariable\nPush \"Q\", \"" + q +
+             "\"\nGetVariable\nSetVariable\n";
+        s += "Push \"i\", " + tag + "\nSetVariable\n" + change_script(c, i >= kChangeAt ? kChangeAt : i);
+        s += pass_trace(p, q);
+    }
+    return s;
+}
+
+TEST(Avm1Construction, ChangesAfterWarmUpAreSeenAsColdConstructorsSeeThem) {
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(c.what);
+        for (const int version : {6, 7, 8, 10}) {
+            SCOPED_TRACE(version);
+            const std::string v = ".version " + std::to_string(version) + "\n";
+            const std::string expected = avm1_harness::traces_of_source(v + cold(c), 1);
+            // Every pass traced, the first one as plain construction gives it.
+            EXPECT_EQ(expected.rfind("0,", 0), 0u) << expected;
+            EXPECT_NE(expected.find(",2;1,0,"), std::string::npos) << expected;
+            EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), kPasses) << expected;
+            EXPECT_EQ(avm1_harness::traces_of_source(v + warm(c), 1), expected);
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace construction_test
