@@ -14,6 +14,7 @@
 #include "core/avm1/decode.hpp"
 #include "core/avm1/display_members.hpp"
 #include "core/avm1/expression_numbers.hpp"
+#include "core/avm1/for_in.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/native_method_call.hpp"
@@ -1096,6 +1097,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Property* p = cache.function == &kInheritedValue
                                     ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
+            if (!p) p = moved_member_slot(o, name, cache, a.swf_version());
             if (p && !p->value.is_string()) {
                 const Value v = p->value;
                 st.truncate(n - 2);
@@ -1534,6 +1536,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             // `arguments.length`, `arguments[i]` of a waiting arguments object
             // from the call's frame, nothing made.
             if (key && (member_read(a, base, *key, cache_of(get_op), found) ||
+                        moved_member_read(base, *key, cache_of(get_op), a.swf_version(), found) ||
                         (base.is_waiting_arguments() && waiting_register_member(base, *key, found)))) {
                 for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
                     push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
@@ -1958,6 +1961,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     simple : {
+        if (op->byte == 0x49 && nullish_equals(st)) AVM1_NEXT_OP();  // Equals2 of a key and null
         Frame frame{data, start, end, op->end};
         AVM1_SYNC_STEPS();
         const ActionOutcome r = PENNON_TRY(dispatch(a, *simple_actions()[op->byte], frame));

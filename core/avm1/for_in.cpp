@@ -1,0 +1,44 @@
+// The GetMember entries of changing keys: a for-in loop reads each key of a
+// map once, so the entry's last slot never answers twice; the slot next to it
+// does, without the key's hash.
+#include "core/avm1/for_in.hpp"
+
+#include "core/avm1/lookup_cache.hpp"
+#include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
+
+namespace pennon_core::avm1::detail {
+
+const Property* moved_member_slot(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version) {
+    if (version < 7 || name.is_empty() || !name.is_interned() || !member_slot_kind(o.ptr()->native.kind, true))
+        return nullptr;
+    const auto& props = o.ptr()->properties;
+    const auto* repr = name.repr().get();
+    uint32_t pos = PropertyMap<Property>::NONE;
+    // Interned names compare by identity, and a map holds one entry of a
+    // name from SWF 7: a slot named by this string is the entry.
+    if (cache.slot != 0 && props.value_named(cache.slot - 1, repr)) pos = cache.slot - 1;
+    else if (props.value_named(cache.slot + 1, repr)) pos = cache.slot + 1;
+    else pos = props.find_hashed(name, name_hash(name), true);
+    if (pos == PropertyMap<Property>::NONE || props.name(pos).repr().get() != repr ||
+        (name.len() == 9 && pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__"))))
+        return nullptr;
+    const Property& p = props.value(pos);
+    if (p.getter || p.setter || (p.attributes != 0 && is_hidden(p.attributes, version))) return nullptr;
+    cache.name = repr;
+    cache.slot = pos;
+    cache.version = version;
+    cache.function = nullptr;
+    return &p;
+}
+
+bool moved_member_read(const Value& base, const Value& key, ScopeLookupCache& cache, uint8_t version, Value& out) {
+    if (!key.is_string() || !base.is_object()) return false;
+    const Property* p = moved_member_slot(base.get_object(), key.get_string(), cache, version);
+    if (!p || p->value.is_string()) return false;
+    out = p->value;
+    return true;
+}
+
+}  // namespace pennon_core::avm1::detail

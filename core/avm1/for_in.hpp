@@ -1,0 +1,42 @@
+#pragma once
+// The steps of a for-in loop on the decoded path: member reads by keys that
+// change from one use of an op to the next (`o[k]`, where the op's entry
+// keeps the slot of the last key) and the test of each key against null.
+#include "core/avm1/value.hpp"
+
+namespace pennon_core::avm1 {
+
+struct Property;
+struct ScopeLookupCache;
+
+namespace detail {
+
+// The own plain property (no accessors, visible to the version) of a plain
+// object or array that an interned `name` names, from SWF 7: the entry is
+// moved to its slot, tried first beside the entry's slot (a for-in loop
+// gives the keys of a map in slot order), else found by name. Null, with the
+// entry as it was, for anything else.
+const Property* moved_member_slot(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version);
+// The fused read of `key` on `base` through that moved entry: its value (not
+// a string, which bound text fields note) in `out`, or false with nothing
+// changed but the entry.
+bool moved_member_read(const Value& base, const Value& key, ScopeLookupCache& cache, uint8_t version, Value& out);
+
+// Equals2 of the two values on top where one is null or undefined and the
+// other is no object (whose valueOf the general comparison would call): the
+// result in their place, true; false with the stack untouched.
+template <class Stack>
+[[gnu::always_inline]] inline bool nullish_equals(Stack& st) {
+    const size_t n = st.size();
+    if (n < 2) return false;
+    const Value::Kind l = st[n - 2].kind(), r = st[n - 1].kind();
+    if ((l > Value::Kind::Null && r > Value::Kind::Null) || l > Value::Kind::String || r > Value::Kind::String)
+        return false;
+    st[n - 2] = Value::boolean(l <= Value::Kind::Null && r <= Value::Kind::Null);
+    st.pop_back();
+    return true;
+}
+
+}  // namespace detail
+
+}  // namespace pennon_core::avm1
