@@ -3,6 +3,7 @@
 // does, without the key's hash.
 #include "core/avm1/for_in.hpp"
 
+#include "core/avm1/activation.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
@@ -31,6 +32,37 @@ const Property* moved_member_slot(Object o, AvmString name, ScopeLookupCache& ca
     cache.version = version;
     cache.function = nullptr;
     return &p;
+}
+
+bool made_key_member(Activation& a, Object o, AvmString name, Value& out) {
+    const uint8_t version = a.swf_version();
+    const bool cs = a.is_case_sensitive();
+    const uint64_t hash = name_hash(name);
+    Object level = o;
+    for (uint32_t depth = 0; depth < kMaxProtoDepth; ++depth) {
+        const ObjectData& data = *level.ptr();
+        const auto kind = data.native.kind;
+        if (kind == NativeObject::Kind::Super || kind == NativeObject::Kind::Stage || data.native.is_display_object())
+            return false;
+        const auto& props = data.properties;
+        if (const uint32_t pos = props.find_hashed(name, hash, cs); pos != PropertyMap<Property>::NONE) {
+            const Property& p = props.value(pos);
+            // A hidden entry is passed over, as the general read passes it.
+            if (!is_hidden(p.attributes, version)) {
+                if (p.getter || p.value.is_string()) return false;
+                out = p.value;
+                return true;
+            }
+        }
+        const Value next = first_proto(level);
+        if (!next.is_object()) {
+            if (resolve_named()) return false;
+            out = Value();
+            return true;
+        }
+        level = next.get_object();
+    }
+    return false;
 }
 
 bool moved_member_read(const Value& base, const Value& key, ScopeLookupCache& cache, uint8_t version, Value& out) {

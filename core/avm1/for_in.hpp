@@ -1,11 +1,13 @@
 #pragma once
 // The steps of a for-in loop on the decoded path: member reads by keys that
 // change from one use of an op to the next (`o[k]`, where the op's entry
-// keeps the slot of the last key) and the test of each key against null.
+// keeps the slot of the last key, or a key made from text and numbers) and
+// the test of each key against null.
 #include "core/avm1/value.hpp"
 
 namespace pennon_core::avm1 {
 
+class Activation;
 struct Property;
 struct ScopeLookupCache;
 
@@ -21,6 +23,12 @@ const Property* moved_member_slot(Object o, AvmString name, ScopeLookupCache& ca
 // a string, which bound text fields note) in `out`, or false with nothing
 // changed but the entry.
 bool moved_member_read(const Value& base, const Value& key, ScopeLookupCache& cache, uint8_t version, Value& out);
+// GetMember of a made (not interned) name on an object whose chain holds
+// plain levels only (no super level, stage or display object): the value
+// found as a plain value (not a string), or undefined where no level has it
+// and no map ever held "__resolve", in `out`; false, nothing read, where the
+// general read would call a getter, note a text or fail.
+bool made_key_member(Activation& a, Object o, AvmString name, Value& out);
 
 // Equals2 of the two values on top where one is null or undefined and the
 // other is no object (whose valueOf the general comparison would call): the

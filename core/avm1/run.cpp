@@ -1104,6 +1104,11 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
             }
+            if (Value v; !p && !name.is_interned() && made_key_member(a, o, name, v)) {
+                st.truncate(n - 2);
+                push_member_value(a, v, steps);
+                AVM1_NEXT_OP();
+            }
             // An accessor, own or inherited: its getter called from here.
             bool none = false;
             if (!p) [[unlikely]] {

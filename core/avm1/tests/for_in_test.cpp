@@ -3,8 +3,9 @@
 // step, so its entry moves from slot to slot): the keys in the player's
 // order (prototypes' first, then the object's own from the newest), keys
 // deleted, added, hidden, inherited or read through accessors on the way,
-// clips, arrays with holes, primitives, delete's answers, in SWF 6, 7, 8
-// and 10.
+// clips, arrays with holes, primitives, delete's answers, keys made from
+// text (read from every level, hidden, through a getter or `__resolve`), in
+// SWF 6, 7, 8 and 10.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,6 +161,28 @@ trace(log);)",
      "truetruetruetrue,falsefalsefalsefalsefalse,truetruefalsefalsefalse;truetruetruetrue,falsefalsefalsefalsefalse,"
      "truetruefalsefalsefalse;\n",
      nullptr, nullptr},
+    {"keys made from text and numbers",
+     R"(function C() {}
+C.prototype.p1 = "proto";
+C.prototype.n1 = 10;
+C.prototype.v1 = 7;
+var o = new C();
+o.addProperty("g1", function () { return "got"; }, null);
+o.n1 = 1;
+o.h1 = 2;
+o.v1 = 8;
+ASSetPropFlags(o, "v1", 16384, 0);
+var names = ["p", "n", "g", "h", "v", "z"];
+var log = "";
+for (var i = 0; i < 3; i++) {
+  if (i == 2) o.__resolve = function (n) { return "r:" + n; };
+  for (var j = 0; j < names.length; j++) log = log + o[names[j] + 1] + ",";
+  log = log + ";";
+}
+trace(log);)",
+     "proto,1,got,2,7,undefined,;proto,1,got,2,7,undefined,;proto,1,got,2,7,r:z1,;\n",
+     "proto,1,got,2,7,,;proto,1,got,2,7,,;proto,1,got,2,7,r:z1,;\n",
+     "proto,1,got,2,8,undefined,;proto,1,got,2,8,undefined,;proto,1,got,2,8,r:z1,;\n"},
 };
 
 std::string expected_in(const Case& c, int version) {
