@@ -281,7 +281,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
                        (v.kind == PushKind::Literal &&
                         (out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial()), true)) ||
-                       (v.kind == PushKind::Int && (out = Value::number(static_cast<int32_t>(v.word)), true));
+                       (v.kind == PushKind::Int && (out = Value::number(static_cast<int32_t>(v.word)), true)) ||
+                       (v.kind == PushKind::Null && (out = Value::null(), true));  // a for-in loop's test
     if (plain && !rt.stack.full()) [[likely]] {
         rt.stack.push_unchecked(out);
         return;
