@@ -3,6 +3,7 @@
 // does, without the key's hash.
 #include "core/avm1/for_in.hpp"
 
+#include "core/avm1/actions.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
@@ -63,6 +64,36 @@ bool made_key_member(Activation& a, Object o, AvmString name, Value& out) {
         level = next.get_object();
     }
     return false;
+}
+
+namespace {
+
+bool enumerable_entries(const PropertyMap<Property>& props) {
+    for (uint32_t pos = 0; pos < props.slot_count(); ++pos)
+        if (props.live(pos) && (props.value(pos).attributes & attr::DONT_ENUM) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool push_own_keys(Activation& a, Object o) {
+    const auto kind = o.ptr()->native.kind;
+    if (kind == NativeObject::Kind::Super || kind == NativeObject::Kind::MovieClip ||
+        kind == NativeObject::Kind::Button)
+        return false;
+    Value up = first_proto(o);
+    for (uint32_t depth = 1; up.is_object(); ++depth) {
+        const Object level = up.get_object();
+        if (depth >= kMaxProtoDepth || level.ptr()->native.kind == NativeObject::Kind::Super ||
+            enumerable_entries(level.ptr()->properties))
+            return false;
+        up = first_proto(level);
+    }
+    const auto& props = o.ptr()->properties;
+    for (uint32_t pos = 0; pos < props.slot_count(); ++pos)
+        if (props.live(pos) && (props.value(pos).attributes & attr::DONT_ENUM) == 0)
+            stack_push(a, Value::string(props.name(pos)));
+    return true;
 }
 
 bool moved_member_read(const Value& base, const Value& key, ScopeLookupCache& cache, uint8_t version, Value& out) {

@@ -30,6 +30,13 @@ bool moved_member_read(const Value& base, const Value& key, ScopeLookupCache& ca
 // general read would call a getter, note a text or fail.
 bool made_key_member(Activation& a, Object o, AvmString name, Value& out);
 
+// Enumerate's keys of an object none of whose prototypes holds an
+// enumerable entry (the common case: Object.prototype's are all hidden),
+// pushed straight from its map, oldest first, so the newest comes out
+// first as get_keys orders them; false, nothing pushed, for any other
+// object (a clip's children, a super level, enumerable prototype entries).
+bool push_own_keys(Activation& a, Object o);
+
 // Equals2 of the two values on top where one is null or undefined and the
 // other is no object (whose valueOf the general comparison would call): the
 // result in their place, true; false with the stack untouched.
