@@ -1,11 +1,11 @@
-// for-in loops, delete and comparisons with null as a movie's frame script
-// and a function body run them (each loop's GetMember meets a new key at each
-// step, so its entry moves from slot to slot): the keys in the player's
-// order (prototypes' first, then the object's own from the newest), keys
-// deleted, added, hidden, inherited or read through accessors on the way,
-// clips, arrays with holes, primitives, delete's answers, keys made from
-// text (read from every level, hidden, through a getter or `__resolve`), in
-// SWF 6, 7, 8 and 10.
+// for-in loops, delete, comparisons with null and of texts as a movie's
+// frame script and a function body run them (each loop's GetMember meets a
+// new key at each step, so its entry moves from slot to slot): the keys in
+// the player's order (prototypes' first, then the object's own from the
+// newest), keys deleted, added, hidden, inherited or read through accessors
+// on the way, clips, arrays with holes, primitives, delete's answers, keys
+// made from text (read from every level, hidden, through a getter or
+// `__resolve`), in SWF 6, 7, 8 and 10.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -183,6 +183,17 @@ trace(log);)",
      "proto,1,got,2,7,undefined,;proto,1,got,2,7,undefined,;proto,1,got,2,7,r:z1,;\n",
      "proto,1,got,2,7,,;proto,1,got,2,7,,;proto,1,got,2,7,r:z1,;\n",
      "proto,1,got,2,8,undefined,;proto,1,got,2,8,undefined,;proto,1,got,2,8,r:z1,;\n"},
+    {"texts compared",
+     R"(var u;
+var t = "ab";
+var log = "";
+for (var i = 0; i < 2; i++) {
+  log = log + (t == "ab") + ("a" + "b" == t) + (t == "AB") + ("" == "") + (typeof u == "undefined") + ("1" == "1.0") + ",";
+  log = log + ("1" == 1) + (1 == "1.0") + ("" == 0) + ("true" == true) + ";";
+}
+trace(log);)",
+     "truetruefalsetruetruefalse,truetruefalsefalse;truetruefalsetruetruefalse,truetruefalsefalse;\n", nullptr,
+     nullptr},
 };
 
 std::string expected_in(const Case& c, int version) {
