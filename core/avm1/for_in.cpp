@@ -1,6 +1,7 @@
-// The GetMember entries of changing keys: a for-in loop reads each key of a
-// map once, so the entry's last slot never answers twice; the slot next to it
-// does, without the key's hash.
+// The for-in steps of the decoded path. A loop reads each key of a map once,
+// so a GetMember entry's last slot never answers twice; the slot next to it
+// does, without the key's hash. Keys made from text are read with one hash
+// of the name, and the keys of a plain object go on the stack from its map.
 #include "core/avm1/for_in.hpp"
 
 #include "core/avm1/actions.hpp"

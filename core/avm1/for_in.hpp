@@ -1,10 +1,9 @@
 #pragma once
 // The steps of a for-in loop on the decoded path: member reads by keys that
 // change from one use of an op to the next (`o[k]`, where the op's entry
-// keeps the slot of the last key, or a key made from text and numbers),
-// the keys pushed and the test of each key against null.
+// keeps the slot of the last key, or a key made from text and numbers) and
+// the keys pushed.
 #include "core/avm1/value.hpp"
-#include "wstr/ops.hpp"
 
 namespace pennon_core::avm1 {
 
@@ -37,27 +36,6 @@ bool made_key_member(Activation& a, Object o, AvmString name, Value& out);
 // first as get_keys orders them; false, nothing pushed, for any other
 // object (a clip's children, a super level, enumerable prototype entries).
 bool push_own_keys(Activation& a, Object o);
-
-// Equals2 of the two values on top where one is null or undefined and the
-// other is no object (whose valueOf the general comparison would call), or
-// where both are texts (`typeof v == "undefined"`): the result in their
-// place, true; false with the stack untouched.
-template <class Stack>
-[[gnu::always_inline]] inline bool plain_equals(Stack& st) {
-    const size_t n = st.size();
-    if (n < 2) return false;
-    const Value::Kind l = st[n - 2].kind(), r = st[n - 1].kind();
-    if (l == Value::Kind::String && r == Value::Kind::String) {
-        st[n - 2] = Value::boolean(pennon_wstr::ops::str_eq(st[n - 2].get_string(), st[n - 1].get_string()));
-        st.pop_back();
-        return true;
-    }
-    if ((l > Value::Kind::Null && r > Value::Kind::Null) || l > Value::Kind::String || r > Value::Kind::String)
-        return false;
-    st[n - 2] = Value::boolean(l <= Value::Kind::Null && r <= Value::Kind::Null);
-    st.pop_back();
-    return true;
-}
 
 }  // namespace detail
 

@@ -1967,7 +1967,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     simple : {
-        if (op->byte == 0x49 && plain_equals(st)) AVM1_NEXT_OP();  // Equals2 of a key and null, of two texts
         Frame frame{data, start, end, op->end};
         AVM1_SYNC_STEPS();
         const ActionOutcome r = PENNON_TRY(dispatch(a, *simple_actions()[op->byte], frame));
