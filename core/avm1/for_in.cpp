@@ -1,11 +1,15 @@
 // The for-in steps of the decoded path. A loop reads each key of a map once,
 // so a GetMember entry's last slot never answers twice; the slot next to it
-// does, without the key's hash. Keys made from text are read with one hash
-// of the name, and the keys of a plain object go on the stack from its map.
+// does, without the key's hash. Keys made from text and a counter are joined
+// with the counter's index name and read with one hash of the name, and the
+// keys of a plain object go on the stack from its map.
 #include "core/avm1/for_in.hpp"
+
+#include <cmath>
 
 #include "core/avm1/actions.hpp"
 #include "core/avm1/activation.hpp"
+#include "core/avm1/context.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
@@ -65,6 +69,18 @@ bool made_key_member(Activation& a, Object o, AvmString name, Value& out) {
         level = next.get_object();
     }
     return false;
+}
+
+std::optional<Value> text_with_index(Activation& a, const Value& l, const Value& r) {
+    const double n = l.is_number() ? l.get_number() : r.get_number();
+    if (!(n >= 0 && n <= 1023) || n != std::trunc(n)) return std::nullopt;
+    const AvmString index = a.context().index_name(static_cast<int64_t>(n));
+    const AvmString left = l.is_string() ? l.get_string() : index;
+    const AvmString right = l.is_string() ? index : r.get_string();
+    if ((uint64_t{left.len()} + right.len()) * 2 >= kAdmitStorageFrom) return std::nullopt;
+    auto joined = AvmString::concat_checked(a.gc(), left, right);
+    if (!joined) return std::nullopt;
+    return Value::string(*joined);
 }
 
 namespace {

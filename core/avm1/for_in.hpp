@@ -3,6 +3,8 @@
 // change from one use of an op to the next (`o[k]`, where the op's entry
 // keeps the slot of the last key, or a key made from text and numbers) and
 // the keys pushed.
+#include <optional>
+
 #include "core/avm1/value.hpp"
 
 namespace pennon_core::avm1 {
@@ -29,6 +31,12 @@ bool moved_member_read(const Value& base, const Value& key, ScopeLookupCache& ca
 // and no map ever held "__resolve", in `out`; false, nothing read, where the
 // general read would call a getter, note a text or fail.
 bool made_key_member(Activation& a, Object o, AvmString name, Value& out);
+
+// Add2 of a text and a whole number from 0 to 1023, either way round (a key
+// made from a name and a counter): the joined text, the number's text taken
+// from the index names; none for anything else or a join that fails (the
+// general action then reports it).
+std::optional<Value> text_with_index(Activation& a, const Value& l, const Value& r);
 
 // Enumerate's keys of an object none of whose prototypes holds an
 // enumerable entry (the common case: Object.prototype's are all hidden),

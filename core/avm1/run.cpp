@@ -1035,6 +1035,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 st.pop_back();
                 AVM1_NEXT_OP();
             }
+            if ((l.is_string() && r.is_number()) || (l.is_number() && r.is_string()))
+                if (const auto joined = text_with_index(a, l, r)) {
+                    st[n - 2] = *joined;
+                    st.pop_back();
+                    AVM1_NEXT_OP();
+                }
         }
         goto simple;
     }

@@ -4,8 +4,8 @@
 // the player's order (prototypes' first, then the object's own from the
 // newest), keys deleted, added, hidden, inherited or read through accessors
 // on the way, clips, arrays with holes, primitives, delete's answers, keys
-// made from text (read from every level, hidden, through a getter or
-// `__resolve`), in SWF 6, 7, 8 and 10.
+// made from text and numbers (joined, read from every level, hidden,
+// through a getter or `__resolve`), in SWF 6, 7, 8 and 10.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -194,6 +194,19 @@ for (var i = 0; i < 2; i++) {
 trace(log);)",
      "truetruefalsetruetruefalse,truetruefalsefalse;truetruefalsetruetruefalse,truetruefalsefalse;\n", nullptr,
      nullptr},
+    {"texts joined with numbers",
+     R"(var o = {};
+var log = "";
+var zero = -1 * 0;
+for (var i = 0; i < 3; i++) {
+  o["e" + i] = i;
+  log = log + ("e" + i) + (5 + "px") + ("k" + 1023) + ("k" + 1024) + ("k" + 1.5) + ("k" + -1) + ("k" + zero) + ("" + 7) + ("n" + (0 / 0)) + ",";
+  log = log + o["e" + i] + o["e" + (i + 1)] + ";";
+}
+trace(log);)",
+     "e05pxk1023k1024k1.5k-1k07nNaN,0undefined;e15pxk1023k1024k1.5k-1k07nNaN,1undefined;e25pxk1023k1024k1.5k-1k07nNaN,"
+     "2undefined;\n",
+     "e05pxk1023k1024k1.5k-1k07nNaN,0;e15pxk1023k1024k1.5k-1k07nNaN,1;e25pxk1023k1024k1.5k-1k07nNaN,2;\n", nullptr},
 };
 
 std::string expected_in(const Case& c, int version) {
