@@ -1548,8 +1548,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             // `arguments.length`, `arguments[i]` of a waiting arguments object
             // from the call's frame, nothing made.
             if (key && (member_read(a, base, *key, cache_of(get_op), found) ||
-                        moved_member_read(base, *key, cache_of(get_op), a.swf_version(), found) ||
-                        (base.is_waiting_arguments() && waiting_register_member(base, *key, found)))) {
+                        (base.is_waiting_arguments() && waiting_register_member(base, *key, found)) ||
+                        moved_member_read(base, *key, cache_of(get_op), a.swf_version(), found))) {
                 for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
                     push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
                 // A clip's object goes on the stack as its reference.
