@@ -6,6 +6,7 @@
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bound_text.hpp"
 #include "core/avm1/constant_pool.hpp"
+#include "core/avm1/for_in.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
 #include "core/avm1/globals/string.hpp"
@@ -45,6 +46,7 @@ uint32_t count_of(Activation& a, const Value& v, Error* error) {
 Value default_this(Activation& a) { return a.base_object ? Value::object(a.base_object) : Value(); }
 
 void push_keys(Activation& a, Object o) {
+    if (push_own_keys(a, o)) return;
     const auto keys = o.get_keys(a, false);
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) stack_push(a, Value::string(*it));
 }

@@ -52,6 +52,16 @@ Result<void> Object::set_internal(AvmString name, Value value, Activation& activ
         const auto& props = store.ptr()->properties;
         const uint32_t pos = props.find_hashed(name, hash, cs);
         if (pos != PropertyMap<Property>::NONE) own_id = props.value(pos).id;
+        // A plain object's own plain value, unwatched: the steps below would
+        // only store it (a loop's variable, a for-in key defined again).
+        const NativeObject::Kind kind = ptr_->native.kind;
+        if (pos != PropertyMap<Property>::NONE && kind == NativeObject::Kind::None && store == *this &&
+            !store.ptr()->has_watchers() && !props.value(pos).setter) {
+            auto& mut = store.ptr().write(activation.gc()).properties;
+            Property& p = mut.value_mut_quiet(pos);
+            if ((p.attributes & attr::READ_ONLY) == 0) store_value(mut, pos, p, value);
+            return {};
+        }
     }
 
     std::optional<Error> watcher_error;

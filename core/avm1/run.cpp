@@ -14,6 +14,7 @@
 #include "core/avm1/decode.hpp"
 #include "core/avm1/display_members.hpp"
 #include "core/avm1/expression_numbers.hpp"
+#include "core/avm1/for_in.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/native_method_call.hpp"
@@ -282,7 +283,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
                        (v.kind == PushKind::Literal &&
                         (out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial()), true)) ||
-                       (v.kind == PushKind::Int && (out = Value::number(static_cast<int32_t>(v.word)), true));
+                       (v.kind == PushKind::Int && (out = Value::number(static_cast<int32_t>(v.word)), true)) ||
+                       (v.kind == PushKind::Null && (out = Value::null(), true));  // a for-in loop's test
     if (plain && !rt.stack.full()) [[likely]] {
         rt.stack.push_unchecked(out);
         return;
@@ -1035,6 +1037,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 st.pop_back();
                 AVM1_NEXT_OP();
             }
+            if ((l.is_string() && r.is_number()) || (l.is_number() && r.is_string()))
+                if (const auto joined = text_with_index(a, l, r)) {
+                    st[n - 2] = *joined;
+                    st.pop_back();
+                    AVM1_NEXT_OP();
+                }
         }
         goto simple;
     }
@@ -1098,8 +1106,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Property* p = cache.function == &kInheritedValue
                                     ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
+            if (!p) p = moved_member_slot(o, name, cache, a.swf_version());
             if (p && !p->value.is_string()) {
                 const Value v = p->value;
+                st.truncate(n - 2);
+                push_member_value(a, v, steps);
+                AVM1_NEXT_OP();
+            }
+            if (Value v; !p && !name.is_interned() && made_key_member(a, o, name, v)) {
                 st.truncate(n - 2);
                 push_member_value(a, v, steps);
                 AVM1_NEXT_OP();
@@ -1542,7 +1556,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             // `arguments.length`, `arguments[i]` of a waiting arguments object
             // from the call's frame, nothing made.
             if (key && (member_read(a, base, *key, cache_of(get_op), found) ||
-                        (base.is_waiting_arguments() && waiting_register_member(base, *key, found)))) {
+                        (base.is_waiting_arguments() && waiting_register_member(base, *key, found)) ||
+                        moved_member_read(base, *key, cache_of(get_op), a.swf_version(), found))) {
                 for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
                     push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
                 // A clip's object goes on the stack as its reference.
