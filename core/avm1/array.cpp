@@ -171,20 +171,25 @@ Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int
     const auto& props = ptr_->properties;
     const int64_t low = std::min(from, to), high = std::max(from, to) + count;
     if (low < 0 || high > props.run_len() || !props.run_whole()) return false;
-    const uint32_t base = props.run_base();
-    for (int64_t i = low; i < high; ++i) {
-        const Property& p = props.value(base + static_cast<uint32_t>(i));
-        if (p.getter || p.setter || p.attributes != 0) return false;
+    // Each store one by one reads the length first: a number runs no script.
+    if (ptr_->native.kind == NativeObject::Kind::Array) {
+        const auto len = get_data(activation.common().str_length, activation.swf_version());
+        if (!len || !len->is_number()) return false;
     }
     PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint64_t>(count)));
-    // Plain values without attributes: each store leaves the rest of its entry as it is.
+    // Every element is live: each store reads the source's value and stores
+    // it as set_data would (a read-only element keeps its own).
     auto& run = ptr_.write(activation.gc()).properties;
-    auto at = [&](int64_t i) -> Value& { return run.value_mut_quiet(base + static_cast<uint32_t>(i)).value; };
-    if (to < from) {
-        for (int64_t i = 0; i < count; ++i) at(to + i) = at(from + i);
-    } else {
-        for (int64_t i = count; i-- > 0;) at(to + i) = at(from + i);
-    }
+    bool changed = false;
+    run.move_run(static_cast<uint32_t>(from), static_cast<uint32_t>(to), static_cast<uint32_t>(count),
+                 [&](Property& dst, const Property& src) {
+                     if ((dst.attributes & attr::READ_ONLY) != 0) return;
+                     dst.value = src.value;
+                     constexpr uint16_t kKept = attr::DONT_ENUM | attr::DONT_DELETE;
+                     changed |= (dst.attributes & ~kKept) != 0;
+                     dst.attributes &= kKept;
+                 });
+    if (changed) run.note_change();
     return true;
 }
 

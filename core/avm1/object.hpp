@@ -147,8 +147,9 @@ public:
                                                      std::span<const Value> insert) const;
     // Elements [from, from + count) copied to [to, to + count) as set_element
     // of each in turn would copy them (from the end when moving up), where
-    // the run holds both ranges live as plain values; false, with nothing
-    // done, where it does not. One script-clock step per element.
+    // the run holds both ranges live (and an array's length is a number);
+    // false, with nothing done, where it does not. One script-clock step per
+    // element.
     Result<bool> move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const;
     std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
     std::vector<std::pair<AvmString, Value>> own_properties() const;

@@ -276,6 +276,18 @@ public:
         ++run_len_;
         return pos;
     }
+    // store(to, from) for the run's elements `from`.. into `to`.. (`count`
+    // of them, inside the run), in the order stores one by one take (the
+    // lower first when moving down); names stay in place.
+    template <class F>
+    void move_run(uint32_t from, uint32_t to, uint32_t count, F&& store) {
+        Entry* e = entries_.data() + run_base_;
+        if (to < from) {
+            for (uint32_t i = 0; i < count; ++i) store(e[to + i].value, e[from + i].value);
+        } else {
+            for (uint32_t i = count; i-- > 0;) store(e[to + i].value, e[from + i].value);
+        }
+    }
     // The run: its first position and its length (0: none), and whether each
     // of its entries is live.
     uint32_t run_base() const noexcept { return run_base_; }
