@@ -163,7 +163,46 @@ void Object::store_element(Activation& activation, int32_t index, Value value) c
         if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, at, p, value);
         return;
     }
+    // An element that continues the run where no other entry may be named
+    // by it: what set_data's lookup would miss and append.
+    const auto& held = ptr_->properties;
+    if (ptr_->native.kind == NativeObject::Kind::Array && index >= 0 && !held.may_hold_hashed_elements() &&
+        held.extends_run(static_cast<uint32_t>(index))) {
+        ptr_.write(activation.gc())
+            .properties.append_to_run(activation.context().index_name(index),
+                                      Property{value, {}, {}, next_property_id(), 0});
+        return;
+    }
     set_data(activation.context().index_name(index), value, activation.gc(), activation.swf_version());
+}
+
+bool Object::assign_run_end(Activation& activation, double index, Value value) const {
+    const ObjectData& data = *ptr_;
+    if (data.native.kind != NativeObject::Kind::Array || data.has_watchers()) return false;
+    if (!(index >= 0 && index < INT32_MAX) || index != std::trunc(index)) return false;
+    const auto i = static_cast<uint32_t>(index);
+    if (data.properties.may_hold_hashed_elements() || !data.properties.extends_run(i)) return false;
+    // No setter for the name on the chain: no prototype may hold it.
+    Value cur = proto_value();
+    uint32_t depth = 0;
+    for (; cur.is_object() && depth < kMaxProtoDepth; ++depth) {
+        const Object o = cur.get_object();
+        const auto& props = o.ptr()->properties;
+        if (o.ptr()->native.kind == NativeObject::Kind::Super || props.may_hold_hashed_elements() ||
+            i < props.run_len())
+            return false;
+        cur = o.proto_value();
+    }
+    if (depth == kMaxProtoDepth) return false;
+    const AvmString length = activation.common().str_length;
+    const auto len = get_data(length, activation.swf_version());
+    if (!len || !len->is_number()) return false;
+    auto& mc = activation.gc();
+    if (int64_t{i} >= pennon_core::ecma_conversions::f64_to_wrapping_i32(len->get_number()))
+        set_data(length, Value::number(static_cast<double>(i) + 1), mc, activation.swf_version());
+    ptr_.write(mc).properties.append_to_run(activation.context().index_name(i),
+                                            Property{value, {}, {}, next_property_id(), 0});
+    return true;
 }
 
 Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const {

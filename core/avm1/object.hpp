@@ -140,6 +140,12 @@ public:
     Result<void> set_element(Activation& activation, int32_t index, Value value) const;
     // set_element's store without its growth of `length` (the caller sets it).
     void store_element(Activation& activation, int32_t index, Value value) const;
+    // The assignment `this[index] = value` where it only extends the array's
+    // run (an array without watchers, a numeric length, no entry on it or
+    // its prototypes that may hold the index's name): grows `length` past
+    // the index when it must and appends the element, as the general
+    // assignment would. False, with nothing done, anywhere else.
+    bool assign_run_end(Activation& activation, double index, Value value) const;
     bool has_element(Activation& activation, int32_t index) const;
     void delete_element(Activation& activation, int32_t index) const;
     void delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const;
