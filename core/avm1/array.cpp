@@ -81,7 +81,29 @@ bool shifts_in_place(const PropertyMap<Property>& props, int64_t length) {
     return true;
 }
 
+const WStr kLength = WStr::from_latin1("length");
+// name_hash of "length", known at compile time.
+constexpr uint64_t kLengthHash = folded_name_hash("length");
+
 }  // namespace
+
+std::optional<Value> Object::length_data(uint8_t swf_version) const {
+    const auto& props = ptr_->properties;
+    const uint32_t pos = props.find_hashed(kLength, kLengthHash, case_sensitive_for(swf_version));
+    if (pos == PropertyMap<Property>::NONE) return std::nullopt;
+    return props.value(pos).value;
+}
+
+void Object::set_length_data(AvmString length, Value value, pennon_gc::Mutation& mc, uint8_t swf_version) const {
+    auto& props = ptr_.write(mc).properties;
+    const uint32_t pos = props.find_hashed(kLength, kLengthHash, case_sensitive_for(swf_version));
+    if (pos == PropertyMap<Property>::NONE) {
+        props.append(length, kLengthHash, Property{value, {}, {}, next_property_id(), 0});
+        return;
+    }
+    Property& p = props.value_mut_quiet(pos);
+    if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, pos, p, value);
+}
 
 AvmString Context::index_name(int64_t index) {
     if (index_names_ && index >= 0 && index < 1024) {
@@ -95,7 +117,7 @@ AvmString Context::index_name(int64_t index) {
 
 Result<int32_t> Object::length(Activation& activation) const {
     if (is_super(*this)) return 0;
-    auto v = get_data(activation.common().str_length, activation.swf_version()).value_or(Value());
+    auto v = length_data(activation.swf_version()).value_or(Value());
     if (v.is_number()) return pennon_core::ecma_conversions::f64_to_wrapping_i32(v.get_number());
     auto n = PENNON_TRY(v.coerce_to_f64(activation));
     return pennon_core::ecma_conversions::f64_to_wrapping_i32(n);
@@ -103,9 +125,8 @@ Result<int32_t> Object::length(Activation& activation) const {
 
 void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t new_length) const {
     if (is_super(*this)) return;
-    static const WStr kLength = WStr::from_latin1("length");
     if (ptr_->native.kind == NativeObject::Kind::Array) {
-        auto cur = get_data(kLength, swf_version);
+        auto cur = length_data(swf_version);
         if (cur && cur->is_number()) {
             const int32_t old = pennon_core::ecma_conversions::f64_to_wrapping_i32(cur->get_number());
             const int32_t start = std::max(new_length, 0);
@@ -132,7 +153,7 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
             }
         }
     }
-    set_data(AvmString::new_ascii_static(mc, "length"), Value::number(new_length), mc, swf_version);
+    set_length_data(AvmString::new_ascii_static(mc, "length"), Value::number(new_length), mc, swf_version);
 }
 
 Value Object::get_element(Activation& activation, int32_t index) const {
@@ -194,12 +215,12 @@ bool Object::assign_run_end(Activation& activation, double index, Value value) c
         cur = o.proto_value();
     }
     if (depth == kMaxProtoDepth) return false;
-    const AvmString length = activation.common().str_length;
-    const auto len = get_data(length, activation.swf_version());
+    const auto len = length_data(activation.swf_version());
     if (!len || !len->is_number()) return false;
     auto& mc = activation.gc();
     if (int64_t{i} >= pennon_core::ecma_conversions::f64_to_wrapping_i32(len->get_number()))
-        set_data(length, Value::number(static_cast<double>(i) + 1), mc, activation.swf_version());
+        set_length_data(activation.common().str_length, Value::number(static_cast<double>(i) + 1), mc,
+                        activation.swf_version());
     ptr_.write(mc).properties.append_to_run(activation.context().index_name(i),
                                             Property{value, {}, {}, next_property_id(), 0});
     return true;
@@ -212,7 +233,7 @@ Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int
     if (low < 0 || high > props.run_len() || !props.run_whole()) return false;
     // Each store one by one reads the length first: a number runs no script.
     if (ptr_->native.kind == NativeObject::Kind::Array) {
-        const auto len = get_data(activation.common().str_length, activation.swf_version());
+        const auto len = length_data(activation.swf_version());
         if (!len || !len->is_number()) return false;
     }
     PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint64_t>(count)));

@@ -135,6 +135,10 @@ public:
 
     // --- array elements and enumeration ---
     Result<int32_t> length(Activation& activation) const;
+    // get_data and set_data of "length" (`length`, that name), without
+    // hashing it.
+    std::optional<Value> length_data(uint8_t swf_version) const;
+    void set_length_data(AvmString length, Value value, pennon_gc::Mutation& mc, uint8_t swf_version) const;
     void set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t new_length) const;
     Value get_element(Activation& activation, int32_t index) const;
     Result<void> set_element(Activation& activation, int32_t index, Value value) const;

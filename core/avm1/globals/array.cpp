@@ -156,12 +156,12 @@ Result<Value> push(Activation& activation, Object this_obj, std::span<const Valu
     // An array with a numeric `length` that grows without wrapping: its
     // lengths in between are never seen (the stores run no script), so one
     // write of the last. Anything else grows it element by element.
-    const auto stored = this_obj.get_data(activation.common().str_length, activation.swf_version());
+    const auto stored = this_obj.length_data(activation.swf_version());
     if (is_array(this_obj) && len >= 0 && total <= INT32_MAX && stored && stored->is_number()) {
         for (size_t i = 0; i < args.size(); ++i)
             this_obj.store_element(activation, static_cast<int32_t>(int64_t{len} + int64_t(i)), args[i]);
-        this_obj.set_data(activation.common().str_length, Value::number(static_cast<double>(total)), activation.gc(),
-                          activation.swf_version());
+        this_obj.set_length_data(activation.common().str_length, Value::number(static_cast<double>(total)),
+                                 activation.gc(), activation.swf_version());
         return Value::number(static_cast<double>(total));
     }
     for (size_t i = 0; i < args.size(); ++i)
