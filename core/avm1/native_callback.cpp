@@ -37,13 +37,20 @@ std::optional<Result<Value>> native_callback(Activation& caller, Object callee, 
     // then hold: those take the general call.
     for (const Value& v : args)
         if (v.is_movie_clip() || (v.is_object() && v.get_object().native().is_display_object())) return std::nullopt;
-    // The arguments may live on the stack: copied before it grows.
-    Value held[Avm1Function::kWaitingParams];
     const size_t n = args.size();
-    for (size_t i = 0; i < n; ++i) held[i] = args[i];
-    st.reserve(st.size() + n);
-    // The first argument on top.
-    for (size_t i = n; i-- > 0;) st.push_unchecked(held[i]);
+    const Value* const room = st.begin() + st.capacity();
+    if (args.data() >= st.begin() && args.data() < room) {
+        // Arguments in the stack's storage: copied before pushes overwrite
+        // or move them.
+        Value held[Avm1Function::kWaitingParams];
+        for (size_t i = 0; i < n; ++i) held[i] = args[i];
+        st.reserve(st.size() + n);
+        for (size_t i = n; i-- > 0;) st.push_unchecked(held[i]);
+    } else {
+        st.reserve(st.size() + n);
+        // The first argument on top.
+        for (size_t i = n; i-- > 0;) st.push_unchecked(args[i]);
+    }
     const CollectableFor mark(caller, collectable && caller.collectable.on);
     return call_plain_inline(caller, callee, f, this_value, n, depth);
 }
