@@ -1,12 +1,16 @@
 // Array elements (own properties named by decimal indices, with "length"),
 // the bulk moves of shift and unshift, enumeration and attribute changes.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/common/string_context.hpp"
 #include "core/scripting/ecma_conversions.hpp"
 
 namespace pennon_core::avm1 {
@@ -111,8 +115,30 @@ AvmString Context::index_name(int64_t index) {
         if (!slot) slot = AvmString::new_utf8(gc(), std::to_string(index));
         return slot;
     }
-    const IndexText text(index);
-    return AvmString::make(gc(), text.view());
+    if (!index_names_ || index < 0) return AvmString::make(gc(), IndexText(index).view());
+    IndexNames& n = *index_names_;
+    const int64_t previous = std::exchange(n.last_asked, index);
+    if (n.run_start >= 0 && index >= n.run_start && index - n.run_start < static_cast<int64_t>(IndexNames::kRun))
+        return n.run[static_cast<size_t>(index - n.run_start)];
+    if (index != previous + 1 || index > INT64_MAX - static_cast<int64_t>(IndexNames::kRun))
+        return AvmString::make(gc(), IndexText(index).view());
+    // One text of the next names' digits; each name a slice of it.
+    char digits[IndexNames::kRun * 20];
+    uint32_t ends[IndexNames::kRun];
+    char* at = digits;
+    for (size_t i = 0; i < IndexNames::kRun; ++i) {
+        at = std::to_chars(at, digits + sizeof digits, index + static_cast<int64_t>(i)).ptr;
+        ends[i] = static_cast<uint32_t>(at - digits);
+    }
+    const AvmString all = AvmString::make(
+        gc(), WStr::from_bytes({reinterpret_cast<const uint8_t*>(digits), static_cast<size_t>(at - digits)}));
+    uint32_t start = 0;
+    for (size_t i = 0; i < IndexNames::kRun; ++i) {
+        n.run[i] = strings().substring(all, start, ends[i]);
+        start = ends[i];
+    }
+    n.run_start = index;
+    return n.run[0];
 }
 
 Result<int32_t> Object::length(Activation& activation) const {

@@ -3,7 +3,7 @@
 // throw or change the array, with each sort flag, on holes, subclasses and
 // accessors; splice with every argument count over read-only, hidden and
 // accessor elements, watches, subclasses and names past the cached ones;
-// stores that grow an array by index.
+// stores that grow an array by index, past the cached names too.
 // Each program runs in SWF 6, 7, 8 and 10 (SWF 6 reads undefined apart).
 #include <gtest/gtest.h>
 
@@ -207,6 +207,24 @@ const char* const kGrowingStores =
     "    delete del[1];\n"
     "    del[4] = 4;\n"
     "    trace(del.length + \" \" + del + \" \" + keys(del));\n"
+    "    var m = [];\n"
+    "    for (var i = 0; i < 1160; i++) m[i] = \"v\" + i;\n"
+    "    m[1500] = \"far\";\n"
+    "    m[1090] = \"again\";\n"
+    "    var found = 0;\n"
+    "    for (var k in m) if (m[k] == \"v\" + k) found++;\n"
+    "    trace(found + \" \" + m[\"1100\"] + \" \" + m[\"1159\"] + \" \" + m[1500] + \" \" + m[\"1090\"] + \" \" + "
+    "m.length);\n"
+    "    var x = [], y = [];\n"
+    "    for (var i = 0; i < 1100; i++) { x.push(i); y.push(-i); }\n"
+    "    var both = 0;\n"
+    "    for (var k in x) if (x[k] == k && y[k] == -k) both++;\n"
+    "    trace(both + \" \" + x[\"1099\"] + \" \" + y[\"1098\"]);\n"
+    "    // The names themselves, as for-in gives them.\n"
+    "    var ks = 0, kl = 0;\n"
+    "    for (var k in y) { ks += Number(k); kl += k.length; }\n"
+    "    for (var k in m) { ks += Number(k); kl += k.length; }\n"
+    "    trace(ks + \" \" + kl);\n"
     "}\n"
     "run();\n"
     "run();\n";
@@ -420,6 +438,9 @@ TEST(Avm1ArrayNatives, GrowingStores) {
          "1100 604450 x 1024 1099 3287\n"
          "4 0,1,again,more\n"
          "5 0,undefined,2,3,4 0 2 3 4\n"
+         "1159 v1100 v1159 far again 1501\n"
+         "1100 1099 -1098\n"
+         "1278170 6824\n"
          "0,2,4,6,8 5\n"
          "8 undefined h 0 1 2 3 4 5 7\n"
          "8 neg half huge undefined undefined -1 0 0.5 07 1 1e3 4294967297\n"
@@ -438,7 +459,10 @@ TEST(Avm1ArrayNatives, GrowingStores) {
          "2 3 4\n"
          "1100 604450 x 1024 1099 3287\n"
          "4 0,1,again,more\n"
-         "5 0,undefined,2,3,4 0 2 3 4\n",
+         "5 0,undefined,2,3,4 0 2 3 4\n"
+         "1159 v1100 v1159 far again 1501\n"
+         "1100 1099 -1098\n"
+         "1278170 6824\n",
          "0,2,4,6,8 5\n"
          "8  h 0 1 2 3 4 5 7\n"
          "8 neg half huge   -1 0 0.5 07 1 1e3 4294967297\n"
@@ -458,6 +482,9 @@ TEST(Avm1ArrayNatives, GrowingStores) {
          "1100 604450 x 1024 1099 3287\n"
          "4 0,1,again,more\n"
          "5 0,,2,3,4 0 2 3 4\n"
+         "1159 v1100 v1159 far again 1501\n"
+         "1100 1099 -1098\n"
+         "1278170 6824\n"
          "0,2,4,6,8 5\n"
          "8  h 0 1 2 3 4 5 7\n"
          "8 neg half huge   -1 0 0.5 07 1 1e3 4294967297\n"
@@ -476,7 +503,10 @@ TEST(Avm1ArrayNatives, GrowingStores) {
          "2 3 4\n"
          "1100 604450 x 1024 1099 3287\n"
          "4 0,1,again,more\n"
-         "5 0,,2,3,4 0 2 3 4\n"});
+         "5 0,,2,3,4 0 2 3 4\n"
+         "1159 v1100 v1159 far again 1501\n"
+         "1100 1099 -1098\n"
+         "1278170 6824\n"});
 }
 
 }  // namespace
