@@ -1,12 +1,16 @@
 // Array elements (own properties named by decimal indices, with "length"),
 // the bulk moves of shift and unshift, enumeration and attribute changes.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/common/string_context.hpp"
 #include "core/scripting/ecma_conversions.hpp"
 
 namespace pennon_core::avm1 {
@@ -81,7 +85,29 @@ bool shifts_in_place(const PropertyMap<Property>& props, int64_t length) {
     return true;
 }
 
+const WStr kLength = WStr::from_latin1("length");
+// name_hash of "length", known at compile time.
+constexpr uint64_t kLengthHash = folded_name_hash("length");
+
 }  // namespace
+
+std::optional<Value> Object::length_data(uint8_t swf_version) const {
+    const auto& props = ptr_->properties;
+    const uint32_t pos = props.find_hashed(kLength, kLengthHash, case_sensitive_for(swf_version));
+    if (pos == PropertyMap<Property>::NONE) return std::nullopt;
+    return props.value(pos).value;
+}
+
+void Object::set_length_data(AvmString length, Value value, pennon_gc::Mutation& mc, uint8_t swf_version) const {
+    auto& props = ptr_.write(mc).properties;
+    const uint32_t pos = props.find_hashed(kLength, kLengthHash, case_sensitive_for(swf_version));
+    if (pos == PropertyMap<Property>::NONE) {
+        props.append(length, kLengthHash, Property{value, {}, {}, next_property_id(), 0});
+        return;
+    }
+    Property& p = props.value_mut_quiet(pos);
+    if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, pos, p, value);
+}
 
 AvmString Context::index_name(int64_t index) {
     if (index_names_ && index >= 0 && index < 1024) {
@@ -89,13 +115,35 @@ AvmString Context::index_name(int64_t index) {
         if (!slot) slot = AvmString::new_utf8(gc(), std::to_string(index));
         return slot;
     }
-    const IndexText text(index);
-    return AvmString::make(gc(), text.view());
+    if (!index_names_ || index < 0) return AvmString::make(gc(), IndexText(index).view());
+    IndexNames& n = *index_names_;
+    const int64_t previous = std::exchange(n.last_asked, index);
+    if (n.run_start >= 0 && index >= n.run_start && index - n.run_start < static_cast<int64_t>(IndexNames::kRun))
+        return n.run[static_cast<size_t>(index - n.run_start)];
+    if (index != previous + 1 || index > INT64_MAX - static_cast<int64_t>(IndexNames::kRun))
+        return AvmString::make(gc(), IndexText(index).view());
+    // One text of the next names' digits; each name a slice of it.
+    char digits[IndexNames::kRun * 20];
+    uint32_t ends[IndexNames::kRun];
+    char* at = digits;
+    for (size_t i = 0; i < IndexNames::kRun; ++i) {
+        at = std::to_chars(at, digits + sizeof digits, index + static_cast<int64_t>(i)).ptr;
+        ends[i] = static_cast<uint32_t>(at - digits);
+    }
+    const AvmString all = AvmString::make(
+        gc(), WStr::from_bytes({reinterpret_cast<const uint8_t*>(digits), static_cast<size_t>(at - digits)}));
+    uint32_t start = 0;
+    for (size_t i = 0; i < IndexNames::kRun; ++i) {
+        n.run[i] = strings().substring(all, start, ends[i]);
+        start = ends[i];
+    }
+    n.run_start = index;
+    return n.run[0];
 }
 
 Result<int32_t> Object::length(Activation& activation) const {
     if (is_super(*this)) return 0;
-    auto v = get_data(activation.common().str_length, activation.swf_version()).value_or(Value());
+    auto v = length_data(activation.swf_version()).value_or(Value());
     if (v.is_number()) return pennon_core::ecma_conversions::f64_to_wrapping_i32(v.get_number());
     auto n = PENNON_TRY(v.coerce_to_f64(activation));
     return pennon_core::ecma_conversions::f64_to_wrapping_i32(n);
@@ -103,9 +151,8 @@ Result<int32_t> Object::length(Activation& activation) const {
 
 void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t new_length) const {
     if (is_super(*this)) return;
-    static const WStr kLength = WStr::from_latin1("length");
     if (ptr_->native.kind == NativeObject::Kind::Array) {
-        auto cur = get_data(kLength, swf_version);
+        auto cur = length_data(swf_version);
         if (cur && cur->is_number()) {
             const int32_t old = pennon_core::ecma_conversions::f64_to_wrapping_i32(cur->get_number());
             const int32_t start = std::max(new_length, 0);
@@ -132,7 +179,7 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
             }
         }
     }
-    set_data(AvmString::new_ascii_static(mc, "length"), Value::number(new_length), mc, swf_version);
+    set_length_data(AvmString::new_ascii_static(mc, "length"), Value::number(new_length), mc, swf_version);
 }
 
 Value Object::get_element(Activation& activation, int32_t index) const {
@@ -163,7 +210,46 @@ void Object::store_element(Activation& activation, int32_t index, Value value) c
         if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, at, p, value);
         return;
     }
+    // An element that continues the run where no other entry may be named
+    // by it: what set_data's lookup would miss and append.
+    const auto& held = ptr_->properties;
+    if (ptr_->native.kind == NativeObject::Kind::Array && index >= 0 && !held.may_hold_hashed_elements() &&
+        held.extends_run(static_cast<uint32_t>(index))) {
+        ptr_.write(activation.gc())
+            .properties.append_to_run(activation.context().index_name(index),
+                                      Property{value, {}, {}, next_property_id(), 0});
+        return;
+    }
     set_data(activation.context().index_name(index), value, activation.gc(), activation.swf_version());
+}
+
+bool Object::assign_run_end(Activation& activation, double index, Value value) const {
+    const ObjectData& data = *ptr_;
+    if (data.native.kind != NativeObject::Kind::Array || data.has_watchers()) return false;
+    if (!(index >= 0 && index < INT32_MAX) || index != std::trunc(index)) return false;
+    const auto i = static_cast<uint32_t>(index);
+    if (data.properties.may_hold_hashed_elements() || !data.properties.extends_run(i)) return false;
+    // No setter for the name on the chain: no prototype may hold it.
+    Value cur = proto_value();
+    uint32_t depth = 0;
+    for (; cur.is_object() && depth < kMaxProtoDepth; ++depth) {
+        const Object o = cur.get_object();
+        const auto& props = o.ptr()->properties;
+        if (o.ptr()->native.kind == NativeObject::Kind::Super || props.may_hold_hashed_elements() ||
+            i < props.run_len())
+            return false;
+        cur = o.proto_value();
+    }
+    if (depth == kMaxProtoDepth) return false;
+    const auto len = length_data(activation.swf_version());
+    if (!len || !len->is_number()) return false;
+    auto& mc = activation.gc();
+    if (int64_t{i} >= pennon_core::ecma_conversions::f64_to_wrapping_i32(len->get_number()))
+        set_length_data(activation.common().str_length, Value::number(static_cast<double>(i) + 1), mc,
+                        activation.swf_version());
+    ptr_.write(mc).properties.append_to_run(activation.context().index_name(i),
+                                            Property{value, {}, {}, next_property_id(), 0});
+    return true;
 }
 
 Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const {
@@ -171,20 +257,25 @@ Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int
     const auto& props = ptr_->properties;
     const int64_t low = std::min(from, to), high = std::max(from, to) + count;
     if (low < 0 || high > props.run_len() || !props.run_whole()) return false;
-    const uint32_t base = props.run_base();
-    for (int64_t i = low; i < high; ++i) {
-        const Property& p = props.value(base + static_cast<uint32_t>(i));
-        if (p.getter || p.setter || p.attributes != 0) return false;
+    // Each store one by one reads the length first: a number runs no script.
+    if (ptr_->native.kind == NativeObject::Kind::Array) {
+        const auto len = length_data(activation.swf_version());
+        if (!len || !len->is_number()) return false;
     }
     PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint64_t>(count)));
-    // Plain values without attributes: each store leaves the rest of its entry as it is.
+    // Every element is live: each store reads the source's value and stores
+    // it as set_data would (a read-only element keeps its own).
     auto& run = ptr_.write(activation.gc()).properties;
-    auto at = [&](int64_t i) -> Value& { return run.value_mut_quiet(base + static_cast<uint32_t>(i)).value; };
-    if (to < from) {
-        for (int64_t i = 0; i < count; ++i) at(to + i) = at(from + i);
-    } else {
-        for (int64_t i = count; i-- > 0;) at(to + i) = at(from + i);
-    }
+    bool changed = false;
+    run.move_run(static_cast<uint32_t>(from), static_cast<uint32_t>(to), static_cast<uint32_t>(count),
+                 [&](Property& dst, const Property& src) {
+                     if ((dst.attributes & attr::READ_ONLY) != 0) return;
+                     dst.value = src.value;
+                     constexpr uint16_t kKept = attr::DONT_ENUM | attr::DONT_DELETE;
+                     changed |= (dst.attributes & ~kKept) != 0;
+                     dst.attributes &= kKept;
+                 });
+    if (changed) run.note_change();
     return true;
 }
 

@@ -76,8 +76,15 @@ public:
 // runtime record, so that loops over arrays make no string per element.
 struct IndexNames {
     std::array<AvmString, 1024> names;
+    // Past them, names asked for in order (an array grown one element after
+    // another) are made 64 at a time, slices of one text of their digits.
+    static constexpr size_t kRun = 64;
+    int64_t last_asked = -1;
+    int64_t run_start = -1;
+    std::array<AvmString, kRun> run;
     void trace(pennon_gc::Tracer& t) const {
         for (const AvmString& s : names) t.visit(s);
+        for (const AvmString& s : run) t.visit(s);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/native_callback.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/scripting/stack_guard.hpp"
 #include "swf/avm1/read.hpp"
@@ -409,6 +410,9 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
     const bool collectable = std::exchange(caller.context().collectable_call, false) && caller.collectable.on;
     Avm1& rt = *avm1_;
     const Avm1Function& f = *data.bytecode;
+    if (reason == CallReason::Call)
+        if (auto r = detail::native_callback(caller, callee, f, this_value, depth, args, collectable))
+            return std::move(*r);
     Object base = caller.base_object;
     if ((reason == CallReason::Special || caller.swf_version() >= 6) && f.base_object) base = f.base_object;
 

@@ -343,7 +343,7 @@ inline constexpr char kInheritedValue = 3;
     const Property& p = props.value(props.run_base() + i);
     if (p.getter || p.setter || (p.attributes & attr::READ_ONLY) != 0) return PropertyMap<Property>::NONE;
     if (array) {
-        const auto len = o.get_data(a.common().str_length, a.swf_version());
+        const auto len = o.length_data(a.swf_version());
         if (!len || !len->is_number() ||
             int64_t{i} >= pennon_core::ecma_conversions::f64_to_wrapping_i32(len->get_number()))
             return PropertyMap<Property>::NONE;

@@ -135,11 +135,21 @@ public:
 
     // --- array elements and enumeration ---
     Result<int32_t> length(Activation& activation) const;
+    // get_data and set_data of "length" (`length`, that name), without
+    // hashing it.
+    std::optional<Value> length_data(uint8_t swf_version) const;
+    void set_length_data(AvmString length, Value value, pennon_gc::Mutation& mc, uint8_t swf_version) const;
     void set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t new_length) const;
     Value get_element(Activation& activation, int32_t index) const;
     Result<void> set_element(Activation& activation, int32_t index, Value value) const;
     // set_element's store without its growth of `length` (the caller sets it).
     void store_element(Activation& activation, int32_t index, Value value) const;
+    // The assignment `this[index] = value` where it only extends the array's
+    // run (an array without watchers, a numeric length, no entry on it or
+    // its prototypes that may hold the index's name): grows `length` past
+    // the index when it must and appends the element, as the general
+    // assignment would. False, with nothing done, anywhere else.
+    bool assign_run_end(Activation& activation, double index, Value value) const;
     bool has_element(Activation& activation, int32_t index) const;
     void delete_element(Activation& activation, int32_t index) const;
     void delete_array_elements_in_range(Activation& activation, int32_t start, int32_t end) const;
@@ -147,8 +157,9 @@ public:
                                                      std::span<const Value> insert) const;
     // Elements [from, from + count) copied to [to, to + count) as set_element
     // of each in turn would copy them (from the end when moving up), where
-    // the run holds both ranges live as plain values; false, with nothing
-    // done, where it does not. One script-clock step per element.
+    // the run holds both ranges live (and an array's length is a number);
+    // false, with nothing done, where it does not. One script-clock step per
+    // element.
     Result<bool> move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const;
     std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
     std::vector<std::pair<AvmString, Value>> own_properties() const;

@@ -203,6 +203,7 @@ public:
         note_change();
         if (dead_ >= 8 && dead_ > live_) squeeze();
         if (!admit_growth(entries_)) return NONE;
+        if (const WStr n = name; !n.is_empty() && n.at(0) >= '0' && n.at(0) <= '9') hashed_digits_ = true;
         const uint32_t pos = static_cast<uint32_t>(entries_.size());
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
@@ -252,6 +253,13 @@ public:
         }
         return v;
     }
+    // Whether an entry out of the run may have a decimal name (one that
+    // starts with a digit was made since the map was last cleared).
+    bool may_hold_hashed_elements() const noexcept { return hashed_digits_; }
+    // Whether append_or_extend of element `index` joins the run.
+    bool extends_run(uint32_t index) const noexcept {
+        return !(run_len_ == 0 && entries_.size() > kRunStartsBefore) && joins_run(index);
+    }
     bool joins_run(uint32_t index) const noexcept {
         // A tail that ends the map goes before the element joins.
         const uint32_t dropped = tail_ends_map() ? run_tail_ : 0;
@@ -275,6 +283,18 @@ public:
         count_addition();
         ++run_len_;
         return pos;
+    }
+    // store(to, from) for the run's elements `from`.. into `to`.. (`count`
+    // of them, inside the run), in the order stores one by one take (the
+    // lower first when moving down); names stay in place.
+    template <class F>
+    void move_run(uint32_t from, uint32_t to, uint32_t count, F&& store) {
+        Entry* e = entries_.data() + run_base_;
+        if (to < from) {
+            for (uint32_t i = 0; i < count; ++i) store(e[to + i].value, e[from + i].value);
+        } else {
+            for (uint32_t i = count; i-- > 0;) store(e[to + i].value, e[from + i].value);
+        }
     }
     // The run: its first position and its length (0: none), and whether each
     // of its entries is live.
@@ -415,6 +435,7 @@ public:
         run_dead_ = 0;
         run_tail_ = 0;
         hashed_bits_ = 0;
+        hashed_digits_ = false;
         proto_pos_ = kProtoUnknown;
     }
 
@@ -459,6 +480,7 @@ private:
     }
     // The run's entries become ordinary ones (hashed, in the index).
     void dissolve_run() noexcept {
+        if (run_len_ != 0) hashed_digits_ = true;
         for (uint32_t i = run_base_; i < run_base_ + run_len_; ++i)
             if (entries_[i].live) entries_[i].hash = name_hash(entries_[i].name);
         run_len_ = 0;
@@ -536,6 +558,7 @@ private:
     // find_proto's answer (NONE: no such entry), or kProtoUnknown.
     mutable uint32_t proto_pos_ = kProtoUnknown;
     mutable bool observed_ = false;
+    bool hashed_digits_ = false;
     uint16_t added_ = 0;
 };
 

@@ -1173,6 +1173,11 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 st.truncate(n - 3);
                 AVM1_NEXT_OP();
             }
+            if (o.assign_run_end(a, st[n - 2].get_number(), st[n - 1])) {
+                a.bound_text_reads.clear();
+                st.truncate(n - 3);
+                AVM1_NEXT_OP();
+            }
         }
         if (n >= 3 && st[n - 2].is_string() &&
             (st[n - 3].is_movie_clip() ||

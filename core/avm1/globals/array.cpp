@@ -25,6 +25,8 @@ namespace {
 constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
 // Context::index_name keeps the names below this.
 constexpr size_t kCachedIndexNames = 1024;
+constexpr uint64_t kConstructorHash = folded_name_hash("constructor");
+constexpr uint64_t kLengthHash = folded_name_hash("length");
 }  // namespace
 
 ArrayBuilder ArrayBuilder::make(Activation& activation) {
@@ -42,11 +44,13 @@ ArrayBuilder ArrayBuilder::make(Activation& activation) {
 
 Object ArrayBuilder::with(Activation& activation, std::span<const Value> values) const {
     auto& mc = activation.gc();
-    const Object o = Object::new_impl(mc, proto_, NativeObject::none());
-    if (constructor_) o.define_value(mc, activation.common().str_constructor, Value::object(*constructor_), kHidden);
-    // A new object holds no index names yet: the elements go in without lookups.
+    // A new object holds none of these names yet: everything goes in without
+    // lookups, the names' hashes known, in room made at once.
+    const Object o = Object::new_impl(activation, proto_, NativeObject::none(), values.size() + 2);
     auto& props = o.ptr().write(mc).properties;
-    props.reserve_entries(values.size() + 1);
+    if (constructor_)
+        props.append(activation.common().str_constructor, kConstructorHash,
+                     Property{Value::object(*constructor_), {}, {}, next_property_id(), kHidden});
     Context& ctx = activation.context();
     const size_t cached = std::min(values.size(), kCachedIndexNames);
     uint32_t id = next_property_ids(static_cast<uint32_t>(values.size()));
@@ -77,7 +81,8 @@ Object ArrayBuilder::with(Activation& activation, std::span<const Value> values)
             props.append_element(name, static_cast<uint32_t>(i), Property{values[i], {}, {}, id++, 0});
         }
     }
-    o.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);
+    props.append(activation.common().str_length, kLengthHash,
+                 Property{Value::number(static_cast<double>(values.size())), {}, {}, next_property_id(), kHidden});
     o.set_native(mc, NativeObject::array());
     return o;
 }
@@ -156,12 +161,12 @@ Result<Value> push(Activation& activation, Object this_obj, std::span<const Valu
     // An array with a numeric `length` that grows without wrapping: its
     // lengths in between are never seen (the stores run no script), so one
     // write of the last. Anything else grows it element by element.
-    const auto stored = this_obj.get_data(activation.common().str_length, activation.swf_version());
+    const auto stored = this_obj.length_data(activation.swf_version());
     if (is_array(this_obj) && len >= 0 && total <= INT32_MAX && stored && stored->is_number()) {
         for (size_t i = 0; i < args.size(); ++i)
             this_obj.store_element(activation, static_cast<int32_t>(int64_t{len} + int64_t(i)), args[i]);
-        this_obj.set_data(activation.common().str_length, Value::number(static_cast<double>(total)), activation.gc(),
-                          activation.swf_version());
+        this_obj.set_length_data(activation.common().str_length, Value::number(static_cast<double>(total)),
+                                 activation.gc(), activation.swf_version());
         return Value::number(static_cast<double>(total));
     }
     for (size_t i = 0; i < args.size(); ++i)

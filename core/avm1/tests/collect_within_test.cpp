@@ -173,3 +173,42 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
 }
 
 }  // namespace avm1_collect_within_test
+
+namespace avm1_collect_within_test {
+
+TEST(Avm1CollectWithin, NoCollectionInsideANativesCallback) {
+    // The comparator empties the array: sort's own list alone holds the
+    // elements while each call makes megabytes of garbage, so no collection
+    // may run inside it (a parameter-reading DefineFunction and a
+    // DefineFunction2, both of the plain call frames).
+    for (const std::string& cmp :
+         {std::string("DefineFunction \"cmp\" (x, y) {\n"),
+          std::string("DefineFunction2 \"cmp\" regs=3 flags=SuppressThis|SuppressArguments|SuppressSuper "
+                      "(r:1 x, r:2 y) {\n")}) {
+        const bool regs = cmp.find("DefineFunction2") != std::string::npos;
+        const std::string x = regs ? " Push r:1\n" : " Push \"x\"\n GetVariable\n";
+        const std::string y = regs ? " Push r:2\n" : " Push \"y\"\n GetVariable\n";
+        const std::string program = kChurn + cmp + " Push \"a\"\n GetVariable\n Push \"length\", 0\n SetMember\n" +
+                                    kCallChurn + x + " Push \"a\"\n GetMember\n" + y +
+                                    " Push \"a\"\n GetMember\n Subtract\n Return\n}\n"
+                                    "Push \"a\"\n" +
+                                    fresh("", 3) + fresh("", 1) + fresh("", 2) +
+                                    "Push 3\nInitArray\nSetVariable\n"
+                                    "Push \"cmp\"\nGetVariable\nPush 1, \"a\"\nGetVariable\nPush \"sort\"\nCallMethod\n"
+                                    "Pop\n"
+                                    "Push \"a\"\nGetVariable\nPush 0\nGetMember\nPush \"a\"\nGetMember\n"
+                                    "Push \"a\"\nGetVariable\nPush 1\nGetMember\nPush \"a\"\nGetMember\nAdd2\n"
+                                    "Push \"a\"\nGetVariable\nPush 2\nGetMember\nPush \"a\"\nGetMember\nAdd2\n" +
+                                    kTrace + kCallChurn + "Push \"a\"\nGetVariable\nPush \"length\"\nGetMember\n" +
+                                    kTrace;
+        for (const uint8_t version : {uint8_t{6}, uint8_t{8}, uint8_t{10}}) {
+            SCOPED_TRACE(cmp + std::to_string(version));
+            const Ran r = run_collectable(program, version);
+            EXPECT_EQ(r.traces, "123\n3\n");
+            // The frame script itself collects after the sort.
+            EXPECT_GE(r.collections, 1u);
+        }
+    }
+}
+
+}  // namespace avm1_collect_within_test

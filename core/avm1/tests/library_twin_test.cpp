@@ -42,7 +42,7 @@ TEST_P(Avm1LibraryTwin, TracesWhatNodePrints) {
 
 INSTANTIATE_TEST_SUITE_P(Library, Avm1LibraryTwin,
                          testing::Values(Twin{"string", ""}, Twin{"number", ""}, Twin{"sort", ""},
-                                         Twin{"cached_paths", ""}, Twin{"array_elements", ""},
+                                         Twin{"comparators", ""}, Twin{"cached_paths", ""}, Twin{"array_elements", ""},
                                          Twin{"native_methods", ""}, Twin{"string_sites", ""}, Twin{"type_tests", ""},
                                          Twin{"date", "UTC"}, Twin{"date", "America/New_York"},
                                          Twin{"date", "Asia/Kolkata"}),
