@@ -52,8 +52,9 @@ std::expected<CurlLibrary, LoadError> load_curl_library(const char* file) {
 }
 
 const std::expected<CurlLibrary, LoadError>& curl_library() {
-    static const std::expected<CurlLibrary, LoadError> curl = load_curl_library("libcurl.so.4");
-    return curl;
+    // Never destroyed: the HTTP drivers' threads call through it until the process ends.
+    static const auto* curl = new std::expected<CurlLibrary, LoadError>(load_curl_library("libcurl.so.4"));
+    return *curl;
 }
 
 const CurlLibrary& loaded_curl() {

@@ -6,7 +6,6 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <thread>
-#include <vector>
 
 #include "platform/thread.hpp"
 
@@ -18,32 +17,29 @@ constexpr int runtime_threads = 2;
 struct Runtime {
     boost::asio::io_context context;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{context.get_executor()};
-    std::vector<std::thread> threads;
 
     Runtime() {
         for (int i = 0; i < runtime_threads; ++i)
-            threads.emplace_back([this] {
+            std::thread([this] {
                 (void)pennon_platform::set_current_thread_name("pennon-net");
                 context.run();
-            });
-    }
-    ~Runtime() {
-        work.reset();
-        context.stop();
-        for (auto& t : threads) t.join();
+            }).detach();
     }
 };
 
 }  // namespace
 
+// Both are never destroyed, their threads never joined: threads that outlive
+// `main` (the HTTP drivers, game sockets, the timer table's timer) still post
+// to them while the exit's destructors run.
 void run_blocking(std::function<void()> work) {
-    static boost::asio::thread_pool pool(2);
-    boost::asio::post(pool, std::move(work));
+    static auto* pool = new boost::asio::thread_pool(2);
+    boost::asio::post(*pool, std::move(work));
 }
 
 boost::asio::io_context& runtime() {
-    static Runtime instance;
-    return instance.context;
+    static auto* instance = new Runtime();
+    return instance->context;
 }
 
 }  // namespace pennon_navigator

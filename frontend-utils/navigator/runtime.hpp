@@ -10,7 +10,7 @@ class io_context;
 
 namespace pennon_navigator {
 
-// Started on first use; stopped and joined at process exit.
+// Started on first use; runs until the process ends.
 boost::asio::io_context& runtime();
 // Runs blocking work (kept-body reads) off the runtime's workers.
 void run_blocking(std::function<void()> work);

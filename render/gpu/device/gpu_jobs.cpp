@@ -12,13 +12,15 @@
 namespace pennon_render_gpu {
 
 namespace {
+// Never destroyed: the exit's wait, registered by the first job before either
+// is made, would run after their destructors, and detached jobs use them after it.
 std::mutex& lock() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::condition_variable& changed() {
-    static std::condition_variable c;
-    return c;
+    static auto* c = new std::condition_variable;
+    return *c;
 }
 unsigned count = 0;
 // Set when the exit stops waiting; releases under way at that moment.
