@@ -132,7 +132,10 @@ bool decode_push(std::span<const std::uint8_t> d, std::size_t p, std::size_t end
     return true;
 }
 
-// How many values an action pops and pushes (pops < 0: it reads a count).
+// How many values an action of a fixed count pops and pushes. The actions
+// that take a target or frame as text (GetURL, GetURL2, GoToLabel,
+// GotoFrame2), the property and clip actions may reach a variable by a
+// path: they have none here, so the body keeps its names.
 struct Effect {
     int pops;
     int pushes;
@@ -147,9 +150,7 @@ std::optional<Effect> effect_of(std::uint8_t op) {
         case 0x08:
         case 0x09:
         case 0x28:
-        case 0x81:
-        case 0x83:
-        case 0x8C: return Effect{0, 0};
+        case 0x81: return Effect{0, 0};
         case 0x0A:
         case 0x0B:
         case 0x0C:
@@ -196,12 +197,10 @@ std::optional<Effect> effect_of(std::uint8_t op) {
         case 0x15:
         case 0x35: return Effect{3, 1};
         case 0x17:
-        case 0x26:
-        case 0x9F: return Effect{1, 0};
+        case 0x26: return Effect{1, 0};
         case 0x34: return Effect{0, 1};
         case 0x4F: return Effect{3, 0};
-        case 0x69:
-        case 0x9A: return Effect{2, 0};
+        case 0x69: return Effect{2, 0};
         default: return std::nullopt;
     }
 }
@@ -248,8 +247,13 @@ private:
             actions_.push_back(std::move(a));
             p = end;
         }
-        for (auto& a : actions_)
-            if ((a.opcode == 0x99 || a.opcode == 0x9D) && a.target < d_.size() && !action_at(a.target)) return false;
+        targeted_.assign(actions_.size(), false);
+        for (auto& a : actions_) {
+            if ((a.opcode != 0x99 && a.opcode != 0x9D) || a.target >= d_.size()) continue;
+            const auto at = action_at(a.target);
+            if (!at) return false;
+            targeted_[*at] = true;
+        }
         return true;
     }
 
@@ -259,11 +263,7 @@ private:
         return it->second;
     }
 
-    bool targeted(std::size_t i) const {
-        return std::any_of(actions_.begin(), actions_.end(), [&](const Action& a) {
-            return (a.opcode == 0x99 || a.opcode == 0x9D) && a.target == actions_[i].start;
-        });
-    }
+    bool targeted(std::size_t i) const { return targeted_[i]; }
 
     // The successors of action i (actions_.size(): the end of the body).
     std::vector<std::size_t> successors(std::size_t i) const {
@@ -578,6 +578,7 @@ private:
     std::vector<std::vector<std::size_t>> consumers_;
     std::vector<int> names_;  // per action: the value naming what it reads or stores
     std::vector<bool> reached_;
+    std::vector<bool> targeted_;  // per action: a branch lands on it
     std::vector<std::u16string> locals_;
     std::unordered_map<std::size_t, int> local_at_;  // action -> local
 };
