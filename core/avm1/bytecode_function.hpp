@@ -64,6 +64,10 @@ struct Avm1Function {
     // reads_params_only): each is also register i + 1 of a call (one more
     // register than parameters), where its own block reads them.
     bool params_in_registers = false;
+    // Besides, its `var` locals are registers after them: `data` is the
+    // body rewritten so (see NamedRegisterBody), every register it pushes
+    // read by name.
+    bool named_registers = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;

@@ -273,6 +273,9 @@ struct PushValue {
 struct ParamRegisters {
     std::span<const std::pair<AvmString, std::uint8_t>> params;
     std::span<const Value> pool;
+    // Every register the body pushes stands for a name (a clip's object
+    // pushed as its reference).
+    bool registers_by_name = false;
 };
 
 class DecodedBlock {

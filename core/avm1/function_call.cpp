@@ -7,6 +7,7 @@
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/named_registers.hpp"
 #include "core/avm1/native_callback.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/scripting/stack_guard.hpp"
@@ -148,6 +149,22 @@ bool reads_params_only(Activation& a, const BodyUse& use, const std::vector<std:
     return std::all_of(use.called.begin(), use.called.end(), names_other);
 }
 
+// Whether a DefineFunction's parameters and locals may live in registers
+// (see NamedRegisterBody): if so, `f` runs the rewritten body.
+bool names_in_registers(Activation& a, Avm1Function& f, const BodyUse& use) {
+    if (f.swf_version < 7 || use.defines_functions || f.params.size() > Avm1Function::kWaitingParams ||
+        f.start >= f.end || (use.only_reads && !use.needs_locals))
+        return false;
+    const auto rewritten = a.avm1->named_registers.get(f.data, f.start, f.end, f.params, a.constant_pool.get());
+    if (!rewritten->bytes) return false;
+    f.data = rewritten->bytes;
+    f.start = 0;
+    f.end = f.data->size();
+    f.register_count = rewritten->register_count;
+    f.named_registers = true;
+    return true;
+}
+
 // The array make_array gives, with `callee` and `caller` after its
 // elements in the room it keeps for them.
 Object make_arguments(Activation& act, const DeferredLocals& p) {
@@ -173,7 +190,8 @@ namespace detail {
 
 std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, const Avm1Function& f) {
     const ConstantPool* cp = f.constant_pool.get();
-    const ParamRegisters params{f.params, cp ? std::span<const Value>(cp->values) : std::span<const Value>()};
+    const ParamRegisters params{f.params, cp ? std::span<const Value>(cp->values) : std::span<const Value>(),
+                                f.named_registers};
     return cache.get_with_params(f.data, f.start, f.end, params);
 }
 
@@ -525,7 +543,11 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         f.start = f.end = frame.data->size();
     }
     if (!name.empty()) f.name = payload_text(a, name);
-    const BodyUse use = body_use(body, a.swf_version());
+    BodyUse use = body_use(body, a.swf_version());
+    if (action.kind == types::ActionKind::DefineFunction && names_in_registers(a, f, use)) {
+        body = std::span<const uint8_t>(*f.data);
+        use = body_use(body, a.swf_version());
+    }
     f.body_needs_locals = use.needs_locals;
     // `arguments` and `super` are made over a parameter of their name at
     // the call, so that every read of the name finds them (a cached one
@@ -544,8 +566,10 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.needs_locals = f.needs_locals || f.body_needs_locals;
     f.params_wait = f.lazy_specials && !f.body_needs_locals && f.has_named_param && f.swf_version >= 7 &&
                     f.params.size() <= Avm1Function::kWaitingParams;
-    if (f.params_wait && action.kind == types::ActionKind::DefineFunction &&
-        reads_params_only(a, use, f.params, a.constant_pool.get())) {
+    if (f.named_registers) {
+        f.params_in_registers = true;
+    } else if (f.params_wait && action.kind == types::ActionKind::DefineFunction &&
+               reads_params_only(a, use, f.params, a.constant_pool.get())) {
         f.params_in_registers = true;
         f.register_count = static_cast<uint8_t>(f.params.size() + 1);
     }

@@ -17,6 +17,7 @@
 #include "core/avm1/decode.hpp"
 #include "core/avm1/display_properties.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/named_registers.hpp"
 #include "core/avm1/operand_stack.hpp"
 #include "core/avm1/scope.hpp"
 #include "core/avm1/text_binding.hpp"
@@ -192,6 +193,7 @@ public:
     std::array<Value, 4> registers{};
     pennon_gc::Gc<ConstantPool> constant_pool;
     DecodedCache cache;
+    NamedRegisterCache named_registers;
     IndexNames index_names;
     // The end of the last with body that ended a block, and its scope.
     struct WithCarry {

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/avm1/decode.hpp"
+#include "core/avm1/named_registers.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
 #include "swf/avm1/read.hpp"
@@ -118,6 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<Value> pool = {Value::string(names[0].first), Value::number(1),
                                          Value::string(names[1].first)};
         check_param_block(bytes, 0, size, ParamRegisters{names, pool});
+        // The body rewritten onto registers decodes whole, each register
+        // pushed standing for a name.
+        const ConstantPool cp{pool};
+        const std::u16string params[] = {u"n", u"m"};
+        const auto rewritten = names_to_registers(bytes, params, &cp);
+        if (rewritten.bytes) {
+            check(rewritten.register_count >= 3);
+            check_block(*rewritten.bytes, 0, rewritten.bytes->size());
+        }
     });
     return 0;
 }
