@@ -15,7 +15,8 @@ using K = swf::avm1::types::ActionKind;
 
 Value str(AvmString s) { return Value::string(s); }
 
-AvmString concat(Activation& a, AvmString l, AvmString r) {
+template <class Right>
+AvmString concat(Activation& a, AvmString l, Right r) {
     // A long new buffer asks the memory admission first; a refusal keeps the
     // left part and ends the script at its next step count. An append into
     // room the left side's buffer holds asks nothing: asking at every append
@@ -95,8 +96,15 @@ Result<ActionOutcome> arith_action(Activation& a, K kind) {
                 const AvmString ls = l.is_string() ? l.get_string() : PENNON_TRY(l.coerce_to_string(a));
                 stack_push(a, str(concat(a, ls, r.get_string())));
             } else if (l.is_string()) {
-                const AvmString rs = PENNON_TRY(r.coerce_to_string(a));
-                stack_push(a, str(concat(a, l.get_string(), rs)));
+                // `s + i`: the digits join the text without a string of their own.
+                char digits[12];
+                const size_t len = r.is_number() ? int32_digits(r.get_number(), digits) : 0;
+                if (len != 0) {
+                    stack_push(a, str(concat(a, l.get_string(), WStr::from_latin1(std::string_view(digits, len)))));
+                } else {
+                    const AvmString rs = PENNON_TRY(r.coerce_to_string(a));
+                    stack_push(a, str(concat(a, l.get_string(), rs)));
+                }
             } else {
                 const double ln = PENNON_TRY(l.coerce_to_f64(a));
                 const double rn = PENNON_TRY(r.coerce_to_f64(a));

@@ -2,9 +2,11 @@
 // direction uses a general float formatter or parser, and the last-bit
 // differences from correctly rounded conversions are kept on purpose.
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/value.hpp"
@@ -159,12 +161,22 @@ std::string f64_to_text(double n) {
     return std::string(out, len);
 }
 
+size_t int32_digits(double n, char (&out)[12]) noexcept {
+    if (!(n >= -2147483648.0 && n <= 2147483647.0 && n == std::trunc(n))) return 0;
+    // -0 is "0" as well.
+    return static_cast<size_t>(std::to_chars(out, out + sizeof out, static_cast<int32_t>(n)).ptr - out);
+}
+
 AvmString f64_to_string(Activation& activation, double n) {
     const auto& common = activation.common();
     if (std::isnan(n)) return common.str_NaN;
     if (std::isinf(n)) return n > 0 ? AvmString(common.str_Infinity) : AvmString(common.str_minus_infinity);
     if (n == 0) return common.ascii_char('0');
     if (n >= 1 && n <= 9 && n == std::trunc(n)) return common.ascii_char(static_cast<uint16_t>('0' + n));
+    // Counters and scores: the digits straight into the string, no text between.
+    char digits[12];
+    if (const size_t len = int32_digits(n, digits); len != 0)
+        return AvmString::make(activation.gc(), WStr::from_latin1(std::string_view(digits, len)));
     const std::string text = f64_to_text(n);
     return AvmString::make(activation.gc(), WStr::from_latin1(text));
 }

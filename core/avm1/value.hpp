@@ -172,6 +172,9 @@ static_assert(sizeof(Value) == 16);
 AvmString f64_to_string(Activation& activation, double n);
 // The same text without interning the common results, for tests and logs.
 std::string f64_to_text(double n);
+// The digits of an integer in the 32-bit range (its text), written into out;
+// 0 for any other number.
+size_t int32_digits(double n, char (&out)[12]) noexcept;
 // Text to number for a SWF version (hexadecimal and octal from 6).
 double string_to_f64(WStr s, uint8_t swf_version) noexcept;
 // The decimal parser: strict (nothing may follow) or lenient.

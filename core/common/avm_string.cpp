@@ -202,9 +202,13 @@ uint32_t AvmString::append_capacity(uint64_t n) {
 
 std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, AvmString left, AvmString right) {
     if (left.is_empty()) return right;
-    if (right.is_empty()) return left;
+    return concat_checked(mc, left, right.as_wstr());
+}
+
+std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, AvmString left, WStr r) {
+    if (r.is_empty()) return left;
+    if (left.is_empty()) return make(mc, r);
     const WStr l = left.as_wstr();
-    const WStr r = right.as_wstr();
     const uint64_t n = uint64_t{l.len()} + r.len();
     if (n > WStr::MAX_LEN) return std::unexpected(LengthError{n});
 
@@ -251,9 +255,14 @@ std::expected<AvmString, LengthError> AvmString::concat_checked(Mutation& mc, Av
 }
 
 uint64_t AvmString::concat_allocation(AvmString left, AvmString right) noexcept {
-    if (left.is_empty() || right.is_empty()) return 0;
+    if (left.is_empty()) return 0;
+    return concat_allocation(left, right.as_wstr());
+}
+
+uint64_t AvmString::concat_allocation(AvmString left, WStr r) noexcept {
+    if (r.is_empty()) return 0;
+    if (left.is_empty()) return uint64_t{r.len()} << (r.is_wide() ? 1 : 0);
     const WStr l = left.as_wstr();
-    const WStr r = right.as_wstr();
     const uint64_t n = uint64_t{l.len()} + r.len();
     if (n > WStr::MAX_LEN) return 0;
     const AvmStringRepr& o = left.repr_->owner_ ? *left.repr_->owner_ : *left.repr_;

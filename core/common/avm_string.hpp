@@ -131,11 +131,15 @@ public:
     static std::expected<AvmString, LengthError> concat_checked(pennon_gc::Mutation& mc, AvmString left,
                                                                 AvmString right);
     static AvmString concat(pennon_gc::Mutation& mc, AvmString left, AvmString right);
+    // The same with text that is no script string yet (a number's digits),
+    // so that nothing is made for it.
+    static std::expected<AvmString, LengthError> concat_checked(pennon_gc::Mutation& mc, AvmString left, WStr right);
 
     // The bytes concat(left, right) takes anew: none when it appends into
     // room its buffer holds, the units it writes when that buffer grows in
     // its own mapping, else the new buffer's. 0 when the result is too long.
     static uint64_t concat_allocation(AvmString left, AvmString right) noexcept;
+    static uint64_t concat_allocation(AvmString left, WStr right) noexcept;
 
     // The capacity of the new buffer a concatenation of combined length n gets.
     static uint32_t concat_capacity(uint64_t n);

@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Library, Avm1LibraryTwin,
                          testing::Values(Twin{"string", ""}, Twin{"number", ""}, Twin{"sort", ""},
                                          Twin{"comparators", ""}, Twin{"cached_paths", ""}, Twin{"array_elements", ""},
                                          Twin{"native_methods", ""}, Twin{"string_sites", ""}, Twin{"type_tests", ""},
-                                         Twin{"date", "UTC"}, Twin{"date", "America/New_York"},
-                                         Twin{"date", "Asia/Kolkata"}),
+                                         Twin{"string_build", ""}, Twin{"date", "UTC"},
+                                         Twin{"date", "America/New_York"}, Twin{"date", "Asia/Kolkata"}),
                          [](const auto& info) {
                              std::string n = std::string(info.param.name) + info.param.tz;
                              for (char& c : n)

@@ -64,6 +64,18 @@ TEST(NumberText, CommonResultsAreTheSharedStrings) {
     });
 }
 
+TEST(NumberText, ScriptStringsMatchTheText) {
+    // The integer path writes its digits itself: it must agree with the text
+    // at every width and at the edges where it hands over to the general one.
+    const double cases[] = {10,        -1,         -9,         -10,          40000,       -40000,      123456789,
+                            999999999, 1000000000, 2147483647, 2147483648,   -2147483648, -2147483649, 1e15,
+                            -0.0,      0.5,        -12.25,     4294967295.0, 1e21};
+    with_env([&](Env& env) {
+        auto a = env.act(8);
+        for (double n : cases) EXPECT_EQ(utf8(f64_to_string(a, n)), f64_to_text(n)) << n;
+    });
+}
+
 TEST(NumberText, DecimalShiftOrder) {
     // (n / 10) / 10000 with 10000 built as (10 x 10) x (10 x 10).
     EXPECT_EQ(decimal_shift(3, -5), (3.0 / 10) / 10000);
