@@ -21,6 +21,7 @@ struct Program {
     std::string asm_text;
     const char* expected;     // SWF 7 and later
     const char* expected_v6;  // null: the same
+    int passes = 1;           // the program traces its lines this many times
 };
 
 void run(const Program& p) {
@@ -28,7 +29,9 @@ void run(const Program& p) {
     for (const uint8_t version : {6, 7, 8, 10}) {
         const auto r = avm1_machine_test::run_program(p.asm_text, version);
         EXPECT_FALSE(r.halted) << p.name << " v" << int(version);
-        const char* expected = version == 6 && p.expected_v6 ? p.expected_v6 : p.expected;
+        const char* once = version == 6 && p.expected_v6 ? p.expected_v6 : p.expected;
+        std::string expected;
+        for (int i = 0; i < p.passes; ++i) expected += once;
         EXPECT_EQ(r.joined(), expected) << p.name << " v" << int(version);
     }
 }
@@ -440,28 +443,6 @@ TEST(Avm1ArrayNatives, GrowingStores) {
          "5 0,undefined,2,3,4 0 2 3 4\n"
          "1159 v1100 v1159 far again 1501\n"
          "1100 1099 -1098\n"
-         "1278170 6824\n"
-         "0,2,4,6,8 5\n"
-         "8 undefined h 0 1 2 3 4 5 7\n"
-         "8 neg half huge undefined undefined -1 0 0.5 07 1 1e3 4294967297\n"
-         "4 y3 0 1 2 3\n"
-         "2 r1 resolved 2\n"
-         "watch 1 w1\n"
-         "w0,w1!,w2 3\n"
-         "set 2 2\n"
-         "4 got 3\n"
-         "proto set 6 6\n"
-         "8 proto got 7\n"
-         "9 pushed\n"
-         "1 own own1\n"
-         "1 1\n"
-         "4 a,b,c,d\n"
-         "2 3 4\n"
-         "1100 604450 x 1024 1099 3287\n"
-         "4 0,1,again,more\n"
-         "5 0,undefined,2,3,4 0 2 3 4\n"
-         "1159 v1100 v1159 far again 1501\n"
-         "1100 1099 -1098\n"
          "1278170 6824\n",
          "0,2,4,6,8 5\n"
          "8  h 0 1 2 3 4 5 7\n"
@@ -484,29 +465,8 @@ TEST(Avm1ArrayNatives, GrowingStores) {
          "5 0,,2,3,4 0 2 3 4\n"
          "1159 v1100 v1159 far again 1501\n"
          "1100 1099 -1098\n"
-         "1278170 6824\n"
-         "0,2,4,6,8 5\n"
-         "8  h 0 1 2 3 4 5 7\n"
-         "8 neg half huge   -1 0 0.5 07 1 1e3 4294967297\n"
-         "4 y3 0 1 2 3\n"
-         "2 r1 resolved 2\n"
-         "watch 1 w1\n"
-         "w0,w1!,w2 3\n"
-         "set 2 2\n"
-         "4 got 3\n"
-         "proto set 6 6\n"
-         "8 proto got 7\n"
-         "9 pushed\n"
-         "1 own own1\n"
-         "1 1\n"
-         "4 a,b,c,d\n"
-         "2 3 4\n"
-         "1100 604450 x 1024 1099 3287\n"
-         "4 0,1,again,more\n"
-         "5 0,,2,3,4 0 2 3 4\n"
-         "1159 v1100 v1159 far again 1501\n"
-         "1100 1099 -1098\n"
-         "1278170 6824\n"});
+         "1278170 6824\n",
+         2});
 }
 
 }  // namespace
