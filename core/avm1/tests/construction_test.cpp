@@ -25,64 +25,21 @@ constexpr int kChangeAt = 5;
 // its stores, from then on (the global `f` is set).
 struct Change {
     const char* what;
-    const char* script;
+    std::string script;
     const char* in_ctor;
 };
 
+// The global `sset`/`sget` pair added as the accessor `name` of the prototype
+// of the global class `holder`.
+std::string setter_on_prototype(const char* name, const char* holder) {
+    return std::string("Push \"sset\"\nGetVariable\nPush \"sget\"\nGetVariable\nPush \"") + name + "\", 3, \"" +
+           holder + "\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush \"addProperty\"\nCallMethod\nPop\n";
+}
+
 const Change kChanges[] = {
-    {"setter on the class's prototype",
-     R"(Push "sset"
-GetVariable
-Push "sget"
-GetVariable
-Push "ma", 3, "P"
-GetVariable
-Push "prototype"
-GetMember
-Push "addProperty"
-CallMethod
-Pop
-Push "sset"
-GetVariable
-Push "sget"
-GetVariable
-Push "mb", 3, "P"
-GetVariable
-Push "prototype"
-GetMember
-Push "addProperty"
-CallMethod
-Pop
-)",
-     ""},
-    {"setter on the subclass's prototype",
-     R"(Push "sset"
-GetVariable
-Push "sget"
-GetVariable
-Push "ma", 3, "Q"
-GetVariable
-Push "prototype"
-GetMember
-Push "addProperty"
-CallMethod
-Pop
-)",
-     ""},
-    {"setter at the end of the chain",
-     R"(Push "sset"
-GetVariable
-Push "sget"
-GetVariable
-Push "mm", 3, "Object"
-GetVariable
-Push "prototype"
-GetMember
-Push "addProperty"
-CallMethod
-Pop
-)",
-     ""},
+    {"setter on the class's prototype", setter_on_prototype("ma", "P") + setter_on_prototype("mb", "P"), ""},
+    {"setter on the subclass's prototype", setter_on_prototype("ma", "Q"), ""},
+    {"setter at the end of the chain", setter_on_prototype("mm", "Object"), ""},
     {"watcher on the receiver", "",
      R"(Push "P"
 GetVariable
@@ -311,7 +268,7 @@ Trace
 }
 
 std::string change_script(const Change& c, int pass) {
-    return pass == kChangeAt ? std::string(c.script) + "Push \"f\", true\nSetVariable\n" : std::string();
+    return pass == kChangeAt ? c.script + "Push \"f\", true\nSetVariable\n" : std::string();
 }
 
 // Warm: one P and Q, run in a loop of kPasses.
