@@ -1,8 +1,8 @@
 // The for-in steps of the decoded path. A loop reads each key of a map once,
 // so a GetMember entry's last slot never answers twice; the slot next to it
-// does, without the key's hash. Keys made from text and a counter are joined
-// with the counter's index name and read with one hash of the name, and the
-// keys of a plain object go on the stack from its map.
+// does, without the key's hash. Keys made from text and a counter are read
+// with one hash of the name, and the keys of a plain object go on the stack
+// from its map.
 #include "core/avm1/for_in.hpp"
 
 #include <cmath>
@@ -69,28 +69,6 @@ bool made_key_member(Activation& a, Object o, AvmString name, Value& out) {
         level = next.get_object();
     }
     return false;
-}
-
-std::optional<Value> text_with_index(Activation& a, const Value& l, const Value& r) {
-    const double n = l.is_number() ? l.get_number() : r.get_number();
-    if (l.is_string()) {
-        // `s + i`: the digits join the text without a string of their own.
-        char digits[12];
-        const size_t len = int32_digits(n, digits);
-        if (len == 0 || (uint64_t{l.get_string().len()} + len) * 2 >= kAdmitStorageFrom) return std::nullopt;
-        auto joined =
-            AvmString::concat_checked(a.gc(), l.get_string(), WStr::from_latin1(std::string_view(digits, len)));
-        if (!joined) return std::nullopt;
-        return Value::string(*joined);
-    }
-    if (!(n >= 0 && n <= 1023) || n != std::trunc(n)) return std::nullopt;
-    const AvmString index = a.context().index_name(static_cast<int64_t>(n));
-    const AvmString left = l.is_string() ? l.get_string() : index;
-    const AvmString right = l.is_string() ? index : r.get_string();
-    if ((uint64_t{left.len()} + right.len()) * 2 >= kAdmitStorageFrom) return std::nullopt;
-    auto joined = AvmString::concat_checked(a.gc(), left, right);
-    if (!joined) return std::nullopt;
-    return Value::string(*joined);
 }
 
 namespace {

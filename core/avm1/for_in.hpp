@@ -32,13 +32,6 @@ bool moved_member_read(const Value& base, const Value& key, ScopeLookupCache& ca
 // general read would call a getter, note a text or fail.
 bool made_key_member(Activation& a, Object o, AvmString name, Value& out);
 
-// Add2 of a text and a whole number from 0 to 1023, either way round (a key
-// made from a name and a counter), the number's text taken from the index
-// names, or of a text and any integer of the 32-bit range after it, its
-// digits joined without a string of their own: the joined text; none for
-// anything else or a join that fails (the general action then reports it).
-std::optional<Value> text_with_index(Activation& a, const Value& l, const Value& r);
-
 // Enumerate's keys of an object none of whose prototypes holds an
 // enumerable entry (the common case: Object.prototype's are all hidden),
 // pushed straight from its map, oldest first, so the newest comes out

@@ -1,11 +1,14 @@
-// A primitive string's method called from the decoded CallMethod.
+// A primitive string's method called from the decoded CallMethod, and the
+// text and number joins of Add2.
 #include "core/avm1/quick_actions.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
+#include "core/avm1/context.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/property_map.hpp"
 #include "core/avm1/runtime.hpp"
 
 namespace pennon_core::avm1::detail {
@@ -32,6 +35,28 @@ std::optional<Result<Value>> string_method_call(Activation& a) {
     if (r) st.truncate(n - 3 - argc);
     else std::reverse(first, first + argc);
     return r;
+}
+
+std::optional<Value> text_with_index(Activation& a, const Value& l, const Value& r) {
+    const double n = l.is_number() ? l.get_number() : r.get_number();
+    if (l.is_string()) {
+        // `s + i`: the digits join the text without a string of their own.
+        char digits[12];
+        const size_t len = int32_digits(n, digits);
+        if (len == 0 || (uint64_t{l.get_string().len()} + len) * 2 >= kAdmitStorageFrom) return std::nullopt;
+        auto joined =
+            AvmString::concat_checked(a.gc(), l.get_string(), WStr::from_latin1(std::string_view(digits, len)));
+        if (!joined) return std::nullopt;
+        return Value::string(*joined);
+    }
+    if (!(n >= 0 && n <= 1023) || n != std::trunc(n)) return std::nullopt;
+    const AvmString index = a.context().index_name(static_cast<int64_t>(n));
+    const AvmString left = l.is_string() ? l.get_string() : index;
+    const AvmString right = l.is_string() ? index : r.get_string();
+    if ((uint64_t{left.len()} + right.len()) * 2 >= kAdmitStorageFrom) return std::nullopt;
+    auto joined = AvmString::concat_checked(a.gc(), left, right);
+    if (!joined) return std::nullopt;
+    return Value::string(*joined);
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -39,6 +39,13 @@ inline std::optional<bool> quick_equals(Activation& a, uint8_t opcode, const Val
 // operands taken off the stack, or none with the stack as it was.
 std::optional<Result<Value>> string_method_call(Activation& a);
 
+// Add2 of a text and a whole number from 0 to 1023, either way round (a key
+// made from a name and a counter), the number's text taken from the index
+// names, or of a text and any integer of the 32-bit range after it, its
+// digits joined without a string of their own: the joined text; none for
+// anything else or a join that fails (the general action then reports it).
+std::optional<Value> text_with_index(Activation& a, const Value& l, const Value& r);
+
 }  // namespace detail
 
 }  // namespace pennon_core::avm1
