@@ -10,9 +10,11 @@
 #include <bitset>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <variant>
+
+#include "swf/avm1/read.hpp"
 
 namespace pennon_core::avm1 {
 
@@ -60,72 +62,37 @@ bool plain_name(const std::u16string& n) {
     return lower != "this" && lower != "arguments" && lower != "super";
 }
 
-// The Push's values (false when one cannot be read or is a register).
+// The Push's values (false when one cannot be read or is a register), read
+// as the action reader reads them, each with its bytes.
 bool decode_push(std::span<const std::uint8_t> d, std::size_t p, std::size_t end, const ConstantPool* pool,
                  std::vector<PushItem>& items, std::vector<int>& ids) {
-    while (p < end) {
+    swf::avm1::read::Reader reader(d.subspan(p, end - p), 10);
+    namespace value = swf::avm1::types::value;
+    while (!reader.empty()) {
         PushItem v;
-        v.start = p;
-        const std::uint8_t type = d[p++];
-        auto need = [&](std::size_t n) { return end - p >= n; };
-        switch (type) {
-            case 0: {
-                const auto* z = static_cast<const std::uint8_t*>(std::memchr(d.data() + p, 0, end - p));
-                if (!z) return false;
-                const std::size_t n = static_cast<std::size_t>(z - (d.data() + p));
-                std::u16string name;
-                bool ascii = true;
-                for (std::size_t i = 0; i < n; ++i) {
-                    ascii &= d[p + i] < 0x80;
-                    name.push_back(d[p + i]);
-                }
-                if (ascii) v.name = std::move(name);
-                p += n + 1;
-                break;
+        v.start = end - reader.remaining();
+        const auto read = reader.read_push_item();
+        if (!read) return false;
+        if (const auto* text = std::get_if<swf::SwfStr>(&*read)) {
+            std::u16string name;
+            bool ascii = true;
+            for (const std::uint8_t c : text->bytes()) {
+                ascii &= c < 0x80;
+                name.push_back(c);
             }
-            case 1:
-                if (!need(4)) return false;
-                p += 4;
-                break;
-            case 2:
-            case 3: break;
-            case 4: return false;  // the body's own registers are the global ones
-            case 5:
-                if (!need(1)) return false;
-                p += 1;
-                break;
-            case 6: {
-                if (!need(8)) return false;
-                std::uint8_t b[8];
-                for (int i = 0; i < 4; ++i) b[i] = d[p + 4 + i], b[4 + i] = d[p + i];
-                double x;
-                std::memcpy(&x, b, 8);
-                v.number = x;
-                p += 8;
-                break;
-            }
-            case 7: {
-                if (!need(4)) return false;
-                const auto u = static_cast<std::uint32_t>(d[p] | (d[p + 1] << 8) | (d[p + 2] << 16) |
-                                                          (static_cast<std::uint32_t>(d[p + 3]) << 24));
-                v.number = static_cast<std::int32_t>(u);
-                p += 4;
-                break;
-            }
-            case 8:
-            case 9: {
-                const std::size_t w = type == 8 ? 1 : 2;
-                if (!need(w)) return false;
-                v.pool_index = w == 1 ? d[p] : u16_at(d, p);
-                p += w;
-                if (pool && static_cast<std::size_t>(v.pool_index) < pool->values.size() &&
-                    pool->values[v.pool_index].is_string())
-                    v.name = to_u16(pool->values[v.pool_index].get_string());
-                break;
-            }
-            default: return false;
+            if (ascii) v.name = std::move(name);
+        } else if (const auto* x = std::get_if<double>(&*read)) {
+            v.number = *x;
+        } else if (const auto* i = std::get_if<std::int32_t>(&*read)) {
+            v.number = *i;
+        } else if (const auto* c = std::get_if<value::ConstantPool>(&*read)) {
+            v.pool_index = c->index;
+            if (pool && c->index < pool->values.size() && pool->values[c->index].is_string())
+                v.name = to_u16(pool->values[c->index].get_string());
+        } else if (std::holds_alternative<value::Register>(*read)) {
+            return false;  // the body's own registers are the global ones
         }
-        v.end = p;
+        v.end = end - reader.remaining();
         ids.push_back(static_cast<int>(items.size()));
         items.push_back(std::move(v));
     }

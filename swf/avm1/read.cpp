@@ -225,6 +225,12 @@ PayloadResult<types::Value> Reader::read_push_value(std::uint8_t type) {
     }
 }
 
+PayloadResult<types::Value> Reader::read_push_item() {
+    const std::uint8_t type = PENNON_TRY(u8());
+    if (type > 9) return std::unexpected(error::UnexpectedEof{});
+    return read_push_value(type);
+}
+
 PayloadResult<types::Push> Reader::read_push(std::size_t length) {
     const std::size_t start = in_.remaining();
     types::Push out;

@@ -43,6 +43,9 @@ public:
     PayloadResult<types::DefineFunction2> read_define_function_2(std::size_t& length);
     PayloadResult<types::Try> read_try(std::size_t& length);
     PayloadResult<types::Push> read_push(std::size_t length);
+    // One value of a Push's payload, its type byte first; an invalid type is
+    // an error here (read_push warns and skips it).
+    PayloadResult<types::Value> read_push_item();
     PayloadResult<types::With> read_with(std::size_t& length);
 
 private:
