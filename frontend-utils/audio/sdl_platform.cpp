@@ -73,9 +73,11 @@ struct SdlStreams {
     bool watching = false;
 };
 
+// Never destroyed: SDL calls the device-removed watch from its own threads,
+// which may still run while the process's statics are torn down.
 SdlStreams& sdl_streams() {
-    static SdlStreams streams;
-    return streams;
+    static auto* streams = new SdlStreams;
+    return *streams;
 }
 
 class SdlStream final : public PlatformStream {
