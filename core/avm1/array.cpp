@@ -269,6 +269,11 @@ Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int
     bool changed = false;
     run.move_run(static_cast<uint32_t>(from), static_cast<uint32_t>(to), static_cast<uint32_t>(count),
                  [&](Property& dst, const Property& src) {
+                     // Most elements are plain: one test, then the copy.
+                     if (dst.attributes == 0) [[likely]] {
+                         dst.value = src.value;
+                         return;
+                     }
                      if ((dst.attributes & attr::READ_ONLY) != 0) return;
                      dst.value = src.value;
                      constexpr uint16_t kKept = attr::DONT_ENUM | attr::DONT_DELETE;

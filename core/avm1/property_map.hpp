@@ -290,10 +290,13 @@ public:
     template <class F>
     void move_run(uint32_t from, uint32_t to, uint32_t count, F&& store) {
         Entry* e = entries_.data() + run_base_;
+        Entry* d = e + to;
+        const Entry* s = e + from;
+        // Pointers stepped, not indices: a splice moves most of a long run.
         if (to < from) {
-            for (uint32_t i = 0; i < count; ++i) store(e[to + i].value, e[from + i].value);
+            for (const Entry* end = s + count; s != end; ++s, ++d) store(d->value, s->value);
         } else {
-            for (uint32_t i = count; i-- > 0;) store(e[to + i].value, e[from + i].value);
+            for (uint32_t i = count; i-- > 0;) store(d[i].value, s[i].value);
         }
     }
     // The run: its first position and its length (0: none), and whether each
