@@ -93,14 +93,14 @@ constexpr uint64_t kLengthHash = folded_name_hash("length");
 
 std::optional<Value> Object::length_data(uint8_t swf_version) const {
     const auto& props = ptr_->properties;
-    const uint32_t pos = props.find_hashed(kLength, kLengthHash, case_sensitive_for(swf_version));
+    const uint32_t pos = props.find_length(kLength, kLengthHash, case_sensitive_for(swf_version));
     if (pos == PropertyMap<Property>::NONE) return std::nullopt;
     return props.value(pos).value;
 }
 
 void Object::set_length_data(AvmString length, Value value, pennon_gc::Mutation& mc, uint8_t swf_version) const {
     auto& props = ptr_.write(mc).properties;
-    const uint32_t pos = props.find_hashed(kLength, kLengthHash, case_sensitive_for(swf_version));
+    const uint32_t pos = props.find_length(kLength, kLengthHash, case_sensitive_for(swf_version));
     if (pos == PropertyMap<Property>::NONE) {
         props.append(length, kLengthHash, Property{value, {}, {}, next_property_id(), 0});
         return;
