@@ -93,14 +93,14 @@ constexpr uint64_t kLengthHash = folded_name_hash("length");
 
 std::optional<Value> Object::length_data(uint8_t swf_version) const {
     const auto& props = ptr_->properties;
-    const uint32_t pos = props.find_hashed(kLength, kLengthHash, case_sensitive_for(swf_version));
+    const uint32_t pos = props.find_length(kLength, kLengthHash, case_sensitive_for(swf_version));
     if (pos == PropertyMap<Property>::NONE) return std::nullopt;
     return props.value(pos).value;
 }
 
 void Object::set_length_data(AvmString length, Value value, pennon_gc::Mutation& mc, uint8_t swf_version) const {
     auto& props = ptr_.write(mc).properties;
-    const uint32_t pos = props.find_hashed(kLength, kLengthHash, case_sensitive_for(swf_version));
+    const uint32_t pos = props.find_length(kLength, kLengthHash, case_sensitive_for(swf_version));
     if (pos == PropertyMap<Property>::NONE) {
         props.append(length, kLengthHash, Property{value, {}, {}, next_property_id(), 0});
         return;
@@ -269,6 +269,11 @@ Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int
     bool changed = false;
     run.move_run(static_cast<uint32_t>(from), static_cast<uint32_t>(to), static_cast<uint32_t>(count),
                  [&](Property& dst, const Property& src) {
+                     // Most elements are plain: one test, then the copy.
+                     if (dst.attributes == 0) [[likely]] {
+                         dst.value = src.value;
+                         return;
+                     }
                      if ((dst.attributes & attr::READ_ONLY) != 0) return;
                      dst.value = src.value;
                      constexpr uint16_t kKept = attr::DONT_ENUM | attr::DONT_DELETE;

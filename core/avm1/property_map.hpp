@@ -172,6 +172,14 @@ public:
     // kProtoUnknown.
     static constexpr uint32_t kProtoUnknown = NONE - 1;
     uint32_t known_proto() const noexcept { return proto_pos_; }
+    // find_hashed of "length" (`length`, `hash` its hash), which array
+    // natives and index stores ask at each step: kept for each case rule
+    // until a name of its length is added or an entry moves or goes.
+    uint32_t find_length(WStr length, uint64_t hash, bool case_sensitive) const noexcept {
+        uint32_t& kept = length_pos_[case_sensitive ? 1 : 0];
+        if (kept == kProtoUnknown) kept = find_hashed(length, hash, case_sensitive);
+        return kept;
+    }
     const V* get(WStr name, bool case_sensitive) const noexcept {
         const uint32_t pos = find(name, case_sensitive);
         return pos == NONE ? nullptr : &entries_[pos].value;
@@ -199,6 +207,8 @@ public:
         if (name.len() == 9) {
             note_resolve(name);
             proto_pos_ = kProtoUnknown;
+        } else if (name.len() == 6) {
+            forget_length();
         }
         note_change();
         if (dead_ >= 8 && dead_ > live_) squeeze();
@@ -290,10 +300,13 @@ public:
     template <class F>
     void move_run(uint32_t from, uint32_t to, uint32_t count, F&& store) {
         Entry* e = entries_.data() + run_base_;
+        Entry* d = e + to;
+        const Entry* s = e + from;
+        // Pointers stepped, not indices: a splice moves most of a long run.
         if (to < from) {
-            for (uint32_t i = 0; i < count; ++i) store(e[to + i].value, e[from + i].value);
+            for (const Entry* end = s + count; s != end; ++s, ++d) store(d->value, s->value);
         } else {
-            for (uint32_t i = count; i-- > 0;) store(e[to + i].value, e[from + i].value);
+            for (uint32_t i = count; i-- > 0;) store(d[i].value, s[i].value);
         }
     }
     // The run: its first position and its length (0: none), and whether each
@@ -309,6 +322,7 @@ public:
     V shift_run() {
         note_change();
         proto_pos_ = kProtoUnknown;
+        forget_length();
         const uint32_t base = run_base_;
         const uint32_t n = run_len_;
         std::vector<Entry> after;
@@ -368,6 +382,7 @@ public:
                 }
                 for (uint32_t i = 0; i < entries_.size(); ++i)
                     if (entries_[i].live && !in_run(i)) index_add(i);
+                forget_length();  // a folded lookup may meet another spelling first
             }
         }
     }
@@ -399,6 +414,7 @@ public:
     V remove_at(uint32_t pos) {
         note_change();
         if (pos == proto_pos_) proto_pos_ = kProtoUnknown;
+        if (pos == length_pos_[0] || pos == length_pos_[1]) forget_length();
         if (run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_) {
             // The last element leaves the run; any other leaves a hole in it.
             if (pos == run_base_ + run_len_ - 1 && run_len_ > 1) {
@@ -437,6 +453,7 @@ public:
         hashed_bits_ = 0;
         hashed_digits_ = false;
         proto_pos_ = kProtoUnknown;
+        forget_length();
     }
 
     // Calls f(name, value) for each live entry in insertion order.
@@ -473,6 +490,8 @@ private:
     void count_addition() noexcept {
         if (++added_ == 0) bump_lookup_epoch();
     }
+
+    void forget_length() const noexcept { length_pos_[0] = length_pos_[1] = kProtoUnknown; }
 
     bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
     bool tail_ends_map() const noexcept {
@@ -514,6 +533,7 @@ private:
         index_ = std::move(fresh);
         for (uint32_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].live && !in_run(i)) index_add(i);
+        forget_length();  // a folded lookup may meet another spelling first
         return true;
     }
     void squeeze() {
@@ -540,6 +560,7 @@ private:
         for (uint32_t i = 0; i < entries_.size(); ++i)
             if (!in_run(i)) hashed_bits_ |= hash_bit(entries_[i].hash);
         proto_pos_ = kProtoUnknown;
+        forget_length();
         // Positions moved: an index that can't be made again goes.
         if (entries_.size() <= kIndexFrom || !rebuild_index()) index_.clear();
     }
@@ -557,6 +578,8 @@ private:
     uint64_t hashed_bits_ = 0;
     // find_proto's answer (NONE: no such entry), or kProtoUnknown.
     mutable uint32_t proto_pos_ = kProtoUnknown;
+    // find_length's answers (case-insensitive, then exact), or kProtoUnknown.
+    mutable uint32_t length_pos_[2] = {kProtoUnknown, kProtoUnknown};
     mutable bool observed_ = false;
     bool hashed_digits_ = false;
     uint16_t added_ = 0;

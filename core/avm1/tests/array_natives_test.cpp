@@ -3,7 +3,8 @@
 // throw or change the array, with each sort flag, on holes, subclasses and
 // accessors; splice with every argument count over read-only, hidden and
 // accessor elements, watches, subclasses and names past the cached ones;
-// stores that grow an array by index, past the cached names too.
+// stores that grow an array by index, past the cached names too; the length
+// the natives keep beside the one found by name.
 // Each program runs in SWF 6, 7, 8 and 10 (SWF 6 reads undefined apart).
 #include <gtest/gtest.h>
 
@@ -311,6 +312,38 @@ const char* const kRegisterComparators =
     "CallFunction\n"
     "Pop\n";
 
+// The length the natives read and store beside the one a computed name
+// finds, through each change of the entries that may hide it or move it:
+// other spellings, a deleted length, a getter, many names after it, shifts.
+const char* const kLengths =
+    "function both(a) { return a.push(\"p\") + \" \" + a[\"len\" + \"gth\"]; }\n"
+    "var a = [1, 2, 3];\n"
+    "trace(both(a));\n"
+    "a.length = 2;\n"
+    "trace(both(a) + \" \" + a);\n"
+    "a.LENGTH = 10;\n"
+    "trace(both(a) + \" \" + a.LENGTH);\n"
+    "a.Length = 1;\n"
+    "trace(both(a) + \" \" + a.join(\",\"));\n"
+    "for (var i = 0; i < 20; i++) a[\"n\" + i] = i;\n"
+    "trace(both(a) + \" \" + a.pop() + \" \" + a.length);\n"
+    "ASSetPropFlags(a, \"length\", 0, 7);\n"
+    "delete a.length;\n"
+    "trace(both(a) + \" \" + a.length);\n"
+    "a.lengtH = 4;\n"
+    "trace(both(a) + \" \" + a.length + \" \" + a.slice(0, 2));\n"
+    "var b = [5, 6, 7, 8];\n"
+    "b.shift();\n"
+    "trace(both(b) + \" \" + b);\n"
+    "b.addProperty(\"length\", function () { return 2; }, null);\n"
+    "trace(both(b) + \" \" + b.length + \" \" + b.splice(0, 1));\n"
+    "var c = [];\n"
+    "for (var i = 0; i < 1200; i++) c.push(i);\n"
+    "for (var i = 0; i < 600; i++) c.splice(10, 1);\n"
+    "delete c[3];\n"
+    "c.LENGTH = 9;\n"
+    "trace(both(c) + \" \" + c[599] + \" \" + c.concat([1]).length);\n";
+
 TEST(Avm1ArrayNatives, Comparators) {
     run({"comparators", avm1_twin::compile(kComparators),
          "3,1,2\n"
@@ -363,6 +396,30 @@ TEST(Avm1ArrayNatives, Comparators) {
          "2,4,8\n"
          "2,4,8\n"
          "1,2,3\n"});
+}
+
+TEST(Avm1ArrayNatives, Lengths) {
+    run({"lengths", avm1_twin::compile(kLengths),
+         "4 4\n"
+         "3 3 1,2,p\n"
+         "4 4 10\n"
+         "5 5 1,2,p,p,p\n"
+         "6 6 p 5\n"
+         "1 1 1\n"
+         "2 2 2 p,p\n"
+         "4 4 6,7,8,p\n"
+         "5 2 2 6\n"
+         "601 601 1199 602\n",
+         "4 4\n"
+         "3 3 1,2,p\n"
+         "11 11 11\n"
+         "2 2 1,p\n"
+         "3 3 p 2\n"
+         "1 1 1\n"
+         "5 5 5 p,p\n"
+         "4 4 6,7,8,p\n"
+         "5 2 2 6\n"
+         "10 10 1199 11\n"});
 }
 
 TEST(Avm1ArrayNatives, RegisterComparators) {

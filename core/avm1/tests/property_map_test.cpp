@@ -193,11 +193,14 @@ TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
 TEST(PropertyMap, FindsAgreeWithTheLiveNamesThroughChanges) {
     with_env([](Env& env) {
         const auto w = [](const std::string& t) { return pennon_wstr::WStr::from_latin1(t); };
-        std::vector<std::string> pool = {"__proto__", "__PROTO__", "_x", "_y", "constructor", "length", "a", "B"};
+        std::vector<std::string> pool = {"__proto__", "__PROTO__", "_x", "_y", "constructor",
+                                         "length",    "LENGTH",    "a",  "B"};
         for (int i = 0; i < 12; ++i) pool.push_back(std::to_string(i));
         for (int i = 0; i < 40; ++i) pool.push_back("n" + std::to_string(i));
         const WStr proto = WStr::from_latin1("__proto__");
         const uint64_t proto_hash = name_hash(proto);
+        const WStr length = WStr::from_latin1("length");
+        const uint64_t length_hash = name_hash(length);
         uint64_t seed = 12345;
         const auto next = [&seed](uint32_t n) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -260,6 +263,9 @@ TEST(PropertyMap, FindsAgreeWithTheLiveNamesThroughChanges) {
                 if (pos != PropertyMap<int>::NONE) {
                     ASSERT_EQ(utf8(m.name(pos)), "__proto__");
                 }
+                for (const bool cs : {false, true})
+                    ASSERT_EQ(m.find_length(length, length_hash, cs), m.find_hashed(length, length_hash, cs))
+                        << "step " << step << (cs ? " exact" : " folded");
                 std::vector<std::string> order;
                 for (const auto& entry : live) order.push_back(entry.first);
                 ASSERT_EQ(names(m), order) << "step " << step;
