@@ -138,6 +138,13 @@ public:
         h->link = l | GcHeader::kQueued;
         gray_.push_back(h);
     }
+    // Whether h was traced in the running cycle and is not queued to be
+    // traced again: a handle stored into it now is seen only if marked.
+    bool traced(const GcHeader* h) const noexcept {
+        if (phase_ != Phase::Marking) return false;
+        const std::uintptr_t l = h->link;
+        return ((l ^ epoch_) & GcHeader::kMark) == 0 && !(l & GcHeader::kQueued) && h->type->trace;
+    }
     // h is being linked from a place that is not traced again (a root set, a
     // table's side entry): mark it now.
     void forward_barrier(GcHeader* h) noexcept {

@@ -138,6 +138,12 @@ public:
     // Write barrier, then mutable access. Every change that stores a handle
     // (strong or weak) into this object must go through here.
     T& write(Mutation& mc) const;
+    // Mutable access for a change whose only new handles are those `stored`
+    // holds (an element put into a container): when this object was already
+    // traced, they are marked instead of the object traced again, so a store
+    // into a large container costs the same as into a small one.
+    template <class V>
+    T& write_storing(Mutation& mc, const V& stored) const;
 
     GcWeak<T> downgrade() const noexcept;
     GcErased erase() const noexcept { return GcErased(ptr_ ? GcHeader::of(ptr_) : nullptr); }
@@ -464,6 +470,16 @@ Gc<T> Gc<T>::make(Mutation& mc, Args&&... args) {
 template <class T>
 T& Gc<T>::write(Mutation& mc) const {
     mc.core().backward_barrier(GcHeader::of(ptr_));
+    return *ptr_;
+}
+
+template <class T>
+template <class V>
+T& Gc<T>::write_storing(Mutation& mc, const V& stored) const {
+    if (mc.core().traced(GcHeader::of(ptr_))) {
+        Tracer tracer(mc.core());
+        tracer.visit(stored);
+    }
     return *ptr_;
 }
 

@@ -22,7 +22,8 @@ std::optional<uint32_t> array_index_name(const Multiname& name) noexcept {
 std::optional<Value> array_get_index_property(Object o, uint32_t i) { return array_data(o).array.borrow()->get(i); }
 
 Result<void> array_set_index_property(pennon_gc::Mutation& mc, Object o, uint32_t i, Value v) {
-    return array_data_mut(mc, o).array.borrow_mut()->set(i, v);
+    // Only v is new: a traced array is not traced again for each store.
+    return static_cast<ArrayObjectData&>(o.ptr.write_storing(mc, v)).array.borrow_mut()->set(i, v);
 }
 
 Result<Value> array_get_property_local(Context& cx, Object o, const Multiname& name) {

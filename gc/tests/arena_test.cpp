@@ -353,6 +353,93 @@ TEST_F(ArenaTest, WriteBarrierKeepsAnObjectMovedBehindTheMarkingFront) {
     EXPECT_TRUE(freed.empty());
 }
 
+// A container that counts how often it is traced.
+struct Shelf {
+    explicit Shelf(int* traces) : traces(traces) {}
+    int* traces;
+    std::vector<Gc<Tracked>> items;
+    void trace(Tracer& t) const {
+        ++*traces;
+        t.visit(items);
+    }
+};
+
+struct ShelfRoot {
+    Gc<Shelf> shelf;
+    Gc<Tracked> chain;
+    // The shelf last, so that it is taken first from the gray stack.
+    void trace(Tracer& t) const {
+        t.visit(chain);
+        t.visit(shelf);
+    }
+};
+
+// Elements stored with write_storing while marking is under way: into a shelf
+// already traced (so only the stored element is marked) or not yet traced;
+// the element fresh, or moved from the untraced end of a chain whose link to
+// it is cut. None is lost, and the shelf is traced once however many stores.
+TEST(StoreBarrier, ElementsStoredDuringMarkingAreKeptAndTheShelfTracedOnce) {
+    struct Case {
+        const char* name;
+        bool shelf_traced_first;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"fresh into a traced shelf", true, false},
+        {"moved into a traced shelf", true, true},
+        {"fresh into an untraced shelf", false, false},
+        {"moved into an untraced shelf", false, true},
+    };
+    constexpr int stores = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<int> freed;
+        int traces = 0;
+        Arena<ShelfRoot> arena([&](Mutation& mc) {
+            ShelfRoot root{mc.alloc<Shelf>(&traces), {}};
+            for (int i = 0; i < 1000; ++i) root.shelf.write(mc).items.push_back(mc.alloc<Tracked>(&freed, i));
+            // A chain of 300, then the elements to be moved (ids from 10000).
+            Gc<Tracked> prev = root.chain = mc.alloc<Tracked>(&freed, 5000);
+            for (int i = 1; i < 300 + stores; ++i) {
+                auto cur = mc.alloc<Tracked>(&freed, i < 300 ? 5000 + i : 10000 + i - 300);
+                prev.write(mc).a.set(cur);
+                prev = cur;
+            }
+            return root;
+        });
+        // Marking begun; the shelf traced, or still waiting on the gray stack.
+        arena.collect_step(1);
+        for (int steps = 0; c.shelf_traced_first && traces == 0 && steps < 10000; ++steps) arena.collect_step(16);
+        ASSERT_EQ(arena.phase(), CollectionPhase::Marking);
+        ASSERT_EQ(traces, c.shelf_traced_first ? 1 : 0);
+        for (int k = 0; k < stores; ++k) {
+            arena.mutate([&](Mutation& mc, ShelfRoot& root) {
+                Gc<Tracked> item;
+                if (c.moved) {
+                    // The chain's last element, its link cut.
+                    Gc<Tracked> cur = root.chain;
+                    while (cur->a.get()->a.get()) cur = cur->a.get();
+                    item = cur->a.get();
+                    ASSERT_FALSE(mc.is_marked(item));
+                    cur.write(mc).a.set(nullptr);
+                } else {
+                    item = mc.alloc<Tracked>(&freed, 20000 + k);
+                }
+                root.shelf.write_storing(mc, item).items.push_back(item);
+            });
+            // Marking goes on between the stores into a traced shelf.
+            if (c.shelf_traced_first) arena.collect_step(8);
+        }
+        arena.finish_cycle();
+        EXPECT_TRUE(freed.empty()) << freed.size() << " freed, the first " << *freed.begin();
+        EXPECT_EQ(traces, 1);
+        arena.mutate_const(
+            [&](Mutation&, const ShelfRoot& root) { EXPECT_EQ(root.shelf->items.size(), 1000u + stores); });
+        arena.collect_all();
+        EXPECT_TRUE(freed.empty());
+    }
+}
+
 TEST_F(ArenaTest, RootChangesDuringMarkingAreTraced) {
     build_chain(*this, 100);
     arena.collect_step(64);
