@@ -130,6 +130,46 @@ TEST(Avm1StringFastPaths, GiveWhatBoxingGives) {
     }
 }
 
+// Calls in a loop, which the fast path answers from what it kept of the
+// last pass, with each thing it must give way to changed in the middle: the
+// method stored over and put back, an accessor, a delete and __resolve, the
+// prototype and the class replaced and put back, a computed name.
+TEST(Avm1StringFastPaths, LoopsNoticeWhatChangesBetweenPasses) {
+    const std::string source = avm1_twin::compile(R"(
+var t = "abcdefc";
+var P = String.prototype;
+var S = String;
+var charAt = P.charAt, substr = P.substr;
+var out = "";
+for (var i = 0; i < 16; i++) {
+  if (i == 2) P.charAt = function (p) { return "[" + p + "]"; };
+  if (i == 3) P.charAt = charAt;
+  if (i == 4) P.addProperty("substr", function () { return function () { return "got"; }; }, null);
+  if (i == 5) { ASSetPropFlags(P, "substr", 0, 2); delete P.substr; }
+  if (i == 6) P.__resolve = function (n) { return function () { return "res:" + n; }; };
+  if (i == 7) { delete P.__resolve; P.substr = substr; }
+  if (i == 8) String.prototype = {charAt: function () { return "other"; }};
+  if (i == 9) String.prototype = P;
+  if (i == 10) _global.String = function () {};
+  if (i == 11) _global.String = S;
+  if (i == 12) P.indexOf = P.lastIndexOf;
+  out += t.charAt(i % 6) + t.substr(1, 2) + t.indexOf("c") + t["char" + "At"](1) + ",";
+}
+trace(out);
+)");
+    for (const uint8_t version : {6, 7, 8, 10}) {
+        const auto fast = avm1_machine_test::run_program(source, version);
+        const auto boxed = avm1_machine_test::run_program(source, version, [](Avm1& rt, Context&) {
+            for (GlobalEnv* env : {&rt.env6, &rt.env7}) env->string_ctor = env->object_ctor;
+        });
+        ASSERT_EQ(fast.traces.size(), 1u) << "v" << int(version);
+        EXPECT_EQ(fast.joined(), boxed.joined()) << "v" << int(version);
+        const std::string& line = fast.traces[0];
+        for (const char* seen : {"[2]bc2[1],", "egot2b,", "ares:substr2b", "other", "dbc2b,", "abc6b,"})
+            EXPECT_NE(line.find(seen), std::string::npos) << "v" << int(version) << " " << seen << " in " << line;
+    }
+}
+
 TEST(Avm1NumberCases, VersionRulesAndRadixText) {
     const Case cases[] = {
         {6, "UTC",
