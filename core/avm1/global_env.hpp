@@ -37,7 +37,7 @@ struct StringFastMemo {
         const Property* slot = nullptr;
         std::uint32_t index = 0;
     };
-    Method methods[8];
+    Method methods[16];
 };
 
 struct GlobalEnv {

@@ -3,6 +3,7 @@
 // environment's own String class and prototype.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "core/avm1/function.hpp"
@@ -58,8 +59,21 @@ bool original_wrapper(Activation& a, const GlobalEnv& env) {
     return true;
 }
 
+// The slot that holds `name`, else the one to keep it in: four places from
+// its home, the first free one, else the home. The names of a loop's calls
+// (at most the thirteen methods) rarely push each other out.
 StringFastMemo::Method& method_slot(StringFastMemo& m, AvmString name) {
-    return m.methods[(reinterpret_cast<uintptr_t>(name.repr().get()) >> 4) & 7];
+    constexpr size_t kSlots = std::size(StringFastMemo{}.methods);
+    static_assert(kSlots == 16, "the home is the hash's top four bits");
+    const void* key = name.repr().get();
+    const size_t home = (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 60;
+    StringFastMemo::Method* free = nullptr;
+    for (size_t i = 0; i < 4; ++i) {
+        StringFastMemo::Method& slot = m.methods[(home + i) % kSlots];
+        if (slot.name == key) return slot;
+        if (!slot.name && !free) free = &slot;
+    }
+    return free ? *free : m.methods[home];
 }
 
 // The String method's place in string_methods, or none.
