@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "core/avm1/context.hpp"
@@ -44,6 +45,15 @@ std::optional<Value> text_with_index(Activation& a, const Value& l, const Value&
         char digits[12];
         const size_t len = int32_digits(n, digits);
         if (len == 0 || (uint64_t{l.get_string().len()} + len) * 2 >= kAdmitStorageFrom) return std::nullopt;
+        const WStr left = l.get_string().as_wstr();
+        constexpr size_t kShort = 32;
+        if (!left.is_wide() && left.len() + len <= kShort) {
+            // A short label ("x" + i): one object holding its units, made once.
+            char text[kShort];
+            std::memcpy(text, left.bytes_ptr(), left.len());
+            std::memcpy(text + left.len(), digits, len);
+            return Value::string(AvmString::make(a.gc(), WStr::from_latin1(std::string_view(text, left.len() + len))));
+        }
         auto joined =
             AvmString::concat_checked(a.gc(), l.get_string(), WStr::from_latin1(std::string_view(digits, len)));
         if (!joined) return std::nullopt;
