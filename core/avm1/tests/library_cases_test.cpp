@@ -133,7 +133,8 @@ TEST(Avm1StringFastPaths, GiveWhatBoxingGives) {
 // Calls in a loop, which the fast path answers from what it kept of the
 // last pass, with each thing it must give way to changed in the middle: the
 // method stored over and put back, an accessor, a delete and __resolve, the
-// prototype and the class replaced and put back, a computed name.
+// prototype and the class replaced and put back, a computed name; the
+// lengths of the results read by GetMember.
 TEST(Avm1StringFastPaths, LoopsNoticeWhatChangesBetweenPasses) {
     const std::string source = avm1_twin::compile(R"(
 var t = "abcdefc";
@@ -153,7 +154,7 @@ for (var i = 0; i < 16; i++) {
   if (i == 10) _global.String = function () {};
   if (i == 11) _global.String = S;
   if (i == 12) P.indexOf = P.lastIndexOf;
-  out += t.charAt(i % 6) + t.substr(1, 2) + t.indexOf("c") + t["char" + "At"](1) + ",";
+  out += t.charAt(i % 6) + t.substr(1, 2) + t.indexOf("c") + t["char" + "At"](1) + t.substr(0, i % 4).length + ",";
 }
 trace(out);
 )");
@@ -165,7 +166,7 @@ trace(out);
         ASSERT_EQ(fast.traces.size(), 1u) << "v" << int(version);
         EXPECT_EQ(fast.joined(), boxed.joined()) << "v" << int(version);
         const std::string& line = fast.traces[0];
-        for (const char* seen : {"[2]bc2[1],", "egot2b,", "ares:substr2b", "other", "dbc2b,", "abc6b,"})
+        for (const char* seen : {"[2]bc2[1]2,", "egot2b3,", "ares:substr2b10,", "other", "dbc2b1,", "abc6b0,"})
             EXPECT_NE(line.find(seen), std::string::npos) << "v" << int(version) << " " << seen << " in " << line;
     }
 }
