@@ -110,6 +110,15 @@ std::optional<Value> string_length(Activation& a, AvmString s, AvmString name) {
     return Value::number(s.len());
 }
 
+std::optional<Value> string_function_call(Activation& a, const Value& callee, std::span<const Value> args) {
+    if (!a.avm1 || args.size() != 1 || !args[0].is_primitive() || !callee.is_object()) return std::nullopt;
+    if (!(callee.get_object() == a.avm1->env_for(a.swf_version()).string_ctor)) return std::nullopt;
+    if (args[0].is_string()) return args[0];
+    auto text = args[0].coerce_to_string(a);
+    if (!text) return std::nullopt;
+    return Value::string(*text);
+}
+
 std::optional<Result<Value>> call_string_method(Activation& a, AvmString s, AvmString name,
                                                 std::span<const Value> args) {
     if (!a.avm1) return std::nullopt;
