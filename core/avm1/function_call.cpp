@@ -7,6 +7,7 @@
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
+#include "core/avm1/globals/string.hpp"
 #include "core/avm1/named_registers.hpp"
 #include "core/avm1/native_callback.hpp"
 #include "core/avm1/object_data.hpp"
@@ -400,6 +401,10 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
     }
     const auto args = pop_call_args(a, count);
     const CallableValue f = PENNON_TRY(get_variable_cached(a, name, cache));
+    if (const auto text = string_function_call(a, f.value, args)) {
+        stack_push(a, *text);
+        return {};
+    }
     const Value this_value = f.bound ? Value::object(*f.bound) : a.base_object ? Value::object(a.base_object) : Value();
     // A bytecode function straight to the run-time (what FunctionObject::exec
     // would reach through the host).

@@ -21,9 +21,12 @@ struct Property;
 
 // What the fast paths of primitive strings last proved of an environment
 // (string_fast.cpp): slots of its maps, which those maps keep in place for
-// one lookup epoch once observed, and whose values are read at each use.
+// one lookup epoch once observed (their accessors and attributes with
+// them), and whose values are read at each use.
 struct StringFastMemo {
     std::uint64_t epoch = 0;
+    // The version whose visibility rules the slots were checked by.
+    std::uint8_t version = 0;
     // The global's "String" entry and that constructor's "prototype".
     const Property* ctor = nullptr;
     const Property* proto = nullptr;
@@ -34,7 +37,7 @@ struct StringFastMemo {
         const Property* slot = nullptr;
         std::uint32_t index = 0;
     };
-    Method methods[8];
+    Method methods[16];
 };
 
 struct GlobalEnv {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 #include "core/avm1/context.hpp"
@@ -14,24 +15,26 @@
 namespace pennon_core::avm1::detail {
 
 std::optional<Result<Value>> string_method_call(Activation& a) {
+    // Every return gives `r`, so the call's result is made in the caller's place.
+    std::optional<Result<Value>> r;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
-    if (n < 3) return std::nullopt;
+    if (n < 3) return r;
     const Value& name = st[n - 1];
     const Value& object = st[n - 2];
     const Value& count = st[n - 3];
-    if (!name.is_string() || !object.is_string() || !count.is_number()) return std::nullopt;
+    if (!name.is_string() || !object.is_string() || !count.is_number()) return r;
     // The counts compilers emit; others take the generic action's reading.
     const double c = count.get_number();
-    if (!(c >= 0 && c <= 8) || c != std::trunc(c) || double(n - 3) < c) return std::nullopt;
+    if (!(c >= 0 && c <= 8) || c != std::trunc(c) || double(n - 3) < c) return r;
     const auto argc = static_cast<size_t>(c);
     // Arguments that run no script when converted: the stack stays where it
     // is during the call, and the arguments are read in place (in call order).
     Value* const first = &st[n - 3 - argc];
     for (size_t i = 0; i < argc; ++i)
-        if (!first[i].is_primitive()) return std::nullopt;
+        if (!first[i].is_primitive()) return r;
     std::reverse(first, first + argc);
-    auto r = call_string_method(a, object.get_string(), name.get_string(), std::span<const Value>(first, argc));
+    r = call_string_method(a, object.get_string(), name.get_string(), std::span<const Value>(first, argc));
     if (r) st.truncate(n - 3 - argc);
     else std::reverse(first, first + argc);
     return r;
@@ -44,6 +47,15 @@ std::optional<Value> text_with_index(Activation& a, const Value& l, const Value&
         char digits[12];
         const size_t len = int32_digits(n, digits);
         if (len == 0 || (uint64_t{l.get_string().len()} + len) * 2 >= kAdmitStorageFrom) return std::nullopt;
+        const WStr left = l.get_string().as_wstr();
+        constexpr size_t kShort = 32;
+        if (!left.is_wide() && left.len() + len <= kShort) {
+            // A short label ("x" + i): one object holding its units, made once.
+            char text[kShort];
+            std::memcpy(text, left.bytes_ptr(), left.len());
+            std::memcpy(text + left.len(), digits, len);
+            return Value::string(AvmString::make(a.gc(), WStr::from_latin1(std::string_view(text, left.len() + len))));
+        }
         auto joined =
             AvmString::concat_checked(a.gc(), l.get_string(), WStr::from_latin1(std::string_view(digits, len)));
         if (!joined) return std::nullopt;

@@ -16,6 +16,7 @@
 #include "core/avm1/expression_numbers.hpp"
 #include "core/avm1/for_in.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/string.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/native_method_call.hpp"
 #include "core/avm1/new_member_store.hpp"
@@ -330,6 +331,14 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     // on those stores.
     const Value& receiver = st[n - 2];
     const Value& key = st[n - 1];
+    // A text's length, as the general read gives it without boxing the text.
+    if (receiver.is_string() && key.is_string()) {
+        const auto length = string_length(a, receiver.get_string(), key.get_string());
+        if (!length) return false;
+        st[n - 2] = *length;
+        st.pop_back();
+        return true;
+    }
     if (key.is_number() && receiver.is_object()) {
         const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
         if (!p || p->value.is_string()) return false;

@@ -106,6 +106,28 @@ AvmString own_buffer(Mutation& mc, WString&& s) {
     }
 }
 
+// A short string whose units live in its own arena object: one allocation,
+// no buffer to free. It owns no buffer (capacity 0), so nothing appends to it
+// in place; objects never move, so its text stays where it was written.
+template <uint32_t Bytes>
+class InlineRepr final : public AvmStringRepr {
+public:
+    explicit InlineRepr(WStr s) noexcept : AvmStringRepr(units_, s.meta(), 0u, 0u) {
+        std::memcpy(units_, s.data(), size_t{s.len()} << (s.is_wide() ? 1 : 0));
+    }
+
+private:
+    alignas(8) uint8_t units_[Bytes];
+};
+
+// The most units' bytes a string keeps inside its object.
+constexpr size_t kInlineMax = 32;
+
+template <uint32_t Bytes>
+AvmString inline_string(Mutation& mc, WStr s) {
+    return AvmString(Gc<AvmStringRepr>::from_ptr(mc.alloc<InlineRepr<Bytes>>(s).get()));
+}
+
 }  // namespace
 
 AvmStringRepr::~AvmStringRepr() {
@@ -165,7 +187,11 @@ uint64_t property_hash_of(WStr s) noexcept { return pennon_wstr::fnv1a_str(s, PR
 
 }  // namespace repr
 
-AvmString AvmString::make(Mutation& mc, WStr s) { return own_buffer(mc, WString::from_wstr(s)); }
+AvmString AvmString::make(Mutation& mc, WStr s) {
+    const size_t bytes = size_t{s.len()} << (s.is_wide() ? 1 : 0);
+    if (s.is_empty() || bytes > kInlineMax) return own_buffer(mc, WString::from_wstr(s));
+    return bytes <= 16 ? inline_string<16>(mc, s) : inline_string<kInlineMax>(mc, s);
+}
 
 AvmString AvmString::make(Mutation& mc, WString&& s) { return own_buffer(mc, std::move(s)); }
 

@@ -117,7 +117,8 @@ public:
     AvmString() noexcept = default;
     explicit AvmString(pennon_gc::Gc<AvmStringRepr> repr) noexcept : repr_(repr) {}
 
-    // A copy of the units, same width.
+    // A copy of the units, same width; up to 32 bytes of them inside the
+    // string's own object.
     static AvmString make(pennon_gc::Mutation& mc, WStr s);
     // Takes over the buffer.
     static AvmString make(pennon_gc::Mutation& mc, WString&& s);

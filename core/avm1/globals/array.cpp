@@ -4,9 +4,12 @@
 // it reads, so a length of two billion is refused at once.
 #include "core/avm1/globals/array.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <optional>
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
@@ -243,6 +246,59 @@ Result<Value> slice(Activation& activation, Object this_obj, std::span<const Val
     return Value::object(ArrayBuilder::make(activation).with(activation, values));
 }
 
+namespace {
+
+// The elements when they are all texts, joined: the size first, then one
+// buffer written narrow where every piece is narrow. None when an element is
+// no text. `at(i)` reads element i; nothing runs between the reads.
+template <class At>
+std::optional<Result<Value>> join_texts(Activation& activation, AvmString separator, int32_t len, At at) {
+    const auto n = static_cast<uint32_t>(len);
+    uint64_t total = uint64_t{separator.len()} * (n - 1);
+    bool wide = separator.is_wide();
+    // The string boxes of a long array are fetched a few places ahead, then
+    // their texts, so that each pass overlaps its cache misses.
+    constexpr uint32_t kAhead = 8;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && at(i + kAhead).is_string()) __builtin_prefetch(at(i + kAhead).get_string().repr().get());
+        const Value& v = at(i);
+        if (!v.is_string()) return std::nullopt;
+        total += v.get_string().len();
+        wide = wide || v.get_string().is_wide();
+    }
+    if (auto counted = activation.context().count_steps(n); !counted) return std::unexpected(counted.error());
+    if (total > pennon_wstr::WStr::MAX_LEN) {
+        PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
+        return Value::string(activation.common().empty());
+    }
+    const uint64_t bytes = total * (wide ? 2 : 1);
+    if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
+    pennon_wstr::WString out;
+    try {
+        out = pennon_wstr::WString::with_capacity(total, wide);
+    } catch (const std::bad_alloc&) {
+        refuse_script_storage();
+        return std::unexpected(Error::out_of_memory());
+    }
+    const WStr sep = separator.as_wstr();
+    const auto put = [&](WStr t, uint32_t& k) {
+        if (!wide) std::memcpy(out.bytes_mut() + k, t.bytes_ptr(), t.len());
+        else if (t.is_wide()) std::memcpy(out.wide_mut() + k, t.wide_ptr(), size_t{t.len()} * 2);
+        else std::copy_n(t.bytes_ptr(), t.len(), out.wide_mut() + k);
+        k += t.len();
+    };
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
+        if (i > 0) put(sep, k);
+        put(at(i).get_string().as_wstr(), k);
+    }
+    out.set_len(k);
+    return Value::string(AvmString::make(activation.gc(), std::move(out)));
+}
+
+}  // namespace
+
 Result<Value> join(Activation& activation, Object this_obj, std::span<const Value> args) {
     auto len = PENNON_TRY(this_obj.length(activation));
     AvmString separator = activation.common().ascii_char(',');
@@ -252,38 +308,19 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
     }
     if (len <= 0) return Value::string(activation.common().empty());
     pennon_wstr::WString out;
+    // An array's elements in one whole run are read where they are.
+    const auto& props = this_obj.ptr()->properties;
+    if (is_array(this_obj) && props.run_whole() && props.run_len() >= static_cast<uint32_t>(len)) {
+        const uint32_t base = props.run_base();
+        auto joined = join_texts(activation, separator, len,
+                                 [&](uint32_t i) -> const Value& { return props.value(base + i).value; });
+        if (joined) return std::move(*joined);
+    }
     // Read in one pass while no element's conversion can run a script.
     auto dense = globals::dense_elements(this_obj, len);
-    if (dense && std::all_of(dense->begin(), dense->end(), [](const Value& v) { return v.is_string(); })) {
-        // Texts only: the size first, then one buffer filled narrow where
-        // every piece is narrow.
-        PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint32_t>(len)));
-        uint64_t total = uint64_t{separator.len()} * static_cast<uint64_t>(len - 1);
-        bool wide = separator.as_wstr().is_wide();
-        for (size_t i = 0; i < dense->size(); ++i) {
-            globals::prefetch_strings(*dense, i);
-            const WStr t = (*dense)[i].get_string().as_wstr();
-            total += t.len();
-            wide = wide || t.is_wide();
-        }
-        if (total > pennon_wstr::WStr::MAX_LEN) {
-            PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
-            return Value::string(activation.common().empty());
-        }
-        if (total * (wide ? 2 : 1) >= kAdmitStorageFrom && !admit_script_storage(total * (wide ? 2 : 1)))
-            return std::unexpected(Error::out_of_memory());
-        try {
-            out = pennon_wstr::WString::with_capacity(total, wide);
-        } catch (const std::bad_alloc&) {
-            refuse_script_storage();
-            return std::unexpected(Error::out_of_memory());
-        }
-        const WStr sep = separator.as_wstr();
-        for (size_t i = 0; i < dense->size(); ++i) {
-            if (i > 0) out.push_str(sep);
-            out.push_str((*dense)[i].get_string().as_wstr());
-        }
-        return Value::string(AvmString::make(activation.gc(), std::move(out)));
+    if (dense) {
+        auto joined = join_texts(activation, separator, len, [&](uint32_t i) -> const Value& { return (*dense)[i]; });
+        if (joined) return std::move(*joined);
     }
     // The separators alone are known before any element is read.
     const uint64_t separators = uint64_t{separator.len()} * static_cast<uint64_t>(len - 1);

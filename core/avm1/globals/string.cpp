@@ -1,11 +1,12 @@
 // String: the function and constructor, fromCharCode and the prototype's
 // thirteen methods. Every method reads ToString(this) and never changes it;
-// pieces of split share the source's buffer.
+// the pieces of split, substr, substring and slice share the source's buffer.
 #include "core/avm1/globals/string.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,8 @@ int32_t normalise(int32_t p, int32_t len) {
 Value copy_of(Activation& a, AvmString s, int32_t b, int32_t e) {
     if (b >= e) return Value::string(a.common().empty());
     if (e - b == 1) return Value::string(a.strings().make_char(s.as_wstr().at(static_cast<uint32_t>(b))));
-    return Value::string(
-        AvmString::make(a.gc(), s.as_wstr().slice(static_cast<uint32_t>(b), static_cast<uint32_t>(e))));
+    // Shares the source's buffer, as split's pieces do: no copy, one object.
+    return Value::string(a.strings().substring(s, static_cast<uint32_t>(b), static_cast<uint32_t>(e)));
 }
 
 Result<Value> value_of(Activation&, Object this_obj, std::span<const Value>) {
@@ -177,6 +178,21 @@ Result<Value> substr(Activation& a, AvmString s, std::span<const Value> args) {
     return copy_of(a, s, b, end);
 }
 
+// The place of the first `unit` in w from `from` on; w's length when none.
+uint32_t next_unit(WStr w, uint32_t from, uint16_t unit) {
+    const uint32_t len = w.len();
+    if (!w.is_wide()) {
+        if (unit > 0xFF) return len;
+        const uint8_t* base = w.bytes_ptr();
+        const void* hit = std::memchr(base + from, unit, len - from);
+        return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - base) : len;
+    }
+    const uint16_t* units = w.wide_ptr();
+    for (uint32_t i = from; i < len; ++i)
+        if (units[i] == unit) return i;
+    return len;
+}
+
 Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     uint32_t limit = UINT32_MAX;
     if (given(args, 1)) limit = static_cast<uint32_t>(std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0));
@@ -201,6 +217,19 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     if (!v5 && w.is_empty()) {
         const Value empty = Value::string(a.common().empty());
         return Value::object(builder.with(a, std::span<const Value>(&empty, 1)));
+    }
+    // Room for the pieces of a short line at once; a long text grows it.
+    pieces.reserve(std::min<size_t>({limit, size_t{w.len()} / (separator.len() + 1) + 1, 64}));
+    if (separator.len() == 1) {
+        const uint16_t unit = separator.as_wstr().at(0);
+        uint32_t start = 0;
+        while (pieces.size() < limit) {
+            const uint32_t end = next_unit(w, start, unit);
+            pieces.push_back(Value::string(strings.substring(s, start, end)));
+            if (end == w.len()) break;
+            start = end + 1;
+        }
+        return Value::object(builder.with(a, pieces));
     }
     pattern::Searcher searcher = pattern::Pattern(separator.as_wstr()).into_searcher(w);
     uint32_t start = 0;

@@ -27,6 +27,9 @@ namespace pennon_core::avm1 {
 bool has_original_string_wrapper(Activation& activation);
 // "length" of a primitive string without boxing; none: box and look it up.
 std::optional<Value> string_length(Activation& activation, AvmString s, AvmString name);
+// String(v) of the environment's own String on one primitive: its text, as
+// the function gives it, without the call; none: call it.
+std::optional<Value> string_function_call(Activation& activation, const Value& callee, std::span<const Value> args);
 // A call of an untouched String method on a primitive string, without
 // boxing it; none: box and call generally.
 std::optional<Result<Value>> call_string_method(Activation& activation, AvmString s, AvmString name,

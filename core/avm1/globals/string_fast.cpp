@@ -3,6 +3,7 @@
 // environment's own String class and prototype.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "core/avm1/function.hpp"
@@ -21,11 +22,6 @@ bool name_is(Activation& a, WStr name, std::string_view text) {
     return a.is_case_sensitive() ? pennon_wstr::ops::str_eq(name, t) : pennon_wstr::ops::str_eq_ignore_case(name, t);
 }
 
-// A visible value without accessors that is `o`.
-bool holds_plain(const Property& p, Object o, uint8_t version) {
-    return !p.getter && !is_hidden(p.attributes, version) && p.value.is_object() && p.value.get_object() == o;
-}
-
 // The slot of `name` in `o`'s map, the map observed (so that the slot stays
 // in the epoch); null when missing.
 const Property* observed_slot(Object o, WStr name, bool cs) {
@@ -36,12 +32,20 @@ const Property* observed_slot(Object o, WStr name, bool cs) {
     return &props.value(pos);
 }
 
+bool holds(const Property* p, Object o) { return p && p->value.is_object() && p->value.get_object() == o; }
+
+// The memo's slots, proved plain and visible in its epoch for its version,
+// still hold the environment's own String and prototype: only their values
+// can have changed since.
+bool memo_holds(const StringFastMemo& m, const GlobalEnv& env, uint8_t version) {
+    return m.epoch == lookup_epoch() && m.version == version && holds(m.ctor, env.string_ctor) &&
+           holds(m.proto, env.string_proto);
+}
+
 bool original_wrapper(Activation& a, const GlobalEnv& env) {
     StringFastMemo& m = env.string_fast;
     const uint8_t version = a.swf_version();
-    if (m.epoch == lookup_epoch() && m.ctor && holds_plain(*m.ctor, env.string_ctor, version) && m.proto &&
-        m.proto->value.is_object() && m.proto->value.get_object() == env.string_proto)
-        return true;
+    if (memo_holds(m, env, version)) return true;
     const auto ctor = env.global.own_plain_value(a, a.common().str_String);
     if (!ctor || !ctor->is_object() || !(ctor->get_object() == env.string_ctor)) return false;
     const auto proto = env.string_ctor.get_data(a.common().str_prototype, version);
@@ -51,15 +55,32 @@ bool original_wrapper(Activation& a, const GlobalEnv& env) {
     m.ctor = observed_slot(env.global, a.common().str_String, a.is_case_sensitive());
     m.proto = observed_slot(env.string_ctor, a.common().str_prototype, case_sensitive_for(version));
     m.epoch = epoch;
+    m.version = version;
     return true;
+}
+
+// The slot that holds `name`, else the one to keep it in: four places from
+// its home, the first free one, else the home. The names of a loop's calls
+// (at most the thirteen methods) rarely push each other out.
+StringFastMemo::Method& method_slot(StringFastMemo& m, AvmString name) {
+    constexpr size_t kSlots = std::size(StringFastMemo{}.methods);
+    static_assert(kSlots == 16, "the home is the hash's top four bits");
+    const void* key = name.repr().get();
+    const size_t home = (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 60;
+    StringFastMemo::Method* free = nullptr;
+    for (size_t i = 0; i < 4; ++i) {
+        StringFastMemo::Method& slot = m.methods[(home + i) % kSlots];
+        if (slot.name == key) return slot;
+        if (!slot.name && !free) free = &slot;
+    }
+    return free ? *free : m.methods[home];
 }
 
 // The String method's place in string_methods, or none.
 std::optional<size_t> method_index(Activation& a, const GlobalEnv& env, AvmString name) {
-    StringFastMemo::Method& slot = env.string_fast.methods[(reinterpret_cast<uintptr_t>(name.repr().get()) >> 4) & 7];
-    const uint8_t version = a.swf_version();
-    if (slot.name == name.repr().get() && slot.slot && slot.index < env.string_methods.size() &&
-        holds_plain(*slot.slot, env.string_methods[slot.index], version))
+    StringFastMemo::Method& slot = method_slot(env.string_fast, name);
+    if (slot.name == name.repr().get() && slot.index < env.string_methods.size() &&
+        holds(slot.slot, env.string_methods[slot.index]))
         return slot.index;
     for (const char* declined : {"length", "__proto__", "__constructor__", "constructor"})
         if (name_is(a, name, declined)) return std::nullopt;
@@ -84,15 +105,32 @@ bool has_original_string_wrapper(Activation& a) {
 }
 
 std::optional<Value> string_length(Activation& a, AvmString s, AvmString name) {
-    if (!name_is(a, name, "length") || !has_original_string_wrapper(a)) return std::nullopt;
+    const bool length = AvmString::ptr_eq(name, a.common().str_length) || name_is(a, name, "length");
+    if (!length || !has_original_string_wrapper(a)) return std::nullopt;
     return Value::number(s.len());
+}
+
+std::optional<Value> string_function_call(Activation& a, const Value& callee, std::span<const Value> args) {
+    if (!a.avm1 || args.size() != 1 || !args[0].is_primitive() || !callee.is_object()) return std::nullopt;
+    if (!(callee.get_object() == a.avm1->env_for(a.swf_version()).string_ctor)) return std::nullopt;
+    if (args[0].is_string()) return args[0];
+    auto text = args[0].coerce_to_string(a);
+    if (!text) return std::nullopt;
+    return Value::string(*text);
 }
 
 std::optional<Result<Value>> call_string_method(Activation& a, AvmString s, AvmString name,
                                                 std::span<const Value> args) {
-    if (!has_original_string_wrapper(a)) return std::nullopt;
-    const auto index = method_index(a, a.avm1->env_for(a.swf_version()), name);
+    if (!a.avm1) return std::nullopt;
     const auto direct = globals::string::direct_methods();
+    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
+    // The method this name found last in the memo's epoch: no lookup at all.
+    const StringFastMemo::Method& last = method_slot(env.string_fast, name);
+    const bool kept = last.name == name.repr().get() && last.index < direct.size();
+    if (kept && memo_holds(env.string_fast, env, a.swf_version()) && holds(last.slot, env.string_methods[last.index]))
+        return direct[last.index](a, s, args);
+    if (!original_wrapper(a, env)) return std::nullopt;
+    const auto index = method_index(a, env, name);
     if (!index || *index >= direct.size()) return std::nullopt;
     return direct[*index](a, s, args);
 }

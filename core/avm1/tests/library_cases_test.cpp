@@ -130,6 +130,59 @@ TEST(Avm1StringFastPaths, GiveWhatBoxingGives) {
     }
 }
 
+// Calls in a loop, which the fast path answers from what it kept of the
+// last pass, with each thing it must give way to changed in the middle: the
+// method stored over and put back, an accessor, a delete and __resolve, the
+// prototype and the class replaced and put back, a computed name; the
+// lengths of the results read by GetMember; String(v) with the global
+// replaced and put back, and shadowed by a local.
+TEST(Avm1StringFastPaths, LoopsNoticeWhatChangesBetweenPasses) {
+    const std::string source = avm1_twin::compile(R"(
+var t = "abcdefc";
+var P = String.prototype;
+var S = String;
+var charAt = P.charAt, substr = P.substr;
+var out = "";
+for (var i = 0; i < 16; i++) {
+  if (i == 2) P.charAt = function (p) { return "[" + p + "]"; };
+  if (i == 3) P.charAt = charAt;
+  if (i == 4) P.addProperty("substr", function () { return function () { return "got"; }; }, null);
+  if (i == 5) { ASSetPropFlags(P, "substr", 0, 2); delete P.substr; }
+  if (i == 6) P.__resolve = function (n) { return function () { return "res:" + n; }; };
+  if (i == 7) { delete P.__resolve; P.substr = substr; }
+  if (i == 8) String.prototype = {charAt: function () { return "other"; }};
+  if (i == 9) String.prototype = P;
+  if (i == 10) _global.String = function () {};
+  if (i == 11) _global.String = S;
+  if (i == 12) P.indexOf = P.lastIndexOf;
+  out += t.charAt(i % 6) + t.substr(1, 2) + t.indexOf("c") + t["char" + "At"](1) + t.substr(0, i % 4).length + ",";
+}
+trace(out);
+function shadowed(k) { var String = function (v) { return "own" + v; }; return String(k); }
+var labels = "";
+for (var j = 0; j < 12; j++) {
+  if (j == 6) _global.String = function (v) { return "g" + v; };
+  if (j == 8) _global.String = S;
+  labels += String(j % 3 == 0 ? j : (j % 3 == 1 ? null : undefined)) + shadowed(j) + ":";
+}
+trace(labels);
+)");
+    for (const uint8_t version : {6, 7, 8, 10}) {
+        const auto fast = avm1_machine_test::run_program(source, version);
+        const auto boxed = avm1_machine_test::run_program(source, version, [](Avm1& rt, Context&) {
+            for (GlobalEnv* env : {&rt.env6, &rt.env7}) env->string_ctor = env->object_ctor;
+        });
+        ASSERT_EQ(fast.traces.size(), 2u) << "v" << int(version);
+        EXPECT_EQ(fast.joined(), boxed.joined()) << "v" << int(version);
+        const std::string& line = fast.traces[0];
+        for (const char* seen : {"[2]bc2[1]2,", "egot2b3,", "ares:substr2b10,", "other", "dbc2b1,", "abc6b0,"})
+            EXPECT_NE(line.find(seen), std::string::npos) << "v" << int(version) << " " << seen << " in " << line;
+        const std::string& labels = fast.traces[1];
+        for (const char* seen : {"0own0:nullown1:", "g6own6:gnullown7:", "9own9:nullown10:"})
+            EXPECT_NE(labels.find(seen), std::string::npos) << "v" << int(version) << " " << seen << " in " << labels;
+    }
+}
+
 TEST(Avm1NumberCases, VersionRulesAndRadixText) {
     const Case cases[] = {
         {6, "UTC",

@@ -460,6 +460,57 @@ TEST_F(StringsTest, MakeChar) {
     });
 }
 
+// Copies of up to 32 bytes keep their units in their own object (no buffer
+// to count or free); longer ones, and every concatenation, get a buffer.
+TEST_F(StringsTest, ShortCopiesKeepTheirUnitsInTheirObject) {
+    const std::u16string wide16(16, u'\x4e2d'), wide17(17, u'\x4e2d');
+    struct Row {
+        std::u16string text;
+        bool inside;
+    };
+    const Row rows[] = {
+        {u"a", true},
+        {u"x1234", true},
+        {std::u16string(32, u'n'), true},
+        {std::u16string(33, u'n'), false},
+        {u"\x4e2d\x6587", true},
+        {wide16, true},
+        {wide17, false},
+    };
+    with([&](StringContext& ctx, Root& root) {
+        Mutation& mc = ctx.gc();
+        for (const Row& row : rows) {
+            pennon_wstr::WString w;
+            for (const char16_t u : row.text) w.push(static_cast<uint16_t>(u));
+            const AvmString s = AvmString::make(mc, w.as_wstr());
+            SCOPED_TRACE(row.text.size());
+            EXPECT_EQ(units(s), units(w.as_wstr()));
+            EXPECT_NE(s.as_wstr().data(), w.as_wstr().data());
+            EXPECT_EQ(s.repr()->capacity() == 0, row.inside);
+            EXPECT_EQ(s.repr()->gc_external_bytes() == 0, row.inside);
+            root.held.push_back(s);
+            // Appending copies it into a buffer and leaves it as it was.
+            const AvmString more = AvmString::concat(mc, s, ctx.make_char('z'));
+            EXPECT_EQ(more.len(), s.len() + 1);
+            EXPECT_EQ(more.as_wstr().at(s.len()), 'z');
+            EXPECT_EQ(units(s), units(w.as_wstr()));
+            // A piece of it depends on it and reads its units.
+            const AvmString piece = ctx.substring(s, 0, 2 > s.len() ? s.len() : 2);
+            root.held.push_back(piece);
+        }
+    });
+    arena.collect_all();
+    with([&](StringContext&, Root& root) {
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            const AvmString s = root.held[2 * i];
+            ASSERT_EQ(s.len(), rows[i].text.size());
+            for (uint32_t k = 0; k < s.len(); ++k) EXPECT_EQ(s.as_wstr().at(k), rows[i].text[k]);
+            const AvmString piece = root.held[2 * i + 1];
+            for (uint32_t k = 0; k < piece.len(); ++k) EXPECT_EQ(piece.as_wstr().at(k), rows[i].text[k]);
+        }
+    });
+}
+
 TEST_F(StringsTest, InterningDependentStringsCopiesThem) {
     with([](StringContext& ctx, Root&) {
         Mutation& mc = ctx.gc();
@@ -468,7 +519,7 @@ TEST_F(StringsTest, InterningDependentStringsCopiesThem) {
         const AvmAtom atom = ctx.intern(dep);
         EXPECT_FALSE(atom.as_string().is_dependent());
         EXPECT_NE(atom.as_wstr().data(), dep.as_wstr().data());
-        EXPECT_EQ(atom.repr()->capacity(), 5u);
+        EXPECT_EQ(units(atom.as_wstr()), units(latin1("nomen")));
         EXPECT_EQ(ctx.intern(dep), atom);
         EXPECT_EQ(ctx.intern(atom), atom);
         pennon_wstr::WString owned = pennon_wstr::WString::from_utf8("nomen");

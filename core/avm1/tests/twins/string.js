@@ -46,6 +46,24 @@ trace("abc".split("", 2).join("+"));
 trace(",a,".split(",").length);
 trace("a--b--c".split("--").join("+"));
 trace("wörld wide wörld".split("ö").join("+"));
+// One-unit separators over wide and narrow texts, at the ends and doubled.
+var wideLine = "\u4e2d,\u6587,,x\u00e9,";
+trace(wideLine.split(",").join("+") + " " + wideLine.split(",").length);
+trace(wideLine.split("\u6587").join("|") + " " + "ab".split("\u6587").length);
+trace(",,".split(",").length + " " + "a".split("a").length + " " + "aba".split("b", 1).join("+"));
+// Joins of wide and narrow pieces, of numbers, of an array refilled after a delete.
+trace(["\u4e2d", "a", "\u00e9"].join("-") + " " + ["a", "b"].join("\u6587"));
+var holes = ["a", "b", "c"];
+delete holes[1];
+holes[1] = "B";
+holes[3] = "D";
+trace(holes.join("") + " " + holes.length + " " + [1, "b", 2.5, true].join(""));
+// Pieces of a text that grows after they were taken keep their units.
+var grown = "head";
+for (var g = 0; g < 40; g++) grown += "" + g;
+var cut = grown.substr(2, 6), cut2 = grown.substring(40, 44), cut3 = grown.slice(-5, -1);
+grown += "tail";
+trace(cut + " " + cut2 + " " + cut3 + " " + grown.substr(-6));
 trace("Mixed Case 123".toUpperCase());
 trace("Mixed Case 123".toLowerCase());
 trace(String.fromCharCode(72, 105, 33));
