@@ -9,10 +9,20 @@
 
 namespace pennon_core::avm1::globals::math {
 
-// What the Math native `f` returns for `count` arguments that are all
+// What one Math method does with number arguments.
+struct NumberWork {
+    enum class Kind : std::uint8_t { Unary, Min, Max, Random } kind;
+    double (*unary)(double);
+};
+
+// The work of the Math native `f`, found once for an op's entry to keep;
+// null when `f` is no Math method taken here.
+const NumberWork* number_work(NativeFunction f);
+
+// What the method of `work` returns for `count` arguments that are all
 // numbers, the first at `first` and each next one below it (as the operand
-// stack holds them); none when `f` is no Math method taken here or an
-// argument is no number.
-std::optional<Value> on_numbers(Activation& a, NativeFunction f, const Value* first, uint32_t count);
+// stack holds them); none when an argument is no number, or for fewer
+// arguments than the method reads (the native's own rules).
+std::optional<Value> on_numbers(Activation& a, const NumberWork& work, const Value* first, uint32_t count);
 
 }  // namespace pennon_core::avm1::globals::math
