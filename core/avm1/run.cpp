@@ -1106,6 +1106,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Property* p = cache.function == &kInheritedValue
                                     ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
+            if (!p) p = table_named_slot_hit(o, name, cache, a.swf_version());
             if (!p) p = moved_member_slot(o, name, cache, a.swf_version());
             if (p && !p->value.is_string()) {
                 const Value v = p->value;
