@@ -101,6 +101,21 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
 
 }  // namespace
 
+[[gnu::noinline]] bool math_method_call(Activation& a, ScopeLookupCache& cache, double& out) {
+    if (!cache.native_work || cache.property) return false;
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return false;
+    const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+    if (count > n - 3 || !hit(a, st[n - 2].get_object(), st[n - 1].get_string(), cache)) return false;
+    const auto r = globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
+                                             n > 3 ? &st[n - 4] : nullptr, count);
+    if (!r.ok) return false;
+    st.drop(3 + count);
+    out = r.n;
+    return true;
+}
+
 std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache& cache) {
     if (cache.property) return std::nullopt;
     auto& st = a.avm1->stack;
@@ -113,10 +128,12 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
     // Math's methods on numbers: no argument list, call or conversion.
     if (cache.native_work && count <= n - 3)
-        if (auto v = globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
-                                               n > 3 ? &st[n - 4] : nullptr, count)) {
+        if (const auto r =
+                globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
+                                          n > 3 ? &st[n - 4] : nullptr, count);
+            r.ok) {
             st.drop(3 + count);
-            return *v;
+            return Value::number(r.n);
         }
     st.drop(3);
     // (Looked at only for those two natives: every other call pays one compare.)

@@ -1201,6 +1201,17 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // (the entry filled first). A primitive string's methods are
         // String's, which the entry never holds.
         if (st.size() >= 2 && st[st.size() - 2].is_string()) goto simple;
+        // Math's methods on numbers: a number, nothing called.
+        if (double r; math_method_call(a, cache_of(*op), r)) {
+            if (op->next != kNoOp && op[1].handler == OpHandler::Pop && steps < 1999) {
+                ++steps;
+                pos = op[1].end;
+                k = op[1].next;
+                goto next_op;
+            }
+            AVM1_PUSH(Value::number(r));
+            AVM1_NEXT_OP();
+        }
         AVM1_SYNC_STEPS();
         if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));

@@ -131,24 +131,28 @@ const NumberWork* number_work(NativeFunction f) {
     return nullptr;
 }
 
-std::optional<Value> on_numbers(Activation& a, const NumberWork& w, const Value* first, uint32_t count) {
+NumberResult on_numbers(Activation& a, const NumberWork& w, const Value* first, uint32_t count) {
     // The cases whose older rules (fewer arguments than the method reads)
     // are left to the native.
     if (count < (w.kind == NumberWork::Kind::Unary ? 1u : w.kind == NumberWork::Kind::Random ? 0u : 2u))
-        return std::nullopt;
+        return {0, false};
     for (uint32_t i = 0; i < count; ++i)
-        if (!first[-static_cast<std::ptrdiff_t>(i)].is_number()) return std::nullopt;
+        if (!first[-static_cast<std::ptrdiff_t>(i)].is_number()) return {0, false};
+    double n = 0;
     switch (w.kind) {
-        case NumberWork::Kind::Unary: return num(w.unary(first->get_number()));
+        case NumberWork::Kind::Unary: n = w.unary(first->get_number()); break;
         case NumberWork::Kind::Min:
         case NumberWork::Kind::Max: {
             const double x = first->get_number(), y = first[-1].get_number();
-            if (std::isnan(x) || std::isnan(y)) return num(kNan);
-            return num(w.kind == NumberWork::Kind::Min ? std::min(x, y) : std::max(x, y));
+            n = std::isnan(x) || std::isnan(y)    ? kNan
+                : w.kind == NumberWork::Kind::Min ? std::min(x, y)
+                                                  : std::max(x, y);
+            break;
         }
-        case NumberWork::Kind::Random: return random_number(a);
+        case NumberWork::Kind::Random: return {random_number(a).get_number(), true};
     }
-    return std::nullopt;
+    // As num() makes the native's result: -0 as +0.
+    return {n == 0 ? 0.0 : n, true};
 }
 
 constexpr ClassBinding binding{.name = "Math",

@@ -2,7 +2,6 @@
 // Math's methods on numbers alone, for the decoded CallMethod of a native
 // method: the work without the call's argument list and conversions.
 #include <cstdint>
-#include <optional>
 
 #include "core/avm1/function.hpp"
 #include "core/avm1/value.hpp"
@@ -19,10 +18,15 @@ struct NumberWork {
 // null when `f` is no Math method taken here.
 const NumberWork* number_work(NativeFunction f);
 
-// What the method of `work` returns for `count` arguments that are all
-// numbers, the first at `first` and each next one below it (as the operand
-// stack holds them); none when an argument is no number, or for fewer
-// arguments than the method reads (the native's own rules).
-std::optional<Value> on_numbers(Activation& a, const NumberWork& work, const Value* first, uint32_t count);
+// The number the method of `work` returns (`ok`) for `count` arguments
+// that are all numbers, the first at `first` and each next one below it (as
+// the operand stack holds them); not `ok` when an argument is no number, or
+// for fewer arguments than the method reads (the native's own rules).
+// (A pair, so that it comes back in registers.)
+struct NumberResult {
+    double n;
+    bool ok;
+};
+NumberResult on_numbers(Activation& a, const NumberWork& work, const Value* first, uint32_t count);
 
 }  // namespace pennon_core::avm1::globals::math
