@@ -331,8 +331,9 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     const Value& receiver = st[n - 2];
     const Value& key = st[n - 1];
     if (key.is_number() && receiver.is_object()) {
+        // (A text is noted for bound fields only when a clip holds it.)
         const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
-        if (!p || p->value.is_string()) return false;
+        if (!p) return false;
         const Value& v = p->value;
         if (v.is_object()) return push_clip_element(a, v, steps);
         st[n - 2] = v;
@@ -435,7 +436,8 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
             const Property* p = cache.function == &kInheritedValue
                                     ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
-            if (!p || p->value.is_string()) return false;
+            // (Texts too: only a clip's are noted for bound fields.)
+            if (!p) return false;
             out = p->value;
             return true;
         }
@@ -443,7 +445,7 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     }
     if (!key.is_number() || !base.is_object()) return false;
     const Property* p = element_hit(base.get_object(), key.get_number(), a.swf_version());
-    if (!p || p->value.is_string()) return false;
+    if (!p) return false;
     out = p->value;
     return true;
 }
@@ -1094,9 +1096,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     get_member : {
-        // An own plain property of a plain object; strings (which bound
-        // text fields note) and everything else take the action, but for
-        // the other members the op's entry knows.
+        // An own plain property of a plain object (texts too); everything
+        // else takes the action, but for the other members the op's entry
+        // knows.
         const size_t n = st.size();
         if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_object()) {
             const AvmString name = st[n - 1].get_string();
@@ -1108,7 +1110,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
             if (!p) p = table_named_slot_hit(o, name, cache, a.swf_version());
             if (!p) p = moved_member_slot(o, name, cache, a.swf_version());
-            if (p && !p->value.is_string()) {
+            // (Texts too: the receiver is no clip, whose texts alone are
+            // noted for bound fields.)
+            if (p) {
                 const Value v = p->value;
                 st.truncate(n - 2);
                 push_member_value(a, v, steps);
@@ -2024,6 +2028,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             }
         } else if (n >= 2 && (op->byte == 0x49 || op->byte == 0x66)) {
             if ((test = quick_equals(a, op->byte, st[n - 2], st[n - 1]))) st.truncate(n - 2);
+        } else if (n >= 2 && op->byte == 0x54 && st[n - 2].is_primitive()) {
+            // A primitive is no instance: the constructor is not even read.
+            test = false;
+            st.truncate(n - 2);
         } else if (n >= 2 && op->byte == 0x54 && st[n - 2].is_object()) {
             const Value ctor = st[n - 1], obj = st[n - 2];
             st.truncate(n - 2);

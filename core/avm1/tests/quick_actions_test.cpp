@@ -93,6 +93,14 @@ TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
          "(pass == 3) { Math.addProperty(\"E\", function () { return \"getter\"; }, null); Math.PI = 4; } line = "
          "line + Math.PI + \",\" + Math.E + \",\" + Math[names[pass]] + \",\" + Math.SQRT2 + \",\" + typeof "
          "Math.floor + \",\" + (Math.PI * 2);"},
+        // Texts read as members and elements of plain objects and arrays,
+        // turned into numbers and back, and behind a getter.
+        {"var words = [\"a\", \"bb\", 3, \"ccc\", undefined]; var o = {name: \"n\", k: 1}; function P() {} "
+         "P.prototype.tag = \"proto\"; var p = new P();",
+         "if (pass == 1) o.name = 7; if (pass == 2) { o.name = \"back\"; words[1] = 5; } if (pass == 3) { "
+         "o.addProperty(\"name\", function () { return \"getter\"; }, null); P.prototype.tag = 9; words[3] = "
+         "\"d\"; } for (var i = 0; i < 5; i++) line = line + words[i] + typeof words[i] + \",\"; line = line + "
+         "o.name + o.k + p.tag + words.length;"},
     };
     for (const Case& c : cases) {
         const std::string loop_asm = avm1_twin::compile(looped(c));
