@@ -855,7 +855,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&call_method,
                                             &&expression,
                                             &&push_get_member,
-                                            &&new_object_op};
+                                            &&new_object_op,
+                                            &&push_name_member};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1611,6 +1612,35 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     k = get_op.next;
                     goto next_op;
                 }
+            }
+        }
+        goto push;
+    }
+
+    push_name_member : {
+        // A Push of a name alone, then GetMember: the member of the value on
+        // top read in its place where the GetMember's entry answers (the
+        // name never pushed); else the two run apart, the entry filled.
+        const PushValue& key_v = values[op->operand];
+        if (steps < 1998 && !st.empty() && (st.back().is_object() || st.back().is_movie_clip()) &&
+            (name_p = name_at(key_v)) && name_p->is_string()) {
+            const Op& get_op = op[1];
+            Value found;
+            if (member_read(a, st.back(), *name_p, cache_of(get_op), found) ||
+                moved_member_read(st.back(), *name_p, cache_of(get_op), a.swf_version(), found)) {
+                // A clip's object goes on the stack as its reference.
+                if (found.is_object() && found.get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                    st.pop_back();
+                    AVM1_SYNC_STEPS();
+                    stack_push(a, found);
+                    AVM1_LOAD_STEPS();
+                } else {
+                    st.back() = found;
+                }
+                steps += 2;
+                pos = get_op.end;
+                k = get_op.next;
+                goto counted;
             }
         }
         goto push;
