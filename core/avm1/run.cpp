@@ -1206,8 +1206,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // (the entry filled first). A primitive string's methods are
         // String's, which the entry never holds.
         if (st.size() >= 2 && st[st.size() - 2].is_string()) goto simple;
-        // Math's methods on numbers: a number, nothing called.
-        if (double r; math_method_call(a, cache_of(*op), r)) {
+        // Math's methods on numbers: a number, nothing called. (Other
+        // entries pay one load here.)
+        if (double r; cache_of(*op).native_work && math_method_call(a, cache_of(*op), r)) {
             if (op->next != kNoOp && op[1].handler == OpHandler::Pop && steps < 1999) {
                 ++steps;
                 pos = op[1].end;
