@@ -465,6 +465,10 @@ void DecodedBlock::fuse() {
             op.handler = OpHandler::PushGetMember;
             continue;
         }
+        if (after == OpHandler::GetMember && op.operand2 == 1 && is_name(last)) {
+            op.handler = OpHandler::PushNameMember;
+            continue;
+        }
         if (op.operand2 == 1 && (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) && operand(last)) {
             op.handler = OpHandler::PushBranch;
             continue;

@@ -99,8 +99,11 @@ enum class OpHandler : std::uint8_t {
     PushGetMember,
     // NewObject of a pushed name, its class found through the op's entry.
     NewObject,
+    // A Push of a name alone, then GetMember: `a[i].x`, `o.p.q`, the member
+    // of the value on top read without pushing the name.
+    PushNameMember,
 };
-inline constexpr std::size_t kOpHandlers = 40;
+inline constexpr std::size_t kOpHandlers = 41;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {

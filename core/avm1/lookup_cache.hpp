@@ -72,6 +72,9 @@ struct ScopeLookupCache {
     // Native CallMethod entries: the name of the holder's entry at `slot`
     // (the library's tables name their members by strings of their own).
     const pennon_common::avm_string::AvmStringRepr* slot_name = nullptr;
+    // Native CallMethod entries of a Math method: its work on numbers
+    // (`globals::math::NumberWork`), found at the fill; null for others.
+    const void* native_work = nullptr;
     // The fused variable ops: where this entry (and the op's store entry,
     // if it has one) last held on the direct check, as a statement keeps it
     // (`Expression::resolved`); a fill clears it.

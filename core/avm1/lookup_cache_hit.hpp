@@ -248,6 +248,10 @@ bool receiver_lacks(const ObjectData& data, AvmString name, const ScopeLookupCac
 inline constexpr char kInheritedGetter = 1;
 inline constexpr char kNoGetter = 2;
 inline constexpr char kInheritedValue = 3;
+// What a GetMember entry of an own entry the library's tables named (by a
+// string of their own, not the interned one) keeps in `function`, with
+// that string in `slot_name`.
+inline constexpr char kTableNamedSlot = 4;
 
 // GetMember entries of an accessor (SWF 7 and later): the property whose
 // getter, a function, the general read of `name` on `o`, a plain object,
@@ -351,18 +355,40 @@ inline constexpr char kInheritedValue = 3;
     return props.run_base() + i;
 }
 
+// GetMember entries of an own entry the library's tables named (Math.PI):
+// member_slot_hit's answer with the entry's name compared to the string
+// the fill found there.
+[[gnu::always_inline]] inline const Property* table_named_slot_hit(Object o, AvmString name,
+                                                                   const ScopeLookupCache& cache, uint8_t version) {
+    if (cache.function != &kTableNamedSlot || cache.name != name.repr().get() || cache.version != version)
+        return nullptr;
+    const ObjectData& data = *o.ptr();
+    if (!member_slot_kind(data.native.kind, true)) return nullptr;
+    const Property* p = data.properties.value_named(cache.slot, cache.slot_name);
+    if (!p || p->getter || p->setter || (p->attributes != 0 && is_hidden(p->attributes, version))) return nullptr;
+    return p;
+}
+
 // Notes where `o` holds `name` as such a property, for the next use.
 inline void fill_member_slot(Object o, AvmString name, ScopeLookupCache& cache, uint8_t version, bool reads) {
     if (version < 7 || name.is_empty() || !name.is_interned() || !member_slot_kind(o.ptr()->native.kind, reads)) return;
     const auto& props = o.ptr()->properties;
     const uint32_t pos = props.find_hashed(name, name_hash(name), true);
-    if (pos == PropertyMap<Property>::NONE || props.name(pos).repr().get() != name.repr().get() ||
+    if (pos == PropertyMap<Property>::NONE ||
         (name.len() == 9 && pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__"))))
         return;
+    const auto* entry_name = props.name(pos).repr().get();
+    // (A store's entry keeps to the interned names: a script's store makes
+    // its entries with them.)
+    if (entry_name != name.repr().get() && !reads) return;
     cache.name = name.repr().get();
     cache.slot = pos;
     cache.version = version;
     cache.function = nullptr;
+    if (entry_name != name.repr().get()) {
+        cache.function = &kTableNamedSlot;
+        cache.slot_name = entry_name;
+    }
 }
 
 }  // namespace pennon_core::avm1::detail

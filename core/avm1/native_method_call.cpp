@@ -60,8 +60,12 @@ std::optional<Object> hit(Activation& a, Object o, AvmString name, ScopeLookupCa
             cache.receiver_adds = data.properties.additions();
         }
     }
+    // The function the fill found, still there as a visible plain value
+    // (the function's kind never changes).
     const Property* p = cache.holder.ptr()->properties.value_named(cache.slot, cache.slot_name);
-    if (!p || native_method(*p, cache.version) != cache.callee) return std::nullopt;
+    if (!p || p->getter || !p->value.is_object() || p->value.get_object().ptr().get() != cache.callee ||
+        (p->attributes != 0 && is_hidden(p->attributes, cache.version)))
+        return std::nullopt;
     return p->value.get_object();
 }
 
@@ -87,6 +91,7 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
     cache.function = &kNativeMethod;
     cache.callee = f;
     cache.slot_name = props.name(pos).repr().get();
+    cache.native_work = globals::math::number_work(f->native.function()->native);
     if (holder != o) {
         cache.receiver = o.ptr().get();
         cache.receiver_adds = o.ptr()->properties.additions();
@@ -95,6 +100,21 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
 }
 
 }  // namespace
+
+[[gnu::noinline]] bool math_method_call(Activation& a, ScopeLookupCache& cache, double& out) {
+    if (!cache.native_work || cache.property) return false;
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return false;
+    const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+    if (count > n - 3 || !hit(a, st[n - 2].get_object(), st[n - 1].get_string(), cache)) return false;
+    const auto r = globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
+                                             n > 3 ? &st[n - 4] : nullptr, count);
+    if (!r.ok) return false;
+    st.drop(3 + count);
+    out = r.n;
+    return true;
+}
 
 std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache& cache) {
     if (cache.property) return std::nullopt;
@@ -107,11 +127,13 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     if (!method && !(method = fill(a, o, name, cache))) return std::nullopt;
     const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
     // Math's methods on numbers: no argument list, call or conversion.
-    if (count <= n - 3)
-        if (auto v = globals::math::on_numbers(a, method->ptr()->native.function()->native,
-                                               n > 3 ? &st[n - 4] : nullptr, count)) {
+    if (cache.native_work && count <= n - 3)
+        if (const auto r =
+                globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
+                                          n > 3 ? &st[n - 4] : nullptr, count);
+            r.ok) {
             st.drop(3 + count);
-            return *v;
+            return Value::number(r.n);
         }
     st.drop(3);
     // (Looked at only for those two natives: every other call pays one compare.)

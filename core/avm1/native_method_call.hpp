@@ -21,6 +21,11 @@ namespace detail {
 // of a bytecode method is left to that entry's own path.
 std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache& cache);
 
+// The same call of a Math method on number arguments, where an earlier call
+// filled the entry: true with the method's number in `out`, its operands
+// taken off the stack; false with nothing changed. Runs no script.
+bool math_method_call(Activation& a, ScopeLookupCache& cache, double& out);
+
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

@@ -340,8 +340,9 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
         return true;
     }
     if (key.is_number() && receiver.is_object()) {
+        // (A text is noted for bound fields only when a clip holds it.)
         const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
-        if (!p || p->value.is_string()) return false;
+        if (!p) return false;
         const Value& v = p->value;
         if (v.is_object()) return push_clip_element(a, v, steps);
         st[n - 2] = v;
@@ -444,7 +445,8 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
             const Property* p = cache.function == &kInheritedValue
                                     ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
-            if (!p || p->value.is_string()) return false;
+            // (Texts too: only a clip's are noted for bound fields.)
+            if (!p) return false;
             out = p->value;
             return true;
         }
@@ -452,7 +454,7 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     }
     if (!key.is_number() || !base.is_object()) return false;
     const Property* p = element_hit(base.get_object(), key.get_number(), a.swf_version());
-    if (!p || p->value.is_string()) return false;
+    if (!p) return false;
     out = p->value;
     return true;
 }
@@ -862,7 +864,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&call_method,
                                             &&expression,
                                             &&push_get_member,
-                                            &&new_object_op};
+                                            &&new_object_op,
+                                            &&push_name_member};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1103,9 +1106,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     get_member : {
-        // An own plain property of a plain object; strings (which bound
-        // text fields note) and everything else take the action, but for
-        // the other members the op's entry knows.
+        // An own plain property of a plain object (texts too); everything
+        // else takes the action, but for the other members the op's entry
+        // knows.
         const size_t n = st.size();
         if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_object()) {
             const AvmString name = st[n - 1].get_string();
@@ -1115,8 +1118,11 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Property* p = cache.function == &kInheritedValue
                                     ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
+            if (!p) p = table_named_slot_hit(o, name, cache, a.swf_version());
             if (!p) p = moved_member_slot(o, name, cache, a.swf_version());
-            if (p && !p->value.is_string()) {
+            // (Texts too: the receiver is no clip, whose texts alone are
+            // noted for bound fields.)
+            if (p) {
                 const Value v = p->value;
                 st.truncate(n - 2);
                 push_member_value(a, v, steps);
@@ -1209,6 +1215,18 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // (the entry filled first). A primitive string's methods are
         // String's, which the entry never holds.
         if (st.size() >= 2 && st[st.size() - 2].is_string()) goto simple;
+        // Math's methods on numbers: a number, nothing called. (Other
+        // entries pay one load here.)
+        if (double r; cache_of(*op).native_work && math_method_call(a, cache_of(*op), r)) {
+            if (op->next != kNoOp && op[1].handler == OpHandler::Pop && steps < 1999) {
+                ++steps;
+                pos = op[1].end;
+                k = op[1].next;
+                goto next_op;
+            }
+            AVM1_PUSH(Value::number(r));
+            AVM1_NEXT_OP();
+        }
         AVM1_SYNC_STEPS();
         if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
@@ -1604,6 +1622,35 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     k = get_op.next;
                     goto next_op;
                 }
+            }
+        }
+        goto push;
+    }
+
+    push_name_member : {
+        // A Push of a name alone, then GetMember: the member of the value on
+        // top read in its place where the GetMember's entry answers (the
+        // name never pushed); else the two run apart, the entry filled.
+        const PushValue& key_v = values[op->operand];
+        if (steps < 1998 && !st.empty() && (st.back().is_object() || st.back().is_movie_clip()) &&
+            (name_p = name_at(key_v)) && name_p->is_string()) {
+            const Op& get_op = op[1];
+            Value found;
+            if (member_read(a, st.back(), *name_p, cache_of(get_op), found) ||
+                moved_member_read(st.back(), *name_p, cache_of(get_op), a.swf_version(), found)) {
+                // A clip's object goes on the stack as its reference.
+                if (found.is_object() && found.get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                    st.pop_back();
+                    AVM1_SYNC_STEPS();
+                    stack_push(a, found);
+                    AVM1_LOAD_STEPS();
+                } else {
+                    st.back() = found;
+                }
+                steps += 2;
+                pos = get_op.end;
+                k = get_op.next;
+                goto counted;
             }
         }
         goto push;
@@ -2021,6 +2068,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             }
         } else if (n >= 2 && (op->byte == 0x49 || op->byte == 0x66)) {
             if ((test = quick_equals(a, op->byte, st[n - 2], st[n - 1]))) st.truncate(n - 2);
+        } else if (n >= 2 && op->byte == 0x54 && st[n - 2].is_primitive()) {
+            // A primitive is no instance: the constructor is not even read.
+            test = false;
+            st.truncate(n - 2);
         } else if (n >= 2 && op->byte == 0x54 && st[n - 2].is_object()) {
             const Value ctor = st[n - 1], obj = st[n - 2];
             st.truncate(n - 2);

@@ -279,13 +279,21 @@ Result<Value> Value::abstract_lt(const Value& other_in, Activation& activation) 
     return Value::boolean(x < y);
 }
 
+namespace {
+// Every instanceof reads it: its hash is known at compile time.
+constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
+}  // namespace
+
 Result<bool> Value::instance_of(const Value& constructor, Activation& activation) const {
     if (is_primitive()) return false;
     auto ctor = PENNON_TRY(constructor.coerce_to_object(activation));
     if (!ctor) return false;
-    auto proto_value = ctor->get_data(activation.common().str_prototype, activation.swf_version());
-    if (!proto_value) return false;
-    auto proto = PENNON_TRY(proto_value->coerce_to_object(activation));
+    // (Object::get_data's read, the name's hash not made again.)
+    const auto& props = ctor->ptr()->properties;
+    const uint32_t pos = props.find_hashed(activation.common().str_prototype, kPrototypeHash,
+                                           case_sensitive_for(activation.swf_version()));
+    if (pos == PropertyMap<Property>::NONE) return false;
+    auto proto = PENNON_TRY(props.value(pos).value.coerce_to_object(activation));
     if (!proto) return false;
     auto self = as_object(activation);
     if (!self) return false;

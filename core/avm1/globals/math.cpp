@@ -73,10 +73,14 @@ Result<Value> pow(Activation& a, Object, std::span<const Value> args) {
     return num(std::pow(x, y));
 }
 
-Result<Value> random(Activation& a, Object, std::span<const Value> args) {
-    PENNON_TRY_VOID(operands(a, args));
+Value random_number(Activation& a) {
     const uint32_t r = a.avm1 ? a.avm1->random() & 0x7FFFFFFFu : 0;
     return Value::number(static_cast<double>(r) * 4.656612873077393e-10);
+}
+
+Result<Value> random(Activation& a, Object, std::span<const Value> args) {
+    PENNON_TRY_VOID(operands(a, args));
+    return random_number(a);
 }
 
 // An index without a function converts the arguments all the same.
@@ -103,34 +107,52 @@ constexpr Member kMembers[] = {
     method("acos", unary<acos>, kConstant, 16),        method("pow", pow, kConstant, 17),
 };
 
-// The unary methods, each beside its work.
-struct UnaryWork {
+// The methods on_numbers takes, each beside its work.
+struct WorkEntry {
     NativeFunction native;
-    double (*work)(double);
+    NumberWork work;
 };
-constexpr UnaryWork kUnary[] = {
-    {unary<abs>, abs},   {unary<sin>, sin},   {unary<cos>, cos},     {unary<tan>, tan},     {unary<exp>, exp},
-    {unary<log>, log},   {unary<sqrt>, sqrt}, {unary<round>, round}, {unary<floor>, floor}, {unary<ceil>, ceil},
-    {unary<atan>, atan}, {unary<asin>, asin}, {unary<acos>, acos},
+constexpr WorkEntry kWork[] = {
+    {unary<abs>, {NumberWork::Kind::Unary, abs}},       {unary<sin>, {NumberWork::Kind::Unary, sin}},
+    {unary<cos>, {NumberWork::Kind::Unary, cos}},       {unary<tan>, {NumberWork::Kind::Unary, tan}},
+    {unary<exp>, {NumberWork::Kind::Unary, exp}},       {unary<log>, {NumberWork::Kind::Unary, log}},
+    {unary<sqrt>, {NumberWork::Kind::Unary, sqrt}},     {unary<round>, {NumberWork::Kind::Unary, round}},
+    {unary<floor>, {NumberWork::Kind::Unary, floor}},   {unary<ceil>, {NumberWork::Kind::Unary, ceil}},
+    {unary<atan>, {NumberWork::Kind::Unary, atan}},     {unary<asin>, {NumberWork::Kind::Unary, asin}},
+    {unary<acos>, {NumberWork::Kind::Unary, acos}},     {extreme<true>, {NumberWork::Kind::Min, nullptr}},
+    {extreme<false>, {NumberWork::Kind::Max, nullptr}}, {random, {NumberWork::Kind::Random, nullptr}},
 };
 
 }  // namespace
 
-std::optional<Value> on_numbers(Activation& a, NativeFunction f, const Value* first, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (!first[-static_cast<std::ptrdiff_t>(i)].is_number()) return std::nullopt;
+const NumberWork* number_work(NativeFunction f) {
+    for (const WorkEntry& e : kWork)
+        if (e.native == f) return &e.work;
+    return nullptr;
+}
+
+NumberResult on_numbers(Activation& a, const NumberWork& w, const Value* first, uint32_t count) {
     // The cases whose older rules (fewer arguments than the method reads)
     // are left to the native.
-    if (count >= 1)
-        for (const UnaryWork& u : kUnary)
-            if (u.native == f) return num(u.work(first->get_number()));
-    if (count >= 2 && (f == extreme<true> || f == extreme<false>)) {
-        const double x = first->get_number(), y = first[-1].get_number();
-        if (std::isnan(x) || std::isnan(y)) return num(kNan);
-        return num(f == extreme<true> ? std::min(x, y) : std::max(x, y));
+    if (count < (w.kind == NumberWork::Kind::Unary ? 1u : w.kind == NumberWork::Kind::Random ? 0u : 2u))
+        return {0, false};
+    for (uint32_t i = 0; i < count; ++i)
+        if (!first[-static_cast<std::ptrdiff_t>(i)].is_number()) return {0, false};
+    double n = 0;
+    switch (w.kind) {
+        case NumberWork::Kind::Unary: n = w.unary(first->get_number()); break;
+        case NumberWork::Kind::Min:
+        case NumberWork::Kind::Max: {
+            const double x = first->get_number(), y = first[-1].get_number();
+            n = std::isnan(x) || std::isnan(y)    ? kNan
+                : w.kind == NumberWork::Kind::Min ? std::min(x, y)
+                                                  : std::max(x, y);
+            break;
+        }
+        case NumberWork::Kind::Random: return {random_number(a).get_number(), true};
     }
-    if (f == random) return random(a, Object(), {}).value();
-    return std::nullopt;
+    // As num() makes the native's result: -0 as +0.
+    return {n == 0 ? 0.0 : n, true};
 }
 
 constexpr ClassBinding binding{.name = "Math",

@@ -2,17 +2,31 @@
 // Math's methods on numbers alone, for the decoded CallMethod of a native
 // method: the work without the call's argument list and conversions.
 #include <cstdint>
-#include <optional>
 
 #include "core/avm1/function.hpp"
 #include "core/avm1/value.hpp"
 
 namespace pennon_core::avm1::globals::math {
 
-// What the Math native `f` returns for `count` arguments that are all
-// numbers, the first at `first` and each next one below it (as the operand
-// stack holds them); none when `f` is no Math method taken here or an
-// argument is no number.
-std::optional<Value> on_numbers(Activation& a, NativeFunction f, const Value* first, uint32_t count);
+// What one Math method does with number arguments.
+struct NumberWork {
+    enum class Kind : std::uint8_t { Unary, Min, Max, Random } kind;
+    double (*unary)(double);
+};
+
+// The work of the Math native `f`, found once for an op's entry to keep;
+// null when `f` is no Math method taken here.
+const NumberWork* number_work(NativeFunction f);
+
+// The number the method of `work` returns (`ok`) for `count` arguments
+// that are all numbers, the first at `first` and each next one below it (as
+// the operand stack holds them); not `ok` when an argument is no number, or
+// for fewer arguments than the method reads (the native's own rules).
+// (A pair, so that it comes back in registers.)
+struct NumberResult {
+    double n;
+    bool ok;
+};
+NumberResult on_numbers(Activation& a, const NumberWork& work, const Value* first, uint32_t count);
 
 }  // namespace pennon_core::avm1::globals::math

@@ -81,6 +81,35 @@ TEST(Avm1DisplayMembers, LoopsReadAndStoreAsTheGeneralActionsDo) {
     EXPECT_EQ(traces(looped), expected);
 }
 
+// Members read off the value a member read left on the stack (`holder.c._x`,
+// `inner._parent`): a clip there is a reference that finds the clip by its
+// path, so that a parent replaced at its depth (pass 3) is the one read
+// through a reference kept from before, as the general actions read it.
+const std::string kNestedPass = R"(
+    par = inner._parent;
+    if (i == 3) { outer.removeMovieClip(); outer = this.createEmptyMovieClip("o", 2); outer._x = 77; }
+    if (i == 5) holder.c = this.createEmptyMovieClip("m", 5);
+    line = line + par._x + ":" + typeof par + ":" + holder.c._x + ":" + holder.c._name + ":" + holder.c._parent._name +
+           ":" + holder.n.q + " ";
+    holder.c._x = holder.c._x + 5;
+    holder.n.q = holder.n.q + i;
+)";
+
+TEST(Avm1DisplayMembers, MembersOfAMemberReadAsTheGeneralActionsReadThem) {
+    const std::string head =
+        "var outer = this.createEmptyMovieClip(\"o\", 2);\nvar inner = outer.createEmptyMovieClip(\"i\", 1);\n"
+        "outer._x = 12;\nvar par;\nvar holder = {c: this.createEmptyMovieClip(\"k\", 1), n: {q: 1}};\n"
+        "var line = \"\";\n";
+    std::string once = head;
+    for (int i = 0; i < kPasses; ++i) once += "i = " + std::to_string(i) + ";\n" + kNestedPass;
+    once += "trace(line);\n";
+    const std::string expected = traces(once);
+    EXPECT_NE(expected.find("77:movieclip:"), std::string::npos) << expected;
+    EXPECT_EQ(traces(head + "for (i = 0; i < " + std::to_string(kPasses) + "; i++) {" + kNestedPass + "}\n" +
+                     "trace(line);\n"),
+              expected);
+}
+
 // What takes a clip's _y from the middle of a loop that stores and reads it
 // on every pass (the op's entry warm from the passes before), with what the
 // general actions answer from then on.

@@ -43,8 +43,8 @@ TEST_P(Avm1LibraryTwin, TracesWhatNodePrints) {
 INSTANTIATE_TEST_SUITE_P(Library, Avm1LibraryTwin,
                          testing::Values(Twin{"string", ""}, Twin{"number", ""}, Twin{"sort", ""},
                                          Twin{"comparators", ""}, Twin{"cached_paths", ""}, Twin{"array_elements", ""},
-                                         Twin{"native_methods", ""}, Twin{"string_sites", ""}, Twin{"type_tests", ""},
-                                         Twin{"string_build", ""}, Twin{"date", "UTC"},
+                                         Twin{"native_methods", ""}, Twin{"math_members", ""}, Twin{"string_sites", ""},
+                                         Twin{"type_tests", ""}, Twin{"string_build", ""}, Twin{"date", "UTC"},
                                          Twin{"date", "America/New_York"}, Twin{"date", "Asia/Kolkata"}),
                          [](const auto& info) {
                              std::string n = std::string(info.param.name) + info.param.tz;

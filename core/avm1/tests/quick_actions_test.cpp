@@ -2,7 +2,8 @@
 // decoded path answers them in a loop, against the same steps written out
 // and run once (the generic actions), in every version whose rules differ:
 // names folded before 7, undefined as text, Equals2's coercions, methods of
-// String.prototype replaced or deleted, prototypes moved between passes.
+// String.prototype replaced or deleted, prototypes moved between passes,
+// Math's methods and constants.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +85,22 @@ TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
          "+ "
          "\",\" + Math.sin(pass) + \",\" + Math.pow(2, pass) + \",\" + Math.max(pass, 1, 9) + \",\" + Math.round(-pass "
          "- 0.5);"},
+        // Math's constants, named by the library's table: stored once
+        // unlocked, deleted, put back by a script and shadowed by a getter,
+        // read by fixed names and by a name that changes at one site.
+        {"var names = [\"PI\", \"E\", \"pi\", \"LN2\"];",
+         "if (pass == 1) { ASSetPropFlags(Math, \"PI,E\", 0, 7); Math.PI = 3; } if (pass == 2) delete Math.PI; if "
+         "(pass == 3) { Math.addProperty(\"E\", function () { return \"getter\"; }, null); Math.PI = 4; } line = "
+         "line + Math.PI + \",\" + Math.E + \",\" + Math[names[pass]] + \",\" + Math.SQRT2 + \",\" + typeof "
+         "Math.floor + \",\" + (Math.PI * 2);"},
+        // Texts read as members and elements of plain objects and arrays,
+        // turned into numbers and back, and behind a getter.
+        {"var words = [\"a\", \"bb\", 3, \"ccc\", undefined]; var o = {name: \"n\", k: 1}; function P() {} "
+         "P.prototype.tag = \"proto\"; var p = new P();",
+         "if (pass == 1) o.name = 7; if (pass == 2) { o.name = \"back\"; words[1] = 5; } if (pass == 3) { "
+         "o.addProperty(\"name\", function () { return \"getter\"; }, null); P.prototype.tag = 9; words[3] = "
+         "\"d\"; } for (var i = 0; i < 5; i++) line = line + words[i] + typeof words[i] + \",\"; line = line + "
+         "o.name + o.k + p.tag + words.length;"},
     };
     for (const Case& c : cases) {
         const std::string loop_asm = avm1_twin::compile(looped(c));
