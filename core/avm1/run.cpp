@@ -11,6 +11,7 @@
 #include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/constant_pool.hpp"
+#include "core/avm1/construct_call.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/display_members.hpp"
 #include "core/avm1/expression_numbers.hpp"
@@ -530,6 +531,7 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
 // through the op's entry: the call's outcome (the operands gone), or none
 // for the action to take (the entry filled for the next time).
 [[gnu::noinline]] std::optional<Result<Value>> cached_method_call(Activation& a, ScopeLookupCache& cache) {
+    if (auto called = super_call_plain(a)) return called;
     // (A bytecode method's entry keeps its property.)
     if (!cache.property)
         if (auto called = native_method_call(a, cache)) return called;
