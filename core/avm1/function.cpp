@@ -121,7 +121,14 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
 
 Object FunctionObject::new_instance(Object callee, Activation& activation) {
     const auto& c = activation.common();
-    auto proto = callee.get_data(c.str_prototype, activation.swf_version());
+    // What get_data gives, its name's hash known.
+    constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
+    std::optional<Value> proto;
+    const auto& fprops = callee.ptr()->properties;
+    if (const uint32_t pos =
+            fprops.find_hashed(c.str_prototype, kPrototypeHash, case_sensitive_for(activation.swf_version()));
+        pos != PropertyMap<Property>::NONE)
+        proto = fprops.value(pos).value;
     const FunctionData& d = data_of(callee);
     const Object obj = Object::new_plain(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u);
     // The new object holds its prototype link alone: the names are
