@@ -6,6 +6,7 @@
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bound_text.hpp"
 #include "core/avm1/constant_pool.hpp"
+#include "core/avm1/construct_call.hpp"
 #include "core/avm1/for_in.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
@@ -408,6 +409,11 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
 }
 
 Result<void> new_object(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
+    if (plain_class_name(name))
+        if (auto made = construct_cached(a, name, cache, count)) {
+            stack_push(a, PENNON_TRY(std::move(*made)));
+            return {};
+        }
     const auto args = pop_call_args(a, count);
     const CallableValue ctor =
         PENNON_TRY(plain_class_name(name) ? get_variable_cached(a, name, cache) : resolve(a, name));

@@ -119,9 +119,16 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
     return d.native(activation, this_obj, args);
 }
 
-Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
+Object FunctionObject::new_instance(Object callee, Activation& activation) {
     const auto& c = activation.common();
-    auto proto = callee.get_data(c.str_prototype, activation.swf_version());
+    // What get_data gives, its name's hash known.
+    constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
+    std::optional<Value> proto;
+    const auto& fprops = callee.ptr()->properties;
+    if (const uint32_t pos =
+            fprops.find_hashed(c.str_prototype, kPrototypeHash, case_sensitive_for(activation.swf_version()));
+        pos != PropertyMap<Property>::NONE)
+        proto = fprops.value(pos).value;
     const FunctionData& d = data_of(callee);
     const Object obj = Object::new_plain(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u);
     // The new object holds its prototype link alone: the names are
@@ -134,10 +141,19 @@ Result<Value> FunctionObject::construct(Object callee, Activation& activation, s
     if (activation.swf_version() <= 6)
         props.append(c.str_constructor, kCtorHash,
                      Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
+    return obj;
+}
+
+void FunctionObject::note_instance(Object callee, Object made) {
+    data_of(callee).instance_entries = static_cast<uint8_t>(std::min<uint32_t>(made.ptr()->properties.len(), 32));
+}
+
+Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
+    const Object obj = new_instance(callee, activation);
     auto r = exec_constructor(callee, activation, Value::object(obj), 1, args);
     if (!r) return r;
-    if (d.constructor) return r;
-    d.instance_entries = static_cast<uint8_t>(std::min<uint32_t>(obj.ptr()->properties.len(), 32));
+    if (data_of(callee).constructor) return r;
+    note_instance(callee, obj);
     return Value::object(obj);
 }
 
@@ -155,26 +171,41 @@ Result<Value> SuperObjectOps::proto(const SuperObject& s, Activation&) {
     return super_proto(s, budget);
 }
 
+namespace {
+
+// The own plain entry `__constructor__` of a plain object: what the general
+// read finds first there (what Extends puts).
+std::optional<Value> own_plain_constructor(Object holder, Activation& activation) {
+    if (holder.ptr()->native.kind != NativeObject::Kind::None) return std::nullopt;
+    const auto& props = holder.ptr()->properties;
+    constexpr uint64_t kHash = folded_name_hash("__constructor__");
+    const uint32_t pos =
+        props.find_hashed(activation.common().str___constructor__, kHash, activation.is_case_sensitive());
+    if (pos == PropertyMap<Property>::NONE) return std::nullopt;
+    const Property& p = props.value(pos);
+    if (p.getter || is_hidden(p.attributes, activation.swf_version())) return std::nullopt;
+    return p.value;
+}
+
+}  // namespace
+
+std::optional<Object> SuperObjectOps::plain_constructor(const SuperObject& s, Activation& activation) {
+    uint32_t budget = kMaxProtoDepth;
+    auto reached = proto_times(s.this_obj, s.depth, budget);
+    if (!reached || !reached->is_object()) return std::nullopt;
+    const auto ctor = own_plain_constructor(reached->get_object(), activation);
+    if (!ctor || !ctor->is_object() || !ctor->get_object().is_function()) return std::nullopt;
+    return ctor->get_object();
+}
+
 Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation, std::span<const Value> args) {
     uint32_t budget = kMaxProtoDepth;
     auto reached = proto_times(s.this_obj, s.depth, budget);
     if (!reached) return reached;
     if (!reached->is_object()) return Value();
     const Object holder = reached->get_object();
-    const AvmString name = activation.common().str___constructor__;
-    // An own plain entry (what Extends puts there) is what the read finds
-    // first: taken without it.
-    std::optional<Value> ctor;
-    if (holder.ptr()->native.kind == NativeObject::Kind::None) {
-        const auto& props = holder.ptr()->properties;
-        constexpr uint64_t kHash = folded_name_hash("__constructor__");
-        if (const uint32_t pos = props.find_hashed(name, kHash, activation.is_case_sensitive());
-            pos != PropertyMap<Property>::NONE) {
-            const Property& p = props.value(pos);
-            if (!p.getter && !is_hidden(p.attributes, activation.swf_version())) ctor = p.value;
-        }
-    }
-    if (!ctor) ctor = PENNON_TRY(holder.get_opt(name, activation, false));
+    std::optional<Value> ctor = own_plain_constructor(holder, activation);
+    if (!ctor) ctor = PENNON_TRY(holder.get_opt(activation.common().str___constructor__, activation, false));
     if (!ctor || !ctor->is_object() || !ctor->get_object().is_function()) return Value();
     return FunctionObject::exec_constructor(ctor->get_object(), activation, Value::object(s.this_obj),
                                             static_cast<uint8_t>(std::min<uint32_t>(s.depth + 1u, 255u)), args);

@@ -64,6 +64,12 @@ struct FunctionObject {
     static Result<Value> exec_constructor(Object callee, Activation& activation, Value this_value, uint8_t depth,
                                           std::span<const Value> args);
     static Result<Value> construct(Object callee, Activation& activation, std::span<const Value> args);
+    // What new makes before running the constructor: the object with its
+    // prototype and constructor entries, in the room the last one needed.
+    static Object new_instance(Object callee, Activation& activation);
+    // The room the next object of `callee` is made with: what `made` ended
+    // its construction with.
+    static void note_instance(Object callee, Object made);
     static Result<void> construct_on_existing(Object callee, Activation& activation, Object this_obj);
 };
 
@@ -72,6 +78,10 @@ struct SuperObjectOps {
     static Result<Value> proto(const SuperObject& s, Activation& activation);
     // super(...).
     static Result<Value> call(const SuperObject& s, Activation& activation, std::span<const Value> args);
+    // The constructor super(...) runs where the level its lookup starts at
+    // holds `__constructor__` as an own plain entry (found without running
+    // code); none otherwise, when the call's general steps decide.
+    static std::optional<Object> plain_constructor(const SuperObject& s, Activation& activation);
 };
 
 }  // namespace pennon_core::avm1

@@ -20,6 +20,22 @@ struct Property {
     uint32_t id = 0;
     uint16_t attributes = 0;
 
+    Property() = default;
+    Property(Value v, Object get, Object set, uint32_t i, uint16_t attrs) noexcept
+        : value(v), getter(get), setter(set), id(i), attributes(attrs) {}
+    // Copied field by field: g++ 12 copies a whole record past 32 bytes as
+    // a string copy (rep movs), which every new member paid twice.
+    Property(const Property& o) noexcept
+        : value(o.value), getter(o.getter), setter(o.setter), id(o.id), attributes(o.attributes) {}
+    Property& operator=(const Property& o) noexcept {
+        value = o.value;
+        getter = o.getter;
+        setter = o.setter;
+        id = o.id;
+        attributes = o.attributes;
+        return *this;
+    }
+
     bool is_virtual() const noexcept { return static_cast<bool>(getter); }
     void trace(pennon_gc::Tracer& t) const {
         value.trace(t);

@@ -484,8 +484,10 @@ private:
         bool live;
     };
 
-    // One of 64 bits for a name hash (its top bits: the index takes the low ones).
-    static uint64_t hash_bit(uint64_t hash) noexcept { return uint64_t{1} << (hash >> 58); }
+    // One of 64 bits for a name hash (the top bits of the hash mixed: the
+    // index takes the low ones, and the top bits of short names' hashes
+    // hardly differ, so that "x", "y" and "m" would share one).
+    static uint64_t hash_bit(uint64_t hash) noexcept { return uint64_t{1} << ((hash * 0x9e3779b97f4a7c15ull) >> 58); }
 
     void count_addition() noexcept {
         if (++added_ == 0) bump_lookup_epoch();

@@ -49,7 +49,7 @@ extern std::atomic<std::uint64_t> g_lookup_fills;
 inline std::uint64_t lookup_fills() noexcept { return detail::g_lookup_fills.load(std::memory_order_relaxed); }
 inline void note_lookup_fill() noexcept { detail::g_lookup_fills.fetch_add(1, std::memory_order_relaxed); }
 
-// The next property id (the first is 1); shared by every player.
+// The next property id (the first is 1), unique among every player's.
 uint32_t next_property_id() noexcept;
 // The first of `n` consecutive fresh ids.
 uint32_t next_property_ids(uint32_t n) noexcept;

@@ -11,6 +11,7 @@
 #include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/constant_pool.hpp"
+#include "core/avm1/construct_call.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/display_members.hpp"
 #include "core/avm1/expression_numbers.hpp"
@@ -541,11 +542,14 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
 // through the op's entry: the call's outcome (the operands gone), or none
 // for the action to take (the entry filled for the next time).
 [[gnu::noinline]] std::optional<Result<Value>> cached_method_call(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    // super(...): no name (asked here first, so that other calls pay no call).
+    if (n >= 1 && (st[n - 1].is_undefined() || (st[n - 1].is_string() && st[n - 1].get_string().len() == 0)))
+        if (auto called = super_call_plain(a)) return called;
     // (A bytecode method's entry keeps its property.)
     if (!cache.property)
         if (auto called = native_method_call(a, cache)) return called;
-    auto& st = a.avm1->stack;
-    const size_t n = st.size();
     if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
     const AvmString name = st[n - 1].get_string();
     const Object o = st[n - 2].get_object();

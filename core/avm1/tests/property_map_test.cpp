@@ -2,7 +2,10 @@
 // and the run of element names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "core/avm1/property_map.hpp"
 #include "fixture.hpp"
@@ -115,6 +118,28 @@ TEST(PropertyMap, PropertyIdsCount) {
     const uint32_t b = next_property_id();
     EXPECT_GE(a, 1u);
     EXPECT_EQ(b, a + 1);
+}
+
+// Threads take ids in blocks: ids taken at once on several threads, one by
+// one and in runs (a run past a block included), are never given twice.
+TEST(PropertyMap, PropertyIdsAreUniqueAcrossThreads) {
+    constexpr int kThreads = 4, kEach = 20000;
+    std::vector<std::vector<uint32_t>> taken(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const uint32_t n = i % 1000 == 999 ? 5000 : 1 + i % 3;
+                const uint32_t first = n == 1 ? next_property_id() : next_property_ids(n);
+                for (uint32_t k = 0; k < n; ++k) taken[t].push_back(first + k);
+            }
+        });
+    for (auto& th : threads) th.join();
+    std::vector<uint32_t> all;
+    for (const auto& v : taken) all.insert(all.end(), v.begin(), v.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_GE(all.front(), 1u);
 }
 
 // Elements appended as a run are found by value in small and big maps; a

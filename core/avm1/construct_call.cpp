@@ -1,0 +1,53 @@
+// Construction and super calls in the plain call frames.
+#include "core/avm1/construct_call.hpp"
+
+#include <algorithm>
+
+#include "core/avm1/call_plain.hpp"
+#include "core/avm1/function.hpp"
+#include "core/avm1/lookup_cache.hpp"
+#include "core/avm1/lookup_cache_hit.hpp"
+
+namespace pennon_core::avm1::detail {
+
+std::optional<Result<Value>> construct_cached(Activation& a, AvmString name, ScopeLookupCache& cache, uint32_t count) {
+    Object callee;
+    const Avm1Function* fn = cached_plain_callee(a, name, cache, callee);
+    // (A native constructor runs instead of the body.)
+    if (!fn || callee.ptr()->native.function()->constructor) return std::nullopt;
+    // Finding the prototype runs no code: what the general steps make, with
+    // the arguments still on the stack.
+    const Object made = FunctionObject::new_instance(callee, a);
+    const size_t n = std::min<size_t>(count, a.avm1->stack.size());
+    // As the general `new` gives it: one prototype up.
+    auto ran = call_plain_inline(a, callee, *fn, Value::object(made), n, 1);
+    if (!ran) return std::unexpected(std::move(ran.error()));
+    FunctionObject::note_instance(callee, made);
+    return Value::object(made);
+}
+
+std::optional<Result<Value>> super_call_plain(Activation& a) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
+    const Value& name = st[n - 1];
+    if (!name.is_undefined() && !(name.is_string() && name.get_string().len() == 0)) return std::nullopt;
+    const Object s = st[n - 2].get_object();
+    if (s.ptr()->native.kind != NativeObject::Kind::Super || &a.host() != &a.avm1->host) return std::nullopt;
+    const SuperObject sup = s.ptr()->native.super_data();
+    const auto ctor = SuperObjectOps::plain_constructor(sup, a);
+    if (!ctor) return std::nullopt;
+    const NativeObject& native = ctor->ptr()->native;
+    if (native.kind != NativeObject::Kind::Function) return std::nullopt;
+    const FunctionData& d = *native.function();
+    if (d.body_kind != FunctionData::BodyKind::Bytecode || d.constructor) return std::nullopt;
+    const Avm1Function& fn = *d.bytecode;
+    if (!plain_callable(a.swf_version(), fn)) return std::nullopt;
+    const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 3].get_number()));
+    st.drop(3);
+    const size_t args = std::min<size_t>(count, st.size());
+    return call_plain_inline(a, *ctor, fn, Value::object(sup.this_obj), args,
+                             static_cast<uint8_t>(std::min<uint32_t>(sup.depth + 1u, 255u)));
+}
+
+}  // namespace pennon_core::avm1::detail

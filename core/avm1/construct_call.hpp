@@ -1,0 +1,32 @@
+#pragma once
+// `new` of a bytecode class and its constructor's super(...) in the frames a
+// CallFunction of the same function takes (call_plain.hpp), instead of the
+// general call: the class found through NewObject's cached lookup, the
+// super constructor as the own plain `__constructor__` that Extends puts.
+#include <cstdint>
+#include <optional>
+
+#include "core/avm1/object.hpp"
+#include "core/avm1/result.hpp"
+
+namespace pennon_core::avm1 {
+
+class Activation;
+struct ScopeLookupCache;
+
+namespace detail {
+// NewObject of `name` with `count` arguments on top of the stack (the first
+// on top): the new object, when the op's cached lookup finds a bytecode
+// function that such a frame takes (both sides SWF 6 or later); none, with
+// nothing popped, for the general steps.
+[[gnu::noinline]] std::optional<Result<Value>> construct_cached(Activation& a, AvmString name, ScopeLookupCache& cache,
+                                                                uint32_t count);
+
+// CallMethod with no name on a super object (the count, the object and the
+// name on top of the stack): the super constructor's result, when it is a
+// bytecode function found without running code that such a frame takes;
+// none, with nothing popped, for the general steps.
+[[gnu::noinline]] std::optional<Result<Value>> super_call_plain(Activation& a);
+}  // namespace detail
+
+}  // namespace pennon_core::avm1
