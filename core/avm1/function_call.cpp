@@ -162,6 +162,9 @@ bool names_in_registers(Activation& a, Avm1Function& f, const BodyUse& use) {
     f.end = f.data->size();
     f.register_count = rewritten->register_count;
     f.named_registers = true;
+    f.own_registers_from = rewritten->own_registers_from;
+    f.own_register_of = rewritten->own_registers;
+    f.own_registers = std::any_of(f.own_register_of.begin(), f.own_register_of.end(), [](uint8_t r) { return r; });
     return true;
 }
 
@@ -191,8 +194,18 @@ namespace detail {
 std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, const Avm1Function& f) {
     const ConstantPool* cp = f.constant_pool.get();
     const ParamRegisters params{f.params, cp ? std::span<const Value>(cp->values) : std::span<const Value>(),
-                                f.named_registers};
+                                static_cast<uint8_t>(f.named_registers ? f.own_registers_from : 0)};
     return cache.get_with_params(f.data, f.start, f.end, params);
+}
+
+void take_own_registers(Activation& act, const Avm1Function& f) {
+    for (uint8_t r = 0; r < f.own_register_of.size(); ++r)
+        if (const uint8_t at = f.own_register_of[r]) (*act.registers)[at] = act.avm1->registers[r];
+}
+
+void give_own_registers(Activation& act, const Avm1Function& f) {
+    for (uint8_t r = 0; r < f.own_register_of.size(); ++r)
+        if (const uint8_t at = f.own_register_of[r]) act.avm1->registers[r] = (*act.registers)[at];
 }
 
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
@@ -253,7 +266,11 @@ namespace {
 [[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
     Avm1& rt = *act.avm1;
     detail::take_block(rt, f);
+    if (f.own_registers) [[unlikely]]
+        detail::take_own_registers(act, f);
     auto ran = detail::run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
+    if (f.own_registers) [[unlikely]]
+        detail::give_own_registers(act, f);
     rt.carry.scope = nullptr;
     const ActionOutcome r = PENNON_TRY(std::move(ran));
     return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
