@@ -331,8 +331,9 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     const Value& receiver = st[n - 2];
     const Value& key = st[n - 1];
     if (key.is_number() && receiver.is_object()) {
+        // (An element's text notes no bound field: the receiver is no clip.)
         const Property* p = element_hit(receiver.get_object(), key.get_number(), a.swf_version());
-        if (!p || p->value.is_string()) return false;
+        if (!p) return false;
         const Value& v = p->value;
         if (v.is_object()) return push_clip_element(a, v, steps);
         st[n - 2] = v;
