@@ -577,6 +577,8 @@ private:
         std::vector<std::uint8_t> b;
         std::vector<std::size_t> new_at(actions_.size() + 1, 0);
         std::vector<std::pair<std::size_t, std::size_t>> branches;  // (offset field, action)
+        constexpr std::size_t kNoPush = ~std::size_t{0};
+        std::size_t last_push = kNoPush, last_push_end = 0;
         for (std::size_t i = 0; i < actions_.size(); ++i) {
             const Action& a = actions_[i];
             new_at[i] = b.size();
@@ -596,11 +598,23 @@ private:
                     }
                 }
                 if (payload.empty()) continue;
-                if (payload.size() > 0xFFFF) return false;
-                b.push_back(0x96);
-                b.push_back(static_cast<std::uint8_t>(payload.size()));
-                b.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+                // Joined with a Push right before it (a read's GetVariable
+                // gone between them), as a DefineFunction2's body has them.
+                std::size_t joined = 0;
+                if (last_push != kNoPush && last_push_end == b.size() && !targeted(i))
+                    joined = static_cast<std::size_t>(b[last_push + 1] | (b[last_push + 2] << 8));
+                if (joined + payload.size() > 0xFFFF) return false;
+                if (joined) {
+                    b[last_push + 1] = static_cast<std::uint8_t>(joined + payload.size());
+                    b[last_push + 2] = static_cast<std::uint8_t>((joined + payload.size()) >> 8);
+                } else {
+                    last_push = b.size();
+                    b.push_back(0x96);
+                    b.push_back(static_cast<std::uint8_t>(payload.size()));
+                    b.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+                }
                 b.insert(b.end(), payload.begin(), payload.end());
+                last_push_end = b.size();
             } else if (l != local_at_.end()) {
                 if (a.opcode == 0x1D || a.opcode == 0x3C) {
                     const std::uint8_t store[] = {0x87, 1, 0, static_cast<std::uint8_t>(l->second + 1), 0x17};
