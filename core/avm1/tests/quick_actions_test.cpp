@@ -84,6 +84,12 @@ TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
          "+ "
          "\",\" + Math.sin(pass) + \",\" + Math.pow(2, pass) + \",\" + Math.max(pass, 1, 9) + \",\" + Math.round(-pass "
          "- 0.5);"},
+        // Texts read from an array by number (a switch's cases), the array
+        // changed between passes, beside a text on a clip.
+        {"var modes = [\"walk\", \"\", \"jump\"]; _root.label = \"root's\";",
+         "var m = modes[pass % 3]; line = line + m + \"|\" + m.length + \"|\" + m.scroll + \"|\" + (m === "
+         "\"walk\") + modes[pass] + _root[\"label\"]; if (pass == 1) modes[1] = pass + \"x\"; if (pass == 2) "
+         "modes.addProperty(\"0\", function () { return \"got\"; }, null);"},
     };
     for (const Case& c : cases) {
         const std::string loop_asm = avm1_twin::compile(looped(c));
