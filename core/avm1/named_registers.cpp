@@ -340,8 +340,10 @@ private:
                 s.items.push_back(kComputed);
                 return true;
             }
-            case 0x4D: {  // StackSwap
+            case 0x4D: {  // StackSwap: a name moved so is no longer its Push's alone
                 if (s.items.size() < 2) return false;
+                for (std::size_t k = s.items.size() - 2; k < s.items.size(); ++k)
+                    if (s.items[k] >= 0) consumers_[s.items[k]].push_back(i);
                 std::swap(s.items[s.items.size() - 1], s.items[s.items.size() - 2]);
                 return true;
             }
@@ -519,11 +521,12 @@ private:
     }
 
     // The body's own registers are global ones: the call takes them into
-    // registers of its own on entry and gives them back at its end. That
-    // is the same only if no code outside the body could see or change
-    // one in between, so every read of one must come, on every path, after
-    // the entry or the body's store of it with only actions between that
-    // run no code (a switch's value, a for-in's key).
+    // registers of its own on entry and gives them back at its end. A read
+    // is the same only where no code outside the body could have changed
+    // one, so every read must come, on every path, after the body's store
+    // of it with only actions between that run no code (a switch's value,
+    // a for-in's key). (A read before any store would miss what a caller
+    // of the same kind holds in its own registers.)
     bool own_registers_kept() {
         using Set = std::bitset<kGlobalRegisters>;
         for (std::size_t i = 0; i < actions_.size(); ++i) {
@@ -535,6 +538,7 @@ private:
         const std::size_t n = actions_.size();
         std::vector<Set> in(n + 1, Set{}.set());
         std::vector<bool> seen(n + 1, false);
+        in[0].reset();
         seen[0] = true;
         bool changed = true;
         while (changed) {

@@ -330,7 +330,23 @@ done:
  GetVariable
  Add2
  Return)",
-     true},
+     false},
+    {"a register stored on one branch only", "", R"(Push "k", "n"
+ GetVariable
+ DefineLocal
+ Push "m"
+ GetVariable
+ Push 1
+ Greater
+ If skip
+ Push "k"
+ GetVariable
+ StoreRegister 0
+ Pop
+skip:
+ Push r:0
+ Return)",
+     false},
     {"registers stored and read apart", "", R"(Push "k", "n"
  GetVariable
  DefineLocal
@@ -357,6 +373,33 @@ done:
  Add2
  Push r:3
  Add2
+ Return)",
+     false},
+    {"a for-in's key swapped under its name", R"(o = new Object(); o.a = 1; o.b = 2;)", R"(Push "s", "n"
+ GetVariable
+ DefineLocal
+ Push "o"
+ GetVariable
+ Enumerate2
+next:
+ PushDuplicate
+ Push null
+ Equals2
+ If done
+ Push "k"
+ StackSwap
+ DefineLocal
+ Push "s", "s"
+ GetVariable
+ Push "k"
+ GetVariable
+ Add2
+ SetVariable
+ Jump next
+done:
+ Pop
+ Push "s"
+ GetVariable
  Return)",
      false},
     {"a register read after a call", R"(function g() { _root.calls = _root.calls + 1; })", R"(Push "k", "m"
