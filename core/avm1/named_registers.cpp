@@ -2,8 +2,9 @@
 // is followed through every branch so that each GetVariable, SetVariable,
 // DefineLocal and DefineLocal2 is paired with the Push value naming it; the
 // body gives way (keeps its names) when any name is made at run time, a
-// register or scope-changing action is used, or a local may be reached
-// before its declaration ran.
+// scope-changing action is used, a global register may be read after code
+// outside the body ran, or a local may be reached before its declaration
+// ran.
 #include "core/avm1/named_registers.hpp"
 
 #include <algorithm>
