@@ -67,20 +67,21 @@ struct Avm1Function {
     bool params_in_registers = false;
     // Besides, its `var` locals are registers after them: `data` is the
     // body rewritten so (see NamedRegisterBody), every register it pushes
-    // read by name.
+    // below own_registers_from read by name.
     bool named_registers = false;
-    // Besides, the registers from own_registers_from on are the global ones
-    // the body used itself (own_registers[r] holds global register r, 0:
-    // none), taken in at the call's start and given back at its end.
-    bool own_registers = false;
-    uint8_t own_registers_from = 0;
-    std::array<uint8_t, 4> own_register_of{};
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;
     pennon_gc::Gc<Scope> scope;
     pennon_gc::Gc<ConstantPool> constant_pool;
     Object base_object;
+    // Besides named_registers, the registers from own_registers_from on are
+    // the global ones the body used itself (own_register_of[r] holds global
+    // register r, 0: none), taken in at the call's start and given back at
+    // its end. (Last: the calls' fields above keep their places.)
+    bool own_registers = false;
+    uint8_t own_registers_from = 0;
+    std::array<uint8_t, 4> own_register_of{};
 
     void trace(pennon_gc::Tracer& t) const {
         if (name) name.trace(t);

@@ -116,12 +116,8 @@ template <bool kAccessor = false>
 [[gnu::always_inline]] inline Result<Value> run_call_body(Avm1& rt, Activation& act, const Avm1Function& f, size_t n) {
     rt.stack.drop(n);
     take_block(rt, f);
-    if (f.own_registers) [[unlikely]]
-        take_own_registers(act, f);
     // A body decoded during its run is the function's block from then on.
     auto ran = run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
-    if (f.own_registers) [[unlikely]]
-        give_own_registers(act, f);
     rt.carry.scope = nullptr;
     PENNON_TRY_VOID(ran);
     return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
@@ -193,6 +189,13 @@ template <bool kAccessor = false>
         pending.params = waiting.v;
         pending.param_count = static_cast<uint8_t>(params);
         act.deferred_locals = &pending;
+    }
+    // (Only this frame takes a body's own global registers.)
+    if (f.own_registers) [[unlikely]] {
+        take_own_registers(act, f);
+        auto r = run_call_body(rt, act, f, n);
+        give_own_registers(act, f);
+        return r;
     }
     return run_call_body(rt, act, f, n);
 }

@@ -592,6 +592,9 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
+    // A body with global registers of its own takes the general frames,
+    // which give them back, so that the smaller ones stay as they are.
+    if (f.own_registers) f.prepared_frame = f.waiting_frame = false;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(a, Value::object(env.object_proto), 1);
