@@ -1,6 +1,7 @@
 #pragma once
 // A function defined by DefineFunction or DefineFunction2: its body in the
 // movie's data, parameters, registers and flags, and what it captured.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -66,7 +67,7 @@ struct Avm1Function {
     bool params_in_registers = false;
     // Besides, its `var` locals are registers after them: `data` is the
     // body rewritten so (see NamedRegisterBody), every register it pushes
-    // read by name.
+    // below own_registers_from read by name.
     bool named_registers = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
@@ -74,6 +75,13 @@ struct Avm1Function {
     pennon_gc::Gc<Scope> scope;
     pennon_gc::Gc<ConstantPool> constant_pool;
     Object base_object;
+    // Besides named_registers, the registers from own_registers_from on are
+    // the global ones the body used itself (own_register_of[r] holds global
+    // register r, 0: none), taken in at the call's start and given back at
+    // its end. (Last: the calls' fields above keep their places.)
+    bool own_registers = false;
+    uint8_t own_registers_from = 0;
+    std::array<uint8_t, 4> own_register_of{};
 
     void trace(pennon_gc::Tracer& t) const {
         if (name) name.trace(t);
@@ -118,6 +126,11 @@ inline bool plain_callable(uint8_t caller_version, const Avm1Function& f) {
     const bool specials_only = f.lazy_specials && !f.body_needs_locals && !f.has_named_param;
     return (!f.needs_locals || specials_only || f.params_wait) && caller_version >= 6 && f.swf_version >= 6;
 }
+
+// A body's own registers (see Avm1Function::own_registers) in from the
+// global ones at its call's start, and back at its end.
+void take_own_registers(Activation& act, const Avm1Function& f);
+void give_own_registers(Activation& act, const Avm1Function& f);
 
 // The register parameter i is held in besides its name (0: none).
 inline uint8_t param_register(const Avm1Function& f, size_t i) {

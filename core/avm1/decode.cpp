@@ -353,9 +353,8 @@ std::uint8_t param_register_of(std::span<const std::uint8_t> d, const PushValue&
 }  // namespace
 
 void DecodedBlock::read_params_from_registers(std::span<const std::uint8_t> d, const ParamRegisters& params) {
-    if (params.registers_by_name)
-        for (PushValue& v : values_)
-            if (v.kind == PushKind::Register) v.index = 1;
+    for (PushValue& v : values_)
+        if (v.kind == PushKind::Register && v.small < params.registers_by_name) v.index = 1;
     std::size_t out = 0;
     // Whether the last op kept is a Push that ends with a register read so.
     bool after_read = false;

@@ -276,9 +276,9 @@ struct PushValue {
 struct ParamRegisters {
     std::span<const std::pair<AvmString, std::uint8_t>> params;
     std::span<const Value> pool;
-    // Every register the body pushes stands for a name (a clip's object
-    // pushed as its reference).
-    bool registers_by_name = false;
+    // Every register below this one that the body pushes stands for a name
+    // (a clip's object pushed as its reference).
+    std::uint8_t registers_by_name = 0;
 };
 
 class DecodedBlock {

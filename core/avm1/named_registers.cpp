@@ -2,8 +2,9 @@
 // is followed through every branch so that each GetVariable, SetVariable,
 // DefineLocal and DefineLocal2 is paired with the Push value naming it; the
 // body gives way (keeps its names) when any name is made at run time, a
-// register or scope-changing action is used, or a local may be reached
-// before its declaration ran.
+// scope-changing action is used, a global register may be read after code
+// outside the body ran, or a local may be reached before its declaration
+// ran.
 #include "core/avm1/named_registers.hpp"
 
 #include <algorithm>
@@ -21,25 +22,30 @@ namespace pennon_core::avm1 {
 namespace {
 
 constexpr int kComputed = -1;
+// A value the enumeration pushed: a key (a string) or the null ending it.
+constexpr int kEnumerated = -4;
+constexpr std::uint8_t kGlobalRegisters = 4;
 
 struct PushItem {
     std::size_t start = 0, end = 0;  // the value's bytes, its type byte first
     std::optional<std::u16string> name;
     std::optional<double> number;
     int pool_index = -1;
+    int reg = -1;  // a register read (the body's own, a global one)
+    bool nullish = false;
 };
 
 struct Action {
     std::size_t start = 0, end = 0;
     std::uint8_t opcode = 0;
     std::size_t target = 0;  // Jump, If
+    int reg = -1;            // StoreRegister
     std::vector<int> items;  // Push: its values' ids
 };
 
 struct Stack {
     bool opaque = false;  // values below, of unknown count (an enumeration's)
     std::vector<int> items;
-    bool operator==(const Stack&) const = default;
 };
 
 std::uint16_t u16_at(std::span<const std::uint8_t> d, std::size_t p) {
@@ -89,8 +95,11 @@ bool decode_push(std::span<const std::uint8_t> d, std::size_t p, std::size_t end
             v.pool_index = c->index;
             if (pool && c->index < pool->values.size() && pool->values[c->index].is_string())
                 v.name = to_u16(pool->values[c->index].get_string());
-        } else if (std::holds_alternative<value::Register>(*read)) {
-            return false;  // the body's own registers are the global ones
+        } else if (const auto* r = std::get_if<value::Register>(&*read)) {
+            if (r->index >= kGlobalRegisters) return false;
+            v.reg = r->index;
+        } else {
+            v.nullish = std::holds_alternative<value::Null>(*read) || std::holds_alternative<value::Undefined>(*read);
         }
         v.end = end - reader.remaining();
         ids.push_back(static_cast<int>(items.size()));
@@ -179,7 +188,8 @@ public:
 
     NamedRegisterBody run() {
         NamedRegisterBody out;
-        if (!read() || !follow_stack() || !choose_locals() || !follow_declarations()) return out;
+        if (!read() || !follow_stack() || !choose_locals() || !follow_declarations() || !own_registers_kept())
+            return out;
         for (const auto& v : items_)
             if (v.pool_index >= 0 && v.name) out.pooled.emplace_back(static_cast<std::uint16_t>(v.pool_index), *v.name);
         if (!emit(out)) out.bytes = nullptr;
@@ -209,6 +219,9 @@ private:
                 const auto t = static_cast<std::int64_t>(end) + static_cast<std::int16_t>(u16_at(d_, payload));
                 if (t < 0 || t > static_cast<std::int64_t>(d_.size())) return false;
                 a.target = static_cast<std::size_t>(t);
+            } else if (a.opcode == 0x87) {
+                if (end - payload != 1 || d_[payload] >= kGlobalRegisters) return false;
+                a.reg = d_[payload];
             }
             index_of_.emplace_back(a.start, actions_.size());
             actions_.push_back(std::move(a));
@@ -246,7 +259,7 @@ private:
     }
 
     int pop(Stack& s, std::size_t by) {
-        if (s.items.empty()) return s.opaque ? kComputed : kUnderflow;
+        if (s.items.empty()) return s.opaque ? kEnumerated : kUnderflow;
         const int v = s.items.back();
         s.items.pop_back();
         if (v >= 0) consumers_[v].push_back(by);
@@ -328,16 +341,28 @@ private:
                 s.items.push_back(kComputed);
                 return true;
             }
-            case 0x4D: {  // StackSwap
+            case 0x4D: {  // StackSwap: a name moved so is no longer its Push's alone
                 if (s.items.size() < 2) return false;
+                for (std::size_t k = s.items.size() - 2; k < s.items.size(); ++k)
+                    if (s.items[k] >= 0) consumers_[s.items[k]].push_back(i);
                 std::swap(s.items[s.items.size() - 1], s.items[s.items.size() - 2]);
                 return true;
             }
-            case 0x55:  // Enumerate2
-                if (!pop_n(1)) return false;
-                s.items.push_back(kComputed);
+            case 0x55:  // Enumerate2: its keys over what was below
+                if (!pop_n(1) || !s.items.empty()) return false;
                 s.opaque = true;
                 return true;
+            case 0x87: return true;  // StoreRegister
+            case 0x49: {             // Equals2
+                const int x = pop(s, i), y = pop(s, i);
+                if (x == kUnderflow || y == kUnderflow) return false;
+                // A key or its end beside null or undefined compares without
+                // a conversion.
+                auto nullish = [&](int v) { return v >= 0 && items_[v].nullish; };
+                if ((x == kEnumerated && nullish(y)) || (y == kEnumerated && nullish(x))) plain_compare_.push_back(i);
+                s.items.push_back(kComputed);
+                return true;
+            }
             case 0x3E:
             case 0x2A: return pop_n(1);
             default: {
@@ -367,8 +392,13 @@ private:
                 if (!in[n]) {
                     in[n] = s;
                     work.push_back(n);
-                } else if (!(*in[n] == s)) {
+                } else if (in[n]->items != s.items) {
                     return false;
+                } else if (s.opaque && !in[n]->opaque) {
+                    // A path out of an enumeration: keys may be left below.
+                    in[n]->opaque = true;
+                    if (n < actions_.size()) done[n] = false;
+                    work.push_back(n);
                 }
             }
         }
@@ -402,7 +432,7 @@ private:
             if (!n || !plain_name(*n)) return false;
             if (local_of(*n) < 0) locals_.push_back(*n);
         }
-        if (locals_.size() > 250) return false;
+        if (locals_.size() > 250 - kGlobalRegisters) return false;
         for (std::size_t i = 0; i < actions_.size(); ++i) {
             if (!reached_[i] || names_[i] == kNone) continue;
             const auto n = name_of(i);
@@ -473,7 +503,76 @@ private:
         return true;
     }
 
+    // Actions that run no code outside the body (no conversion, getter or
+    // call), so that what a register holds cannot change under them.
+    bool runs_no_code(std::size_t i) const {
+        switch (actions_[i].opcode) {
+            case 0x96:
+            case 0x17:
+            case 0x87:
+            case 0x99:
+            case 0x9D:
+            case 0x66:  // StrictEquals
+            case 0x12:  // Not
+            case 0x4C:
+            case 0x4D: return true;
+            case 0x49: return std::find(plain_compare_.begin(), plain_compare_.end(), i) != plain_compare_.end();
+            default: return local_at_.contains(i);  // a local's read or store, on a register
+        }
+    }
+
+    // The body's own registers are global ones: the call takes them into
+    // registers of its own on entry and gives them back at its end. A read
+    // is the same only where no code outside the body could have changed
+    // one, so every read must come, on every path, after the body's store
+    // of it with only actions between that run no code (a switch's value,
+    // a for-in's key). (A read before any store would miss what a caller
+    // of the same kind holds in its own registers.)
+    bool own_registers_kept() {
+        using Set = std::bitset<kGlobalRegisters>;
+        for (std::size_t i = 0; i < actions_.size(); ++i) {
+            if (actions_[i].reg >= 0) own_.set(static_cast<std::size_t>(actions_[i].reg));
+            for (const int v : actions_[i].items)
+                if (items_[v].reg >= 0) own_.set(static_cast<std::size_t>(items_[v].reg));
+        }
+        if (own_.none()) return true;
+        const std::size_t n = actions_.size();
+        std::vector<Set> in(n + 1, Set{}.set());
+        std::vector<bool> seen(n + 1, false);
+        in[0].reset();
+        seen[0] = true;
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!reached_[i] || !seen[i]) continue;
+                Set s = runs_no_code(i) ? in[i] : Set{};
+                if (actions_[i].reg >= 0) s.set(static_cast<std::size_t>(actions_[i].reg));
+                for (const std::size_t m : successors(i)) {
+                    const Set next = seen[m] ? (in[m] & s) : s;
+                    if (!seen[m] || next != in[m]) {
+                        in[m] = next;
+                        seen[m] = true;
+                        changed = true;
+                    }
+                }
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!reached_[i]) continue;
+            for (const int v : actions_[i].items)
+                if (items_[v].reg >= 0 && !in[i].test(static_cast<std::size_t>(items_[v].reg))) return false;
+        }
+        return true;
+    }
+
     bool emit(NamedRegisterBody& out) {
+        // The body's own registers after the locals.
+        std::uint8_t next = static_cast<std::uint8_t>(locals_.size() + 1);
+        out.own_registers_from = next;
+        for (std::uint8_t r = 0; r < kGlobalRegisters; ++r)
+            if (own_.test(r)) out.own_registers[r] = next++;
+        auto own = [&](int r) { return out.own_registers[static_cast<std::size_t>(r)]; };
         // What becomes of each Push value: kept, dropped, or a register.
         std::vector<int> value_reg(items_.size(), 0);  // 0 kept, -1 dropped, r register
         for (const auto& [i, l] : local_at_) {
@@ -483,6 +582,8 @@ private:
         std::vector<std::uint8_t> b;
         std::vector<std::size_t> new_at(actions_.size() + 1, 0);
         std::vector<std::pair<std::size_t, std::size_t>> branches;  // (offset field, action)
+        constexpr std::size_t kNoPush = ~std::size_t{0};
+        std::size_t last_push = kNoPush, last_push_end = 0;
         for (std::size_t i = 0; i < actions_.size(); ++i) {
             const Action& a = actions_[i];
             new_at[i] = b.size();
@@ -491,7 +592,10 @@ private:
                 std::vector<std::uint8_t> payload;
                 for (int v : a.items) {
                     if (value_reg[v] < 0) continue;
-                    if (value_reg[v] > 0) {
+                    if (items_[v].reg >= 0) {
+                        payload.push_back(4);
+                        payload.push_back(own(items_[v].reg));
+                    } else if (value_reg[v] > 0) {
                         payload.push_back(4);
                         payload.push_back(static_cast<std::uint8_t>(value_reg[v]));
                     } else {
@@ -499,11 +603,23 @@ private:
                     }
                 }
                 if (payload.empty()) continue;
-                if (payload.size() > 0xFFFF) return false;
-                b.push_back(0x96);
-                b.push_back(static_cast<std::uint8_t>(payload.size()));
-                b.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+                // Joined with a Push right before it (a read's GetVariable
+                // gone between them), as a DefineFunction2's body has them.
+                std::size_t joined = 0;
+                if (last_push != kNoPush && last_push_end == b.size() && !targeted(i))
+                    joined = static_cast<std::size_t>(b[last_push + 1] | (b[last_push + 2] << 8));
+                if (joined + payload.size() > 0xFFFF) return false;
+                if (joined) {
+                    b[last_push + 1] = static_cast<std::uint8_t>(joined + payload.size());
+                    b[last_push + 2] = static_cast<std::uint8_t>((joined + payload.size()) >> 8);
+                } else {
+                    last_push = b.size();
+                    b.push_back(0x96);
+                    b.push_back(static_cast<std::uint8_t>(payload.size()));
+                    b.push_back(static_cast<std::uint8_t>(payload.size() >> 8));
+                }
                 b.insert(b.end(), payload.begin(), payload.end());
+                last_push_end = b.size();
             } else if (l != local_at_.end()) {
                 if (a.opcode == 0x1D || a.opcode == 0x3C) {
                     const std::uint8_t store[] = {0x87, 1, 0, static_cast<std::uint8_t>(l->second + 1), 0x17};
@@ -511,6 +627,8 @@ private:
                 }
                 // GetVariable: its Push reads the register; DefineLocal2: the
                 // register already holds what the declaration leaves.
+            } else if (a.opcode == 0x87) {
+                b.insert(b.end(), {0x87, 1, 0, own(a.reg)});
             } else if (a.opcode == 0x99 || a.opcode == 0x9D) {
                 b.insert(b.end(), {a.opcode, 2, 0, 0, 0});
                 branches.emplace_back(b.size() - 2, i);
@@ -529,7 +647,7 @@ private:
             b[field + 1] = static_cast<std::uint8_t>(o >> 8);
         }
         out.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(b));
-        out.register_count = static_cast<std::uint8_t>(locals_.size() + 1);
+        out.register_count = next;
         return true;
     }
 
@@ -548,6 +666,8 @@ private:
     std::vector<bool> targeted_;  // per action: a branch lands on it
     std::vector<std::u16string> locals_;
     std::unordered_map<std::size_t, int> local_at_;  // action -> local
+    std::vector<std::size_t> plain_compare_;         // Equals2 of a key and null
+    std::bitset<kGlobalRegisters> own_;              // the registers the body uses
 };
 
 }  // namespace

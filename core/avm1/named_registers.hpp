@@ -2,6 +2,7 @@
 // A DefineFunction body whose parameters and `var` locals are reached only
 // by constant names, rewritten once so that they live in registers as a
 // DefineFunction2's would.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,11 @@ struct NamedRegisterBody {
     // some name may be reached another way.
     SharedBytes bytes;
     std::uint8_t register_count = 0;
+    // The registers the body used itself (global ones in a DefineFunction)
+    // are from this one on: own_registers[r] holds global register r (0:
+    // unused). Those below are names.
+    std::uint8_t own_registers_from = 0;
+    std::array<std::uint8_t, 4> own_registers{};
     // The pooled names the decision read, to check a later pool against.
     std::vector<std::pair<std::uint16_t, std::u16string>> pooled;
 };

@@ -231,6 +231,256 @@ leaf:
      true},
 };
 
+// Bodies that use the global registers themselves (a switch's value, a
+// for-in's key, as compilers keep them in register 0), called where the
+// caller keeps its own values there and reads them after each call.
+constexpr BodyCase kRegisterBodies[] = {
+    {"a switch's value", "", R"(Push "k", "case "
+ DefineLocal
+ Push "m"
+ GetVariable
+ StoreRegister 0
+ Push 0
+ StrictEquals
+ If zero
+ Push r:0
+ Push 1
+ StrictEquals
+ If one
+ Push "n"
+ GetVariable
+ Return
+zero:
+ Push "zero"
+ Return
+one:
+ Push "k", "k"
+ GetVariable
+ Push r:0
+ Add2
+ SetVariable
+ Push "k"
+ GetVariable
+ Return)",
+     true},
+    {"a for-in's keys", R"(o = new Object(); o.a = 1; o.b = "two"; o.c = 3;)", R"(Push "s", "n"
+ GetVariable
+ DefineLocal
+ Push "o"
+ GetVariable
+ Enumerate2
+next:
+ StoreRegister 0
+ Push null
+ Equals2
+ If done
+ Push "k", r:0
+ DefineLocal
+ Push "s", "s"
+ GetVariable
+ Push "k"
+ GetVariable
+ Add2
+ Push "o"
+ GetVariable
+ Push "k"
+ GetVariable
+ GetMember
+ Add2
+ SetVariable
+ Jump next
+done:
+ Push "s"
+ GetVariable
+ Return)",
+     true},
+    {"a for-in left by a break", R"(o = new Object(); o.a = 1; o.b = 2;)", R"(Push "s", "n"
+ GetVariable
+ DefineLocal
+ Push "o"
+ GetVariable
+ Enumerate2
+next:
+ StoreRegister 0
+ Push null
+ Equals2
+ If done
+ Push "s", "s"
+ GetVariable
+ Push r:0
+ Add2
+ SetVariable
+drain:
+ Push null
+ Equals2
+ Not
+ If drain
+ Push "s"
+ GetVariable
+ Return
+done:
+ Push "s"
+ GetVariable
+ Return)",
+     true},
+    {"the caller's register read before any store", "", R"(Push "k", "m"
+ GetVariable
+ DefineLocal
+ Push r:0, "k"
+ GetVariable
+ Add2
+ Return)",
+     false},
+    {"a register stored on one branch only", "", R"(Push "k", "n"
+ GetVariable
+ DefineLocal
+ Push "m"
+ GetVariable
+ Push 1
+ Greater
+ If skip
+ Push "k"
+ GetVariable
+ StoreRegister 0
+ Pop
+skip:
+ Push r:0
+ Return)",
+     false},
+    {"registers stored and read apart", "", R"(Push "k", "n"
+ GetVariable
+ DefineLocal
+ Push "m"
+ GetVariable
+ StoreRegister 1
+ Pop
+ Push "k"
+ GetVariable
+ StoreRegister 3
+ Push r:1, r:3
+ Add2
+ Add2
+ Return)",
+     true},
+    {"a register read after an addition", "", R"(Push "k", "n"
+ GetVariable
+ DefineLocal
+ Push "k"
+ GetVariable
+ StoreRegister 3
+ Push "m"
+ GetVariable
+ Add2
+ Push r:3
+ Add2
+ Return)",
+     false},
+    {"a for-in's key swapped under its name", R"(o = new Object(); o.a = 1; o.b = 2;)", R"(Push "s", "n"
+ GetVariable
+ DefineLocal
+ Push "o"
+ GetVariable
+ Enumerate2
+next:
+ PushDuplicate
+ Push null
+ Equals2
+ If done
+ Push "k"
+ StackSwap
+ DefineLocal
+ Push "s", "s"
+ GetVariable
+ Push "k"
+ GetVariable
+ Add2
+ SetVariable
+ Jump next
+done:
+ Pop
+ Push "s"
+ GetVariable
+ Return)",
+     false},
+    {"a register read after a call", R"(function g() { _root.calls = _root.calls + 1; })", R"(Push "k", "m"
+ GetVariable
+ DefineLocal
+ Push "k"
+ GetVariable
+ StoreRegister 0
+ Pop
+ Push 0, "g"
+ CallFunction
+ Pop
+ Push r:0
+ Return)",
+     false},
+    {"a register read after a lookup out of the body", R"(t = "root's t";)", R"(Push "k", "m"
+ GetVariable
+ DefineLocal
+ Push "k"
+ GetVariable
+ StoreRegister 0
+ Pop
+ Push "t"
+ GetVariable
+ Push r:0
+ Add2
+ Return)",
+     false},
+    {"a register compared loosely with null", "", R"(Push "k", "n"
+ GetVariable
+ DefineLocal
+ Push "k"
+ GetVariable
+ StoreRegister 0
+ Push null
+ Equals2
+ Pop
+ Push r:0
+ Return)",
+     false},
+    {"a register past the global ones", "", R"(Push "k", "n"
+ GetVariable
+ DefineLocal
+ Push "k"
+ GetVariable
+ StoreRegister 4
+ Pop
+ Push r:4
+ Return)",
+     false},
+};
+
+// The calls for those: register 0 holds the caller's value before the
+// first, and every register is traced after each call.
+constexpr const char* kRegisterCalls = R"(Push "caller's"
+StoreRegister 0
+Pop
+Push "r1"
+StoreRegister 1
+Pop
+Push 0, "p0", 2, "f"
+CallFunction
+Trace
+Push r:0, r:1, r:3
+Add2
+Add2
+Trace
+Push 1, "p1", 2, "f"
+CallFunction
+Trace
+Push r:0
+Trace
+Push 2, "p2", 2, "f"
+CallFunction
+Trace
+Push r:0, r:1, r:3
+Add2
+Add2
+Trace
+)";
+
 // A nested function reading and storing the outer locals once the outer
 // call returned.
 constexpr BodyCase kClosure = {"a closure over the locals", "", R"(Push "x", "n"
@@ -252,10 +502,11 @@ constexpr BodyCase kClosure = {"a closure over the locals", "", R"(Push "x", "n"
 // Defined first, this keeps every name of a body in its local scope.
 constexpr const char* kKeepNames = "DefineFunction \"\" () {\n }\n Pop\n ";
 
-std::string movie_of(int version, const BodyCase& c, bool names, const char* calls) {
+// The calls are script text, or assembly when `assembled`.
+std::string movie_of(int version, const BodyCase& c, bool names, const char* calls, bool assembled = false) {
     return ".version " + std::to_string(version) + "\n" + (*c.setup ? avm1_twin::compile(c.setup) : "") +
            "DefineFunction \"f\" (n, m) {\n " + (names ? kKeepNames : "") + c.body + "\n}\n" +
-           avm1_twin::compile(calls);
+           (assembled ? std::string(calls) : avm1_twin::compile(calls));
 }
 
 bool takes_registers(const std::string& body) {
@@ -266,20 +517,24 @@ bool takes_registers(const std::string& body) {
     return pennon_core::avm1::names_to_registers(*bytes, params, nullptr).bytes != nullptr;
 }
 
-void expect_same_as_names(const BodyCase& c, const char* calls) {
+void expect_same_as_names(const BodyCase& c, const char* calls, bool assembled = false, int lines = 4) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(takes_registers(c.body), c.registers);
     EXPECT_FALSE(takes_registers(std::string(kKeepNames) + c.body));
     for (const int version : {5, 6, 7, 8, 10}) {
         SCOPED_TRACE("SWF " + std::to_string(version));
-        const std::string by_names = avm1_harness::traces_of_source(movie_of(version, c, true, calls), 1);
-        EXPECT_EQ(std::count(by_names.begin(), by_names.end(), '\n'), 4);
-        EXPECT_EQ(avm1_harness::traces_of_source(movie_of(version, c, false, calls), 1), by_names);
+        const std::string by_names = avm1_harness::traces_of_source(movie_of(version, c, true, calls, assembled), 1);
+        EXPECT_EQ(std::count(by_names.begin(), by_names.end(), '\n'), lines);
+        EXPECT_EQ(avm1_harness::traces_of_source(movie_of(version, c, false, calls, assembled), 1), by_names);
     }
 }
 
 TEST(Avm1NamedRegisters, EveryBodyTracesWhatItsNamesGive) {
     for (const BodyCase& c : kBodies) expect_same_as_names(c, R"(for (var i = 0; i < 4; i++) trace(f("p" + i, i));)");
+}
+
+TEST(Avm1NamedRegisters, ABodysOwnRegistersAreTheGlobalOnesAsSeenByItsCallers) {
+    for (const BodyCase& c : kRegisterBodies) expect_same_as_names(c, kRegisterCalls, true, 6);
 }
 
 TEST(Avm1NamedRegisters, AClosureKeepsTheLocalsItReadsAndStores) {

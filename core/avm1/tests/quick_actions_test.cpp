@@ -101,6 +101,12 @@ TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
          "o.addProperty(\"name\", function () { return \"getter\"; }, null); P.prototype.tag = 9; words[3] = "
          "\"d\"; } for (var i = 0; i < 5; i++) line = line + words[i] + typeof words[i] + \",\"; line = line + "
          "o.name + o.k + p.tag + words.length;"},
+        // Texts read from an array by number (a switch's cases), the array
+        // changed between passes, beside a text on a clip.
+        {"var modes = [\"walk\", \"\", \"jump\"]; _root.label = \"root's\";",
+         "var m = modes[pass % 3]; line = line + m + \"|\" + m.length + \"|\" + m.scroll + \"|\" + (m === "
+         "\"walk\") + modes[pass] + _root[\"label\"]; if (pass == 1) modes[1] = pass + \"x\"; if (pass == 2) "
+         "modes.addProperty(\"0\", function () { return \"got\"; }, null);"},
     };
     for (const Case& c : cases) {
         const std::string loop_asm = avm1_twin::compile(looped(c));
