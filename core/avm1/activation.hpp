@@ -176,6 +176,9 @@ public:
     // first time a name that may be one of them is looked up; null when
     // none are pending). Shared by the call's child activations.
     DeferredLocals* deferred_locals = nullptr;
+    // The object a `new` of this activation makes, while its constructor
+    // runs: one that suppresses `this` holds it nowhere a collection sees.
+    Object constructing;
     CollectableMark collectable;
 
     // A child over another scope: everything else copied, the id a child.

@@ -2,6 +2,7 @@
 #include "core/avm1/construct_call.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/function.hpp"
@@ -19,8 +20,10 @@ std::optional<Result<Value>> construct_cached(Activation& a, AvmString name, Sco
     // the arguments still on the stack.
     const Object made = FunctionObject::new_instance(callee, a);
     const size_t n = std::min<size_t>(count, a.avm1->stack.size());
+    const Object outer = std::exchange(a.constructing, made);
     // As the general `new` gives it: one prototype up.
     auto ran = call_plain_inline(a, callee, *fn, Value::object(made), n, 1);
+    a.constructing = outer;
     if (!ran) return std::unexpected(std::move(ran.error()));
     FunctionObject::note_instance(callee, made);
     return Value::object(made);

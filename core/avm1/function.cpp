@@ -2,6 +2,7 @@
 #include "core/avm1/function.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
@@ -150,7 +151,9 @@ void FunctionObject::note_instance(Object callee, Object made) {
 
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
     const Object obj = new_instance(callee, activation);
+    const Object outer = std::exchange(activation.constructing, obj);
     auto r = exec_constructor(callee, activation, Value::object(obj), 1, args);
+    activation.constructing = outer;
     if (!r) return r;
     if (data_of(callee).constructor) return r;
     note_instance(callee, obj);

@@ -245,6 +245,7 @@ void trace_activation(const Activation& a, pennon_gc::Tracer& t) {
         }
     a.base_object.trace(t);
     a.target_object.trace(t);
+    a.constructing.trace(t);
     a.bound_text_reads.trace(t);
     if (const DeferredLocals* p = a.deferred_locals) trace_deferred(*p, t);
 }

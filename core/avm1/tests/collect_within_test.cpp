@@ -133,6 +133,9 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         "DefineFunction \"K\" () {\n" +
         kCallChurn +
         " Push \"this\"\n GetVariable\n Push \"v\", \"k\", 5\n Add2\n SetMember\n}\n"
+        "DefineFunction2 \"S\" flags=SuppressThis|SuppressArguments|SuppressSuper () {\n" +
+        kCallChurn + kCallChurn +
+        "}\n"
         // A method's this, held by nothing else.
         "DefineFunction \"m\" () {\n" +
         kCallChurn + " Push \"this\"\n GetVariable\n Push \"a\"\n GetMember\n Return\n}\n" +
@@ -148,6 +151,10 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         fresh("y", 3) + "Push 1, \"wa\"\nCallFunction\n" + kTrace + fresh("c", 6) +
         "Push \"b\", \"d\", 2\nAdd2\nPush 1\nInitObject\nPush 2, \"pa\"\nCallFunction\n" + kTrace +
         "Push 0, \"K\"\nNewObject\nPush \"v\"\nGetMember\n" + kTrace +
+        // The object a constructor that suppresses `this` makes: held by
+        // the construction alone while the constructor runs (twice the
+        // churn: a collection lands inside).
+        "Push 0, \"S\"\nNewObject\nPush \"S\"\nGetVariable\nInstanceOf\n" + kTrace +
         // {a: "m4", m: m}.m()
         "Push \"a\", \"m\", 4\nAdd2\nPush \"m\", \"m\"\nGetVariable\nPush 2\nInitObject\n"
         "Push 0\nStackSwap\nPush \"m\"\nCallMethod\n" +
@@ -162,13 +169,13 @@ TEST(Avm1CollectWithin, EveryLiveValueSurvivesCollectionsInsideTheScript) {
         " Push \"e\"\n GetVariable\n Push \"a\"\n GetMember\n" + kTrace + "}\n" +
         "Push \"round\", \"round\"\nGetVariable\nIncrement\nSetVariable\n"
         "Push \"round\"\nGetVariable\nPush 2\nLess2\nIf top\n";
-    const std::string once = "s1\ng1\nr2\nl3\np7\nq4\nz5y3\nc6d2\nk5\nm4\nw6\nG8\nt9\n";
+    const std::string once = "s1\ng1\nr2\nl3\np7\nq4\nz5y3\nc6d2\nk5\ntrue\nm4\nw6\nG8\nt9\n";
     for (const uint8_t version : {uint8_t{6}, uint8_t{8}, uint8_t{10}}) {
         SCOPED_TRACE(static_cast<int>(version));
         const Ran r = run_collectable(program, version);
         EXPECT_EQ(r.traces, once + once);
         // Every check but the finally body's came after a collection.
-        EXPECT_GE(r.collections, 18u);
+        EXPECT_GE(r.collections, 20u);
     }
 }
 
