@@ -12,6 +12,7 @@
 #include "desktop/reports/facts.hpp"
 #include "desktop/reports/queue.hpp"
 #include "desktop/reports/session.hpp"
+#include "desktop/session_bus.hpp"
 #include "desktop/sigterm.hpp"
 #include "desktop/startup.hpp"
 #include "frontend-utils/socket_end/life.hpp"
@@ -68,6 +69,9 @@ void run_records(const Opt& opt, const std::filesystem::path& log) {
 }  // namespace
 
 std::expected<int, pennon::Error> run(Opt opt, const App& app) {
+    // Before any thread: it may change the environment. A bus answers its
+    // Hello in milliseconds; a silent one costs this much once.
+    const auto bus = session_bus::settle(std::chrono::seconds(1));
     // A launcher's cookie comes in the environment; --cookie given wins.
     if (auto handed = startup::take_launcher_cookie(); handed && !opt.cookie) opt.cookie = std::move(handed);
     // What the command line holds for servers stays out of every log line.
@@ -90,6 +94,7 @@ std::expected<int, pennon::Error> run(Opt opt, const App& app) {
     if (!guard) return std::unexpected(io(guard.error()));
 
     PENNON_INFO(kRunLog, "Pennon {}, release {}, on {}", cli::version_text(), crash::version(), crash::system());
+    PENNON_INFO(kRunLog, "{}", session_bus::describe(bus));
     pennon_memory::alloc_reserve::install(pennon_memory::alloc_reserve::GLOBAL);
     // Before any game socket: the run's record keeps their end and period lines.
     pennon_socket_end::set_listener([](const std::string& line) { reports::socket_ended(line); });

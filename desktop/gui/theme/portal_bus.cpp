@@ -1,27 +1,15 @@
 #include "desktop/gui/theme/portal_bus.hpp"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
+#include "desktop/session_bus.hpp"
 
 namespace pennon_gui {
-
-std::optional<std::string> session_bus_address() {
-    if (const char* a = std::getenv("DBUS_SESSION_BUS_ADDRESS"); a && *a) return std::string(a);
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return std::nullopt;
-    const std::string socket = std::string(runtime) + "/bus";
-    struct stat st {};
-    if (::stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return std::nullopt;
-    return "unix:path=" + socket;
-}
 
 PortalConnection open_portal_bus(const std::string& address, DBusError& error) {
     static const bool threads = dbus_threads_init_default();
     (void)threads;
     std::string bus = address;
     if (bus.empty()) {
-        auto session = session_bus_address();
+        auto session = pennon_desktop::session_bus::address();
         if (!session) {
             dbus_set_error_const(&error, DBUS_ERROR_NO_SERVER, "no session bus");
             return nullptr;

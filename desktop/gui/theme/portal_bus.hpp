@@ -18,12 +18,8 @@ struct PortalConnectionClose {
 };
 using PortalConnection = std::unique_ptr<DBusConnection, PortalConnectionClose>;
 
-// The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the user bus's
-// socket in XDG_RUNTIME_DIR; nothing otherwise, so that no bus daemon is
-// ever started on our behalf (libdbus would autolaunch one on X11).
-std::optional<std::string> session_bus_address();
-
-// A private connection to the bus at `address` (the session bus when empty),
+// A private connection to the bus at `address` (when empty, the session
+// bus's address as pennon_desktop::session_bus finds it: none is started),
 // so that closing it touches no one else's and a lost bus never ends the
 // process (libdbus's default for shared ones); null with `error` set.
 PortalConnection open_portal_bus(const std::string& address, DBusError& error);

@@ -12,7 +12,7 @@
 # loopback server.
 # Every wait is on the player's log, a file or a window; none on a sleep alone.
 # Usage: shell_checks_test.sh PENNON HARNESS MOVIE COMPANION [SECTION]
-# (SECTION: demo, tabs, gpu-loss, trials, saved or http; all of them without one)
+# (SECTION: demo, tabs, gpu-loss, trials, saved, http or bus; all of them without one)
 set -Eeuo pipefail
 pennon="$1" harness="$2" movie="$3" companion="$4" section="${5:-all}"
 work="$(mktemp -d)" pid=""
@@ -292,5 +292,36 @@ wait_line "404 Not Found"
 kill -0 "$pid" 2>/dev/null || fail "the player ended on a missing movie instead of showing its message"
 stop
 kill "$server"
+fi
+# --- The session bus: one that answers is kept; with none the player starts
+# none (libdbus would fork the threaded player to start one); one that takes
+# the connection and never answers holds no start-up (libdbus waits 25 s).
+if wants bus; then
+fresh_home
+start "$movie"
+grep -q "Session bus: answers" "$work/log" || fail "the test's session bus wasn't kept"
+stop
+fresh_home
+mkdir -p "$work/runtime"
+DBUS_SESSION_BUS_ADDRESS="" XDG_RUNTIME_DIR="$work/runtime" start "$movie"
+grep -q "Session bus: none" "$work/log" || fail "no bus named, yet the player didn't say it has none"
+stop
+fresh_home
+python3 -u -c 'import signal, socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(16)
+print("listening")
+signal.pause()' "$work/silent_bus" >"$work/silent" 2>&1 &
+silent=$!
+for _ in $(seq 1 5000); do grep -q listening "$work/silent" && break; sleep 0.002; done
+DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent_bus" start "$movie"
+grep -q "Session bus: doesn't answer" "$work/log" || fail "the silent bus wasn't noticed"
+first="$(sed -n 's/.*first frame at \([0-9.]*\) s.*/\1/p' "$work/log" | head -n 1)"
+python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 15 else 1)' "$first" ||
+    fail "with a silent session bus the first frame came at $first s"
+stop
+kill "$silent"
+echo "bus: kept when it answers, none started, a silent one passed by (first frame at $first s)"
 fi
 echo "ok"

@@ -13,6 +13,7 @@
 #include "desktop/gui/theme/portal_theme_monitor.hpp"
 #include "desktop/gui/theme/portal_window.hpp"
 #include "desktop/gui/theme/theme_controller.hpp"
+#include "desktop/session_bus.hpp"
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
@@ -144,13 +145,33 @@ TEST_F(PortalTheme, TheSessionBusIsTheEnvironmentsOrNone) {
     portal.set_reply([](DBusMessageIter& it) { testing::reply_twice_wrapped(it, 1); });
     {
         SessionEnvironment env(bus.address().c_str(), nullptr);
-        EXPECT_EQ(session_bus_address(), bus.address());
+        EXPECT_EQ(pennon_desktop::session_bus::address(), bus.address());
         EXPECT_EQ(read_portal_theme(), Theme::Dark);
     }
     {
         // No bus named and no user bus socket: nothing is started to find one.
         SessionEnvironment env(nullptr, "/nonexistent");
-        EXPECT_EQ(session_bus_address(), std::nullopt);
+        EXPECT_EQ(pennon_desktop::session_bus::address(), std::nullopt);
+        EXPECT_EQ(read_portal_theme(), std::nullopt);
+    }
+}
+
+// Start-up keeps a bus that answers for the portal, and turns one away
+// that doesn't so that the portal's reader fails at once.
+TEST_F(PortalTheme, StartUpKeepsOnlyABusThatAnswers) {
+    using pennon_desktop::session_bus::Found;
+    FakePortal portal;
+    ASSERT_TRUE(portal.start(bus.address()));
+    portal.set_reply([](DBusMessageIter& it) { testing::reply_twice_wrapped(it, 1); });
+    {
+        SessionEnvironment env(bus.address().c_str(), nullptr);
+        EXPECT_EQ(pennon_desktop::session_bus::settle(std::chrono::seconds(20)), Found::Answers);
+        EXPECT_EQ(pennon_desktop::session_bus::address(), bus.address());
+        EXPECT_EQ(read_portal_theme(), Theme::Dark);
+    }
+    {
+        SessionEnvironment env(nullptr, "/nonexistent");
+        EXPECT_EQ(pennon_desktop::session_bus::settle(std::chrono::seconds(20)), Found::None);
         EXPECT_EQ(read_portal_theme(), std::nullopt);
     }
 }
