@@ -464,28 +464,22 @@ private:
         return true;
     }
 
-    // Every read and store of a `var` local comes after its declaration on
-    // every path (before, it would find the name further out).
-    bool follow_declarations() {
-        using Set = std::bitset<256>;
+    // What holds before each action on every path to it: `entry` at the
+    // body's start, `step(i, s)` what holds after action i when s held
+    // before it.
+    template <class Set, class Step>
+    std::vector<Set> on_every_path(const Set& entry, Step step) const {
         const std::size_t n = actions_.size();
-        Set all;
-        all.set();
-        std::vector<Set> in(n + 1, all);
-        Set entry;
-        for (std::size_t k = 0; k < params_.size(); ++k) entry.set(k);
-        in[0] = entry;
+        std::vector<Set> in(n + 1, Set{}.set());
         std::vector<bool> seen(n + 1, false);
+        in[0] = entry;
         seen[0] = true;
         bool changed = true;
         while (changed) {
             changed = false;
             for (std::size_t i = 0; i < n; ++i) {
                 if (!reached_[i] || !seen[i]) continue;
-                Set s = in[i];
-                const auto l = local_at_.find(i);
-                if (l != local_at_.end() && (actions_[i].opcode == 0x3C || actions_[i].opcode == 0x41))
-                    s.set(static_cast<std::size_t>(l->second));
+                const Set s = step(i, in[i]);
                 for (const std::size_t m : successors(i)) {
                     const Set next = seen[m] ? (in[m] & s) : s;
                     if (!seen[m] || next != in[m]) {
@@ -496,6 +490,21 @@ private:
                 }
             }
         }
+        return in;
+    }
+
+    // Every read and store of a `var` local comes after its declaration on
+    // every path (before, it would find the name further out).
+    bool follow_declarations() {
+        using Set = std::bitset<256>;
+        Set entry;
+        for (std::size_t k = 0; k < params_.size(); ++k) entry.set(k);
+        const std::vector<Set> in = on_every_path(entry, [&](std::size_t i, Set s) {
+            const auto l = local_at_.find(i);
+            if (l != local_at_.end() && (actions_[i].opcode == 0x3C || actions_[i].opcode == 0x41))
+                s.set(static_cast<std::size_t>(l->second));
+            return s;
+        });
         for (const auto& [i, l] : local_at_) {
             const std::uint8_t op = actions_[i].opcode;
             if ((op == 0x1C || op == 0x1D) && !in[i].test(static_cast<std::size_t>(l))) return false;
@@ -536,29 +545,12 @@ private:
                 if (items_[v].reg >= 0) own_.set(static_cast<std::size_t>(items_[v].reg));
         }
         if (own_.none()) return true;
-        const std::size_t n = actions_.size();
-        std::vector<Set> in(n + 1, Set{}.set());
-        std::vector<bool> seen(n + 1, false);
-        in[0].reset();
-        seen[0] = true;
-        bool changed = true;
-        while (changed) {
-            changed = false;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (!reached_[i] || !seen[i]) continue;
-                Set s = runs_no_code(i) ? in[i] : Set{};
-                if (actions_[i].reg >= 0) s.set(static_cast<std::size_t>(actions_[i].reg));
-                for (const std::size_t m : successors(i)) {
-                    const Set next = seen[m] ? (in[m] & s) : s;
-                    if (!seen[m] || next != in[m]) {
-                        in[m] = next;
-                        seen[m] = true;
-                        changed = true;
-                    }
-                }
-            }
-        }
-        for (std::size_t i = 0; i < n; ++i) {
+        const std::vector<Set> in = on_every_path(Set{}, [&](std::size_t i, const Set& before) {
+            Set s = runs_no_code(i) ? before : Set{};
+            if (actions_[i].reg >= 0) s.set(static_cast<std::size_t>(actions_[i].reg));
+            return s;
+        });
+        for (std::size_t i = 0; i < actions_.size(); ++i) {
             if (!reached_[i]) continue;
             for (const int v : actions_[i].items)
                 if (items_[v].reg >= 0 && !in[i].test(static_cast<std::size_t>(items_[v].reg))) return false;

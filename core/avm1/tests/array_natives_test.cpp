@@ -344,58 +344,46 @@ const char* const kLengths =
     "c.LENGTH = 9;\n"
     "trace(both(c) + \" \" + c[599] + \" \" + c.concat([1]).length);\n";
 
+// SWF 6 reads undefined apart in two lines (the holes sorted, the log of a
+// comparator that meets them).
+const std::string kComparatorsBefore =
+    "3,1,2\n"
+    "31,32,31,12\n"
+    "1,2,3\n"
+    "3,1,2\n"
+    "3,2,1\n"
+    "1,3,5,9\n"
+    "4\n"
+    "1,3,5,9,7,7,7,7,7,7,7\n"
+    "11\n"
+    "undefined\n"
+    "1,2\n"
+    "0,3,6,1,4,7,5,2,8\n"
+    "8,2,5,7,4,1,6,3,0\n"
+    "0\n"
+    "0,3,6,1,4,7,5,2,8\n"
+    "A,b,c\n"
+    "10,9,1\n";
+const std::string kComparatorsAfter =
+    "1,2,3\n"
+    "31,32,21\n"
+    "1,2,3\n"
+    "2,4,8\n"
+    "2,4,8\n"
+    "1,2,3\n";
+const std::string kComparatorsExpected =
+    kComparatorsBefore +
+    "1,2,3,undefined,undefined\n"
+    "3undefined,31,31,32,3undefined,3undefined,3undefined,32,21,undefinedundefined\n" +
+    kComparatorsAfter;
+const std::string kComparatorsExpectedV6 = kComparatorsBefore +
+                                           ",,1,2,3\n"
+                                           "3,32,3,31,1,12,1,1,12,1,\n" +
+                                           kComparatorsAfter;
+
 TEST(Avm1ArrayNatives, Comparators) {
-    run({"comparators", avm1_twin::compile(kComparators),
-         "3,1,2\n"
-         "31,32,31,12\n"
-         "1,2,3\n"
-         "3,1,2\n"
-         "3,2,1\n"
-         "1,3,5,9\n"
-         "4\n"
-         "1,3,5,9,7,7,7,7,7,7,7\n"
-         "11\n"
-         "undefined\n"
-         "1,2\n"
-         "0,3,6,1,4,7,5,2,8\n"
-         "8,2,5,7,4,1,6,3,0\n"
-         "0\n"
-         "0,3,6,1,4,7,5,2,8\n"
-         "A,b,c\n"
-         "10,9,1\n"
-         "1,2,3,undefined,undefined\n"
-         "3undefined,31,31,32,3undefined,3undefined,3undefined,32,21,undefinedundefined\n"
-         "1,2,3\n"
-         "31,32,21\n"
-         "1,2,3\n"
-         "2,4,8\n"
-         "2,4,8\n"
-         "1,2,3\n",
-         "3,1,2\n"
-         "31,32,31,12\n"
-         "1,2,3\n"
-         "3,1,2\n"
-         "3,2,1\n"
-         "1,3,5,9\n"
-         "4\n"
-         "1,3,5,9,7,7,7,7,7,7,7\n"
-         "11\n"
-         "undefined\n"
-         "1,2\n"
-         "0,3,6,1,4,7,5,2,8\n"
-         "8,2,5,7,4,1,6,3,0\n"
-         "0\n"
-         "0,3,6,1,4,7,5,2,8\n"
-         "A,b,c\n"
-         "10,9,1\n"
-         ",,1,2,3\n"
-         "3,32,3,31,1,12,1,1,12,1,\n"
-         "1,2,3\n"
-         "31,32,21\n"
-         "1,2,3\n"
-         "2,4,8\n"
-         "2,4,8\n"
-         "1,2,3\n"});
+    run({"comparators", avm1_twin::compile(kComparators), kComparatorsExpected.c_str(),
+         kComparatorsExpectedV6.c_str()});
 }
 
 TEST(Avm1ArrayNatives, Lengths) {
