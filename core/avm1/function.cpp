@@ -137,11 +137,11 @@ Object FunctionObject::new_instance(Object callee, Activation& activation) {
     constexpr uint64_t kConstructorHash = folded_name_hash("__constructor__");
     constexpr uint64_t kCtorHash = folded_name_hash("constructor");
     auto& props = obj.ptr().write(activation.gc()).properties;
-    props.append(c.str___constructor__, kConstructorHash,
-                 Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
+    props.append_known(c.str___constructor__, kConstructorHash,
+                       Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
     if (activation.swf_version() <= 6)
-        props.append(c.str_constructor, kCtorHash,
-                     Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
+        props.append_known(c.str_constructor, kCtorHash,
+                           Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
     return obj;
 }
 

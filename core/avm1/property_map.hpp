@@ -235,6 +235,24 @@ public:
         return pos;
     }
 
+    // append of a name the caller knows is absent and neither "__resolve"
+    // nor decimal (a new object's own entries), in a map without holes, run
+    // or index that has the room: without append's other checks.
+    uint32_t append_known(AvmString name, uint64_t hash, V value) {
+        if (dead_ != 0 || run_len_ != 0 || !index_.empty() || entries_.size() >= kIndexFrom ||
+            entries_.size() == entries_.capacity())
+            return append(name, hash, std::move(value));
+        if (name.len() == 9) proto_pos_ = kProtoUnknown;
+        else if (name.len() == 6) forget_length();
+        note_change();
+        const auto pos = static_cast<uint32_t>(entries_.size());
+        entries_.push_back(Entry{name, hash, std::move(value), true});
+        ++live_;
+        count_addition();
+        hashed_bits_ |= hash_bit(hash);
+        return pos;
+    }
+
     // Appends the element `index` named by its decimal text (the caller knows
     // there is no entry of that name). It joins the run when it continues the
     // run at the end of the map, or starts one when the map has none.

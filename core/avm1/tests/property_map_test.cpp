@@ -356,6 +356,69 @@ TEST(PropertyMap, AdditionsCountEntriesAddedAndNothingElse) {
     });
 }
 
+// append_known (a new object's own names) leaves each map as append does:
+// with room made or not, after a hole or a run, past the size of an index,
+// observed or not (the lookup epoch moves alike).
+TEST(PropertyMap, KnownAppendsMakeTheMapAppendMakes) {
+    with_env([](Env& env) {
+        struct Case {
+            const char* what;
+            std::function<void(PropertyMap<int>&)> before;
+            int appended;
+        };
+        const std::vector<Case> cases = {
+            {"room made", [](PropertyMap<int>& m) { m.reserve_entries(4); }, 3},
+            {"no room", [](PropertyMap<int>&) {}, 3},
+            {"after a hole",
+             [&](PropertyMap<int>& m) {
+                 m.reserve_entries(6);
+                 m.insert(env.str("kept"), 1);
+                 m.insert(env.str("gone"), 2);
+                 m.remove(pennon_wstr::WStr::from_latin1("gone"), true);
+             },
+             3},
+            {"after a run", [&](PropertyMap<int>& m) { m.append_element(env.str("0"), 0, 7); }, 3},
+            {"past the index size", [](PropertyMap<int>& m) { m.reserve_entries(16); }, 12},
+            {"observed",
+             [](PropertyMap<int>& m) {
+                 m.reserve_entries(4);
+                 m.observe();
+             },
+             3},
+        };
+        const char* const all[] = {
+            "__proto__", "__constructor__", "constructor", "length", "a", "b", "c", "d", "e", "f", "g", "h"};
+        for (const Case& c : cases) {
+            PropertyMap<int> known;
+            PropertyMap<int> general;
+            c.before(known);
+            c.before(general);
+            const uint64_t epoch = lookup_epoch();
+            for (int i = 0; i < c.appended; ++i) {
+                const AvmString n = env.str(all[i]);
+                EXPECT_EQ(known.append_known(n, name_hash(n), i), general.append(n, name_hash(n), i)) << c.what;
+            }
+            EXPECT_EQ(lookup_epoch() != epoch, known.observed()) << c.what;
+            EXPECT_EQ(names(known), names(general)) << c.what;
+            EXPECT_EQ(known.additions(), general.additions()) << c.what;
+            EXPECT_EQ(known.walked_slots(), general.walked_slots()) << c.what;
+            const auto proto = pennon_wstr::WStr::from_latin1("__proto__");
+            EXPECT_EQ(known.find_proto(proto, name_hash(proto)), general.find_proto(proto, name_hash(proto))) << c.what;
+            const auto length = pennon_wstr::WStr::from_latin1("length");
+            EXPECT_EQ(known.find_length(length, name_hash(length), true),
+                      general.find_length(length, name_hash(length), true))
+                << c.what;
+            for (const char* n : all) {
+                const auto w = pennon_wstr::WStr::from_latin1(n);
+                EXPECT_EQ(known.find(w, true), general.find(w, true)) << c.what << " " << n;
+                EXPECT_EQ(known.may_hold(name_hash(w)), general.may_hold(name_hash(w))) << c.what << " " << n;
+            }
+            const auto folded = pennon_wstr::WStr::from_latin1("CONSTRUCTOR");
+            EXPECT_EQ(known.find(folded, false), general.find(folded, false)) << c.what;
+        }
+    });
+}
+
 }  // namespace
 
 }  // namespace property_map_test
