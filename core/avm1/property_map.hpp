@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/avm1/inline_vector.hpp"
 #include "core/avm1/property_name.hpp"
 #include "core/common/avm_string.hpp"
 #include "gc/gc.hpp"
@@ -51,8 +52,9 @@ inline thread_local bool script_storage_refused = false;
 inline thread_local uint32_t* running_action_counter = nullptr;
 // Room for `more` elements in a growing vector, through the admission; a
 // large growth is made here, where its failure is a refusal.
-template <class T>
-bool admit_growth(std::vector<T>& v, size_t more = 1) {
+template <class Vec>
+bool admit_growth(Vec& v, size_t more = 1) {
+    using T = typename Vec::value_type;
     if (v.size() + more <= v.capacity()) return true;
     const uint64_t count = std::max<uint64_t>(uint64_t{v.capacity()} * 2, uint64_t{v.size()} + more);
     if (count * sizeof(T) < kAdmitStorageFrom) return true;
@@ -491,6 +493,7 @@ public:
 
 private:
     static constexpr size_t kIndexFrom = 8;
+    static constexpr uint32_t kInlineEntries = 5;
     // A run starts only among an array's first entries (constructor and
     // length come before the elements of a new array).
     static constexpr size_t kRunStartsBefore = 4;
@@ -585,7 +588,9 @@ private:
         if (entries_.size() <= kIndexFrom || !rebuild_index()) index_.clear();
     }
 
-    std::vector<Entry> entries_;
+    // An object's first entries are inside it: a constructor's instance
+    // of a few members needs no storage of its own.
+    InlineVector<Entry, kInlineEntries> entries_;
     std::vector<uint32_t> index_;
     uint32_t live_ = 0;
     uint32_t dead_ = 0;

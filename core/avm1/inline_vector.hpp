@@ -1,0 +1,123 @@
+#pragma once
+// A vector whose first N elements live inside it: the property map of an
+// object with a few members (most objects a constructor makes) needs no
+// storage of its own beside the object. Past N the elements move to the
+// heap, growing as std::vector's do.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace pennon_core::avm1 {
+
+template <class T, uint32_t N>
+class InlineVector {
+    static_assert(N > 0);
+
+public:
+    using value_type = T;
+
+    InlineVector() noexcept = default;
+    InlineVector(const InlineVector& o) {
+        reserve(o.size_);
+        for (uint32_t i = 0; i < o.size_; ++i) ::new (data_ + i) T(o.data_[i]);
+        size_ = o.size_;
+    }
+    InlineVector(InlineVector&& o) noexcept { take(o); }
+    InlineVector& operator=(const InlineVector& o) {
+        if (this != &o) {
+            InlineVector copy(o);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    InlineVector& operator=(InlineVector&& o) noexcept {
+        if (this != &o) {
+            clear();
+            release();
+            data_ = room();
+            cap_ = N;
+            take(o);
+        }
+        return *this;
+    }
+    ~InlineVector() {
+        clear();
+        release();
+    }
+
+    size_t size() const noexcept { return size_; }
+    size_t capacity() const noexcept { return cap_; }
+    bool empty() const noexcept { return size_ == 0; }
+    T* data() noexcept { return data_; }
+    const T* data() const noexcept { return data_; }
+    T& operator[](size_t i) noexcept { return data_[i]; }
+    const T& operator[](size_t i) const noexcept { return data_[i]; }
+    T* begin() noexcept { return data_; }
+    T* end() noexcept { return data_ + size_; }
+    const T* begin() const noexcept { return data_; }
+    const T* end() const noexcept { return data_ + size_; }
+
+    void push_back(T&& v) {
+        if (size_ == cap_) move_to(std::max<size_t>(size_t{cap_} * 2, size_t{size_} + 1));
+        ::new (data_ + size_) T(std::move(v));
+        ++size_;
+    }
+    void pop_back() noexcept { data_[--size_].~T(); }
+    void resize(size_t n) {
+        if (n > cap_) move_to(std::max<size_t>(size_t{cap_} * 2, n));
+        while (size_ > n) pop_back();
+        for (; size_ < n; ++size_) ::new (data_ + size_) T();
+    }
+    void reserve(size_t n) {
+        if (n > cap_) move_to(n);
+    }
+    // Keeps the storage, as std::vector's does.
+    void clear() noexcept {
+        while (size_ > 0) pop_back();
+    }
+    bool is_inline() const noexcept { return data_ == room(); }
+
+private:
+    T* room() noexcept { return std::launder(reinterpret_cast<T*>(room_)); }
+    const T* room() const noexcept { return std::launder(reinterpret_cast<const T*>(room_)); }
+
+    void move_to(size_t n) {
+        if (n > UINT32_MAX / sizeof(T)) throw std::bad_alloc();
+        T* fresh = static_cast<T*>(::operator new(n * sizeof(T)));
+        for (uint32_t i = 0; i < size_; ++i) {
+            ::new (fresh + i) T(std::move(data_[i]));
+            data_[i].~T();
+        }
+        release();
+        data_ = fresh;
+        cap_ = static_cast<uint32_t>(n);
+    }
+    void release() noexcept {
+        if (!is_inline()) ::operator delete(data_);
+    }
+    // Into an empty vector with its own room.
+    void take(InlineVector& o) noexcept {
+        if (o.is_inline()) {
+            for (uint32_t i = 0; i < o.size_; ++i) {
+                ::new (data_ + i) T(std::move(o.data_[i]));
+                o.data_[i].~T();
+            }
+        } else {
+            data_ = o.data_;
+            cap_ = o.cap_;
+            o.data_ = o.room();
+            o.cap_ = N;
+        }
+        size_ = o.size_;
+        o.size_ = 0;
+    }
+
+    T* data_ = room();
+    uint32_t size_ = 0;
+    uint32_t cap_ = N;
+    alignas(T) std::byte room_[N * sizeof(T)];
+};
+
+}  // namespace pennon_core::avm1

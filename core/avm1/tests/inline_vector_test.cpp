@@ -1,0 +1,143 @@
+// The vector with its first elements inside it, against std::vector through
+// the same steps, with a type that counts its live copies.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/avm1/inline_vector.hpp"
+
+namespace inline_vector_test {
+
+using pennon_core::avm1::InlineVector;
+
+namespace {
+
+int live = 0;
+
+struct Counted {
+    std::string text;  // owns storage, so a lost destructor leaks under the sanitizer
+    Counted() : text("default text beyond the small buffer") { ++live; }
+    explicit Counted(int v) : text("value " + std::to_string(v) + " beyond the small string buffer") { ++live; }
+    Counted(const Counted& o) : text(o.text) { ++live; }
+    Counted(Counted&& o) noexcept : text(std::move(o.text)) { ++live; }
+    Counted& operator=(const Counted&) = default;
+    Counted& operator=(Counted&&) noexcept = default;
+    ~Counted() { --live; }
+};
+
+using Small = InlineVector<Counted, 3>;
+
+std::vector<std::string> texts(const Small& v) {
+    std::vector<std::string> out;
+    for (const Counted& c : v) out.push_back(c.text);
+    return out;
+}
+std::vector<std::string> texts(const std::vector<Counted>& v) {
+    std::vector<std::string> out;
+    for (const Counted& c : v) out.push_back(c.text);
+    return out;
+}
+
+TEST(InlineVector, StepsAgreeWithStdVector) {
+    struct Case {
+        const char* what;
+        std::function<void(Small&, std::vector<Counted>&)> steps;
+        bool stays_inline;
+    };
+    const auto push = [](Small& s, std::vector<Counted>& v, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            s.push_back(Counted(i));
+            v.push_back(Counted(i));
+        }
+    };
+    const std::vector<Case> cases = {
+        {"within the room", [&](Small& s, std::vector<Counted>& v) { push(s, v, 0, 3); }, true},
+        {"past the room", [&](Small& s, std::vector<Counted>& v) { push(s, v, 0, 9); }, false},
+        {"pops back into the room's size",
+         [&](Small& s, std::vector<Counted>& v) {
+             push(s, v, 0, 5);
+             for (int i = 0; i < 4; ++i) {
+                 s.pop_back();
+                 v.pop_back();
+             }
+             push(s, v, 10, 12);
+         },
+         false},
+        {"resized down and up",
+         [&](Small& s, std::vector<Counted>& v) {
+             push(s, v, 0, 3);
+             s.resize(1);
+             v.resize(1);
+             s.resize(2);
+             v.resize(2);
+         },
+         true},
+        {"resized past the room",
+         [&](Small& s, std::vector<Counted>& v) {
+             s.resize(7);
+             v.resize(7);
+         },
+         false},
+        {"reserved then filled",
+         [&](Small& s, std::vector<Counted>& v) {
+             s.reserve(6);
+             v.reserve(6);
+             push(s, v, 0, 6);
+         },
+         false},
+        {"cleared and filled again",
+         [&](Small& s, std::vector<Counted>& v) {
+             push(s, v, 0, 2);
+             s.clear();
+             v.clear();
+             push(s, v, 5, 7);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        {
+            Small s;
+            std::vector<Counted> v;
+            c.steps(s, v);
+            EXPECT_EQ(texts(s), texts(v)) << c.what;
+            EXPECT_EQ(s.size(), v.size()) << c.what;
+            EXPECT_GE(s.capacity(), s.size()) << c.what;
+            EXPECT_EQ(s.is_inline(), c.stays_inline) << c.what;
+            EXPECT_EQ(live, static_cast<int>(s.size() + v.size())) << c.what;
+
+            Small copy(s);
+            EXPECT_EQ(texts(copy), texts(v)) << c.what;
+            Small moved(std::move(copy));
+            EXPECT_EQ(texts(moved), texts(v)) << c.what;
+            EXPECT_TRUE(copy.empty()) << c.what;
+            Small assigned;
+            assigned.push_back(Counted(99));
+            assigned = std::move(moved);
+            EXPECT_EQ(texts(assigned), texts(v)) << c.what;
+            assigned = s;
+            EXPECT_EQ(texts(assigned), texts(v)) << c.what;
+        }
+        EXPECT_EQ(live, 0) << c.what;
+    }
+}
+
+TEST(InlineVector, ElementsStayInPlaceWithinTheRoomAndMoveOnceBeyond) {
+    Small s;
+    s.push_back(Counted(1));
+    const Counted* first = s.data();
+    s.push_back(Counted(2));
+    s.push_back(Counted(3));
+    EXPECT_EQ(s.data(), first);
+    s.push_back(Counted(4));
+    EXPECT_NE(s.data(), first);
+    const Counted* heap = s.data();
+    const size_t cap = s.capacity();
+    while (s.size() < cap) s.push_back(Counted(5));
+    EXPECT_EQ(s.data(), heap);
+}
+
+}  // namespace
+
+}  // namespace inline_vector_test
