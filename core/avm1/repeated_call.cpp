@@ -1,8 +1,7 @@
 #include "core/avm1/repeated_call.hpp"
 
+#include <algorithm>
 #include <cstddef>
-#include <new>
-#include <type_traits>
 
 #include "core/avm1/call_plain.hpp"
 
@@ -28,8 +27,16 @@ const Avm1Function* direct_function(Activation& caller, Object callee) {
 }  // namespace
 
 RepeatedCall::RepeatedCall(Activation& caller, Object callee, Value this_value)
-    : caller_(caller), callee_(callee), this_value_(this_value), f_(direct_function(caller, callee)) {
-    if (f_) frame_ = f_->params_wait ? Frame::WaitingParams : f_->plain_call ? Frame::Plain : Frame::Prepared;
+    : caller_(caller),
+      callee_(callee),
+      this_value_(this_value),
+      f_(direct_function(caller, callee)),
+      registers_(f_ ? f_->register_count : 0),
+      act_(caller.context(), f_ ? f_->swf_version : caller.swf_version()) {
+    if (!f_) return;
+    frame_ = f_->params_wait ? Frame::WaitingParams : f_->plain_call ? Frame::Plain : Frame::Prepared;
+    detail::enter_call(act_, caller_, callee_, *f_, this_value_, static_cast<uint16_t>(caller_.id.function_levels + 1),
+                       registers_);
 }
 
 std::optional<Result<Value>> RepeatedCall::operator()(std::span<const Value> args) {
@@ -42,29 +49,25 @@ std::optional<Result<Value>> RepeatedCall::operator()(std::span<const Value> arg
     for (const Value& v : args)
         if (v.is_movie_clip() || (v.is_object() && v.get_object().native().is_display_object())) return std::nullopt;
     const Avm1Function& f = *f_;
-    const uint16_t levels = static_cast<uint16_t>(caller_.id.function_levels + 1);
     if (detail::stack_low()) [[unlikely]]
         return Result<Value>(std::unexpected(Error::native_stack_low()));
-    if (levels >= rt.max_recursion_depth) [[unlikely]]
+    if (act_.id.function_levels >= rt.max_recursion_depth) [[unlikely]]
         return Result<Value>(std::unexpected(Error::function_recursion_limit(rt.max_recursion_depth)));
-    LocalRegisters local_registers(f.register_count);
-    Activation act(caller_.context(), f.swf_version);
-    detail::enter_call(act, caller_, callee_, f, this_value_, levels, local_registers);
+    // What the last call's body may have changed, as enter_call left it.
+    act_.scope = f.scope;
+    act_.constant_pool = f.constant_pool;
+    act_.target_object = Object();
+    act_.target_set = false;
+    act_.bound_text_reads.clear();
+    act_.deferred_locals = nullptr;
+    act_.constructing = Object();
     // A native's callback never collects: its own lists hold values no
     // collection sees.
-    act.collectable.on = false;
-    Value* const regs = local_registers.data();
+    act_.collectable.on = false;
+    Value* const regs = registers_.data();
+    for (uint8_t i = 0; i < f.register_count; ++i) regs[i] = Value();
     const auto* param = f.params.data();
     const size_t params = f.params.size();
-    union Held {
-        Held() {}
-        Value v[kHeld];
-    } held;
-    union Pending {
-        Pending() {}
-        DeferredLocals locals;
-    } pending;
-    static_assert(std::is_trivially_destructible_v<DeferredLocals>);
     if (frame_ == Frame::Plain) {
         for (size_t i = 0; i < params; ++i)
             if (param[i].second < f.register_count) regs[param[i].second] = i < n ? args[i] : Value();
@@ -78,22 +81,22 @@ std::optional<Result<Value>> RepeatedCall::operator()(std::span<const Value> arg
         const bool super_object = (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value_.is_object();
         if (waiting_params || arguments || super_object) {
             const size_t count = waiting_params ? std::max(n, params) : n;
-            for (size_t i = 0; i < count; ++i) new (&held.v[i]) Value(i < n ? args[i] : Value());
-            act.deferred_locals =
-                new (&pending.locals) DeferredLocals{pennon_gc::Gc<Scope>(),
-                                                     caller_.callee,
-                                                     callee_,
-                                                     this_value_,
-                                                     std::span<const Value>(held.v, n),
-                                                     0,
-                                                     arguments,
-                                                     super_object,
-                                                     waiting_params ? param : nullptr,
-                                                     waiting_params ? held.v : nullptr,
-                                                     static_cast<uint8_t>(waiting_params ? params : 0)};
+            for (size_t i = 0; i < count; ++i) held_[i] = i < n ? args[i] : Value();
+            pending_ = DeferredLocals{pennon_gc::Gc<Scope>(),
+                                      caller_.callee,
+                                      callee_,
+                                      this_value_,
+                                      std::span<const Value>(held_, n),
+                                      0,
+                                      arguments,
+                                      super_object,
+                                      waiting_params ? param : nullptr,
+                                      waiting_params ? held_ : nullptr,
+                                      static_cast<uint8_t>(waiting_params ? params : 0)};
+            act_.deferred_locals = &pending_;
         }
         if (waiting_params && f.params_in_registers) {
-            for (size_t i = 0; i < params; ++i) regs[i + 1] = held.v[i];
+            for (size_t i = 0; i < params; ++i) regs[i + 1] = held_[i];
         } else if (!waiting_params || f.register_count > 0) {
             for (size_t i = 0; i < params; ++i) {
                 const uint8_t reg = param[i].second;
@@ -102,7 +105,7 @@ std::optional<Result<Value>> RepeatedCall::operator()(std::span<const Value> arg
         }
     }
     detail::take_block(rt, f);
-    auto ran = detail::run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
+    auto ran = detail::run_ops(act_, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
     if (!ran) return Result<Value>(std::unexpected(std::move(ran.error())));
     return Result<Value>(ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value());

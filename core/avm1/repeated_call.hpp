@@ -1,9 +1,10 @@
 #pragma once
 // One bytecode function called many times by a native with the same `this`
-// (a sort's comparator): whether its calls take the plain call frames is
-// decided once, and each call binds its arguments in that frame directly,
-// without going through the general call's layers. The frames are the ones
-// native_callback would give each call, so a script sees no difference.
+// (a sort's comparator): the frame native_callback would give each call is
+// chosen and made once, and each call binds only its arguments in it (the
+// registers cleared, what a body may change in its activation set back), not
+// through the operand stack and the general call's layers. The functions it
+// takes define no functions, so no call's frame outlives the call.
 #include <optional>
 #include <span>
 
@@ -36,6 +37,11 @@ private:
     Value this_value_;
     const Avm1Function* f_ = nullptr;
     Frame frame_ = Frame::Plain;
+    LocalRegisters registers_;
+    Activation act_;
+    // The waiting frames' copy of the arguments and what waits on it.
+    Value held_[Avm1Function::kWaitingParams];
+    DeferredLocals pending_;
 };
 
 }  // namespace pennon_core::avm1
