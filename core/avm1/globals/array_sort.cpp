@@ -6,6 +6,7 @@
 // ties, so the steps are kept exactly.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/avm1/globals/elements.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
+#include "core/avm1/repeated_call.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::globals::array {
@@ -75,6 +77,8 @@ struct Comparison {
     enum class Kind : uint8_t { Default, Fields, Script } kind = Kind::Default;
     std::vector<std::pair<AvmString, int32_t>> fields;
     Object function;
+    // The function's calls in their frame, made once for the sort.
+    RepeatedCall* calls = nullptr;
 
     Result<Ord> operator()(Activation& a, const Entry& ex, const Entry& ey, int32_t options) const {
         PENNON_TRY_VOID(a.context().count_steps(1));
@@ -99,8 +103,10 @@ struct Comparison {
             }
             case Kind::Script: {
                 const Value pair[2] = {x, y};
-                const Value v = PENNON_TRY(function.call(a, Value(), pair));
-                const double n = PENNON_TRY(v.coerce_to_f64(a));
+                std::optional<Result<Value>> direct;
+                if (calls) direct = (*calls)(pair);
+                const Value v = direct ? PENNON_TRY(std::move(*direct)) : PENNON_TRY(function.call(a, Value(), pair));
+                const double n = v.is_number() ? v.get_number() : PENNON_TRY(v.coerce_to_f64(a));
                 return n > 0 ? Ord::Greater : n < 0 ? Ord::Less : Ord::Equal;
             }
         }
@@ -207,6 +213,9 @@ Result<Value> sort(Activation& a, Object this_obj, std::span<const Value> args) 
             c.kind = Comparison::Kind::Script;
             c.function = first.get_object();
             if (args.size() > 1 && args[1].is_number()) o = options_of(args[1]);
+            RepeatedCall calls(a, c.function, Value());
+            if (calls.direct()) c.calls = &calls;
+            return sort_internal(a, this_obj, c, o & 29, false, (o & kDescending) != 0);
         } else if (first.is_number()) {
             o = args.size() > 1 && args[1].is_number() ? options_of(args[1]) : options_of(first);
         } else {
