@@ -20,6 +20,9 @@ namespace {
 // The this of call and apply (what the natives give): the argument made an
 // object, or the global.
 Result<Value> this_for_call(Activation& a, Value v) {
+    // (The caller's host is the run-time's: its global is the environment's.)
+    if (v.is_object()) return v;
+    if (v.is_nullish()) return Value::object(a.avm1->env_for(a.swf_version()).global);
     auto o = PENNON_TRY(v.coerce_to_object(a));
     if (o) return Value::object(*o);
     auto global = a.host().global_object(a.swf_version());
@@ -36,7 +39,7 @@ bool plain_list(Activation& a, Value list, int32_t& len) {
     if (o.ptr()->native.kind == NativeObject::Kind::Super) return false;
     constexpr uint64_t kLength = folded_name_hash("length");
     const auto& props = o.ptr()->properties;
-    const uint32_t pos = props.find_hashed(a.common().str_length, kLength, a.is_case_sensitive());
+    const uint32_t pos = props.find_length(a.common().str_length, kLength, a.is_case_sensitive());
     if (pos == PropertyMap<Property>::NONE) return true;
     const Value v = props.value(pos).value;
     if (!v.is_number()) return false;

@@ -142,8 +142,8 @@ namespace {
 // What the general steps below make, written straight into a new map: its
 // entries in one allocation, the names' hashes known, no lookup (the map
 // holds nothing yet), the same ids in the same order.
-Object write_array(Activation& act, Object proto, std::span<const Value> values, size_t room) {
-    const size_t n = values.size();
+template <class At>
+Object write_array(Activation& act, Object proto, size_t n, At at, size_t room) {
     const Object array(act.gc().alloc<ObjectData>());
     ObjectData& data = array.ptr().write(act.gc());
     data.native = NativeObject::array();
@@ -153,12 +153,20 @@ Object write_array(Activation& act, Object proto, std::span<const Value> values,
     constexpr uint16_t kFixed = attr::DONT_ENUM | attr::DONT_DELETE;
     constexpr uint64_t kProto = folded_name_hash("__proto__"), kLength = folded_name_hash("length");
     const auto& common = act.common();
-    props.append(common.str___proto__, kProto, Property{Value::object(proto), {}, {}, id++, kFixed});
-    props.append(common.str_length, kLength, Property{Value::number(static_cast<double>(n)), {}, {}, id++, kFixed});
     Context& ctx = act.context();
+    const Property proto_entry{Value::object(proto), {}, {}, id++, kFixed};
+    const Property length_entry{Value::number(static_cast<double>(n)), {}, {}, id++, kFixed};
+    if (props.start_array(common.str___proto__, kProto, proto_entry, common.str_length, kLength, length_entry,
+                          static_cast<uint32_t>(n), [&](uint32_t i) {
+                              return std::pair{ctx.index_name(i), Property{at(i), {}, {}, id + i, 0}};
+                          }))
+        return array;
+    // (Room refused: one by one.)
+    props.append(common.str___proto__, kProto, proto_entry);
+    props.append(common.str_length, kLength, length_entry);
     for (size_t i = 0; i < n; ++i)
         props.append_element(ctx.index_name(static_cast<int64_t>(i)), static_cast<uint32_t>(i),
-                             Property{values[i], {}, {}, id++, 0});
+                             Property{at(i), {}, {}, id++, 0});
     return array;
 }
 
@@ -166,7 +174,9 @@ Object write_array(Activation& act, Object proto, std::span<const Value> values,
 
 Object make_array(Activation& activation, std::span<const Value> values, size_t room) {
     if (activation.avm1)
-        return write_array(activation, activation.avm1->env_for(activation.swf_version()).array_proto, values, room);
+        return write_array(
+            activation, activation.avm1->env_for(activation.swf_version()).array_proto, values.size(),
+            [values](size_t i) { return values[i]; }, room);
     std::optional<Value> proto;
     if (auto global = activation.host().global_object(activation.swf_version())) {
         if (auto ctor = global->get_data(WStr::from_latin1("Array"), activation.swf_version());
@@ -180,6 +190,12 @@ Object make_array(Activation& activation, std::span<const Value> values, size_t 
     for (size_t i = 0; i < values.size(); ++i) (void)array.set_element(activation, static_cast<int32_t>(i), values[i]);
     array.set_length(activation.gc(), activation.swf_version(), static_cast<int32_t>(values.size()));
     return array;
+}
+
+Object make_array_from_stack(Activation& activation, const Value* top, size_t n) {
+    return write_array(
+        activation, activation.avm1->env_for(activation.swf_version()).array_proto, n,
+        [top](size_t i) { return top[-1 - static_cast<ptrdiff_t>(i)]; }, 0);
 }
 
 }  // namespace pennon_core::avm1

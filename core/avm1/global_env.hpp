@@ -90,5 +90,8 @@ struct GlobalEnv {
 // A new array of `values` with the Array prototype of the activation's
 // environment; with room for `room` more entries after its elements.
 Object make_array(Activation& activation, std::span<const Value> values, size_t room = 0);
+// InitArray's array of the `n` values below `top` (the first right below
+// it, as the action pops them), in a run-time's activation.
+Object make_array_from_stack(Activation& activation, const Value* top, size_t n);
 
 }  // namespace pennon_core::avm1

@@ -182,6 +182,31 @@ public:
         if (kept == kProtoUnknown) kept = find_hashed(length, hash, case_sensitive);
         return kept;
     }
+    // A new array's entries where the map holds none and has room for them
+    // all: `__proto__` and `length` (neither `__resolve`, no digit first)
+    // with their hashes, then the n elements (`element(i)` gives the name
+    // and value of i) as the run; what append and append_element make one
+    // by one, with both places kept. False, with nothing made, otherwise.
+    template <class Element>
+    bool start_array(AvmString proto, uint64_t proto_hash, V proto_value, AvmString length, uint64_t length_hash,
+                     V length_value, uint32_t n, Element element) {
+        if (!entries_.empty() || entries_.capacity() < size_t{n} + 2) return false;
+        note_change();
+        entries_.push_back(Entry{proto, proto_hash, std::move(proto_value), true});
+        entries_.push_back(Entry{length, length_hash, std::move(length_value), true});
+        hashed_bits_ |= hash_bit(proto_hash) | hash_bit(length_hash);
+        proto_pos_ = 0;
+        length_pos_[0] = length_pos_[1] = 1;
+        if (n != 0) run_base_ = 2;
+        for (uint32_t i = 0; i < n; ++i) {
+            auto [name, value] = element(i);
+            entries_.push_back(Entry{name, 0, std::move(value), true});
+        }
+        run_len_ = n;
+        live_ = n + 2;
+        for (uint32_t i = 0; i < n + 2; ++i) count_addition();
+        return true;
+    }
     const V* get(WStr name, bool case_sensitive) const noexcept {
         const uint32_t pos = find(name, case_sensitive);
         return pos == NONE ? nullptr : &entries_[pos].value;

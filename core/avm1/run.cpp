@@ -2083,6 +2083,17 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             test = PENNON_TRY(obj.instance_of(ctor, a));
             AVM1_LOAD_STEPS();
             AVM1_RELOAD_POOL();
+        } else if (n >= 1 && op->byte == 0x42 && st.back().is_number()) {
+            // InitArray of a whole count of values on the stack, written
+            // from their places (the generic action copies them first).
+            const double c = st.back().get_number();
+            if (c >= 0 && c < static_cast<double>(n) && c == static_cast<double>(static_cast<size_t>(c))) {
+                const auto count = static_cast<size_t>(c);
+                const Object array = make_array_from_stack(a, &st[n - 1], count);
+                st.truncate(n - count);
+                st.back() = Value::object(array);
+                AVM1_NEXT_OP();
+            }
         } else if (op->byte == 0x52) {
             AVM1_SYNC_STEPS();
             if (auto r = string_method_call(a)) {

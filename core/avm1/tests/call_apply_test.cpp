@@ -80,6 +80,15 @@ constexpr Case kCases[] = {
             trace(c.call(null, 2) + "," + c.apply(null, [3]) + "," + c(1));
         })",
      6},
+    {"apply's list made by a literal, then its length and elements changed",
+     R"(function show(v) { return v == undefined ? "-" : v; }
+        function three(a, b, c) { return show(a) + "/" + show(b) + "/" + show(c) + "/" + arguments.length; }
+        for (var i = 0; i < 3; i++) {
+            var l = [i, "m"]; l.length = 3; trace(three.apply(null, l));
+            var s = [i, 1, 2]; s.length = 1; trace(three.apply(null, s));
+            var p = [i]; p[2] = "far"; trace(three.apply(null, p));
+            var e = []; trace(three.apply(null, e) + three.apply(this, [[i, 2]]));
+        })"},
     {"recursion through call and apply",
      R"(function fact(n) { if (n <= 1) return 1; return n * fact.call(null, n - 1); }
         function down(n) { if (n <= 0) return "."; return n + down.apply(null, [n - 1]); }
