@@ -294,6 +294,19 @@ public:
         ++run_len_;
         return pos;
     }
+    // append_to_run of a new array's next element: the map was made by the
+    // caller, holds no dead slot, and the run (or none yet) ends it, so the
+    // element joins it without the checks.
+    uint32_t push_new_element(AvmString name, const V& value) {
+        if (!admit_growth(entries_)) return NONE;
+        const auto pos = static_cast<uint32_t>(entries_.size());
+        if (run_len_ == 0) run_base_ = pos;
+        entries_.push_back(Entry{name, 0, value, true});
+        ++live_;
+        count_addition();
+        ++run_len_;
+        return pos;
+    }
     // store(to, from) for the run's elements `from`.. into `to`.. (`count`
     // of them, inside the run), in the order stores one by one take (the
     // lower first when moving down); names stay in place.
