@@ -180,6 +180,24 @@ namespace {
 // The elements when they are all texts, joined: the size first, then one
 // buffer written narrow where every piece is narrow. None when an element is
 // no text. `at(i)` reads element i; nothing runs between the reads.
+// n bytes from src to dst: the short pieces of a join by fixed-size moves,
+// without a call each.
+inline void copy_bytes(uint8_t* dst, const uint8_t* src, uint32_t n) {
+    if (n >= 16) {
+        std::memcpy(dst, src, n);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n > 0) {
+        dst[0] = src[0];
+        dst[n / 2] = src[n / 2];
+        dst[n - 1] = src[n - 1];
+    }
+}
+
 template <class At>
 std::optional<Result<Value>> join_texts(Activation& activation, AvmString separator, int32_t len, At at) {
     const auto n = static_cast<uint32_t>(len);
@@ -211,16 +229,27 @@ std::optional<Result<Value>> join_texts(Activation& activation, AvmString separa
     }
     const WStr sep = separator.as_wstr();
     const auto put = [&](WStr t, uint32_t& k) {
-        if (!wide) std::memcpy(out.bytes_mut() + k, t.bytes_ptr(), t.len());
+        if (!wide) copy_bytes(out.bytes_mut() + k, t.bytes_ptr(), t.len());
         else if (t.is_wide()) std::memcpy(out.wide_mut() + k, t.wide_ptr(), size_t{t.len()} * 2);
         else std::copy_n(t.bytes_ptr(), t.len(), out.wide_mut() + k);
         k += t.len();
     };
     uint32_t k = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
-        if (i > 0) put(sep, k);
-        put(at(i).get_string().as_wstr(), k);
+    if (!wide && sep.len() == 1) {
+        // The usual join of fields: one narrow unit between them.
+        const auto unit = static_cast<uint8_t>(sep.at(0));
+        uint8_t* bytes = out.bytes_mut();
+        for (uint32_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
+            if (i > 0) bytes[k++] = unit;
+            put(at(i).get_string().as_wstr(), k);
+        }
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
+            if (i > 0) put(sep, k);
+            put(at(i).get_string().as_wstr(), k);
+        }
     }
     out.set_len(k);
     return Value::string(AvmString::make(activation.gc(), std::move(out)));

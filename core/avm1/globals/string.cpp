@@ -125,12 +125,32 @@ Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
     return Value::string(AvmString::make(a.gc(), std::move(*joined)));
 }
 
+// The place of the first `unit` in w from `from` on; w's length when none.
+uint32_t next_unit(WStr w, uint32_t from, uint16_t unit) {
+    const uint32_t len = w.len();
+    if (!w.is_wide()) {
+        if (unit > 0xFF) return len;
+        const uint8_t* base = w.bytes_ptr();
+        const void* hit = std::memchr(base + from, unit, len - from);
+        return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - base) : len;
+    }
+    const uint16_t* units = w.wide_ptr();
+    for (uint32_t i = from; i < len; ++i)
+        if (units[i] == unit) return i;
+    return len;
+}
+
 Result<Value> index_of(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const AvmString n = PENNON_TRY(args[0].coerce_to_string(a));
     uint32_t from = 0;
     if (given(args, 1)) from = static_cast<uint32_t>(std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0));
     if (from > s.len()) return Value::number(-1);
+    if (n.len() == 1) {
+        // One unit (a character looked up): scanned for directly.
+        const uint32_t at = next_unit(s.as_wstr(), from, n.as_wstr().at(0));
+        return Value::number(at == s.len() ? -1.0 : static_cast<double>(at));
+    }
     const auto at = pennon_wstr::ops::str_find(s.as_wstr().slice_from(from), pattern::Pattern(n.as_wstr()));
     return Value::number(at ? static_cast<double>(from + *at) : -1.0);
 }
@@ -176,21 +196,6 @@ Result<Value> substr(Activation& a, AvmString s, std::span<const Value> args) {
     const auto t = static_cast<int32_t>(static_cast<uint32_t>(b) + static_cast<uint32_t>(n));
     const int32_t end = t < 0 ? std::max(static_cast<int32_t>(int64_t{len} + t), 0) : std::min(t, len);
     return copy_of(a, s, b, end);
-}
-
-// The place of the first `unit` in w from `from` on; w's length when none.
-uint32_t next_unit(WStr w, uint32_t from, uint16_t unit) {
-    const uint32_t len = w.len();
-    if (!w.is_wide()) {
-        if (unit > 0xFF) return len;
-        const uint8_t* base = w.bytes_ptr();
-        const void* hit = std::memchr(base + from, unit, len - from);
-        return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - base) : len;
-    }
-    const uint16_t* units = w.wide_ptr();
-    for (uint32_t i = from; i < len; ++i)
-        if (units[i] == unit) return i;
-    return len;
 }
 
 // How many times `unit` occurs in w.

@@ -81,3 +81,34 @@ TEST(Avm1SplitArrays, ReadTheGlobalArrayAsAGeneralReadDoes) {
 }  // namespace
 
 }  // namespace split_arrays_test
+
+namespace split_arrays_test {
+
+namespace {
+
+// join's writes of its pieces (one narrow unit between them, and the other
+// separators) beside the same text made by adding the pieces one by one;
+// indexOf of one unit beside the general search of a longer needle.
+TEST(Avm1SplitArrays, JoinsAndSearchesAsTheGeneralStepsDo) {
+    const std::string code = avm1_twin::compile(
+        "var seps = [\",\", \"-\", \"--\", \"\", \"\\u4e2d\", \"\\u00e9\", \"abc\"]; var bad = 0; var count = 0;\n"
+        "for (var w = 0; w < 3; w++) { var pieces = []; for (var i = 0; i < 40; i++) { var p = \"\"; for (var j = 0; "
+        "j < i % 21; j++) p = p + String.fromCharCode(w == 1 && j == 3 ? 0x4e2d : 97 + (i + j) % 26); pieces.push(p); "
+        "}\n"
+        "  for (var s = 0; s < seps.length; s++) { var made = \"\"; for (var i = 0; i < pieces.length; i++) made = "
+        "(i == 0 ? \"\" : made + seps[s]) + pieces[i]; var joined = pieces.join(seps[s]); "
+        "count++; if (joined != made || joined.length != made.length) bad++;\n"
+        "    for (var k = 0; k < joined.length; k += 7) { var u = joined.charAt(k); var slow = -1; for (var m = "
+        "joined.length - 1; m >= 0; m--) if (joined.charAt(m) == u) slow = m; if (joined.indexOf(u) != slow || "
+        "joined.indexOf(u, k) != k || joined.indexOf(u + joined.charAt(k + 1), k) != k) bad++; } } }\n"
+        "trace(count + \" \" + bad);\n");
+    ASSERT_FALSE(code.empty());
+    for (const uint8_t version : {6, 7, 8, 10}) {
+        EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + code, 1), "21 0\n")
+            << "v" << int(version);
+    }
+}
+
+}  // namespace
+
+}  // namespace split_arrays_test
