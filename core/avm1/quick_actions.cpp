@@ -33,10 +33,11 @@ std::optional<Result<Value>> string_method_call(Activation& a) {
     Value* const first = &st[n - 3 - argc];
     for (size_t i = 0; i < argc; ++i)
         if (!first[i].is_primitive()) return r;
-    std::reverse(first, first + argc);
+    // One argument or none needs no reordering.
+    if (argc > 1) std::reverse(first, first + argc);
     r = call_string_method(a, object.get_string(), name.get_string(), std::span<const Value>(first, argc));
     if (r) st.truncate(n - 3 - argc);
-    else std::reverse(first, first + argc);
+    else if (argc > 1) std::reverse(first, first + argc);
     return r;
 }
 
