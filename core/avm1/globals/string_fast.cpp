@@ -108,7 +108,10 @@ bool has_original_string_wrapper(Activation& a) {
 
 std::optional<Value> string_length(Activation& a, AvmString s, AvmString name) {
     const bool length = AvmString::ptr_eq(name, a.common().str_length) || name_is(a, name, "length");
-    if (!length || !has_original_string_wrapper(a)) return std::nullopt;
+    if (!length || !a.avm1) return std::nullopt;
+    // The memo's check inline: a loop reads the lengths of many texts.
+    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
+    if (!memo_holds(env.string_fast, env, a.swf_version()) && !original_wrapper(a, env)) return std::nullopt;
     return Value::number(s.len());
 }
 
