@@ -99,6 +99,23 @@ void ArrayBuilder::Fill::push(Activation& activation, const Value& value) {
     push_named(activation.context().index_name(n_), value);
 }
 
+void ArrayBuilder::Fill::push_each_impl(Activation& activation, uint32_t n, Value (*next)(void*, uint32_t),
+                                        void* state) {
+    Context& ctx = activation.context();
+    const uint32_t first = n_;
+    const uint32_t id = next_property_ids(n);
+    const bool written = n_ == 0 && props_->append_new_run(
+                                        n, [&](uint32_t i) { return ctx.index_name(first + i); },
+                                        [&](uint32_t i) {
+                                            return Property{next(state, i), {}, {}, id + i, 0};
+                                        });
+    if (written) {
+        n_ += n;
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) push(activation, next(state, i));
+}
+
 Object ArrayBuilder::Fill::finish(Activation& activation) {
     props_->append(activation.common().str_length, kLengthHash,
                    Property{Value::number(static_cast<double>(n_)), {}, {}, next_property_id(), kHidden});
@@ -109,7 +126,7 @@ Object ArrayBuilder::Fill::finish(Activation& activation) {
 Object ArrayBuilder::with(Activation& activation, std::span<const Value> values) const {
     Fill f = start(activation, values.size());
     const size_t cached = std::min(values.size(), kCachedIndexNames);
-    for (size_t i = 0; i < cached; ++i) f.push(activation, values[i]);
+    f.push_each(activation, static_cast<uint32_t>(cached), [&](uint32_t i) { return values[i]; });
     if (values.size() > cached) {
         // The other names are slices of one text of all their digits: one
         // allocation each instead of a box and a text apart.

@@ -24,12 +24,21 @@ public:
     class Fill {
     public:
         void push(Activation& activation, const Value& value);
+        // The first n elements, next(i) giving each in order (split's
+        // pieces as it finds them): written at once, in place.
+        template <class F>
+        void push_each(Activation& activation, uint32_t n, F&& next) {
+            push_each_impl(
+                activation, n, [](void* f, uint32_t i) -> Value { return (*static_cast<F*>(f))(i); },
+                static_cast<void*>(&next));
+        }
         Object finish(Activation& activation);
         uint32_t len() const noexcept { return n_; }
 
     private:
         friend class ArrayBuilder;
         void push_named(AvmString name, const Value& value);
+        void push_each_impl(Activation& activation, uint32_t n, Value (*next)(void*, uint32_t), void* state);
         Object array_;
         PropertyMap<Property>* props_ = nullptr;
         uint32_t n_ = 0;

@@ -238,14 +238,15 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     // of a short line, a long text growing it.
     if (separator.len() == 1) {
         const uint16_t unit = separator.as_wstr().at(0);
-        ArrayBuilder::Fill pieces = builder.start(a, std::min<uint64_t>(limit, uint64_t{count_unit(w, unit)} + 1));
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(limit, uint64_t{count_unit(w, unit)} + 1));
+        ArrayBuilder::Fill pieces = builder.start(a, n);
         uint32_t start = 0;
-        while (pieces.len() < limit) {
+        pieces.push_each(a, n, [&](uint32_t) {
             const uint32_t end = next_unit(w, start, unit);
-            pieces.push(a, Value::string(strings.substring(s, start, end)));
-            if (end == w.len()) break;
+            const Value piece = Value::string(strings.substring(s, start, end));
             start = end + 1;
-        }
+            return piece;
+        });
         return Value::object(pieces.finish(a));
     }
     ArrayBuilder::Fill pieces =
