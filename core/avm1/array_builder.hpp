@@ -1,6 +1,7 @@
 #pragma once
 // Makes AVM1 arrays: the Array prototype and constructor of the environment
 // that serves the activation, the elements in order, "length", the payload.
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -9,10 +10,41 @@
 
 namespace pennon_core::avm1 {
 
+struct Property;
+template <class V>
+class PropertyMap;
+
 class ArrayBuilder {
 public:
     // Looks the global "Array" and its "prototype" up (raw own reads).
     static ArrayBuilder make(Activation& activation);
+
+    // A new array whose elements are pushed in order and closed by finish():
+    // the entries with() makes of the same values.
+    class Fill {
+    public:
+        void push(Activation& activation, const Value& value);
+        // The first n elements, next(i) giving each in order (split's
+        // pieces as it finds them): written at once, in place.
+        template <class F>
+        void push_each(Activation& activation, uint32_t n, F&& next) {
+            push_each_impl(
+                activation, n, [](void* f, uint32_t i) -> Value { return (*static_cast<F*>(f))(i); },
+                static_cast<void*>(&next));
+        }
+        Object finish(Activation& activation);
+        uint32_t len() const noexcept { return n_; }
+
+    private:
+        friend class ArrayBuilder;
+        void push_named(AvmString name, const Value& value);
+        void push_each_impl(Activation& activation, uint32_t n, Value (*next)(void*, uint32_t), void* state);
+        Object array_;
+        PropertyMap<Property>* props_ = nullptr;
+        uint32_t n_ = 0;
+    };
+    // Room for `room` elements made at once; more grow the map.
+    Fill start(Activation& activation, size_t room) const;
 
     Object with(Activation& activation, std::span<const Value> values) const;
     Object empty(Activation& activation) const { return with(activation, {}); }

@@ -40,6 +40,18 @@ struct StringFastMemo {
     Method methods[16];
 };
 
+// What ArrayBuilder::make last found in an environment: the global's
+// "Array" entry and that constructor's "prototype" entry (null: none), slots
+// of observed maps kept for one lookup epoch, their values read at each use.
+// The constructor is traced, so that no other object takes its address.
+struct ArrayBuilderMemo {
+    std::uint64_t epoch = 0;
+    std::uint8_t version = 0;
+    const Property* ctor_slot = nullptr;
+    const Property* proto_slot = nullptr;
+    Object ctor;
+};
+
 struct GlobalEnv {
     Object global;
     pennon_gc::Gc<Scope> global_scope;
@@ -59,6 +71,7 @@ struct GlobalEnv {
     // Object.registerClass: symbol names and their constructors, in order.
     std::vector<std::pair<AvmString, Object>> constructors;
     mutable StringFastMemo string_fast;
+    mutable ArrayBuilderMemo array_builder;
 
     // The registered constructor of a symbol name (exact from SWF 7, else
     // ignoring case).
@@ -80,6 +93,7 @@ struct GlobalEnv {
         text_field_proto.trace(t);
         video_proto.trace(t);
         for (const Object& m : string_methods) m.trace(t);
+        if (array_builder.ctor) array_builder.ctor.trace(t);
         for (const auto& [name, ctor] : constructors) {
             t.visit(name);
             ctor.trace(t);

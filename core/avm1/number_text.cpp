@@ -2,7 +2,6 @@
 // direction uses a general float formatter or parser, and the last-bit
 // differences from correctly rounded conversions are kept on purpose.
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -162,9 +161,34 @@ std::string f64_to_text(double n) {
 }
 
 size_t int32_digits(double n, char (&out)[12]) noexcept {
-    if (!(n >= -2147483648.0 && n <= 2147483647.0 && n == std::trunc(n))) return 0;
-    // -0 is "0" as well.
-    return static_cast<size_t>(std::to_chars(out, out + sizeof out, static_cast<int32_t>(n)).ptr - out);
+    if (!(n >= -2147483648.0 && n <= 2147483647.0)) return 0;
+    // In range, so the cast is defined; a fraction does not come back.
+    const auto i = static_cast<int32_t>(n);
+    if (static_cast<double>(i) != n) return 0;
+    // -0 is "0" as well. The digits from the last, two at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    uint32_t u = i < 0 ? 0u - static_cast<uint32_t>(i) : static_cast<uint32_t>(i);
+    char tmp[10];
+    size_t k = sizeof tmp;
+    while (u >= 100) {
+        const uint32_t pair = (u % 100) * 2;
+        u /= 100;
+        tmp[--k] = kPairs[pair + 1];
+        tmp[--k] = kPairs[pair];
+    }
+    if (u >= 10) {
+        tmp[--k] = kPairs[u * 2 + 1];
+        tmp[--k] = kPairs[u * 2];
+    } else {
+        tmp[--k] = static_cast<char>('0' + u);
+    }
+    size_t len = 0;
+    if (i < 0) out[len++] = '-';
+    for (; k < sizeof tmp; ++k) out[len++] = tmp[k];
+    return len;
 }
 
 AvmString f64_to_string(Activation& activation, double n) {

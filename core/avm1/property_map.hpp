@@ -339,6 +339,43 @@ public:
         ++run_len_;
         return pos;
     }
+    // append_to_run of a new array's next element: the map was made by the
+    // caller, holds no dead slot, and the run (or none yet) ends it, so the
+    // element joins it without the checks.
+    uint32_t push_new_element(AvmString name, const V& value) {
+        if (!admit_growth(entries_)) return NONE;
+        const auto pos = static_cast<uint32_t>(entries_.size());
+        if (run_len_ == 0) run_base_ = pos;
+        entries_.push_back(Entry{name, 0, value, true});
+        ++live_;
+        count_addition();
+        ++run_len_;
+        return pos;
+    }
+    // A new array's first n elements at once, as n push_new_element calls
+    // would make them: name(i) and value(i) of each, written in place, in
+    // order. False, with nothing done, when the map already holds a run or
+    // a dead slot, or the room is refused.
+    template <class Name, class Value>
+    bool append_new_run(uint32_t n, Name&& name, Value&& value) {
+        if (run_len_ != 0 || run_dead_ != 0 || run_tail_ != 0 || dead_ != 0) return false;
+        if (!admit_growth(entries_, n)) return false;
+        const auto base = static_cast<uint32_t>(entries_.size());
+        entries_.resize(size_t{base} + n);
+        Entry* e = entries_.data() + base;
+        for (uint32_t i = 0; i < n; ++i) {
+            e[i].name = name(i);
+            e[i].value = value(i);
+            e[i].live = true;
+        }
+        run_base_ = base;
+        run_len_ = n;
+        live_ += n;
+        const uint32_t added = uint32_t{added_} + n;
+        added_ = static_cast<uint16_t>(added);
+        if (added > UINT16_MAX) bump_lookup_epoch();
+        return true;
+    }
     // store(to, from) for the run's elements `from`.. into `to`.. (`count`
     // of them, inside the run), in the order stores one by one take (the
     // lower first when moving down); names stay in place.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "core/avm1/actions.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/property_map.hpp"
@@ -14,30 +15,46 @@
 
 namespace pennon_core::avm1::detail {
 
-std::optional<Result<Value>> string_method_call(Activation& a) {
-    // Every return gives `r`, so the call's result is made in the caller's place.
-    std::optional<Result<Value>> r;
+std::optional<Result<void>> string_method_call(Activation& a) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
-    if (n < 3) return r;
+    if (n < 3) return std::nullopt;
     const Value& name = st[n - 1];
     const Value& object = st[n - 2];
     const Value& count = st[n - 3];
-    if (!name.is_string() || !object.is_string() || !count.is_number()) return r;
+    if (!name.is_string() || !object.is_string() || !count.is_number()) return std::nullopt;
     // The counts compilers emit; others take the generic action's reading.
     const double c = count.get_number();
-    if (!(c >= 0 && c <= 8) || c != std::trunc(c) || double(n - 3) < c) return r;
+    if (!(c >= 0 && c <= 8) || double(n - 3) < c) return std::nullopt;
     const auto argc = static_cast<size_t>(c);
+    if (static_cast<double>(argc) != c) return std::nullopt;
     // Arguments that run no script when converted: the stack stays where it
     // is during the call, and the arguments are read in place (in call order).
     Value* const first = &st[n - 3 - argc];
     for (size_t i = 0; i < argc; ++i)
-        if (!first[i].is_primitive()) return r;
-    std::reverse(first, first + argc);
-    r = call_string_method(a, object.get_string(), name.get_string(), std::span<const Value>(first, argc));
-    if (r) st.truncate(n - 3 - argc);
-    else std::reverse(first, first + argc);
-    return r;
+        if (!first[i].is_primitive()) return std::nullopt;
+    // One argument or none needs no reordering.
+    if (argc > 1) std::reverse(first, first + argc);
+    auto r = call_string_method(a, object.get_string(), name.get_string(), std::span<const Value>(first, argc));
+    if (!r) {
+        if (argc > 1) std::reverse(first, first + argc);
+        return std::nullopt;
+    }
+    if (!*r) {
+        st.truncate(n - 3 - argc);
+        return std::unexpected(std::move(r->error()));
+    }
+    const Value v = **r;
+    if (v.is_object()) {
+        // Pushed as any result is (a clip's object becomes its reference).
+        st.truncate(n - 3 - argc);
+        stack_push(a, v);
+        return Result<void>{};
+    }
+    // The result takes the place of the call's first operand.
+    *first = v;
+    st.truncate(n - 2 - argc);
+    return Result<void>{};
 }
 
 std::optional<Value> text_with_index(Activation& a, const Value& l, const Value& r) {

@@ -36,8 +36,9 @@ inline std::optional<bool> quick_equals(Activation& a, uint8_t opcode, const Val
 
 // CallMethod (its operands on the stack) of a String method on a primitive
 // string, through String's work on primitives: the outcome with the
-// operands taken off the stack, or none with the stack as it was.
-std::optional<Result<Value>> string_method_call(Activation& a);
+// operands replaced by the result (taken off on a failure), or none with
+// the stack as it was.
+std::optional<Result<void>> string_method_call(Activation& a);
 
 // Add2 of a text and a whole number from 0 to 1023, either way round (a key
 // made from a name and a counter), the number's text taken from the index

@@ -2097,10 +2097,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         } else if (op->byte == 0x52) {
             AVM1_SYNC_STEPS();
             if (auto r = string_method_call(a)) {
-                const Value v = PENNON_TRY(std::move(*r));
+                PENNON_TRY_VOID(std::move(*r));
                 AVM1_LOAD_STEPS();
                 AVM1_RELOAD_POOL();
-                stack_push(a, v);
                 AVM1_NEXT_OP();
             }
         }

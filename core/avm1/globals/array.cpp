@@ -26,78 +26,7 @@ namespace pennon_core::avm1 {
 
 namespace {
 constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
-// Context::index_name keeps the names below this.
-constexpr size_t kCachedIndexNames = 1024;
-constexpr uint64_t kConstructorHash = folded_name_hash("constructor");
-constexpr uint64_t kLengthHash = folded_name_hash("length");
 }  // namespace
-
-ArrayBuilder ArrayBuilder::make(Activation& activation) {
-    ArrayBuilder b;
-    auto global = activation.host().global_object(activation.swf_version());
-    if (!global) return b;
-    const auto& c = activation.common();
-    auto array = global->get_data(c.str_Array, activation.swf_version());
-    if (!array || !array->is_object()) return b;
-    const Object ctor = array->get_object();
-    b.proto_ = ctor.get_data(c.str_prototype, activation.swf_version());
-    if (b.proto_ || activation.context().player_version >= 18) b.constructor_ = ctor;
-    return b;
-}
-
-Object ArrayBuilder::with(Activation& activation, std::span<const Value> values) const {
-    auto& mc = activation.gc();
-    // A new object holds none of these names yet: everything goes in without
-    // lookups, the names' hashes known, in room made at once.
-    const Object o = Object::new_impl(activation, proto_, NativeObject::none(), values.size() + 2);
-    auto& props = o.ptr().write(mc).properties;
-    if (constructor_)
-        props.append(activation.common().str_constructor, kConstructorHash,
-                     Property{Value::object(*constructor_), {}, {}, next_property_id(), kHidden});
-    Context& ctx = activation.context();
-    const size_t cached = std::min(values.size(), kCachedIndexNames);
-    uint32_t id = next_property_ids(static_cast<uint32_t>(values.size()));
-    for (size_t i = 0; i < cached; ++i) {
-        const AvmString name = ctx.index_name(static_cast<int64_t>(i));
-        props.append_element(name, static_cast<uint32_t>(i), Property{values[i], {}, {}, id++, 0});
-    }
-    if (values.size() > cached) {
-        // The other names are slices of one text of all their digits: one
-        // allocation each instead of a box and a text apart.
-        pennon_wstr::WString digits;
-        std::vector<uint32_t> ends;
-        ends.reserve(values.size() - cached);
-        for (size_t i = cached; i < values.size(); ++i) {
-            char tmp[24];
-            const auto r = std::to_chars(tmp, tmp + sizeof tmp, i);
-            digits.push_str(
-                WStr::from_bytes({reinterpret_cast<const uint8_t*>(tmp), static_cast<size_t>(r.ptr - tmp)}));
-            ends.push_back(digits.as_wstr().len());
-        }
-        const AvmString all = AvmString::make(mc, std::move(digits));
-        auto& strings = activation.strings();
-        uint32_t start = 0;
-        for (size_t i = cached; i < values.size(); ++i) {
-            const uint32_t end = ends[i - cached];
-            const AvmString name = strings.substring(all, start, end);
-            start = end;
-            props.append_element(name, static_cast<uint32_t>(i), Property{values[i], {}, {}, id++, 0});
-        }
-    }
-    props.append(activation.common().str_length, kLengthHash,
-                 Property{Value::number(static_cast<double>(values.size())), {}, {}, next_property_id(), kHidden});
-    o.set_native(mc, NativeObject::array());
-    return o;
-}
-
-void ArrayBuilder::init_with(Activation& activation, Object obj, std::span<const Value> values) {
-    auto& mc = activation.gc();
-    Context& ctx = activation.context();
-    for (size_t i = 0; i < values.size(); ++i)
-        obj.define_value(mc, ctx.index_name(static_cast<int64_t>(i)), values[i], 0);
-    obj.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);
-    obj.set_native(mc, NativeObject::array());
-}
 
 namespace globals::array {
 
@@ -251,6 +180,24 @@ namespace {
 // The elements when they are all texts, joined: the size first, then one
 // buffer written narrow where every piece is narrow. None when an element is
 // no text. `at(i)` reads element i; nothing runs between the reads.
+// n bytes from src to dst: the short pieces of a join by fixed-size moves,
+// without a call each.
+inline void copy_bytes(uint8_t* dst, const uint8_t* src, uint32_t n) {
+    if (n >= 16) {
+        std::memcpy(dst, src, n);
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n > 0) {
+        dst[0] = src[0];
+        dst[n / 2] = src[n / 2];
+        dst[n - 1] = src[n - 1];
+    }
+}
+
 template <class At>
 std::optional<Result<Value>> join_texts(Activation& activation, AvmString separator, int32_t len, At at) {
     const auto n = static_cast<uint32_t>(len);
@@ -282,16 +229,27 @@ std::optional<Result<Value>> join_texts(Activation& activation, AvmString separa
     }
     const WStr sep = separator.as_wstr();
     const auto put = [&](WStr t, uint32_t& k) {
-        if (!wide) std::memcpy(out.bytes_mut() + k, t.bytes_ptr(), t.len());
+        if (!wide) copy_bytes(out.bytes_mut() + k, t.bytes_ptr(), t.len());
         else if (t.is_wide()) std::memcpy(out.wide_mut() + k, t.wide_ptr(), size_t{t.len()} * 2);
         else std::copy_n(t.bytes_ptr(), t.len(), out.wide_mut() + k);
         k += t.len();
     };
     uint32_t k = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
-        if (i > 0) put(sep, k);
-        put(at(i).get_string().as_wstr(), k);
+    if (!wide && sep.len() == 1) {
+        // The usual join of fields: one narrow unit between them.
+        const auto unit = static_cast<uint8_t>(sep.at(0));
+        uint8_t* bytes = out.bytes_mut();
+        for (uint32_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
+            if (i > 0) bytes[k++] = unit;
+            put(at(i).get_string().as_wstr(), k);
+        }
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
+            if (i > 0) put(sep, k);
+            put(at(i).get_string().as_wstr(), k);
+        }
     }
     out.set_len(k);
     return Value::string(AvmString::make(activation.gc(), std::move(out)));

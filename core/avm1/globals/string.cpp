@@ -125,12 +125,32 @@ Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
     return Value::string(AvmString::make(a.gc(), std::move(*joined)));
 }
 
+// The place of the first `unit` in w from `from` on; w's length when none.
+uint32_t next_unit(WStr w, uint32_t from, uint16_t unit) {
+    const uint32_t len = w.len();
+    if (!w.is_wide()) {
+        if (unit > 0xFF) return len;
+        const uint8_t* base = w.bytes_ptr();
+        const void* hit = std::memchr(base + from, unit, len - from);
+        return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - base) : len;
+    }
+    const uint16_t* units = w.wide_ptr();
+    for (uint32_t i = from; i < len; ++i)
+        if (units[i] == unit) return i;
+    return len;
+}
+
 Result<Value> index_of(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const AvmString n = PENNON_TRY(args[0].coerce_to_string(a));
     uint32_t from = 0;
     if (given(args, 1)) from = static_cast<uint32_t>(std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0));
     if (from > s.len()) return Value::number(-1);
+    if (n.len() == 1) {
+        // One unit (a character looked up): scanned for directly.
+        const uint32_t at = next_unit(s.as_wstr(), from, n.as_wstr().at(0));
+        return Value::number(at == s.len() ? -1.0 : static_cast<double>(at));
+    }
     const auto at = pennon_wstr::ops::str_find(s.as_wstr().slice_from(from), pattern::Pattern(n.as_wstr()));
     return Value::number(at ? static_cast<double>(from + *at) : -1.0);
 }
@@ -178,19 +198,15 @@ Result<Value> substr(Activation& a, AvmString s, std::span<const Value> args) {
     return copy_of(a, s, b, end);
 }
 
-// The place of the first `unit` in w from `from` on; w's length when none.
-uint32_t next_unit(WStr w, uint32_t from, uint16_t unit) {
-    const uint32_t len = w.len();
+// How many times `unit` occurs in w.
+uint32_t count_unit(WStr w, uint16_t unit) {
     if (!w.is_wide()) {
-        if (unit > 0xFF) return len;
-        const uint8_t* base = w.bytes_ptr();
-        const void* hit = std::memchr(base + from, unit, len - from);
-        return hit ? static_cast<uint32_t>(static_cast<const uint8_t*>(hit) - base) : len;
+        if (unit > 0xFF) return 0;
+        const uint8_t* b = w.bytes_ptr();
+        return static_cast<uint32_t>(std::count(b, b + w.len(), static_cast<uint8_t>(unit)));
     }
-    const uint16_t* units = w.wide_ptr();
-    for (uint32_t i = from; i < len; ++i)
-        if (units[i] == unit) return i;
-    return len;
+    const uint16_t* u = w.wide_ptr();
+    return static_cast<uint32_t>(std::count(u, u + w.len(), unit));
 }
 
 Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
@@ -205,42 +221,46 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     else return Value::object(builder.with(a, std::span<const Value>(&whole, 1)));
 
     auto& strings = a.strings();
-    std::vector<Value> pieces;
     const WStr w = s.as_wstr();
     if (separator.is_empty()) {
         if (v5) return Value::object(builder.with(a, std::span<const Value>(&whole, 1)));
         const uint32_t n = std::min(limit, w.len());
-        pieces.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) pieces.push_back(Value::string(strings.make_char(w.at(i))));
-        return Value::object(builder.with(a, pieces));
+        ArrayBuilder::Fill pieces = builder.start(a, n);
+        for (uint32_t i = 0; i < n; ++i) pieces.push(a, Value::string(strings.make_char(w.at(i))));
+        return Value::object(pieces.finish(a));
     }
     if (!v5 && w.is_empty()) {
         const Value empty = Value::string(a.common().empty());
         return Value::object(builder.with(a, std::span<const Value>(&empty, 1)));
     }
-    // Room for the pieces of a short line at once; a long text grows it.
-    pieces.reserve(std::min<size_t>({limit, size_t{w.len()} / (separator.len() + 1) + 1, 64}));
+    // The pieces go straight into the array: in room for all of them when
+    // one unit separates them (counted first, a quick pass), else for those
+    // of a short line, a long text growing it.
     if (separator.len() == 1) {
         const uint16_t unit = separator.as_wstr().at(0);
+        const auto n = static_cast<uint32_t>(std::min<uint64_t>(limit, uint64_t{count_unit(w, unit)} + 1));
+        ArrayBuilder::Fill pieces = builder.start(a, n);
         uint32_t start = 0;
-        while (pieces.size() < limit) {
+        pieces.push_each(a, n, [&](uint32_t) {
             const uint32_t end = next_unit(w, start, unit);
-            pieces.push_back(Value::string(strings.substring(s, start, end)));
-            if (end == w.len()) break;
+            const Value piece = Value::string(strings.substring(s, start, end));
             start = end + 1;
-        }
-        return Value::object(builder.with(a, pieces));
+            return piece;
+        });
+        return Value::object(pieces.finish(a));
     }
+    ArrayBuilder::Fill pieces =
+        builder.start(a, std::min<size_t>({limit, size_t{w.len()} / (separator.len() + 1) + 1, 64}));
     pattern::Searcher searcher = pattern::Pattern(separator.as_wstr()).into_searcher(w);
     uint32_t start = 0;
-    while (pieces.size() < limit) {
+    while (pieces.len() < limit) {
         const auto m = searcher.next_match();
         const uint32_t end = m ? m->start : w.len();
-        pieces.push_back(Value::string(strings.substring(s, start, end)));
+        pieces.push(a, Value::string(strings.substring(s, start, end)));
         if (!m) break;
         start = m->end;
     }
-    return Value::object(builder.with(a, pieces));
+    return Value::object(pieces.finish(a));
 }
 
 Result<AvmString> string_of_args(Activation& a, std::span<const Value> args) {

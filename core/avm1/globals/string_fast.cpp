@@ -32,12 +32,14 @@ const Property* observed_slot(Object o, WStr name, bool cs) {
     return &props.value(pos);
 }
 
-bool holds(const Property* p, Object o) { return p && p->value.is_object() && p->value.get_object() == o; }
+[[gnu::always_inline]] inline bool holds(const Property* p, Object o) {
+    return p && p->value.is_object() && p->value.get_object() == o;
+}
 
 // The memo's slots, proved plain and visible in its epoch for its version,
 // still hold the environment's own String and prototype: only their values
 // can have changed since.
-bool memo_holds(const StringFastMemo& m, const GlobalEnv& env, uint8_t version) {
+[[gnu::always_inline]] inline bool memo_holds(const StringFastMemo& m, const GlobalEnv& env, uint8_t version) {
     return m.epoch == lookup_epoch() && m.version == version && holds(m.ctor, env.string_ctor) &&
            holds(m.proto, env.string_proto);
 }
@@ -62,7 +64,7 @@ bool original_wrapper(Activation& a, const GlobalEnv& env) {
 // The slot that holds `name`, else the one to keep it in: four places from
 // its home, the first free one, else the home. The names of a loop's calls
 // (at most the thirteen methods) rarely push each other out.
-StringFastMemo::Method& method_slot(StringFastMemo& m, AvmString name) {
+[[gnu::always_inline]] inline StringFastMemo::Method& method_slot(StringFastMemo& m, AvmString name) {
     constexpr size_t kSlots = std::size(StringFastMemo{}.methods);
     static_assert(kSlots == 16, "the home is the hash's top four bits");
     const void* key = name.repr().get();
@@ -106,7 +108,10 @@ bool has_original_string_wrapper(Activation& a) {
 
 std::optional<Value> string_length(Activation& a, AvmString s, AvmString name) {
     const bool length = AvmString::ptr_eq(name, a.common().str_length) || name_is(a, name, "length");
-    if (!length || !has_original_string_wrapper(a)) return std::nullopt;
+    if (!length || !a.avm1) return std::nullopt;
+    // The memo's check inline: a loop reads the lengths of many texts.
+    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
+    if (!memo_holds(env.string_fast, env, a.swf_version()) && !original_wrapper(a, env)) return std::nullopt;
     return Value::number(s.len());
 }
 
@@ -126,8 +131,10 @@ std::optional<Result<Value>> call_string_method(Activation& a, AvmString s, AvmS
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     // The method this name found last in the memo's epoch: no lookup at all.
     const StringFastMemo::Method& last = method_slot(env.string_fast, name);
-    const bool kept = last.name == name.repr().get() && last.index < direct.size();
-    if (kept && memo_holds(env.string_fast, env, a.swf_version()) && holds(last.slot, env.string_methods[last.index]))
+    const bool kept =
+        last.name == name.repr().get() && last.index < direct.size() && last.index < env.string_methods.size();
+    if (kept && memo_holds(env.string_fast, env, a.swf_version()) &&
+        holds(last.slot, env.string_methods.data()[last.index]))
         return direct[last.index](a, s, args);
     if (!original_wrapper(a, env)) return std::nullopt;
     const auto index = method_index(a, env, name);

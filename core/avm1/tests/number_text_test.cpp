@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/avm1/value.hpp"
 #include "fixture.hpp"
@@ -73,6 +74,15 @@ TEST(NumberText, ScriptStringsMatchTheText) {
     with_env([&](Env& env) {
         auto a = env.act(8);
         for (double n : cases) EXPECT_EQ(utf8(f64_to_string(a, n)), f64_to_text(n)) << n;
+        // Each width, its ends and a fraction beside them, both signs.
+        for (double p = 1; p <= 1e10; p *= 10)
+            for (double n : {p, p - 1, p + 1, p + 0.5, p * 3 + 7, -p, -(p - 1), -(p + 1), -(p * 3 + 7)}) {
+                EXPECT_EQ(utf8(f64_to_string(a, n)), f64_to_text(n)) << n;
+                char digits[12];
+                const size_t len = int32_digits(n, digits);
+                if (len != 0) EXPECT_EQ(std::string(digits, len), f64_to_text(n)) << n;
+                EXPECT_EQ(len != 0, n >= -2147483648.0 && n <= 2147483647.0 && n == std::trunc(n)) << n;
+            }
     });
 }
 

@@ -150,53 +150,71 @@ TEST(PropertyMap, PropertyIdsAreUniqueAcrossThreads) {
 TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
     with_env([](Env& env) {
         const auto w = [](const std::string& t) { return pennon_wstr::WStr::from_latin1(t); };
-        for (const int n : {5, 3000}) {
-            PropertyMap<int> m;
-            m.insert(env.str("constructor"), -1);
-            for (int i = 0; i < n; ++i) m.append_element(env.str(std::to_string(i)), static_cast<uint32_t>(i), i);
-            m.insert(env.str("length"), n);
-            ASSERT_EQ(m.run_len(), static_cast<uint32_t>(n));
-            ASSERT_EQ(m.run_base(), 1u);
-            for (int i = 0; i < n; ++i) ASSERT_EQ(*m.get(w(std::to_string(i)), true), i) << i;
-            EXPECT_EQ(m.get(w(std::to_string(n)), true), nullptr);
-            EXPECT_EQ(m.get(w("01"), true), nullptr);
-            EXPECT_EQ(m.get(w("-1"), true), nullptr);
-            EXPECT_EQ(*m.get(w("length"), false), n);
-            // A named entry "01" is its own entry, not element 1.
-            m.insert(env.str("01"), 100);
-            EXPECT_EQ(*m.get(w("01"), true), 100);
-            EXPECT_EQ(*m.get(w("1"), true), 1);
-            // A hole, then the name again: found at its new place, once.
-            EXPECT_EQ(m.remove(w("2"), true), 2);
-            EXPECT_FALSE(m.run_whole());
-            EXPECT_EQ(m.get(w("2"), true), nullptr);
-            m.insert(env.str("2"), 22);
-            EXPECT_EQ(*m.get(w("2"), true), 22);
-            // The last element leaves the run; added again it is an ordinary entry.
-            EXPECT_EQ(m.remove(w(std::to_string(n - 1)), true), n - 1);
-            EXPECT_EQ(m.run_len(), static_cast<uint32_t>(n - 1));
-            m.insert(env.str(std::to_string(n - 1)), 7);
-            EXPECT_EQ(*m.get(w(std::to_string(n - 1)), true), 7);
-            // Enough holes to squeeze: the run dissolves and every name stays.
-            const auto kept = [](int i) { return i < 3 || i % 4 == 0; };
-            for (int i = 3; i < n - 1; ++i)
-                if (!kept(i)) {
-                    ASSERT_TRUE(m.remove(w(std::to_string(i)), true));
+        // The run made element by element, or a new array's at once.
+        for (const bool at_once : {false, true})
+            for (const int n : {5, 3000}) {
+                PropertyMap<int> m;
+                m.insert(env.str("constructor"), -1);
+                const uint16_t before = m.additions();
+                if (at_once) {
+                    ASSERT_TRUE(m.append_new_run(
+                        static_cast<uint32_t>(n), [&](uint32_t i) { return env.str(std::to_string(i)); },
+                        [](uint32_t i) { return static_cast<int>(i); }));
+                    // Not twice: the map holds a run now.
+                    EXPECT_FALSE(m.append_new_run(
+                        1, [&](uint32_t) { return env.str("x"); }, [](uint32_t) { return 0; }));
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        m.append_element(env.str(std::to_string(i)), static_cast<uint32_t>(i), i);
                 }
-            for (int i = 0; i < 20; ++i) m.insert(env.str("x" + std::to_string(i)), i);
-            if (n > 100) {
-                EXPECT_EQ(m.run_len(), 0u);
+                EXPECT_EQ(static_cast<uint16_t>(m.additions() - before), static_cast<uint16_t>(n));
+                EXPECT_EQ(m.len(), static_cast<uint32_t>(n + 1));
+                std::vector<std::string> order{"constructor"};
+                for (int i = 0; i < n; ++i) order.push_back(std::to_string(i));
+                EXPECT_EQ(names(m), order);
+                m.insert(env.str("length"), n);
+                ASSERT_EQ(m.run_len(), static_cast<uint32_t>(n));
+                ASSERT_EQ(m.run_base(), 1u);
+                for (int i = 0; i < n; ++i) ASSERT_EQ(*m.get(w(std::to_string(i)), true), i) << i;
+                EXPECT_EQ(m.get(w(std::to_string(n)), true), nullptr);
+                EXPECT_EQ(m.get(w("01"), true), nullptr);
+                EXPECT_EQ(m.get(w("-1"), true), nullptr);
+                EXPECT_EQ(*m.get(w("length"), false), n);
+                // A named entry "01" is its own entry, not element 1.
+                m.insert(env.str("01"), 100);
+                EXPECT_EQ(*m.get(w("01"), true), 100);
+                EXPECT_EQ(*m.get(w("1"), true), 1);
+                // A hole, then the name again: found at its new place, once.
+                EXPECT_EQ(m.remove(w("2"), true), 2);
+                EXPECT_FALSE(m.run_whole());
+                EXPECT_EQ(m.get(w("2"), true), nullptr);
+                m.insert(env.str("2"), 22);
+                EXPECT_EQ(*m.get(w("2"), true), 22);
+                // The last element leaves the run; added again it is an ordinary entry.
+                EXPECT_EQ(m.remove(w(std::to_string(n - 1)), true), n - 1);
+                EXPECT_EQ(m.run_len(), static_cast<uint32_t>(n - 1));
+                m.insert(env.str(std::to_string(n - 1)), 7);
+                EXPECT_EQ(*m.get(w(std::to_string(n - 1)), true), 7);
+                // Enough holes to squeeze: the run dissolves and every name stays.
+                const auto kept = [](int i) { return i < 3 || i % 4 == 0; };
+                for (int i = 3; i < n - 1; ++i)
+                    if (!kept(i)) {
+                        ASSERT_TRUE(m.remove(w(std::to_string(i)), true));
+                    }
+                for (int i = 0; i < 20; ++i) m.insert(env.str("x" + std::to_string(i)), i);
+                if (n > 100) {
+                    EXPECT_EQ(m.run_len(), 0u);
+                }
+                for (int i = 0; i < n - 1; ++i) {
+                    const int* v = m.get(w(std::to_string(i)), true);
+                    if (!kept(i)) EXPECT_EQ(v, nullptr) << i;
+                    else ASSERT_NE(v, nullptr) << i;
+                }
+                EXPECT_EQ(*m.get(w("2"), true), 22);
+                int count = 0;
+                m.for_each([&](AvmString name, int) { count += utf8(name) == "0" ? 1 : 0; });
+                EXPECT_EQ(count, 1);
             }
-            for (int i = 0; i < n - 1; ++i) {
-                const int* v = m.get(w(std::to_string(i)), true);
-                if (!kept(i)) EXPECT_EQ(v, nullptr) << i;
-                else ASSERT_NE(v, nullptr) << i;
-            }
-            EXPECT_EQ(*m.get(w("2"), true), 22);
-            int count = 0;
-            m.for_each([&](AvmString name, int) { count += utf8(name) == "0" ? 1 : 0; });
-            EXPECT_EQ(count, 1);
-        }
         // A whole run survives a squeeze, moved down with its entries.
         PropertyMap<int> m;
         for (int i = 0; i < 40; ++i) m.insert(env.str("a" + std::to_string(i)), i);

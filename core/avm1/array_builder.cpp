@@ -1,0 +1,164 @@
+// The arrays the natives make. make() keeps what it found of the global
+// "Array" for the lookup epoch (split makes one per call); the elements go
+// straight into the new map's run, in the room made at once.
+#include "core/avm1/array_builder.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "core/avm1/activation.hpp"
+#include "core/avm1/global_env.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/property_map.hpp"
+#include "core/avm1/runtime.hpp"
+
+namespace pennon_core::avm1 {
+
+namespace {
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+// Context::index_name keeps the names below this.
+constexpr size_t kCachedIndexNames = 1024;
+constexpr uint64_t kConstructorHash = folded_name_hash("constructor");
+constexpr uint64_t kLengthHash = folded_name_hash("length");
+
+// The slot of `name` in `o`'s map as get_data finds it, the map observed so
+// that the slot (or its absence) holds through the epoch; null when missing.
+const Property* observed_slot(Object o, WStr name, uint8_t version) {
+    const auto& props = o.ptr()->properties;
+    props.observe();
+    const uint32_t pos = props.find(name, case_sensitive_for(version));
+    return pos == PropertyMap<Property>::NONE ? nullptr : &props.value(pos);
+}
+
+// The constructor and prototype get_data would read, from the memo while it
+// holds: the global is the environment's and its entry still holds the
+// constructor the memo found. False: read them generally.
+bool memo_reads(Activation& a, Object global, std::optional<Value>& proto, std::optional<Object>& ctor) {
+    if (!a.avm1) return false;
+    const uint8_t version = a.swf_version();
+    const GlobalEnv& env = a.avm1->env_for(version);
+    if (!(global == env.global)) return false;
+    ArrayBuilderMemo& m = env.array_builder;
+    const auto& common = a.common();
+    if (m.epoch != lookup_epoch() || m.version != version) {
+        const uint64_t epoch = lookup_epoch();
+        m = ArrayBuilderMemo{};
+        const Property* ctor_slot = observed_slot(global, common.str_Array, version);
+        if (!ctor_slot || !ctor_slot->value.is_object()) return false;
+        m.ctor = ctor_slot->value.get_object();
+        m.ctor_slot = ctor_slot;
+        m.proto_slot = observed_slot(m.ctor, common.str_prototype, version);
+        m.version = version;
+        m.epoch = epoch;
+    }
+    const Value& held = m.ctor_slot->value;
+    if (!held.is_object() || !(held.get_object() == m.ctor)) return false;
+    ctor = m.ctor;
+    if (m.proto_slot) proto = m.proto_slot->value;
+    return true;
+}
+
+}  // namespace
+
+ArrayBuilder ArrayBuilder::make(Activation& activation) {
+    ArrayBuilder b;
+    auto global = activation.host().global_object(activation.swf_version());
+    if (!global) return b;
+    std::optional<Object> ctor;
+    if (!memo_reads(activation, *global, b.proto_, ctor)) {
+        const auto& c = activation.common();
+        auto array = global->get_data(c.str_Array, activation.swf_version());
+        if (!array || !array->is_object()) return b;
+        ctor = array->get_object();
+        b.proto_ = ctor->get_data(c.str_prototype, activation.swf_version());
+    }
+    if (b.proto_ || activation.context().player_version >= 18) b.constructor_ = ctor;
+    return b;
+}
+
+ArrayBuilder::Fill ArrayBuilder::start(Activation& activation, size_t room) const {
+    // A new object holds none of these names yet: everything goes in without
+    // lookups, the names' hashes known, in room made at once.
+    Fill f;
+    f.array_ = Object::new_impl(activation, proto_, NativeObject::none(), room + 2);
+    f.props_ = &f.array_.ptr().write(activation.gc()).properties;
+    if (constructor_)
+        f.props_->append(activation.common().str_constructor, kConstructorHash,
+                         Property{Value::object(*constructor_), {}, {}, next_property_id(), kHidden});
+    return f;
+}
+
+void ArrayBuilder::Fill::push_named(AvmString name, const Value& value) {
+    props_->push_new_element(name, Property{value, {}, {}, next_property_id(), 0});
+    ++n_;
+}
+
+void ArrayBuilder::Fill::push(Activation& activation, const Value& value) {
+    push_named(activation.context().index_name(n_), value);
+}
+
+void ArrayBuilder::Fill::push_each_impl(Activation& activation, uint32_t n, Value (*next)(void*, uint32_t),
+                                        void* state) {
+    Context& ctx = activation.context();
+    const uint32_t first = n_;
+    const uint32_t id = next_property_ids(n);
+    const bool written = n_ == 0 && props_->append_new_run(
+                                        n, [&](uint32_t i) { return ctx.index_name(first + i); },
+                                        [&](uint32_t i) {
+                                            return Property{next(state, i), {}, {}, id + i, 0};
+                                        });
+    if (written) {
+        n_ += n;
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) push(activation, next(state, i));
+}
+
+Object ArrayBuilder::Fill::finish(Activation& activation) {
+    props_->append(activation.common().str_length, kLengthHash,
+                   Property{Value::number(static_cast<double>(n_)), {}, {}, next_property_id(), kHidden});
+    array_.set_native(activation.gc(), NativeObject::array());
+    return array_;
+}
+
+Object ArrayBuilder::with(Activation& activation, std::span<const Value> values) const {
+    Fill f = start(activation, values.size());
+    const size_t cached = std::min(values.size(), kCachedIndexNames);
+    f.push_each(activation, static_cast<uint32_t>(cached), [&](uint32_t i) { return values[i]; });
+    if (values.size() > cached) {
+        // The other names are slices of one text of all their digits: one
+        // allocation each instead of a box and a text apart.
+        pennon_wstr::WString digits;
+        std::vector<uint32_t> ends;
+        ends.reserve(values.size() - cached);
+        for (size_t i = cached; i < values.size(); ++i) {
+            char tmp[24];
+            const auto r = std::to_chars(tmp, tmp + sizeof tmp, i);
+            digits.push_str(
+                WStr::from_bytes({reinterpret_cast<const uint8_t*>(tmp), static_cast<size_t>(r.ptr - tmp)}));
+            ends.push_back(digits.as_wstr().len());
+        }
+        const AvmString all = AvmString::make(activation.gc(), std::move(digits));
+        auto& strings = activation.strings();
+        uint32_t start = 0;
+        for (size_t i = cached; i < values.size(); ++i) {
+            const uint32_t end = ends[i - cached];
+            f.push_named(strings.substring(all, start, end), values[i]);
+            start = end;
+        }
+    }
+    return f.finish(activation);
+}
+
+void ArrayBuilder::init_with(Activation& activation, Object obj, std::span<const Value> values) {
+    auto& mc = activation.gc();
+    Context& ctx = activation.context();
+    for (size_t i = 0; i < values.size(); ++i)
+        obj.define_value(mc, ctx.index_name(static_cast<int64_t>(i)), values[i], 0);
+    obj.define_value(mc, activation.common().str_length, Value::number(static_cast<double>(values.size())), kHidden);
+    obj.set_native(mc, NativeObject::array());
+}
+
+}  // namespace pennon_core::avm1
