@@ -19,6 +19,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/made_keys.hpp"
 #include "core/avm1/native_method_call.hpp"
 #include "core/avm1/new_member_store.hpp"
 #include "core/avm1/object_data.hpp"
@@ -1173,6 +1174,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 a.bound_text_reads.clear();
                 auto& props = o.ptr().write(mc).properties;
                 store_value(props, cache.slot, props.value_mut_quiet(cache.slot), st[n - 1]);
+                st.truncate(n - 3);
+                AVM1_NEXT_OP();
+            }
+            if (!name.is_interned() && store_made_key(a, o, name, st[n - 1])) {
                 st.truncate(n - 3);
                 AVM1_NEXT_OP();
             }
