@@ -2065,7 +2065,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 if ((pv.kind == PushKind::Constant || pv.kind == PushKind::Literal) && (name_p = name_at(pv)) &&
                     name_p->is_string()) {
                     const AvmString name = name_p->get_string();
-                    test = name.repr().get() == type.repr().get() || pennon_wstr::ops::str_eq(name, type);
+                    test = name == type;  // interned texts compare by identity
                     st.pop_back();
                     steps += 2;
                     op = &op[2];
