@@ -5,8 +5,10 @@
 #include "core/avm1/native_method_call.hpp"
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/array_ends.hpp"
 #include "core/avm1/call_apply.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/math.hpp"
 #include "core/avm1/globals/object.hpp"
 #include "core/avm1/lookup_cache.hpp"
@@ -54,10 +56,12 @@ std::optional<Object> hit(Activation& a, Object o, AvmString name, ScopeLookupCa
         // last proved to, with no entry added since, is not searched again).
         const Value proto = first_proto(o);
         if (!proto.is_object() || proto.get_object() != cache.holder) return std::nullopt;
-        if (cache.receiver != &data || cache.receiver_adds != data.properties.additions()) {
+        // (No name of a method is an element's: the fill takes none, so
+        // elements appended to the run leave the proof as it was.)
+        if (cache.receiver != &data || cache.receiver_adds != data.properties.named_additions()) {
             if (data.properties.find_hashed(name, cache.hash, true) != kNone) return std::nullopt;
             cache.receiver = &data;
-            cache.receiver_adds = data.properties.additions();
+            cache.receiver_adds = data.properties.named_additions();
         }
     }
     // The function the fill found, still there as a visible plain value
@@ -73,7 +77,9 @@ std::optional<Object> hit(Activation& a, Object o, AvmString name, ScopeLookupCa
 // first prototype; the method, or none with the entry untouched.
 std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
     const uint8_t version = a.swf_version();
-    if (version < 7 || !name.is_interned() || name.is_empty() || !plain_reads(*o.ptr())) return std::nullopt;
+    if (version < 7 || !name.is_interned() || name.is_empty() || !plain_reads(*o.ptr()) ||
+        PropertyMap<Property>::element_index(name) != kNone)
+        return std::nullopt;
     const uint64_t hash = name_hash(name);
     Object holder = o;
     uint32_t pos = o.ptr()->properties.find_hashed(name, hash, true);
@@ -94,7 +100,7 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
     cache.native_work = globals::math::number_work(f->native.function()->native);
     if (holder != o) {
         cache.receiver = o.ptr().get();
-        cache.receiver_adds = o.ptr()->properties.additions();
+        cache.receiver_adds = o.ptr()->properties.named_additions();
     }
     return props.value(pos).value.get_object();
 }
@@ -135,10 +141,21 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
             st.drop(3 + count);
             return Value::number(r.n);
         }
+    const NativeFunction f = method->ptr()->native.function()->native;
+    if (f == &globals::array::push && count == 1 && n > 3) {
+        if (const auto total = push_one(a, o, st[n - 4])) {
+            st.drop(4);
+            return Value::number(*total);
+        }
+    } else if (f == &globals::array::pop && count == 0) {
+        if (const auto v = pop_one(a, o)) {
+            st.drop(3);
+            return *v;
+        }
+    }
     st.drop(3);
     // (Looked at only for those two natives: every other call pays one compare.)
-    if (const NativeFunction f = method->ptr()->native.function()->native;
-        f == &globals::function::call || f == &globals::function::apply) [[unlikely]]
+    if (f == &globals::function::call || f == &globals::function::apply) [[unlikely]]
         if (auto called = bytecode_call_or_apply(a, *method, o, count)) return called;
     const CallArgs args = pop_call_args(a, count);
     // As the search's depth for Object::call_method: at least 1.

@@ -523,28 +523,48 @@ Result<Value> Object::construct(Activation& activation, std::span<const Value> a
 
 // --- instanceof ---
 
-bool Object::is_instance_of(Activation& activation, Object prototype) const {
+namespace {
+
+// Object::is_instance_of from the first level that lists interfaces.
+bool instance_through_interfaces(Activation& activation, Object from, uint32_t depth, Object prototype) {
     // Interface lists may form cycles and diamonds: each object met through
-    // them is visited once. Most chains have no interfaces at all and need
-    // no bookkeeping.
+    // them is visited once.
     std::unordered_set<const ObjectData*> seen;
     std::vector<Object> work;
-    Value cur = proto_of(storage());
-    for (uint32_t depth = 0; cur.is_object() && depth < kMaxProtoDepth; ++depth) {
+    Value cur = Value::object(from);
+    for (; cur.is_object() && depth < kMaxProtoDepth; ++depth) {
         const Object p = cur.get_object();
         if (p == prototype) return true;
         if (p.interfaces() && !p.interfaces()->empty()) {
             work.assign(p.interfaces()->rbegin(), p.interfaces()->rend());
-            seen.insert(p.ptr_.get());
+            seen.insert(p.ptr().get());
             while (!work.empty()) {
                 const Object o = work.back();
                 work.pop_back();
                 if (o == prototype) return true;
-                if (!seen.insert(o.ptr_.get()).second) continue;
+                if (!seen.insert(o.ptr().get()).second) continue;
                 if (const auto* list = o.interfaces())
                     for (auto it = list->rbegin(); it != list->rend(); ++it) work.push_back(*it);
             }
         }
+        auto next = step(p, activation);
+        if (!next) return false;
+        cur = *next;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Object::is_instance_of(Activation& activation, Object prototype) const {
+    // Most chains have no interfaces at all and need no bookkeeping: the
+    // walk takes it from the first level that lists some.
+    Value cur = proto_of(storage());
+    for (uint32_t depth = 0; cur.is_object() && depth < kMaxProtoDepth; ++depth) {
+        const Object p = cur.get_object();
+        if (p == prototype) return true;
+        if (p.interfaces() && !p.interfaces()->empty())
+            return instance_through_interfaces(activation, p, depth, prototype);
         auto next = step(p, activation);
         if (!next) return false;
         cur = *next;

@@ -25,6 +25,15 @@ Result<void> call_setter(Object setter, Activation& activation, Object this_obj,
 
 bool is_index_space(uint16_t u) noexcept { return u == 9 || u == 10 || u == 12 || u == 13 || u == 32; }
 
+// Object::has_own_virtual with the name's hash made once for the whole walk.
+bool own_virtual(Object o, WStr name, uint64_t hash, bool cs, uint8_t version) {
+    const auto& props = o.storage().ptr()->properties;
+    const uint32_t pos = props.find_hashed(name, hash, cs);
+    if (pos == PropertyMap<Property>::NONE) return false;
+    const Property& p = props.value(pos);
+    return p.getter && !is_hidden(p.attributes, version);
+}
+
 }  // namespace
 
 Result<void> Object::set(AvmString name, Value value, Activation& activation) const {
@@ -90,11 +99,11 @@ Result<void> Object::set_internal(AvmString name, Value value, Activation& activ
     }
 
     // A setter along the chain serves the name when there is no own property.
-    if (!store.ptr()->properties.contains(name, cs)) {
+    if (store.ptr()->properties.find_hashed(name, hash, cs) == PropertyMap<Property>::NONE) {
         Value cur = search_start;
         for (uint32_t depth = 0; cur.is_object() && depth < kMaxProtoDepth; ++depth) {
             const Object o = cur.get_object();
-            if (o.has_own_virtual(version, name)) {
+            if (own_virtual(o, name, hash, cs, version)) {
                 const Object holder = o.storage();
                 const auto& props = holder.ptr()->properties;
                 const uint32_t pos = props.find_hashed(name, hash, cs);
@@ -151,7 +160,7 @@ Result<void> Object::set_internal(AvmString name, Value value, Activation& activ
             }
         }
     } else if (kind == NativeObject::Kind::Stage || ptr_->native.is_display_object()) {
-        const bool has_own = store.ptr()->properties.contains(name, cs);
+        const bool has_own = store.ptr()->properties.find_hashed(name, hash, cs) != PropertyMap<Property>::NONE;
         if (auto handled = activation.host().set_display_property(activation, *this, name, value, has_own)) {
             if (!*handled) error = handled->error();
             return finish();

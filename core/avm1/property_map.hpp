@@ -111,6 +111,9 @@ public:
     // lookup epoch): while it and the epoch hold, a name the map lacked is
     // still missing, whatever was stored or removed meanwhile.
     uint16_t additions() const noexcept { return added_; }
+    // The same counting only entries out of the run (the run's are decimal
+    // names): a name that is no element's stays missing while this holds.
+    uint16_t named_additions() const noexcept { return named_added_; }
     void note_change() const noexcept {
         if (observed_) bump_lookup_epoch();
     }
@@ -245,6 +248,7 @@ public:
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
         count_addition();
+        if (++named_added_ == 0) bump_lookup_epoch();
         hashed_bits_ |= hash_bit(hash);
         bool indexed_ok = true;
         if (!index_.empty()) {
@@ -670,6 +674,7 @@ private:
     mutable bool observed_ = false;
     bool hashed_digits_ = false;
     uint16_t added_ = 0;
+    uint16_t named_added_ = 0;
 };
 
 }  // namespace pennon_core::avm1

@@ -19,6 +19,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/made_keys.hpp"
 #include "core/avm1/native_method_call.hpp"
 #include "core/avm1/new_member_store.hpp"
 #include "core/avm1/object_data.hpp"
@@ -1176,6 +1177,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 st.truncate(n - 3);
                 AVM1_NEXT_OP();
             }
+            if (!name.is_interned() && store_made_key(a, o, name, st[n - 1])) {
+                st.truncate(n - 3);
+                AVM1_NEXT_OP();
+            }
             if (store_new_member(a, o, name, st[n - 1], cache)) {
                 st.truncate(n - 3);
                 AVM1_NEXT_OP();
@@ -2060,7 +2065,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 if ((pv.kind == PushKind::Constant || pv.kind == PushKind::Literal) && (name_p = name_at(pv)) &&
                     name_p->is_string()) {
                     const AvmString name = name_p->get_string();
-                    test = name.repr().get() == type.repr().get() || pennon_wstr::ops::str_eq(name, type);
+                    test = name == type;  // interned texts compare by identity
                     st.pop_back();
                     steps += 2;
                     op = &op[2];

@@ -286,16 +286,22 @@ constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
 
 Result<bool> Value::instance_of(const Value& constructor, Activation& activation) const {
     if (is_primitive()) return false;
-    auto ctor = PENNON_TRY(constructor.coerce_to_object(activation));
+    // Objects as they are: the conversions only give them back.
+    std::optional<Object> ctor;
+    if (constructor.is_object()) ctor = constructor.get_object();
+    else ctor = PENNON_TRY(constructor.coerce_to_object(activation));
     if (!ctor) return false;
     // (Object::get_data's read, the name's hash not made again.)
     const auto& props = ctor->ptr()->properties;
     const uint32_t pos = props.find_hashed(activation.common().str_prototype, kPrototypeHash,
                                            case_sensitive_for(activation.swf_version()));
     if (pos == PropertyMap<Property>::NONE) return false;
-    auto proto = PENNON_TRY(props.value(pos).value.coerce_to_object(activation));
+    const Value& stored = props.value(pos).value;
+    std::optional<Object> proto;
+    if (stored.is_object()) proto = stored.get_object();
+    else proto = PENNON_TRY(stored.coerce_to_object(activation));
     if (!proto) return false;
-    auto self = as_object(activation);
+    const auto self = is_object() ? std::optional<Object>(get_object()) : as_object(activation);
     if (!self) return false;
     return self->is_instance_of(activation, *proto);
 }
