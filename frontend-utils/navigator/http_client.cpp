@@ -31,6 +31,7 @@
 #include "base/text.hpp"
 #include "frontend-utils/curl/curl_library.hpp"
 #include "frontend-utils/navigator/fetch/prefault.hpp"
+#include "frontend-utils/navigator/fetch/receive_ring.hpp"
 #include "frontend-utils/navigator/fetch/room_copy.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
@@ -56,7 +57,15 @@ constexpr std::size_t pause_before_read = std::size_t{64} << 10;
 // pieces of up to this size, so a reader that falls behind takes many at once.
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 constexpr int max_redirects = 20;
-constexpr std::size_t receive_buffer = std::size_t{512} << 10;
+// No larger than one write (CURL_MAX_WRITE_SIZE): each of libcurl's reads
+// is then handed over whole, so that after a write it holds none of the
+// body, and a large body's rest may be read from the socket here.
+constexpr std::size_t receive_buffer = std::size_t{16} << 10;
+// A collected body with at least this much still to come is read from the
+// socket here, past libcurl, through the driver's receive ring.
+constexpr std::uint64_t direct_rest = std::uint64_t{256} << 10;
+// At most this much is read in one write: the reader may wait for the lock.
+constexpr std::size_t direct_burst = std::size_t{8} << 20;
 // A lone answer is read on the thread that sent its request (answer_watch)
 // up to this many body bytes; the driver's thread reads a longer one.
 constexpr std::uint64_t watched_answer_bytes = std::uint64_t{64} << 10;
@@ -141,6 +150,12 @@ struct TransferState {
     // which only the first part is admitted yet).
     std::uint64_t collect_limit = UINT64_MAX;
     fetch::RoomPrefault prefault;
+    // The body's rest is read from the socket past libcurl (`direct_fd`,
+    // found once, -1 for none): libcurl, short of bytes, is stopped by a
+    // refused write once it is whole.
+    bool direct_checked = false;
+    int direct_fd = -1;
+    bool taken = false;
     // The reader found nothing and waits: the next body bytes wake it (and
     // only those, not every write after them).
     bool reader_waiting = false;
@@ -254,6 +269,28 @@ struct Sock {
 
 // Whether requests sent from this thread leave their answer's socket to it.
 thread_local bool takes_answers = false;
+class Driver;
+// The driver whose thread this is.
+thread_local Driver* this_driver = nullptr;
+
+// Whether `fd` is the socket of the connection `easy` uses now, by its
+// local and remote addresses (libcurl 7.88 names no socket of a transfer
+// under way).
+bool is_connection_of(CURL* easy, int fd) {
+    long local_port = 0, remote_port = 0;
+    char* local_ip = nullptr;
+    char* remote_ip = nullptr;
+    const auto& c = navigator_curl();
+    if (c.curl_easy_getinfo(easy, CURLINFO_LOCAL_PORT, &local_port) != CURLE_OK ||
+        c.curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &remote_port) != CURLE_OK ||
+        c.curl_easy_getinfo(easy, CURLINFO_LOCAL_IP, &local_ip) != CURLE_OK ||
+        c.curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &remote_ip) != CURLE_OK || local_port <= 0 || remote_port <= 0 ||
+        !local_ip || !remote_ip)
+        return false;
+    const auto ends = socket_ends(fd);
+    return ends && ends->local_port == local_port && ends->remote_port == remote_port && ends->local_ip == local_ip &&
+           ends->remote_ip == remote_ip;
+}
 // The socket left to that thread, -1 for none; read there before each wait.
 std::atomic<int> watched_socket{-1};
 
@@ -364,7 +401,11 @@ public:
         boost::asio::post(strand_, [this, s = std::move(s)] {
             WakeBatch batch;
             std::lock_guard lock(multi_m_);
-            if (s->easy) navigator_curl().curl_easy_pause(s->easy, CURLPAUSE_CONT);
+            // The bytes libcurl kept are written here: a refused write (a
+            // body read whole past libcurl) ends the transfer, which libcurl
+            // would leave waiting.
+            const CURLcode code = s->easy ? navigator_curl().curl_easy_pause(s->easy, CURLPAUSE_CONT) : CURLE_OK;
+            if (code != CURLE_OK && s->easy && live_.contains(s->easy)) done(*s, code);
             check_done();
         });
     }
@@ -382,6 +423,7 @@ public:
         thread_ = std::thread([this] {
             (void)pennon_platform::set_current_thread_name(index_ == 0 ? std::string("pennon-http")
                                                                        : fmt::format("pennon-http-{}", index_ + 1));
+            this_driver = this;
             run_loop();
         });
     }
@@ -501,22 +543,9 @@ private:
     // driver's by its local and remote addresses (libcurl 7.88 names no
     // socket of a transfer under way).
     std::shared_ptr<Sock> connection_socket(CURL* easy) const {
-        long local_port = 0, remote_port = 0;
-        char* local_ip = nullptr;
-        char* remote_ip = nullptr;
-        const auto& c = navigator_curl();
-        if (c.curl_easy_getinfo(easy, CURLINFO_LOCAL_PORT, &local_port) != CURLE_OK ||
-            c.curl_easy_getinfo(easy, CURLINFO_PRIMARY_PORT, &remote_port) != CURLE_OK ||
-            c.curl_easy_getinfo(easy, CURLINFO_LOCAL_IP, &local_ip) != CURLE_OK ||
-            c.curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &remote_ip) != CURLE_OK || local_port <= 0 ||
-            remote_port <= 0 || !local_ip || !remote_ip)
-            return nullptr;
         for (const auto& [fd, sock] : socks_) {
             if (sock->watched || sock->closed || sock->want != CURL_POLL_IN) continue;
-            const auto ends = socket_ends(fd);
-            if (ends && ends->local_port == local_port && ends->remote_port == remote_port &&
-                ends->local_ip == local_ip && ends->remote_ip == remote_ip)
-                return sock;
+            if (is_connection_of(easy, fd)) return sock;
         }
         return nullptr;
     }
@@ -698,6 +727,8 @@ private:
         {
             std::lock_guard lock(s.m);
             answered = s.answered;
+            // The refused write that ended a body read past libcurl.
+            if (code == CURLE_WRITE_ERROR && s.taken && s.length && s.received == *s.length) code = CURLE_OK;
         }
         if (code != CURLE_OK || !answered) {
             const std::string cause = curl_cause(code, s.errbuf);
@@ -752,6 +783,8 @@ private:
         s.request.url = std::move(*next);
         s.href = s.request.url.href();
         s.redirecting = false;
+        s.direct_checked = false;
+        s.direct_fd = -1;
         s.location.clear();
         s.block.clear();
         s.status_line.clear();
@@ -831,6 +864,7 @@ private:
         s.prefault.filled(s.storage->size());
         s.collect_added += keep;
         s.received += len;
+        take_rest(s);
         s.moved = pennon_platform::now();
         // The reader waits for the end (or a full room): it is woken before
         // only where it asked to be, to grow the room while bytes still come.
@@ -838,7 +872,41 @@ private:
             s.collect_wake_at = UINT64_MAX;
             s.wake_locked(lock);
         }
+        // libcurl would wait for the bytes read here: the refusal ends it.
+        if (s.taken && s.received == *s.length) return 0;
         return len;
+    }
+
+    // Under `s.m`, collecting, after a write of libcurl's: on the driver's
+    // thread, a plain HTTP/1 body of announced length with more than
+    // `direct_rest` to come is read on from its socket into the room, as far
+    // as the room's usable part, the size the reader waits for, or what the
+    // socket has now.
+    static void take_rest(TransferState& s) {
+        Driver* d = this_driver;
+        if (!d || !s.length || s.collect_skip != 0) return;
+        if (!s.direct_checked) {
+            if (*s.length - s.received < direct_rest) return;
+            s.direct_checked = true;
+            if (!s.href.starts_with("http:") || !s.version.starts_with("HTTP/1.")) return;
+            // The transfer's connection stays the same until its end.
+            for (const auto& [fd, sock] : d->socks_)
+                if (!sock->closed && is_connection_of(s.easy, fd)) s.direct_fd = fd;
+        }
+        if (s.direct_fd < 0) return;
+        const std::uint64_t at = s.storage->size();
+        std::uint64_t end = std::min<std::uint64_t>(s.usable(), at + (*s.length - s.received));
+        if (s.collect_wake_at > at) end = std::min(end, s.collect_wake_at);
+        end = std::min<std::uint64_t>(end, at + direct_burst);
+        if (end <= at) return;
+        s.taken = true;
+        const auto got = d->ring_.receive(s.direct_fd, s.storage->data() + at, static_cast<std::size_t>(end - at),
+                                          [&](std::size_t n) { s.prefault.filled(at + n); });
+        // An end or an error is left for libcurl's next read to find.
+        if (got.bytes == 0) return;
+        s.storage->extend_written(got.bytes);
+        s.collect_added += got.bytes;
+        s.received += got.bytes;
     }
 
     static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
@@ -1046,6 +1114,8 @@ private:
     };
 
     const unsigned index_;
+    // Large bodies' rest, read on this driver's thread.
+    fetch::ReceiveRing ring_;
     boost::asio::io_context io_;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_{io_.get_executor()};
     std::thread thread_;

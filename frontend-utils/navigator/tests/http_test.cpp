@@ -512,6 +512,35 @@ TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
     EXPECT_EQ(block->capacity(), size);
 }
 
+// A whole body's rest is read from the socket past libcurl: it ends where
+// its last bytes come, in one of libcurl's writes, in the read past it, or
+// in the bytes libcurl kept while the transfer waited for its reader, each
+// byte in its place (the same as the body read in pieces, which libcurl
+// hands over alone).
+TEST_F(Http, BodiesReadWholeEndWhereverTheirLastBytesCome) {
+    auto nav = f.make(settings());
+    for (const std::size_t size : {std::size_t{200'000}, std::size_t{300'000}, std::size_t{1} << 20,
+                                   (std::size_t{1} << 20) + 1, std::size_t{3'000'001}}) {
+        SCOPED_TRACE(size);
+        const std::string url = server().http("/big?size=" + std::to_string(size) + "&seed=" + std::to_string(size));
+        auto streamed = f.run(nav->fetch(Request::get(url)));
+        ASSERT_TRUE(streamed);
+        std::vector<std::uint8_t> pieces;
+        for (;;) {
+            auto piece = f.run((*streamed)->next_chunk());
+            ASSERT_TRUE(piece) << piece.error().display();
+            if (!*piece) break;
+            pieces.insert(pieces.end(), (*piece)->begin(), (*piece)->end());
+        }
+        ASSERT_EQ(pieces.size(), size);
+        for (int k = 0; k < 8; ++k) {
+            auto whole = testing::load(f, *nav, Request::get(url));
+            ASSERT_TRUE(whole) << whole.error();
+            EXPECT_EQ(testing::sha256_hex(*whole), testing::sha256_hex(pieces)) << "load " << k;
+        }
+    }
+}
+
 // Polls of a future, counted.
 template <class T>
 struct CountedPolls {

@@ -1,0 +1,118 @@
+#include "frontend-utils/navigator/fetch/receive_ring.hpp"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+#include "frontend-utils/navigator/fetch/room_copy.hpp"
+#include "platform/thread.hpp"
+
+namespace pennon_navigator::fetch {
+
+namespace {
+void pause_a_moment() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+}  // namespace
+
+ReceiveRing::ReceiveRing(bool copier) : ring_(new std::uint8_t[slot_bytes * slots]), with_copier_(copier) {}
+
+ReceiveRing::~ReceiveRing() {
+    if (!copier_.joinable()) return;
+    stop_.store(true);
+    posted_.fetch_add(1);
+    posted_.notify_one();
+    copier_.join();
+}
+
+long ReceiveRing::receive_one(int fd, std::uint8_t* to, std::size_t want) {
+    if (with_copier_ && !copier_.joinable()) {
+        // Without a thread the slots are copied here: slower, still whole.
+        try {
+            copier_ = std::thread([this] { run_copier(); });
+        } catch (const std::system_error&) {}
+    }
+    Slot& slot = slot_[next_];
+    int state = slot.state.load(std::memory_order_acquire);
+    if (state == filled && slot.state.compare_exchange_strong(state, copying, std::memory_order_acq_rel)) {
+        copy_out(next_);
+        state = free_slot;
+    }
+    // A slot still being copied: these bytes skip the ring.
+    const bool ringed = state == free_slot;
+    std::uint8_t* into = ringed ? ring_.get() + next_ * slot_bytes : to;
+    const std::size_t n = std::min(want, slot_bytes);
+    ssize_t got;
+    do {
+        got = ::recv(fd, into, n, MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? again : -errno;
+    if (got == 0 || !ringed) return got;
+    slot.to = to;
+    slot.bytes = static_cast<std::size_t>(got);
+    slot.state.store(filled, std::memory_order_release);
+    next_ = (next_ + 1) % slots;
+    posted_.fetch_add(1);
+    if (sleeping_.load()) posted_.notify_one();
+    return got;
+}
+
+void ReceiveRing::drain() {
+    for (std::size_t i = 0; i < slots; ++i) {
+        int state = filled;
+        if (slot_[i].state.compare_exchange_strong(state, copying, std::memory_order_acq_rel)) copy_out(i);
+        // The copier is in the middle of it: a slot is a few microseconds' copy.
+        for (unsigned spins = 0; slot_[i].state.load(std::memory_order_acquire) == copying; ++spins) {
+            if (spins < 4096) pause_a_moment();
+            else std::this_thread::yield();
+        }
+    }
+}
+
+void ReceiveRing::copy_out(std::size_t index) {
+    Slot& slot = slot_[index];
+    // Streamed and fenced: the bytes are visible before the slot is free.
+    stream_copy(slot.to, ring_.get() + index * slot_bytes, slot.bytes);
+    slot.state.store(free_slot, std::memory_order_release);
+}
+
+void ReceiveRing::run_copier() {
+    (void)pennon_platform::set_current_thread_name("pennon-http-copy");
+    using Clock = std::chrono::steady_clock;
+    // Slots come a receive apart (microseconds): a short spin keeps up with
+    // them without a wake each; a pause longer than this sleeps.
+    constexpr auto spin = std::chrono::microseconds(50);
+    std::size_t at = 0;
+    while (!stop_.load(std::memory_order_relaxed)) {
+        const std::uint32_t seen = posted_.load();
+        bool copied = false;
+        // The oldest first, from the one after the last copied.
+        for (std::size_t k = 0; k < slots && !copied; ++k) {
+            const std::size_t i = (at + k) % slots;
+            int state = filled;
+            if (slot_[i].state.load(std::memory_order_relaxed) != filled ||
+                !slot_[i].state.compare_exchange_strong(state, copying, std::memory_order_acq_rel))
+                continue;
+            copy_out(i);
+            at = i + 1;
+            copied = true;
+        }
+        if (copied) continue;
+        const auto until = Clock::now() + spin;
+        for (unsigned k = 1; posted_.load(std::memory_order_relaxed) == seen; ++k) {
+            pause_a_moment();
+            if (k % 64 == 0 && Clock::now() >= until) break;
+        }
+        if (posted_.load() != seen) continue;
+        sleeping_.store(true);
+        if (posted_.load() == seen) posted_.wait(seen);
+        sleeping_.store(false);
+    }
+}
+
+}  // namespace pennon_navigator::fetch

@@ -1,0 +1,98 @@
+// A socket's bytes into a room through the receive ring: whole and in order
+// whatever the writes' sizes and pauses, with the copier thread and with the
+// receiving thread copying every slot itself, no byte past the bytes asked
+// for touched, and a peer's early end reported with the bytes before it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "frontend-utils/navigator/fetch/receive_ring.hpp"
+
+namespace pennon_navigator::receive_ring_test {
+namespace {
+
+using fetch::ReceiveRing;
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    std::uint32_t x = 2463534242u;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<std::uint8_t>(x);
+    }
+    return bytes;
+}
+
+struct Case {
+    const char* name;
+    std::size_t size;
+    std::size_t write;     // bytes a write
+    unsigned pause_every;  // the writer yields after this many writes (0: never)
+    std::size_t sent;      // the writer closes after this many bytes
+    bool copier;
+};
+
+TEST(ReceiveRing, BytesArriveWholeAndInOrder) {
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    const Case cases[] = {
+        {"large writes", 24 * mib, mib, 0, 24 * mib, true},
+        {"large writes, no copier", 24 * mib, mib, 0, 24 * mib, false},
+        {"odd writes with pauses", 6 * mib + 5, 70001, 3, 6 * mib + 5, true},
+        {"odd writes with pauses, no copier", 6 * mib + 5, 70001, 3, 6 * mib + 5, false},
+        {"small writes", mib + 17, 1000, 50, mib + 17, true},
+        {"ends halfway", 8 * mib, 300000, 0, 4 * mib + 3, true},
+        {"ends halfway, no copier", 8 * mib, 300000, 0, 4 * mib + 3, false},
+    };
+    const auto source = pattern(24 * mib);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        std::thread writer([&] {
+            std::size_t at = 0;
+            for (unsigned k = 1; at < c.sent; ++k) {
+                const ssize_t n = ::send(fds[1], source.data() + at, std::min(c.write, c.sent - at), MSG_NOSIGNAL);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+                if (c.pause_every && k % c.pause_every == 0) std::this_thread::yield();
+            }
+            ::close(fds[1]);
+        });
+        // A guard band after the bytes asked for stays as it was.
+        std::vector<std::uint8_t> room(c.size + 4096, 0xEE);
+        ReceiveRing ring(c.copier);
+        std::size_t got = 0;
+        bool ended = false;
+        while (got < c.size && !ended) {
+            pollfd p{fds[0], POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 60'000), 1);
+            std::size_t last = 0;
+            const auto r = ring.receive(fds[0], room.data() + got, c.size - got, [&](std::size_t n) {
+                EXPECT_GT(n, last);
+                last = n;
+            });
+            EXPECT_EQ(r.bytes, last);
+            EXPECT_EQ(r.error, 0);
+            got += r.bytes;
+            ended = r.ended;
+        }
+        writer.join();
+        ::close(fds[0]);
+        EXPECT_EQ(got, c.sent);
+        EXPECT_EQ(ended, c.sent < c.size);
+        EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(c.sent), room.begin()));
+        EXPECT_TRUE(std::all_of(room.begin() + static_cast<std::ptrdiff_t>(c.sent), room.end(),
+                                [](std::uint8_t b) { return b == 0xEE; }));
+    }
+}
+
+}  // namespace
+}  // namespace pennon_navigator::receive_ring_test
