@@ -316,6 +316,7 @@ done:
         op.next = block.op_at(op.end);
         if (op.kind == OpKind::Jump || op.kind == OpKind::If) op.operand2 = block.op_at(op.operand);
     }
+    if (params) block.store_through_to_globals(*params);
     block.share_literals(d);
     block.fuse();
     block.ops_.shrink_to_fit();
@@ -389,6 +390,18 @@ void DecodedBlock::read_params_from_registers(std::span<const std::uint8_t> d, c
         after_read = read;
     }
     ops_.resize(out);
+}
+
+void DecodedBlock::store_through_to_globals(const ParamRegisters& params) {
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::StoreRegister) continue;
+        for (std::uint8_t r = 0; r < params.own_register_of.size(); ++r) {
+            if (params.own_register_of[r] == 0 || params.own_register_of[r] != op.byte) continue;
+            // Never fused: every store of it reaches this handler.
+            op.handler = OpHandler::StoreRegisterGlobal;
+            op.operand = r;
+        }
+    }
 }
 
 bool DecodedBlock::reads_params_as(const ParamRegisters& params) const {

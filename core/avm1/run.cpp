@@ -869,7 +869,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&expression,
                                             &&push_get_member,
                                             &&new_object_op,
-                                            &&push_name_member};
+                                            &&push_name_member,
+                                            &&store_register_global};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -958,6 +959,15 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             store_register(a, op->byte, top);
         }
         AVM1_NEXT_OP();
+
+    store_register_global:
+        if (!st.empty() && op->byte < reg_count) {
+            a.bound_text_reads.clear();
+            regs[op->byte] = rt.registers[op->operand] = st.back();
+            AVM1_NEXT_OP();
+        }
+        rt.registers[op->operand] = st.empty() ? Value() : st.back();
+        goto store_register;
 
     store_register_pop:
         // A local register takes the top, which goes.
