@@ -450,10 +450,26 @@ void DecodedBlock::fuse() {
         return v.kind == PushKind::Register || v.kind == PushKind::Int || v.kind == PushKind::Double ||
                v.kind == PushKind::Constant;
     };
+    // What a compare chain compares without pushing it.
+    auto equality_operand = [&](const PushValue& v) {
+        return operand(v) || v.kind == PushKind::Literal || v.kind == PushKind::Null || v.kind == PushKind::Undefined;
+    };
+    auto equality_if = [&](const Op& op) {
+        if (op.next == kNoOp) return false;
+        const Op& eq = ops_[op.next];
+        if (eq.handler != OpHandler::Simple || (eq.byte != 0x49 && eq.byte != 0x66)) return false;
+        const OpHandler after = next_handler(eq);
+        return after == OpHandler::If || (after == OpHandler::Not && next_handler(ops_[eq.next]) == OpHandler::If);
+    };
     for (Op& op : ops_) {
         if (op.handler != OpHandler::Push || op.operand2 == 0) continue;
         const OpHandler after = next_handler(op);
         const PushValue& last = values_[op.operand + op.operand2 - 1];
+        if (equality_if(op) && equality_operand(last) &&
+            (op.operand2 == 1 || equality_operand(values_[op.operand + op.operand2 - 2]))) {
+            op.handler = OpHandler::PushEqualsIf;
+            continue;
+        }
         if (after == OpHandler::Return) {
             op.handler = OpHandler::PushReturn;
             continue;

@@ -106,8 +106,13 @@ enum class OpHandler : std::uint8_t {
     // one (`operand`): stored in both, so that code outside the body reads
     // and overwrites the global one as it would the body's.
     StoreRegisterGlobal,
+    // A Push of one or two primitive operands, StrictEquals or Equals2,
+    // then If (or Not and If): the compare chain of a switch (the Push's
+    // last value compared with the one before it or with the top of the
+    // stack).
+    PushEqualsIf,
 };
-inline constexpr std::size_t kOpHandlers = 42;
+inline constexpr std::size_t kOpHandlers = 43;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {

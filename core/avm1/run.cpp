@@ -272,6 +272,28 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return &slot.value;
 }
 
+// A Push operand a compare chain reads without pushing it: as
+// operand_value reads it, or a literal text, null, undefined, or a global
+// register where the body has none of its own.
+[[gnu::always_inline]] inline bool equality_operand(Activation& a, const PushValue& v, const Value* regs,
+                                                    uint8_t reg_count, const Value* pool, uint32_t pool_len,
+                                                    const DecodedBlock* block, std::span<const uint8_t> data,
+                                                    Value& out) {
+    if (operand_value(v, regs, reg_count, pool, pool_len, out)) return true;
+    switch (v.kind) {
+        case PushKind::Register:
+            if (a.registers || v.small >= 4) return false;
+            out = a.avm1->registers[v.small];
+            return true;
+        case PushKind::Literal:
+            out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial());
+            return true;
+        case PushKind::Null: out = Value::null(); return true;
+        case PushKind::Undefined: out = Value(); return true;
+        default: return false;
+    }
+}
+
 // One Push operand: locals, pooled values and integers without the general
 // conversion. `steps` is the action loop's count, written back around
 // anything that may refuse a growth of the stack (which ends the count).
@@ -870,7 +892,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&push_get_member,
                                             &&new_object_op,
                                             &&push_name_member,
-                                            &&store_register_global};
+                                            &&store_register_global,
+                                            &&push_equals_if};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1729,10 +1752,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     a.bound_text_reads.clear();
                     regs[store.byte] = out;
                     steps += 4;
-                    const Op& pop_op = (&store)[1];
-                    pos = pop_op.end;
-                    k = pop_op.next;
-                    goto counted;
+                    // (A Jump after it, as at a case's end, taken at once.)
+                    stepped = &(&store)[1];
+                    goto after_step;
                 }
             }
             AVM1_PUSH(out);
@@ -1765,6 +1787,56 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
             branch(if_op, taken, pos, k);
+            goto counted;
+        }
+        goto push;
+    }
+
+    push_equals_if : {
+        // A switch's compare chain: the case's value (and the register the
+        // switch's value is in) compared at once, and the If taken (past
+        // the Jump to the default after the last case, when it is not).
+        const PushValue* v = values + op->operand;
+        const uint32_t count = op->operand2;
+        const PushValue& right = v[count - 1];
+        const Op& eq = op[1];
+        const Value* left = count == 1 ? (st.empty() ? nullptr : &st.back())
+                            : count == 2 && v[0].kind == PushKind::Register && v[0].small < reg_count
+                                ? regs + v[0].small
+                                : nullptr;
+        std::optional<bool> equal;
+        // StrictEquals of any value and an integer or a text: nothing made
+        // and no code run.
+        if (eq.byte == 0x66 && left && !left->is_waiting_arguments()) {
+            if (right.kind == PushKind::Int) {
+                equal =
+                    left->is_number() && left->get_number() == static_cast<double>(static_cast<int32_t>(right.word));
+            } else if (right.kind == PushKind::Constant || right.kind == PushKind::Literal) {
+                if ((name_p = name_at(right)) && name_p->is_string())
+                    equal = left->is_string() && same_text(left->get_string(), name_p->get_string());
+            }
+        }
+        // Else any two primitives.
+        if (Value l, r;
+            !equal && equality_operand(a, right, regs, reg_count, pool, pool_len, block, d, r) && r.is_primitive() &&
+            (count == 1 ? !st.empty() && (l = st.back(), true)
+                        : equality_operand(a, v[count - 2], regs, reg_count, pool, pool_len, block, d, l)) &&
+            l.is_primitive())
+            equal = chain_equals(a, eq.byte, l, r);
+        if (equal && steps < 1995) {
+            if (count == 1) st.pop_back();
+            for (const PushValue* const v_end = v + (count == 1 ? 0 : count - 2); v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+            const bool negated = (&eq)[1].handler == OpHandler::Not;
+            const Op& if_op = negated ? (&eq)[2] : (&eq)[1];
+            const bool taken = *equal != negated;
+            steps += negated ? 4 : 3;
+            branch(if_op, taken, pos, k);
+            if (!taken && k != kNoOp && ops[k].handler == OpHandler::Jump) {
+                ++steps;
+                pos = ops[k].operand;
+                k = ops[k].operand2;
+            }
             goto counted;
         }
         goto push;
