@@ -1805,13 +1805,18 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                 ? regs + v[0].small
                                 : nullptr;
         std::optional<bool> equal;
-        // StrictEquals of any value and an integer or a text: nothing made
-        // and no code run.
-        if (eq.byte == 0x66 && left && !left->is_waiting_arguments()) {
-            if (right.kind == PushKind::Int) {
+        // StrictEquals of any value and an integer or a text, and either
+        // equality of null or undefined with a primitive (a for-in's end):
+        // nothing made and no code run.
+        if (left && !left->is_waiting_arguments()) {
+            const bool strict = eq.byte == 0x66;
+            if (right.kind == PushKind::Null || right.kind == PushKind::Undefined) {
+                if (strict) equal = left->is_nullish() && left->is_null() == (right.kind == PushKind::Null);
+                else if (left->is_primitive()) equal = left->is_nullish();
+            } else if (strict && right.kind == PushKind::Int) {
                 equal =
                     left->is_number() && left->get_number() == static_cast<double>(static_cast<int32_t>(right.word));
-            } else if (right.kind == PushKind::Constant || right.kind == PushKind::Literal) {
+            } else if (strict && (right.kind == PushKind::Constant || right.kind == PushKind::Literal)) {
                 if ((name_p = name_at(right)) && name_p->is_string())
                     equal = left->is_string() && same_text(left->get_string(), name_p->get_string());
             }

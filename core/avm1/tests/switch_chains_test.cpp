@@ -35,8 +35,8 @@ constexpr Case kStrict[] = {
 };
 constexpr Case kLoose[] = {
     {"0", "StrictEquals", false},   {"\"2\"", "Equals2", false},     {"3", "Equals2", false},
-    {"c:0", "StrictEquals", false}, {"undefined", "Equals2", false}, {"\"\"", "Equals2", false},
-    {"\"x\"", "Equals2", true},     {"1.5", "StrictEquals", false},
+    {"c:0", "StrictEquals", false}, {"undefined", "Equals2", false}, {"null", "Equals2", true},
+    {"\"\"", "Equals2", false},     {"\"x\"", "Equals2", true},      {"1.5", "StrictEquals", false},
 };
 
 // What the values are: one per pass. `o` traces when its valueOf runs.
