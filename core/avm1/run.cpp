@@ -294,6 +294,27 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
+// A compare chain's operands (the Push's last value, and the one before it
+// or the top of the stack) compared when both are primitives: 1 equal, 0
+// not, -1 for anything else. (Out of line: the loop keeps its registers.)
+[[gnu::noinline]] int chain_operands_equal(Activation& a, const PushValue* v, uint32_t count, const Value* regs,
+                                           uint8_t reg_count, const Value* pool, uint32_t pool_len,
+                                           const DecodedBlock* block, std::span<const uint8_t> data, uint8_t opcode) {
+    Value l, r;
+    auto& st = a.avm1->stack;
+    if (!equality_operand(a, v[count - 1], regs, reg_count, pool, pool_len, block, data, r) || !r.is_primitive())
+        return -1;
+    if (count == 1) {
+        if (st.empty()) return -1;
+        l = st.back();
+    } else if (!equality_operand(a, v[count - 2], regs, reg_count, pool, pool_len, block, data, l)) {
+        return -1;
+    }
+    if (!l.is_primitive()) return -1;
+    const std::optional<bool> equal = chain_equals(a, opcode, l, r);
+    return equal ? *equal : -1;
+}
+
 // One Push operand: locals, pooled values and integers without the general
 // conversion. `steps` is the action loop's count, written back around
 // anything that may refuse a growth of the stack (which ends the count).
@@ -1752,9 +1773,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     a.bound_text_reads.clear();
                     regs[store.byte] = out;
                     steps += 4;
-                    // (A Jump after it, as at a case's end, taken at once.)
-                    stepped = &(&store)[1];
-                    goto after_step;
+                    const Op& pop_op = (&store)[1];
+                    pos = pop_op.end;
+                    k = pop_op.next;
+                    goto counted;
                 }
             }
             AVM1_PUSH(out);
@@ -1804,7 +1826,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                             : count == 2 && v[0].kind == PushKind::Register && v[0].small < reg_count
                                 ? regs + v[0].small
                                 : nullptr;
-        std::optional<bool> equal;
+        // 1 equal, 0 not, -1 left to the Push and the generic compare.
+        int equal = -1;
         // StrictEquals of any value and an integer or a text, and either
         // equality of null or undefined with a primitive (a for-in's end):
         // nothing made and no code run.
@@ -1821,20 +1844,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     equal = left->is_string() && same_text(left->get_string(), name_p->get_string());
             }
         }
-        // Else any two primitives.
-        if (Value l, r;
-            !equal && equality_operand(a, right, regs, reg_count, pool, pool_len, block, d, r) && r.is_primitive() &&
-            (count == 1 ? !st.empty() && (l = st.back(), true)
-                        : equality_operand(a, v[count - 2], regs, reg_count, pool, pool_len, block, d, l)) &&
-            l.is_primitive())
-            equal = chain_equals(a, eq.byte, l, r);
-        if (equal && steps < 1995) {
+        if (equal < 0) equal = chain_operands_equal(a, v, count, regs, reg_count, pool, pool_len, block, d, eq.byte);
+        if (equal >= 0 && steps < 1995) {
             if (count == 1) st.pop_back();
             for (const PushValue* const v_end = v + (count == 1 ? 0 : count - 2); v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
             const bool negated = (&eq)[1].handler == OpHandler::Not;
             const Op& if_op = negated ? (&eq)[2] : (&eq)[1];
-            const bool taken = *equal != negated;
+            const bool taken = (equal == 1) != negated;
             steps += negated ? 4 : 3;
             branch(if_op, taken, pos, k);
             if (!taken && k != kNoOp && ops[k].handler == OpHandler::Jump) {
