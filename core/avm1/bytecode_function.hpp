@@ -77,9 +77,9 @@ struct Avm1Function {
     Object base_object;
     // Besides named_registers, the registers from own_registers_from on are
     // the global ones the body used itself (own_register_of[r] holds global
-    // register r, 0: none), taken in at the call's start and given back at
-    // its end. (Last: the calls' fields above keep their places.)
-    bool own_registers = false;
+    // register r, 0: none): each store goes to both, and every read comes
+    // after the body's store with nothing between that runs code (see
+    // NamedRegisterBody). (Last: the calls' fields above keep their places.)
     uint8_t own_registers_from = 0;
     std::array<uint8_t, 4> own_register_of{};
 
@@ -126,11 +126,6 @@ inline bool plain_callable(uint8_t caller_version, const Avm1Function& f) {
     const bool specials_only = f.lazy_specials && !f.body_needs_locals && !f.has_named_param;
     return (!f.needs_locals || specials_only || f.params_wait) && caller_version >= 6 && f.swf_version >= 6;
 }
-
-// A body's own registers (see Avm1Function::own_registers) in from the
-// global ones at its call's start, and back at its end.
-void take_own_registers(Activation& act, const Avm1Function& f);
-void give_own_registers(Activation& act, const Avm1Function& f);
 
 // The register parameter i is held in besides its name (0: none).
 inline uint8_t param_register(const Avm1Function& f, size_t i) {

@@ -190,13 +190,6 @@ template <bool kAccessor = false>
         pending.param_count = static_cast<uint8_t>(params);
         act.deferred_locals = &pending;
     }
-    // (Only this frame takes a body's own global registers.)
-    if (f.own_registers) [[unlikely]] {
-        take_own_registers(act, f);
-        auto r = run_call_body(rt, act, f, n);
-        give_own_registers(act, f);
-        return r;
-    }
     return run_call_body(rt, act, f, n);
 }
 

@@ -316,6 +316,7 @@ done:
         op.next = block.op_at(op.end);
         if (op.kind == OpKind::Jump || op.kind == OpKind::If) op.operand2 = block.op_at(op.operand);
     }
+    if (params) block.store_through_to_globals(*params);
     block.share_literals(d);
     block.fuse();
     block.ops_.shrink_to_fit();
@@ -391,6 +392,18 @@ void DecodedBlock::read_params_from_registers(std::span<const std::uint8_t> d, c
     ops_.resize(out);
 }
 
+void DecodedBlock::store_through_to_globals(const ParamRegisters& params) {
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::StoreRegister) continue;
+        for (std::uint8_t r = 0; r < params.own_register_of.size(); ++r) {
+            if (params.own_register_of[r] == 0 || params.own_register_of[r] != op.byte) continue;
+            // Never fused: every store of it reaches this handler.
+            op.handler = OpHandler::StoreRegisterGlobal;
+            op.operand = r;
+        }
+    }
+}
+
 bool DecodedBlock::reads_params_as(const ParamRegisters& params) const {
     for (const auto& [index, reg] : param_pool_reads_) {
         const PushValue v{PushKind::Constant, 0, index};
@@ -437,10 +450,26 @@ void DecodedBlock::fuse() {
         return v.kind == PushKind::Register || v.kind == PushKind::Int || v.kind == PushKind::Double ||
                v.kind == PushKind::Constant;
     };
+    // What a compare chain compares without pushing it.
+    auto equality_operand = [&](const PushValue& v) {
+        return operand(v) || v.kind == PushKind::Literal || v.kind == PushKind::Null || v.kind == PushKind::Undefined;
+    };
+    auto equality_if = [&](const Op& op) {
+        if (op.next == kNoOp) return false;
+        const Op& eq = ops_[op.next];
+        if (eq.handler != OpHandler::Simple || (eq.byte != 0x49 && eq.byte != 0x66)) return false;
+        const OpHandler after = next_handler(eq);
+        return after == OpHandler::If || (after == OpHandler::Not && next_handler(ops_[eq.next]) == OpHandler::If);
+    };
     for (Op& op : ops_) {
         if (op.handler != OpHandler::Push || op.operand2 == 0) continue;
         const OpHandler after = next_handler(op);
         const PushValue& last = values_[op.operand + op.operand2 - 1];
+        if (equality_if(op) && equality_operand(last) &&
+            (op.operand2 == 1 || equality_operand(values_[op.operand + op.operand2 - 2]))) {
+            op.handler = OpHandler::PushEqualsIf;
+            continue;
+        }
         if (after == OpHandler::Return) {
             op.handler = OpHandler::PushReturn;
             continue;

@@ -102,8 +102,17 @@ enum class OpHandler : std::uint8_t {
     // A Push of a name alone, then GetMember: `a[i].x`, `o.p.q`, the member
     // of the value on top read without pushing the name.
     PushNameMember,
+    // StoreRegister of a rewritten body's register that stands for a global
+    // one (`operand`): stored in both, so that code outside the body reads
+    // and overwrites the global one as it would the body's.
+    StoreRegisterGlobal,
+    // A Push of one or two primitive operands, StrictEquals or Equals2,
+    // then If (or Not and If): the compare chain of a switch (the Push's
+    // last value compared with the one before it or with the top of the
+    // stack).
+    PushEqualsIf,
 };
-inline constexpr std::size_t kOpHandlers = 41;
+inline constexpr std::size_t kOpHandlers = 43;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {
@@ -279,6 +288,9 @@ struct ParamRegisters {
     // Every register below this one that the body pushes stands for a name
     // (a clip's object pushed as its reference).
     std::uint8_t registers_by_name = 0;
+    // The body's registers that stand for global ones: own_register_of[r]
+    // holds global register r (0: none).
+    std::array<std::uint8_t, 4> own_register_of{};
 };
 
 class DecodedBlock {
@@ -313,6 +325,9 @@ private:
     // Push of its register (the GetVariable's start is then no op's: a
     // jump there takes the generic path, which reads the same value).
     void read_params_from_registers(std::span<const std::uint8_t> data, const ParamRegisters& params);
+    // Each StoreRegister of a register that stands for a global one stores
+    // the global one too (StoreRegisterGlobal).
+    void store_through_to_globals(const ParamRegisters& params);
     // Marks the op sequences the loop runs as one.
     void fuse();
     // Marks the Pushes that start a statement `Expression` runs, and links

@@ -165,7 +165,6 @@ bool names_in_registers(Activation& a, Avm1Function& f, const BodyUse& use) {
     f.named_registers = true;
     f.own_registers_from = rewritten->own_registers_from;
     f.own_register_of = rewritten->own_registers;
-    f.own_registers = std::any_of(f.own_register_of.begin(), f.own_register_of.end(), [](uint8_t r) { return r; });
     return true;
 }
 
@@ -195,18 +194,8 @@ namespace detail {
 std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, const Avm1Function& f) {
     const ConstantPool* cp = f.constant_pool.get();
     const ParamRegisters params{f.params, cp ? std::span<const Value>(cp->values) : std::span<const Value>(),
-                                static_cast<uint8_t>(f.named_registers ? f.own_registers_from : 0)};
+                                static_cast<uint8_t>(f.named_registers ? f.own_registers_from : 0), f.own_register_of};
     return cache.get_with_params(f.data, f.start, f.end, params);
-}
-
-void take_own_registers(Activation& act, const Avm1Function& f) {
-    for (uint8_t r = 0; r < f.own_register_of.size(); ++r)
-        if (const uint8_t at = f.own_register_of[r]) (*act.registers)[at] = act.avm1->registers[r];
-}
-
-void give_own_registers(Activation& act, const Avm1Function& f) {
-    for (uint8_t r = 0; r < f.own_register_of.size(); ++r)
-        if (const uint8_t at = f.own_register_of[r]) act.avm1->registers[r] = (*act.registers)[at];
 }
 
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
@@ -267,11 +256,7 @@ namespace {
 [[gnu::always_inline]] inline Result<Value> run_body(Activation& act, const Avm1Function& f) {
     Avm1& rt = *act.avm1;
     detail::take_block(rt, f);
-    if (f.own_registers) [[unlikely]]
-        detail::take_own_registers(act, f);
     auto ran = detail::run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
-    if (f.own_registers) [[unlikely]]
-        detail::give_own_registers(act, f);
     rt.carry.scope = nullptr;
     const ActionOutcome r = PENNON_TRY(std::move(ran));
     return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
@@ -597,9 +582,6 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
-    // A body with global registers of its own takes the general frames,
-    // which give them back, so that the smaller ones stay as they are.
-    if (f.own_registers) f.prepared_frame = f.waiting_frame = false;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(a, Value::object(env.object_proto), 1);

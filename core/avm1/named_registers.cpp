@@ -530,13 +530,12 @@ private:
         }
     }
 
-    // The body's own registers are global ones: the call takes them into
-    // registers of its own on entry and gives them back at its end. A read
-    // is the same only where no code outside the body could have changed
-    // one, so every read must come, on every path, after the body's store
-    // of it with only actions between that run no code (a switch's value,
-    // a for-in's key). (A read before any store would miss what a caller
-    // of the same kind holds in its own registers.)
+    // The body's own registers are global ones: each store of one goes to
+    // the global one too, so that code outside the body sees it and may
+    // store it in turn. A read of the body's copy is the same only where no
+    // such code could have run since, so every read must come, on every
+    // path, after the body's store of it with only actions between that run
+    // no code (a switch's value, a for-in's key).
     bool own_registers_kept() {
         using Set = std::bitset<kGlobalRegisters>;
         for (std::size_t i = 0; i < actions_.size(); ++i) {

@@ -25,7 +25,8 @@ struct NamedRegisterBody {
     std::uint8_t register_count = 0;
     // The registers the body used itself (global ones in a DefineFunction)
     // are from this one on: own_registers[r] holds global register r (0:
-    // unused). Those below are names.
+    // unused), each store of it stored into the global one too. Those below
+    // are names.
     std::uint8_t own_registers_from = 0;
     std::array<std::uint8_t, 4> own_registers{};
     // The pooled names the decision read, to check a later pool against.

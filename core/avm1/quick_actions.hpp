@@ -34,6 +34,25 @@ inline std::optional<bool> quick_equals(Activation& a, uint8_t opcode, const Val
     return *eq;
 }
 
+// Two texts' equality, those that differ in length or in their first unit
+// told inline (a switch's cases).
+[[gnu::always_inline]] inline bool same_text(pennon_wstr::WStr x, pennon_wstr::WStr y) {
+    if (x.len() != y.len() || (x.len() > 0 && x.at(0) != y.at(0))) return false;
+    return pennon_wstr::ops::str_eq(x, y);
+}
+
+// quick_equals as a switch's compare chain asks it: numbers and texts
+// answered inline.
+[[gnu::always_inline]] inline std::optional<bool> chain_equals(Activation& a, uint8_t opcode, const Value& l,
+                                                               const Value& r) {
+    if (l.is_number() && r.is_number()) {
+        const double x = l.get_number(), y = r.get_number();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    if (l.is_string() && r.is_string()) return same_text(l.get_string(), r.get_string());
+    return quick_equals(a, opcode, l, r);
+}
+
 // CallMethod (its operands on the stack) of a String method on a primitive
 // string, through String's work on primitives: the outcome with the
 // operands replaced by the result (taken off on a failure), or none with

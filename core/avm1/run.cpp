@@ -273,6 +273,49 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return &slot.value;
 }
 
+// A Push operand a compare chain reads without pushing it: as
+// operand_value reads it, or a literal text, null, undefined, or a global
+// register where the body has none of its own.
+[[gnu::always_inline]] inline bool equality_operand(Activation& a, const PushValue& v, const Value* regs,
+                                                    uint8_t reg_count, const Value* pool, uint32_t pool_len,
+                                                    const DecodedBlock* block, std::span<const uint8_t> data,
+                                                    Value& out) {
+    if (operand_value(v, regs, reg_count, pool, pool_len, out)) return true;
+    switch (v.kind) {
+        case PushKind::Register:
+            if (a.registers || v.small >= 4) return false;
+            out = a.avm1->registers[v.small];
+            return true;
+        case PushKind::Literal:
+            out = literal(a, block->literal_slots()[v.index], v, data, a.context().serial());
+            return true;
+        case PushKind::Null: out = Value::null(); return true;
+        case PushKind::Undefined: out = Value(); return true;
+        default: return false;
+    }
+}
+
+// A compare chain's operands (the Push's last value, and the one before it
+// or the top of the stack) compared when both are primitives: 1 equal, 0
+// not, -1 for anything else. (Out of line: the loop keeps its registers.)
+[[gnu::noinline]] int chain_operands_equal(Activation& a, const PushValue* v, uint32_t count, const Value* regs,
+                                           uint8_t reg_count, const Value* pool, uint32_t pool_len,
+                                           const DecodedBlock* block, std::span<const uint8_t> data, uint8_t opcode) {
+    Value l, r;
+    auto& st = a.avm1->stack;
+    if (!equality_operand(a, v[count - 1], regs, reg_count, pool, pool_len, block, data, r) || !r.is_primitive())
+        return -1;
+    if (count == 1) {
+        if (st.empty()) return -1;
+        l = st.back();
+    } else if (!equality_operand(a, v[count - 2], regs, reg_count, pool, pool_len, block, data, l)) {
+        return -1;
+    }
+    if (!l.is_primitive()) return -1;
+    const std::optional<bool> equal = chain_equals(a, opcode, l, r);
+    return equal ? *equal : -1;
+}
+
 // One Push operand: locals, pooled values and integers without the general
 // conversion. `steps` is the action loop's count, written back around
 // anything that may refuse a growth of the stack (which ends the count).
@@ -870,7 +913,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&expression,
                                             &&push_get_member,
                                             &&new_object_op,
-                                            &&push_name_member};
+                                            &&push_name_member,
+                                            &&store_register_global,
+                                            &&push_equals_if};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -959,6 +1004,15 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             store_register(a, op->byte, top);
         }
         AVM1_NEXT_OP();
+
+    store_register_global:
+        if (!st.empty() && op->byte < reg_count) {
+            a.bound_text_reads.clear();
+            regs[op->byte] = rt.registers[op->operand] = st.back();
+            AVM1_NEXT_OP();
+        }
+        rt.registers[op->operand] = st.empty() ? Value() : st.back();
+        goto store_register;
 
     store_register_pop:
         // A local register takes the top, which goes.
@@ -1760,6 +1814,56 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
             branch(if_op, taken, pos, k);
+            goto counted;
+        }
+        goto push;
+    }
+
+    push_equals_if : {
+        // A switch's compare chain: the case's value (and the register the
+        // switch's value is in) compared at once, and the If taken (past
+        // the Jump to the default after the last case, when it is not).
+        const PushValue* v = values + op->operand;
+        const uint32_t count = op->operand2;
+        const PushValue& right = v[count - 1];
+        const Op& eq = op[1];
+        const Value* left = count == 1 ? (st.empty() ? nullptr : &st.back())
+                            : count == 2 && v[0].kind == PushKind::Register && v[0].small < reg_count
+                                ? regs + v[0].small
+                                : nullptr;
+        // 1 equal, 0 not, -1 left to the Push and the generic compare.
+        int equal = -1;
+        // StrictEquals of any value and an integer or a text, and either
+        // equality of null or undefined with a primitive (a for-in's end):
+        // nothing made and no code run.
+        if (left && !left->is_waiting_arguments()) {
+            const bool strict = eq.byte == 0x66;
+            if (right.kind == PushKind::Null || right.kind == PushKind::Undefined) {
+                if (strict) equal = left->is_nullish() && left->is_null() == (right.kind == PushKind::Null);
+                else if (left->is_primitive()) equal = left->is_nullish();
+            } else if (strict && right.kind == PushKind::Int) {
+                equal =
+                    left->is_number() && left->get_number() == static_cast<double>(static_cast<int32_t>(right.word));
+            } else if (strict && (right.kind == PushKind::Constant || right.kind == PushKind::Literal)) {
+                if ((name_p = name_at(right)) && name_p->is_string())
+                    equal = left->is_string() && same_text(left->get_string(), name_p->get_string());
+            }
+        }
+        if (equal < 0) equal = chain_operands_equal(a, v, count, regs, reg_count, pool, pool_len, block, d, eq.byte);
+        if (equal >= 0 && steps < 1995) {
+            if (count == 1) st.pop_back();
+            for (const PushValue* const v_end = v + (count == 1 ? 0 : count - 2); v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+            const bool negated = (&eq)[1].handler == OpHandler::Not;
+            const Op& if_op = negated ? (&eq)[2] : (&eq)[1];
+            const bool taken = (equal == 1) != negated;
+            steps += negated ? 4 : 3;
+            branch(if_op, taken, pos, k);
+            if (!taken && k != kNoOp && ops[k].handler == OpHandler::Jump) {
+                ++steps;
+                pos = ops[k].operand;
+                k = ops[k].operand2;
+            }
             goto counted;
         }
         goto push;

@@ -128,6 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rewritten.bytes) {
             check(rewritten.register_count >= 3);
             check_block(*rewritten.bytes, 0, rewritten.bytes->size());
+            // As a call decodes it: every store of a register standing for
+            // a global one stores the global one too.
+            const ParamRegisters own{names, pool, rewritten.own_registers_from, rewritten.own_registers};
+            const DecodedBlock block = DecodedBlock::decode(*rewritten.bytes, 0, rewritten.bytes->size(), &own);
+            for (const Op& op : block.ops())
+                if (op.kind == OpKind::StoreRegister)
+                    check((op.byte >= rewritten.own_registers_from) == (op.handler == OpHandler::StoreRegisterGlobal));
         }
     });
     return 0;
