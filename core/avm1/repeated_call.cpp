@@ -18,7 +18,7 @@ const Avm1Function* direct_function(Activation& caller, Object callee) {
     const FunctionData& fd = *callee.ptr()->native.function();
     if (fd.body_kind != FunctionData::BodyKind::Bytecode) return nullptr;
     const Avm1Function* f = fd.bytecode.get();
-    if (!detail::plain_callable(caller.swf_version(), *f) || f->own_registers) return nullptr;
+    if (!detail::plain_callable(caller.swf_version(), *f)) return nullptr;
     if (f->params_wait) return f->waiting_frame ? f : nullptr;
     if (!f->plain_call) return f->prepared_frame ? f : nullptr;
     return f;
