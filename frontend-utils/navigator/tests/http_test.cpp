@@ -484,6 +484,23 @@ bool repeats_each_mebibyte(const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// A fetched body read piece by piece to its end; an error fails the test
+// and ends the reading.
+template <class Response>
+std::vector<std::uint8_t> read_pieces(Fixture& f, Response& response) {
+    std::vector<std::uint8_t> pieces;
+    for (;;) {
+        auto piece = f.run(response.next_chunk());
+        if (!piece) {
+            ADD_FAILURE() << piece.error().display();
+            break;
+        }
+        if (!*piece) break;
+        pieces.insert(pieces.end(), (*piece)->begin(), (*piece)->end());
+    }
+    return pieces;
+}
+
 TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
     auto nav = f.make(settings());
     // Past what a transfer buffers before it pauses, the whole body's first
@@ -492,13 +509,7 @@ TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
     const std::string url = server().http("/big?size=" + std::to_string(size));
     auto streamed = f.run(nav->fetch(Request::get(url)));
     ASSERT_TRUE(streamed);
-    std::vector<std::uint8_t> pieces;
-    for (;;) {
-        auto piece = f.run((*streamed)->next_chunk());
-        ASSERT_TRUE(piece) << piece.error().display();
-        if (!*piece) break;
-        pieces.insert(pieces.end(), (*piece)->begin(), (*piece)->end());
-    }
+    const std::vector<std::uint8_t> pieces = read_pieces(f, **streamed);
     auto whole = testing::load(f, *nav, Request::get(url));
     ASSERT_TRUE(whole) << whole.error();
     EXPECT_EQ(pieces.size(), size);
@@ -525,13 +536,7 @@ TEST_F(Http, BodiesReadWholeEndWhereverTheirLastBytesCome) {
         const std::string url = server().http("/big?size=" + std::to_string(size) + "&seed=" + std::to_string(size));
         auto streamed = f.run(nav->fetch(Request::get(url)));
         ASSERT_TRUE(streamed);
-        std::vector<std::uint8_t> pieces;
-        for (;;) {
-            auto piece = f.run((*streamed)->next_chunk());
-            ASSERT_TRUE(piece) << piece.error().display();
-            if (!*piece) break;
-            pieces.insert(pieces.end(), (*piece)->begin(), (*piece)->end());
-        }
+        const std::vector<std::uint8_t> pieces = read_pieces(f, **streamed);
         ASSERT_EQ(pieces.size(), size);
         for (int k = 0; k < 8; ++k) {
             auto whole = testing::load(f, *nav, Request::get(url));

@@ -13,23 +13,14 @@
 #include <vector>
 
 #include "frontend-utils/navigator/fetch/receive_ring.hpp"
+#include "frontend-utils/navigator/tests/test_server.hpp"
 
 namespace pennon_navigator::receive_ring_test {
 namespace {
 
 using fetch::ReceiveRing;
 
-std::vector<std::uint8_t> pattern(std::size_t n) {
-    std::vector<std::uint8_t> bytes(n);
-    std::uint32_t x = 2463534242u;
-    for (auto& b : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x);
-    }
-    return bytes;
-}
+using testing::pattern;
 
 struct Case {
     const char* name;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend-utils/navigator/fetch/room_copy.hpp"
+#include "frontend-utils/navigator/tests/test_server.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace pennon_navigator::room_copy_test {
@@ -17,17 +18,7 @@ using fetch::append_to_room;
 using fetch::stream_copy;
 using fetch::streamed_room;
 
-std::vector<std::uint8_t> pattern(std::size_t n) {
-    std::vector<std::uint8_t> bytes(n);
-    std::uint32_t x = 2463534242u;
-    for (auto& b : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x);
-    }
-    return bytes;
-}
+using testing::pattern;
 
 TEST(StreamCopy, CopiesExactlyItsBytesAtEveryAlignment) {
     struct Case {

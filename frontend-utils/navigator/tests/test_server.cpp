@@ -155,4 +155,16 @@ std::string sha256_hex(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+std::vector<std::uint8_t> pattern(std::size_t n) {
+    std::vector<std::uint8_t> bytes(n);
+    std::uint32_t x = 2463534242u;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<std::uint8_t>(x);
+    }
+    return bytes;
+}
+
 }  // namespace pennon_navigator::testing

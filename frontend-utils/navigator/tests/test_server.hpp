@@ -4,6 +4,8 @@
 // runs the player's futures, a recording host interface, a backend.
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -108,5 +110,7 @@ std::expected<pennon_core::Body, std::string> load(Fixture& f, pennon_core::Navi
                                                    pennon_core::Request request);
 std::string text(std::span<const std::uint8_t> bytes);
 std::string sha256_hex(std::span<const std::uint8_t> bytes);
+// n bytes of a fixed xorshift sequence: no run repeats, so a byte out of place shows.
+std::vector<std::uint8_t> pattern(std::size_t n);
 
 }  // namespace pennon_navigator::testing
