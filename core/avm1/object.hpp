@@ -162,7 +162,7 @@ public:
     // element.
     Result<bool> move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const;
     std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
-    std::vector<std::pair<AvmString, Value>> own_properties() const;
+    std::vector<std::pair<AvmString, Value>> own_properties(pennon_gc::Mutation& mc) const;
     void set_attributes(pennon_gc::Mutation& mc, std::optional<pennon_wstr::WStr> name, uint16_t set_bits,
                         uint16_t clear_bits) const;
 
