@@ -290,6 +290,34 @@ Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int
     return true;
 }
 
+Result<bool> Object::splice_run_front(Activation& activation, int32_t start, int32_t delete_count, int64_t k) const {
+    const ObjectData& data = *ptr_;
+    if (data.native.kind != NativeObject::Kind::Array || data.has_watchers() || delete_count == k) return false;
+    const auto& props = data.properties;
+    const auto len = length_data(activation.swf_version());
+    if (!len || !len->is_number() || len->get_number() != props.run_len()) return false;
+    // Every element in the run, each as made: moving entries instead of
+    // values leaves nothing a store would have kept in place.
+    if (!props.run_whole() || !props.run_unvaried()) return false;
+    const int64_t n = props.run_len();
+    if (int64_t{start} + delete_count > n || start >= n - (int64_t{start} + delete_count)) return false;
+    const int64_t d = int64_t{delete_count} - k;
+    // The one element the general path adds at the end joins the run there
+    // (more are made from the last down, out of the run).
+    if (d < 0 && (d != -1 || props.run_lead() == 0 || !props.extends_run(static_cast<uint32_t>(n)))) return false;
+    if (d >= n) return false;
+    PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint64_t>(start)));
+    auto& run = ptr_.write(activation.gc()).properties;
+    if (d > 0) {
+        run.drop_run_span(static_cast<uint32_t>(start), static_cast<uint32_t>(d));
+    } else {
+        run.open_run_span(static_cast<uint32_t>(start), static_cast<uint32_t>(-d), [](uint32_t) {
+            return Property{Value(), {}, {}, next_property_id(), 0};
+        });
+    }
+    return true;
+}
+
 bool Object::has_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return false;
     if (ptr_->properties.run_element(index) != PropertyMap<Property>::NONE) return true;

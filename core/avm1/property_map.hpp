@@ -109,6 +109,7 @@ public:
     // cached lookups must see.
     V& value_mut(uint32_t pos) noexcept {
         note_change();
+        if (in_run(pos)) run_varied_ = true;
         return entries_[pos].value;
     }
     // An entry whose stored value alone changes; the caller reports any other
@@ -212,7 +213,7 @@ public:
         hashed_bits_ |= hash_bit(proto_hash) | hash_bit(length_hash);
         proto_pos_ = 0;
         length_pos_[0] = length_pos_[1] = 1;
-        if (n != 0) run_base_ = 2;
+        if (n != 0) start_run(2);
         for (uint32_t i = 0; i < n; ++i) entries_.push_back(Entry{AvmString(), 0, element(i), true});
         run_len_ = n;
         live_ = n + 2;
@@ -236,6 +237,7 @@ public:
         const uint32_t pos = find_hashed(name, hash, true);
         if (pos != NONE) {
             note_change();
+            if (in_run(pos)) run_varied_ = true;
             entries_[pos].value = std::move(value);
             return pos;
         }
@@ -345,7 +347,7 @@ public:
         const auto pos = static_cast<uint32_t>(entries_.size());
         note_change();
         if (!admit_growth(entries_)) return NONE;
-        if (run_len_ == 0) run_base_ = pos;
+        if (run_len_ == 0) start_run(pos);
         entries_.push_back(Entry{AvmString(), 0, std::move(value), true});
         ++live_;
         count_addition();
@@ -358,7 +360,7 @@ public:
     uint32_t push_new_element(const V& value) {
         if (!admit_growth(entries_)) return NONE;
         const auto pos = static_cast<uint32_t>(entries_.size());
-        if (run_len_ == 0) run_base_ = pos;
+        if (run_len_ == 0) start_run(pos);
         entries_.push_back(Entry{AvmString(), 0, value, true});
         ++live_;
         count_addition();
@@ -380,7 +382,7 @@ public:
             e[i].value = value(i);
             e[i].live = true;
         }
-        run_base_ = base;
+        start_run(base);
         run_len_ = n;
         live_ += n;
         const uint32_t added = uint32_t{added_} + n;
@@ -402,6 +404,48 @@ public:
         } else {
             for (uint32_t i = count; i-- > 0;) store(d[i].value, s[i].value);
         }
+    }
+    // Whether no change but a stored value reached an entry of the run since
+    // it started (its entries then all plain, as they were made).
+    bool run_unvaried() const noexcept { return !run_varied_; }
+    // Dead slots right before the run that were its first entries (never in
+    // the index): room for the run to grow at its front.
+    uint32_t run_lead() const noexcept { return run_len_ != 0 && lead_at_ == run_base_ ? lead_ : 0; }
+    // Removes `d` elements at `at` (fewer than the run's length) by moving
+    // the `at` elements before them d places up: the run starts d slots
+    // later, the slots it leaves dead, its lead.
+    void drop_run_span(uint32_t at, uint32_t d) {
+        note_change();
+        const uint32_t lead = run_lead();
+        Entry* e = entries_.data() + run_base_;
+        for (uint32_t j = at; j-- > 0;) e[d + j] = std::move(e[j]);
+        for (uint32_t j = 0; j < d; ++j) e[j] = Entry{AvmString(), 0, V{}, false};
+        run_base_ += d;
+        run_len_ -= d;
+        live_ -= d;
+        dead_ += d;
+        lead_ = lead + d;
+        lead_at_ = run_base_;
+    }
+    // Opens `d` elements at `at` (d no more than the lead), fill(i) the
+    // value of the i-th, by moving the `at` elements before them d places
+    // down into the lead.
+    template <class Fill>
+    void open_run_span(uint32_t at, uint32_t d, Fill&& fill) {
+        note_change();
+        const uint32_t base = run_base_ - d;
+        Entry* e = entries_.data() + base;
+        for (uint32_t j = 0; j < at; ++j) e[j] = std::move(e[d + j]);
+        for (uint32_t j = 0; j < d; ++j) e[at + j] = Entry{AvmString(), 0, fill(j), true};
+        run_base_ = base;
+        run_len_ += d;
+        live_ += d;
+        dead_ -= d;
+        lead_ -= d;
+        lead_at_ = base;
+        const uint32_t added = uint32_t{added_} + d;
+        added_ = static_cast<uint16_t>(added);
+        if (added > UINT16_MAX) bump_lookup_epoch();
     }
     // The run: its first position and its length (0: none), and whether each
     // of its entries is live.
@@ -617,6 +661,12 @@ private:
 
     void forget_length() const noexcept { length_pos_[0] = length_pos_[1] = kProtoUnknown; }
 
+    // A run starts at `pos`: as made, with no lead.
+    void start_run(uint32_t pos) noexcept {
+        run_base_ = pos;
+        run_varied_ = false;
+        lead_ = 0;
+    }
     bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
     // Whether an insertion squeezes first, given the dead slots: holes out
     // of the run only (a squeeze keeps the run's).
@@ -675,6 +725,7 @@ private:
         entries_.resize(out);
         dead_ = run_dead_;
         run_tail_ = 0;  // dead, so gone
+        lead_ = 0;
         run_base_ = base;
         hashed_bits_ = 0;
         for (uint32_t i = 0; i < entries_.size(); ++i)
@@ -695,6 +746,10 @@ private:
     uint32_t run_len_ = 0;
     uint32_t run_dead_ = 0;  // holes inside the run
     uint32_t run_tail_ = 0;  // dead slots right after the run, never indexed
+    // run_lead's slots, while the run starts at lead_at_.
+    uint32_t lead_ = 0;
+    uint32_t lead_at_ = 0;
+    bool run_varied_ = false;
     // The hash bits (hash_bit) of every hashed entry made since the map was
     // last cleared or squeezed; removals leave theirs.
     uint64_t hashed_bits_ = 0;

@@ -31,30 +31,38 @@ function view(o) {
 }
 function plus(p, old, v) { return v + "!"; }
 function step(o, n) {
-  if (n == 0) o.x = "x";
-  if (n == 1) { o["01"] = "s01"; o["1.0"] = "s10"; o["-1"] = "m1"; o[12] = "t"; }
-  if (n == 2) delete o[3];
-  if (n == 3) ASSetPropFlags(o, "4", 1);
-  if (n == 4) o.splice(2, 3, "p", "q");
-  if (n == 5) o.reverse();
-  if (n == 6) o.sort();
-  if (n == 7) { o.watch("1", plus); o[1] = "w"; }
-  if (n == 8) o.addProperty("2", function () { return "g" + this.length; }, null);
-  if (n == 9) o.splice(5, 2);
-  if (n == 10) o.splice(1, 0, "a", "b", "c");
-  if (n == 11) o.shift();
-  if (n == 12) o.unshift("u");
-  if (n == 13) { for (var i = 0; i < 11; i++) delete o[i]; }
-  if (n == 14) o.push("n", "m");
-  if (n == 15) { o.length = 3; o[6] = "six"; }
-  if (n == 16) { o.length = 14; o[14] = "end"; }
+  if (n == 0) o.splice(1, 2);
+  if (n == 1) o.splice(1, 0, "i");
+  if (n == 2) o.splice(0, 1, "k");
+  if (n == 3) o.splice(2, 1, "s", "t", "u");
+  if (n == 4) o.splice(1, 3);
+  if (n == 5) o.splice(0, 0, "f");
+  if (n == 6) o.x = "x";
+  if (n == 7) o.splice(1, 0, "after");
+  if (n == 8) o.splice(2, 2);
+  if (n == 9) { o["01"] = "s01"; o["1.0"] = "s10"; o["-1"] = "m1"; o[13] = "t"; }
+  if (n == 10) delete o[3];
+  if (n == 11) ASSetPropFlags(o, "4", 1);
+  if (n == 12) o.splice(2, 3, "p", "q");
+  if (n == 13) o.reverse();
+  if (n == 14) o.sort();
+  if (n == 15) { o.watch("1", plus); o[1] = "w"; }
+  if (n == 16) o.addProperty("2", function () { return "g" + this.length; }, null);
+  if (n == 17) o.splice(5, 2);
+  if (n == 18) o.splice(1, 0, "a", "b", "c");
+  if (n == 19) o.shift();
+  if (n == 20) o.unshift("u");
+  if (n == 21) { for (var i = 0; i < 11; i++) delete o[i]; }
+  if (n == 22) o.push("n", "m");
+  if (n == 23) { o.length = 3; o[6] = "six"; }
+  if (n == 24) { o.length = 14; o[14] = "end"; }
 }
 var kinds = [fill([]), fill(new Array()), "v0,v1,v2,v3,v4,v5,v6,v7,v8,v9,v10,v11".split(","),
   ["v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11"], new Array("v0", "v1", "v2", "v3",
   "v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11")];
 var g = general();
 var differ = 0;
-for (var n = 0; n <= 16; n++) {
+for (var n = 0; n <= 24; n++) {
   step(g, n);
   var want = view(g);
   for (var j = 0; j < kinds.length; j++) {
