@@ -35,6 +35,15 @@ std::optional<int32_t> range_index(WStr s) {
     return static_cast<int32_t>(v);
 }
 
+// The element a range delete finds at `pos`: a run entry's by its place.
+std::optional<int32_t> entry_index(const PropertyMap<Property>& props, uint32_t pos) {
+    if (const uint32_t i = props.run_index(pos); i != PropertyMap<Property>::NONE) {
+        if (i > INT32_MAX) return std::nullopt;
+        return static_cast<int32_t>(i);
+    }
+    return range_index(props.name(pos));
+}
+
 // A name that shift and unshift treat as an element: 1..10 digits, no
 // leading zero unless "0", value below 2^32.
 std::optional<uint64_t> move_index(WStr s) {
@@ -170,7 +179,7 @@ void Object::set_length(pennon_gc::Mutation& mc, uint8_t swf_version, int32_t ne
                 } else {
                     for (uint32_t pos = props.slot_count(); pos-- > 0;) {
                         if (pos >= props.slot_count() || !props.live(pos)) continue;
-                        auto idx = range_index(props.name(pos));
+                        auto idx = entry_index(props, pos);
                         if (idx && *idx >= start && *idx < old &&
                             (props.value(pos).attributes & attr::DONT_DELETE) == 0)
                             props.remove_at(pos);
@@ -215,9 +224,7 @@ void Object::store_element(Activation& activation, int32_t index, Value value) c
     const auto& held = ptr_->properties;
     if (ptr_->native.kind == NativeObject::Kind::Array && index >= 0 && !held.may_hold_hashed_elements() &&
         held.extends_run(static_cast<uint32_t>(index))) {
-        ptr_.write(activation.gc())
-            .properties.append_to_run(activation.context().index_name(index),
-                                      Property{value, {}, {}, next_property_id(), 0});
+        ptr_.write(activation.gc()).properties.append_to_run(Property{value, {}, {}, next_property_id(), 0});
         return;
     }
     set_data(activation.context().index_name(index), value, activation.gc(), activation.swf_version());
@@ -247,8 +254,7 @@ bool Object::assign_run_end(Activation& activation, double index, Value value) c
     if (int64_t{i} >= pennon_core::ecma_conversions::f64_to_wrapping_i32(len->get_number()))
         set_length_data(activation.common().str_length, Value::number(static_cast<double>(i) + 1), mc,
                         activation.swf_version());
-    ptr_.write(mc).properties.append_to_run(activation.context().index_name(i),
-                                            Property{value, {}, {}, next_property_id(), 0});
+    ptr_.write(mc).properties.append_to_run(Property{value, {}, {}, next_property_id(), 0});
     return true;
 }
 
@@ -284,6 +290,34 @@ Result<bool> Object::move_run_elements(Activation& activation, int64_t from, int
     return true;
 }
 
+Result<bool> Object::splice_run_front(Activation& activation, int32_t start, int32_t delete_count, int64_t k) const {
+    const ObjectData& data = *ptr_;
+    if (data.native.kind != NativeObject::Kind::Array || data.has_watchers() || delete_count == k) return false;
+    const auto& props = data.properties;
+    const auto len = length_data(activation.swf_version());
+    if (!len || !len->is_number() || len->get_number() != props.run_len()) return false;
+    // Every element in the run, each as made: moving entries instead of
+    // values leaves nothing a store would have kept in place.
+    if (!props.run_whole() || !props.run_unvaried()) return false;
+    const int64_t n = props.run_len();
+    if (int64_t{start} + delete_count > n || start >= n - (int64_t{start} + delete_count)) return false;
+    const int64_t d = int64_t{delete_count} - k;
+    // The one element the general path adds at the end joins the run there
+    // (more are made from the last down, out of the run).
+    if (d < 0 && (d != -1 || props.run_lead() == 0 || !props.extends_run(static_cast<uint32_t>(n)))) return false;
+    if (d >= n) return false;
+    PENNON_TRY_VOID(activation.context().count_steps(static_cast<uint64_t>(start)));
+    auto& run = ptr_.write(activation.gc()).properties;
+    if (d > 0) {
+        run.drop_run_span(static_cast<uint32_t>(start), static_cast<uint32_t>(d));
+    } else {
+        run.open_run_span(static_cast<uint32_t>(start), static_cast<uint32_t>(-d), [](uint32_t) {
+            return Property{Value(), {}, {}, next_property_id(), 0};
+        });
+    }
+    return true;
+}
+
 bool Object::has_element(Activation& activation, int32_t index) const {
     if (is_super(*this)) return false;
     if (ptr_->properties.run_element(index) != PropertyMap<Property>::NONE) return true;
@@ -305,10 +339,11 @@ void Object::delete_array_elements_in_range(Activation& activation, int32_t star
     auto& props = ptr_.write(activation.gc()).properties;
     for (uint32_t pos = props.slot_count(); pos-- > 0;) {
         if (pos >= props.slot_count() || !props.live(pos)) continue;
-        auto idx = range_index(props.name(pos));
+        auto idx = entry_index(props, pos);
         if (idx && *idx >= start && *idx < end && (props.value(pos).attributes & attr::DONT_DELETE) == 0)
             props.remove_at(pos);
     }
+    props.dissolve_sparse_run([&](uint32_t i) { return activation.context().index_name(i); });
 }
 
 Result<std::optional<Value>> Object::move_array_elements(Activation& activation, bool shift,
@@ -356,8 +391,10 @@ Result<std::optional<Value>> Object::move_array_elements(Activation& activation,
         }
     }
     auto& gc = activation.gc();
-    ptr_.write(gc).properties.retain([h](AvmString name, const Property&) {
-        auto idx = move_index(name);
+    auto& held = ptr_.write(gc).properties;
+    held.retain([&](uint32_t pos, const Property&) {
+        if (const uint32_t i = held.run_index(pos); i != PropertyMap<Property>::NONE) return int64_t{i} >= h;
+        auto idx = move_index(held.name(pos));
         return !(idx && static_cast<int64_t>(*idx) < h);
     });
     auto define = [&](int64_t i, Value v) {
@@ -404,7 +441,7 @@ std::vector<AvmString> Object::get_keys(Activation& activation, bool include_hid
         for (uint32_t pos = props.slot_count(); pos-- > 0;) {
             if (!props.live(pos)) continue;
             if (!include_hidden && (props.value(pos).attributes & attr::DONT_ENUM) != 0) continue;
-            next.push_back(props.name(pos));
+            next.push_back(props.element_name(pos, [&](uint32_t i) { return activation.context().index_name(i); }));
         }
         out = std::move(next);
     }
@@ -414,12 +451,13 @@ std::vector<AvmString> Object::get_keys(Activation& activation, bool include_hid
     return out;
 }
 
-std::vector<std::pair<AvmString, Value>> Object::own_properties() const {
+std::vector<std::pair<AvmString, Value>> Object::own_properties(pennon_gc::Mutation& mc) const {
     std::vector<std::pair<AvmString, Value>> out;
     const auto& props = ptr_->properties;
     for (uint32_t pos = props.slot_count(); pos-- > 0;) {
         if (!props.live(pos) || (props.value(pos).attributes & attr::DONT_ENUM) != 0) continue;
-        out.emplace_back(props.name(pos), props.value(pos).value);
+        out.emplace_back(props.element_name(pos, [&](uint32_t i) { return AvmString::make(mc, IndexText(i).view()); }),
+                         props.value(pos).value);
     }
     return out;
 }

@@ -4,7 +4,6 @@
 #include "core/avm1/array_builder.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 #include "core/avm1/activation.hpp"
@@ -18,8 +17,6 @@ namespace pennon_core::avm1 {
 namespace {
 
 constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
-// Context::index_name keeps the names below this.
-constexpr size_t kCachedIndexNames = 1024;
 constexpr uint64_t kConstructorHash = folded_name_hash("constructor");
 constexpr uint64_t kLengthHash = folded_name_hash("length");
 
@@ -90,25 +87,19 @@ ArrayBuilder::Fill ArrayBuilder::start(Activation& activation, size_t room) cons
     return f;
 }
 
-void ArrayBuilder::Fill::push_named(AvmString name, const Value& value) {
-    props_->push_new_element(name, Property{value, {}, {}, next_property_id(), 0});
+void ArrayBuilder::Fill::push_value(const Value& value) {
+    props_->push_new_element(Property{value, {}, {}, next_property_id(), 0});
     ++n_;
 }
 
-void ArrayBuilder::Fill::push(Activation& activation, const Value& value) {
-    push_named(activation.context().index_name(n_), value);
-}
+void ArrayBuilder::Fill::push(Activation&, const Value& value) { push_value(value); }
 
 void ArrayBuilder::Fill::push_each_impl(Activation& activation, uint32_t n, Value (*next)(void*, uint32_t),
                                         void* state) {
-    Context& ctx = activation.context();
-    const uint32_t first = n_;
     const uint32_t id = next_property_ids(n);
-    const bool written = n_ == 0 && props_->append_new_run(
-                                        n, [&](uint32_t i) { return ctx.index_name(first + i); },
-                                        [&](uint32_t i) {
-                                            return Property{next(state, i), {}, {}, id + i, 0};
-                                        });
+    const bool written = n_ == 0 && props_->append_new_run(n, [&](uint32_t i) {
+        return Property{next(state, i), {}, {}, id + i, 0};
+    });
     if (written) {
         n_ += n;
         return;
@@ -125,30 +116,7 @@ Object ArrayBuilder::Fill::finish(Activation& activation) {
 
 Object ArrayBuilder::with(Activation& activation, std::span<const Value> values) const {
     Fill f = start(activation, values.size());
-    const size_t cached = std::min(values.size(), kCachedIndexNames);
-    f.push_each(activation, static_cast<uint32_t>(cached), [&](uint32_t i) { return values[i]; });
-    if (values.size() > cached) {
-        // The other names are slices of one text of all their digits: one
-        // allocation each instead of a box and a text apart.
-        pennon_wstr::WString digits;
-        std::vector<uint32_t> ends;
-        ends.reserve(values.size() - cached);
-        for (size_t i = cached; i < values.size(); ++i) {
-            char tmp[24];
-            const auto r = std::to_chars(tmp, tmp + sizeof tmp, i);
-            digits.push_str(
-                WStr::from_bytes({reinterpret_cast<const uint8_t*>(tmp), static_cast<size_t>(r.ptr - tmp)}));
-            ends.push_back(digits.as_wstr().len());
-        }
-        const AvmString all = AvmString::make(activation.gc(), std::move(digits));
-        auto& strings = activation.strings();
-        uint32_t start = 0;
-        for (size_t i = cached; i < values.size(); ++i) {
-            const uint32_t end = ends[i - cached];
-            f.push_named(strings.substring(all, start, end), values[i]);
-            start = end;
-        }
-    }
+    f.push_each(activation, static_cast<uint32_t>(values.size()), [&](uint32_t i) { return values[i]; });
     return f.finish(activation);
 }
 

@@ -37,7 +37,7 @@ public:
 
     private:
         friend class ArrayBuilder;
-        void push_named(AvmString name, const Value& value);
+        void push_value(const Value& value);
         void push_each_impl(Activation& activation, uint32_t n, Value (*next)(void*, uint32_t), void* state);
         Object array_;
         PropertyMap<Property>* props_ = nullptr;

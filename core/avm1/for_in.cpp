@@ -97,7 +97,8 @@ bool push_own_keys(Activation& a, Object o) {
     const auto& props = o.ptr()->properties;
     for (uint32_t pos = 0; pos < props.slot_count(); ++pos)
         if (props.live(pos) && (props.value(pos).attributes & attr::DONT_ENUM) == 0)
-            stack_push(a, Value::string(props.name(pos)));
+            stack_push(a,
+                       Value::string(props.element_name(pos, [&](uint32_t i) { return a.context().index_name(i); })));
     return true;
 }
 

@@ -158,7 +158,7 @@ Object write_array(Activation& act, Object proto, size_t n, At at, size_t room) 
     const Property length_entry{Value::number(static_cast<double>(n)), {}, {}, id++, kFixed};
     if (props.start_array(common.str___proto__, kProto, proto_entry, common.str_length, kLength, length_entry,
                           static_cast<uint32_t>(n), [&](uint32_t i) {
-                              return std::pair{ctx.index_name(i), Property{at(i), {}, {}, id + i, 0}};
+                              return Property{at(i), {}, {}, id + i, 0};
                           }))
         return array;
     // (Room refused: one by one.)

@@ -378,6 +378,7 @@ inline void fill_member_slot(Object o, AvmString name, ScopeLookupCache& cache, 
         (name.len() == 9 && pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__"))))
         return;
     const auto* entry_name = props.name(pos).repr().get();
+    if (!entry_name) return;  // an element of the run: found by its index
     // (A store's entry keeps to the interned names: a script's store makes
     // its entries with them.)
     if (entry_name != name.repr().get() && !reads) return;

@@ -437,7 +437,9 @@ bool Object::delete_property(Activation& activation, WStr name) const {
     const uint32_t pos = props.find(name, activation.is_case_sensitive());
     if (pos == PropertyMap<Property>::NONE) return false;
     if ((props.value(pos).attributes & attr::DONT_DELETE) != 0) return false;
-    ptr_.write(activation.gc()).properties.remove_at(pos);
+    auto& held = ptr_.write(activation.gc()).properties;
+    held.remove_at(pos);
+    held.dissolve_sparse_run([&](uint32_t i) { return activation.context().index_name(i); });
     return true;
 }
 

@@ -161,8 +161,12 @@ public:
     // false, with nothing done, where it does not. One script-clock step per
     // element.
     Result<bool> move_run_elements(Activation& activation, int64_t from, int64_t to, int64_t count) const;
+    // splice's moves of the elements after the span when the elements before
+    // it are fewer: those move instead (the run of a plain array starts
+    // later, or earlier into the slots an earlier such move left).
+    Result<bool> splice_run_front(Activation& activation, int32_t start, int32_t delete_count, int64_t k) const;
     std::vector<AvmString> get_keys(Activation& activation, bool include_hidden) const;
-    std::vector<std::pair<AvmString, Value>> own_properties() const;
+    std::vector<std::pair<AvmString, Value>> own_properties(pennon_gc::Mutation& mc) const;
     void set_attributes(pennon_gc::Mutation& mc, std::optional<pennon_wstr::WStr> name, uint16_t set_bits,
                         uint16_t clear_bits) const;
 

@@ -9,13 +9,16 @@
 // remove entries while walking positions. Small maps have no index and are
 // searched by walking the array.
 //
-// Arrays made whole keep their elements as one run of entries named "0",
-// "1", ... in order: a decimal name inside the run is found by its value, and
-// the run stays out of the hash index (and its entries' hashes are made only
-// when the run dissolves). Elements removed from the run's end (pop, a
-// shorter length) leave dead slots right after it, its tail: a walk skips
-// them with the run, so emptying an array from its end stays linear, and an
-// element that continues the run takes the tail's place when it ends the map.
+// Arrays made whole keep their elements as one run of nameless entries in
+// order: the i-th is element i, a decimal name inside the run is found by its
+// value, and the run stays out of the hash index. An element's name is made
+// only when asked for (element_name), or for each entry when the run
+// dissolves (dissolve_sparse_run, by a caller that can make strings).
+// Elements removed from the run's end (pop, a shorter length) leave dead
+// slots right after it, its tail: a walk skips them with the run, so emptying
+// an array from its end stays linear, and an element that continues the run
+// takes the tail's place when it ends the map. A squeeze moves the run as one
+// block, its holes with it, and counts only the holes out of it.
 // Shift moves a whole run's values down in place (shift_run), so emptying an
 // array from its start costs one tight move per element left.
 #include <algorithm>
@@ -82,7 +85,16 @@ public:
     // Positions run from 0 to slot_count() - 1; holes are not live.
     uint32_t slot_count() const noexcept { return static_cast<uint32_t>(entries_.size()); }
     bool live(uint32_t pos) const noexcept { return entries_[pos].live; }
+    // Null for an element of the run (run_index gives its index).
     AvmString name(uint32_t pos) const noexcept { return entries_[pos].name; }
+    // The element index of a run entry, else NONE.
+    uint32_t run_index(uint32_t pos) const noexcept { return in_run(pos) ? pos - run_base_ : NONE; }
+    // The entry's name, made by make(index) for an element of the run.
+    template <class Make>
+    AvmString element_name(uint32_t pos, Make&& make) const {
+        const uint32_t i = run_index(pos);
+        return i == NONE ? entries_[pos].name : make(i);
+    }
     const V& value(uint32_t pos) const noexcept { return entries_[pos].value; }
     // The value at `pos` when that slot is live and named by exactly this
     // string, else null: a cached entry's test of its slot, bounds checked
@@ -91,12 +103,13 @@ public:
                                                 const pennon_common::avm_string::AvmStringRepr* name) const noexcept {
         if (pos >= entries_.size()) return nullptr;
         const Entry& e = entries_.data()[pos];
-        return e.live && e.name.repr().get() == name ? &e.value : nullptr;
+        return e.live && name != nullptr && e.name.repr().get() == name ? &e.value : nullptr;
     }
     // An entry to change in any way (attributes, accessors): a change that
     // cached lookups must see.
     V& value_mut(uint32_t pos) noexcept {
         note_change();
+        if (in_run(pos)) run_varied_ = true;
         return entries_[pos].value;
     }
     // An entry whose stored value alone changes; the caller reports any other
@@ -187,8 +200,8 @@ public:
     }
     // A new array's entries where the map holds none and has room for them
     // all: `__proto__` and `length` (neither `__resolve`, no digit first)
-    // with their hashes, then the n elements (`element(i)` gives the name
-    // and value of i) as the run; what append and append_element make one
+    // with their hashes, then the n elements (`element(i)` gives the value
+    // of i) as the run; what append and append_element make one
     // by one, with both places kept. False, with nothing made, otherwise.
     template <class Element>
     bool start_array(AvmString proto, uint64_t proto_hash, V proto_value, AvmString length, uint64_t length_hash,
@@ -200,11 +213,8 @@ public:
         hashed_bits_ |= hash_bit(proto_hash) | hash_bit(length_hash);
         proto_pos_ = 0;
         length_pos_[0] = length_pos_[1] = 1;
-        if (n != 0) run_base_ = 2;
-        for (uint32_t i = 0; i < n; ++i) {
-            auto [name, value] = element(i);
-            entries_.push_back(Entry{name, 0, std::move(value), true});
-        }
+        if (n != 0) start_run(2);
+        for (uint32_t i = 0; i < n; ++i) entries_.push_back(Entry{AvmString(), 0, element(i), true});
         run_len_ = n;
         live_ = n + 2;
         for (uint32_t i = 0; i < n + 2; ++i) count_addition();
@@ -227,6 +237,7 @@ public:
         const uint32_t pos = find_hashed(name, hash, true);
         if (pos != NONE) {
             note_change();
+            if (in_run(pos)) run_varied_ = true;
             entries_[pos].value = std::move(value);
             return pos;
         }
@@ -241,7 +252,7 @@ public:
             forget_length();
         }
         note_change();
-        if (dead_ >= 8 && dead_ > live_) squeeze();
+        if (squeezes(dead_)) squeeze();
         if (!admit_growth(entries_)) return NONE;
         if (const WStr n = name; !n.is_empty() && n.at(0) >= '0' && n.at(0) <= '9') hashed_digits_ = true;
         const uint32_t pos = static_cast<uint32_t>(entries_.size());
@@ -289,13 +300,13 @@ public:
     // run at the end of the map, or starts one when the map has none.
     uint32_t append_element(AvmString name, uint32_t index, V value) {
         if (!joins_run(index)) return append(name, name_hash(name), std::move(value));
-        return append_to_run(name, std::move(value));
+        return append_to_run(std::move(value));
     }
     // As append, but a decimal name that continues the run joins it.
     uint32_t append_or_extend(AvmString name, uint64_t hash, V value) {
         if (run_len_ == 0 && entries_.size() > kRunStartsBefore) return append(name, hash, std::move(value));
         if (!joins_run(element_index(name))) return append(name, hash, std::move(value));
-        return append_to_run(name, std::move(value));
+        return append_to_run(std::move(value));
     }
     // The value of a decimal name without sign or leading zero (below 10^9),
     // or NONE.
@@ -322,12 +333,12 @@ public:
     bool joins_run(uint32_t index) const noexcept {
         // A tail that ends the map goes before the element joins.
         const uint32_t dropped = tail_ends_map() ? run_tail_ : 0;
-        const uint32_t dead = dead_ - dropped;
-        if (dead >= 8 && dead > live_) return false;  // append squeezes first
+        if (squeezes(dead_ - dropped)) return false;  // append squeezes first
         return run_len_ == 0 ? index == 0 && run_dead_ == 0
                              : index == run_len_ && run_base_ + run_len_ + run_tail_ == entries_.size();
     }
-    uint32_t append_to_run(AvmString name, V value) {
+    // Appends the next element of the run (joins_run holds).
+    uint32_t append_to_run(V value) {
         if (tail_ends_map()) {
             entries_.resize(run_base_ + run_len_);
             dead_ -= run_tail_;
@@ -336,8 +347,8 @@ public:
         const auto pos = static_cast<uint32_t>(entries_.size());
         note_change();
         if (!admit_growth(entries_)) return NONE;
-        if (run_len_ == 0) run_base_ = pos;
-        entries_.push_back(Entry{name, 0, std::move(value), true});
+        if (run_len_ == 0) start_run(pos);
+        entries_.push_back(Entry{AvmString(), 0, std::move(value), true});
         ++live_;
         count_addition();
         ++run_len_;
@@ -346,33 +357,32 @@ public:
     // append_to_run of a new array's next element: the map was made by the
     // caller, holds no dead slot, and the run (or none yet) ends it, so the
     // element joins it without the checks.
-    uint32_t push_new_element(AvmString name, const V& value) {
+    uint32_t push_new_element(const V& value) {
         if (!admit_growth(entries_)) return NONE;
         const auto pos = static_cast<uint32_t>(entries_.size());
-        if (run_len_ == 0) run_base_ = pos;
-        entries_.push_back(Entry{name, 0, value, true});
+        if (run_len_ == 0) start_run(pos);
+        entries_.push_back(Entry{AvmString(), 0, value, true});
         ++live_;
         count_addition();
         ++run_len_;
         return pos;
     }
     // A new array's first n elements at once, as n push_new_element calls
-    // would make them: name(i) and value(i) of each, written in place, in
-    // order. False, with nothing done, when the map already holds a run or
-    // a dead slot, or the room is refused.
-    template <class Name, class Value>
-    bool append_new_run(uint32_t n, Name&& name, Value&& value) {
+    // would make them: value(i) of each, written in place, in order. False, with nothing done, when the map already
+    // holds a run or a dead slot, or the room is refused.
+    template <class Value>
+    bool append_new_run(uint32_t n, Value&& value) {
         if (run_len_ != 0 || run_dead_ != 0 || run_tail_ != 0 || dead_ != 0) return false;
         if (!admit_growth(entries_, n)) return false;
         const auto base = static_cast<uint32_t>(entries_.size());
         entries_.resize(size_t{base} + n);
         Entry* e = entries_.data() + base;
         for (uint32_t i = 0; i < n; ++i) {
-            e[i].name = name(i);
+            e[i].name = AvmString();
             e[i].value = value(i);
             e[i].live = true;
         }
-        run_base_ = base;
+        start_run(base);
         run_len_ = n;
         live_ += n;
         const uint32_t added = uint32_t{added_} + n;
@@ -382,7 +392,7 @@ public:
     }
     // store(to, from) for the run's elements `from`.. into `to`.. (`count`
     // of them, inside the run), in the order stores one by one take (the
-    // lower first when moving down); names stay in place.
+    // lower first when moving down).
     template <class F>
     void move_run(uint32_t from, uint32_t to, uint32_t count, F&& store) {
         Entry* e = entries_.data() + run_base_;
@@ -395,6 +405,48 @@ public:
             for (uint32_t i = count; i-- > 0;) store(d[i].value, s[i].value);
         }
     }
+    // Whether no change but a stored value reached an entry of the run since
+    // it started (its entries then all plain, as they were made).
+    bool run_unvaried() const noexcept { return !run_varied_; }
+    // Dead slots right before the run that were its first entries (never in
+    // the index): room for the run to grow at its front.
+    uint32_t run_lead() const noexcept { return run_len_ != 0 && lead_at_ == run_base_ ? lead_ : 0; }
+    // Removes `d` elements at `at` (fewer than the run's length) by moving
+    // the `at` elements before them d places up: the run starts d slots
+    // later, the slots it leaves dead, its lead.
+    void drop_run_span(uint32_t at, uint32_t d) {
+        note_change();
+        const uint32_t lead = run_lead();
+        Entry* e = entries_.data() + run_base_;
+        for (uint32_t j = at; j-- > 0;) e[d + j] = std::move(e[j]);
+        for (uint32_t j = 0; j < d; ++j) e[j] = Entry{AvmString(), 0, V{}, false};
+        run_base_ += d;
+        run_len_ -= d;
+        live_ -= d;
+        dead_ += d;
+        lead_ = lead + d;
+        lead_at_ = run_base_;
+    }
+    // Opens `d` elements at `at` (d no more than the lead), fill(i) the
+    // value of the i-th, by moving the `at` elements before them d places
+    // down into the lead.
+    template <class Fill>
+    void open_run_span(uint32_t at, uint32_t d, Fill&& fill) {
+        note_change();
+        const uint32_t base = run_base_ - d;
+        Entry* e = entries_.data() + base;
+        for (uint32_t j = 0; j < at; ++j) e[j] = std::move(e[d + j]);
+        for (uint32_t j = 0; j < d; ++j) e[at + j] = Entry{AvmString(), 0, fill(j), true};
+        run_base_ = base;
+        run_len_ += d;
+        live_ += d;
+        dead_ -= d;
+        lead_ -= d;
+        lead_at_ = base;
+        const uint32_t added = uint32_t{added_} + d;
+        added_ = static_cast<uint16_t>(added);
+        if (added > UINT16_MAX) bump_lookup_epoch();
+    }
     // The run: its first position and its length (0: none), and whether each
     // of its entries is live.
     uint32_t run_base() const noexcept { return run_base_; }
@@ -403,8 +455,7 @@ public:
     // Removes a whole run's first element as removing every element and
     // defining the rest again in order would: the live entries after the
     // run come before it, and each later value moves one place down (the
-    // names stay in order, as the run names its i-th entry "i"). Returns the
-    // first value.
+    // run's i-th entry is element i). Returns the first value.
     V shift_run() {
         note_change();
         proto_pos_ = kProtoUnknown;
@@ -425,7 +476,7 @@ public:
             for (uint32_t i = n - 1; i-- > 0;) {
                 Entry& to = entries_[base + m + i];
                 V v = std::move(entries_[base + i + 1].value);
-                to.name = entries_[base + i].name;
+                to.name = AvmString();
                 to.hash = 0;
                 to.live = true;
                 to.value = std::move(v);
@@ -476,7 +527,7 @@ public:
     // is no equal key): a change cached lookups must see only when it moves
     // the entries.
     uint32_t append_unheld(AvmString name, uint64_t hash, V value) {
-        if (dead_ >= 8 && dead_ > live_) return append(name, hash, std::move(value));
+        if (squeezes(dead_)) return append(name, hash, std::move(value));
         const Entry* before = entries_.data();
         const bool observed = std::exchange(observed_, false);
         const uint32_t pos = append(name, hash, std::move(value));
@@ -501,15 +552,8 @@ public:
         note_change();
         if (pos == proto_pos_) proto_pos_ = kProtoUnknown;
         if (pos == length_pos_[0] || pos == length_pos_[1]) forget_length();
-        if (run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_) {
-            // The last element leaves the run; any other leaves a hole in it.
-            if (pos == run_base_ + run_len_ - 1 && run_len_ > 1) {
-                --run_len_;
-                ++run_tail_;
-            } else {
-                ++run_dead_;
-            }
-        }
+        const bool run_end = in_run(pos) && pos == run_base_ + run_len_ - 1 && run_len_ > 1;
+        if (in_run(pos) && !run_end) ++run_dead_;
         Entry& e = entries_[pos];
         V out = std::move(e.value);
         e.value = V{};
@@ -517,14 +561,25 @@ public:
         e.live = false;
         --live_;
         ++dead_;
+        if (run_end) {
+            // The last element leaves the run, and the holes before it with
+            // it (the first element stays, as a hole if it is one).
+            --run_len_;
+            ++run_tail_;
+            while (run_len_ > 1 && !entries_[run_base_ + run_len_ - 1].live) {
+                --run_len_;
+                ++run_tail_;
+                --run_dead_;
+            }
+        }
         if (live_ == 0) clear();
         return out;
     }
-    // Drops the entries for which keep(name, value) is false.
+    // Drops the entries for which keep(pos, value) is false.
     template <class F>
     void retain(F&& keep) {
         for (uint32_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].live && !keep(entries_[i].name, entries_[i].value)) remove_at(i);
+            if (entries_[i].live && !keep(i, entries_[i].value)) remove_at(i);
     }
     void clear() noexcept {
         note_change();
@@ -542,13 +597,37 @@ public:
         forget_length();
     }
 
-    // Calls f(name, value) for each live entry in insertion order.
-    template <class F>
-    void for_each(F&& f) const {
-        for (const Entry& e : entries_)
-            if (e.live) f(e.name, e.value);
+    // Calls f(name, value) for each live entry in insertion order, the
+    // names of the run's made by make(index).
+    template <class Make, class F>
+    void for_each(Make&& make, F&& f) const {
+        for (uint32_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].live) f(element_name(i, make), entries_[i].value);
     }
 
+    // A run with more holes than elements becomes ordinary entries, each
+    // named by make(index), so that the squeezes that follow free its holes.
+    template <class Make>
+    void dissolve_sparse_run(Make&& make) {
+        if (run_dead_ < 8 || run_dead_ * 2 <= run_len_) return;
+        note_change();
+        for (uint32_t i = run_base_; i < run_base_ + run_len_; ++i) {
+            Entry& e = entries_[i];
+            if (!e.live) continue;
+            e.name = make(i - run_base_);
+            e.hash = name_hash(e.name);
+            hashed_bits_ |= hash_bit(e.hash);
+        }
+        hashed_digits_ = true;
+        run_len_ = 0;
+        run_base_ = 0;
+        run_dead_ = 0;
+        run_tail_ = 0;
+        // The index now lacks the entries: made again, or none (walked).
+        if (indexed() <= kIndexFrom || !rebuild_index()) index_.clear();
+    }
+
+    // Run entries have no name to visit.
     void trace(pennon_gc::Tracer& t) const {
         for (const Entry& e : entries_)
             if (e.live) {
@@ -582,21 +661,22 @@ private:
 
     void forget_length() const noexcept { length_pos_[0] = length_pos_[1] = kProtoUnknown; }
 
+    // A run starts at `pos`: as made, with no lead.
+    void start_run(uint32_t pos) noexcept {
+        run_base_ = pos;
+        run_varied_ = false;
+        lead_ = 0;
+    }
     bool in_run(uint32_t pos) const noexcept { return run_len_ != 0 && pos >= run_base_ && pos < run_base_ + run_len_; }
+    // Whether an insertion squeezes first, given the dead slots: holes out
+    // of the run only (a squeeze keeps the run's).
+    bool squeezes(uint32_t dead) const noexcept {
+        const uint32_t loose = dead - run_dead_;
+        return loose >= 8 && loose > live_;
+    }
     bool tail_ends_map() const noexcept {
         return run_tail_ != 0 && run_base_ + run_len_ + run_tail_ == entries_.size();
     }
-    // The run's entries become ordinary ones (hashed, in the index).
-    void dissolve_run() noexcept {
-        if (run_len_ != 0) hashed_digits_ = true;
-        for (uint32_t i = run_base_; i < run_base_ + run_len_; ++i)
-            if (entries_[i].live) entries_[i].hash = name_hash(entries_[i].name);
-        run_len_ = 0;
-        run_base_ = 0;
-        run_dead_ = 0;
-        run_tail_ = 0;
-    }
-
     void index_add(uint32_t pos) noexcept {
         const uint32_t mask = static_cast<uint32_t>(index_.size()) - 1;
         uint32_t slot = static_cast<uint32_t>(entries_[pos].hash) & mask;
@@ -626,32 +706,34 @@ private:
         return true;
     }
     void squeeze() {
-        // A whole run moves down as one; one with holes dissolves.
-        uint32_t live_before_run = 0;
-        if (run_len_ != 0) {
-            if (run_dead_ != 0) {
-                dissolve_run();
-            } else {
-                for (uint32_t i = 0; i < run_base_; ++i) live_before_run += entries_[i].live ? 1 : 0;
-            }
-        }
+        // The run moves down as one block, its holes with it.
         size_t out = 0;
-        for (size_t i = 0; i < entries_.size(); ++i)
+        uint32_t base = 0;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (run_len_ != 0 && i == run_base_) {
+                base = static_cast<uint32_t>(out);
+                for (uint32_t j = 0; j < run_len_; ++j, ++out)
+                    if (out != i + j) entries_[out] = std::move(entries_[i + j]);
+                i += run_len_ - 1;
+                continue;
+            }
             if (entries_[i].live) {
                 if (out != i) entries_[out] = std::move(entries_[i]);
                 ++out;
             }
+        }
         entries_.resize(out);
-        dead_ = 0;
+        dead_ = run_dead_;
         run_tail_ = 0;  // dead, so gone
-        if (run_len_ != 0) run_base_ = live_before_run;
+        lead_ = 0;
+        run_base_ = base;
         hashed_bits_ = 0;
         for (uint32_t i = 0; i < entries_.size(); ++i)
-            if (!in_run(i)) hashed_bits_ |= hash_bit(entries_[i].hash);
+            if (entries_[i].live && !in_run(i)) hashed_bits_ |= hash_bit(entries_[i].hash);
         proto_pos_ = kProtoUnknown;
         forget_length();
         // Positions moved: an index that can't be made again goes.
-        if (entries_.size() <= kIndexFrom || !rebuild_index()) index_.clear();
+        if (indexed() <= kIndexFrom || !rebuild_index()) index_.clear();
     }
 
     // An object's first entries are inside it: a constructor's instance
@@ -664,6 +746,10 @@ private:
     uint32_t run_len_ = 0;
     uint32_t run_dead_ = 0;  // holes inside the run
     uint32_t run_tail_ = 0;  // dead slots right after the run, never indexed
+    // run_lead's slots, while the run starts at lead_at_.
+    uint32_t lead_ = 0;
+    uint32_t lead_at_ = 0;
+    bool run_varied_ = false;
     // The hash bits (hash_bit) of every hashed entry made since the map was
     // last cleared or squeezed; removals leave theirs.
     uint64_t hashed_bits_ = 0;

@@ -126,7 +126,7 @@ namespace {
 XmlNode duplicate_one(pennon_gc::Mutation& mc, XmlNode node) {
     const XmlNode copy = make(mc, node->kind, node->value);
     const Object attrs = copy->attributes;
-    for (const auto& [name, value] : node->attributes.own_properties()) attrs.define_value(mc, name, value, 0);
+    for (const auto& [name, value] : node->attributes.own_properties(mc)) attrs.define_value(mc, name, value, 0);
     return copy;
 }
 
@@ -164,9 +164,9 @@ std::optional<WStr> local_name(XmlNode node) {
     return name;
 }
 
-std::optional<Value> lookup_namespace_uri(XmlNode node, WStr want) {
+std::optional<Value> lookup_namespace_uri(pennon_gc::Mutation& mc, XmlNode node, WStr want) {
     for (XmlNode n = node; n; n = n->parent) {
-        for (const auto& [name, value] : n->attributes.own_properties()) {
+        for (const auto& [name, value] : n->attributes.own_properties(mc)) {
             const WStr k = name.as_wstr();
             if (want.len() == 0) {
                 if (xml_node_starts_with(k, "xmlns")) return value;
@@ -180,7 +180,7 @@ std::optional<Value> lookup_namespace_uri(XmlNode node, WStr want) {
 
 Result<std::optional<AvmString>> lookup_prefix(Activation& activation, XmlNode node, WStr uri) {
     for (XmlNode n = node; n; n = n->parent) {
-        for (const auto& [name, value] : n->attributes.own_properties()) {
+        for (const auto& [name, value] : n->attributes.own_properties(activation.gc())) {
             auto text = PENNON_TRY(value.coerce_to_string(activation));
             if (!(text.as_wstr() == uri)) continue;
             const WStr k = name.as_wstr();
@@ -257,7 +257,7 @@ Result<void> write_node_to_string(Activation& activation, XmlNode node, WString&
             if (!name_fits(n->value.as_wstr())) return {};
             out.push(u'<');
             out.push_str(n->value.as_wstr());
-            for (const auto& [name, value] : n->attributes.own_properties()) {
+            for (const auto& [name, value] : n->attributes.own_properties(activation.gc())) {
                 auto text = PENNON_TRY(value.coerce_to_string(activation));
                 if (!name_fits(name.as_wstr())) return {};
                 out.push(u' ');

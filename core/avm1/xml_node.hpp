@@ -81,7 +81,7 @@ XmlNode duplicate(pennon_gc::Mutation& mc, XmlNode node, bool deep);
 // when the colon ends the name); none for other nodes.
 std::optional<pennon_wstr::WStr> prefix(XmlNode node);
 std::optional<pennon_wstr::WStr> local_name(XmlNode node);
-std::optional<Value> lookup_namespace_uri(XmlNode node, pennon_wstr::WStr prefix);
+std::optional<Value> lookup_namespace_uri(pennon_gc::Mutation& mc, XmlNode node, pennon_wstr::WStr prefix);
 // The prefix bound to a URI ("" for a default binding), none when unbound.
 Result<std::optional<AvmString>> lookup_prefix(Activation& activation, XmlNode node, pennon_wstr::WStr uri);
 bool index_of(XmlNode node, XmlNode child, size_t& index);

@@ -402,7 +402,9 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
         this_obj.delete_element(activation, wrap(to));
         return {};
     };
-    if (delete_count < k) {
+    if (PENNON_TRY(this_obj.splice_run_front(activation, start, delete_count, k))) {
+        // The elements before the span moved instead.
+    } else if (delete_count < k) {
         // The elements moved past the old end are new; the rest may move
         // inside the run at once.
         const int64_t up = k - delete_count;

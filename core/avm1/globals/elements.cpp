@@ -22,6 +22,14 @@ std::optional<uint32_t> index_of_name(WStr name, uint32_t len) {
     return static_cast<uint32_t>(v);
 }
 
+// The index of the entry at `pos` when below `len`: a run entry's by its
+// place, another's by its name.
+std::optional<uint32_t> index_at(const PropertyMap<Property>& props, uint32_t pos, uint32_t len) {
+    if (const uint32_t i = props.run_index(pos); i != PropertyMap<Property>::NONE)
+        return i < len ? std::optional<uint32_t>(i) : std::nullopt;
+    return index_of_name(props.name(pos), len);
+}
+
 // Each name is a box pointing at its text, both apart from the map: fetch
 // them a few entries ahead so the misses overlap instead of queueing.
 constexpr uint32_t kAhead = 8;
@@ -50,7 +58,7 @@ std::optional<std::vector<Value>> dense_elements(Object array, int32_t len) {
     for (uint32_t pos = 0; pos < props.slot_count(); ++pos) {
         prefetch_name(props, pos);
         if (!props.live(pos)) continue;
-        if (const auto i = index_of_name(props.name(pos), ulen)) out[*i] = props.value(pos).value;
+        if (const auto i = index_at(props, pos, ulen)) out[*i] = props.value(pos).value;
     }
     return out;
 }
@@ -77,7 +85,7 @@ std::vector<uint32_t> store_elements(pennon_gc::Mutation& mc, Object array, cons
     for (uint32_t pos = 0; pos < props.slot_count(); ++pos) {
         prefetch_name(props, pos);
         if (!props.live(pos)) continue;
-        const auto i = index_of_name(props.name(pos), n);
+        const auto i = index_at(props, pos, n);
         if (!i) continue;
         stored[*i] = true;
         Property& p = props.value_mut(pos);

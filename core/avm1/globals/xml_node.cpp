@@ -102,7 +102,7 @@ Result<Value> xml_to_string(Activation& a, Object this_obj, XmlNode node, std::s
 Result<Value> xml_namespace_for_prefix(Activation& a, Object, XmlNode node, std::span<const Value> args) {
     if (args.empty()) return Value();
     const AvmString prefix = PENNON_TRY(args[0].coerce_to_string(a));
-    if (auto v = xn::lookup_namespace_uri(node, prefix.as_wstr())) return *v;
+    if (auto v = xn::lookup_namespace_uri(a.gc(), node, prefix.as_wstr())) return *v;
     return Value::null();
 }
 
@@ -172,7 +172,7 @@ Result<Value> xml_local_name(Activation& a, Object, XmlNode node, std::span<cons
 Result<Value> xml_namespace_uri(Activation& a, Object, XmlNode node, std::span<const Value>) {
     const auto p = xn::prefix(node);
     if (node->kind != kXmlElement) return Value::null();
-    if (auto v = xn::lookup_namespace_uri(node, p ? *p : WStr::from_latin1(""))) return *v;
+    if (auto v = xn::lookup_namespace_uri(a.gc(), node, p ? *p : WStr::from_latin1(""))) return *v;
     return Value::string(AvmString::new_ascii_static(a.gc(), ""));
 }
 

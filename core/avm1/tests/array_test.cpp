@@ -121,7 +121,7 @@ TEST(ArrayElements, ShiftAndUnshiftMoves) {
         ASSERT_TRUE(r && *r);
         EXPECT_EQ(dump(env, a, ab), "[x,a,b] 3");
         std::vector<std::string> order;
-        for (auto& [n, v] : ab.own_properties()) order.push_back(utf8(n));
+        for (auto& [n, v] : ab.own_properties(env.mc)) order.push_back(utf8(n));
         EXPECT_EQ(order, (std::vector<std::string>{"0", "1", "2"}));  // newest first
         // A DONT_ENUM element declines the fast path.
         Object odd = from(env, a, nums({1, 2}));
@@ -199,7 +199,7 @@ TEST(ArrayElements, ShiftKeepsAPlainArraysRun) {
         EXPECT_EQ(dump(env, a, named), "[2,3] 2");
         EXPECT_EQ(named.ptr()->properties.run_len(), 2u);
         std::vector<std::string> order;
-        for (auto& [n, v] : named.own_properties()) order.push_back(utf8(n));
+        for (auto& [n, v] : named.own_properties(env.mc)) order.push_back(utf8(n));
         EXPECT_EQ(order.front(), "1");  // newest first
         EXPECT_EQ(order[2], "p11");
         for (int i = 0; i < 12; ++i)

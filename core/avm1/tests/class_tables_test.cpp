@@ -357,7 +357,8 @@ TEST(Avm1ClassTables, EveryPlaceTheGlobalKeepsForANativeIsFilled) {
     arena.mutate([&](pennon_gc::Mutation& mc, Root& root) {
         pennon_common::avm_string::StringContext strings(mc, root.interner);
         const GlobalEnv env = GlobalEnv::create(mc, strings);
-        env.global.ptr()->properties.for_each([&](AvmString name, const Property& p) {
+        const auto decimal = [&](uint32_t i) { return AvmString::new_utf8(mc, std::to_string(i)); };
+        env.global.ptr()->properties.for_each(decimal, [&](AvmString name, const Property& p) {
             EXPECT_TRUE(p.is_virtual() || !p.value.is_undefined()) << fmt::format("{}", name) << " is left empty";
         });
         size_t natives = 0;

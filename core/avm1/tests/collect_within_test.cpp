@@ -219,3 +219,27 @@ TEST(Avm1CollectWithin, NoCollectionInsideANativesCallback) {
 }
 
 }  // namespace avm1_collect_within_test
+
+namespace avm1_collect_within_test {
+
+// Objects held by nothing but an array's run of elements (pushed one by one,
+// and a literal made whole) survive the collections of the churn after them.
+TEST(Avm1CollectWithin, AnArraysRunOfElementsHoldsItsValues) {
+    const std::string push = "Push 1, \"a\"\nGetVariable\nPush \"push\"\nCallMethod\nPop\n";
+    const std::string program = kChurn + "Push \"a\", 0\nInitArray\nSetVariable\n" + fresh("e", 1) + push +
+                                fresh("e", 2) + push + "Push \"b\"\n" + fresh("l", 3) + fresh("l", 2) +
+                                "Push 2\nInitArray\nSetVariable\n" + kCallChurn + kCallChurn +
+                                "Push \"a\"\nGetVariable\nPush 0\nGetMember\nPush \"a\"\nGetMember\n"
+                                "Push \"a\"\nGetVariable\nPush 1\nGetMember\nPush \"a\"\nGetMember\nAdd2\n"
+                                "Push \"b\"\nGetVariable\nPush 0\nGetMember\nPush \"a\"\nGetMember\nAdd2\n"
+                                "Push \"b\"\nGetVariable\nPush 1\nGetMember\nPush \"a\"\nGetMember\nAdd2\n" +
+                                kTrace;
+    for (const uint8_t version : {uint8_t{6}, uint8_t{8}, uint8_t{10}}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        const Ran r = run_collectable(program, version);
+        EXPECT_EQ(r.traces, "e1e2l2l3\n");
+        EXPECT_GE(r.collections, 1u);
+    }
+}
+
+}  // namespace avm1_collect_within_test

@@ -206,9 +206,10 @@ std::string value_text(const Value& v, const GlobalEnv& env) {
 
 // Each own member of the object in its order: name, attribute bits, and
 // what it holds.
-std::string members_text(Object o, const GlobalEnv& env) {
+std::string members_text(pennon_gc::Mutation& mc, Object o, const GlobalEnv& env) {
     std::string out;
-    o.ptr()->properties.for_each([&](AvmString name, const Property& p) {
+    const auto decimal = [&](uint32_t i) { return AvmString::new_utf8(mc, std::to_string(i)); };
+    o.ptr()->properties.for_each(decimal, [&](AvmString name, const Property& p) {
         out += fmt::format("{} {:#x} ", name, p.attributes);
         if (p.is_virtual()) {
             out += "get " + function_text(p.getter, env);
@@ -245,7 +246,7 @@ TEST(Avm1GlobalsCensus, TheEnvironmentsObjectsHoldTheirMembersWithTheirBits) {
             {"Array", global("Array")},
             {"_global", env.global},
         };
-        for (const auto& [name, o] : objects) census += fmt::format("== {}\n", name) + members_text(o, env);
+        for (const auto& [name, o] : objects) census += fmt::format("== {}\n", name) + members_text(mc, o, env);
     });
     expect_kept(census, "globals_members.txt");
 }

@@ -142,7 +142,7 @@ TEST(AsNative, SetNativeAndAccessor) {
         Object p = env.plain();
         const Value skip[] = {Value::object(p), Value::number(100), env.s(",,parseInt"), Value::number(0)};
         ASSERT_TRUE(g::asnative::as_set_native(a, env.plain(), skip));
-        EXPECT_EQ(p.own_properties().size(), 1u);
+        EXPECT_EQ(p.own_properties(env.mc).size(), 1u);
         const Value twelve = env.s("12px");
         EXPECT_EQ(p.get_data(w("parseInt"), 8)
                       ->get_object()

@@ -151,11 +151,11 @@ TEST(Object, CaseRulesAndDeletion) {
         o.define_value(env.mc, env.str("foo"), Value::number(1), 0);
         // define_value compares exactly: a second property.
         o.define_value(env.mc, env.str("FOO"), Value::number(2), 0);
-        EXPECT_EQ(o.own_properties().size(), 2u);
+        EXPECT_EQ(o.own_properties(env.mc).size(), 2u);
         Object p = env.plain();
         p.define_value(env.mc, env.str("foo"), Value::number(1), 0);
         ASSERT_TRUE(p.set(env.str("FOO"), Value::number(3), six));
-        EXPECT_EQ(p.own_properties().size(), 1u);
+        EXPECT_EQ(p.own_properties(env.mc).size(), 1u);
         EXPECT_EQ(p.get_data(w("foo"), 7)->get_number(), 3);
         // DONT_DELETE stays; a hidden property can be deleted.
         p.define_value(env.mc, env.str("keep"), Value::number(1), attr::DONT_DELETE);

@@ -16,9 +16,14 @@ using namespace avm1_test;
 
 namespace {
 
-std::vector<std::string> names(const PropertyMap<int>& m) {
+// The names of the run's elements, made as the object layer makes them.
+std::function<AvmString(uint32_t)> decimal(Env& env) {
+    return [&env](uint32_t i) { return env.str(std::to_string(i)); };
+}
+
+std::vector<std::string> names(Env& env, const PropertyMap<int>& m) {
     std::vector<std::string> out;
-    m.for_each([&](AvmString n, int) { out.push_back(utf8(n)); });
+    m.for_each(decimal(env), [&](AvmString n, int) { out.push_back(utf8(n)); });
     return out;
 }
 
@@ -41,14 +46,14 @@ TEST(PropertyMap, OrderReplaceRemoveAndCase) {
         m.insert(env.str("b"), 2);
         m.insert(env.str("c"), 3);
         m.insert(env.str("a"), 10);  // replaced in place
-        EXPECT_EQ(names(m), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(names(env, m), (std::vector<std::string>{"a", "b", "c"}));
         EXPECT_EQ(*m.get(pennon_wstr::WStr::from_latin1("a"), true), 10);
         EXPECT_EQ(m.remove(pennon_wstr::WStr::from_latin1("a"), true), 10);
-        EXPECT_EQ(names(m), (std::vector<std::string>{"b", "c"}));
+        EXPECT_EQ(names(env, m), (std::vector<std::string>{"b", "c"}));
         // Exact keys differing in case are two entries; a folded lookup finds one.
         m.insert(env.str("foo"), 4);
         m.insert(env.str("Foo"), 5);
-        EXPECT_EQ(names(m), (std::vector<std::string>{"b", "c", "foo", "Foo"}));
+        EXPECT_EQ(names(env, m), (std::vector<std::string>{"b", "c", "foo", "Foo"}));
         const int* found = m.get(pennon_wstr::WStr::from_latin1("FOO"), false);
         ASSERT_NE(found, nullptr);
         EXPECT_TRUE(*found == 4 || *found == 5);
@@ -69,7 +74,7 @@ TEST(PropertyMap, BigMapKeepsOrderThroughRemovalsAndSqueezes) {
         for (int i = n; i < n + 3000; ++i) m.insert(env.str(std::to_string(i)), i);
         EXPECT_EQ(m.len(), static_cast<uint32_t>(n / 2 + 3000));
         std::vector<int> seen;
-        m.for_each([&](AvmString, int v) { seen.push_back(v); });
+        m.for_each(decimal(env), [&](AvmString, int v) { seen.push_back(v); });
         std::vector<int> want;
         for (int i = 1; i < n; i += 2) want.push_back(i);
         for (int i = n; i < n + 3000; ++i) want.push_back(i);
@@ -91,9 +96,9 @@ TEST(PropertyMap, RetainKeepsOrder) {
     with_env([](Env& env) {
         PropertyMap<int> m;
         for (int i = 0; i < 20; ++i) m.insert(env.str("k" + std::to_string(i)), i);
-        m.retain([](AvmString, int v) { return v % 3 == 0; });
+        m.retain([](uint32_t, int v) { return v % 3 == 0; });
         std::vector<int> seen;
-        m.for_each([&](AvmString, int v) { seen.push_back(v); });
+        m.for_each(decimal(env), [&](AvmString, int v) { seen.push_back(v); });
         EXPECT_EQ(seen, (std::vector<int>{0, 3, 6, 9, 12, 15, 18}));
         EXPECT_NE(m.get(pennon_wstr::WStr::from_latin1("K9"), false), nullptr);
         EXPECT_EQ(m.get(pennon_wstr::WStr::from_latin1("k10"), true), nullptr);
@@ -157,12 +162,10 @@ TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
                 m.insert(env.str("constructor"), -1);
                 const uint16_t before = m.additions();
                 if (at_once) {
-                    ASSERT_TRUE(m.append_new_run(
-                        static_cast<uint32_t>(n), [&](uint32_t i) { return env.str(std::to_string(i)); },
-                        [](uint32_t i) { return static_cast<int>(i); }));
+                    ASSERT_TRUE(
+                        m.append_new_run(static_cast<uint32_t>(n), [](uint32_t i) { return static_cast<int>(i); }));
                     // Not twice: the map holds a run now.
-                    EXPECT_FALSE(m.append_new_run(
-                        1, [&](uint32_t) { return env.str("x"); }, [](uint32_t) { return 0; }));
+                    EXPECT_FALSE(m.append_new_run(1, [](uint32_t) { return 0; }));
                 } else {
                     for (int i = 0; i < n; ++i)
                         m.append_element(env.str(std::to_string(i)), static_cast<uint32_t>(i), i);
@@ -171,7 +174,7 @@ TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
                 EXPECT_EQ(m.len(), static_cast<uint32_t>(n + 1));
                 std::vector<std::string> order{"constructor"};
                 for (int i = 0; i < n; ++i) order.push_back(std::to_string(i));
-                EXPECT_EQ(names(m), order);
+                EXPECT_EQ(names(env, m), order);
                 m.insert(env.str("length"), n);
                 ASSERT_EQ(m.run_len(), static_cast<uint32_t>(n));
                 ASSERT_EQ(m.run_base(), 1u);
@@ -195,12 +198,13 @@ TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
                 EXPECT_EQ(m.run_len(), static_cast<uint32_t>(n - 1));
                 m.insert(env.str(std::to_string(n - 1)), 7);
                 EXPECT_EQ(*m.get(w(std::to_string(n - 1)), true), 7);
-                // Enough holes to squeeze: the run dissolves and every name stays.
+                // More holes than elements: the run dissolves, named, and every name stays.
                 const auto kept = [](int i) { return i < 3 || i % 4 == 0; };
                 for (int i = 3; i < n - 1; ++i)
                     if (!kept(i)) {
                         ASSERT_TRUE(m.remove(w(std::to_string(i)), true));
                     }
+                m.dissolve_sparse_run(decimal(env));
                 for (int i = 0; i < 20; ++i) m.insert(env.str("x" + std::to_string(i)), i);
                 if (n > 100) {
                     EXPECT_EQ(m.run_len(), 0u);
@@ -212,7 +216,7 @@ TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
                 }
                 EXPECT_EQ(*m.get(w("2"), true), 22);
                 int count = 0;
-                m.for_each([&](AvmString name, int) { count += utf8(name) == "0" ? 1 : 0; });
+                m.for_each(decimal(env), [&](AvmString name, int) { count += utf8(name) == "0" ? 1 : 0; });
                 EXPECT_EQ(count, 1);
             }
         // A whole run survives a squeeze, moved down with its entries.
@@ -276,6 +280,8 @@ TEST(PropertyMap, FindsAgreeWithTheLiveNamesThroughChanges) {
                     const int i = index_of(n);
                     ASSERT_EQ(removed.has_value(), i >= 0) << n;
                     if (i >= 0) live.erase(live.begin() + i);
+                    // As a delete does: a run mostly of holes takes names.
+                    if (op >= 80) m.dissolve_sparse_run(decimal(env));
                 } else if (op < 97) {
                     if (m.run_len() != 0 && m.run_whole()) {
                         // Element i takes i + 1's value; the last goes.
@@ -311,7 +317,7 @@ TEST(PropertyMap, FindsAgreeWithTheLiveNamesThroughChanges) {
                         << "step " << step << (cs ? " exact" : " folded");
                 std::vector<std::string> order;
                 for (const auto& entry : live) order.push_back(entry.first);
-                ASSERT_EQ(names(m), order) << "step " << step;
+                ASSERT_EQ(names(env, m), order) << "step " << step;
             }
         }
     });
@@ -417,7 +423,7 @@ TEST(PropertyMap, KnownAppendsMakeTheMapAppendMakes) {
                 EXPECT_EQ(known.append_known(n, name_hash(n), i), general.append(n, name_hash(n), i)) << c.what;
             }
             EXPECT_EQ(lookup_epoch() != epoch, known.observed()) << c.what;
-            EXPECT_EQ(names(known), names(general)) << c.what;
+            EXPECT_EQ(names(env, known), names(env, general)) << c.what;
             EXPECT_EQ(known.additions(), general.additions()) << c.what;
             EXPECT_EQ(known.walked_slots(), general.walked_slots()) << c.what;
             const auto proto = pennon_wstr::WStr::from_latin1("__proto__");
