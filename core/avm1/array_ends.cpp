@@ -3,6 +3,7 @@
 #include "core/avm1/array_ends.hpp"
 
 #include <cstdint>
+#include <optional>
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/object_data.hpp"
@@ -11,16 +12,27 @@
 
 namespace pennon_core::avm1::detail {
 
-std::optional<double> push_one(Activation& a, Object o, Value v) {
+namespace {
+
+// The array's length where both ends may be taken here: an array whose
+// length entry holds a number, with the stack above the guard's line (the
+// general call meets the guard before the native runs); none otherwise.
+std::optional<int32_t> numeric_length(Activation& a, Object o) {
     if (o.ptr()->native.kind != NativeObject::Kind::Array) return std::nullopt;
-    // The general call meets the stack guard before the native runs.
     if (stack_guard::below_soft_line(stack_guard::position())) [[unlikely]]
         return std::nullopt;
-    const uint8_t version = a.swf_version();
-    const auto stored = o.length_data(version);
+    const auto stored = o.length_data(a.swf_version());
     if (!stored || !stored->is_number()) return std::nullopt;
-    const int32_t len = pennon_core::ecma_conversions::f64_to_wrapping_i32(stored->get_number());
-    if (len < 0 || len == INT32_MAX) return std::nullopt;
+    return pennon_core::ecma_conversions::f64_to_wrapping_i32(stored->get_number());
+}
+
+}  // namespace
+
+std::optional<double> push_one(Activation& a, Object o, Value v) {
+    const std::optional<int32_t> length = numeric_length(a, o);
+    if (!length || *length < 0 || *length == INT32_MAX) return std::nullopt;
+    const int32_t len = *length;
+    const uint8_t version = a.swf_version();
     o.store_element(a, len, v);
     const double total = static_cast<double>(len) + 1;
     o.set_length_data(a.common().str_length, Value::number(total), a.gc(), version);
@@ -28,14 +40,10 @@ std::optional<double> push_one(Activation& a, Object o, Value v) {
 }
 
 std::optional<Value> pop_one(Activation& a, Object o) {
-    if (o.ptr()->native.kind != NativeObject::Kind::Array) return std::nullopt;
-    if (stack_guard::below_soft_line(stack_guard::position())) [[unlikely]]
-        return std::nullopt;
+    const std::optional<int32_t> length = numeric_length(a, o);
+    if (!length || *length < 1) return std::nullopt;
+    const int32_t len = *length;
     const uint8_t version = a.swf_version();
-    const auto stored = o.length_data(version);
-    if (!stored || !stored->is_number()) return std::nullopt;
-    const int32_t len = pennon_core::ecma_conversions::f64_to_wrapping_i32(stored->get_number());
-    if (len < 1) return std::nullopt;
     // The run holds the last element (a map holds one entry of a decimal
     // name, so the general steps' finds by name meet this one alone).
     const auto& held = o.ptr()->properties;

@@ -77,17 +77,7 @@ trace(log + "|" + a.length + "|" + keys);
 TEST(Avm1ArrayEnds, PushAndPopAreTheNativesCalledInGeneral) {
     for (const Change& change : kChanges) {
         SCOPED_TRACE(change.what);
-        const std::string direct = program(change, false);
-        const std::string general = program(change, true);
-        ASSERT_FALSE(direct.empty());
-        ASSERT_FALSE(general.empty());
-        for (const int version : {6, 7, 8, 10}) {
-            SCOPED_TRACE(version);
-            const std::string v = ".version " + std::to_string(version) + "\n";
-            const std::string expected = avm1_harness::traces_of_source(v + general, 1);
-            EXPECT_NE(expected.find(":1:2:3"), std::string::npos) << expected;
-            EXPECT_EQ(avm1_harness::traces_of_source(v + direct, 1), expected);
-        }
+        avm1_harness::expect_same_traces(program(change, false), program(change, true), {":1:2:3"});
     }
 }
 

@@ -3,6 +3,7 @@
 // a fake clock at the movie's rate): what their scripts traced.
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,22 @@ inline std::string traces_of_source(std::string_view source, int frames) {
     EXPECT_TRUE(movie) << movie.error().to_string();
     if (!movie) return {};
     return traces(*movie, frames);
+}
+
+// The fast program traces in one frame what the general one does, in SWF 6,
+// 7, 8 and 10. Each marker must be in the general one's trace, so that two
+// programs that both broke early do not pass by tracing alike.
+inline void expect_same_traces(const std::string& fast, const std::string& general,
+                               std::initializer_list<std::string_view> markers) {
+    ASSERT_FALSE(fast.empty());
+    ASSERT_FALSE(general.empty());
+    for (const int version : {6, 7, 8, 10}) {
+        SCOPED_TRACE(version);
+        const std::string v = ".version " + std::to_string(version) + "\n";
+        const std::string expected = traces_of_source(v + general, 1);
+        for (const std::string_view marker : markers) EXPECT_NE(expected.find(marker), std::string::npos) << expected;
+        EXPECT_EQ(traces_of_source(v + fast, 1), expected);
+    }
 }
 
 }  // namespace avm1_harness

@@ -63,17 +63,7 @@ trace(log + " " + o.k0 + " " + o.k4 + " " + o.K4 + " " + o.k5 + " " + o.length);
 TEST(Avm1MadeKeys, StoresByMadeKeysAreTheGeneralAssignments) {
     for (const Change& change : kChanges) {
         SCOPED_TRACE(change.what);
-        const std::string once = program(change, false);
-        const std::string looped = program(change, true);
-        ASSERT_FALSE(once.empty());
-        ASSERT_FALSE(looped.empty());
-        for (const int version : {6, 7, 8, 10}) {
-            SCOPED_TRACE(version);
-            const std::string v = ".version " + std::to_string(version) + "\n";
-            const std::string expected = avm1_harness::traces_of_source(v + once, 1);
-            EXPECT_NE(expected.find("k3=30;"), std::string::npos) << expected;
-            EXPECT_EQ(avm1_harness::traces_of_source(v + looped, 1), expected);
-        }
+        avm1_harness::expect_same_traces(program(change, true), program(change, false), {"k3=30;"});
     }
 }
 

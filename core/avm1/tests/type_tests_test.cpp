@@ -47,19 +47,8 @@ std::string program(bool direct) {
 }
 
 TEST(Avm1TypeTests, TypeNamesAndInstancesAreTheGeneralSteps) {
-    const std::string direct = program(true);
-    const std::string general = program(false);
-    ASSERT_FALSE(direct.empty());
-    ASSERT_FALSE(general.empty());
-    for (const int version : {6, 7, 8, 10}) {
-        SCOPED_TRACE(version);
-        const std::string v = ".version " + std::to_string(version) + "\n";
-        const std::string expected = avm1_harness::traces_of_source(v + general, 1);
-        // A number is one; a D is a C and an Object.
-        EXPECT_NE(expected.find("100000000/0000000,"), std::string::npos) << expected;
-        EXPECT_NE(expected.find("/1101100,"), std::string::npos) << expected;
-        EXPECT_EQ(avm1_harness::traces_of_source(v + direct, 1), expected);
-    }
+    // A number is one; a D is a C and an Object.
+    avm1_harness::expect_same_traces(program(true), program(false), {"100000000/0000000,", "/1101100,"});
 }
 
 }  // namespace
