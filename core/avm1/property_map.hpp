@@ -213,11 +213,11 @@ public:
         hashed_bits_ |= hash_bit(proto_hash) | hash_bit(length_hash);
         proto_pos_ = 0;
         length_pos_[0] = length_pos_[1] = 1;
-        if (n != 0) start_run(2);
-        for (uint32_t i = 0; i < n; ++i) entries_.push_back(Entry{AvmString(), 0, element(i), true});
-        run_len_ = n;
-        live_ = n + 2;
-        for (uint32_t i = 0; i < n + 2; ++i) count_addition();
+        live_ = 2;
+        count_addition();
+        count_addition();
+        // The room is there, so the run is written.
+        if (n != 0) append_new_run(n, element);
         return true;
     }
     const V* get(WStr name, bool case_sensitive) const noexcept {
