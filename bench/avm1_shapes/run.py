@@ -11,7 +11,8 @@ the best of five runs of the twin, one in each of those turns (each the best
 of three runs in one process). Both are processor time
 (user and system), so that other work on the machine stays out of them. The player's result line
 must match node's. Prints a table of both times and their ratio; with
---before, also the ratio of another build's player (taken in the same turns).
+--before, also the ratio of another build's player, taken in the same turns
+as ours and node's, the two players' order swapped every other turn.
 
 With --desktop (on a display, e.g. under Xvfb) each program's desktop movie
 also runs in the desktop player (`desktop/pennon --no-gui`, best of five
@@ -38,16 +39,22 @@ def timed(cmd):
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime), out
 
 
-def player_seconds(harness, movie, base, times, beside=lambda: None):
-    """The movie's time less the base movie's, each the best of `times`
-    (taken in turns, `beside` run in each turn); the movie's last trace line."""
-    work, idle, trace = 1e9, 1e9, ""
-    for _ in range(times):
+def player_seconds(harnesses, movie, base, times, beside=lambda: None):
+    """Each harness's time of the movie less the base movie's, each the best
+    of `times`, all taken in the same turns (`beside` run in each turn, the
+    harnesses' order reversed every other turn, so that neither build runs
+    always after the other); the first harness's last trace line."""
+    work, idle, trace = [1e9] * len(harnesses), [1e9] * len(harnesses), ""
+    for turn in range(times):
         beside()
-        t, trace = timed([harness, "--trace", movie, "1"])
-        work = min(work, t)
-        idle = min(idle, timed([harness, "--trace", base, "1"])[0])
-    return max(work - idle, 1e-4), trace
+        order = range(len(harnesses)) if turn % 2 == 0 else reversed(range(len(harnesses)))
+        for i in order:
+            t, out = timed([harnesses[i], "--trace", movie, "1"])
+            if i == 0:
+                trace = out
+            work[i] = min(work[i], t)
+            idle[i] = min(idle[i], timed([harnesses[i], "--trace", base, "1"])[0])
+    return [max(w - b, 1e-4) for w, b in zip(work, idle)], trace
 
 
 def desktop_ms(pennon, movie, home):
@@ -122,8 +129,8 @@ def main():
             node_runs.append(subprocess.run(twin_command(twin, out), capture_output=True, text=True,
                                             check=True).stdout.split())
 
-        ours, trace = player_seconds(harness, movie, base, 5, node_turn)
-        theirs = player_seconds(before, movie, base, 5)[0] if before else None
+        times, trace = player_seconds([harness] + ([before] if before else []), movie, base, 5, node_turn)
+        ours, theirs = times[0], (times[1] if before else None)
         _, node_result, node_s = min(node_runs, key=lambda r: float(r[2]))
         got = trace.strip().split("\n")[-1].split(" ")[-1] if trace.strip() else "(none)"
         mark = "" if got == node_result else "   result %s, node %s" % (got, node_result)
