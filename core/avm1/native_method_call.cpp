@@ -156,7 +156,7 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     st.drop(3);
     // (Looked at only for those two natives: every other call pays one compare.)
     if (f == &globals::function::call || f == &globals::function::apply) [[unlikely]]
-        if (auto called = bytecode_call_or_apply(a, *method, o, count)) return called;
+        if (auto called = bytecode_call_or_apply(a, f == &globals::function::call, o, count)) return called;
     const CallArgs args = pop_call_args(a, count);
     // As the search's depth for Object::call_method: at least 1.
     auto called = FunctionObject::exec(*method, a, Value::object(o), 1, args, CallReason::Call);
