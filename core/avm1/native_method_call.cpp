@@ -44,8 +44,10 @@ const ObjectData* native_method(const Property& p, uint8_t version) {
     return &f;
 }
 
-// The method the entry knows `o` finds, or none.
-std::optional<Object> hit(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
+// The method the entry knows `o` finds, or none. (Inline: out of line, its
+// optional result is written to memory and read back on every call.)
+[[gnu::always_inline]] inline std::optional<Object> hit(Activation& a, Object o, AvmString name,
+                                                        ScopeLookupCache& cache) {
     if (cache.function != &kNativeMethod || cache.name != name.repr().get() || cache.epoch != lookup_epoch() ||
         cache.version != a.swf_version())
         return std::nullopt;
