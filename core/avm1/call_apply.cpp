@@ -5,10 +5,12 @@
 // general call's local scope object and parameters defined by name.
 #include "core/avm1/call_apply.hpp"
 
+#include <new>
+#include <type_traits>
+
 #include "core/avm1/actions.hpp"
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/function.hpp"
-#include "core/avm1/globals/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/scripting/ecma_conversions.hpp"
@@ -17,16 +19,22 @@ namespace pennon_core::avm1::detail {
 
 namespace {
 
-// The this of call and apply (what the natives give): the argument made an
-// object, or the global.
-Result<Value> this_for_call(Activation& a, Value v) {
-    // (The caller's host is the run-time's: its global is the environment's.)
-    if (v.is_object()) return v;
-    if (v.is_nullish()) return Value::object(a.avm1->env_for(a.swf_version()).global);
+// The this of call and apply (what the natives give) of a primitive: the
+// value made an object, or the global.
+[[gnu::noinline]] Result<Value> boxed_this(Activation& a, Value v) {
     auto o = PENNON_TRY(v.coerce_to_object(a));
     if (o) return Value::object(*o);
+    // (The caller's host is the run-time's: its global is the environment's.)
     auto global = a.host().global_object(a.swf_version());
     return global ? Value::object(*global) : Value();
+}
+
+// The this of call and apply: an object itself, null and undefined the
+// global, any other value boxed.
+[[gnu::always_inline]] inline Result<Value> this_for_call(Activation& a, Value v) {
+    if (v.is_object()) return v;
+    if (v.is_nullish()) return Value::object(a.avm1->env_for(a.swf_version()).global);
+    return boxed_this(a, v);
 }
 
 // Whether apply's list is read without running script before its elements:
@@ -57,10 +65,36 @@ Result<Value> list_element(Activation& a, Object list, int32_t i) {
     return v.value_or(Value());
 }
 
+// Whether each of the list's first len elements is a plain value of its
+// run (read without running script, in any order).
+bool run_holds(const PropertyMap<Property>& props, int32_t len) {
+    for (int32_t i = 0; i < len; ++i) {
+        const uint32_t pos = props.run_element(i);
+        if (pos == PropertyMap<Property>::NONE || props.value(pos).getter) return false;
+    }
+    return true;
+}
+
+// The list's elements read in order (a getter among them may run script),
+// then pushed, the first on top.
+Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
+    union Held {
+        Held() {}
+        Value v[Avm1Function::kWaitingParams];
+    } held;
+    static_assert(std::is_trivially_destructible_v<Value>);
+    for (int32_t i = 0; i < len; ++i) {
+        PENNON_TRY_VOID(a.context().count_steps(1));
+        new (&held.v[i]) Value(PENNON_TRY(list_element(a, list, i)));
+    }
+    auto& st = a.avm1->stack;
+    for (int32_t i = len; i-- > 0;) st.push_back(held.v[i]);
+    return {};
+}
+
 }  // namespace
 
-std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, Object method, Object receiver, uint32_t count) {
-    const bool is_call = method.ptr()->native.function()->native == &globals::function::call;
+std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count) {
     if (receiver.ptr()->native.kind != NativeObject::Kind::Function || &a.host() != &a.avm1->host) return std::nullopt;
     const FunctionData& fd = *receiver.ptr()->native.function();
     if (fd.body_kind != FunctionData::BodyKind::Bytecode) return std::nullopt;
@@ -85,13 +119,18 @@ std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, Object method
     if (!plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams)) return std::nullopt;
     st.drop(n);
     const Value this_value = PENNON_TRY(this_for_call(a, this_arg));
-    Value elements[Avm1Function::kWaitingParams];
-    for (int32_t i = 0; i < len; ++i) {
-        PENNON_TRY_VOID(a.context().count_steps(1));
-        elements[i] = PENNON_TRY(list_element(a, list.get_object(), i));
+    if (len > 0) {
+        const Object o = list.get_object();
+        const auto& props = o.ptr()->properties;
+        if (run_holds(props, len)) {
+            // Nothing a read could change: the clock counted, then the run
+            // pushed straight from the map.
+            for (int32_t i = 0; i < len; ++i) PENNON_TRY_VOID(a.context().count_steps(1));
+            for (int32_t i = len; i-- > 0;) st.push_back(props.value(props.run_element(i)).value);
+        } else {
+            PENNON_TRY_VOID(push_read_elements(a, o, len));
+        }
     }
-    // The first on top.
-    for (int32_t i = len; i-- > 0;) st.push_back(elements[i]);
     return call_plain_inline(a, receiver, f, this_value, len > 0 ? static_cast<size_t>(len) : 0, 1);
 }
 

@@ -16,12 +16,12 @@ class Activation;
 
 namespace detail {
 
-// With `method` the native `call` or `apply` (the caller tells them from
+// With the native `call` (is_call) or `apply` (the caller tells them from
 // the other natives) found on `receiver` and the call's `count` arguments
 // on top of the stack (the first on top): the call's outcome where the
 // receiver is a bytecode function a plain frame takes (its operands gone),
 // or none with the stack untouched.
-std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, Object method, Object receiver, uint32_t count);
+std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count);
 
 }  // namespace detail
 

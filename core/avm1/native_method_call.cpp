@@ -44,8 +44,10 @@ const ObjectData* native_method(const Property& p, uint8_t version) {
     return &f;
 }
 
-// The method the entry knows `o` finds, or none.
-std::optional<Object> hit(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
+// The method the entry knows `o` finds, or none. (Inline: out of line, its
+// optional result is written to memory and read back on every call.)
+[[gnu::always_inline]] inline std::optional<Object> hit(Activation& a, Object o, AvmString name,
+                                                        ScopeLookupCache& cache) {
     if (cache.function != &kNativeMethod || cache.name != name.repr().get() || cache.epoch != lookup_epoch() ||
         cache.version != a.swf_version())
         return std::nullopt;
@@ -156,7 +158,7 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     st.drop(3);
     // (Looked at only for those two natives: every other call pays one compare.)
     if (f == &globals::function::call || f == &globals::function::apply) [[unlikely]]
-        if (auto called = bytecode_call_or_apply(a, *method, o, count)) return called;
+        if (auto called = bytecode_call_or_apply(a, f == &globals::function::call, o, count)) return called;
     const CallArgs args = pop_call_args(a, count);
     // As the search's depth for Object::call_method: at least 1.
     auto called = FunctionObject::exec(*method, a, Value::object(o), 1, args, CallReason::Call);
