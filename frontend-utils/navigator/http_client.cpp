@@ -1435,10 +1435,12 @@ void HttpResponse::move_collected(Room bigger) {
     if (resume) Drivers::get().of(*state_).resume(state_);
 }
 
-void HttpResponse::fill_whole_storage() {
+void HttpResponse::fill_whole_storage() { fill_storage_to(UINT64_MAX); }
+
+void HttpResponse::fill_storage_to(std::uint64_t limit) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
-    s.collect_limit = UINT64_MAX;
+    s.collect_limit = limit;
     if (!s.storage) return;
     if (!s.pieces.empty()) {
         // Pieces that queued past the limit before the storage was lent go in
@@ -1449,10 +1451,10 @@ void HttpResponse::fill_whole_storage() {
         s.collect_full = false;
         const std::uint64_t skip = s.collect_skip;
         lock.unlock();
-        collect_into(std::move(storage), skip, UINT64_MAX);
+        collect_into(std::move(storage), skip, limit);
         return;
     }
-    s.prefault.widen(s.storage->capacity());
+    s.prefault.widen(s.usable());
     const bool resume = s.paused;
     if (resume) s.un_pause();
     s.collect_full = false;
