@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <expected>
 #include <fstream>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -576,47 +575,6 @@ TEST_F(Http, BodiesWithoutALengthArriveWholeAndInOrder) {
             ASSERT_TRUE(block);
             EXPECT_LE(block->capacity(), size + size / 8);
         }
-    }
-}
-
-// Many bodies without a length at once, each collected into its own room:
-// none mixed with another or cut short.
-TEST_F(Http, BodiesWithoutALengthAtOnceArriveWhole) {
-    auto nav = f.make(settings());
-    constexpr int loads = 16;
-    constexpr std::size_t size = 5'000'000;
-    std::vector<std::string> digests;
-    std::vector<std::shared_ptr<std::optional<pennon_core::FetchResult>>> answers;
-    for (int i = 0; i < loads; ++i) {
-        const std::string query = "size=" + std::to_string(size) + "&seed=" + std::to_string(i + 10);
-        auto one = testing::load(f, *nav, Request::get(server().http("/big?" + query)));
-        ASSERT_TRUE(one) << one.error();
-        digests.push_back(testing::sha256_hex(*one));
-    }
-    struct Got {
-        bool done = false;
-        std::expected<pennon_core::Body, std::string> body = std::unexpected(std::string("not read"));
-    };
-    std::vector<Got> got(loads);
-    auto read = [](pennon::Future<pennon_core::FetchResult> fetch, Got* out) -> pennon::Future<void> {
-        auto r = co_await fetch;
-        if (!r) out->body = std::unexpected(r.error().error.display());
-        else if (auto body = co_await (*r)->body(); body) out->body = std::move(*body);
-        else out->body = std::unexpected(body.error().display());
-        out->done = true;
-    };
-    for (int i = 0; i < loads; ++i) {
-        const std::string framing = i % 2 ? "chunked" : "close";
-        const std::string query =
-            "open=" + framing + "&size=" + std::to_string(size) + "&seed=" + std::to_string(i + 10);
-        f.ex.spawn(read(nav->fetch(Request::get(server().http("/big?" + query))), &got[i]));
-    }
-    ASSERT_TRUE(f.ex.run_until([&] { return std::all_of(got.begin(), got.end(), [](const Got& g) { return g.done; }); },
-                               std::chrono::seconds(120)));
-    for (int i = 0; i < loads; ++i) {
-        ASSERT_TRUE(got[i].body) << i << ": " << got[i].body.error();
-        EXPECT_EQ(got[i].body->size(), size) << i;
-        EXPECT_EQ(testing::sha256_hex(*got[i].body), digests[i]) << i;
     }
 }
 

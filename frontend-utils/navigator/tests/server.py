@@ -85,6 +85,13 @@ class Handler(BaseHTTPRequestHandler):
         if body:
             self.wfile.write(body)
 
+    def reset(self):
+        """Ends the connection with a reset alone: the server's own end would
+        send a FIN first (shutdown), which the client may read as the end."""
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        os.close(self.connection.detach())
+        self.close_connection = True
+
     def hold(self):
         """Waits until the client closes its side, within HOLD_LIMIT."""
         self.wfile.flush()
@@ -137,9 +144,7 @@ class Handler(BaseHTTPRequestHandler):
         if fate == "hold":
             return self.hold()
         if fate == "reset":
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            self.close_connection = True
-            return
+            return self.reset()
         if fate == "slow":
             time.sleep(pause)
         size = int(q.get("size", "1000"))
@@ -213,9 +218,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(200, b"second", [("Content-Type", "text/plain")])
         if path.startswith("/reset/"):
             if first_time(key):
-                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-                self.close_connection = True
-                return
+                return self.reset()
             return self.answer(200, b"after the reset")
         if path.startswith("/flaky/"):
             return self.flaky(path, q)
@@ -257,11 +260,11 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.flush()
                     time.sleep(gap)
             if cut < size:
-                self.wfile.flush()
-                self.close_connection = True
                 # A body ended by the close is cut short only by a reset.
                 if framing == "close":
-                    self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                    return self.reset()
+                self.wfile.flush()
+                self.close_connection = True
             elif chunked:
                 self.wfile.write(b"0\r\n\r\n")
             return
