@@ -1,5 +1,6 @@
 #include "frontend-utils/navigator/fetch/response.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -91,11 +92,15 @@ pennon_core::Body finished_body(Room room) {
 // Whether a room of `bytes` is taken whole at once: address space only, its
 // pages come as the bytes do. Up to half the machine's memory, so that a
 // length no machine could hold never fails an allocation (which would let
-// the allocator's reserve go).
+// the allocator's reserve go), and to an eighth of the address space where
+// the process has a limit on it (rooms filling at once share it).
 bool reserved_whole(std::uint64_t bytes) {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || page <= 0) return false;
+    if (rlimit space{};
+        getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY && bytes > space.rlim_cur / 8)
+        return false;
     return bytes <= static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(page);
 }
 
