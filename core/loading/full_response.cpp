@@ -13,10 +13,11 @@ pennon::Future<FullResult> read_full_body(std::unique_ptr<pennon_core::SuccessRe
     full.status = response->status();
     full.redirected = response->redirected();
     const auto length = response->expected_length();
-    // An announced length that memory admits bounds the body: the navigator
-    // reads it whole, straight into room of that length, rather than in
-    // pieces copied here one by one.
-    if (length && *length && **length > 0 && body_admitted(**length)) {
+    // The navigator reads the body whole, straight into the room the player
+    // keeps, rather than in pieces copied here one by one; it holds a body
+    // without a length to the memory admission as it grows. An announced
+    // length memory refuses is read in pieces, to fail where the bytes do.
+    if (length && (!*length || (**length > 0 && body_admitted(**length)))) {
         pennon::Future<pennon_core::BodyResult> whole = response->body();
         pennon_core::BodyResult got = co_await whole;
         if (!got) co_return std::unexpected(ErrorResponse{std::move(full.url), std::move(got.error())});

@@ -1,7 +1,8 @@
 #pragma once
 // The step every data load shares: a pending fetch turned into the whole
-// answer, its body read whole when memory admits its announced length, else
-// piece by piece into a buffer that grows through the memory admission.
+// answer, its body read whole by the navigator when it has no length or
+// memory admits its announced one, else piece by piece into a buffer that
+// grows through the memory admission.
 #include <cstdint>
 #include <expected>
 #include <string>

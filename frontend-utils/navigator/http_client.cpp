@@ -18,6 +18,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -156,6 +157,10 @@ struct TransferState {
     bool direct_checked = false;
     int direct_fd = -1;
     bool taken = false;
+    // A body without a length read past libcurl to the connection's end
+    // (with the receive's errno when it failed there).
+    bool direct_ended = false;
+    int direct_error = 0;
     // The reader found nothing and waits: the next body bytes wake it (and
     // only those, not every write after them).
     bool reader_waiting = false;
@@ -728,7 +733,13 @@ private:
             std::lock_guard lock(s.m);
             answered = s.answered;
             // The refused write that ended a body read past libcurl.
-            if (code == CURLE_WRITE_ERROR && s.taken && s.length && s.received == *s.length) code = CURLE_OK;
+            if (code == CURLE_WRITE_ERROR && s.taken && (s.length ? s.received == *s.length : s.direct_ended)) {
+                code = CURLE_OK;
+                if (s.direct_error != 0) {
+                    code = CURLE_RECV_ERROR;
+                    std::snprintf(s.errbuf, sizeof s.errbuf, "Recv failure: %s", std::strerror(s.direct_error));
+                }
+            }
         }
         if (code != CURLE_OK || !answered) {
             const std::string cause = curl_cause(code, s.errbuf);
@@ -785,6 +796,8 @@ private:
         s.redirecting = false;
         s.direct_checked = false;
         s.direct_fd = -1;
+        s.direct_ended = false;
+        s.direct_error = 0;
         s.location.clear();
         s.block.clear();
         s.status_line.clear();
@@ -873,36 +886,44 @@ private:
             s.wake_locked(lock);
         }
         // libcurl would wait for the bytes read here: the refusal ends it.
-        if (s.taken && s.received == *s.length) return 0;
+        if (s.taken && (s.length ? s.received == *s.length : s.direct_ended)) return 0;
         return len;
     }
 
     // Under `s.m`, collecting, after a write of libcurl's: on the driver's
     // thread, a plain HTTP/1 body of announced length with more than
-    // `direct_rest` to come is read on from its socket into the room, as far
-    // as the room's usable part, the size the reader waits for, or what the
-    // socket has now.
+    // `direct_rest` to come, or one that ends with its connection, is read
+    // on from its socket into the room, as far as the room's usable part,
+    // the size the reader waits for, or what the socket has now.
     static void take_rest(TransferState& s) {
         Driver* d = this_driver;
-        if (!d || !s.length || s.collect_skip != 0) return;
+        if (!d || s.collect_skip != 0 || s.direct_ended) return;
         if (!s.direct_checked) {
-            if (*s.length - s.received < direct_rest) return;
+            if (s.length && *s.length - s.received < direct_rest) return;
             s.direct_checked = true;
             if (!s.href.starts_with("http:") || !s.version.starts_with("HTTP/1.")) return;
+            // Chunks are libcurl's to undo.
+            if (!s.length && find_header(s.headers, "Transfer-Encoding")) return;
             // The transfer's connection stays the same until its end.
             for (const auto& [fd, sock] : d->socks_)
                 if (!sock->closed && is_connection_of(s.easy, fd)) s.direct_fd = fd;
         }
         if (s.direct_fd < 0) return;
         const std::uint64_t at = s.storage->size();
-        std::uint64_t end = std::min<std::uint64_t>(s.usable(), at + (*s.length - s.received));
+        std::uint64_t end = s.usable();
+        if (s.length) end = std::min<std::uint64_t>(end, at + (*s.length - s.received));
         if (s.collect_wake_at > at) end = std::min(end, s.collect_wake_at);
         end = std::min<std::uint64_t>(end, at + direct_burst);
         if (end <= at) return;
         s.taken = true;
         const auto got = d->ring_.receive(s.direct_fd, s.storage->data() + at, static_cast<std::size_t>(end - at),
                                           [&](std::size_t n) { s.prefault.filled(at + n); });
-        // An end or an error is left for libcurl's next read to find.
+        // Without a length the end is the body's: libcurl's write is refused
+        // then. Else an end or an error is left for libcurl's next read to find.
+        if (!s.length && (got.ended || got.error != 0)) {
+            s.direct_ended = true;
+            s.direct_error = got.error;
+        }
         if (got.bytes == 0) return;
         s.storage->extend_written(got.bytes);
         s.collect_added += got.bytes;
@@ -1435,10 +1456,12 @@ void HttpResponse::move_collected(Room bigger) {
     if (resume) Drivers::get().of(*state_).resume(state_);
 }
 
-void HttpResponse::fill_whole_storage() {
+void HttpResponse::fill_whole_storage() { fill_storage_to(UINT64_MAX); }
+
+void HttpResponse::fill_storage_to(std::uint64_t limit) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
-    s.collect_limit = UINT64_MAX;
+    s.collect_limit = limit;
     if (!s.storage) return;
     if (!s.pieces.empty()) {
         // Pieces that queued past the limit before the storage was lent go in
@@ -1449,10 +1472,10 @@ void HttpResponse::fill_whole_storage() {
         s.collect_full = false;
         const std::uint64_t skip = s.collect_skip;
         lock.unlock();
-        collect_into(std::move(storage), skip, UINT64_MAX);
+        collect_into(std::move(storage), skip, limit);
         return;
     }
-    s.prefault.widen(s.storage->capacity());
+    s.prefault.widen(s.usable());
     const bool resume = s.paused;
     if (resume) s.un_pause();
     s.collect_full = false;

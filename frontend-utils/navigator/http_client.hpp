@@ -155,6 +155,8 @@ public:
     // queued from before the lend go in first, and a transfer paused at the
     // limit goes on.
     void fill_whole_storage();
+    // The same up to the storage's first `limit` bytes.
+    void fill_storage_to(std::uint64_t limit);
     // The limit of collect_into, UINT64_MAX once the whole storage may be filled.
     std::uint64_t collect_limit() const;
     // The reader waiting for the collected bytes is woken once the storage

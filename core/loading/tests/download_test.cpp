@@ -115,10 +115,10 @@ TEST(FullResponse, DelayedChunksComeOnTheFakeClock) {
     EXPECT_EQ((**got.value)->body, bytes("abcdef"));
 }
 
-// A body whose announced length memory admits is read whole, in one read the
-// navigator fills straight into its room; one without a length comes in
-// pieces. Both arrive the same.
-TEST(FullBody, AnAnnouncedBodyIsReadWholeAnUnannouncedOneInPieces) {
+// A body whose announced length memory admits, and one without a length,
+// are read whole, in one read the navigator fills straight into its room.
+// Both arrive the same.
+TEST(FullBody, AnnouncedAndUnannouncedBodiesAreReadWhole) {
     TestNavigator nav("/nonexistent");
     std::vector<std::uint8_t> data(300000);
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
@@ -138,7 +138,7 @@ TEST(FullBody, AnAnnouncedBodyIsReadWholeAnUnannouncedOneInPieces) {
         EXPECT_EQ((**got.value)->body, data) << url;
     }
     EXPECT_EQ(*announced, 1);
-    EXPECT_EQ(*unannounced, 0);
+    EXPECT_EQ(*unannounced, 1);
 }
 
 class BodyCeiling : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "core/loading/body_buffer.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_loading::testing {
@@ -102,16 +103,17 @@ private:
         co_return std::optional(std::move(out));
     }
 
+    // Held to the memory admission as a navigator holds a body it reads whole.
     static pennon::Future<pennon_core::BodyResult> whole(ScriptedResponse* self) {
-        std::vector<std::uint8_t> all;
+        BodyBuffer all;
         for (;;) {
             pennon::Future<ChunkResult> next = chunk(self);
             ChunkResult c = co_await next;
             if (!c) co_return std::unexpected(std::move(c.error()));
             if (!*c) break;
-            all.insert(all.end(), (*c)->begin(), (*c)->end());
+            if (auto appended = all.append(**c); !appended) co_return std::unexpected(std::move(appended.error()));
         }
-        co_return std::move(all);
+        co_return std::move(all).take();
     }
 
     std::string url_;

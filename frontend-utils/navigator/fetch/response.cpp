@@ -1,5 +1,6 @@
 #include "frontend-utils/navigator/fetch/response.hpp"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,6 +21,10 @@ using pennon_core::LoadError;
 
 constexpr std::uint64_t body_capacity_cap = std::uint64_t{16} << 20;
 constexpr std::uint64_t run_ahead_cap = std::uint64_t{32} << 20;
+// A body without a length is collected into a room of this much address
+// space, of which the first part is filled before the bytes justify more.
+constexpr std::uint64_t open_reservation = std::uint64_t{4} << 30;
+constexpr std::uint64_t open_first_part = std::uint64_t{256} << 10;
 
 // Ready once no other read holds the download (reads run on one thread, so
 // this only waits for the other read's next poll).
@@ -78,6 +83,8 @@ std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t
 // The finished body as the player gets it: the room itself, cut to its
 // length when it is much larger (a body without a length outgrew a doubling).
 pennon_core::Body finished_body(Room room) {
+    // An empty body keeps no reservation.
+    if (room.size() == 0) return pennon_core::Body::of_block(Room());
     if (room.capacity() - room.size() > room.size() / 8) room.shrink_to_fit();
     return pennon_core::Body::of_block(std::move(room));
 }
@@ -85,11 +92,15 @@ pennon_core::Body finished_body(Room room) {
 // Whether a room of `bytes` is taken whole at once: address space only, its
 // pages come as the bytes do. Up to half the machine's memory, so that a
 // length no machine could hold never fails an allocation (which would let
-// the allocator's reserve go).
+// the allocator's reserve go), and to an eighth of the address space where
+// the process has a limit on it (rooms filling at once share it).
 bool reserved_whole(std::uint64_t bytes) {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || page <= 0) return false;
+    if (rlimit space{};
+        getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY && bytes > space.rlim_cur / 8)
+        return false;
     return bytes <= static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(page);
 }
 
@@ -161,19 +172,10 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
     }
 }
 
-pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdmission admits,
-                                     std::shared_ptr<DownloadTee> tee) {
-    co_await SlotFree{*slot};
-    if (!slot->download) co_return std::unexpected(LoadError(LoadError::Kind::FetchError, "The body was taken"));
-    Download d = std::move(*slot->download);
-    slot->download.reset();
-    const std::string shown(logged(d.response.url().href()));
-    if (auto length = d.response.content_length()) {
-        auto collecting = collect_body(std::move(d), *length, admits, std::move(tee), shown);
-        co_return co_await collecting;
-    }
-    // No announced length: the pieces are copied into the body's room here,
-    // which doubles when it is full.
+// A body without a length: read in pieces copied into the body's room here,
+// which doubles when it is full. For when no room can be reserved for it.
+pennon::Future<BodyResult> read_pieces(Download d, BodyAdmission admits, std::shared_ptr<DownloadTee> tee,
+                                       std::string shown) {
     Room body;
     for (;;) {
         // Bytes that will fit the body's admitted room need not wait for this
@@ -198,6 +200,87 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         tee->end();
     }
     co_return finished_body(std::move(body));
+}
+
+// The room a body without a length is collected into: address space only,
+// up to what reserved_whole allows.
+std::optional<Room> open_room() {
+    std::uint64_t bytes = open_reservation;
+    while (bytes > body_capacity_cap && !reserved_whole(bytes)) bytes /= 2;
+    if (bytes > SIZE_MAX) return std::nullopt;
+    return pennon_memory::alloc_admission::alloc_bytes(static_cast<std::size_t>(bytes));
+}
+
+// A body without a length read whole: the transfer writes into a room
+// reserved large (so the bytes never move) of which only a part is admitted
+// at a time. The first part is small (its pages are the transfer's own); once
+// bytes fill half the admitted part this thread hears of them and admits
+// twice as much, as a buffer doubling would. Where the admission refuses the
+// double, the transfer fills what it may and then a step of an eighth more is
+// asked for. Past the reservation the room doubles by a copy.
+pennon::Future<BodyResult> collect_open_body(Download d, Room room, BodyAdmission admits,
+                                             std::shared_ptr<DownloadTee> tee, std::string shown) {
+    std::uint64_t capacity = room.capacity();
+    std::uint64_t limit = std::min(capacity, open_first_part);
+    d.response.collect_into(std::move(room), 0, limit);
+    d.response.wake_when_stored(limit / 2);
+    // The double was refused: the step is asked for once the part is full.
+    bool refused = false;
+    for (;;) {
+        GatherResult r = co_await gather(d, tee.get());
+        PENNON_CO_TRY_VOID(r);
+        using Kind = HttpResponse::Collected::Kind;
+        if (r->kind == Kind::End) {
+            auto body = d.response.take_collected().first;
+            if (tee) {
+                tee->piece(body.span());
+                tee->end();
+            }
+            co_return finished_body(std::move(body));
+        }
+        if (limit < capacity) {
+            if (r->kind == Kind::Added && (refused || d.received < limit / 2)) continue;
+            std::uint64_t want = std::min(capacity, std::max(limit * 2, body_capacity_cap));
+            if (refused || !admits(want)) {
+                refused = true;
+                if (r->kind == Kind::Added) continue;
+                want = std::min(capacity, limit + limit / 8);
+                if (!admits(want)) co_return std::unexpected(no_memory_for(shown, want));
+            }
+            refused = false;
+            limit = want;
+            d.response.fill_storage_to(limit);
+            if (limit < capacity) d.response.wake_when_stored(limit / 2);
+            continue;
+        }
+        if (r->kind == Kind::Added) continue;
+        // The reservation is full: the body doubles by a copy from here on.
+        auto [body, skip] = d.response.take_collected();
+        const std::uint64_t want = std::uint64_t{body.capacity()} * 2;
+        auto grown = grown_body(body.span(), want, admits, true);
+        if (!grown) co_return std::unexpected(no_memory_for(shown, want));
+        capacity = limit = grown->capacity();
+        d.response.collect_into(std::move(*grown), skip);
+    }
+}
+
+pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdmission admits,
+                                     std::shared_ptr<DownloadTee> tee) {
+    co_await SlotFree{*slot};
+    if (!slot->download) co_return std::unexpected(LoadError(LoadError::Kind::FetchError, "The body was taken"));
+    Download d = std::move(*slot->download);
+    slot->download.reset();
+    const std::string shown(logged(d.response.url().href()));
+    if (auto length = d.response.content_length()) {
+        auto collecting = collect_body(std::move(d), *length, admits, std::move(tee), shown);
+        co_return co_await collecting;
+    }
+    if (auto room = open_room()) {
+        auto collecting = collect_open_body(std::move(d), std::move(*room), admits, std::move(tee), shown);
+        co_return co_await collecting;
+    }
+    auto reading = read_pieces(std::move(d), admits, std::move(tee), shown);
+    co_return co_await reading;
 }
 
 pennon::Future<ChunkResult> read_next(Holding hold, std::shared_ptr<DownloadTee> tee) {

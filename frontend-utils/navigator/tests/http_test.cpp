@@ -3,6 +3,9 @@
 // attempt on a new connection, every time limit on a ManualClock.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -445,6 +448,14 @@ TEST_F(Http, CutBodiesAreErrorsWhereCurlSaysSo) {
             got += (*piece)->size();
         }
     }
+    // Bodies without a length cut short past the first admitted parts of
+    // their room: chunks that stop, a connection reset.
+    for (const char* framing : {"chunked", "close"}) {
+        const std::string url = server().http(fmt::format("/big?open={}&size=30000000&cut=20000000", framing));
+        auto open_cut = testing::load(f, *nav, Request::get(url));
+        ASSERT_FALSE(open_cut) << framing;
+        EXPECT_TRUE(open_cut.error().starts_with("Could not fetch:")) << open_cut.error();
+    }
     auto chunked_cut = testing::load(f, *nav, Request::get(server().http("/chunked-cut?n=2")));
     EXPECT_FALSE(chunked_cut);
     const int curl_chunked = std::system(("curl -s -o /dev/null '" + server().http("/chunked-cut?n=2") + "'").c_str());
@@ -473,6 +484,20 @@ TEST_F(Http, BodiesGrowThroughTheMemoryAdmission) {
     ASSERT_FALSE(big);
     EXPECT_NE(big.error().find("no memory for a body"), std::string::npos) << big.error();
     EXPECT_GE(largest, 2'000'000u);
+    // Without a length, as far as the admission allows and no further, read
+    // whole or in pieces: the server would send a gigabyte.
+    for (const char* framing : {"close", "chunked"}) {
+        const std::string url = server().http(fmt::format("/big?open={}&size=1000000000", framing));
+        largest = 0;
+        auto endless = testing::load(f, *nav, Request::get(url));
+        ASSERT_FALSE(endless) << framing;
+        EXPECT_NE(endless.error().find("no memory for a body"), std::string::npos) << endless.error();
+        EXPECT_GE(largest, 2'000'000u) << framing;
+        auto fits =
+            testing::load(f, *nav, Request::get(server().http(fmt::format("/big?open={}&size=1500000", framing))));
+        ASSERT_TRUE(fits) << fits.error();
+        EXPECT_EQ(fits->size(), 1'500'000u);
+    }
 }
 
 // The server's big body repeats one mebibyte: a piece lost, doubled or
@@ -521,6 +546,36 @@ TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
     auto block = whole->take_block("a test body");
     ASSERT_TRUE(block);
     EXPECT_EQ(block->capacity(), size);
+}
+
+// Bodies without a length, ended by the connection's close or sent in
+// chunks, are read whole into a room reserved for them and admitted as their
+// bytes come: each arrives as the same body with its length does, byte for
+// byte, handed over as a block no larger than the body. Sizes around the
+// admitted parts' edges (256 KiB, 16 MiB) and past several of them.
+TEST_F(Http, BodiesWithoutALengthArriveWholeAndInOrder) {
+    auto nav = f.make(settings());
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{200'000}, std::size_t{262'144},
+                                   std::size_t{3'000'001}, std::size_t{16} << 20, std::size_t{70'000'000}}) {
+        const std::string query = "size=" + std::to_string(size) + "&seed=" + std::to_string(size % 1000 + 2);
+        auto announced = testing::load(f, *nav, Request::get(server().http("/big?" + query)));
+        ASSERT_TRUE(announced) << announced.error();
+        for (const char* framing : {"close", "chunked"}) {
+            SCOPED_TRACE(fmt::format("{} bytes, {}", size, framing));
+            auto r = f.run(nav->fetch(Request::get(server().http("/big?open=" + std::string(framing) + "&" + query))));
+            ASSERT_TRUE(r);
+            EXPECT_EQ(*(*r)->expected_length(), std::nullopt);
+            auto whole = f.run((*r)->body());
+            ASSERT_TRUE(whole) << whole.error().display();
+            ASSERT_EQ(whole->size(), size);
+            EXPECT_EQ(testing::sha256_hex(*whole), testing::sha256_hex(*announced));
+            if (size == 0) continue;
+            EXPECT_TRUE(whole->owns_block());
+            auto block = whole->take_block("a test body");
+            ASSERT_TRUE(block);
+            EXPECT_LE(block->capacity(), size + size / 8);
+        }
+    }
 }
 
 // A whole body's rest is read from the socket past libcurl: it ends where

@@ -85,6 +85,13 @@ class Handler(BaseHTTPRequestHandler):
         if body:
             self.wfile.write(body)
 
+    def reset(self):
+        """Ends the connection with a reset alone: the server's own end would
+        send a FIN first (shutdown), which the client may read as the end."""
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        os.close(self.connection.detach())
+        self.close_connection = True
+
     def hold(self):
         """Waits until the client closes its side, within HOLD_LIMIT."""
         self.wfile.flush()
@@ -137,9 +144,7 @@ class Handler(BaseHTTPRequestHandler):
         if fate == "hold":
             return self.hold()
         if fate == "reset":
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            self.close_connection = True
-            return
+            return self.reset()
         if fate == "slow":
             time.sleep(pause)
         size = int(q.get("size", "1000"))
@@ -213,9 +218,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(200, b"second", [("Content-Type", "text/plain")])
         if path.startswith("/reset/"):
             if first_time(key):
-                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-                self.close_connection = True
-                return
+                return self.reset()
             return self.answer(200, b"after the reset")
         if path.startswith("/flaky/"):
             return self.flaky(path, q)
@@ -229,21 +232,41 @@ class Handler(BaseHTTPRequestHandler):
             return self.stall(q, key)
         if path.startswith("/big"):
             size = int(q.get("size", "1000000"))
+            # `open`: no Content-Length, the body ended by closing the
+            # connection ("close") or sent in chunks ("chunked"); `cut`: the
+            # connection closes (is reset, for "close") after that many bytes.
+            framing = q.get("open", "")
+            chunked = framing == "chunked"
+            cut = int(q.get("cut", str(size)))
             self.send_response(200)
-            self.send_header("Content-Length", str(size))
+            if framing == "close":
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            elif chunked:
+                self.send_header("Transfer-Encoding", "chunked")
+            else:
+                self.send_header("Content-Length", str(size))
             self.end_headers()
             # `seed`: another mebibyte, so that bodies mixed up show.
             block = body_of(1 << 20, int(q.get("seed", "1")))
             # `gap`: seconds between the mebibytes, so that each comes on its own.
             gap = float(q.get("gap", "0"))
-            left = size
+            left = min(size, cut)
             while left > 0:
                 n = min(left, len(block))
-                self.wfile.write(block[:n])
+                self.wfile.write(b"%x\r\n%s\r\n" % (n, block[:n]) if chunked else block[:n])
                 left -= n
                 if gap and left > 0:
                     self.wfile.flush()
                     time.sleep(gap)
+            if cut < size:
+                # A body ended by the close is cut short only by a reset.
+                if framing == "close":
+                    return self.reset()
+                self.wfile.flush()
+                self.close_connection = True
+            elif chunked:
+                self.wfile.write(b"0\r\n\r\n")
             return
         if path.startswith("/files/"):
             return self.file(os.path.join(self.files, path[len("/files/"):]))

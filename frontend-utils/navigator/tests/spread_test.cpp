@@ -1,6 +1,7 @@
 // Loads at once are spread over the transfer threads: each body arrives
 // whole and in order on whichever thread took it, over HTTP, HTTPS and
-// redirects, and loads dropped halfway leave nothing under way behind them.
+// redirects, with or without a length, and loads dropped halfway leave
+// nothing under way behind them.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -148,6 +149,29 @@ TEST_F(Spread, BodiesAtOnceArriveWholeOverHttpHttpsAndRedirects) {
     }
     // Two where there are two CPUs or more.
     EXPECT_GE(transfer_threads(), std::min(2u, pennon_platform::available_cpu_count()));
+}
+
+// Bodies without a length at once, ended by their connection's close or
+// chunked, each collected into its own room: none mixed with another or cut.
+TEST_F(Spread, BodiesWithoutALengthAtOnceArriveWhole) {
+    constexpr int loads = 16;
+    std::map<int, std::string> expected;
+    for (int seed = 1; seed <= loads; ++seed) expected[seed] = mebibyte_digest(seed);
+    auto size_of = [](int seed) { return 5 * mebibyte + static_cast<std::size_t>(seed) * 4099; };
+    auto path_of = [&](int seed) {
+        return fmt::format("/big?open={}&size={}&seed={}", seed % 2 ? "chunked" : "close", size_of(seed), seed);
+    };
+    std::vector<Outcome> out(loads);
+    for (int seed = 1; seed <= loads; ++seed)
+        f.ex.spawn(load_into(nav->fetch(Request::get(server.http(path_of(seed)))), false, &out[seed - 1]));
+    ASSERT_TRUE(f.ex.run_until([&] { return all_done(out); }, std::chrono::seconds(120)));
+    for (int seed = 1; seed <= loads; ++seed) {
+        const Outcome& o = out[seed - 1];
+        ASSERT_EQ(o.error, "") << path_of(seed);
+        ASSERT_EQ(o.body.size(), size_of(seed)) << path_of(seed);
+        EXPECT_EQ(testing::sha256_hex({o.body.data(), mebibyte}), expected[seed]) << path_of(seed);
+        EXPECT_TRUE(std::equal(o.body.begin() + mebibyte, o.body.end(), o.body.begin())) << path_of(seed);
+    }
 }
 
 TEST_F(Spread, LoadsDroppedHalfwayLeaveNoTransferBehind) {
