@@ -92,6 +92,28 @@ TEST(Avm1StringCalls, PrimitiveCallsAnswerAsTheGeneralCall) {
     }
 }
 
+// String(x) as CallFunction answers it from the op's entry (the text in the
+// argument's place), against String.call: on the timeline, in a function,
+// with the global String replaced and put back, shadowed by a local.
+TEST(Avm1StringCalls, StringOfAPrimitiveAnswersAsItsCall) {
+    const std::string source = avm1_twin::compile(
+        std::string(kSetup) +
+        "var saved = String; function inside(x) { return String(x); } function shadowed(x) { var String = function "
+        "(v) { return \"local \" + v; }; return String(x) + String.call(null, x); } for (var pass = 0; pass < 3; "
+        "pass++) { if (pass == 1) String = function (v) { return \"mine \" + v; }; if (pass == 2) String = saved; "
+        "var fast = \"\"; var slow = \"\"; for (var k = 0; k < args.length; k++) { var x = args[k]; fast = fast + "
+        "\"|\" + units(String(x)) + units(inside(x)) + units(shadowed(x)) + units(String(x, 1)); slow = slow + "
+        "\"|\" + units(String.call(null, x)) + units(String.call(null, x)) + units(shadowed(x)) + "
+        "units(String.call(null, x, 1)); } trace(fast); trace(slow); }\n");
+    ASSERT_FALSE(source.empty());
+    for (const uint8_t version : {5, 6, 7, 8, 10}) {
+        const auto out = avm1_machine_test::run_program(source, version);
+        ASSERT_EQ(out.traces.size(), size_t(6)) << "v" << int(version);
+        for (size_t i = 0; i + 1 < out.traces.size(); i += 2)
+            EXPECT_EQ(out.traces[i], out.traces[i + 1]) << "v" << int(version);
+    }
+}
+
 }  // namespace
 
 }  // namespace string_calls_test
