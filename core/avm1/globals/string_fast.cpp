@@ -112,13 +112,27 @@ bool has_original_string_wrapper(Activation& a) {
     return original_wrapper(a, a.avm1->env_for(a.swf_version()));
 }
 
-std::optional<Value> string_length(Activation& a, AvmString s, AvmString name) {
-    const bool length = AvmString::ptr_eq(name, a.common().str_length) || name_is(a, name, "length");
-    if (!length || !a.avm1) return std::nullopt;
-    // The memo's check inline: a loop reads the lengths of many texts.
-    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
-    if (!memo_holds(env.string_fast, env, a.swf_version()) && !original_wrapper(a, env)) return std::nullopt;
+namespace {
+
+// string_length past the common case: the name compared by its text, the
+// wrapper checked by name.
+[[gnu::noinline]] std::optional<Value> string_length_found(Activation& a, const GlobalEnv& env, AvmString s,
+                                                           AvmString name) {
+    if (!AvmString::ptr_eq(name, a.common().str_length) && !name_is(a, name, "length")) return std::nullopt;
+    if (!original_wrapper(a, env)) return std::nullopt;
     return Value::number(s.len());
+}
+
+}  // namespace
+
+std::optional<Value> string_length(Activation& a, AvmString s, AvmString name) {
+    if (!a.avm1) return std::nullopt;
+    // The memo's check inline: a loop reads the lengths of many texts.
+    const uint8_t version = a.swf_version();
+    const GlobalEnv& env = a.avm1->env_for(version);
+    if (AvmString::ptr_eq(name, a.common().str_length) && memo_holds(env.string_fast, env, version))
+        return Value::number(s.len());
+    return string_length_found(a, env, s, name);
 }
 
 std::optional<Value> string_function_call(Activation& a, const Value& callee, std::span<const Value> args) {

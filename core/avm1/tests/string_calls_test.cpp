@@ -50,6 +50,7 @@ TEST(Avm1StringCalls, PrimitiveCallsAnswerAsTheGeneralCall) {
         {"", "t.charAt(x)", "b.charAt(gx)"},
         {"", "t.charCodeAt(x)", "b.charCodeAt(gx)"},
         {"", "t.charAt()", "b.charAt()"},
+        {"", "t.length + t.LENGTH + t[\"len\" + \"gth\"] + x", "b.length + b.LENGTH + b[\"len\" + \"gth\"] + x"},
         {"", "t.indexOf(x)", "b.indexOf(gx)"},
         {"", "t.indexOf(x, y)", "b.indexOf(gx, gy)"},
         {"", "t.lastIndexOf(x, y)", "b.lastIndexOf(gx, gy)"},
