@@ -401,6 +401,14 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
         stack_push(a, PENNON_TRY(call_plain_inline(a, callee, *fn, Value::object(cache.holder), n)));
         return {};
     }
+    // String(v) of a primitive found through the entry: its text takes the
+    // argument's place, nothing popped.
+    if (count == 1 && !st.empty() && st.back().is_primitive())
+        if (const Value* f = cached_variable(a, name, cache))
+            if (const auto text = string_function_call(a, *f, std::span<const Value>(&st.back(), 1))) {
+                st.back() = *text;
+                return {};
+            }
     const auto args = pop_call_args(a, count);
     const CallableValue f = PENNON_TRY(get_variable_cached(a, name, cache));
     if (const auto text = string_function_call(a, f.value, args)) {

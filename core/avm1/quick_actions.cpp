@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "core/avm1/actions.hpp"
 #include "core/avm1/context.hpp"
@@ -19,40 +20,40 @@ std::optional<Result<void>> string_method_call(Activation& a) {
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     if (n < 3) return std::nullopt;
-    const Value& name = st[n - 1];
-    const Value& object = st[n - 2];
-    const Value& count = st[n - 3];
+    Value* const top = &st[n - 1];
+    const Value& name = top[0];
+    const Value& object = top[-1];
+    const Value& count = top[-2];
     if (!name.is_string() || !object.is_string() || !count.is_number()) return std::nullopt;
     // The counts compilers emit; others take the generic action's reading.
     const double c = count.get_number();
-    if (!(c >= 0 && c <= 8) || double(n - 3) < c) return std::nullopt;
-    const auto argc = static_cast<size_t>(c);
-    if (static_cast<double>(argc) != c) return std::nullopt;
+    if (!(c >= 0 && c <= 8)) return std::nullopt;
+    const auto whole = static_cast<int32_t>(c);
+    if (static_cast<double>(whole) != c || static_cast<size_t>(whole) > n - 3) return std::nullopt;
+    const auto argc = static_cast<size_t>(whole);
     // Arguments that run no script when converted: the stack stays where it
     // is during the call, and the arguments are read in place (in call order).
-    Value* const first = &st[n - 3 - argc];
+    Value* const first = top - 2 - argc;
     for (size_t i = 0; i < argc; ++i)
         if (!first[i].is_primitive()) return std::nullopt;
+    const globals::string::StringMethod work = string_method_work(a, name.get_string());
+    if (!work) return std::nullopt;
     // One argument or none needs no reordering.
-    if (argc > 1) std::reverse(first, first + argc);
-    auto r = call_string_method(a, object.get_string(), name.get_string(), std::span<const Value>(first, argc));
-    if (!r) {
-        if (argc > 1) std::reverse(first, first + argc);
-        return std::nullopt;
-    }
-    if (!*r) {
+    for (size_t i = 0, j = argc - 1; argc > 1 && i < j; ++i, --j) std::swap(first[i], first[j]);
+    Result<Value> r = work(a, object.get_string(), std::span<const Value>(first, argc));
+    if (!r) [[unlikely]] {
         st.truncate(n - 3 - argc);
-        return std::unexpected(std::move(r->error()));
+        return std::unexpected(std::move(r.error()));
     }
-    const Value v = **r;
-    if (v.is_object()) {
+    if (r->is_object()) {
         // Pushed as any result is (a clip's object becomes its reference).
+        const Value v = *r;
         st.truncate(n - 3 - argc);
         stack_push(a, v);
         return Result<void>{};
     }
     // The result takes the place of the call's first operand.
-    *first = v;
+    *first = *r;
     st.truncate(n - 2 - argc);
     return Result<void>{};
 }

@@ -1277,7 +1277,16 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // prototypes through the op's entry; anything else takes the action
         // (the entry filled first). A primitive string's methods are
         // String's, which the entry never holds.
-        if (st.size() >= 2 && st[st.size() - 2].is_string()) goto simple;
+        if (st.size() >= 2 && st[st.size() - 2].is_string()) {
+            AVM1_SYNC_STEPS();
+            if (auto r = string_method_call(a)) {
+                PENNON_TRY_VOID(std::move(*r));
+                AVM1_LOAD_STEPS();
+                AVM1_RELOAD_POOL();
+                AVM1_NEXT_OP();
+            }
+            goto simple;
+        }
         // Math's methods on numbers: a number, nothing called. (Other
         // entries pay one load here.)
         if (double r; cache_of(*op).native_work && math_method_call(a, cache_of(*op), r)) {
@@ -2155,9 +2164,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     simple : {
-        // Type tests, equalities that run no script and a primitive string's
-        // methods without the generic action; an If after a test (or Not and
-        // If) takes its answer at once.
+        // Type tests and equalities that run no script without the generic
+        // action; an If after a test (or Not and If) takes its answer at once.
         std::optional<bool> test;
         if (const size_t n = st.size(); n >= 1 && op->byte == 0x44) {
             const AvmString type = st.back().type_name(a);
@@ -2201,14 +2209,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const Object array = make_array_from_stack(a, &st[n - 1], count);
                 st.truncate(n - count);
                 st.back() = Value::object(array);
-                AVM1_NEXT_OP();
-            }
-        } else if (op->byte == 0x52) {
-            AVM1_SYNC_STEPS();
-            if (auto r = string_method_call(a)) {
-                PENNON_TRY_VOID(std::move(*r));
-                AVM1_LOAD_STEPS();
-                AVM1_RELOAD_POOL();
                 AVM1_NEXT_OP();
             }
         }

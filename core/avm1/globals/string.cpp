@@ -31,7 +31,21 @@ namespace pattern = pennon_wstr::pattern;
 
 Result<AvmString> this_string(Activation& a, Object this_obj) { return Value::object(this_obj).coerce_to_string(a); }
 
-Result<int32_t> to_i32(Activation& a, std::span<const Value> args, size_t i) { return arg(args, i).coerce_to_i32(a); }
+Result<int32_t> to_i32(Activation& a, std::span<const Value> args, size_t i) {
+    const Value v = arg(args, i);
+    // Positions are mostly numbers whose truncation fits: no conversion call.
+    if (v.is_number()) {
+        const double d = v.get_number();
+        if (d > -2147483649.0 && d < 2147483648.0) return static_cast<int32_t>(d);
+    }
+    return v.coerce_to_i32(a);
+}
+
+// ToString of an argument, a text taken as it is without the call.
+Result<AvmString> text_of(Activation& a, const Value& v) {
+    if (v.is_string()) return v.get_string();
+    return v.coerce_to_string(a);
+}
 
 // p against len: negative counts from the end.
 int32_t normalise(int32_t p, int32_t len) {
@@ -108,7 +122,7 @@ Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
     pieces.reserve(args.size());
     uint64_t total = s.len();
     for (const Value& v : args) {
-        const AvmString piece = PENNON_TRY(v.coerce_to_string(a));
+        const AvmString piece = PENNON_TRY(text_of(a, v));
         // A piece that would pass the longest string is left out, as the add
         // actions keep their left part.
         if (total + piece.len() > pennon_wstr::WStr::MAX_LEN) continue;
@@ -142,9 +156,9 @@ uint32_t next_unit(WStr w, uint32_t from, uint16_t unit) {
 
 Result<Value> index_of(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
-    const AvmString n = PENNON_TRY(args[0].coerce_to_string(a));
+    const AvmString n = PENNON_TRY(text_of(a, args[0]));
     uint32_t from = 0;
-    if (given(args, 1)) from = static_cast<uint32_t>(std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0));
+    if (given(args, 1)) from = static_cast<uint32_t>(std::max(PENNON_TRY(to_i32(a, args, 1)), 0));
     if (from > s.len()) return Value::number(-1);
     if (n.len() == 1) {
         // One unit (a character looked up): scanned for directly.
@@ -157,10 +171,10 @@ Result<Value> index_of(Activation& a, AvmString s, std::span<const Value> args) 
 
 Result<Value> last_index_of(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
-    const AvmString n = PENNON_TRY(args[0].coerce_to_string(a));
+    const AvmString n = PENNON_TRY(text_of(a, args[0]));
     uint32_t w = s.len();
     if (given(args, 1)) {
-        const int32_t start = PENNON_TRY(args[1].coerce_to_i32(a));
+        const int32_t start = PENNON_TRY(to_i32(a, args, 1));
         if (start < 0) return Value::number(-1);
         w = static_cast<uint32_t>(std::min<int64_t>(s.len(), int64_t{start} + n.len()));
     }
@@ -171,18 +185,18 @@ Result<Value> last_index_of(Activation& a, AvmString s, std::span<const Value> a
 Result<Value> slice(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
-    const int32_t b = normalise(PENNON_TRY(args[0].coerce_to_i32(a)), len);
+    const int32_t b = normalise(PENNON_TRY(to_i32(a, args, 0)), len);
     int32_t e = len;
-    if (given(args, 1)) e = normalise(PENNON_TRY(args[1].coerce_to_i32(a)), len);
+    if (given(args, 1)) e = normalise(PENNON_TRY(to_i32(a, args, 1)), len);
     return copy_of(a, s, b, e);
 }
 
 Result<Value> substring(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
-    int32_t b = std::clamp(PENNON_TRY(args[0].coerce_to_i32(a)), 0, len);
+    int32_t b = std::clamp(PENNON_TRY(to_i32(a, args, 0)), 0, len);
     int32_t e = len;
-    if (given(args, 1)) e = std::clamp(PENNON_TRY(args[1].coerce_to_i32(a)), 0, len);
+    if (given(args, 1)) e = std::clamp(PENNON_TRY(to_i32(a, args, 1)), 0, len);
     if (b > e) std::swap(b, e);
     return copy_of(a, s, b, e);
 }
@@ -190,9 +204,9 @@ Result<Value> substring(Activation& a, AvmString s, std::span<const Value> args)
 Result<Value> substr(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
-    const int32_t b = normalise(PENNON_TRY(args[0].coerce_to_i32(a)), len);
+    const int32_t b = normalise(PENNON_TRY(to_i32(a, args, 0)), len);
     int32_t n = len;
-    if (given(args, 1)) n = PENNON_TRY(args[1].coerce_to_i32(a));
+    if (given(args, 1)) n = PENNON_TRY(to_i32(a, args, 1));
     const auto t = static_cast<int32_t>(static_cast<uint32_t>(b) + static_cast<uint32_t>(n));
     const int32_t end = t < 0 ? std::max(static_cast<int32_t>(int64_t{len} + t), 0) : std::min(t, len);
     return copy_of(a, s, b, end);

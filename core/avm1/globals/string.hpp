@@ -30,6 +30,10 @@ std::optional<Value> string_length(Activation& activation, AvmString s, AvmStrin
 // String(v) of the environment's own String on one primitive: its text, as
 // the function gives it, without the call; none: call it.
 std::optional<Value> string_function_call(Activation& activation, const Value& callee, std::span<const Value> args);
+// The work on primitive strings of the String method `name`, while the
+// environment's own String, its prototype and that method are untouched;
+// null: box and call generally.
+globals::string::StringMethod string_method_work(Activation& activation, AvmString name);
 // A call of an untouched String method on a primitive string, without
 // boxing it; none: box and call generally.
 std::optional<Result<Value>> call_string_method(Activation& activation, AvmString s, AvmString name,

@@ -61,6 +61,11 @@ bool original_wrapper(Activation& a, const GlobalEnv& env) {
     return true;
 }
 
+// The first of a name's four slots.
+[[gnu::always_inline]] inline size_t memo_home(const void* key) {
+    return (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 60;
+}
+
 // The slot that holds `name`, else the one to keep it in: four places from
 // its home, the first free one, else the home. The names of a loop's calls
 // (at most the thirteen methods) rarely push each other out.
@@ -68,7 +73,7 @@ bool original_wrapper(Activation& a, const GlobalEnv& env) {
     constexpr size_t kSlots = std::size(StringFastMemo{}.methods);
     static_assert(kSlots == 16, "the home is the hash's top four bits");
     const void* key = name.repr().get();
-    const size_t home = (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 60;
+    const size_t home = memo_home(key);
     StringFastMemo::Method* free = nullptr;
     for (size_t i = 0; i < 4; ++i) {
         StringFastMemo::Method& slot = m.methods[(home + i) % kSlots];
@@ -93,7 +98,8 @@ std::optional<size_t> method_index(Activation& a, const GlobalEnv& env, AvmStrin
     if (it == env.string_methods.end() || !m.is_function()) return std::nullopt;
     const auto index = static_cast<size_t>(it - env.string_methods.begin());
     // Kept for this epoch (the memo's wrapper slots are this epoch's).
-    if (name.is_interned() && env.string_fast.epoch == lookup_epoch())
+    if (name.is_interned() && env.string_fast.epoch == lookup_epoch() &&
+        index < globals::string::direct_methods().size())
         slot = {name.repr().get(), observed_slot(env.string_proto, name, a.is_case_sensitive()),
                 static_cast<uint32_t>(index)};
     return index;
@@ -106,13 +112,27 @@ bool has_original_string_wrapper(Activation& a) {
     return original_wrapper(a, a.avm1->env_for(a.swf_version()));
 }
 
-std::optional<Value> string_length(Activation& a, AvmString s, AvmString name) {
-    const bool length = AvmString::ptr_eq(name, a.common().str_length) || name_is(a, name, "length");
-    if (!length || !a.avm1) return std::nullopt;
-    // The memo's check inline: a loop reads the lengths of many texts.
-    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
-    if (!memo_holds(env.string_fast, env, a.swf_version()) && !original_wrapper(a, env)) return std::nullopt;
+namespace {
+
+// string_length past the common case: the name compared by its text, the
+// wrapper checked by name.
+[[gnu::noinline]] std::optional<Value> string_length_found(Activation& a, const GlobalEnv& env, AvmString s,
+                                                           AvmString name) {
+    if (!AvmString::ptr_eq(name, a.common().str_length) && !name_is(a, name, "length")) return std::nullopt;
+    if (!original_wrapper(a, env)) return std::nullopt;
     return Value::number(s.len());
+}
+
+}  // namespace
+
+std::optional<Value> string_length(Activation& a, AvmString s, AvmString name) {
+    if (!a.avm1) return std::nullopt;
+    // The memo's check inline: a loop reads the lengths of many texts.
+    const uint8_t version = a.swf_version();
+    const GlobalEnv& env = a.avm1->env_for(version);
+    if (AvmString::ptr_eq(name, a.common().str_length) && memo_holds(env.string_fast, env, version))
+        return Value::number(s.len());
+    return string_length_found(a, env, s, name);
 }
 
 std::optional<Value> string_function_call(Activation& a, const Value& callee, std::span<const Value> args) {
@@ -124,22 +144,46 @@ std::optional<Value> string_function_call(Activation& a, const Value& callee, st
     return Value::string(*text);
 }
 
+// string_method_work past the memo: the wrapper and the method checked by
+// name, and kept.
+[[gnu::noinline]] globals::string::StringMethod string_method_found(Activation& a, const GlobalEnv& env,
+                                                                    AvmString name) {
+    const auto direct = globals::string::direct_methods();
+    if (!original_wrapper(a, env)) return nullptr;
+    const auto index = method_index(a, env, name);
+    if (!index || *index >= direct.size()) return nullptr;
+    return direct[*index];
+}
+
+globals::string::StringMethod string_method_work(Activation& a, AvmString name) {
+    if (!a.avm1) return nullptr;
+    const uint8_t version = a.swf_version();
+    const GlobalEnv& env = a.avm1->env_for(version);
+    const StringFastMemo& m = env.string_fast;
+    // The method this name found last in the memo's epoch: no lookup at all.
+    // Slots are only ever emptied all at once, so the probe ends at the first
+    // empty one.
+    if (memo_holds(m, env, version)) {
+        const void* key = name.repr().get();
+        const size_t home = memo_home(key);
+        for (size_t i = 0; i < 4; ++i) {
+            const StringFastMemo::Method& slot = m.methods[(home + i) % std::size(m.methods)];
+            if (slot.name == key) {
+                // Its index was checked against both lists when it was kept.
+                if (holds(slot.slot, env.string_methods.data()[slot.index]))
+                    return globals::string::direct_methods().data()[slot.index];
+                break;
+            }
+            if (!slot.name) break;
+        }
+    }
+    return string_method_found(a, env, name);
+}
+
 std::optional<Result<Value>> call_string_method(Activation& a, AvmString s, AvmString name,
                                                 std::span<const Value> args) {
-    if (!a.avm1) return std::nullopt;
-    const auto direct = globals::string::direct_methods();
-    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
-    // The method this name found last in the memo's epoch: no lookup at all.
-    const StringFastMemo::Method& last = method_slot(env.string_fast, name);
-    const bool kept =
-        last.name == name.repr().get() && last.index < direct.size() && last.index < env.string_methods.size();
-    if (kept && memo_holds(env.string_fast, env, a.swf_version()) &&
-        holds(last.slot, env.string_methods.data()[last.index]))
-        return direct[last.index](a, s, args);
-    if (!original_wrapper(a, env)) return std::nullopt;
-    const auto index = method_index(a, env, name);
-    if (!index || *index >= direct.size()) return std::nullopt;
-    return direct[*index](a, s, args);
+    if (const auto work = string_method_work(a, name)) return work(a, s, args);
+    return std::nullopt;
 }
 
 }  // namespace pennon_core::avm1
