@@ -18,6 +18,7 @@
 #include "core/avm1/for_in.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/instance_of_cached.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/made_keys.hpp"
 #include "core/avm1/native_method_call.hpp"
@@ -2189,7 +2190,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Value ctor = st[n - 1], obj = st[n - 2];
             st.truncate(n - 2);
             AVM1_SYNC_STEPS();
-            test = PENNON_TRY(obj.instance_of(ctor, a));
+            test = PENNON_TRY(instance_of_cached(a, obj, ctor, cache_of(*op)));
             AVM1_LOAD_STEPS();
             AVM1_RELOAD_POOL();
         } else if (n >= 1 && op->byte == 0x42 && st.back().is_number()) {
