@@ -492,6 +492,7 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
                                     ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
             // (Texts too: only a clip's are noted for bound fields.)
+            if (!p) p = table_named_slot_hit(o, name, cache, a.swf_version());
             if (!p) return false;
             out = p->value;
             return true;
