@@ -21,9 +21,10 @@ constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
 bool prototype_at(const PropertyMap<Property>& props, const ScopeLookupCache& cache, AvmString prototype) {
     if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return false;
     const auto* n = props.name(cache.slot).repr().get();
-    if (n == prototype.repr().get() || (n == cache.slot_name && cache.epoch == lookup_epoch())) return true;
     // (An element of the run has no name of its own.)
-    if (!n || !pennon_wstr::ops::str_eq(props.name(cache.slot), prototype)) return false;
+    if (!n) return false;
+    if (n == prototype.repr().get() || (n == cache.slot_name && cache.epoch == lookup_epoch())) return true;
+    if (!pennon_wstr::ops::str_eq(props.name(cache.slot), prototype)) return false;
     auto& noted = const_cast<ScopeLookupCache&>(cache);
     noted.slot_name = n;
     noted.epoch = lookup_epoch();

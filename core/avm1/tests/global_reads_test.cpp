@@ -1,9 +1,10 @@
-// Reads of a global from function bodies of every shape (no local scope
-// object, a local scope, waiting parameters, one of them of the name, a
-// local declared later, closures of one body over two chains) agree with
-// the same read by a name made at run time (never cached) after each change
-// the general lookup sees: a timeline variable of the name, a getter and a
-// watcher on _global, the global deleted and put back, __resolve, the
+// Reads and calls of a global from function bodies of every shape (no
+// local scope object, a local scope, waiting parameters, one of them of the
+// name, a local declared later, one body defined on two timelines, closures
+// of one body over two chains) agree with the same read or call by a name
+// made at run time (never cached) after each change the general lookup sees:
+// a variable of the name on either timeline, a getter and a watcher on
+// _global, the global deleted, put back and made a function, __resolve, the
 // name's case, a child clip renamed to the name, with.
 #include <string>
 #include <vector>
@@ -17,11 +18,14 @@ namespace {
 
 using avm1_clips::ClipPlayer;
 
-// Traces "<cached>|<general>" for vx: the pool's first name, then "v" and
-// "x" added (by the Trace action: a call of `trace` would find __resolve).
+// Traces "<cached>|<general>" reads of vx: the pool's first name, then "v"
+// and "x" added (by the Trace action: a call of `trace` would find __resolve).
 constexpr const char* kProbe =
     " Push c:0\n GetVariable\n Push \"|\"\n StringAdd\n Push \"v\", \"x\"\n StringAdd\n GetVariable\n StringAdd\n"
-    " Trace\n";
+    " Trace\n"
+    // Then "<cached call>|<general call>" of vx, as a function.
+    " Push 0, c:0\n CallFunction\n Push \"|\"\n StringAdd\n Push 0, \"v\", \"x\"\n StringAdd\n CallFunction\n"
+    " StringAdd\n Trace\n";
 
 std::string copy_to_global(const char* method) {
     return std::string("Push \"_global\"\nGetVariable\nPush \"") + method +
@@ -134,6 +138,8 @@ std::vector<Step> steps() {
          on_global("Push \"VX\"\nDelete\nPop\n") + on_global("Push \"vx\", \"back\"\nSetMember\n")},
         {"a child renamed to the name", "Push \"c\"\nGetVariable\nPush \"_name\", \"vx\"\nSetMember\n"},
         {"the child renamed away", "Push \"vx\"\nGetVariable\nPush \"_name\", \"c\"\nSetMember\n"},
+        {"a global function",
+         on_global("Push \"vx\"\nDefineFunction \"\" () {\n Push \"called\"\n Return\n}\nSetMember\n")},
         {"with an object of the name", "Push \"w\", \"vx\", \"with\", 1\nInitObject\nSetVariable\n", true},
     };
 }
@@ -159,17 +165,19 @@ TEST(GlobalReads, CachedReadsFromFunctionsAreTheGeneralLookups) {
         player.step();
         const std::string out = player.take();
         const std::vector<std::string> lines = avm1_lookup_probes::lines_of(out);
-        ASSERT_EQ(lines.size(), all.size() * 3 * kLinesPerPass) << out;
+        ASSERT_EQ(lines.size(), all.size() * 3 * kLinesPerPass * 2) << out;
         for (size_t i = 0; i < lines.size(); ++i) {
             const std::string& line = lines[i];
             const size_t bar = line.find('|');
             ASSERT_NE(bar, std::string::npos) << line;
             EXPECT_EQ(line.substr(0, bar), line.substr(bar + 1))
-                << all[i / (3 * kLinesPerPass)].what << ", SWF " << int(version) << ", line " << i % kLinesPerPass;
+                << all[i / (6 * kLinesPerPass)].what << ", SWF " << int(version) << ", line "
+                << i % (2 * kLinesPerPass);
         }
         // What the reads found in each step's first pass: the lookups
         // really saw the changes.
-        const auto read = [&](size_t step, Line l) { return lines[step * 3 * kLinesPerPass + l]; };
+        const auto read = [&](size_t step, Line l) { return lines[(step * 3 * kLinesPerPass + l) * 2]; };
+        const auto call = [&](size_t step, Line l) { return lines[(step * 3 * kLinesPerPass + l) * 2 + 1]; };
         EXPECT_EQ(read(0, kQ), "global|global");
         EXPECT_EQ(read(1, kF0), "in c|in c");
         EXPECT_EQ(read(1, kF1), "global|global");
@@ -181,7 +189,9 @@ TEST(GlobalReads, CachedReadsFromFunctionsAreTheGeneralLookups) {
         EXPECT_EQ(read(13, kQ) == "upper|upper", version == 6) << read(13, kQ);
         EXPECT_EQ(read(15, kQ), "_level0.vx|_level0.vx");
         EXPECT_EQ(read(16, kQ), "back|back");
-        EXPECT_EQ(read(17, kFrame), "with|with");
+        EXPECT_EQ(call(17, kP), "called|called");
+        EXPECT_EQ(call(17, kU), "called|called");
+        EXPECT_EQ(read(18, kFrame), "with|with");
         EXPECT_EQ(read(0, kSParam), "param|param");
         EXPECT_EQ(read(0, kC2), "outer|outer");
     }

@@ -35,8 +35,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"constructors of every layout", "", "[new C(), new D(), {}, 1, \"s\", C]", "[C, D, F, Object, Function]", "", "",
-     "10110/11110/00010/00000/00000/00011/10110/11110/00010/00000/00000/00011/10110/11110/00010/00000/00000/00011/"},
+    {"constructors of every layout", "", "[new C(), new D(), {}, 1, \"s\", C]", "[C, D, F, Object, Function, [7, 8]]",
+     "", "",
+     "101100/111100/000100/000000/000000/000110/101100/111100/000100/000000/000000/000110/101100/111100/000100/000000/"
+     "000000/000110/"},
     {"prototype replaced", "var v = new C();", "[v]", "[C, F]", "C.prototype = {};", "", "11/01/01/"},
     {"prototype deleted, put back in another slot", "var v = new C();", "[v]", "[F, D]", "delete F.prototype;",
      "F.prototype = keep;", "10/00/10/"},
