@@ -8,6 +8,7 @@
 #include "core/avm1/property_name.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
+#include "core/display/child_container.hpp"
 #include "core/scripting/ecma_conversions.hpp"
 #include "wstr/ops.hpp"
 
@@ -83,6 +84,24 @@ inline Value* waiting_hit(Activation& a, AvmString name, const ScopeLookupCache&
 // names are its own).
 constexpr uint8_t kNoWaitingParam = 0xFF;
 
+// An entry whose lookup passed a clip (a global read from a function or a
+// frame), used in the chain it was filled for without a local scope in
+// front: the clip's children gained no name since, and a call whose
+// variables wait has no parameter of the name (asked once per entry, as
+// for a chain entry). What passed_clip_hit answers, without its call.
+[[gnu::always_inline]] inline const Value* passed_clip_direct(Activation& a, AvmString name,
+                                                              const ScopeLookupCache& cache) {
+    const auto* children = static_cast<const pennon_display::ChildContainer*>(cache.children);
+    if (children->name_additions() != cache.child_additions || pennon_display::child_renames() != cache.child_renames)
+        return nullptr;
+    if (const DeferredLocals* p = a.deferred_locals;
+        p && !p->local && p->param_count != 0 && cache.waiting != kNoWaitingParam) {
+        if (waiting_param(*p, name)) return nullptr;
+        const_cast<ScopeLookupCache&>(cache).waiting = kNoWaitingParam;
+    }
+    return &cache.property->value;
+}
+
 // `params`: the lookup may answer a waiting parameter (its users take the
 // value alone, not the entry's holder).
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
@@ -127,6 +146,8 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
         }
     } else if (cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope) {
         return passes_local(s->values, name, cache.hash, a.is_case_sensitive()) ? &cache.property->value : nullptr;
+    } else if (s && s == cache.clip_scope && !cache.clip_through_local) {
+        if (const Value* v = passed_clip_direct(a, name, cache)) return v;
     }
     return chain_miss(a, name, cache, params);
 }

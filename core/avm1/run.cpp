@@ -18,6 +18,7 @@
 #include "core/avm1/for_in.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/string.hpp"
+#include "core/avm1/instance_of_cached.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/made_keys.hpp"
 #include "core/avm1/native_method_call.hpp"
@@ -491,6 +492,7 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
                                     ? inherited_value(o, name, cache, a.swf_version())
                                     : member_slot_hit(o, name, cache, a.swf_version(), true);
             // (Texts too: only a clip's are noted for bound fields.)
+            if (!p) p = table_named_slot_hit(o, name, cache, a.swf_version());
             if (!p) return false;
             out = p->value;
             return true;
@@ -2197,7 +2199,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Value ctor = st[n - 1], obj = st[n - 2];
             st.truncate(n - 2);
             AVM1_SYNC_STEPS();
-            test = PENNON_TRY(obj.instance_of(ctor, a));
+            test = PENNON_TRY(instance_of_cached(a, obj, ctor, cache_of(*op)));
             AVM1_LOAD_STEPS();
             AVM1_RELOAD_POOL();
         } else if (n >= 1 && op->byte == 0x42 && st.back().is_number()) {
