@@ -648,7 +648,8 @@ private:
         using moves_as_bytes = void;
         AvmString name;
         uint64_t hash;
-        V value;
+        // (`live` in the value's tail padding, where it has one.)
+        [[no_unique_address]] V value;
         bool live;
     };
 
