@@ -648,8 +648,7 @@ private:
         using moves_as_bytes = void;
         AvmString name;
         uint64_t hash;
-        // (`live` in the value's tail padding, where it has one.)
-        [[no_unique_address]] V value;
+        V value;
         bool live;
     };
 
