@@ -7,6 +7,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
 #include "core/scripting/ecma_conversions.hpp"
 #include "core/scripting/stack_guard.hpp"
 
@@ -14,44 +15,69 @@ namespace pennon_core::avm1::detail {
 
 namespace {
 
-// The array's length where both ends may be taken here: an array whose
-// length entry holds a number, with the stack above the guard's line (the
-// general call meets the guard before the native runs); none otherwise.
-std::optional<int32_t> numeric_length(Activation& a, Object o) {
-    if (o.ptr()->native.kind != NativeObject::Kind::Array) return std::nullopt;
+constexpr uint32_t kNone = PropertyMap<Property>::NONE;
+constexpr uint64_t kLengthHash = folded_name_hash("length");
+
+// The array's length entry where both ends may be taken here: an array
+// whose length entry holds a number, with the stack above the guard's line
+// (the general call meets the guard before the native runs); its position
+// and the length, none otherwise.
+struct Length {
+    uint32_t at;
+    int32_t len;
+};
+std::optional<Length> numeric_length(Activation& a, Object o) {
+    const ObjectData& data = *o.ptr();
+    if (data.native.kind != NativeObject::Kind::Array) return std::nullopt;
     if (stack_guard::below_soft_line(stack_guard::position())) [[unlikely]]
         return std::nullopt;
-    const auto stored = o.length_data(a.swf_version());
-    if (!stored || !stored->is_number()) return std::nullopt;
-    return pennon_core::ecma_conversions::f64_to_wrapping_i32(stored->get_number());
+    const uint32_t at = data.properties.find_length(a.common().str_length, kLengthHash, a.is_case_sensitive());
+    if (at == kNone) return std::nullopt;
+    const Value& stored = data.properties.value(at).value;
+    if (!stored.is_number()) return std::nullopt;
+    return Length{at, pennon_core::ecma_conversions::f64_to_wrapping_i32(stored.get_number())};
+}
+
+// The length entry at `at` takes the number as set_length_data stores it.
+void store_length(Activation& a, Object o, uint32_t at, double total) {
+    auto& props = o.ptr().write(a.gc()).properties;
+    Property& p = props.value_mut_quiet(at);
+    if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, at, p, Value::number(total));
 }
 
 }  // namespace
 
 std::optional<double> push_one(Activation& a, Object o, Value v) {
-    const std::optional<int32_t> length = numeric_length(a, o);
-    if (!length || *length < 0 || *length == INT32_MAX) return std::nullopt;
-    const int32_t len = *length;
-    const uint8_t version = a.swf_version();
-    o.store_element(a, len, v);
+    const std::optional<Length> length = numeric_length(a, o);
+    if (!length || length->len < 0 || length->len == INT32_MAX) return std::nullopt;
+    const int32_t len = length->len;
     const double total = static_cast<double>(len) + 1;
-    o.set_length_data(a.common().str_length, Value::number(total), a.gc(), version);
+    // The element that continues the run where no other entry may be named
+    // by it (what store_element appends), then the length in its entry,
+    // which the append leaves in place.
+    const auto& held = o.ptr()->properties;
+    if (!held.may_hold_hashed_elements() && held.extends_run(static_cast<uint32_t>(len))) {
+        o.ptr().write(a.gc()).properties.append_to_run(Property{v, {}, {}, next_property_id(), 0});
+        store_length(a, o, length->at, total);
+        return total;
+    }
+    o.store_element(a, len, v);
+    o.set_length_data(a.common().str_length, Value::number(total), a.gc(), a.swf_version());
     return total;
 }
 
 std::optional<Value> pop_one(Activation& a, Object o) {
-    const std::optional<int32_t> length = numeric_length(a, o);
-    if (!length || *length < 1) return std::nullopt;
-    const int32_t len = *length;
-    const uint8_t version = a.swf_version();
+    const std::optional<Length> length = numeric_length(a, o);
+    if (!length || length->len < 1) return std::nullopt;
+    const int32_t len = length->len;
     // The run holds the last element (a map holds one entry of a decimal
     // name, so the general steps' finds by name meet this one alone).
     const auto& held = o.ptr()->properties;
     const uint32_t at = held.run_element(len - 1);
-    if (at == PropertyMap<Property>::NONE || (held.value(at).attributes & attr::DONT_DELETE) != 0) return std::nullopt;
+    if (at == kNone || (held.value(at).attributes & attr::DONT_DELETE) != 0) return std::nullopt;
     const Value v = held.value(at).value;
     o.ptr().write(a.gc()).properties.remove_at(at);
-    o.set_length_data(a.common().str_length, Value::number(static_cast<double>(len - 1)), a.gc(), version);
+    o.set_length_data(a.common().str_length, Value::number(static_cast<double>(len - 1)), a.gc(), a.swf_version());
     return v;
 }
 

@@ -2,12 +2,17 @@
 // A vector whose first N elements live inside it: the property map of an
 // object with a few members (most objects a constructor makes) needs no
 // storage of its own beside the object. Past N the elements move to the
-// heap, growing as std::vector's do.
+// heap (the process allocator's), growing as std::vector's do. An element
+// type that declares `moves_as_bytes` (nothing refers to its place, nothing
+// to do when it goes) grows its heap block by reallocation.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 #include <utility>
+
+#include "memory/reserve_alloc.hpp"
 
 namespace pennon_core::avm1 {
 
@@ -85,7 +90,22 @@ private:
 
     void move_to(size_t n) {
         if (n > UINT32_MAX / sizeof(T)) throw std::bad_alloc();
-        T* fresh = static_cast<T*>(::operator new(n * sizeof(T)));
+        // A heap block of elements that move as their bytes grows in place
+        // where it can (a large one is remapped): no copy, and none of the
+        // block's pages touched again.
+        if constexpr (requires { typename T::moves_as_bytes; }) {
+            static_assert(std::is_trivially_destructible_v<T>);
+            if (!is_inline()) {
+                void* grown = pennon_memory::alloc_reserve::GLOBAL.realloc(data_, size_t{cap_} * sizeof(T), alignof(T),
+                                                                           n * sizeof(T));
+                if (!grown) throw std::bad_alloc();
+                data_ = static_cast<T*>(grown);
+                cap_ = static_cast<uint32_t>(n);
+                return;
+            }
+        }
+        T* fresh = static_cast<T*>(pennon_memory::alloc_reserve::GLOBAL.alloc(n * sizeof(T), alignof(T)));
+        if (!fresh) throw std::bad_alloc();
         for (uint32_t i = 0; i < size_; ++i) {
             ::new (fresh + i) T(std::move(data_[i]));
             data_[i].~T();
@@ -95,7 +115,7 @@ private:
         cap_ = static_cast<uint32_t>(n);
     }
     void release() noexcept {
-        if (!is_inline()) ::operator delete(data_);
+        if (!is_inline()) pennon_memory::alloc_reserve::ReserveAlloc::dealloc(data_);
     }
     // Into an empty vector with its own room.
     void take(InlineVector& o) noexcept {

@@ -368,9 +368,12 @@ inline constexpr char kTableNamedSlot = 4;
     const Property& p = props.value(props.run_base() + i);
     if (p.getter || p.setter || (p.attributes & attr::READ_ONLY) != 0) return PropertyMap<Property>::NONE;
     if (array) {
-        const auto len = o.length_data(a.swf_version());
-        if (!len || !len->is_number() ||
-            int64_t{i} >= pennon_core::ecma_conversions::f64_to_wrapping_i32(len->get_number()))
+        // (The length entry's place is kept by the map: no search.)
+        constexpr uint64_t kLengthHash = folded_name_hash("length");
+        const uint32_t at = props.find_length(a.common().str_length, kLengthHash, a.is_case_sensitive());
+        if (at == PropertyMap<Property>::NONE) return PropertyMap<Property>::NONE;
+        const Value& len = props.value(at).value;
+        if (!len.is_number() || int64_t{i} >= pennon_core::ecma_conversions::f64_to_wrapping_i32(len.get_number()))
             return PropertyMap<Property>::NONE;
     }
     return props.run_base() + i;

@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint32_t kMaxPeekDepth = 32;
 
-const uint16_t kVisibilityMask[10] = {0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8, 0x7480, 0x7500, 0x7000, 0x6000, 0x4000};
-
 // The own property record of a name, or null.
 const Property* own(Object o, WStr name, uint64_t hash, bool cs) {
     const auto& props = o.ptr()->properties;
@@ -156,11 +154,6 @@ Result<Value> getter_outcome(Result<Value> r, const Value& stored) {
 Result<Value> call_getter(Activation& activation, Object getter, Object this_obj, Value stored, uint32_t id) {
     return getter_outcome(
         FunctionObject::exec(getter, activation, Value::object(this_obj), 1, {}, CallReason::Accessor, id), stored);
-}
-
-bool is_hidden(uint16_t attributes, uint8_t swf_version) noexcept {
-    if (swf_version >= 10) return false;
-    return (attributes & kVisibilityMask[swf_version]) != 0;
 }
 
 // --- creation ---

@@ -45,8 +45,13 @@ inline constexpr uint16_t VERSION_9 = 0x2000;
 inline constexpr uint16_t VERSION_10 = 0x4000;
 }  // namespace attr
 
-// Whether attribute bits hide a property from a movie of this SWF version.
-bool is_hidden(uint16_t attributes, uint8_t swf_version) noexcept;
+// Whether attribute bits hide a property from a movie of this SWF version
+// (inline: every cached read of an entry with attributes asks it).
+[[gnu::always_inline]] inline bool is_hidden(uint16_t attributes, uint8_t swf_version) noexcept {
+    constexpr uint16_t kVisibilityMask[10] = {0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8,
+                                              0x7480, 0x7500, 0x7000, 0x6000, 0x4000};
+    return swf_version < 10 && (attributes & kVisibilityMask[swf_version]) != 0;
+}
 
 class Object {
 public:

@@ -644,6 +644,8 @@ private:
     static constexpr size_t kRunStartsBefore = 4;
 
     struct Entry {
+        // (Names and values are handles: the entries' block may move whole.)
+        using moves_as_bytes = void;
         AvmString name;
         uint64_t hash;
         V value;

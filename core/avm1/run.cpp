@@ -533,12 +533,11 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return true;
 }
 
-// An expression's member `key` of `base` (out of line: the action loop's
-// registers stay as its other paths want them):
-// the number the fused Push and GetMember would push, in `out`; false with
-// nothing changed for anything else.
-[[gnu::noinline]] bool expression_member(Activation& a, const Value& base, const Value* key,
-                                         const ScopeLookupCache& cache, double& out) {
+// An expression's member `key` of `base`: the number the fused Push and
+// GetMember would push, in `out`; false with nothing changed for anything
+// else.
+[[gnu::always_inline]] inline bool member_number(Activation& a, const Value& base, const Value* key,
+                                                 const ScopeLookupCache& cache, double& out) {
     if (!key || !key->is_string()) return false;
     // (A clip's number comes back in a register, not through a value just
     // stored.)
@@ -555,13 +554,18 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     out = got.get_number();
     return true;
 }
+// (Out of line: the action loop's registers stay as its other paths want them.)
+[[gnu::noinline]] bool expression_member(Activation& a, const Value& base, const Value* key,
+                                         const ScopeLookupCache& cache, double& out) {
+    return member_number(a, base, key, cache, out);
+}
 
 // A statement's member step past its clips' and prototypes' own reads: what
 // expression_member reads, else, with `getters`, what getter_member_number
 // reads (one call from the action loop, whose registers stay as they were).
 [[gnu::noinline]] bool statement_member(Activation& a, const Value& base, const Value* key,
                                         const ScopeLookupCache& cache, double& out, uint32_t* getters) {
-    return expression_member(a, base, key, cache, out) ||
+    return member_number(a, base, key, cache, out) ||
            (getters && getter_member_number(a, base, key, cache, out, *getters));
 }
 
@@ -2099,6 +2103,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             } else if (base.is_object() && cache.function == &kInheritedValue && key && key->is_string()) {
                 if (inherited_number(a, base.get_object(), key->get_string(), cache, nums[step->slot]))
                     AVM1_NEXT_STEP();
+            } else if (const Property* p =
+                           base.is_object() && key && key->is_string()
+                               ? member_slot_hit(base.get_object(), key->get_string(), cache, version, true)
+                               : nullptr;
+                       p && p->value.is_number()) {
+                // An own plain number (a loop's `a.length`) read in place.
+                nums[step->slot] = p->value.get_number();
+                AVM1_NEXT_STEP();
             } else if (const bool clock_near = steps + e.actions + getters + 3 >= 2000u;
                        statement_member(a, base, key, cache, nums[step->slot], clock_near ? nullptr : &getters)) {
                 AVM1_NEXT_STEP();

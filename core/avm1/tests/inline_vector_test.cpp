@@ -2,6 +2,8 @@
 // the same steps, with a type that counts its live copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +138,41 @@ TEST(InlineVector, ElementsStayInPlaceWithinTheRoomAndMoveOnceBeyond) {
     const size_t cap = s.capacity();
     while (s.size() < cap) s.push_back(Counted(5));
     EXPECT_EQ(s.data(), heap);
+}
+
+// Elements that move as their bytes: the heap block grows by reallocation,
+// from a small block to ones the allocator maps apart, through the same
+// steps as std::vector.
+struct Bytes {
+    using moves_as_bytes = void;
+    uint64_t a = 0;
+    uint32_t b = 0;
+    bool operator==(const Bytes&) const = default;
+};
+
+TEST(InlineVector, ElementsMovedAsBytesAgreeWithStdVector) {
+    InlineVector<Bytes, 3> s;
+    std::vector<Bytes> v;
+    const auto push = [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            s.push_back(Bytes{uint64_t{i} * 0x9e3779b97f4a7c15ull, i});
+            v.push_back(Bytes{uint64_t{i} * 0x9e3779b97f4a7c15ull, i});
+        }
+    };
+    push(0, 3);
+    EXPECT_TRUE(s.is_inline());
+    push(3, 50000);
+    s.resize(20000);
+    v.resize(20000);
+    s.reserve(300000);
+    v.reserve(300000);
+    push(50000, 400000);
+    s.resize(400010);
+    v.resize(400010);
+    ASSERT_EQ(s.size(), v.size());
+    EXPECT_TRUE(std::equal(s.begin(), s.end(), v.begin()));
+    InlineVector<Bytes, 3> moved(std::move(s));
+    EXPECT_TRUE(std::equal(moved.begin(), moved.end(), v.begin(), v.end()));
 }
 
 }  // namespace
