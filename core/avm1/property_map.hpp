@@ -643,10 +643,12 @@ private:
     // length come before the elements of a new array).
     static constexpr size_t kRunStartsBefore = 4;
 
+    // `live` sits in the value's tail padding where it has some (a
+    // property's), so that an entry takes 56 bytes, not 64.
     struct Entry {
         AvmString name;
         uint64_t hash;
-        V value;
+        [[no_unique_address]] V value;
         bool live;
     };
 
@@ -749,7 +751,6 @@ private:
     // run_lead's slots, while the run starts at lead_at_.
     uint32_t lead_ = 0;
     uint32_t lead_at_ = 0;
-    bool run_varied_ = false;
     // The hash bits (hash_bit) of every hashed entry made since the map was
     // last cleared or squeezed; removals leave theirs.
     uint64_t hashed_bits_ = 0;
@@ -758,6 +759,7 @@ private:
     // find_length's answers (case-insensitive, then exact), or kProtoUnknown.
     mutable uint32_t length_pos_[2] = {kProtoUnknown, kProtoUnknown};
     mutable bool observed_ = false;
+    bool run_varied_ = false;
     bool hashed_digits_ = false;
     uint16_t added_ = 0;
     uint16_t named_added_ = 0;
