@@ -671,12 +671,12 @@ private:
     // length come before the elements of a new array).
     static constexpr size_t kRunStartsBefore = 4;
 
-    // `live` sits in the value's tail padding where it has some (a
-    // property's), so that an entry takes 56 bytes, not 64.
+    // 64 bytes for a property: a 56-byte entry (the flag in the value's
+    // tail padding) made every walk and indexed read slower.
     struct Entry {
         AvmString name;
         uint64_t hash;
-        [[no_unique_address]] V value;
+        V value;
         bool live;
     };
 
