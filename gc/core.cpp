@@ -260,6 +260,9 @@ double ArenaCore::sweep_some(double budget) {
             return done + 1;
         }
         const std::uintptr_t l = cur->link;
+        // The walk is a chain of headers far apart: the next one is asked
+        // for while this one is settled.
+        __builtin_prefetch(reinterpret_cast<const void*>(l & ~GcHeader::kFlags), 1);
         const std::uint32_t size = cur->type->size;
         if (((l ^ epoch_) & GcHeader::kMark) == 0) {
             // Survivor: both colour bits read "marked" now, so "unmarked" once

@@ -32,7 +32,7 @@ Result<Value> prototype_of(Object o, uint32_t& budget) {
     if (budget == 0) return std::unexpected(Error::prototype_recursion_limit());
     --budget;
     if (o.ptr()->native.kind == NativeObject::Kind::Super) return super_proto(o.ptr()->native.super_data(), budget);
-    return o.proto_value();
+    return first_proto(o);
 }
 
 // T's prototype taken `times` times; Undefined once a step is not an object.
@@ -45,6 +45,31 @@ Result<Value> proto_times(Object t, uint32_t times, uint32_t& budget) {
         cur = *next;
     }
     return cur;
+}
+
+// Whether the live named entry at `slot` is `name` as spelled.
+bool holds_spelled(const PropertyMap<Property>& props, uint32_t slot, AvmString name) {
+    if (slot >= props.slot_count() || !props.live(slot) || props.run_index(slot) != PropertyMap<Property>::NONE)
+        return false;
+    const AvmString held = props.name(slot);
+    return held.repr().get() == name.repr().get() || name_eq(held, name, true);
+}
+
+// find_hashed of a name as spelled, the position `slot` keeps tried first:
+// an exact name is one entry of a map, so a live slot of that name is the
+// one the search would find.
+uint32_t find_spelled(const PropertyMap<Property>& props, AvmString name, uint64_t hash, uint8_t& slot) {
+    if (holds_spelled(props, slot, name)) return slot;
+    const uint32_t pos = props.find_hashed(name, hash, true);
+    slot = pos < FunctionData::kNoSlot ? static_cast<uint8_t>(pos) : FunctionData::kNoSlot;
+    return pos;
+}
+
+// find_hashed of a name hashed at compile time, by find_spelled where
+// names are exact.
+uint32_t find_with_slot(const PropertyMap<Property>& props, AvmString name, uint64_t hash, bool case_sensitive,
+                        uint8_t& slot) {
+    return case_sensitive ? find_spelled(props, name, hash, slot) : props.find_hashed(name, hash, false);
 }
 
 Result<Value> super_proto(const SuperObject& s, uint32_t& budget) {
@@ -125,12 +150,12 @@ Object FunctionObject::new_instance(Object callee, Activation& activation) {
     // What get_data gives, its name's hash known.
     constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
     std::optional<Value> proto;
+    const FunctionData& d = data_of(callee);
     const auto& fprops = callee.ptr()->properties;
-    if (const uint32_t pos =
-            fprops.find_hashed(c.str_prototype, kPrototypeHash, case_sensitive_for(activation.swf_version()));
+    if (const uint32_t pos = find_with_slot(fprops, c.str_prototype, kPrototypeHash,
+                                            case_sensitive_for(activation.swf_version()), d.prototype_slot);
         pos != PropertyMap<Property>::NONE)
         proto = fprops.value(pos).value;
-    const FunctionData& d = data_of(callee);
     const Object obj = Object::new_plain(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u);
     // The new object holds its prototype link alone: the names are
     // appended, their hashes known, without a lookup.
@@ -176,14 +201,23 @@ Result<Value> SuperObjectOps::proto(const SuperObject& s, Activation&) {
 
 namespace {
 
+// Where the running function keeps the position of the super calls'
+// `__constructor__` (a frame without one: a slot of no use).
+uint8_t& super_constructor_slot(Activation& activation, uint8_t& spare) {
+    const Object f = activation.callee;
+    if (!f || f.ptr()->native.kind != NativeObject::Kind::Function) return spare;
+    return data_of(f).super_constructor_slot;
+}
+
 // The own plain entry `__constructor__` of a plain object: what the general
 // read finds first there (what Extends puts).
 std::optional<Value> own_plain_constructor(Object holder, Activation& activation) {
     if (holder.ptr()->native.kind != NativeObject::Kind::None) return std::nullopt;
     const auto& props = holder.ptr()->properties;
     constexpr uint64_t kHash = folded_name_hash("__constructor__");
-    const uint32_t pos =
-        props.find_hashed(activation.common().str___constructor__, kHash, activation.is_case_sensitive());
+    uint8_t spare = FunctionData::kNoSlot;
+    const uint32_t pos = find_with_slot(props, activation.common().str___constructor__, kHash,
+                                        activation.is_case_sensitive(), super_constructor_slot(activation, spare));
     if (pos == PropertyMap<Property>::NONE) return std::nullopt;
     const Property& p = props.value(pos);
     if (p.getter || is_hidden(p.attributes, activation.swf_version())) return std::nullopt;

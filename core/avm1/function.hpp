@@ -32,6 +32,12 @@ struct FunctionData {
     // construction with (at most 32): the room the next one is made with,
     // so that its members are stored without growing its map.
     mutable uint8_t instance_entries = 0;
+    // Where the function object's map held "prototype" when new last read
+    // it, and where the level its body's super calls reach held
+    // "__constructor__" (kNoSlot: none kept): tried first, checked by name.
+    static constexpr uint8_t kNoSlot = 0xFF;
+    mutable uint8_t prototype_slot = kNoSlot;
+    mutable uint8_t super_constructor_slot = kNoSlot;
 
     static FunctionData of_native(NativeFunction f, NativeFunction ctor = nullptr) noexcept {
         FunctionData d;

@@ -68,7 +68,7 @@ bool store_new_member(Activation& a, Object o, AvmString name, Value value, Scop
         data.properties.find_hashed(name, cache.hash, true) == kNone) {
         a.bound_text_reads.clear();
         auto& props = o.ptr().write(a.gc()).properties;
-        props.append(name, cache.hash, Property{value, {}, {}, next_property_id(), 0});
+        props.append_small(name, cache.hash, Property{value, {}, {}, next_property_id(), 0});
         return true;
     }
     // The fill: a name the op's entries keep (interned), never the

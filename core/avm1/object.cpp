@@ -170,7 +170,7 @@ Object made_object(pennon_gc::Mutation& mc, std::optional<Value> proto, const Na
     if (room) d.properties.reserve_entries(room + (proto ? 1 : 0));
     if (proto) {
         Property p{*proto, {}, {}, next_property_id(), attr::DONT_ENUM | attr::DONT_DELETE};
-        d.properties.append_known(proto_name(), kProtoHash, p);
+        d.properties.start_with_proto(proto_name(), kProtoHash, p);
     }
     return o;
 }

@@ -181,6 +181,10 @@ struct NativeObject {
 // Watchers and interface lists are rare: they live behind pointers, made on
 // first use, so that the common object stays small.
 struct ObjectData {
+    // Provided, so that a new record is not zeroed whole first (the map's
+    // room for its inline entries is written only as they are made).
+    ObjectData() noexcept {}
+
     PropertyMap<Property> properties;
     std::unique_ptr<PropertyMap<Watcher>> watchers;
     // Unset until set_interfaces; an unset list counts as empty.

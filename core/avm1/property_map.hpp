@@ -295,6 +295,34 @@ public:
         return pos;
     }
 
+    // append of a name the caller knows is absent, in a small map without
+    // holes, run or index that has the room: append's steps without its
+    // squeeze, growth and index checks, which cannot apply.
+    uint32_t append_small(AvmString name, uint64_t hash, V value) {
+        const uint32_t len = name.len();
+        if (dead_ != 0 || run_len_ != 0 || !index_.empty() || entries_.size() >= kIndexFrom ||
+            entries_.size() == entries_.capacity() || len == 9 || len == 6 || len == 0)
+            return append(name, hash, std::move(value));
+        note_change();
+        if (const uint16_t first = WStr(name).at(0); first >= '0' && first <= '9') hashed_digits_ = true;
+        const auto pos = static_cast<uint32_t>(entries_.size());
+        entries_.push_back(Entry{name, hash, std::move(value), true});
+        ++live_;
+        count_addition();
+        if (++named_added_ == 0) bump_lookup_epoch();
+        hashed_bits_ |= hash_bit(hash);
+        return pos;
+    }
+
+    // append_known of "__proto__" as spelled (`proto`) as the first entry of
+    // an empty map: find_proto's answer known from the start.
+    uint32_t start_with_proto(AvmString proto, uint64_t hash, V value) {
+        if (!entries_.empty()) return append_known(proto, hash, std::move(value));
+        const uint32_t pos = append_known(proto, hash, std::move(value));
+        proto_pos_ = pos;
+        return pos;
+    }
+
     // Appends the element `index` named by its decimal text (the caller knows
     // there is no entry of that name). It joins the run when it continues the
     // run at the end of the map, or starts one when the map has none.
@@ -643,6 +671,8 @@ private:
     // length come before the elements of a new array).
     static constexpr size_t kRunStartsBefore = 4;
 
+    // 64 bytes for a property: a 56-byte entry (the flag in the value's
+    // tail padding) made every walk and indexed read slower.
     struct Entry {
         // (Names and values are handles: the entries' block may move whole.)
         using moves_as_bytes = void;
@@ -751,7 +781,6 @@ private:
     // run_lead's slots, while the run starts at lead_at_.
     uint32_t lead_ = 0;
     uint32_t lead_at_ = 0;
-    bool run_varied_ = false;
     // The hash bits (hash_bit) of every hashed entry made since the map was
     // last cleared or squeezed; removals leave theirs.
     uint64_t hashed_bits_ = 0;
@@ -760,6 +789,7 @@ private:
     // find_length's answers (case-insensitive, then exact), or kProtoUnknown.
     mutable uint32_t length_pos_[2] = {kProtoUnknown, kProtoUnknown};
     mutable bool observed_ = false;
+    bool run_varied_ = false;
     bool hashed_digits_ = false;
     uint16_t added_ = 0;
     uint16_t named_added_ = 0;

@@ -4,9 +4,10 @@
 // DefineFunction2 with `this` and `super` preloaded): a loop warms `new`
 // and the super calls, then something either must give way to happens in
 // the middle (the super constructor replaced by a native, a getter, a
-// number or nothing, the class by a native, its prototype replaced, a
-// constructor returning a value, the instance's prototype replaced before
-// its super call). Each pass must trace what the same pass traces through
+// number or nothing, deleted and set again at another place, the class by
+// a native, its prototype replaced or deleted and made again, a constructor
+// returning a value or storing `__resolve`, the instance's prototype
+// replaced before its super call). Each pass must trace what the same pass traces through
 // classes run once each (their bodies cold, each with a local scope of its
 // own, so that their calls take the general steps).
 #include <gtest/gtest.h>
@@ -39,6 +40,16 @@ struct Change {
 // Q.prototype.__constructor__ = (value pushed by `push`).
 std::string super_constructor_set(const std::string& push) {
     return "Push \"Q\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush \"__constructor__\"\n" + push + "SetMember\n";
+}
+
+// ASSetPropFlags(obj, name, 0, 7) of the global `obj`, or of its
+// prototype: its flags cleared, so that the entry may be deleted.
+std::string unprotected(const std::string& obj, const std::string& name) {
+    return "Push 7, 0, \"" + name + "\", \"" + obj + "\"\nGetVariable\nPush 4, \"ASSetPropFlags\"\nCallFunction\nPop\n";
+}
+std::string unprotected_member(const std::string& obj, const std::string& name) {
+    return "Push 7, 0, \"" + name + "\", \"" + obj +
+           "\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush 4, \"ASSetPropFlags\"\nCallFunction\nPop\n";
 }
 
 const Change kChanges[] = {
@@ -78,6 +89,34 @@ SetMember
 )",
      "", "", ""},
     {"constructor returns a value", "", "Push 5\nReturn\n", "", ""},
+    {"class's prototype deleted and made again", unprotected("P", "prototype") + R"(Push "P"
+GetVariable
+Push "prototype"
+Delete
+Pop
+Push "P"
+GetVariable
+Push "prototype", "t", "np", 1
+InitObject
+SetMember
+)",
+     "", "", ""},
+    {"super constructor deleted and set again", unprotected_member("Q", "__constructor__") + R"(Push "Q"
+GetVariable
+Push "prototype"
+GetMember
+Push "__constructor__"
+Delete
+Pop
+)" + super_constructor_set("Push \"P\"\nGetVariable\n"),
+     "", "", ""},
+    {"constructor stores __resolve", "", R"(Push "this"
+GetVariable
+Push "__resolve", "gr"
+GetVariable
+SetMember
+)",
+     "", ""},
     {"instance's prototype replaced before the super call", "", "", R"(Push "this"
 GetVariable
 Push "__proto__", "P"
@@ -205,6 +244,10 @@ SetVariable
 DefineFunction "gp" () {
 Push "P"
 GetVariable
+Return
+}
+DefineFunction "gr" (n) {
+Push "res"
 Return
 }
 )";
