@@ -81,6 +81,7 @@ ArrayBuilder::Fill ArrayBuilder::start(Activation& activation, size_t room) cons
     Fill f;
     f.array_ = Object::new_impl(activation, proto_, NativeObject::none(), room + 2);
     f.props_ = &f.array_.ptr().write(activation.gc()).properties;
+    f.has_proto_ = proto_.has_value();
     if (constructor_)
         f.props_->append(activation.common().str_constructor, kConstructorHash,
                          Property{Value::object(*constructor_), {}, {}, next_property_id(), kHidden});
@@ -108,8 +109,11 @@ void ArrayBuilder::Fill::push_each_impl(Activation& activation, uint32_t n, Valu
 }
 
 Object ArrayBuilder::Fill::finish(Activation& activation) {
-    props_->append(activation.common().str_length, kLengthHash,
-                   Property{Value::number(static_cast<double>(n_)), {}, {}, next_property_id(), kHidden});
+    const uint32_t length =
+        props_->append(activation.common().str_length, kLengthHash,
+                       Property{Value::number(static_cast<double>(n_)), {}, {}, next_property_id(), kHidden});
+    // Its first reads of both (the length, the chain's walk) then find them at once.
+    props_->keep_array_places(has_proto_ ? 0 : PropertyMap<Property>::NONE, length);
     array_.set_native(activation.gc(), NativeObject::array());
     return array_;
 }

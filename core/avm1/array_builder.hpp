@@ -42,6 +42,7 @@ public:
         Object array_;
         PropertyMap<Property>* props_ = nullptr;
         uint32_t n_ = 0;
+        bool has_proto_ = false;
     };
     // Room for `room` elements made at once; more grow the map.
     Fill start(Activation& activation, size_t room) const;
