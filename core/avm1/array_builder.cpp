@@ -11,6 +11,7 @@
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/common/string_context.hpp"
 
 namespace pennon_core::avm1 {
 
@@ -106,6 +107,20 @@ void ArrayBuilder::Fill::push_each_impl(Activation& activation, uint32_t n, Valu
         return;
     }
     for (uint32_t i = 0; i < n; ++i) push(activation, next(state, i));
+}
+
+void ArrayBuilder::Fill::push_pieces(Activation& activation, AvmString text, const uint32_t* ends, uint32_t n) {
+    auto& strings = activation.strings();
+    const uint32_t id = next_property_ids(n);
+    const auto piece = [&](uint32_t i) {
+        return Value::string(strings.substring(text, i == 0 ? 0 : ends[i - 1] + 1, ends[i]));
+    };
+    // Made in place, without a call for each piece.
+    if (n_ == 0 && props_->append_new_run(n, [&](uint32_t i) { return Property{piece(i), {}, {}, id + i, 0}; })) {
+        n_ += n;
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) push(activation, piece(i));
 }
 
 Object ArrayBuilder::Fill::finish(Activation& activation) {

@@ -261,9 +261,7 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
         const uint32_t n = w.is_wide() ? unit_piece_ends(w.wide_ptr(), w.len(), unit, limit, ends)
                                        : unit_piece_ends(w.bytes_ptr(), w.len(), unit, limit, ends);
         ArrayBuilder::Fill pieces = builder.start(a, n);
-        pieces.push_each(a, n, [&](uint32_t i) {
-            return Value::string(strings.substring(s, i == 0 ? 0 : ends[i - 1] + 1, ends[i]));
-        });
+        pieces.push_pieces(a, s, ends, n);
         return Value::object(pieces.finish(a));
     }
     if (separator.len() == 1) {
