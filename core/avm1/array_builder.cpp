@@ -11,6 +11,7 @@
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/common/string_context.hpp"
 
 namespace pennon_core::avm1 {
 
@@ -81,6 +82,7 @@ ArrayBuilder::Fill ArrayBuilder::start(Activation& activation, size_t room) cons
     Fill f;
     f.array_ = Object::new_impl(activation, proto_, NativeObject::none(), room + 2);
     f.props_ = &f.array_.ptr().write(activation.gc()).properties;
+    f.has_proto_ = proto_.has_value();
     if (constructor_)
         f.props_->append(activation.common().str_constructor, kConstructorHash,
                          Property{Value::object(*constructor_), {}, {}, next_property_id(), kHidden});
@@ -107,9 +109,26 @@ void ArrayBuilder::Fill::push_each_impl(Activation& activation, uint32_t n, Valu
     for (uint32_t i = 0; i < n; ++i) push(activation, next(state, i));
 }
 
+void ArrayBuilder::Fill::push_pieces(Activation& activation, AvmString text, const uint32_t* ends, uint32_t n) {
+    auto& strings = activation.strings();
+    const uint32_t id = next_property_ids(n);
+    const auto piece = [&](uint32_t i) {
+        return Value::string(strings.substring(text, i == 0 ? 0 : ends[i - 1] + 1, ends[i]));
+    };
+    // Made in place, without a call for each piece.
+    if (n_ == 0 && props_->append_new_run(n, [&](uint32_t i) { return Property{piece(i), {}, {}, id + i, 0}; })) {
+        n_ += n;
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) push(activation, piece(i));
+}
+
 Object ArrayBuilder::Fill::finish(Activation& activation) {
-    props_->append(activation.common().str_length, kLengthHash,
-                   Property{Value::number(static_cast<double>(n_)), {}, {}, next_property_id(), kHidden});
+    const uint32_t length =
+        props_->append(activation.common().str_length, kLengthHash,
+                       Property{Value::number(static_cast<double>(n_)), {}, {}, next_property_id(), kHidden});
+    // Its first reads of both (the length, the chain's walk) then find them at once.
+    props_->keep_array_places(has_proto_ ? 0 : PropertyMap<Property>::NONE, length);
     array_.set_native(activation.gc(), NativeObject::array());
     return array_;
 }

@@ -32,6 +32,9 @@ public:
                 activation, n, [](void* f, uint32_t i) -> Value { return (*static_cast<F*>(f))(i); },
                 static_cast<void*>(&next));
         }
+        // The n pieces of `text` that end at ends[0..n), each after the unit
+        // that ends the one before it (split's by one unit): written at once.
+        void push_pieces(Activation& activation, AvmString text, const uint32_t* ends, uint32_t n);
         Object finish(Activation& activation);
         uint32_t len() const noexcept { return n_; }
 
@@ -42,6 +45,7 @@ public:
         Object array_;
         PropertyMap<Property>* props_ = nullptr;
         uint32_t n_ = 0;
+        bool has_proto_ = false;
     };
     // Room for `room` elements made at once; more grow the map.
     Fill start(Activation& activation, size_t room) const;

@@ -7,6 +7,7 @@
 #include "core/avm1/actions.hpp"
 #include "core/avm1/array_ends.hpp"
 #include "core/avm1/call_apply.hpp"
+#include "core/avm1/call_plain.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/array.hpp"
 #include "core/avm1/globals/math.hpp"
@@ -154,6 +155,15 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
             st.drop(3);
             return *v;
         }
+    } else if (f == &globals::array::join && (count == 0 || (count == 1 && n > 3 && st[n - 4].is_string()))) {
+        // A text separator (or none) is read before anything can run, so it
+        // is join's whole list, without the general call's.
+        const Value separator = count == 1 ? st[n - 4] : Value();
+        st.drop(3 + count);
+        if (stack_low()) return std::unexpected(Error::native_stack_low());
+        auto joined = globals::array::join(a, o, std::span<const Value>(&separator, count));
+        a.context().collectable_call = false;
+        return joined;
     }
     st.drop(3);
     // (Looked at only for those two natives: every other call pays one compare.)

@@ -198,6 +198,13 @@ public:
         if (kept == kProtoUnknown) kept = find_hashed(length, hash, case_sensitive);
         return kept;
     }
+    // The places of `__proto__` and `length` (NONE: no such entry) in a new
+    // array whose maker appended them, which holds no other name of their
+    // lengths: kept as find_proto and find_length would find them.
+    void keep_array_places(uint32_t proto, uint32_t length) const noexcept {
+        proto_pos_ = proto;
+        length_pos_[0] = length_pos_[1] = length;
+    }
     // A new array's entries where the map holds none and has room for them
     // all: `__proto__` and `length` (neither `__resolve`, no digit first)
     // with their hashes, then the n elements (`element(i)` gives the value

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/panic.hpp"
 #include "core/common/string_reserve.hpp"
 #include "gc/core.hpp"
 #include "memory/alloc_admission.hpp"
@@ -115,6 +116,8 @@ public:
     explicit InlineRepr(WStr s) noexcept : AvmStringRepr(units_, s.meta(), 0u, 0u) {
         std::memcpy(units_, s.data(), size_t{s.len()} << (s.is_wide() ? 1 : 0));
     }
+    // Units its maker writes at once, through `units`.
+    InlineRepr(uint32_t meta, uint8_t*& units) noexcept : AvmStringRepr(units_, meta, 0u, 0u) { units = units_; }
 
 private:
     alignas(8) uint8_t units_[Bytes];
@@ -128,7 +131,22 @@ AvmString inline_string(Mutation& mc, WStr s) {
     return AvmString(Gc<AvmStringRepr>::from_ptr(mc.alloc<InlineRepr<Bytes>>(s).get()));
 }
 
+template <uint32_t Bytes>
+AvmString unwritten_string(Mutation& mc, uint32_t meta, uint8_t*& units) {
+    return AvmString(Gc<AvmStringRepr>::from_ptr(mc.alloc<InlineRepr<Bytes>>(meta, units).get()));
+}
+
 }  // namespace
+
+AvmString AvmString::make_unwritten(Mutation& mc, uint32_t len, bool wide, uint8_t*& units) {
+    const size_t bytes = size_t{len} << (wide ? 1 : 0);
+    if (bytes > kMadeInlineMax) pennon::panic("bug: an inline string past its most bytes");
+    const uint32_t meta = len | (wide ? pennon_wstr::WIDE_MASK : 0);
+    if (bytes <= 16) return unwritten_string<16>(mc, meta, units);
+    if (bytes <= 32) return unwritten_string<32>(mc, meta, units);
+    if (bytes <= 64) return unwritten_string<64>(mc, meta, units);
+    return unwritten_string<kMadeInlineMax>(mc, meta, units);
+}
 
 AvmStringRepr::~AvmStringRepr() {
     if (capacity() == 0) return;

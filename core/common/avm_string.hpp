@@ -122,6 +122,18 @@ public:
     static AvmString make(pennon_gc::Mutation& mc, WStr s);
     // Takes over the buffer.
     static AvmString make(pennon_gc::Mutation& mc, WString&& s);
+    // The most bytes of units make_inline keeps inside a string's object.
+    static constexpr uint32_t kMadeInlineMax = 128;
+    // A string of `len` units (wide or not, at most kMadeInlineMax bytes of
+    // them) inside its own object, `write(units)` writing their bytes: a
+    // text put together (a join) without a buffer of its own.
+    template <class Write>
+    static AvmString make_inline(pennon_gc::Mutation& mc, uint32_t len, bool wide, Write&& write) {
+        uint8_t* units = nullptr;
+        const AvmString s = make_unwritten(mc, len, wide, units);
+        write(units);
+        return s;
+    }
     static AvmString new_utf8(pennon_gc::Mutation& mc, std::string_view text);
     static AvmString new_utf8_bytes(pennon_gc::Mutation& mc, std::span<const uint8_t> bytes);
     // Points at static ASCII text that outlives the arena; owns no buffer.
@@ -183,6 +195,8 @@ public:
     friend bool operator==(AvmString a, AvmString b) noexcept;
 
 private:
+    // make_inline's object, its units not yet written (`units` set to them).
+    static AvmString make_unwritten(pennon_gc::Mutation& mc, uint32_t len, bool wide, uint8_t*& units);
     // Raises the capacity of a buffer in its own mapping to hold `more` units
     // past its frontier; false when it has no mapping or no room left.
     static bool grow_in_place(pennon_gc::Mutation& mc, const AvmStringRepr& owner, uint32_t more);

@@ -219,6 +219,36 @@ std::optional<Result<Value>> join_texts(Activation& activation, AvmString separa
         return Value::string(activation.common().empty());
     }
     const uint64_t bytes = total * (wide ? 2 : 1);
+    const WStr sep = separator.as_wstr();
+    // The pieces and separators written from `dst` on (units' bytes).
+    const auto write = [&](uint8_t* dst) {
+        uint16_t* wide_dst = reinterpret_cast<uint16_t*>(dst);
+        const auto put = [&](WStr t, uint32_t& k) {
+            if (!wide) copy_bytes(dst + k, t.bytes_ptr(), t.len());
+            else if (t.is_wide()) std::memcpy(wide_dst + k, t.wide_ptr(), size_t{t.len()} * 2);
+            else std::copy_n(t.bytes_ptr(), t.len(), wide_dst + k);
+            k += t.len();
+        };
+        uint32_t k = 0;
+        if (!wide && sep.len() == 1) {
+            // The usual join of fields: one narrow unit between them.
+            const auto unit = static_cast<uint8_t>(sep.at(0));
+            for (uint32_t i = 0; i < n; ++i) {
+                if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
+                if (i > 0) dst[k++] = unit;
+                put(at(i).get_string().as_wstr(), k);
+            }
+        } else {
+            for (uint32_t i = 0; i < n; ++i) {
+                if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
+                if (i > 0) put(sep, k);
+                put(at(i).get_string().as_wstr(), k);
+            }
+        }
+    };
+    // A short text inside its string's object: no buffer to make and free.
+    if (bytes <= AvmString::kMadeInlineMax)
+        return Value::string(AvmString::make_inline(activation.gc(), static_cast<uint32_t>(total), wide, write));
     if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
     pennon_wstr::WString out;
     try {
@@ -227,31 +257,8 @@ std::optional<Result<Value>> join_texts(Activation& activation, AvmString separa
         refuse_script_storage();
         return std::unexpected(Error::out_of_memory());
     }
-    const WStr sep = separator.as_wstr();
-    const auto put = [&](WStr t, uint32_t& k) {
-        if (!wide) copy_bytes(out.bytes_mut() + k, t.bytes_ptr(), t.len());
-        else if (t.is_wide()) std::memcpy(out.wide_mut() + k, t.wide_ptr(), size_t{t.len()} * 2);
-        else std::copy_n(t.bytes_ptr(), t.len(), out.wide_mut() + k);
-        k += t.len();
-    };
-    uint32_t k = 0;
-    if (!wide && sep.len() == 1) {
-        // The usual join of fields: one narrow unit between them.
-        const auto unit = static_cast<uint8_t>(sep.at(0));
-        uint8_t* bytes = out.bytes_mut();
-        for (uint32_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
-            if (i > 0) bytes[k++] = unit;
-            put(at(i).get_string().as_wstr(), k);
-        }
-    } else {
-        for (uint32_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
-            if (i > 0) put(sep, k);
-            put(at(i).get_string().as_wstr(), k);
-        }
-    }
-    out.set_len(k);
+    write(wide ? reinterpret_cast<uint8_t*>(out.wide_mut()) : out.bytes_mut());
+    out.set_len(static_cast<uint32_t>(total));
     return Value::string(AvmString::make(activation.gc(), std::move(out)));
 }
 

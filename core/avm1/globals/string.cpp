@@ -223,6 +223,25 @@ uint32_t count_unit(WStr w, uint16_t unit) {
     return static_cast<uint32_t>(std::count(u, u + w.len(), unit));
 }
 
+// The ends of the first pieces (at most `limit`) of units split by `unit`,
+// found in one pass; their count. `ends` has room for len + 1.
+template <class Unit>
+uint32_t unit_piece_ends(const Unit* units, uint32_t len, uint16_t unit, uint32_t limit, uint32_t* ends) {
+    uint32_t n = 0;
+    if (limit == 0) return 0;
+    for (uint32_t i = 0; i < len; ++i) {
+        if (units[i] != unit) continue;
+        ends[n++] = i;
+        if (n == limit) return n;
+    }
+    ends[n++] = len;
+    return n;
+}
+
+// Texts up to this length split by one unit find their pieces in one pass,
+// before the array is made; longer ones count them first.
+constexpr uint32_t kShortSplit = 256;
+
 Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     uint32_t limit = UINT32_MAX;
     if (given(args, 1)) limit = static_cast<uint32_t>(std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0));
@@ -250,6 +269,15 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     // The pieces go straight into the array: in room for all of them when
     // one unit separates them (counted first, a quick pass), else for those
     // of a short line, a long text growing it.
+    if (separator.len() == 1 && w.len() < kShortSplit) {
+        const uint16_t unit = separator.as_wstr().at(0);
+        uint32_t ends[kShortSplit + 1];
+        const uint32_t n = w.is_wide() ? unit_piece_ends(w.wide_ptr(), w.len(), unit, limit, ends)
+                                       : unit_piece_ends(w.bytes_ptr(), w.len(), unit, limit, ends);
+        ArrayBuilder::Fill pieces = builder.start(a, n);
+        pieces.push_pieces(a, s, ends, n);
+        return Value::object(pieces.finish(a));
+    }
     if (separator.len() == 1) {
         const uint16_t unit = separator.as_wstr().at(0);
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(limit, uint64_t{count_unit(w, unit)} + 1));

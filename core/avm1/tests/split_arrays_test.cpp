@@ -112,3 +112,39 @@ TEST(Avm1SplitArrays, JoinsAndSearchesAsTheGeneralStepsDo) {
 }  // namespace
 
 }  // namespace split_arrays_test
+
+namespace split_arrays_test {
+
+namespace {
+
+// split by one unit (short texts in one pass, long ones counted first)
+// beside the pieces found by indexOf and substring: limits given, missing,
+// zero, negative and fractional; empty pieces at both ends; wide texts, a
+// lone surrogate as separator, a unit the text cannot hold.
+TEST(Avm1SplitArrays, SplitsByOneUnitAsTheSearchesDo) {
+    const std::string code = avm1_twin::compile(
+        "function ref(t, sep, lim) { var most = lim == undefined ? 1000000 : Math.max(lim | 0, 0); var b = []; "
+        "var from = 0; var at = t.indexOf(sep, from); while (at >= 0 && b.length < most) { b.push(t.substring(from, "
+        "at)); from = at + 1; at = t.indexOf(sep, from); } if (b.length < most) b.push(t.substring(from, t.length)); "
+        "return b; }\n"
+        "var long = \"\"; for (var i = 0; i < 40; i++) long = long + \"ab,\" + i + \",,\";\n"
+        "var texts = [\"12,7,alpha,,beta\", \",\", \",,\", \"one\", \",a,\", \"\\u4e2d,\\u6587,x\", "
+        "\"\\ud83d\\ude00,\\ud83d\\ude01\", \"caf\\u00e9,\\u00e9,\", long, long + \"\\u4e2d\"];\n"
+        "var seps = [\",\", \"\\u4e2d\", \"\\ud83d\", \"\\u00e9\", \"a\", \"1\"]; var lims = [undefined, 0, 1, 2, 3, "
+        "-1, 2.5, 500];\n"
+        "var count = 0; var bad = 0;\n"
+        "for (var t = 0; t < texts.length; t++) for (var s = 0; s < seps.length; s++) for (var l = 0; l < "
+        "lims.length; l++) { var got = l == 0 ? texts[t].split(seps[s]) : texts[t].split(seps[s], lims[l]); var "
+        "want = ref(texts[t], seps[s], lims[l]); count++; var same = got.length == want.length; for (var k = 0; k < "
+        "want.length; k++) if (got[k] !== want[k] || got[k].length != want[k].length) same = false; if (!same) { "
+        "bad++; trace(t + \" \" + s + \" \" + l + \": \" + got.length + \" \" + want.length); } }\n"
+        "trace(count + \" \" + bad);\n");
+    ASSERT_FALSE(code.empty());
+    for (const uint8_t version : {6, 7, 8, 10})
+        EXPECT_EQ(avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + code, 1), "480 0\n")
+            << "v" << int(version);
+}
+
+}  // namespace
+
+}  // namespace split_arrays_test

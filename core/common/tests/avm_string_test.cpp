@@ -2,6 +2,7 @@
 // substrings, interning through the weak set, common strings and collection.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +83,41 @@ TEST_F(StringsTest, ConcatAppendsInPlaceAtTheFrontierOnly) {
 // What a concatenation takes anew, asked before it: nothing when it appends
 // into room its buffer holds or grows in its own mapping (then the units it
 // writes), else the bytes of the buffer it makes.
+// Strings written in place inside their objects, at each size up to the
+// most and in both widths: the units make() copies, no buffer owned, and a
+// concatenation onto one copies it (nothing appends inside it).
+TEST_F(StringsTest, MadeInlineHoldsWhatTheWriterWrote) {
+    with([](StringContext& ctx, Root& root) {
+        Mutation& mc = ctx.gc();
+        for (const bool wide : {false, true}) {
+            const uint32_t most = AvmString::kMadeInlineMax >> (wide ? 1 : 0);
+            for (uint32_t len = 0; len <= most; ++len) {
+                WString text = WString::with_capacity(len, wide);
+                for (uint32_t i = 0; i < len; ++i) text.push(static_cast<uint16_t>(wide ? 0x4e00 + i : 'a' + i % 26));
+                const WStr w = text.as_wstr();
+                const size_t bytes = size_t{len} << (wide ? 1 : 0);
+                const AvmString made =
+                    AvmString::make_inline(mc, len, wide, [&](uint8_t* units) { std::memcpy(units, w.data(), bytes); });
+                root.held.push_back(made);
+                SCOPED_TRACE(len);
+                EXPECT_EQ(made.is_wide(), wide);
+                EXPECT_EQ(units(made), units(AvmString::make(mc, w)));
+                EXPECT_EQ(made.repr()->capacity(), 0u);
+                EXPECT_FALSE(made.is_dependent());
+                const AvmString longer = AvmString::concat(mc, made, ctx.make_char('z'));
+                EXPECT_EQ(longer.len(), len + 1);
+                EXPECT_EQ(units(made), units(w));
+            }
+        }
+    });
+    arena.collect_all();
+    with([](StringContext&, Root& root) {
+        for (const AvmString& s : root.held)
+            for (uint32_t i = 0; i < s.len(); ++i)
+                ASSERT_EQ(s.as_wstr().at(i), s.is_wide() ? 0x4e00 + i : 'a' + i % 26);
+    });
+}
+
 TEST_F(StringsTest, ConcatAllocationIsWhatTheConcatTakes) {
     with([](StringContext& ctx, Root&) {
         Mutation& mc = ctx.gc();
