@@ -63,6 +63,19 @@ inline swfbuild::Place place(std::uint16_t id, std::uint16_t depth, const std::s
     return p;
 }
 
+// A 100x100 stage whose first frame runs `code` (assembler text), with the
+// clip "c" placed (a sprite of one square).
+inline std::vector<std::uint8_t> clip_c_movie(std::uint8_t version, const std::string& code) {
+    swfbuild::MovieBuilder m(version);
+    m.stage(100, 100).frame_rate(24).background({255, 255, 255, 255});
+    define_square(m, 1, 10, {255, 0, 0, 255});
+    define_sprite_of(m, 2, 1);
+    m.place(place(2, 1, "c", 20, 50));
+    m.do_action(assembled(code));
+    m.show_frame().end();
+    return m.build();
+}
+
 // A file of the player's folder.
 inline void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)

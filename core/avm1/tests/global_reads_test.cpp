@@ -144,23 +144,12 @@ std::vector<Step> steps() {
     };
 }
 
-std::vector<std::uint8_t> movie(std::uint8_t version, const std::string& code) {
-    swfbuild::MovieBuilder m(version);
-    m.stage(100, 100).frame_rate(24).background({255, 255, 255, 255});
-    avm1_clips::define_square(m, 1, 10, {255, 0, 0, 255});
-    avm1_clips::define_sprite_of(m, 2, 1);
-    m.place(avm1_clips::place(2, 1, "c", 20, 50));
-    m.do_action(avm1_clips::assembled(code));
-    m.show_frame().end();
-    return m.build();
-}
-
 TEST(GlobalReads, CachedReadsFromFunctionsAreTheGeneralLookups) {
     const std::vector<Step> all = steps();
     std::string program = functions();
     for (size_t i = 0; i < all.size(); ++i) program += all[i].code + pass_loop(static_cast<int>(i), all[i].in_with);
     for (const std::uint8_t version : {6, 7, 8, 10}) {
-        ClipPlayer player(movie(version, program));
+        ClipPlayer player(avm1_clips::clip_c_movie(version, program));
         ASSERT_TRUE(player.ok());
         player.step();
         const std::string out = player.take();

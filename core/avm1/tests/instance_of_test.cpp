@@ -73,10 +73,15 @@ TEST(InstanceOf, TheOpsEntryAnswersAsTheGeneralTest) {
             SCOPED_TRACE(version);
             const std::string fast =
                 avm1_harness::traces_of_source(".version " + std::to_string(version) + "\n" + source, 1);
-            if (c.want) EXPECT_EQ(fast, std::string(c.want) + "\n");
+            if (c.want) {
+                EXPECT_EQ(fast, std::string(c.want) + "\n");
+            }
             // Names of another case are one in SWF 6.
-            if (std::string(c.what) != "a plain object of another case") EXPECT_EQ(fast, general);
-            else EXPECT_EQ(general, "11/11/11/\n");
+            if (std::string(c.what) != "a plain object of another case") {
+                EXPECT_EQ(fast, general);
+            } else {
+                EXPECT_EQ(general, "11/11/11/\n");
+            }
         }
     }
 }

@@ -80,7 +80,9 @@ TEST(NumberText, ScriptStringsMatchTheText) {
                 EXPECT_EQ(utf8(f64_to_string(a, n)), f64_to_text(n)) << n;
                 char digits[12];
                 const size_t len = int32_digits(n, digits);
-                if (len != 0) EXPECT_EQ(std::string(digits, len), f64_to_text(n)) << n;
+                if (len != 0) {
+                    EXPECT_EQ(std::string(digits, len), f64_to_text(n)) << n;
+                }
                 EXPECT_EQ(len != 0, n >= -2147483648.0 && n <= 2147483647.0 && n == std::trunc(n)) << n;
             }
     });

@@ -39,17 +39,6 @@ std::string probe_loop(int n, bool in_with) {
            " Push r:1\n Increment\n StoreRegister 1\n Push 3\n Less2\n If " + label + "\n";
 }
 
-std::vector<std::uint8_t> movie(std::uint8_t version, const std::string& code) {
-    swfbuild::MovieBuilder m(version);
-    m.stage(100, 100).frame_rate(24).background({255, 255, 255, 255});
-    avm1_clips::define_square(m, 1, 10, {255, 0, 0, 255});
-    avm1_clips::define_sprite_of(m, 2, 1);
-    m.place(avm1_clips::place(2, 1, "c", 20, 50));
-    m.do_action(avm1_clips::assembled(code));
-    m.show_frame().end();
-    return m.build();
-}
-
 std::string set_global(const char* value) {
     return std::string("Push \"_global\"\nGetVariable\nPush \"v\", \"") + value + "\"\nSetMember\n";
 }
@@ -82,7 +71,7 @@ TEST(PassedClipLookup, ANameThatComesOnTheClipIsSeenAtOnce) {
     for (size_t i = 0; i < steps.size(); ++i)
         program += steps[i].code + probe_loop(static_cast<int>(i), steps[i].in_with);
     for (const std::uint8_t version : {6, 8}) {
-        ClipPlayer player(movie(version, program));
+        ClipPlayer player(avm1_clips::clip_c_movie(version, program));
         ASSERT_TRUE(player.ok());
         player.step();
         const std::string out = player.take();

@@ -15,27 +15,8 @@ namespace {
 
 using avm1_clips::ClipPlayer;
 
-std::vector<std::uint8_t> assembled(const std::string& text) {
-    auto block = avm1asm::assemble_block(text + "\nEnd\n");
-    EXPECT_TRUE(block) << (block ? "" : block.error().to_string()) << "\n" << text;
-    return block ? *block : std::vector<std::uint8_t>{0};
-}
-
-// A 100x100 stage whose first frame runs `code`, with the clip "c" placed
-// (a sprite of one square).
-std::vector<std::uint8_t> movie(std::uint8_t version, const std::string& code) {
-    swfbuild::MovieBuilder m(version);
-    m.stage(100, 100).frame_rate(24).background({255, 255, 255, 255});
-    avm1_clips::define_square(m, 1, 10, {255, 0, 0, 255});
-    avm1_clips::define_sprite_of(m, 2, 1);
-    m.place(avm1_clips::place(2, 1, "c", 20, 50));
-    m.do_action(assembled(code));
-    m.show_frame().end();
-    return m.build();
-}
-
 std::string run(std::uint8_t version, const std::string& code) {
-    ClipPlayer p(movie(version, code));
+    ClipPlayer p(avm1_clips::clip_c_movie(version, code));
     EXPECT_TRUE(p.ok());
     if (!p.ok()) return {};
     p.step();
