@@ -171,7 +171,8 @@ public:
     // memory reading has seen: from kAskWithinFrom it is asked of the memory
     // admission (after a collection), and a refusal ends the script.
     void collect_within(Activation& activation);
-    static constexpr double kCollectWithinFrom = 8.0 * 1024 * 1024;
+    // 4 MiB: short-lived garbage is reused while its pages are still warm.
+    static constexpr double kCollectWithinFrom = 4.0 * 1024 * 1024;
     static constexpr double kAskWithinFrom = 32.0 * 1024 * 1024;
     // Collections run inside scripts so far.
     uint64_t collections_within = 0;
