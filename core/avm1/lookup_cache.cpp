@@ -227,8 +227,16 @@ Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLo
     // `this` is the activation's unless a with scope on top holds the name
     // (what resolve_this walks); no entry is filled for it.
     if (a.swf_version() >= 5 && pennon_wstr::ops::str_eq(name, WStr::from_latin1("this")) &&
-        (!a.scope || a.scope->kind != ScopeKind::With))
+        (!a.scope || a.scope->kind != ScopeKind::With)) {
+        // The op's next reads of the name take it by identity (this_hit).
+        if (name.is_interned()) {
+            cache = ScopeLookupCache{};
+            cache.name = name.repr().get();
+            cache.version = a.swf_version();
+            cache.this_read = true;
+        }
         return CallableValue{a.this_value, std::nullopt};
+    }
     // Not filled: no entry names `arguments` while it waits.
     if (const auto arguments = waiting_arguments(a, name))
         return CallableValue{Value::object(*arguments), std::nullopt};

@@ -100,6 +100,9 @@ struct ScopeLookupCache {
     std::uint64_t child_renames = 0;
     std::uint32_t child_additions = 0;
     bool clip_through_local = false;
+    // A GetVariable entry of `this` by its exact name (never filled as a
+    // variable): `name` and `version` are the read's, the epoch none.
+    bool this_read = false;
 };
 
 // The `scope` of entries whose lookup passed a clip: an address no scope has.

@@ -152,6 +152,21 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     return chain_miss(a, name, cache, params);
 }
 
+// A GetVariable of `this` whose entry get_variable_cached marked: the
+// activation's `this` where no with scope on top may hold the name (a text,
+// whose read is noted for bound fields, and a clip's object, pushed as its
+// reference, are left to the general read).
+[[gnu::always_inline]] inline const Value* this_hit(const Activation& a, AvmString name,
+                                                    const ScopeLookupCache& cache) {
+    if (!cache.this_read || cache.name != name.repr().get() || cache.version != a.swf_version()) return nullptr;
+    const Scope* s = a.scope.get();
+    const Value& t = a.this_value;
+    if ((s && s->kind == ScopeKind::With) || t.is_string() ||
+        (t.is_object() && t.get_object().ptr()->native.is_display_object()))
+        return nullptr;
+    return &t;
+}
+
 // Whether a cached store of `name` may write the entry's slot: the entry's
 // chain, a live slot without a setter, writable, no watchers. (A waiting
 // parameter is stored once the local scope is made.)

@@ -1402,6 +1402,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 st.back() = found;
                 AVM1_NEXT_OP();
             }
+            if (const Value* t = this_hit(a, name, cache_of(*op))) {
+                st.back() = *t;
+                AVM1_NEXT_OP();
+            }
             // `arguments.length`, `arguments[0]`: a Push of the key, then
             // GetMember, answered from the call's frame (the two and the
             // next op counted here).
@@ -1445,7 +1449,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const AvmString name = name_p->get_string();
             const Op& get_op = op[1];
             ScopeLookupCache& cache = cache_of(get_op);
-            if (const Value* hit = cached_variable_hit(a, name, cache)) {
+            const Value* hit = cached_variable_hit(a, name, cache);
+            if (!hit) hit = this_hit(a, name, cache);
+            if (hit) {
                 const Value found = *hit;
                 for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
                     push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
