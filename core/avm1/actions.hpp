@@ -201,6 +201,8 @@ DeferredLocals* arguments_waiting(Activation& a, pennon_wstr::WStr name);
 // A register holding a waiting `arguments` (Value::waiting_arguments): the
 // object made (once per call) and put in the register, its value.
 [[gnu::noinline]] Value make_waiting_arguments(Activation& a, Value& slot);
+// The same for a register holding a waiting `super` (Value::waiting_super).
+[[gnu::noinline]] Value make_waiting_super(Activation& a, Value& slot);
 // Before a lookup of `name` in the activation's scope: the pending specials
 // it may find are made first (and waiting parameters, for any name).
 inline void specials_before_lookup(Activation& a, pennon_wstr::WStr name) {
