@@ -383,6 +383,10 @@ std::optional<Object> waiting_super(Activation& a, WStr name) {
     return p->super_made;
 }
 
+bool waiting_super_named(Activation& a, WStr name) {
+    return a.is_case_sensitive() && pennon_wstr::ops::str_eq(name, WStr::from_latin1("super"));
+}
+
 Value make_waiting_arguments(Activation& a, Value& slot) {
     DeferredLocals& p = *slot.waiting_frame();
     if (!p.arguments_made) p.arguments_made = make_arguments(a, p);

@@ -472,6 +472,13 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
     return arguments_member(base.waiting_frame()->args, key, out);
 }
 
+// A Push of undefined alone, then CallMethod: what follows `super` in a
+// super(...) call.
+bool super_call_follows(const Op& push, const PushValue* values) {
+    return push.kind == OpKind::Push && push.operand2 == 1 && values[push.operand].kind == PushKind::Undefined &&
+           push.next != kNoOp && (&push)[1].handler == OpHandler::CallMethod;
+}
+
 // The value on a prototype a GetMember entry found (out of line: the action
 // loop's other paths keep their registers).
 [[gnu::noinline]] const Property* inherited_value(Object o, AvmString name, const ScopeLookupCache& cache,
@@ -1457,6 +1464,37 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 pos = get_op.end;
                 k = get_op.next;
                 goto counted;
+            }
+            // super(...) by name while `super` waits in the call's frame:
+            // then Push undefined and CallMethod, the constructor called
+            // from the frame.
+            if (const DeferredLocals* frame = a.deferred_locals;
+                frame && !frame->local && frame->super_object && !frame->super_made && get_op.next != kNoOp &&
+                steps < 1995 && super_call_follows(op[2], values) && waiting_super_named(a, name)) {
+                for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                AVM1_SYNC_STEPS();
+                if (auto ret = waiting_super_call(a, *frame)) {
+                    context.action_counter += 3;
+                    const Value r = PENNON_TRY(std::move(*ret));
+                    AVM1_LOAD_STEPS();
+                    const Op& call_op = op[3];
+                    if (call_op.next != kNoOp && op[4].handler == OpHandler::Pop && steps < 1999) {
+                        ++steps;
+                        pos = op[4].end;
+                        k = op[4].next;
+                        goto next_op;
+                    }
+                    stack_push(a, r);
+                    AVM1_LOAD_STEPS();
+                    pos = call_op.end;
+                    k = call_op.next;
+                    goto next_op;
+                }
+                // The general steps from the GetVariable on.
+                stack_push(a, Value::string(name));
+                AVM1_LOAD_STEPS();
+                AVM1_NEXT_OP();
             }
         }
         goto push;

@@ -1,6 +1,6 @@
-// `super` preloaded into a register waits in the call's frame: super(...)
-// calls the constructor found from `this` and the call's level, and any
-// other read of the register makes the object. Each case must trace what
+// `super` preloaded into a register (or read by name) waits in the call's
+// frame: super(...) calls the constructor found from `this` and the call's
+// level, and any other read makes the object. Each case must trace what
 // the same classes trace when every constructor makes its super object
 // first (a read of the register at the body's start), in SWF 6, 7, 8 and 10,
 // over constructions repeated so that the decoded paths run.
@@ -156,16 +156,62 @@ Return
 SetMember
 )";
 
-std::string klass(const std::string& name, const std::string& base, const std::string& body, bool general) {
-    return "Push \"_global\"\nGetVariable\nPush \"" + name +
-           "\"\nDefineFunction2 \"\" regs=5 flags=PreloadThis|PreloadSuper|SuppressArguments (r:3 x) {\n" +
-           (general ? "Push r:2\nPop\n" : "") + body + "}\nSetMember\nPush \"" + name + "\"\nGetVariable\nPush \"" +
-           base + "\"\nGetVariable\nExtends\n";
+// The body reading `this`, `super` and x by name where it pushes r:1, r:2
+// and r:3: a Push split there, GetVariable of the name in its place.
+std::string by_name(const std::string& body) {
+    std::string out;
+    size_t from = 0;
+    while (from < body.size()) {
+        size_t to = body.find('\n', from);
+        if (to == std::string::npos) to = body.size();
+        const std::string line = body.substr(from, to - from);
+        from = to + 1;
+        if (line.rfind("Push ", 0) != 0) {
+            out += line + "\n";
+            continue;
+        }
+        std::string pending;
+        size_t at = 5;
+        while (at <= line.size()) {
+            size_t comma = line.find(", ", at);
+            if (comma == std::string::npos) comma = line.size();
+            const std::string operand = line.substr(at, comma - at);
+            at = comma + 2;
+            const char* name = operand == "r:1"   ? "this"
+                               : operand == "r:2" ? "super"
+                               : operand == "r:3" ? "x"
+                                                  : nullptr;
+            if (name) {
+                out += "Push " + pending + "\"" + name + "\"\nGetVariable\n";
+                pending.clear();
+            } else {
+                pending += operand + ", ";
+            }
+        }
+        if (!pending.empty()) out += "Push " + pending.substr(0, pending.size() - 2) + "\n";
+    }
+    return out;
 }
 
-std::string movie(const Case& c, bool general) {
-    std::string s =
-        kBase + klass("B", "A", c.b_body, general) + klass("C", "B", std::string(c.c_body) + kStoreC, general);
+enum class Shape { Function, Function2 };
+
+// The class `name` extending `base`; `general`: its super object made at
+// the body's start.
+std::string klass(const std::string& name, const std::string& base, const std::string& body, Shape shape,
+                  bool general) {
+    const std::string head =
+        shape == Shape::Function2
+            ? "DefineFunction2 \"\" regs=5 flags=PreloadThis|PreloadSuper|SuppressArguments (r:3 x) {\n" +
+                  std::string(general ? "Push r:2\nPop\n" : "") + body
+            : "DefineFunction \"\" (x) {\n" + std::string(general ? "Push \"super\"\nGetVariable\nPop\n" : "") +
+                  by_name(body);
+    return "Push \"_global\"\nGetVariable\nPush \"" + name + "\"\n" + head + "}\nSetMember\nPush \"" + name +
+           "\"\nGetVariable\nPush \"" + base + "\"\nGetVariable\nExtends\n";
+}
+
+std::string movie(const Case& c, Shape shape, bool general) {
+    std::string s = kBase + klass("B", "A", c.b_body, shape, general) +
+                    klass("C", "B", std::string(c.c_body) + kStoreC, shape, general);
     for (int n = 0; n < 4; ++n) {
         if (n == 2) s += c.between;
         s += "Push \"p\", " + std::to_string(n * 10 + 1) + ", 1, \"C\"\nNewObject\nSetVariable\n";
@@ -179,7 +225,18 @@ std::string movie(const Case& c, bool general) {
 TEST(Avm1PreloadedSuper, EveryUseTracesWhatTheSuperObjectMadeFirstTraces) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        avm1_harness::expect_same_traces(movie(c, false), movie(c, true), {c.marker});
+        avm1_harness::expect_same_traces(movie(c, Shape::Function2, false), movie(c, Shape::Function2, true),
+                                         {c.marker});
+    }
+}
+
+// The same bodies as DefineFunction, `super` read by name (the registers a
+// DefineFunction lacks left out).
+TEST(Avm1PreloadedSuper, SuperByNameTracesWhatTheSuperObjectMadeFirstTraces) {
+    for (const Case& c : kCases) {
+        if (std::string(c.c_body).find("StoreRegister") != std::string::npos) continue;
+        SCOPED_TRACE(c.what);
+        avm1_harness::expect_same_traces(movie(c, Shape::Function, false), movie(c, Shape::Function, true), {c.marker});
     }
 }
 
