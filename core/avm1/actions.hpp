@@ -169,6 +169,9 @@ std::optional<Object> waiting_arguments(Activation& a, pennon_wstr::WStr name);
 // The same for a waiting `super`: a read makes the super object alone, kept
 // in the frame for the local scope made later.
 std::optional<Object> waiting_super(Activation& a, pennon_wstr::WStr name);
+// Whether a lookup of `name` finds the call's waiting `super` (what
+// waiting_super asks of the name).
+bool waiting_super_named(Activation& a, pennon_wstr::WStr name);
 // The call's frame when `name` is `arguments` and that object still waits,
 // unmade, in a call without a local scope; null otherwise.
 DeferredLocals* arguments_waiting(Activation& a, pennon_wstr::WStr name);
@@ -201,6 +204,8 @@ DeferredLocals* arguments_waiting(Activation& a, pennon_wstr::WStr name);
 // A register holding a waiting `arguments` (Value::waiting_arguments): the
 // object made (once per call) and put in the register, its value.
 [[gnu::noinline]] Value make_waiting_arguments(Activation& a, Value& slot);
+// The same for a register holding a waiting `super` (Value::waiting_super).
+[[gnu::noinline]] Value make_waiting_super(Activation& a, Value& slot);
 // Before a lookup of `name` in the activation's scope: the pending specials
 // it may find are made first (and waiting parameters, for any name).
 inline void specials_before_lookup(Activation& a, pennon_wstr::WStr name) {

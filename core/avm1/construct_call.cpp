@@ -29,15 +29,13 @@ std::optional<Result<Value>> construct_cached(Activation& a, AvmString name, Sco
     return Value::object(made);
 }
 
-std::optional<Result<Value>> super_call_plain(Activation& a) {
-    auto& st = a.avm1->stack;
-    const size_t n = st.size();
-    if (n < 3 || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
-    const Value& name = st[n - 1];
-    if (!name.is_undefined() && !(name.is_string() && name.get_string().len() == 0)) return std::nullopt;
-    const Object s = st[n - 2].get_object();
-    if (s.ptr()->native.kind != NativeObject::Kind::Super || &a.host() != &a.avm1->host) return std::nullopt;
-    const SuperObject sup = s.ptr()->native.super_data();
+namespace {
+
+// The super constructor of `sup` when a plain frame takes it (found without
+// running code), then its call on the arguments below the count on top of
+// the stack (`drop` values taken off first).
+std::optional<Result<Value>> call_super_constructor(Activation& a, const SuperObject& sup, size_t drop) {
+    if (&a.host() != &a.avm1->host) return std::nullopt;
     const auto ctor = SuperObjectOps::plain_constructor(sup, a);
     if (!ctor) return std::nullopt;
     const NativeObject& native = ctor->ptr()->native;
@@ -46,11 +44,31 @@ std::optional<Result<Value>> super_call_plain(Activation& a) {
     if (d.body_kind != FunctionData::BodyKind::Bytecode || d.constructor) return std::nullopt;
     const Avm1Function& fn = *d.bytecode;
     if (!plain_callable(a.swf_version(), fn)) return std::nullopt;
-    const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 3].get_number()));
-    st.drop(3);
+    auto& st = a.avm1->stack;
+    const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[st.size() - drop - 1].get_number()));
+    st.drop(drop + 1);
     const size_t args = std::min<size_t>(count, st.size());
     return call_plain_inline(a, *ctor, fn, Value::object(sup.this_obj), args,
                              static_cast<uint8_t>(std::min<uint32_t>(sup.depth + 1u, 255u)));
+}
+
+}  // namespace
+
+std::optional<Result<Value>> super_call_plain(Activation& a) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
+    const Value& name = st[n - 1];
+    if (!name.is_undefined() && !(name.is_string() && name.get_string().len() == 0)) return std::nullopt;
+    const Object s = st[n - 2].get_object();
+    if (s.ptr()->native.kind != NativeObject::Kind::Super) return std::nullopt;
+    return call_super_constructor(a, s.ptr()->native.super_data(), 2);
+}
+
+std::optional<Result<Value>> waiting_super_call(Activation& a, const DeferredLocals& frame) {
+    auto& st = a.avm1->stack;
+    if (st.empty() || !st.back().is_number()) return std::nullopt;
+    return call_super_constructor(a, SuperObject{frame.this_value.get_object(), frame.depth}, 0);
 }
 
 }  // namespace pennon_core::avm1::detail

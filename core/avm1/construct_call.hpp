@@ -13,6 +13,7 @@ namespace pennon_core::avm1 {
 
 class Activation;
 struct ScopeLookupCache;
+struct DeferredLocals;
 
 namespace detail {
 // NewObject of `name` with `count` arguments on top of the stack (the first
@@ -27,6 +28,10 @@ namespace detail {
 // bytecode function found without running code that such a frame takes;
 // none, with nothing popped, for the general steps.
 [[gnu::noinline]] std::optional<Result<Value>> super_call_plain(Activation& a);
+
+// The same call for a `super` still waiting in its register over `frame`
+// (the count on top of the stack): no super object made.
+[[gnu::noinline]] std::optional<Result<Value>> waiting_super_call(Activation& a, const DeferredLocals& frame);
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

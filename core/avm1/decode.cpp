@@ -510,6 +510,9 @@ void DecodedBlock::fuse() {
         const PushValue& before = values_[op.operand + op.operand2 - 2];
         if (after == OpHandler::CallFunction) {
             if (is_name(last) && before.kind == PushKind::Int) op.handler = OpHandler::PushCall;
+        } else if (after == OpHandler::CallMethod) {
+            if (before.kind == PushKind::Register && last.kind == PushKind::Undefined)
+                op.handler = OpHandler::PushSuperCall;
         } else if (arith_after(op)) {
             if (operand(last) && operand(before)) op.handler = OpHandler::PushArith;
         } else if (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) {

@@ -111,8 +111,11 @@ enum class OpHandler : std::uint8_t {
     // last value compared with the one before it or with the top of the
     // stack).
     PushEqualsIf,
+    // A Push ending in a register and undefined, then CallMethod: super(...)
+    // of a `super` still waiting in its register, called from the frame.
+    PushSuperCall,
 };
-inline constexpr std::size_t kOpHandlers = 43;
+inline constexpr std::size_t kOpHandlers = 44;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {

@@ -233,7 +233,8 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
                                        Value::object(make_arguments(act, pending)), 0);
     }
     if (!(flags & Avm1Function::SUPPRESS_SUPER) && this_value.is_object()) {
-        if (flags & Avm1Function::PRELOAD_SUPER) preload(Value::object(make_super(act, pending)));
+        // Made when its register is read: super(...) needs no object.
+        if (flags & Avm1Function::PRELOAD_SUPER) preload(Value::waiting_super(&pending));
         else if (f.lazy_specials) pending.super_object = true;
         else
             local->values.define_value(mc, AvmString::new_ascii_static(mc, "super"),
@@ -382,10 +383,21 @@ std::optional<Object> waiting_super(Activation& a, WStr name) {
     return p->super_made;
 }
 
+bool waiting_super_named(Activation& a, WStr name) {
+    return a.is_case_sensitive() && pennon_wstr::ops::str_eq(name, WStr::from_latin1("super"));
+}
+
 Value make_waiting_arguments(Activation& a, Value& slot) {
     DeferredLocals& p = *slot.waiting_frame();
     if (!p.arguments_made) p.arguments_made = make_arguments(a, p);
     slot = Value::object(p.arguments_made);
+    return slot;
+}
+
+Value make_waiting_super(Activation& a, Value& slot) {
+    DeferredLocals& p = *slot.waiting_frame();
+    if (!p.super_made) p.super_made = make_super(a, p);
+    slot = Value::object(p.super_made);
     return slot;
 }
 

@@ -57,8 +57,8 @@ namespace {
 Value read_register(Activation& a, uint8_t reg) {
     if (a.registers && reg < a.registers->count()) {
         Value& v = (*a.registers)[reg];
-        if (v.is_waiting_arguments()) [[unlikely]]
-            return make_waiting_arguments(a, v);
+        if (v.is_waiting()) [[unlikely]]
+            return v.is_waiting_super() ? make_waiting_super(a, v) : make_waiting_arguments(a, v);
         return v;
     }
     if (reg < 4 && (!a.registers || a.context().player_version >= 11)) return a.avm1->registers[reg];
@@ -141,7 +141,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                                  const Value* pool, uint32_t pool_len, Value& out) {
     // Registers and integers first: what loops and recursions push most.
     if (v.kind == PushKind::Register) {
-        if (v.small >= reg_count || regs[v.small].is_waiting_arguments()) return false;
+        if (v.small >= reg_count || regs[v.small].is_waiting()) return false;
         out = regs[v.small];
         return v.index == 0 || !is_clip_object(out);
     }
@@ -325,7 +325,7 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
                                                 const DecodedBlock* block, std::span<const uint8_t> data,
                                                 uint32_t& steps) {
     Value out;
-    const bool plain = (v.kind == PushKind::Register && v.small < reg_count && !regs[v.small].is_waiting_arguments() &&
+    const bool plain = (v.kind == PushKind::Register && v.small < reg_count && !regs[v.small].is_waiting() &&
                         (out = regs[v.small], v.index == 0 || !is_clip_object(out))) ||
                        (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
                        (v.kind == PushKind::Literal &&
@@ -470,6 +470,13 @@ Result<Value> getter_value(Activation& a, Object getter, Object o, Value stored,
 // The same read on a register that holds a waiting arguments object.
 [[gnu::noinline]] bool waiting_register_member(const Value& base, const Value& key, Value& out) {
     return arguments_member(base.waiting_frame()->args, key, out);
+}
+
+// A Push of undefined alone, then CallMethod: what follows `super` in a
+// super(...) call.
+bool super_call_follows(const Op& push, const PushValue* values) {
+    return push.kind == OpKind::Push && push.operand2 == 1 && values[push.operand].kind == PushKind::Undefined &&
+           push.next != kNoOp && (&push)[1].handler == OpHandler::CallMethod;
 }
 
 // The value on a prototype a GetMember entry found (out of line: the action
@@ -921,7 +928,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&new_object_op,
                                             &&push_name_member,
                                             &&store_register_global,
-                                            &&push_equals_if};
+                                            &&push_equals_if,
+                                            &&push_super_call};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1463,6 +1471,37 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 k = get_op.next;
                 goto counted;
             }
+            // super(...) by name while `super` waits in the call's frame:
+            // then Push undefined and CallMethod, the constructor called
+            // from the frame.
+            if (const DeferredLocals* frame = a.deferred_locals;
+                frame && !frame->local && frame->super_object && !frame->super_made && get_op.next != kNoOp &&
+                steps < 1995 && super_call_follows(op[2], values) && waiting_super_named(a, name)) {
+                for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                AVM1_SYNC_STEPS();
+                if (auto ret = waiting_super_call(a, *frame)) {
+                    context.action_counter += 3;
+                    const Value r = PENNON_TRY(std::move(*ret));
+                    AVM1_LOAD_STEPS();
+                    const Op& call_op = op[3];
+                    if (call_op.next != kNoOp && op[4].handler == OpHandler::Pop && steps < 1999) {
+                        ++steps;
+                        pos = op[4].end;
+                        k = op[4].next;
+                        goto next_op;
+                    }
+                    stack_push(a, r);
+                    AVM1_LOAD_STEPS();
+                    pos = call_op.end;
+                    k = call_op.next;
+                    goto next_op;
+                }
+                // The general steps from the GetVariable on.
+                stack_push(a, Value::string(name));
+                AVM1_LOAD_STEPS();
+                AVM1_NEXT_OP();
+            }
         }
         goto push;
     }
@@ -1774,6 +1813,43 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         goto push;
     }
 
+    push_super_call : {
+        // super(...) with `super` still waiting in its register: the
+        // arguments and count pushed, the constructor called from the frame;
+        // where it cannot be, the object is made and CallMethod takes it.
+        const PushValue* v = values + op->operand;
+        const uint32_t count = op->operand2;
+        const PushValue& base_v = v[count - 2];
+        if (steps < 1998 && base_v.small < reg_count && regs[base_v.small].is_waiting_super()) {
+            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+            const Op& call_op = op[1];
+            AVM1_SYNC_STEPS();
+            if (auto ret = waiting_super_call(a, *regs[base_v.small].waiting_frame())) {
+                ++context.action_counter;
+                const Value r = PENNON_TRY(std::move(*ret));
+                AVM1_LOAD_STEPS();
+                // As a statement: the Pop after it takes the result.
+                if (call_op.next != kNoOp && op[2].handler == OpHandler::Pop && steps < 1999) {
+                    ++steps;
+                    pos = op[2].end;
+                    k = op[2].next;
+                    goto next_op;
+                }
+                stack_push(a, r);
+                AVM1_LOAD_STEPS();
+                pos = call_op.end;
+                k = call_op.next;
+                goto next_op;
+            }
+            stack_push(a, read_register(a, base_v.small));
+            stack_push(a, Value());
+            AVM1_LOAD_STEPS();
+            AVM1_NEXT_OP();
+        }
+        goto push;
+    }
+
     push_arith : {
         // The Push's last two values as the operands of the arithmetic that
         // follows, when both are numbers; the rest are pushed.
@@ -1857,7 +1933,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // StrictEquals of any value and an integer or a text, and either
         // equality of null or undefined with a primitive (a for-in's end):
         // nothing made and no code run.
-        if (left && !left->is_waiting_arguments()) {
+        if (left && !left->is_waiting()) {
             const bool strict = eq.byte == 0x66;
             if (right.kind == PushKind::Null || right.kind == PushKind::Undefined) {
                 if (strict) equal = left->is_nullish() && left->is_null() == (right.kind == PushKind::Null);

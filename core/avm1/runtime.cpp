@@ -239,8 +239,8 @@ void trace_activation(const Activation& a, pennon_gc::Tracer& t) {
     if (a.registers)
         for (uint8_t i = 0; i < a.registers->count(); ++i) {
             const Value& v = (*a.registers)[i];
-            // A waiting `arguments` holds the call's frame: what it would be made of.
-            if (v.is_waiting_arguments()) trace_deferred(*v.waiting_frame(), t);
+            // A waiting `arguments` or `super` holds the call's frame: what it would be made of.
+            if (v.is_waiting()) trace_deferred(*v.waiting_frame(), t);
             else v.trace(t);
         }
     a.base_object.trace(t);

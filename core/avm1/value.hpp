@@ -92,6 +92,17 @@ public:
         return v;
     }
     bool is_waiting_arguments() const noexcept { return tag_ == kWaitingArguments; }
+    // A call's preloaded `super` not made yet, likewise: a read of its
+    // register makes it, but super(...) finds the constructor from the frame.
+    static Value waiting_super(DeferredLocals* frame) noexcept {
+        Value v;
+        v.tag_ = kWaitingSuper;
+        v.p_.frame = frame;
+        return v;
+    }
+    bool is_waiting_super() const noexcept { return tag_ == kWaitingSuper; }
+    // Either of the two.
+    bool is_waiting() const noexcept { return tag_ >= kWaitingArguments; }
     DeferredLocals* waiting_frame() const noexcept { return p_.frame; }
 
     Kind kind() const noexcept { return static_cast<Kind>(static_cast<uint8_t>(tag_)); }
@@ -151,6 +162,7 @@ public:
 private:
     explicit Value(Kind k) noexcept : tag_(static_cast<uint64_t>(k)) { p_.n = 0; }
     static constexpr uint64_t kWaitingArguments = 0x100;
+    static constexpr uint64_t kWaitingSuper = 0x200;
     // The kind in a whole word: a value is written and read as two whole
     // words (a byte written and read back within a word stalls the load).
     uint64_t tag_;
