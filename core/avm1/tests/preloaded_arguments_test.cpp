@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/avm1/tests/harness_traces.hpp"
+#include "core/avm1/tests/registers_by_name.hpp"
 
 namespace preloaded_arguments_test {
 
@@ -109,36 +110,7 @@ Return
 
 // The body reading `arguments` by name where it pushes register 1: a Push
 // split there, `arguments` got in its place.
-std::string by_name(const std::string& body) {
-    std::string out;
-    size_t from = 0;
-    while (from < body.size()) {
-        size_t to = body.find('\n', from);
-        if (to == std::string::npos) to = body.size();
-        const std::string line = body.substr(from, to - from);
-        from = to + 1;
-        if (line.rfind("Push ", 0) != 0) {
-            out += line + "\n";
-            continue;
-        }
-        std::string pending;
-        size_t at = 5;
-        while (at <= line.size()) {
-            size_t comma = line.find(", ", at);
-            if (comma == std::string::npos) comma = line.size();
-            const std::string operand = line.substr(at, comma - at);
-            at = comma + 2;
-            if (operand == "r:1") {
-                out += "Push " + pending + "\"arguments\"\nGetVariable\n";
-                pending.clear();
-            } else {
-                pending += operand + ", ";
-            }
-        }
-        if (!pending.empty()) out += "Push " + pending.substr(0, pending.size() - 2) + "\n";
-    }
-    return out;
-}
+std::string by_name(const std::string& body) { return avm1_registers_by_name::by_name(body, {{"r:1", "arguments"}}); }
 
 std::string movie(const Case& c, int version, bool preloaded) {
     std::string s = ".version " + std::to_string(version) + "\n" + kHelpers;

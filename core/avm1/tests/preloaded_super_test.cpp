@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/avm1/tests/harness_traces.hpp"
+#include "core/avm1/tests/registers_by_name.hpp"
 
 namespace preloaded_super_test {
 
@@ -159,38 +160,7 @@ SetMember
 // The body reading `this`, `super` and x by name where it pushes r:1, r:2
 // and r:3: a Push split there, GetVariable of the name in its place.
 std::string by_name(const std::string& body) {
-    std::string out;
-    size_t from = 0;
-    while (from < body.size()) {
-        size_t to = body.find('\n', from);
-        if (to == std::string::npos) to = body.size();
-        const std::string line = body.substr(from, to - from);
-        from = to + 1;
-        if (line.rfind("Push ", 0) != 0) {
-            out += line + "\n";
-            continue;
-        }
-        std::string pending;
-        size_t at = 5;
-        while (at <= line.size()) {
-            size_t comma = line.find(", ", at);
-            if (comma == std::string::npos) comma = line.size();
-            const std::string operand = line.substr(at, comma - at);
-            at = comma + 2;
-            const char* name = operand == "r:1"   ? "this"
-                               : operand == "r:2" ? "super"
-                               : operand == "r:3" ? "x"
-                                                  : nullptr;
-            if (name) {
-                out += "Push " + pending + "\"" + name + "\"\nGetVariable\n";
-                pending.clear();
-            } else {
-                pending += operand + ", ";
-            }
-        }
-        if (!pending.empty()) out += "Push " + pending.substr(0, pending.size() - 2) + "\n";
-    }
-    return out;
+    return avm1_registers_by_name::by_name(body, {{"r:1", "this"}, {"r:2", "super"}, {"r:3", "x"}});
 }
 
 enum class Shape { Function, Function2 };
