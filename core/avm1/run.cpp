@@ -943,6 +943,18 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         k = op->next;  \
         goto next_op;  \
     } while (0)
+// A call as a statement (`o.m(x);`): where the Pop after the call op CALL
+// takes its result, both are done and the result is never pushed.
+#define AVM1_SKIP_STATEMENT_POP(CALL)                                                     \
+    do {                                                                                  \
+        const Op* const call_ = &(CALL);                                                  \
+        if (call_->next != kNoOp && call_[1].handler == OpHandler::Pop && steps < 1999) { \
+            ++steps;                                                                      \
+            pos = call_[1].end;                                                           \
+            k = call_[1].next;                                                            \
+            goto next_op;                                                                 \
+        }                                                                                 \
+    } while (0)
 
     for (;;) {
         AVM1_SYNC_STEPS();
@@ -1304,12 +1316,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // Math's methods on numbers: a number, nothing called. (Other
         // entries pay one load here.)
         if (double r; cache_of(*op).native_work && math_method_call(a, cache_of(*op), r)) {
-            if (op->next != kNoOp && op[1].handler == OpHandler::Pop && steps < 1999) {
-                ++steps;
-                pos = op[1].end;
-                k = op[1].next;
-                goto next_op;
-            }
+            AVM1_SKIP_STATEMENT_POP(*op);
             AVM1_PUSH(Value::number(r));
             AVM1_NEXT_OP();
         }
@@ -1317,14 +1324,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (auto ret = cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
             AVM1_LOAD_STEPS();
-            // A call as a statement (`o.m(x);`): the Pop after it takes the
-            // result, which is never pushed.
-            if (op->next != kNoOp && op[1].handler == OpHandler::Pop && steps < 1999) {
-                ++steps;
-                pos = op[1].end;
-                k = op[1].next;
-                goto next_op;
-            }
+            AVM1_SKIP_STATEMENT_POP(*op);
             // A clip's object goes on the stack as its reference.
             if (v.is_object()) [[unlikely]] {
                 AVM1_SYNC_STEPS();
@@ -1485,12 +1485,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     const Value r = PENNON_TRY(std::move(*ret));
                     AVM1_LOAD_STEPS();
                     const Op& call_op = op[3];
-                    if (call_op.next != kNoOp && op[4].handler == OpHandler::Pop && steps < 1999) {
-                        ++steps;
-                        pos = op[4].end;
-                        k = op[4].next;
-                        goto next_op;
-                    }
+                    AVM1_SKIP_STATEMENT_POP(call_op);
                     stack_push(a, r);
                     AVM1_LOAD_STEPS();
                     pos = call_op.end;
@@ -1829,13 +1824,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 ++context.action_counter;
                 const Value r = PENNON_TRY(std::move(*ret));
                 AVM1_LOAD_STEPS();
-                // As a statement: the Pop after it takes the result.
-                if (call_op.next != kNoOp && op[2].handler == OpHandler::Pop && steps < 1999) {
-                    ++steps;
-                    pos = op[2].end;
-                    k = op[2].next;
-                    goto next_op;
-                }
+                AVM1_SKIP_STATEMENT_POP(call_op);
                 stack_push(a, r);
                 AVM1_LOAD_STEPS();
                 pos = call_op.end;
@@ -2335,6 +2324,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 #undef name_at
 #undef cache_of
 #undef AVM1_NEXT_OP
+#undef AVM1_SKIP_STATEMENT_POP
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH
 #undef AVM1_LOAD_STEPS

@@ -37,6 +37,10 @@ struct Change {
     const char* in_q_function2;
 };
 
+// P.prototype = {t: "np"}.
+const std::string kNewPrototype =
+    "Push \"P\"\nGetVariable\nPush \"prototype\", \"t\", \"np\", 1\nInitObject\nSetMember\n";
+
 // Q.prototype.__constructor__ = (value pushed by `push`).
 std::string super_constructor_set(const std::string& push) {
     return "Push \"Q\"\nGetVariable\nPush \"prototype\"\nGetMember\nPush \"__constructor__\"\n" + push + "SetMember\n";
@@ -81,25 +85,14 @@ GetVariable
 SetVariable
 )",
      "", "", ""},
-    {"prototype replaced", R"(Push "P"
-GetVariable
-Push "prototype", "t", "np", 1
-InitObject
-SetMember
-)",
-     "", "", ""},
+    {"prototype replaced", kNewPrototype, "", "", ""},
     {"constructor returns a value", "", "Push 5\nReturn\n", "", ""},
     {"class's prototype deleted and made again", unprotected("P", "prototype") + R"(Push "P"
 GetVariable
 Push "prototype"
 Delete
 Pop
-Push "P"
-GetVariable
-Push "prototype", "t", "np", 1
-InitObject
-SetMember
-)",
+)" + kNewPrototype,
      "", "", ""},
     {"super constructor deleted and set again", unprotected_member("Q", "__constructor__") + R"(Push "Q"
 GetVariable

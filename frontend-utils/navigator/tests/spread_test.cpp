@@ -112,6 +112,19 @@ protected:
         EXPECT_TRUE(one) << one.error();
         return one ? testing::sha256_hex(*one) : std::string();
     }
+    // Each load's body (seed = its index + 1): no error, its size, its
+    // seed's mebibyte first and every mebibyte after repeating it.
+    template <class SizeOf, class PathOf>
+    static void expect_whole(const std::vector<Outcome>& out, std::map<int, std::string>& expected,
+                             const SizeOf& size_of, const PathOf& path_of) {
+        for (int seed = 1; seed <= static_cast<int>(out.size()); ++seed) {
+            const Outcome& o = out[seed - 1];
+            ASSERT_EQ(o.error, "") << path_of(seed);
+            ASSERT_EQ(o.body.size(), size_of(seed)) << path_of(seed);
+            EXPECT_EQ(testing::sha256_hex({o.body.data(), mebibyte}), expected[seed]) << path_of(seed);
+            EXPECT_TRUE(std::equal(o.body.begin() + mebibyte, o.body.end(), o.body.begin())) << path_of(seed);
+        }
+    }
     TestServer server;
     Fixture f;
     std::unique_ptr<ExternalNavigatorBackend> nav;
@@ -139,14 +152,7 @@ TEST_F(Spread, BodiesAtOnceArriveWholeOverHttpHttpsAndRedirects) {
         f.ex.spawn(load_into(nav->fetch(Request::get(url)), seed % 2 == 0, &out[seed - 1]));
     }
     ASSERT_TRUE(f.ex.run_until([&] { return all_done(out); }, std::chrono::seconds(120)));
-    for (int seed = 1; seed <= loads; ++seed) {
-        const Outcome& o = out[seed - 1];
-        ASSERT_EQ(o.error, "") << path_of(seed);
-        ASSERT_EQ(o.body.size(), size_of(seed)) << path_of(seed);
-        // The first mebibyte is the seed's own, and every one after repeats it.
-        EXPECT_EQ(testing::sha256_hex({o.body.data(), mebibyte}), expected[seed]) << path_of(seed);
-        EXPECT_TRUE(std::equal(o.body.begin() + mebibyte, o.body.end(), o.body.begin())) << path_of(seed);
-    }
+    expect_whole(out, expected, size_of, path_of);
     // Two where there are two CPUs or more.
     EXPECT_GE(transfer_threads(), std::min(2u, pennon_platform::available_cpu_count()));
 }
@@ -165,13 +171,7 @@ TEST_F(Spread, BodiesWithoutALengthAtOnceArriveWhole) {
     for (int seed = 1; seed <= loads; ++seed)
         f.ex.spawn(load_into(nav->fetch(Request::get(server.http(path_of(seed)))), false, &out[seed - 1]));
     ASSERT_TRUE(f.ex.run_until([&] { return all_done(out); }, std::chrono::seconds(120)));
-    for (int seed = 1; seed <= loads; ++seed) {
-        const Outcome& o = out[seed - 1];
-        ASSERT_EQ(o.error, "") << path_of(seed);
-        ASSERT_EQ(o.body.size(), size_of(seed)) << path_of(seed);
-        EXPECT_EQ(testing::sha256_hex({o.body.data(), mebibyte}), expected[seed]) << path_of(seed);
-        EXPECT_TRUE(std::equal(o.body.begin() + mebibyte, o.body.end(), o.body.begin())) << path_of(seed);
-    }
+    expect_whole(out, expected, size_of, path_of);
 }
 
 TEST_F(Spread, LoadsDroppedHalfwayLeaveNoTransferBehind) {
