@@ -101,9 +101,18 @@ bool is_this(Activation& a, WStr name) {
 
 namespace {
 
+// The scope a running bytecode function's chain starts from: with scopes
+// from there outwards belong to where it was defined, not to its body.
+pennon_gc::Gc<Scope> defined_scope(const Activation& a) {
+    if (!a.callee || a.callee.ptr()->native.kind != NativeObject::Kind::Function) return {};
+    const auto& bytecode = a.callee.native().function()->bytecode;
+    return bytecode ? bytecode->scope : pennon_gc::Gc<Scope>();
+}
+
 Result<CallableValue> resolve_this(Activation& a) {
     const AvmString this_name = ascii(a, "this");
-    for (auto s = a.scope; s && s->kind == ScopeKind::With; s = s->parent) {
+    const auto outer = defined_scope(a);
+    for (auto s = a.scope; s && s->kind == ScopeKind::With && s != outer; s = s->parent) {
         if (s->values.has_property(a, this_name))
             return CallableValue{PENNON_TRY(s->values.get(this_name, a)), s->values};
     }

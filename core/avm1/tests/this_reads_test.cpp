@@ -71,7 +71,17 @@ const Case kCases[] = {
     {"in a function defined under a with",
      "Push \"w\", \"this\", 7, 1\nInitObject\nSetVariable\nPush \"w\"\nGetVariable\nWith {\n"
      "DefineFunction \"f\" () {\n@this\nTypeOf\nReturn\n}\n}\n",
-     kCallO, "object\n", "number\n"},
+     kCallO, "object\n"},
+    // The with scope is where the function was defined, not in its body:
+    // the receiver, whether or not the call makes a local scope object.
+    {"in a function defined under a with, beside a local",
+     "Push \"w\", \"this\", 7, 1\nInitObject\nSetVariable\nPush \"w\"\nGetVariable\nWith {\n"
+     "DefineFunction \"f\" () {\nPush \"v\", 4\nDefineLocal\n@this\nTypeOf\nReturn\n}\n}\n",
+     kCallO, "object\n"},
+    {"in a function defined under a with, with a with of its own",
+     "Push \"w\", \"this\", 7, 1\nInitObject\nSetVariable\nPush \"w\"\nGetVariable\nWith {\n"
+     "DefineFunction \"f\" () {\nPush \"w\"\nGetVariable\nWith {\n@this\nTypeOf\nReturn\n}\n}\n}\n",
+     kCallO, "number\n"},
     {"one GetVariable of `this` or of another name",
      "Push \"k\", 5\nSetVariable\nDefineFunction \"f\" (a) {\nPush \"a\"\nGetVariable\nIf other\n@name\n"
      "Jump read\nother:\nPush \"k\"\nread:\nGetVariable\nTypeOf\nReturn\n}\n",
