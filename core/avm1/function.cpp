@@ -85,12 +85,18 @@ Result<Value> empty_native(Activation&, Object, std::span<const Value>) { return
 
 Object FunctionObject::build(pennon_gc::Mutation& mc, const FunctionData& data, std::optional<Value> fn_proto,
                              std::optional<Object> prototype) {
+    if (!prototype) return build(mc, data, fn_proto, prototype, AvmString(), AvmString());
+    return build(mc, data, fn_proto, prototype, AvmString::new_ascii_static(mc, "constructor"),
+                 AvmString::new_ascii_static(mc, "prototype"));
+}
+
+Object FunctionObject::build(pennon_gc::Mutation& mc, const FunctionData& data, std::optional<Value> fn_proto,
+                             std::optional<Object> prototype, AvmString constructor_name, AvmString prototype_name) {
     const Object f = Object::new_plain(mc, fn_proto);
     f.set_native(mc, NativeObject::function_of(mc.alloc<FunctionData>(data)));
     if (prototype) {
-        prototype->define_value(mc, AvmString::new_ascii_static(mc, "constructor"), Value::object(f), attr::DONT_ENUM);
-        f.define_value(mc, AvmString::new_ascii_static(mc, "prototype"), Value::object(*prototype),
-                       attr::DONT_ENUM | attr::DONT_DELETE);
+        prototype->define_value(mc, constructor_name, Value::object(f), attr::DONT_ENUM);
+        f.define_value(mc, prototype_name, Value::object(*prototype), attr::DONT_ENUM | attr::DONT_DELETE);
     }
     return f;
 }

@@ -57,7 +57,7 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
 
 }  // namespace
 
-bool store_new_member(Activation& a, Object o, AvmString name, Value value, ScopeLookupCache& cache) {
+bool store_new_member(Activation& a, Object o, AvmString name, const Value& value, ScopeLookupCache& cache) {
     const uint8_t version = a.swf_version();
     const ObjectData& data = *o.ptr();
     if (version < 7 || data.native.kind != NativeObject::Kind::None || data.has_watchers()) return false;
