@@ -360,11 +360,14 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
         case K::Extends: {
             const Object super_class = PENNON_TRY(pop(a).coerce_to_object_or_bare(a));
             const Object sub_class = PENNON_TRY(pop(a).coerce_to_object_or_bare(a));
-            const Value super_proto = PENNON_TRY(super_class.get(ascii(a, "prototype"), a));
+            // The common (interned) names: the construction's reads find
+            // their entries by the string itself.
+            const auto& c = a.common();
+            const Value super_proto = PENNON_TRY(super_class.get(c.str_prototype, a));
             const Object proto = Object::new_plain(a, super_proto, 2);
-            proto.define_value(a.gc(), ascii(a, "constructor"), Value::object(super_class), attr::DONT_ENUM);
-            proto.define_value(a.gc(), ascii(a, "__constructor__"), Value::object(super_class), attr::DONT_ENUM);
-            PENNON_TRY_VOID(sub_class.set_internal(ascii(a, "prototype"), Value::object(proto), a));
+            proto.define_value(a.gc(), c.str_constructor, Value::object(super_class), attr::DONT_ENUM);
+            proto.define_value(a.gc(), c.str___constructor__, Value::object(super_class), attr::DONT_ENUM);
+            PENNON_TRY_VOID(sub_class.set_internal(c.str_prototype, Value::object(proto), a));
             break;
         }
         case K::ImplementsOp: {
@@ -409,7 +412,9 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
 }
 
 Result<void> new_object(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
-    if (plain_class_name(name))
+    // The op's entry is filled only for a plain name: the name it holds
+    // needs no scan again.
+    if (cache.name == name.repr().get() || plain_class_name(name))
         if (auto made = construct_cached(a, name, cache, count)) {
             stack_push(a, PENNON_TRY(std::move(*made)));
             return {};

@@ -45,7 +45,9 @@ std::optional<Result<Value>> call_super_constructor(Activation& a, const SuperOb
     const Avm1Function& fn = *d.bytecode;
     if (!plain_callable(a.swf_version(), fn)) return std::nullopt;
     auto& st = a.avm1->stack;
-    const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[st.size() - drop - 1].get_number()));
+    // (A count a compiler writes is a small whole number.)
+    const double c = st[st.size() - drop - 1].get_number();
+    const uint32_t count = c >= 0 && c <= 255 ? static_cast<uint32_t>(c) : static_cast<uint32_t>(f64_to_i32(c));
     st.drop(drop + 1);
     const size_t args = std::min<size_t>(count, st.size());
     return call_plain_inline(a, *ctor, fn, Value::object(sup.this_obj), args,

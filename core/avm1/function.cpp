@@ -48,7 +48,7 @@ Result<Value> proto_times(Object t, uint32_t times, uint32_t& budget) {
 }
 
 // Whether the live named entry at `slot` is `name` as spelled.
-bool holds_spelled(const PropertyMap<Property>& props, uint32_t slot, AvmString name) {
+[[gnu::always_inline]] inline bool holds_spelled(const PropertyMap<Property>& props, uint32_t slot, AvmString name) {
     if (slot >= props.slot_count() || !props.live(slot) || props.run_index(slot) != PropertyMap<Property>::NONE)
         return false;
     const AvmString held = props.name(slot);
@@ -58,7 +58,8 @@ bool holds_spelled(const PropertyMap<Property>& props, uint32_t slot, AvmString 
 // find_hashed of a name as spelled, the position `slot` keeps tried first:
 // an exact name is one entry of a map, so a live slot of that name is the
 // one the search would find.
-uint32_t find_spelled(const PropertyMap<Property>& props, AvmString name, uint64_t hash, uint8_t& slot) {
+[[gnu::always_inline]] inline uint32_t find_spelled(const PropertyMap<Property>& props, AvmString name, uint64_t hash,
+                                                    uint8_t& slot) {
     if (holds_spelled(props, slot, name)) return slot;
     const uint32_t pos = props.find_hashed(name, hash, true);
     slot = pos < FunctionData::kNoSlot ? static_cast<uint8_t>(pos) : FunctionData::kNoSlot;
@@ -67,8 +68,8 @@ uint32_t find_spelled(const PropertyMap<Property>& props, AvmString name, uint64
 
 // find_hashed of a name hashed at compile time, by find_spelled where
 // names are exact.
-uint32_t find_with_slot(const PropertyMap<Property>& props, AvmString name, uint64_t hash, bool case_sensitive,
-                        uint8_t& slot) {
+[[gnu::always_inline]] inline uint32_t find_with_slot(const PropertyMap<Property>& props, AvmString name, uint64_t hash,
+                                                      bool case_sensitive, uint8_t& slot) {
     return case_sensitive ? find_spelled(props, name, hash, slot) : props.find_hashed(name, hash, false);
 }
 
@@ -85,12 +86,18 @@ Result<Value> empty_native(Activation&, Object, std::span<const Value>) { return
 
 Object FunctionObject::build(pennon_gc::Mutation& mc, const FunctionData& data, std::optional<Value> fn_proto,
                              std::optional<Object> prototype) {
+    if (!prototype) return build(mc, data, fn_proto, prototype, AvmString(), AvmString());
+    return build(mc, data, fn_proto, prototype, AvmString::new_ascii_static(mc, "constructor"),
+                 AvmString::new_ascii_static(mc, "prototype"));
+}
+
+Object FunctionObject::build(pennon_gc::Mutation& mc, const FunctionData& data, std::optional<Value> fn_proto,
+                             std::optional<Object> prototype, AvmString constructor_name, AvmString prototype_name) {
     const Object f = Object::new_plain(mc, fn_proto);
     f.set_native(mc, NativeObject::function_of(mc.alloc<FunctionData>(data)));
     if (prototype) {
-        prototype->define_value(mc, AvmString::new_ascii_static(mc, "constructor"), Value::object(f), attr::DONT_ENUM);
-        f.define_value(mc, AvmString::new_ascii_static(mc, "prototype"), Value::object(*prototype),
-                       attr::DONT_ENUM | attr::DONT_DELETE);
+        prototype->define_value(mc, constructor_name, Value::object(f), attr::DONT_ENUM);
+        f.define_value(mc, prototype_name, Value::object(*prototype), attr::DONT_ENUM | attr::DONT_DELETE);
     }
     return f;
 }
@@ -227,11 +234,29 @@ std::optional<Value> own_plain_constructor(Object holder, Activation& activation
 }  // namespace
 
 std::optional<Object> SuperObjectOps::plain_constructor(const SuperObject& s, Activation& activation) {
-    uint32_t budget = kMaxProtoDepth;
-    auto reached = proto_times(s.this_obj, s.depth, budget);
-    if (!reached || !reached->is_object()) return std::nullopt;
-    const auto ctor = own_plain_constructor(reached->get_object(), activation);
-    if (!ctor || !ctor->is_object() || !ctor->get_object().is_function()) return std::nullopt;
+    // A few plain levels (a class's own super calls) are walked by their
+    // links alone; a super object among them takes the counted walk.
+    Object holder = s.this_obj;
+    bool plain = s.depth <= 8;
+    for (uint32_t i = 0; plain && i < s.depth; ++i) {
+        if (holder.ptr()->native.kind == NativeObject::Kind::Super) {
+            plain = false;
+            break;
+        }
+        const Value next = first_proto(holder);
+        if (!next.is_object()) return std::nullopt;
+        holder = next.get_object();
+    }
+    if (!plain) {
+        uint32_t budget = kMaxProtoDepth;
+        auto reached = proto_times(s.this_obj, s.depth, budget);
+        if (!reached || !reached->is_object()) return std::nullopt;
+        holder = reached->get_object();
+    }
+    const auto ctor = own_plain_constructor(holder, activation);
+    // (A super object is no function: its storage's kind is not asked.)
+    if (!ctor || !ctor->is_object() || ctor->get_object().ptr()->native.kind != NativeObject::Kind::Function)
+        return std::nullopt;
     return ctor->get_object();
 }
 

@@ -63,6 +63,10 @@ struct FunctionObject {
     // (DONT_ENUM | DONT_DELETE).
     static Object build(pennon_gc::Mutation& mc, const FunctionData& data, std::optional<Value> fn_proto,
                         std::optional<Object> prototype);
+    // The same with the names of those two entries given (the common
+    // strings, which the run-time's reads compare by identity first).
+    static Object build(pennon_gc::Mutation& mc, const FunctionData& data, std::optional<Value> fn_proto,
+                        std::optional<Object> prototype, AvmString constructor_name, AvmString prototype_name);
     static Object build_class_object(pennon_gc::Mutation& mc, const FunctionData& data, Object fn_proto,
                                      Object prototype, Value constructor, bool order);
     static Result<Value> exec(Object callee, Activation& activation, Value this_value, uint8_t depth,

@@ -612,7 +612,8 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     }
     const AvmString fn_name = f.name;
     const auto record = pennon_gc::Gc<Avm1Function>::make(mc, std::move(f));
-    const Object fobj = FunctionObject::build(mc, FunctionData::of_bytecode(record), fn_proto, prototype);
+    const Object fobj = FunctionObject::build(mc, FunctionData::of_bytecode(record), fn_proto, prototype,
+                                              a.common().str_constructor, a.common().str_prototype);
     if (fn_name) PENNON_TRY_VOID(define_local(a, fn_name, Value::object(fobj)));
     else stack_push(a, Value::object(fobj));
     return ActionOutcome::cont();

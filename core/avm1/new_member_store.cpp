@@ -36,6 +36,12 @@ bool chain_without_accessor(Value first, AvmString name, uint64_t hash) {
     return !cur.is_object();
 }
 
+// The position of `name` in `props` as find_hashed gives it; the name's
+// text asked for only past the map's bits for the hash.
+[[gnu::always_inline]] inline uint32_t find_named(const PropertyMap<Property>& props, AvmString name, uint64_t hash) {
+    return props.may_hold(hash) ? props.find_walked(name, hash, true) : kNone;
+}
+
 // Whether the chain from `first` reaches the entry's holder within a few
 // levels that hold no accessor of the name (checked here: one op's
 // receivers are a class's instances and its subclasses').
@@ -46,7 +52,7 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
         if (level == cache.holder) return true;
         if (level.ptr()->native.kind == NativeObject::Kind::Super) return false;
         const auto& props = level.ptr()->properties;
-        if (const uint32_t pos = props.find_hashed(name, cache.hash, true); pos != kNone) {
+        if (const uint32_t pos = find_named(props, name, cache.hash); pos != kNone) {
             const Property& p = props.value(pos);
             if (p.getter || p.setter) return false;
         }
@@ -57,7 +63,7 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
 
 }  // namespace
 
-bool store_new_member(Activation& a, Object o, AvmString name, Value value, ScopeLookupCache& cache) {
+bool store_new_member(Activation& a, Object o, AvmString name, const Value& value, ScopeLookupCache& cache) {
     const uint8_t version = a.swf_version();
     const ObjectData& data = *o.ptr();
     if (version < 7 || data.native.kind != NativeObject::Kind::None || data.has_watchers()) return false;
@@ -65,7 +71,7 @@ bool store_new_member(Activation& a, Object o, AvmString name, Value value, Scop
     if (!first.is_object()) return false;
     if (cache.function == &kNoAccessor && cache.name == name.repr().get() && cache.version == version &&
         cache.epoch == lookup_epoch() && reaches_holder(first, name, cache) &&
-        data.properties.find_hashed(name, cache.hash, true) == kNone) {
+        find_named(data.properties, name, cache.hash) == kNone) {
         a.bound_text_reads.clear();
         auto& props = o.ptr().write(a.gc()).properties;
         props.append_small(name, cache.hash, Property{value, {}, {}, next_property_id(), 0});

@@ -17,8 +17,10 @@ namespace detail {
 // The store of `value` as a new own entry `name` of `o` where the entry
 // proves it is all the general assignment would do (SWF 7 and later, a
 // plain object without watchers nor an own entry of the name); else the
-// entry filled for the next use and false, nothing stored.
-[[gnu::noinline]] bool store_new_member(Activation& a, Object o, AvmString name, Value value, ScopeLookupCache& cache);
+// entry filled for the next use and false, nothing stored. (`value` is read
+// in its place on the operand stack: a copy spilled whole stalls the store.)
+[[gnu::noinline]] bool store_new_member(Activation& a, Object o, AvmString name, const Value& value,
+                                        ScopeLookupCache& cache);
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

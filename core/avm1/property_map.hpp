@@ -138,13 +138,11 @@ public:
     [[gnu::always_inline]] uint32_t find_hashed(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
         // No hashed entry's name has this hash's bit (and no run to look in):
         // a miss without a call.
-        if (run_len_ == 0 && (hashed_bits_ & hash_bit(hash)) == 0) return NONE;
+        if (run_len_ == 0 && !has_bits(hash)) return NONE;
         return find_walked(name, hash, case_sensitive);
     }
     // False when find_hashed answers NONE for this hash at its first check.
-    [[gnu::always_inline]] bool may_hold(uint64_t hash) const noexcept {
-        return run_len_ != 0 || (hashed_bits_ & hash_bit(hash)) != 0;
-    }
+    [[gnu::always_inline]] bool may_hold(uint64_t hash) const noexcept { return run_len_ != 0 || has_bits(hash); }
     // The position of element `index` where the run holds it live, else
     // NONE (the general find then answers): what find gives for the
     // index's decimal name, without making the name or its hash.
@@ -159,7 +157,7 @@ public:
             if (i < run_len_ && entries_[run_base_ + i].live) return run_base_ + i;
         }
         // No hashed entry's name has this hash's bit: a miss without a walk.
-        if ((hashed_bits_ & hash_bit(hash)) == 0) return NONE;
+        if (!has_bits(hash)) return NONE;
         if (index_.empty()) {
             for (uint32_t i = 0; i < entries_.size(); ++i) {
                 if (i == run_base_ && run_len_ != 0) {
@@ -689,10 +687,20 @@ private:
         bool live;
     };
 
-    // One of 64 bits for a name hash (the top bits of the hash mixed: the
+    // Two of 64 bits for a name hash (the top bits of the hash mixed: the
     // index takes the low ones, and the top bits of short names' hashes
-    // hardly differ, so that "x", "y" and "m" would share one).
-    static uint64_t hash_bit(uint64_t hash) noexcept { return uint64_t{1} << ((hash * 0x9e3779b97f4a7c15ull) >> 58); }
+    // hardly differ, so that "x", "y" and "m" would share one). Two, so that
+    // a small map refuses a name whose one bit another name shares ("x"
+    // and "__proto__").
+    static uint64_t hash_bit(uint64_t hash) noexcept {
+        const uint64_t mixed = hash * 0x9e3779b97f4a7c15ull;
+        return (uint64_t{1} << (mixed >> 58)) | (uint64_t{1} << ((mixed >> 52) & 63));
+    }
+    // Whether every bit of the hash is among the map's names' bits.
+    [[gnu::always_inline]] bool has_bits(uint64_t hash) const noexcept {
+        const uint64_t bits = hash_bit(hash);
+        return (hashed_bits_ & bits) == bits;
+    }
 
     void count_addition() noexcept {
         if (++added_ == 0) bump_lookup_epoch();

@@ -314,6 +314,63 @@ TEST(Avm1Construction, ChangesAfterWarmUpAreSeenAsColdConstructorsSeeThem) {
     }
 }
 
+// Classes by plain names and by names holding "super" or "arguments"
+// (which new, like a path, takes by the general lookup), each of which
+// stores its own tag and argument; `o` holds L as its K.
+std::string named_classes() {
+    std::string s;
+    for (const char* c : {"K", "superK", "argumentsK", "L"})
+        s += std::string("DefineFunction \"") + c + "\" (x) {\nPush \"this\"\nGetVariable\nPush \"v\", \"" + c +
+             ":\", \"x\"\nGetVariable\nAdd2\nSetMember\n}\n";
+    return s + "Push \"o\"\nPush \"K\", \"L\"\nGetVariable\nPush 1\nInitObject\nSetVariable\n";
+}
+
+// `new` of the name and argument on top of the stack, its member traced.
+const char* kNewTraced = "NewObject\nPush \"v\"\nGetMember\nTrace\n";
+
+TEST(Avm1Construction, OneNewOpGivenNamesOfEachKindConstructsAsSeparateOps) {
+    const char* names[] = {"K", "o.K", "K", "superK", "K", "argumentsK", "K", "L", "o.K", "K"};
+    std::string list, apart;
+    for (const char* n : names) {
+        list += std::string(list.empty() ? "" : ", ") + "\"" + n + "\"";
+        apart += std::string("Push 7, 1, \"") + n + "\"\n" + kNewTraced;
+    }
+    // One op: the names read from an array, each by its index.
+    std::string loop = "Push \"names\", " + list + ", " + std::to_string(std::size(names)) + "\nInitArray\n";
+    loop += R"(SetVariable
+Push "i", 0
+SetVariable
+top:
+Push "i"
+GetVariable
+Push )" + std::to_string(std::size(names)) +
+            R"(
+Less2
+Not
+If done
+Push 7, 1, "names"
+GetVariable
+Push "i"
+GetVariable
+GetMember
+)" + std::string(kNewTraced) +
+            "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\nJump top\ndone:\n";
+    for (const int version : {6, 7, 8, 10}) {
+        SCOPED_TRACE(version);
+        // The array literal lists the names last first.
+        std::string reversed;
+        for (size_t i = std::size(names); i-- > 0;)
+            reversed += std::string(reversed.empty() ? "" : ", ") + "\"" + names[i] + "\"";
+        std::string one = loop;
+        one.replace(one.find(list), list.size(), reversed);
+        const std::string v = ".version " + std::to_string(version) + "\n" + named_classes();
+        const std::string expected = avm1_harness::traces_of_source(v + apart, 1);
+        // (A path is no variable's path to new: "o.K" names nothing.)
+        EXPECT_EQ(expected, "K:7\nundefined\nK:7\nsuperK:7\nK:7\nargumentsK:7\nK:7\nL:7\nundefined\nK:7\n");
+        EXPECT_EQ(avm1_harness::traces_of_source(v + one, 1), expected);
+    }
+}
+
 }  // namespace
 
 }  // namespace construction_test

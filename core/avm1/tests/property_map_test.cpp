@@ -383,6 +383,31 @@ TEST(PropertyMap, AdditionsCountEntriesAddedAndNothingElse) {
 // append_known (a new object's own names) leaves each map as append does:
 // with room made or not, after a hole or a run, past the size of an index,
 // observed or not (the lookup epoch moves alike).
+// A small map refuses most names it lacks without a walk: a new object's
+// own entries and one member each (every pair of member names, both
+// orders), asked for each other member name. A held name is never refused.
+TEST(PropertyMap, SmallMapsRefuseMostNamesTheyLack) {
+    with_env([](Env& env) {
+        std::vector<std::string> members = {"x", "y", "m", "len", "vx", "vy"};
+        for (int i = 0; i < 34; ++i) members.push_back("n" + std::to_string(i));
+        int asked = 0, passed = 0;
+        for (const std::string& held : members) {
+            PropertyMap<int> m;
+            for (const std::string& n : {std::string("__proto__"), std::string("__constructor__"), held})
+                m.insert(env.str(n), 1);
+            for (const std::string& n : {std::string("__proto__"), std::string("__constructor__"), held})
+                ASSERT_TRUE(m.may_hold(name_hash(WStr::from_latin1(n)))) << n;
+            for (const std::string& other : members) {
+                if (other == held) continue;
+                ++asked;
+                if (m.may_hold(name_hash(WStr::from_latin1(other)))) ++passed;
+            }
+        }
+        // One bit a name lets about one in twenty pass here (3 of 64 bits).
+        EXPECT_LT(passed * 50, asked) << passed << " of " << asked;
+    });
+}
+
 TEST(PropertyMap, KnownAppendsMakeTheMapAppendMakes) {
     with_env([](Env& env) {
         struct Case {
