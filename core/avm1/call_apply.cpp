@@ -92,6 +92,18 @@ Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
     return {};
 }
 
+// The function's frame made here, as the native's call of it (found one
+// level up), without the call of call_plain_inline's out-of-line frames.
+[[gnu::always_inline]] inline Result<Value> call_frame(Activation& a, Object callee, const Avm1Function& f,
+                                                       Value this_value, size_t n) {
+    if (f.plain_call && !f.params_wait) return plain_frame(a, callee, f, this_value, n);
+    if (n <= Avm1Function::kWaitingParams) [[likely]] {
+        if (f.waiting_frame) return call_waiting_frame<true>(a, callee, f, this_value, n, 1);
+        if (f.prepared_frame) return call_waiting_frame<false>(a, callee, f, this_value, n, 1);
+    }
+    return call_prepared_general(a, callee, f, this_value, n, 1);
+}
+
 }  // namespace
 
 std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count) {
@@ -103,35 +115,44 @@ std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call,
     auto& st = a.avm1->stack;
     const size_t n = std::min<size_t>(count, st.size());
     const Value this_arg = n > 0 ? st.back() : Value();
+    Value this_value;
+    size_t args = 0;
     if (is_call) {
-        auto this_value = this_for_call(a, this_arg);
-        if (!this_value) [[unlikely]] {
+        auto made = this_for_call(a, this_arg);
+        if (!made) [[unlikely]] {
             st.drop(n);
-            return Result<Value>(std::unexpected(std::move(this_value.error())));
+            return Result<Value>(std::unexpected(std::move(made.error())));
         }
         if (n > 0) st.pop_back();
-        // As the native's call of the function: found one level up.
-        return call_plain_inline(a, receiver, f, *this_value, n > 0 ? n - 1 : 0, 1);
-    }
-    const Value list = n > 1 ? st[st.size() - 2] : Value();
-    int32_t len = 0;
-    // Longer lists, and lists whose length runs script, take the native.
-    if (!plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams)) return std::nullopt;
-    st.drop(n);
-    const Value this_value = PENNON_TRY(this_for_call(a, this_arg));
-    if (len > 0) {
-        const Object o = list.get_object();
-        const auto& props = o.ptr()->properties;
-        if (run_holds(props, len)) {
-            // Nothing a read could change: the clock counted, then the run
-            // pushed straight from the map.
-            for (int32_t i = 0; i < len; ++i) PENNON_TRY_VOID(a.context().count_steps(1));
-            for (int32_t i = len; i-- > 0;) st.push_back(props.value(props.run_element(i)).value);
-        } else {
-            PENNON_TRY_VOID(push_read_elements(a, o, len));
+        this_value = *made;
+        args = n > 0 ? n - 1 : 0;
+    } else {
+        const Value list = n > 1 ? st[st.size() - 2] : Value();
+        int32_t len = 0;
+        // Longer lists, and lists whose length runs script, take the native.
+        if (!plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams)) return std::nullopt;
+        st.drop(n);
+        this_value = PENNON_TRY(this_for_call(a, this_arg));
+        if (len > 0) {
+            const Object o = list.get_object();
+            const auto& props = o.ptr()->properties;
+            if (run_holds(props, len)) {
+                // Nothing a read could change: the clock counted, then the
+                // run pushed straight from the map (into the room of the
+                // operands just dropped, where it fits).
+                for (int32_t i = 0; i < len; ++i) PENNON_TRY_VOID(a.context().count_steps(1));
+                if (static_cast<size_t>(len) <= n) {
+                    for (int32_t i = len; i-- > 0;) st.push_unchecked(props.value(props.run_element(i)).value);
+                } else {
+                    for (int32_t i = len; i-- > 0;) st.push_back(props.value(props.run_element(i)).value);
+                }
+            } else {
+                PENNON_TRY_VOID(push_read_elements(a, o, len));
+            }
+            args = static_cast<size_t>(len);
         }
     }
-    return call_plain_inline(a, receiver, f, this_value, len > 0 ? static_cast<size_t>(len) : 0, 1);
+    return call_frame(a, receiver, f, this_value, args);
 }
 
 }  // namespace pennon_core::avm1::detail

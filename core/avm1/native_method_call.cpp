@@ -108,6 +108,15 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
     return props.value(pos).value.get_object();
 }
 
+// The native called with its arguments popped into a list, as
+// Object::call_method calls it (the search's depth: at least 1).
+Result<Value> general_call(Activation& a, Object method, Object o, uint32_t count) {
+    const CallArgs args = pop_call_args(a, count);
+    auto called = FunctionObject::exec(method, a, Value::object(o), 1, args, CallReason::Call);
+    a.context().collectable_call = false;
+    return called;
+}
+
 }  // namespace
 
 [[gnu::noinline]] bool math_method_call(Activation& a, ScopeLookupCache& cache, double& out) {
@@ -135,6 +144,13 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     std::optional<Object> method = hit(a, o, name, cache);
     if (!method && !(method = fill(a, o, name, cache))) return std::nullopt;
     const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+    const NativeFunction f = method->ptr()->native.function()->native;
+    // A bytecode function's call and apply make its frame from the stack.
+    if (f == &globals::function::call || f == &globals::function::apply) {
+        st.drop(3);
+        if (auto called = bytecode_call_or_apply(a, f == &globals::function::call, o, count)) return called;
+        return general_call(a, *method, o, count);
+    }
     // Math's methods on numbers: no argument list, call or conversion.
     if (cache.native_work && count <= n - 3)
         if (const auto r =
@@ -144,7 +160,6 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
             st.drop(3 + count);
             return Value::number(r.n);
         }
-    const NativeFunction f = method->ptr()->native.function()->native;
     if (f == &globals::array::push && count == 1 && n > 3) {
         if (const auto total = push_one(a, o, st[n - 4])) {
             st.drop(4);
@@ -166,14 +181,7 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
         return joined;
     }
     st.drop(3);
-    // (Looked at only for those two natives: every other call pays one compare.)
-    if (f == &globals::function::call || f == &globals::function::apply) [[unlikely]]
-        if (auto called = bytecode_call_or_apply(a, f == &globals::function::call, o, count)) return called;
-    const CallArgs args = pop_call_args(a, count);
-    // As the search's depth for Object::call_method: at least 1.
-    auto called = FunctionObject::exec(*method, a, Value::object(o), 1, args, CallReason::Call);
-    a.context().collectable_call = false;
-    return called;
+    return general_call(a, *method, o, count);
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -127,6 +127,98 @@ TEST(Avm1CallApplyPaths, ClosuresCalledDirectlyAsTheGeneralCall) {
     }
 }
 
+// The three frames call and apply make (a DefineFunction2's registers, one
+// whose `arguments` waits, a DefineFunction's waiting parameters), each
+// given argument counts on both sides of the frames' room and of the
+// operands apply's list replaces.
+const char* const kFrameFunctions = R"(
+DefineFunction2 "ten" regs=11 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 a, r:2 b, r:3 c, r:4 d, r:5 e, r:6 f, r:7 g, r:8 h, r:9 i, r:10 j) {
+Push r:1, "/"
+Add2
+Push r:2
+Add2
+Push "/"
+Add2
+Push r:9
+Add2
+Push "/"
+Add2
+Push r:10
+Add2
+Return
+}
+DefineFunction2 "counted" regs=3 flags=SuppressThis|SuppressSuper (r:1 a, r:2 b) {
+Push "arguments"
+GetVariable
+Push "length"
+GetMember
+Push "/"
+Add2
+Push r:1
+Add2
+Push "/"
+Add2
+Push r:2
+Add2
+Return
+}
+DefineFunction "waits" (x, y) {
+Push "x"
+GetVariable
+Push "/"
+Add2
+Push "y"
+GetVariable
+Add2
+Push "/"
+Add2
+Push "arguments"
+GetVariable
+Push "length"
+GetMember
+Add2
+Return
+}
+)";
+
+// fn.call(null, i, 1, 2, ...) with `count` arguments, or fn.apply(null,
+// [i, 1, ...]) of `count` elements (below 0: no list), traced.
+std::string traced_call(const std::string& fn, bool apply, int count) {
+    std::string out;
+    const auto push_args = [&](int n) {
+        for (int k = n - 1; k > 0; --k) out += "Push " + std::to_string(k) + "\n";
+        if (n > 0) out += "Push \"i\"\nGetVariable\n";
+    };
+    if (!apply) {
+        push_args(count);
+        out += "Push null, " + std::to_string(count + 1) + ", \"" + fn + "\"\n";
+    } else if (count < 0) {
+        out += "Push null, 1, \"" + fn + "\"\n";
+    } else {
+        push_args(count);
+        out += "Push " + std::to_string(count) + "\nInitArray\nPush null, 2, \"" + fn + "\"\n";
+    }
+    out += std::string("GetVariable\nPush \"") + (apply ? "apply" : "call") + "\"\nCallMethod\n";
+    return out + "Push 1, \"trace\"\nCallFunction\nPop\n";
+}
+
+TEST(Avm1CallApplyPaths, EachFrameAsTheGeneralCallForEveryCount) {
+    std::string source = kFrameFunctions;
+    source += "Push \"i\", 0\nSetVariable\ntop:\nPush \"i\"\nGetVariable\nPush 12\nLess2\nNot\nIf end\n";
+    for (const char* fn : {"ten", "counted", "waits"}) {
+        for (const int count : {0, 1, 2, 3, 8, 9, 10}) source += traced_call(fn, false, count);
+        for (const int count : {-1, 0, 1, 2, 3, 8, 9}) source += traced_call(fn, true, count);
+    }
+    source += "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\nJump top\nend:\n";
+    for (const uint8_t version : {6, 7, 8, 10}) {
+        const Outcome direct = run(source, version, false);
+        const Outcome general = run(source, version, true);
+        EXPECT_FALSE(direct.halted) << " v" << int(version);
+        EXPECT_EQ(general.traces.size(), 12u * 3 * 14) << " v" << int(version);
+        EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
+    }
+}
+
 }  // namespace
 
 }  // namespace call_apply_paths_test
