@@ -151,6 +151,9 @@ struct TransferState {
     // which only the first part is admitted yet).
     std::uint64_t collect_limit = UINT64_MAX;
     fetch::RoomPrefault prefault;
+    // The driver's receive ring holds bytes of libcurl's writes on their way
+    // into the storage: they are all in once it is drained (`settle`).
+    fetch::ReceiveRing* posted = nullptr;
     // The body's rest is read from the socket past libcurl (`direct_fd`,
     // found once, -1 for none): libcurl, short of bytes, is stopped by a
     // refused write once it is whole.
@@ -198,7 +201,14 @@ struct TransferState {
         paused = false;
         moved = pennon_platform::now();
     }
+    // Under `m`: every byte counted in the storage is in it. Before the
+    // reader hears of them or touches the storage, and before the transfer
+    // lets go of the state.
+    void settle() {
+        if (posted) std::exchange(posted, nullptr)->drain();
+    }
     void wake_locked(std::unique_lock<std::mutex>& lock) {
+        settle();
         pennon::Waker w = waker;
         lock.unlock();
         if (!WakeBatch::add(w)) w.wake();
@@ -665,6 +675,10 @@ private:
     }
 
     void end_handle(TransferState& s) {
+        {
+            std::lock_guard lock(s.m);
+            s.settle();
+        }
         navigator_curl().curl_multi_remove_handle(multi_, s.easy);
         CURL* e = std::exchange(s.easy, nullptr);
         auto keep = live_.extract(e);  // the state lives until this call returns
@@ -873,7 +887,7 @@ private:
             return CURL_WRITEFUNC_PAUSE;
         }
         s.collect_skip -= drop;
-        fetch::append_to_room(*s.storage, {p + drop, keep});
+        store(s, p + drop, keep);
         s.prefault.filled(s.storage->size());
         s.collect_added += keep;
         s.received += len;
@@ -888,6 +902,22 @@ private:
         // libcurl would wait for the bytes read here: the refusal ends it.
         if (s.taken && (s.length ? s.received == *s.length : s.direct_ended)) return 0;
         return len;
+    }
+
+    // Under `s.m`: a write's bytes into the storage. Into a large one on the
+    // driver's thread they go through its receive ring, whose copier streams
+    // them into the room while libcurl reads the next ones: copied on this
+    // thread, every write waited for the slow copy into fresh memory.
+    static void store(TransferState& s, const std::uint8_t* p, std::size_t n) {
+        Driver* d = this_driver;
+        if (!d || n == 0 || s.storage->capacity() < fetch::streamed_room) {
+            fetch::append_to_room(*s.storage, {p, n});
+            return;
+        }
+        if (n > s.storage->capacity() - s.storage->size()) s.storage->extend_written(n);  // panics
+        d->ring_.post(s.storage->data() + s.storage->size(), p, n);
+        s.storage->extend_written(n);
+        s.posted = &d->ring_;
     }
 
     // Under `s.m`, collecting, after a write of libcurl's: on the driver's
@@ -1401,6 +1431,7 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip, std::uint64_t 
 pennon::Poll<HttpResponse::Progress> HttpResponse::poll_collected(const pennon::Waker& waker) {
     TransferState& s = *state_;
     std::lock_guard lock(s.m);
+    s.settle();
     if (s.collect_added != 0) return Progress(Collected{Collected::Kind::Added, std::exchange(s.collect_added, 0)});
     if (s.collect_full) {
         s.collect_full = false;
@@ -1422,6 +1453,7 @@ pennon::Poll<HttpResponse::Progress> HttpResponse::poll_collected(const pennon::
 std::pair<Room, std::uint64_t> HttpResponse::take_collected() {
     TransferState& s = *state_;
     std::lock_guard lock(s.m);
+    s.settle();
     s.collect_full = false;
     Room bytes = s.storage ? std::move(*s.storage) : Room();
     s.storage.reset();
@@ -1435,6 +1467,7 @@ void HttpResponse::move_collected(Room bigger) {
     {
         std::lock_guard lock(s.m);
         if (!s.storage) return;
+        s.settle();
         old = s.storage->data();
         copied = s.storage->size();
         // The bigger room's pages are asked for from here on, the bytes to
@@ -1446,6 +1479,7 @@ void HttpResponse::move_collected(Room bigger) {
     // bigger room holds more than the old one.
     fetch::append_to_room(bigger, {old, copied});
     std::unique_lock lock(s.m);
+    s.settle();
     const std::size_t later = s.storage->size() - copied;
     fetch::append_to_room(bigger, {s.storage->data() + copied, later});
     s.storage = std::move(bigger);
@@ -1463,6 +1497,7 @@ void HttpResponse::fill_storage_to(std::uint64_t limit) {
     std::unique_lock lock(s.m);
     s.collect_limit = limit;
     if (!s.storage) return;
+    s.settle();
     if (!s.pieces.empty()) {
         // Pieces that queued past the limit before the storage was lent go in
         // now, in the same room (a Full would make the reader copy the room).
