@@ -58,10 +58,10 @@ constexpr std::size_t pause_before_read = std::size_t{64} << 10;
 // pieces of up to this size, so a reader that falls behind takes many at once.
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 constexpr int max_redirects = 20;
-// No larger than one write (CURL_MAX_WRITE_SIZE): each of libcurl's reads
-// is then handed over whole, so that after a write it holds none of the
-// body, and a large body's rest may be read from the socket here.
-constexpr std::size_t receive_buffer = std::size_t{16} << 10;
+// libcurl's reads: a body it decodes (chunks) comes at the speed of its
+// reads, and reads of one write's size (16 KiB) cost a chunked body half its
+// speed. A read is handed over in writes of at most 16 KiB.
+constexpr std::size_t receive_buffer = std::size_t{128} << 10;
 // A collected body with at least this much still to come is read from the
 // socket here, past libcurl, through the driver's receive ring.
 constexpr std::uint64_t direct_rest = std::uint64_t{256} << 10;
@@ -160,6 +160,7 @@ struct TransferState {
     bool direct_checked = false;
     int direct_fd = -1;
     bool taken = false;
+    std::uint64_t taken_bytes = 0;
     // A body without a length read past libcurl to the connection's end
     // (with the receive's errno when it failed there).
     bool direct_ended = false;
@@ -810,6 +811,7 @@ private:
         s.redirecting = false;
         s.direct_checked = false;
         s.direct_fd = -1;
+        s.taken_bytes = 0;
         s.direct_ended = false;
         s.direct_error = 0;
         s.location.clear();
@@ -939,6 +941,12 @@ private:
                 if (!sock->closed && is_connection_of(s.easy, fd)) s.direct_fd = fd;
         }
         if (s.direct_fd < 0) return;
+        // Only after the last write of one of its reads does libcurl hold
+        // none of the body: its count of the bytes it read is then ours.
+        curl_off_t read = 0;
+        if (navigator_curl().curl_easy_getinfo(s.easy, CURLINFO_SIZE_DOWNLOAD_T, &read) != CURLE_OK ||
+            static_cast<std::uint64_t>(read) + s.taken_bytes != s.received)
+            return;
         const std::uint64_t at = s.storage->size();
         std::uint64_t end = s.usable();
         if (s.length) end = std::min<std::uint64_t>(end, at + (*s.length - s.received));
@@ -958,6 +966,7 @@ private:
         s.storage->extend_written(got.bytes);
         s.collect_added += got.bytes;
         s.received += got.bytes;
+        s.taken_bytes += got.bytes;
     }
 
     static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
