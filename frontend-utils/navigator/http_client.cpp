@@ -150,6 +150,8 @@ struct TransferState {
     // The storage's bytes the transfer may fill (a room reserved whole, of
     // which only the first part is admitted yet).
     std::uint64_t collect_limit = UINT64_MAX;
+    // The limit the transfer moves to itself once the storage is full (0: none).
+    std::uint64_t collect_next_limit = 0;
     fetch::RoomPrefault prefault;
     // The driver's receive ring holds bytes of libcurl's writes on their way
     // into the storage: they are all in once it is drained (`settle`).
@@ -881,6 +883,11 @@ private:
                                std::size_t len) {
         const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(s.collect_skip, len));
         const std::size_t keep = len - drop;
+        if (s.storage && s.pieces.empty() && s.usable() - s.storage->size() < keep &&
+            s.collect_next_limit > s.collect_limit) {
+            s.collect_limit = std::exchange(s.collect_next_limit, 0);
+            s.prefault.widen(s.usable());
+        }
         // Pieces left over that didn't fit go first: the storage counts as full.
         if (!s.storage || !s.pieces.empty() || s.usable() - s.storage->size() < keep) {
             s.paused = true;
@@ -1387,6 +1394,7 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip, std::uint64_t 
     std::unique_lock lock(s.m);
     const std::uint64_t usable = std::min<std::uint64_t>(storage.capacity(), limit);
     s.collect_limit = limit;
+    s.collect_next_limit = 0;
     // The queued pieces' pages first: the prefault threads ready them while
     // they are copied in below.
     s.prefault.room(storage.data(), usable, storage.size() + s.buffered, storage.size());
@@ -1504,7 +1512,9 @@ void HttpResponse::fill_whole_storage() { fill_storage_to(UINT64_MAX); }
 void HttpResponse::fill_storage_to(std::uint64_t limit) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
-    s.collect_limit = limit;
+    // The transfer may have moved on to a part admitted ahead.
+    s.collect_limit = std::max(s.collect_limit, limit);
+    if (s.collect_next_limit <= s.collect_limit) s.collect_next_limit = 0;
     if (!s.storage) return;
     s.settle();
     if (!s.pieces.empty()) {
@@ -1525,6 +1535,19 @@ void HttpResponse::fill_storage_to(std::uint64_t limit) {
     s.collect_full = false;
     lock.unlock();
     if (resume) Drivers::get().of(*state_).resume(state_);
+}
+
+void HttpResponse::fill_next_to(std::uint64_t limit) {
+    {
+        std::lock_guard lock(state_->m);
+        if (limit <= state_->collect_limit) return;
+        if (!state_->collect_full) {
+            state_->collect_next_limit = limit;
+            return;
+        }
+    }
+    // Full already (pieces queued before the lend filled it): on at once.
+    fill_storage_to(limit);
 }
 
 std::uint64_t HttpResponse::collect_limit() const {
