@@ -58,10 +58,10 @@ constexpr std::size_t pause_before_read = std::size_t{64} << 10;
 // pieces of up to this size, so a reader that falls behind takes many at once.
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 constexpr int max_redirects = 20;
-// No larger than one write (CURL_MAX_WRITE_SIZE): each of libcurl's reads
-// is then handed over whole, so that after a write it holds none of the
-// body, and a large body's rest may be read from the socket here.
-constexpr std::size_t receive_buffer = std::size_t{16} << 10;
+// libcurl's reads: a body it decodes (chunks) comes at the speed of its
+// reads, and reads of one write's size (16 KiB) cost a chunked body half its
+// speed. A read is handed over in writes of at most 16 KiB.
+constexpr std::size_t receive_buffer = std::size_t{128} << 10;
 // A collected body with at least this much still to come is read from the
 // socket here, past libcurl, through the driver's receive ring.
 constexpr std::uint64_t direct_rest = std::uint64_t{256} << 10;
@@ -150,13 +150,19 @@ struct TransferState {
     // The storage's bytes the transfer may fill (a room reserved whole, of
     // which only the first part is admitted yet).
     std::uint64_t collect_limit = UINT64_MAX;
+    // The limit the transfer moves to itself once the storage is full (0: none).
+    std::uint64_t collect_next_limit = 0;
     fetch::RoomPrefault prefault;
+    // The driver's receive ring holds bytes of libcurl's writes on their way
+    // into the storage: they are all in once it is drained (`settle`).
+    fetch::ReceiveRing* posted = nullptr;
     // The body's rest is read from the socket past libcurl (`direct_fd`,
     // found once, -1 for none): libcurl, short of bytes, is stopped by a
     // refused write once it is whole.
     bool direct_checked = false;
     int direct_fd = -1;
     bool taken = false;
+    std::uint64_t taken_bytes = 0;
     // A body without a length read past libcurl to the connection's end
     // (with the receive's errno when it failed there).
     bool direct_ended = false;
@@ -198,7 +204,14 @@ struct TransferState {
         paused = false;
         moved = pennon_platform::now();
     }
+    // Under `m`: every byte counted in the storage is in it. Before the
+    // reader hears of them or touches the storage, and before the transfer
+    // lets go of the state.
+    void settle() {
+        if (posted) std::exchange(posted, nullptr)->drain();
+    }
     void wake_locked(std::unique_lock<std::mutex>& lock) {
+        settle();
         pennon::Waker w = waker;
         lock.unlock();
         if (!WakeBatch::add(w)) w.wake();
@@ -665,6 +678,10 @@ private:
     }
 
     void end_handle(TransferState& s) {
+        {
+            std::lock_guard lock(s.m);
+            s.settle();
+        }
         navigator_curl().curl_multi_remove_handle(multi_, s.easy);
         CURL* e = std::exchange(s.easy, nullptr);
         auto keep = live_.extract(e);  // the state lives until this call returns
@@ -796,6 +813,7 @@ private:
         s.redirecting = false;
         s.direct_checked = false;
         s.direct_fd = -1;
+        s.taken_bytes = 0;
         s.direct_ended = false;
         s.direct_error = 0;
         s.location.clear();
@@ -865,6 +883,11 @@ private:
                                std::size_t len) {
         const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(s.collect_skip, len));
         const std::size_t keep = len - drop;
+        if (s.storage && s.pieces.empty() && s.usable() - s.storage->size() < keep &&
+            s.collect_next_limit > s.collect_limit) {
+            s.collect_limit = std::exchange(s.collect_next_limit, 0);
+            s.prefault.widen(s.usable());
+        }
         // Pieces left over that didn't fit go first: the storage counts as full.
         if (!s.storage || !s.pieces.empty() || s.usable() - s.storage->size() < keep) {
             s.paused = true;
@@ -873,7 +896,7 @@ private:
             return CURL_WRITEFUNC_PAUSE;
         }
         s.collect_skip -= drop;
-        fetch::append_to_room(*s.storage, {p + drop, keep});
+        store(s, p + drop, keep);
         s.prefault.filled(s.storage->size());
         s.collect_added += keep;
         s.received += len;
@@ -888,6 +911,22 @@ private:
         // libcurl would wait for the bytes read here: the refusal ends it.
         if (s.taken && (s.length ? s.received == *s.length : s.direct_ended)) return 0;
         return len;
+    }
+
+    // Under `s.m`: a write's bytes into the storage. Into a large one on the
+    // driver's thread they go through its receive ring, whose copier streams
+    // them into the room while libcurl reads the next ones: copied on this
+    // thread, every write waited for the slow copy into fresh memory.
+    static void store(TransferState& s, const std::uint8_t* p, std::size_t n) {
+        Driver* d = this_driver;
+        if (!d || n == 0 || s.storage->capacity() < fetch::streamed_room) {
+            fetch::append_to_room(*s.storage, {p, n});
+            return;
+        }
+        if (n > s.storage->capacity() - s.storage->size()) s.storage->extend_written(n);  // panics
+        d->ring_.post(s.storage->data() + s.storage->size(), p, n);
+        s.storage->extend_written(n);
+        s.posted = &d->ring_;
     }
 
     // Under `s.m`, collecting, after a write of libcurl's: on the driver's
@@ -909,6 +948,12 @@ private:
                 if (!sock->closed && is_connection_of(s.easy, fd)) s.direct_fd = fd;
         }
         if (s.direct_fd < 0) return;
+        // Only after the last write of one of its reads does libcurl hold
+        // none of the body: its count of the bytes it read is then ours.
+        curl_off_t read = 0;
+        if (navigator_curl().curl_easy_getinfo(s.easy, CURLINFO_SIZE_DOWNLOAD_T, &read) != CURLE_OK ||
+            static_cast<std::uint64_t>(read) + s.taken_bytes != s.received)
+            return;
         const std::uint64_t at = s.storage->size();
         std::uint64_t end = s.usable();
         if (s.length) end = std::min<std::uint64_t>(end, at + (*s.length - s.received));
@@ -928,6 +973,7 @@ private:
         s.storage->extend_written(got.bytes);
         s.collect_added += got.bytes;
         s.received += got.bytes;
+        s.taken_bytes += got.bytes;
     }
 
     static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
@@ -1348,6 +1394,7 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip, std::uint64_t 
     std::unique_lock lock(s.m);
     const std::uint64_t usable = std::min<std::uint64_t>(storage.capacity(), limit);
     s.collect_limit = limit;
+    s.collect_next_limit = 0;
     // The queued pieces' pages first: the prefault threads ready them while
     // they are copied in below.
     s.prefault.room(storage.data(), usable, storage.size() + s.buffered, storage.size());
@@ -1401,6 +1448,7 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip, std::uint64_t 
 pennon::Poll<HttpResponse::Progress> HttpResponse::poll_collected(const pennon::Waker& waker) {
     TransferState& s = *state_;
     std::lock_guard lock(s.m);
+    s.settle();
     if (s.collect_added != 0) return Progress(Collected{Collected::Kind::Added, std::exchange(s.collect_added, 0)});
     if (s.collect_full) {
         s.collect_full = false;
@@ -1422,6 +1470,7 @@ pennon::Poll<HttpResponse::Progress> HttpResponse::poll_collected(const pennon::
 std::pair<Room, std::uint64_t> HttpResponse::take_collected() {
     TransferState& s = *state_;
     std::lock_guard lock(s.m);
+    s.settle();
     s.collect_full = false;
     Room bytes = s.storage ? std::move(*s.storage) : Room();
     s.storage.reset();
@@ -1435,6 +1484,7 @@ void HttpResponse::move_collected(Room bigger) {
     {
         std::lock_guard lock(s.m);
         if (!s.storage) return;
+        s.settle();
         old = s.storage->data();
         copied = s.storage->size();
         // The bigger room's pages are asked for from here on, the bytes to
@@ -1446,6 +1496,7 @@ void HttpResponse::move_collected(Room bigger) {
     // bigger room holds more than the old one.
     fetch::append_to_room(bigger, {old, copied});
     std::unique_lock lock(s.m);
+    s.settle();
     const std::size_t later = s.storage->size() - copied;
     fetch::append_to_room(bigger, {s.storage->data() + copied, later});
     s.storage = std::move(bigger);
@@ -1461,8 +1512,11 @@ void HttpResponse::fill_whole_storage() { fill_storage_to(UINT64_MAX); }
 void HttpResponse::fill_storage_to(std::uint64_t limit) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
-    s.collect_limit = limit;
+    // The transfer may have moved on to a part admitted ahead.
+    s.collect_limit = std::max(s.collect_limit, limit);
+    if (s.collect_next_limit <= s.collect_limit) s.collect_next_limit = 0;
     if (!s.storage) return;
+    s.settle();
     if (!s.pieces.empty()) {
         // Pieces that queued past the limit before the storage was lent go in
         // now, in the same room (a Full would make the reader copy the room).
@@ -1481,6 +1535,19 @@ void HttpResponse::fill_storage_to(std::uint64_t limit) {
     s.collect_full = false;
     lock.unlock();
     if (resume) Drivers::get().of(*state_).resume(state_);
+}
+
+void HttpResponse::fill_next_to(std::uint64_t limit) {
+    {
+        std::lock_guard lock(state_->m);
+        if (limit <= state_->collect_limit) return;
+        if (!state_->collect_full) {
+            state_->collect_next_limit = limit;
+            return;
+        }
+    }
+    // Full already (pieces queued before the lend filled it): on at once.
+    fill_storage_to(limit);
 }
 
 std::uint64_t HttpResponse::collect_limit() const {

@@ -157,6 +157,10 @@ public:
     void fill_whole_storage();
     // The same up to the storage's first `limit` bytes.
     void fill_storage_to(std::uint64_t limit);
+    // Once the storage is full to its limit the transfer moves the limit to
+    // `limit` itself (a part the reader admitted ahead), instead of waiting
+    // for a reader that may be late. Once only: each step is admitted anew.
+    void fill_next_to(std::uint64_t limit);
     // The limit of collect_into, UINT64_MAX once the whole storage may be filled.
     std::uint64_t collect_limit() const;
     // The reader waiting for the collected bytes is woken once the storage

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include "frontend-utils/navigator/fetch/room_copy.hpp"
@@ -30,36 +31,63 @@ ReceiveRing::~ReceiveRing() {
     copier_.join();
 }
 
-long ReceiveRing::receive_one(int fd, std::uint8_t* to, std::size_t want) {
-    if (with_copier_ && !copier_.joinable()) {
-        // Without a thread the slots are copied here: slower, still whole.
-        try {
-            copier_ = std::thread([this] { run_copier(); });
-        } catch (const std::system_error&) {}
-    }
+void ReceiveRing::start_copier() {
+    if (!with_copier_ || copier_.joinable()) return;
+    // Without a thread the slots are copied here: slower, still whole.
+    try {
+        copier_ = std::thread([this] { run_copier(); });
+    } catch (const std::system_error&) {}
+}
+
+ReceiveRing::Slot* ReceiveRing::next_free() {
     Slot& slot = slot_[next_];
     int state = slot.state.load(std::memory_order_acquire);
     if (state == filled && slot.state.compare_exchange_strong(state, copying, std::memory_order_acq_rel)) {
         copy_out(next_);
         state = free_slot;
     }
+    return state == free_slot ? &slot : nullptr;
+}
+
+void ReceiveRing::publish(Slot& slot, std::uint8_t* to, std::size_t bytes) {
+    slot.to = to;
+    slot.bytes = bytes;
+    slot.state.store(filled, std::memory_order_release);
+    next_ = (next_ + 1) % slots;
+    posted_.fetch_add(1);
+    if (sleeping_.load()) posted_.notify_one();
+}
+
+long ReceiveRing::receive_one(int fd, std::uint8_t* to, std::size_t want) {
+    start_copier();
+    Slot* slot = next_free();
     // A slot still being copied: these bytes skip the ring.
-    const bool ringed = state == free_slot;
-    std::uint8_t* into = ringed ? ring_.get() + next_ * slot_bytes : to;
+    std::uint8_t* into = slot ? ring_.get() + next_ * slot_bytes : to;
     const std::size_t n = std::min(want, slot_bytes);
     ssize_t got;
     do {
         got = ::recv(fd, into, n, MSG_DONTWAIT);
     } while (got < 0 && errno == EINTR);
     if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? again : -errno;
-    if (got == 0 || !ringed) return got;
-    slot.to = to;
-    slot.bytes = static_cast<std::size_t>(got);
-    slot.state.store(filled, std::memory_order_release);
-    next_ = (next_ + 1) % slots;
-    posted_.fetch_add(1);
-    if (sleeping_.load()) posted_.notify_one();
+    if (got == 0 || !slot) return got;
+    publish(*slot, to, static_cast<std::size_t>(got));
     return got;
+}
+
+void ReceiveRing::post(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+    start_copier();
+    while (n > 0) {
+        const std::size_t part = std::min(n, slot_bytes);
+        if (Slot* slot = next_free()) {
+            std::memcpy(ring_.get() + next_ * slot_bytes, from, part);
+            publish(*slot, to, part);
+        } else {
+            stream_copy(to, from, part);
+        }
+        to += part;
+        from += part;
+        n -= part;
+    }
 }
 
 void ReceiveRing::drain() {

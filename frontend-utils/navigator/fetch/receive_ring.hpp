@@ -6,7 +6,8 @@
 // thread streams the ring into the room meanwhile. The receiving thread
 // never waits for the copier to be scheduled: a slot the copier has not
 // taken it copies itself, and past a slot still being copied it receives
-// straight into the room.
+// straight into the room. Bytes another reader (libcurl) received go the
+// same way: copied into a slot while they are still in the cache.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,15 @@ public:
         return r;
     }
 
+    // Copies `n` bytes at `from`, which the caller may reuse once it
+    // returns, to `to`: through a slot the copier streams on, or straight.
+    // They are all in `to` only after `drain()`. One thread at a time.
+    void post(std::uint8_t* to, const std::uint8_t* from, std::size_t n);
+    // Every byte posted or received so far is in its room. Any thread: the
+    // slots it finds filled it copies itself, so it never waits for the
+    // copier to be scheduled.
+    void drain();
+
     static constexpr std::size_t slot_bytes = std::size_t{128} << 10;
     static constexpr std::size_t slots = 16;
 
@@ -64,8 +74,11 @@ private:
     };
     // Bytes received, 0 at the end, -errno on an error, `again` for none now.
     long receive_one(int fd, std::uint8_t* to, std::size_t want);
-    // Every filled slot copied (the rest by this thread) and none left copying.
-    void drain();
+    // The next slot, free (taken from the copier if it was filled), or
+    // null while the copier is still copying it.
+    Slot* next_free();
+    void publish(Slot& slot, std::uint8_t* to, std::size_t bytes);
+    void start_copier();
     void copy_out(std::size_t index);
     void run_copier();
 

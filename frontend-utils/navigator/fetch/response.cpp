@@ -112,7 +112,9 @@ bool reserved_whole(std::uint64_t bytes) {
 // half the cap is filled this thread hears of them and asks), so the bytes
 // never move. Where such a room can't be taken, the first room is the cap's
 // size and grows to the announced length then. Otherwise this thread hears
-// of the bytes at the end.
+// of the bytes at the end. The rest is admitted ahead as well, and the
+// transfer that filled the cap moves on by itself (this thread, the
+// player's, often came late, and the transfer waited for it).
 pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, BodyAdmission admits,
                                         std::shared_ptr<DownloadTee> tee, std::string shown) {
     const std::uint64_t target = std::min(announced, body_capacity_cap);
@@ -129,6 +131,7 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
     bool grown_early = false;
     d.response.collect_into(std::move(*room), 0, limited ? target : UINT64_MAX);
     if (announced > room_size) d.response.wake_when_stored(room_size / 2);
+    if (limited && admits(announced)) d.response.fill_next_to(UINT64_MAX);
     for (;;) {
         GatherResult r = co_await gather(d, tee.get());
         PENNON_CO_TRY_VOID(r);
@@ -217,13 +220,21 @@ std::optional<Room> open_room() {
 // bytes fill half the admitted part this thread hears of them and admits
 // twice as much, as a buffer doubling would. Where the admission refuses the
 // double, the transfer fills what it may and then a step of an eighth more is
-// asked for. Past the reservation the room doubles by a copy.
+// asked for. Past the reservation the room doubles by a copy. The next part
+// is admitted ahead, and the transfer moves on to it by itself: this thread
+// (the player's, between frames) often came to the bytes only after the
+// transfer had filled the part and waited for it.
 pennon::Future<BodyResult> collect_open_body(Download d, Room room, BodyAdmission admits,
                                              std::shared_ptr<DownloadTee> tee, std::string shown) {
     std::uint64_t capacity = room.capacity();
     std::uint64_t limit = std::min(capacity, open_first_part);
+    auto next_of = [&](std::uint64_t part) { return std::min(capacity, std::max(part * 2, body_capacity_cap)); };
+    auto admit_ahead = [&] {
+        if (limit < capacity && admits(next_of(limit))) d.response.fill_next_to(next_of(limit));
+    };
     d.response.collect_into(std::move(room), 0, limit);
     d.response.wake_when_stored(limit / 2);
+    admit_ahead();
     // The double was refused: the step is asked for once the part is full.
     bool refused = false;
     for (;;) {
@@ -239,8 +250,14 @@ pennon::Future<BodyResult> collect_open_body(Download d, Room room, BodyAdmissio
             co_return finished_body(std::move(body));
         }
         if (limit < capacity) {
+            // The transfer moved on to the part admitted ahead: the next is.
+            if (const std::uint64_t moved = std::min(capacity, d.response.collect_limit()); moved > limit) {
+                limit = moved;
+                if (limit < capacity) d.response.wake_when_stored(limit / 2);
+                admit_ahead();
+            }
             if (r->kind == Kind::Added && (refused || d.received < limit / 2)) continue;
-            std::uint64_t want = std::min(capacity, std::max(limit * 2, body_capacity_cap));
+            std::uint64_t want = next_of(limit);
             if (refused || !admits(want)) {
                 refused = true;
                 if (r->kind == Kind::Added) continue;
@@ -251,6 +268,7 @@ pennon::Future<BodyResult> collect_open_body(Download d, Room room, BodyAdmissio
             limit = want;
             d.response.fill_storage_to(limit);
             if (limit < capacity) d.response.wake_when_stored(limit / 2);
+            admit_ahead();
             continue;
         }
         if (r->kind == Kind::Added) continue;

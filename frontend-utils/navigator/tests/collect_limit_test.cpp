@@ -1,6 +1,7 @@
 // A body collected into a room of which only the first part may be filled:
 // the transfer stops there until the whole room is allowed, then goes on in
-// the same room, so that the bytes never move.
+// the same room, so that the bytes never move; with a next part admitted
+// ahead, the transfer moves on to it by itself and stops there.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -81,16 +82,20 @@ protected:
 TEST_F(CollectLimit, TheTransferStopsAtTheLimitAndGoesOnInTheSameRoom) {
     struct Case {
         std::uint64_t limit;
-        bool full_at_limit;
+        std::uint64_t next;     // admitted ahead (0: none)
+        std::uint64_t full_at;  // where the transfer stops (0: nowhere)
     };
     constexpr std::uint64_t size = 3'000'000;
     const Case cases[] = {
-        {1 << 20, true},
+        {1 << 20, 0, 1 << 20},
         // Less than the transfer queues before its reader looks: the queued
         // pieces are stored up to the limit.
-        {40'000, true},
+        {40'000, 0, 40'000},
         // Past the body: it ends without a stop.
-        {8 << 20, false},
+        {8 << 20, 0, 0},
+        {1 << 20, 2 << 20, 2 << 20},
+        {40'000, 1 << 20, 1 << 20},
+        {1 << 20, UINT64_MAX, 0},
     };
     ClientSettings settings;
     settings.extra_ca_file = server_->ca_file();
@@ -111,6 +116,7 @@ TEST_F(CollectLimit, TheTransferStopsAtTheLimitAndGoesOnInTheSameRoom) {
         const std::uint8_t* block = room->data();
         r->collect_into(std::move(*room), 0, c.limit);
         EXPECT_EQ(r->collect_limit(), c.limit);
+        if (c.next) r->fill_next_to(c.next);
         std::uint64_t stored = 0;
         bool allowed = false;
         for (;;) {
@@ -120,21 +126,22 @@ TEST_F(CollectLimit, TheTransferStopsAtTheLimitAndGoesOnInTheSameRoom) {
             using Kind = HttpResponse::Collected::Kind;
             if (p->kind == Kind::Added) {
                 stored += p->added;
-                ASSERT_LE(stored, allowed ? size : c.limit);
+                ASSERT_LE(stored, allowed ? size : std::max(c.limit, c.next));
                 continue;
             }
             if (p->kind == Kind::End) break;
             // Full: only at the limit, and only once.
-            ASSERT_TRUE(c.full_at_limit);
+            ASSERT_NE(c.full_at, 0u);
             ASSERT_FALSE(allowed);
             // A write that would cross the limit waits whole for the room.
-            EXPECT_LE(stored, c.limit);
-            EXPECT_GT(stored + 16 * 1024, c.limit);
+            EXPECT_LE(stored, c.full_at);
+            EXPECT_GT(stored + 16 * 1024, c.full_at);
+            EXPECT_EQ(r->collect_limit(), c.full_at);
             allowed = true;
             r->fill_whole_storage();
             EXPECT_EQ(r->collect_limit(), UINT64_MAX);
         }
-        EXPECT_EQ(allowed, c.full_at_limit);
+        EXPECT_EQ(allowed, c.full_at != 0);
         EXPECT_EQ(stored, size);
         auto [bytes, skip] = r->take_collected();
         EXPECT_EQ(skip, 0u);

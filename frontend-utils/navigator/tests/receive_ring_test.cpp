@@ -1,7 +1,9 @@
 // A socket's bytes into a room through the receive ring: whole and in order
 // whatever the writes' sizes and pauses, with the copier thread and with the
 // receiving thread copying every slot itself, no byte past the bytes asked
-// for touched, and a peer's early end reported with the bytes before it.
+// for touched, and a peer's early end reported with the bytes before it;
+// bytes posted from a reused buffer whole in their room once drained, also
+// by another thread.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -81,6 +83,48 @@ TEST(ReceiveRing, BytesArriveWholeAndInOrder) {
         EXPECT_EQ(ended, c.sent < c.size);
         EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(c.sent), room.begin()));
         EXPECT_TRUE(std::all_of(room.begin() + static_cast<std::ptrdiff_t>(c.sent), room.end(),
+                                [](std::uint8_t b) { return b == 0xEE; }));
+    }
+}
+
+struct PostCase {
+    const char* name;
+    std::size_t size;
+    std::size_t write;  // bytes a post, from a buffer overwritten after each
+    bool copier;
+    bool drained_elsewhere;  // another thread drains after each megabyte
+};
+
+TEST(ReceiveRing, PostedBytesAreWholeOnceDrained) {
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    const PostCase cases[] = {
+        {"libcurl's writes", 12 * mib + 3, 16384, true, false},
+        {"libcurl's writes, no copier", 12 * mib + 3, 16384, false, false},
+        {"odd writes larger than a slot", 9 * mib + 11, 300001, true, false},
+        {"small writes, drained by another thread", 3 * mib + 1, 999, true, true},
+        {"libcurl's writes, drained by another thread", 12 * mib, 16384, true, true},
+    };
+    const auto source = pattern(12 * mib + 3);
+    for (const PostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> room(c.size + 4096, 0xEE);
+        std::vector<std::uint8_t> buffer(c.write);
+        ReceiveRing ring(c.copier);
+        for (std::size_t at = 0; at < c.size;) {
+            const std::size_t n = std::min(c.write, c.size - at);
+            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(at), n, buffer.begin());
+            ring.post(room.data() + at, buffer.data(), n);
+            std::fill(buffer.begin(), buffer.end(), 0x55);
+            const std::size_t before = at;
+            at += n;
+            if (c.drained_elsewhere && before / mib != at / mib) {
+                std::thread([&] { ring.drain(); }).join();
+                ASSERT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), room.begin()));
+            }
+        }
+        ring.drain();
+        EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(c.size), room.begin()));
+        EXPECT_TRUE(std::all_of(room.begin() + static_cast<std::ptrdiff_t>(c.size), room.end(),
                                 [](std::uint8_t b) { return b == 0xEE; }));
     }
 }
