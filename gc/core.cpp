@@ -27,12 +27,11 @@ constexpr double kFinalizeCost = 16;
 // header) takes about as long as marking a small object; counted lower, the
 // sweep's debt asks for more time than the marking's and a paced owner falls
 // behind on every sweep.
-constexpr double kSurvivorCost = 32;
+constexpr std::size_t kSurvivorWork = 32;
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(GcHeader));
 
-void destroy_payload(GcHeader* h) noexcept {
-    if (h->type->destroy) h->type->destroy(h->payload());
-}
+// Destroys the payload; answers the outside bytes it owned.
+std::size_t destroy_payload(GcHeader* h) noexcept { return h->type->destroy ? h->type->destroy(h->payload()) : 0; }
 
 // Pages of arenas that ended, kept for the next arena (up to 64 MiB): memory
 // the process has touched once costs far less than fresh pages, as malloc's
@@ -76,7 +75,6 @@ void give_pages(std::vector<void*>& pages) noexcept {
     for (std::size_t i = 0; i + kept < pages.size(); ++i) std::free(pages[i]);
 }
 
-std::size_t external_of(const GcHeader* h) noexcept { return h->type->external ? h->type->external(h->payload()) : 0; }
 }  // namespace
 
 std::string_view phase_name(CollectionPhase phase) noexcept {
@@ -103,11 +101,11 @@ ArenaCore::~ArenaCore() {
     give_pages(pages_);
 }
 
-GcHeader* ArenaCore::allocate_slow(std::size_t total) {
+void* ArenaCore::allocate_slow(std::size_t total) {
     if (total > kSmallMax) {
         void* p = std::malloc(total);
         if (!p) throw std::bad_alloc();
-        return static_cast<GcHeader*>(p);
+        return p;
     }
     // The class has no free block and its page is used up: a new page.
     const std::size_t block = (total + 15) & ~std::size_t{15};
@@ -122,25 +120,15 @@ GcHeader* ArenaCore::allocate_slow(std::size_t total) {
     SizeClass& sc = classes_[(total - 1) >> 4];
     sc.bump = page + block;
     sc.end = page + (kPageBytes / block) * block;
-    return reinterpret_cast<GcHeader*>(page);
+    return page;
 }
 
-void ArenaCore::adopt(GcHeader* h, const TypeInfo* type) noexcept {
-    // New objects are unmarked, except once this cycle's liveness is judged
-    // (after a finalisation window, and while sweeping): then the sweep must
-    // not free them, and their colour reads unmarked once the epoch flips.
+void ArenaCore::recolour() noexcept {
+    // Once this cycle's liveness is judged (after a finalisation window, and
+    // while sweeping) new objects must not be freed by the sweep: they are
+    // born marked, and their colour reads unmarked once the epoch flips.
     const bool born_marked = phase_ == Phase::Sweeping || (phase_ == Phase::Marking && finalized_);
-    const std::uintptr_t colour = born_marked ? (epoch_ & kColour) : (~epoch_ & kColour);
-    h->type = type;
-    h->link = head_ | colour;
-    head_ = reinterpret_cast<std::uintptr_t>(h);
-    ++live_objects_;
-    ++allocations_;
-    const std::size_t bytes = sizeof(GcHeader) + type->size;
-    const std::size_t external = external_of(h);
-    live_bytes_ += bytes;
-    external_bytes_ += external;
-    allocated_since_ += static_cast<double>(bytes + external);
+    new_colour_ = born_marked ? (epoch_ & kColour) : (~epoch_ & kColour);
 }
 
 CollectionPhase ArenaCore::phase() const noexcept {
@@ -153,7 +141,7 @@ CollectionPhase ArenaCore::phase() const noexcept {
 }
 
 double ArenaCore::natural_debt() const noexcept {
-    const double over = std::max(0.0, allocated_since_ - wake_);
+    const double over = std::max(0.0, static_cast<double>(allocated_since_) - wake_);
     return pacing_.pace * over - worked_since_;
 }
 
@@ -178,6 +166,7 @@ void ArenaCore::start_cycle() noexcept {
     ephemerons_traced_ = false;
     settled_ = false;
     finalized_ = false;
+    recolour();
 }
 
 void ArenaCore::count_start_up_as_survivors() noexcept {
@@ -192,6 +181,7 @@ void ArenaCore::end_cycle(bool reset_debt) noexcept {
     const double leftover = natural_debt() + artificial_;
     epoch_ ^= kColour;
     phase_ = Phase::Sleeping;
+    recolour();
     sweep_prev_ = nullptr;
     ++cycles_;
     allocated_since_ = 0;
@@ -248,60 +238,61 @@ double ArenaCore::mark_some(double budget) {
 }
 
 double ArenaCore::sweep_some(double budget) {
-    double done = 0;
     const std::uintptr_t marked = epoch_ & kColour;
-    // The link word in front of the next object, kept in a register: stores
-    // to headers could alias the member.
+    // The loop keeps its figures in integers and the link word in front of
+    // the next object in a register (stores to headers could alias the
+    // members); the members take them once at the end.
     std::uintptr_t* prev = sweep_prev_;
-    while (done < budget) {
+    const double limit = std::min(budget, 1e18);
+    std::size_t work = 0;
+    std::size_t destroyed = 0, freed = 0, freed_bytes = 0, external = 0;
+    bool ended = false;
+    while (static_cast<double>(work) < limit) {
         auto* cur = reinterpret_cast<GcHeader*>(*prev & ~GcHeader::kFlags);
         if (!cur) {
-            sweep_prev_ = nullptr;
-            return done + 1;
+            ended = true;
+            break;
         }
         const std::uintptr_t l = cur->link;
         // The walk is a chain of headers far apart: the next one is asked
         // for while this one is settled.
         __builtin_prefetch(reinterpret_cast<const void*>(l & ~GcHeader::kFlags), 1);
-        const std::uint32_t size = cur->type->size;
+        const TypeInfo* t = cur->type;
+        const std::size_t size = t->size;
         if (((l ^ epoch_) & GcHeader::kMark) == 0) {
             // Survivor: both colour bits read "marked" now, so "unmarked" once
             // the epoch flips.
             cur->link = (l & ~kColour) | marked;
             prev = &cur->link;
-            done += kSurvivorCost;
+            work += kSurvivorWork;
             continue;
         }
+        std::size_t gone = 0;  // outside bytes the payload owned
+        if (!(l & GcHeader::kDead)) {
+            if (t->destroy) gone = t->destroy(cur->payload());
+            ++destroyed;
+        }
+        external += gone;
         if (((l ^ epoch_) & GcHeader::kWeak) == 0) {
             // Only weak handles reach it: the payload dies, the header stays so
             // that their identity cannot be reused.
-            if (!(l & GcHeader::kDead)) {
-                const std::size_t external = external_of(cur);
-                external_bytes_ -= external;
-                destroy_payload(cur);
-                --live_objects_;
-                done += static_cast<double>(size + external);
-            }
             cur->link = (l & ~kColour) | marked | GcHeader::kDead;
             prev = &cur->link;
-            done += kSurvivorCost;
+            work += kSurvivorWork + (l & GcHeader::kDead ? 0 : size + gone);
             continue;
         }
         *prev = (*prev & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
-        if (!(l & GcHeader::kDead)) {
-            const std::size_t external = external_of(cur);
-            external_bytes_ -= external;
-            done += static_cast<double>(external);
-            destroy_payload(cur);
-            --live_objects_;
-        }
-        --allocations_;
-        live_bytes_ -= sizeof(GcHeader) + size;
+        ++freed;
+        freed_bytes += sizeof(GcHeader) + size;
+        work += sizeof(GcHeader) + size + gone;
         free_block(cur, sizeof(GcHeader) + size);
-        done += kHeaderCost + size;
     }
-    sweep_prev_ = prev;
-    return done;
+    external_bytes_ -= external;
+    live_objects_ -= destroyed;
+    allocations_ -= freed;
+    live_bytes_ -= freed_bytes;
+    sweep_prev_ = ended ? nullptr : prev;
+    return static_cast<double>(work) + (ended ? 1.0 : 0.0);
 }
 
 bool ArenaCore::run_finalizer(const std::function<void(Finalization&)>& fn) {
@@ -325,6 +316,7 @@ bool ArenaCore::run_finalizer(const std::function<void(Finalization&)>& fn) {
     // A window that marked nothing has judged every unmarked object dead
     // (finalisers may have dropped what refers to them).
     finalized_ = true;
+    recolour();
     if (marking_done() && settled_) {
         settled_marks_ = marked_;
         return true;
@@ -343,6 +335,7 @@ void ArenaCore::begin_sweep() {
     if (ephemerons_traced_ && !(settled_ && settled_marks_ == marked_))
         pennon::panic("Ephemeron tables were traced in this cycle but not settled before sweeping");
     phase_ = Phase::Sweeping;
+    recolour();
     sweep_prev_ = &head_;
 }
 

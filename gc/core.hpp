@@ -62,25 +62,30 @@ public:
     // come from malloc. The block size follows from the type's size, so a
     // freed block goes back to its class without a lookup.
     GcHeader* allocate_raw(std::size_t payload_size) {
-        const std::size_t total = sizeof(GcHeader) + payload_size;
-        if (total <= kSmallMax) {
-            SizeClass& sc = classes_[(total - 1) >> 4];
-            if (void* p = sc.free) {
-                sc.free = *static_cast<void**>(p);
-                return static_cast<GcHeader*>(p);
-            }
-            if (sc.bump != sc.end) {
-                void* p = sc.bump;
-                sc.bump += ((total + 15) & ~std::size_t{15});
-                return static_cast<GcHeader*>(p);
-            }
-        }
-        return allocate_slow(total);
+        return static_cast<GcHeader*>(take(sizeof(GcHeader) + payload_size));
     }
     void release_raw(GcHeader* header, std::size_t payload_size) noexcept {
         free_block(header, sizeof(GcHeader) + payload_size);
     }
-    void adopt(GcHeader* header, const TypeInfo* type) noexcept;
+    // Headerless storage that an arena object owns (a property map's
+    // entries), from the same classes: the owner's destructor gives it back
+    // with the same size, before the arena ends. Never null.
+    void* allocate_storage(std::size_t bytes) { return take(bytes); }
+    void release_storage(void* block, std::size_t bytes) noexcept { free_block(block, bytes); }
+    // Links a constructed object into the list with the colour of objects
+    // made in this phase and counts it (`external`: its outside bytes now).
+    // Inline and branch-free: every allocation pays it.
+    void adopt(GcHeader* h, const TypeInfo* type, std::size_t external) noexcept {
+        h->type = type;
+        h->link = head_ | new_colour_;
+        head_ = reinterpret_cast<std::uintptr_t>(h);
+        ++live_objects_;
+        ++allocations_;
+        const std::size_t bytes = sizeof(GcHeader) + type->size;
+        live_bytes_ += bytes;
+        external_bytes_ += external;
+        allocated_since_ += bytes + external;
+    }
 
     // --- colours ---
     bool is_marked(const GcHeader* h) const noexcept { return ((h->link ^ epoch_) & GcHeader::kMark) == 0; }
@@ -177,7 +182,7 @@ public:
     void external_changed(std::size_t before, std::size_t after) noexcept {
         if (after >= before) {
             external_bytes_ += after - before;
-            allocated_since_ += static_cast<double>(after - before);
+            allocated_since_ += after - before;
         } else {
             external_bytes_ -= before - after;
         }
@@ -222,7 +227,7 @@ public:
     const GcHeader* newest() const noexcept { return reinterpret_cast<const GcHeader*>(head_ & ~GcHeader::kFlags); }
     bool sweeping() const noexcept { return phase_ == Phase::Sweeping; }
     // Bytes allocated (arena and outside memory) since the last cycle ended.
-    double allocated_since() const noexcept { return allocated_since_; }
+    double allocated_since() const noexcept { return static_cast<double>(allocated_since_); }
 
     // --- set up by Arena ---
     void set_root(void* ctx, void (*trace)(void*, class Tracer&)) noexcept {
@@ -239,7 +244,7 @@ public:
     // Every object from malloc, so that the sanitizer sees each one.
     static constexpr std::size_t kSmallMax = 0;
 #else
-    static constexpr std::size_t kSmallMax = 512;
+    static constexpr std::size_t kSmallMax = 1024;
 #endif
     static constexpr std::size_t kPageBytes = 64 * 1024;
 
@@ -251,17 +256,33 @@ private:
         std::uint8_t* bump = nullptr;  // never-used blocks of the newest page
         std::uint8_t* end = nullptr;
     };
-    GcHeader* allocate_slow(std::size_t total);
-    void free_block(GcHeader* h, std::size_t total) noexcept {
+    void* take(std::size_t total) {
         if (total <= kSmallMax) {
             SizeClass& sc = classes_[(total - 1) >> 4];
-            *reinterpret_cast<void**>(h) = sc.free;
-            sc.free = h;
+            if (void* p = sc.free) {
+                sc.free = *static_cast<void**>(p);
+                return p;
+            }
+            if (sc.bump != sc.end) {
+                void* p = sc.bump;
+                sc.bump += ((total + 15) & ~std::size_t{15});
+                return p;
+            }
+        }
+        return allocate_slow(total);
+    }
+    void* allocate_slow(std::size_t total);
+    void free_block(void* p, std::size_t total) noexcept {
+        if (total <= kSmallMax) {
+            SizeClass& sc = classes_[(total - 1) >> 4];
+            *static_cast<void**>(p) = sc.free;
+            sc.free = p;
         } else {
-            std::free(h);
+            std::free(p);
         }
     }
 
+    void recolour() noexcept;
     void start_cycle() noexcept;
     void end_cycle(bool reset_debt) noexcept;
     double trace_root();
@@ -280,6 +301,10 @@ private:
     bool ephemerons_traced_ = false;
     bool settled_ = false;
     bool finalized_ = false;  // a finalisation window judged this cycle's dead
+    // The colour bits of an object made now (recolour() after each change of
+    // phase, epoch or finalized_): unmarked, except once this cycle's
+    // liveness is judged, when the sweep must not free it.
+    std::uintptr_t new_colour_ = GcHeader::kMark | GcHeader::kWeak;
     std::uint64_t settled_marks_ = 0;
 
     SizeClass classes_[kSmallMax / 16 + 1] = {};
@@ -301,9 +326,9 @@ private:
     double mark_work_ = 0;
 
     Pacing pacing_;
-    double allocated_since_ = 0;  // bytes allocated since the last cycle ended
-    double worked_since_ = 0;     // work done since the last cycle ended
-    double work_done_ = 0;        // work done ever
+    std::size_t allocated_since_ = 0;  // bytes allocated since the last cycle ended
+    double worked_since_ = 0;          // work done since the last cycle ended
+    double work_done_ = 0;             // work done ever
     double wake_ = kDefaultMinWake;
     double artificial_ = 0;
 

@@ -277,11 +277,6 @@ template <class T>
 void trace_thunk(const void* payload, Tracer& tracer) {
     tracer.visit(*static_cast<const T*>(payload));
 }
-template <class T>
-void destroy_thunk(void* payload) noexcept {
-    static_cast<T*>(payload)->~T();
-}
-
 // Whether tracing a value can reach a handle: types with their own trace,
 // handles, and standard containers of such.
 template <class T>
@@ -342,10 +337,20 @@ constexpr auto external_fn_of() noexcept -> std::size_t (*)(const void*) noexcep
     }
 }
 
+// The sweep's one call for a dying object: its outside bytes, then its
+// destructor.
+template <class T>
+std::size_t destroy_thunk(void* payload) noexcept {
+    std::size_t external = 0;
+    if constexpr (HasExternal<T>) external = static_cast<const T*>(payload)->gc_external_bytes();
+    static_cast<T*>(payload)->~T();
+    return external;
+}
+
 template <class T>
 inline constexpr TypeInfo type_info_of{
     trace_fn_of<T>(),
-    std::is_trivially_destructible_v<T> ? nullptr : &destroy_thunk<T>,
+    std::is_trivially_destructible_v<T> && !HasExternal<T> ? nullptr : &destroy_thunk<T>,
     external_fn_of<T>(),
     static_cast<std::uint32_t>(sizeof(T)),
 };
@@ -373,7 +378,9 @@ public:
             core_->release_raw(h, sizeof(T));
             throw;
         }
-        core_->adopt(h, &type_info_of<T>);
+        std::size_t external = 0;
+        if constexpr (HasExternal<T>) external = p->gc_external_bytes();
+        core_->adopt(h, &type_info_of<T>, external);
         return Gc<T>(p);
     }
 

@@ -12,8 +12,10 @@ class Tracer;
 struct TypeInfo {
     // Visits every handle the payload holds; null for types that hold none.
     void (*trace)(const void* payload, Tracer& tracer);
-    // Runs the payload's destructor; null when it is trivial.
-    void (*destroy)(void* payload) noexcept;
+    // Runs the payload's destructor and answers the outside bytes it owned
+    // just before (its gc_external_bytes()); null when the destructor is
+    // trivial and the type owns no outside memory.
+    std::size_t (*destroy)(void* payload) noexcept;
     // Bytes of outside memory the payload owns now (its gc_external_bytes());
     // null for types that own none.
     std::size_t (*external)(const void* payload) noexcept;

@@ -1,10 +1,14 @@
 #pragma once
 // A vector whose first N elements live inside it: the property map of an
 // object with a few members (most objects a constructor makes) needs no
-// storage of its own beside the object. Past N the elements move to the
-// heap (the process allocator's), growing as std::vector's do. An element
-// type that declares `moves_as_bytes` (nothing refers to its place, nothing
-// to do when it goes) grows its heap block by reallocation.
+// storage of its own beside the object. Past N the elements move to a block
+// of their own, growing as std::vector's do: up to the arena's small size
+// from the size classes of the arena whose mutate runs (a block freed in a
+// sweep goes back to its class, not through malloc and free), else from the
+// process allocator. The block's first 16 bytes name the arena it came from
+// (null: the process allocator's). An element type that declares
+// `moves_as_bytes` (nothing refers to its place, nothing to do when it goes)
+// grows a block of the process allocator by reallocation.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "gc/core.hpp"
 #include "memory/reserve_alloc.hpp"
 
 namespace pennon_core::avm1 {
@@ -88,24 +93,36 @@ private:
     T* room() noexcept { return std::launder(reinterpret_cast<T*>(room_)); }
     const T* room() const noexcept { return std::launder(reinterpret_cast<const T*>(room_)); }
 
+    // In front of a block's elements: where the block came from.
+    static constexpr size_t kPrefix = 16;
+    static_assert(alignof(T) <= kPrefix);
+    static pennon_gc::ArenaCore*& source(void* block) noexcept { return *static_cast<pennon_gc::ArenaCore**>(block); }
+    void* block() const noexcept { return reinterpret_cast<std::byte*>(data_) - kPrefix; }
+    static size_t block_bytes(size_t n) noexcept { return kPrefix + n * sizeof(T); }
+
     void move_to(size_t n) {
-        if (n > UINT32_MAX / sizeof(T)) throw std::bad_alloc();
-        // A heap block of elements that move as their bytes grows in place
-        // where it can (a large one is remapped): no copy, and none of the
-        // block's pages touched again.
+        if (n > (UINT32_MAX - kPrefix) / sizeof(T)) throw std::bad_alloc();
+        const size_t bytes = block_bytes(n);
+        pennon_gc::ArenaCore* arena = pennon_gc::entered_arena();
+        if (bytes > pennon_gc::ArenaCore::kSmallMax) arena = nullptr;
+        // A block of elements that move as their bytes grows in place where
+        // it can (a large one is remapped): no copy, and none of the block's
+        // pages touched again.
         if constexpr (requires { typename T::moves_as_bytes; }) {
             static_assert(std::is_trivially_destructible_v<T>);
-            if (!is_inline()) {
-                void* grown = pennon_memory::alloc_reserve::GLOBAL.realloc(data_, size_t{cap_} * sizeof(T), alignof(T),
-                                                                           n * sizeof(T));
+            if (!arena && !is_inline() && !source(block())) {
+                void* grown = pennon_memory::alloc_reserve::GLOBAL.realloc(block(), block_bytes(cap_), kPrefix, bytes);
                 if (!grown) throw std::bad_alloc();
-                data_ = static_cast<T*>(grown);
+                data_ = reinterpret_cast<T*>(static_cast<std::byte*>(grown) + kPrefix);
                 cap_ = static_cast<uint32_t>(n);
                 return;
             }
         }
-        T* fresh = static_cast<T*>(pennon_memory::alloc_reserve::GLOBAL.alloc(n * sizeof(T), alignof(T)));
-        if (!fresh) throw std::bad_alloc();
+        void* fresh_block =
+            arena ? arena->allocate_storage(bytes) : pennon_memory::alloc_reserve::GLOBAL.alloc(bytes, kPrefix);
+        if (!fresh_block) throw std::bad_alloc();
+        source(fresh_block) = arena;
+        T* fresh = reinterpret_cast<T*>(static_cast<std::byte*>(fresh_block) + kPrefix);
         for (uint32_t i = 0; i < size_; ++i) {
             ::new (fresh + i) T(std::move(data_[i]));
             data_[i].~T();
@@ -115,7 +132,10 @@ private:
         cap_ = static_cast<uint32_t>(n);
     }
     void release() noexcept {
-        if (!is_inline()) pennon_memory::alloc_reserve::ReserveAlloc::dealloc(data_);
+        if (is_inline()) return;
+        void* b = block();
+        if (pennon_gc::ArenaCore* arena = source(b)) arena->release_storage(b, block_bytes(cap_));
+        else pennon_memory::alloc_reserve::ReserveAlloc::dealloc(b);
     }
     // Into an empty vector with its own room.
     void take(InlineVector& o) noexcept {

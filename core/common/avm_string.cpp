@@ -148,8 +148,7 @@ AvmString AvmString::make_unwritten(Mutation& mc, uint32_t len, bool wide, uint8
     return unwritten_string<kMadeInlineMax>(mc, meta, units);
 }
 
-AvmStringRepr::~AvmStringRepr() {
-    if (capacity() == 0) return;
+void AvmStringRepr::free_own_buffer() noexcept {
     void* buf = const_cast<void*>(ptr_);
     if (capacity() >= kReservedFrom && reserved::release(buf)) return;
     WString::free_buffer(buf);

@@ -56,7 +56,11 @@ public:
           meta_(meta),
           capacity_(capacity),
           chars_used_(chars_used) {}
-    ~AvmStringRepr();
+    // Inline: most strings a script drops own no buffer (pieces of another,
+    // texts inside their object), and the sweep then makes no call.
+    ~AvmStringRepr() {
+        if (capacity() != 0) free_own_buffer();
+    }
     AvmStringRepr(const AvmStringRepr&) = delete;
     AvmStringRepr& operator=(const AvmStringRepr&) = delete;
 
@@ -92,6 +96,7 @@ private:
     friend class AvmStringInterner;
     friend class common::CommonStrings;
 
+    void free_own_buffer() noexcept;
     // Changes that link no objects, so they need no write barrier.
     void set_interned() const noexcept { capacity_ |= INTERNED; }
     // Makes a page and a tail one buffer (nothing for a page buffer) and

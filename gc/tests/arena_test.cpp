@@ -249,6 +249,42 @@ TEST_F(ArenaTest, SweptBlocksAreReusedBySize) {
     for (const void* p : big) EXPECT_FALSE(first.count(p));
 }
 
+// Holds a block of the arena's storage, given back by its destructor.
+struct StorageOwner {
+    static constexpr bool gc_leaf = true;
+    StorageOwner(ArenaCore& core, std::size_t bytes) : core(core), bytes(bytes), block(core.allocate_storage(bytes)) {}
+    ~StorageOwner() { core.release_storage(block, bytes); }
+    ArenaCore& core;
+    std::size_t bytes;
+    void* block;
+};
+struct Kilo {
+    static constexpr bool gc_leaf = true;
+    char bytes[1000];
+};
+
+// Storage blocks and objects up to 1 KiB share the size classes: a block
+// freed by a swept owner is taken again by the next block of its size, never
+// by one of another size or by an object.
+TEST_F(ArenaTest, StorageBlocksComeBackThroughTheSweep) {
+    if (ArenaCore::kSmallMax == 0) GTEST_SKIP() << "every block comes from malloc in this build";
+    std::set<const void*> blocks, others;
+    for (int round = 0; round < 2; ++round) {
+        arena.mutate([&](Mutation& mc, Root&) {
+            for (int i = 0; i < 500; ++i) {
+                const void* b = mc.alloc<StorageOwner>(mc.core(), 784)->block;
+                if (round == 0) blocks.insert(b);
+                else EXPECT_TRUE(blocks.count(b)) << "a fresh block while freed ones wait";
+                others.insert(mc.alloc<StorageOwner>(mc.core(), 400)->block);
+                others.insert(mc.alloc<Kilo>().get());
+            }
+        });
+        arena.collect_all();
+        EXPECT_EQ(arena.live_objects(), 0u);
+    }
+    for (const void* p : others) EXPECT_FALSE(blocks.count(p));
+}
+
 // Owns storage outside the arena and says how much.
 struct Blob {
     static constexpr bool gc_leaf = true;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/avm1/inline_vector.hpp"
+#include "gc/arena.hpp"
 
 namespace inline_vector_test {
 
@@ -173,6 +175,60 @@ TEST(InlineVector, ElementsMovedAsBytesAgreeWithStdVector) {
     EXPECT_TRUE(std::equal(s.begin(), s.end(), v.begin()));
     InlineVector<Bytes, 3> moved(std::move(s));
     EXPECT_TRUE(std::equal(moved.begin(), moved.end(), v.begin(), v.end()));
+}
+
+struct NoRoot {
+    void trace(pennon_gc::Tracer&) const {}
+};
+
+// Grown inside an arena's mutate, a small block comes from the arena's size
+// classes and goes back to them (the next vector of that size takes the same
+// block), wherever it is freed; grown outside, or past the classes, from the
+// process allocator. The elements agree with std::vector's through every
+// move between the two.
+TEST(InlineVector, BlocksGrownInAnArenaComeFromItsClasses) {
+    if (pennon_gc::ArenaCore::kSmallMax == 0) GTEST_SKIP() << "every block comes from malloc in this build";
+    pennon_gc::Arena<NoRoot> arena([](pennon_gc::Mutation&) { return NoRoot{}; });
+    struct Case {
+        const char* what;
+        uint32_t count;  // elements pushed
+        bool in_arena;   // grown inside mutate
+        bool reused;     // the next vector of that size takes the same block
+    };
+    for (const Case c : {Case{"a few inside mutate", 8, true, true}, Case{"a few outside", 8, false, false},
+                         Case{"past the classes inside mutate", 200, true, false}}) {
+        SCOPED_TRACE(c.what);
+        const auto fill = [&](InlineVector<Bytes, 3>& s, std::vector<Bytes>& v) {
+            for (uint32_t i = 0; i < c.count; ++i) {
+                s.push_back(Bytes{uint64_t{i} * 7, i});
+                v.push_back(Bytes{uint64_t{i} * 7, i});
+            }
+        };
+        const auto grown = [&] {
+            auto s = std::make_unique<InlineVector<Bytes, 3>>();
+            std::vector<Bytes> v;
+            if (c.in_arena) arena.mutate([&](pennon_gc::Mutation&, NoRoot&) { fill(*s, v); });
+            else fill(*s, v);
+            EXPECT_TRUE(std::equal(s->begin(), s->end(), v.begin(), v.end()));
+            return s;
+        };
+        auto first = grown();
+        const void* block = first->data();
+        first.reset();  // freed outside mutate: back to where it came from
+        auto second = grown();
+        if (c.reused) EXPECT_EQ(second->data(), block);
+        // Moved on past the classes and back into a small block of its own.
+        for (uint32_t i = c.count; i < 300; ++i) second->push_back(Bytes{i, i});
+        arena.mutate([&](pennon_gc::Mutation&, NoRoot&) {
+            InlineVector<Bytes, 3> copy(*second);
+            EXPECT_TRUE(std::equal(copy.begin(), copy.end(), second->begin(), second->end()));
+            copy.resize(6);
+            InlineVector<Bytes, 3> small(copy);
+            EXPECT_EQ(small.size(), 6u);
+            EXPECT_EQ(small[5], (Bytes{5 * 7, 5}));
+        });
+    }
+    EXPECT_EQ(arena.live_objects(), 0u);
 }
 
 }  // namespace
