@@ -26,6 +26,7 @@
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/avm1/quick_actions.hpp"
+#include "core/avm1/text_sums.hpp"
 #include "core/avm1/this_member_getter.hpp"
 #include "swf/avm1/read.hpp"
 
@@ -1124,6 +1125,16 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 st.pop_back();
                 AVM1_NEXT_OP();
             }
+            // `s + ("x" + i)`: both parts appended to s at once.
+            if (n >= 3 && op->next != kNoOp && op[1].handler == OpHandler::Add2 && steps < 1998)
+                if (const auto joined = append_sum(a, st[n - 3], l, r)) {
+                    st[n - 3] = *joined;
+                    st.truncate(n - 2);
+                    ++steps;
+                    pos = op[1].end;
+                    k = op[1].next;
+                    goto next_op;
+                }
             // Long results go the generic way, through the memory admission.
             if (l.is_string() && r.is_string() &&
                 (uint64_t{l.get_string().len()} + r.get_string().len()) * 2 < kAdmitStorageFrom) {
