@@ -1125,32 +1125,18 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 st.pop_back();
                 AVM1_NEXT_OP();
             }
-            // `s + ("x" + i)`: both parts appended to s at once.
-            if (n >= 3 && op->next != kNoOp && op[1].handler == OpHandler::Add2 && steps < 1998)
-                if (const auto joined = append_sum(a, st[n - 3], l, r)) {
-                    st[n - 3] = *joined;
-                    st.truncate(n - 2);
+            // Texts, out of line: the loop keeps its registers for the rest.
+            if (l.is_string() || r.is_string()) {
+                const bool sum_follows = op->next != kNoOp && op[1].handler == OpHandler::Add2 && steps < 1998;
+                const uint32_t done = text_add(a, sum_follows);
+                if (done == 2) {
                     ++steps;
                     pos = op[1].end;
                     k = op[1].next;
                     goto next_op;
                 }
-            // Long results go the generic way, through the memory admission.
-            if (l.is_string() && r.is_string() &&
-                (uint64_t{l.get_string().len()} + r.get_string().len()) * 2 < kAdmitStorageFrom) {
-                // A result past the longest string keeps the left part.
-                const AvmString ls = l.get_string();
-                auto joined = AvmString::concat_checked(a.gc(), ls, r.get_string());
-                st[n - 2] = Value::string(joined ? *joined : ls);
-                st.pop_back();
-                AVM1_NEXT_OP();
+                if (done == 1) AVM1_NEXT_OP();
             }
-            if ((l.is_string() && r.is_number()) || (l.is_number() && r.is_string()))
-                if (const auto joined = text_with_index(a, l, r)) {
-                    st[n - 2] = *joined;
-                    st.pop_back();
-                    AVM1_NEXT_OP();
-                }
         }
         goto simple;
     }

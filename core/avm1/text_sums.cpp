@@ -1,4 +1,4 @@
-// Two Add2 of texts in a row as one append.
+// Add2 of texts, and two of them in a row as one append.
 #include "core/avm1/text_sums.hpp"
 
 #include <cstring>
@@ -6,6 +6,8 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/property_map.hpp"
+#include "core/avm1/quick_actions.hpp"
+#include "core/avm1/runtime.hpp"
 
 namespace pennon_core::avm1::detail {
 
@@ -47,6 +49,36 @@ std::optional<Value> append_sum(Activation& a, const Value& outer, const Value& 
     auto joined = AvmString::concat_checked(a.gc(), left, WStr::from_latin1(std::string_view(piece, len)));
     if (!joined) return std::nullopt;
     return Value::string(*joined);
+}
+
+uint32_t text_add(Activation& a, bool sum_follows) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    Value& l = st[n - 2];
+    const Value& r = st[n - 1];
+    if (sum_follows && n >= 3)
+        if (const auto joined = append_sum(a, st[n - 3], l, r)) {
+            st[n - 3] = *joined;
+            st.truncate(n - 2);
+            return 2;
+        }
+    // Long results go the generic way, through the memory admission.
+    if (l.is_string() && r.is_string() &&
+        (uint64_t{l.get_string().len()} + r.get_string().len()) * 2 < kAdmitStorageFrom) {
+        // A result past the longest string keeps the left part.
+        const AvmString ls = l.get_string();
+        auto joined = AvmString::concat_checked(a.gc(), ls, r.get_string());
+        l = Value::string(joined ? *joined : ls);
+        st.pop_back();
+        return 1;
+    }
+    if ((l.is_string() && r.is_number()) || (l.is_number() && r.is_string()))
+        if (const auto joined = text_with_index(a, l, r)) {
+            l = *joined;
+            st.pop_back();
+            return 1;
+        }
+    return 0;
 }
 
 }  // namespace pennon_core::avm1::detail
