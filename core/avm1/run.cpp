@@ -1386,7 +1386,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_PUSH(ret);
             } else {
                 AVM1_SYNC_STEPS();
-                PENNON_TRY_VOID(call_function(a, cache, name, count));
+                PENNON_TRY_VOID(call_function_past_plain(a, cache, name, count));
                 AVM1_LOAD_STEPS();
                 AVM1_RELOAD_POOL();
             }
@@ -1794,7 +1794,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_PUSH(ret);
             } else {
                 AVM1_SYNC_STEPS();
-                PENNON_TRY_VOID(call_function(a, cache, name, count));
+                PENNON_TRY_VOID(call_function_past_plain(a, cache, name, count));
                 AVM1_LOAD_STEPS();
                 AVM1_RELOAD_POOL();
             }
