@@ -487,31 +487,45 @@ bool super_call_follows(const Op& push, const PushValue* values) {
     return inherited_value_hit(o, name, cache, version);
 }
 
+// member_read past an own plain slot and an element of the run: values on
+// prototypes, entries the library's tables named, a clip's members (out of
+// line: the loop keeps its registers whatever is added here).
+[[gnu::noinline]] bool member_read_rest(Activation& a, const Value& base, const Value& key,
+                                        const ScopeLookupCache& cache, Value& out) {
+    if (!key.is_string()) return false;
+    if (base.is_object()) {
+        const Object o = base.get_object();
+        const AvmString name = key.get_string();
+        const Property* p = cache.function == &kInheritedValue ? inherited_value_hit(o, name, cache, a.swf_version())
+                                                               : table_named_slot_hit(o, name, cache, a.swf_version());
+        if (!p) return false;
+        out = p->value;
+        return true;
+    }
+    return base.is_movie_clip() && display_member_read(a, base, key.get_string(), cache, out);
+}
+
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
 // array's run answers as the get_member handler's paths would: the value in
 // `out`; false with nothing changed.
 [[gnu::always_inline]] inline bool member_read(Activation& a, const Value& base, const Value& key,
                                                const ScopeLookupCache& cache, Value& out) {
-    if (key.is_string()) {
-        if (base.is_object()) {
-            const Object o = base.get_object();
-            const AvmString name = key.get_string();
-            const Property* p = cache.function == &kInheritedValue
-                                    ? inherited_value(o, name, cache, a.swf_version())
-                                    : member_slot_hit(o, name, cache, a.swf_version(), true);
-            // (Texts too: only a clip's are noted for bound fields.)
-            if (!p) p = table_named_slot_hit(o, name, cache, a.swf_version());
+    if (base.is_object()) {
+        const Property* p = nullptr;
+        // (Texts too: only a clip's are noted for bound fields.)
+        if (key.is_string()) {
+            if (cache.function != &kInheritedValue)
+                p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
+        } else if (key.is_number()) {
+            p = element_hit(base.get_object(), key.get_number(), a.swf_version());
             if (!p) return false;
+        }
+        if (p) {
             out = p->value;
             return true;
         }
-        return base.is_movie_clip() && display_member_read(a, base, key.get_string(), cache, out);
     }
-    if (!key.is_number() || !base.is_object()) return false;
-    const Property* p = element_hit(base.get_object(), key.get_number(), a.swf_version());
-    if (!p) return false;
-    out = p->value;
-    return true;
+    return member_read_rest(a, base, key, cache, out);
 }
 
 // A number on a prototype the entry found, read in place (a tail call of
