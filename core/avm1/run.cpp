@@ -514,8 +514,11 @@ bool super_call_follows(const Op& push, const PushValue* values) {
         const Property* p = nullptr;
         // (Texts too: only a clip's are noted for bound fields.)
         if (key.is_string()) {
-            if (cache.function != &kInheritedValue)
+            if (cache.function != &kInheritedValue) {
                 p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
+                // (A for-in's keys miss here: no call for them.)
+                if (!p && cache.function != &kTableNamedSlot) return false;
+            }
         } else if (key.is_number()) {
             p = element_hit(base.get_object(), key.get_number(), a.swf_version());
             if (!p) return false;
