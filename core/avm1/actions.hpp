@@ -152,6 +152,9 @@ CallArgs pop_call_args(Activation& a, uint32_t count);
 // action's steps without the action record, the name looked up through the
 // op's cache.
 Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
+// call_function where the op's entry holds no plain bytecode function (the
+// action loop asked it first): String(v) and the general call.
+Result<void> call_function_past_plain(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
 // NewObject likewise: the class found through the op's cache (a path name,
 // which `new` takes as one name, the general way).
 Result<void> new_object(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);

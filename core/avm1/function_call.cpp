@@ -413,6 +413,11 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
         stack_push(a, PENNON_TRY(call_plain_inline(a, callee, *fn, Value::object(cache.holder), n)));
         return {};
     }
+    return call_function_past_plain(a, cache, name, count);
+}
+
+Result<void> call_function_past_plain(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
+    auto& st = a.avm1->stack;
     // String(v) of a primitive found through the entry: its text takes the
     // argument's place, nothing popped.
     if (count == 1 && !st.empty() && st.back().is_primitive())

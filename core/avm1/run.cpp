@@ -26,6 +26,7 @@
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/avm1/quick_actions.hpp"
+#include "core/avm1/text_sums.hpp"
 #include "core/avm1/this_member_getter.hpp"
 #include "swf/avm1/read.hpp"
 
@@ -486,31 +487,48 @@ bool super_call_follows(const Op& push, const PushValue* values) {
     return inherited_value_hit(o, name, cache, version);
 }
 
+// member_read past an own plain slot and an element of the run: values on
+// prototypes, entries the library's tables named, a clip's members (out of
+// line: the loop keeps its registers whatever is added here).
+[[gnu::noinline]] bool member_read_rest(Activation& a, const Value& base, const Value& key,
+                                        const ScopeLookupCache& cache, Value& out) {
+    if (!key.is_string()) return false;
+    if (base.is_object()) {
+        const Object o = base.get_object();
+        const AvmString name = key.get_string();
+        const Property* p = cache.function == &kInheritedValue ? inherited_value_hit(o, name, cache, a.swf_version())
+                                                               : table_named_slot_hit(o, name, cache, a.swf_version());
+        if (!p) return false;
+        out = p->value;
+        return true;
+    }
+    return base.is_movie_clip() && display_member_read(a, base, key.get_string(), cache, out);
+}
+
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
 // array's run answers as the get_member handler's paths would: the value in
 // `out`; false with nothing changed.
 [[gnu::always_inline]] inline bool member_read(Activation& a, const Value& base, const Value& key,
                                                const ScopeLookupCache& cache, Value& out) {
-    if (key.is_string()) {
-        if (base.is_object()) {
-            const Object o = base.get_object();
-            const AvmString name = key.get_string();
-            const Property* p = cache.function == &kInheritedValue
-                                    ? inherited_value(o, name, cache, a.swf_version())
-                                    : member_slot_hit(o, name, cache, a.swf_version(), true);
-            // (Texts too: only a clip's are noted for bound fields.)
-            if (!p) p = table_named_slot_hit(o, name, cache, a.swf_version());
+    if (base.is_object()) {
+        const Property* p = nullptr;
+        // (Texts too: only a clip's are noted for bound fields.)
+        if (key.is_string()) {
+            if (cache.function != &kInheritedValue) {
+                p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
+                // (A for-in's keys miss here: no call for them.)
+                if (!p && cache.function != &kTableNamedSlot) return false;
+            }
+        } else if (key.is_number()) {
+            p = element_hit(base.get_object(), key.get_number(), a.swf_version());
             if (!p) return false;
+        }
+        if (p) {
             out = p->value;
             return true;
         }
-        return base.is_movie_clip() && display_member_read(a, base, key.get_string(), cache, out);
     }
-    if (!key.is_number() || !base.is_object()) return false;
-    const Property* p = element_hit(base.get_object(), key.get_number(), a.swf_version());
-    if (!p) return false;
-    out = p->value;
-    return true;
+    return member_read_rest(a, base, key, cache, out);
 }
 
 // A number on a prototype the entry found, read in place (a tail call of
@@ -1124,22 +1142,18 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 st.pop_back();
                 AVM1_NEXT_OP();
             }
-            // Long results go the generic way, through the memory admission.
-            if (l.is_string() && r.is_string() &&
-                (uint64_t{l.get_string().len()} + r.get_string().len()) * 2 < kAdmitStorageFrom) {
-                // A result past the longest string keeps the left part.
-                const AvmString ls = l.get_string();
-                auto joined = AvmString::concat_checked(a.gc(), ls, r.get_string());
-                st[n - 2] = Value::string(joined ? *joined : ls);
-                st.pop_back();
-                AVM1_NEXT_OP();
-            }
-            if ((l.is_string() && r.is_number()) || (l.is_number() && r.is_string()))
-                if (const auto joined = text_with_index(a, l, r)) {
-                    st[n - 2] = *joined;
-                    st.pop_back();
-                    AVM1_NEXT_OP();
+            // Texts, out of line: the loop keeps its registers for the rest.
+            if (l.is_string() || r.is_string()) {
+                const bool sum_follows = op->next != kNoOp && op[1].handler == OpHandler::Add2 && steps < 1998;
+                const uint32_t done = text_add(a, sum_follows);
+                if (done == 2) {
+                    ++steps;
+                    pos = op[1].end;
+                    k = op[1].next;
+                    goto next_op;
                 }
+                if (done == 1) AVM1_NEXT_OP();
+            }
         }
         goto simple;
     }
@@ -1389,7 +1403,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_PUSH(ret);
             } else {
                 AVM1_SYNC_STEPS();
-                PENNON_TRY_VOID(call_function(a, cache, name, count));
+                PENNON_TRY_VOID(call_function_past_plain(a, cache, name, count));
                 AVM1_LOAD_STEPS();
                 AVM1_RELOAD_POOL();
             }
@@ -1797,7 +1811,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_PUSH(ret);
             } else {
                 AVM1_SYNC_STEPS();
-                PENNON_TRY_VOID(call_function(a, cache, name, count));
+                PENNON_TRY_VOID(call_function_past_plain(a, cache, name, count));
                 AVM1_LOAD_STEPS();
                 AVM1_RELOAD_POOL();
             }
