@@ -419,7 +419,14 @@ std::uint8_t PlayerAvm1Side::clip_swf_version(UpdateContext&, pennon_gc::GcErase
 
 void PlayerAvm1Side::define_with_attributes(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                             ScriptValue value, std::uint8_t attributes) {
-    object_of(object).define_value(ctx.mc, AvmString::new_utf8(ctx.mc, name), from_script(ctx.mc, value), attributes);
+    // The construct action's names as the common strings, as new objects'
+    // entries are named: the slot caches compare them by identity.
+    const auto& c = record(ctx).interner.common();
+    const AvmString key = name == "__constructor__" ? c.str___constructor__
+                          : name == "constructor"   ? c.str_constructor
+                          : name == "__proto__"     ? c.str___proto__
+                                                    : AvmString::new_utf8(ctx.mc, name);
+    object_of(object).define_value(ctx.mc, key, from_script(ctx.mc, value), attributes);
 }
 
 void PlayerAvm1Side::construct_on(UpdateContext& ctx, pennon_gc::GcErased constructor, pennon_gc::GcErased object) {
@@ -483,9 +490,10 @@ void PlayerAvm1Side::construct_script_made_clip(UpdateContext& ctx, pennon_gc::G
         const Object ctor = object_of(*constructor);
         if (!ctor.is_function()) return {};
         const Value c = Value::object(ctor);
-        obj.define_value(ctx.mc, AvmString::new_ascii_static(ctx.mc, "__constructor__"), c, attr::DONT_ENUM);
-        if (version <= 6)
-            obj.define_value(ctx.mc, AvmString::new_ascii_static(ctx.mc, "constructor"), c, attr::DONT_ENUM);
+        // The common names, as new objects' entries are named: the slot
+        // caches of the super call compare them by identity.
+        obj.define_value(ctx.mc, act.common().str___constructor__, c, attr::DONT_ENUM);
+        if (version <= 6) obj.define_value(ctx.mc, act.common().str_constructor, c, attr::DONT_ENUM);
         PENNON_TRY(FunctionObject::exec_constructor(ctor, act, Value::object(obj), 1, {}));
         return {};
     };
