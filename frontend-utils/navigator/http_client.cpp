@@ -1397,7 +1397,7 @@ void HttpResponse::collect_into(Room storage, std::uint64_t skip, std::uint64_t 
     s.collect_next_limit = 0;
     // The queued pieces' pages first: the prefault threads ready them while
     // they are copied in below.
-    s.prefault.room(storage.data(), usable, storage.size() + s.buffered, storage.size());
+    s.prefault.room(storage.data(), usable, storage.size() + s.buffered, storage.size(), !s.length);
     // Pieces queued before the read (megabytes when many answers came at
     // once) are copied outside the lock: the driver's thread, which writes
     // every transfer's bytes, would wait for the copy at this transfer's

@@ -110,9 +110,11 @@ RoomPrefault::~RoomPrefault() {
     if (counted_) rooms_filling.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t coming, std::uint64_t written) {
+void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t coming, std::uint64_t written,
+                        bool open_ended) {
     base_ = reinterpret_cast<std::uintptr_t>(data);
     capacity_ = capacity;
+    open_ended_ = open_ended;
     asked_ = std::min(written, capacity);
     const bool counts = capacity >= worth_it;
     if (counts && !counted_) rooms_filling.fetch_add(1, std::memory_order_relaxed);
@@ -142,7 +144,10 @@ void RoomPrefault::end() {
 
 void RoomPrefault::filled(std::uint64_t filled) {
     const std::uint64_t rooms = std::max<std::uint64_t>(1, rooms_filling.load(std::memory_order_relaxed));
-    ask(filled, std::max(prefault_least_ahead, prefault_window / rooms));
+    std::uint64_t ahead = std::max(prefault_least_ahead, prefault_window / rooms);
+    // Twenty bodies of 10 MB without a length faulted in 6 MB more each.
+    if (open_ended_) ahead = std::min(ahead, std::max(prefault_step, filled / 4));
+    ask(filled, ahead);
 }
 
 void RoomPrefault::ask(std::uint64_t filled, std::uint64_t ahead) {

@@ -37,7 +37,11 @@ public:
     // are about to be copied: their pages are asked for first (the prefault
     // threads ready them while the copy runs), with a little after them.
     // The first `written` bytes are in it already (their pages are in).
-    void room(const void* data, std::uint64_t capacity, std::uint64_t coming, std::uint64_t written = 0);
+    // An `open_ended` room is filled by a body of unknown length: its lead
+    // is kept to a part of the bytes come so far, since the pages readied
+    // past the body's end were faulted in for nothing.
+    void room(const void* data, std::uint64_t capacity, std::uint64_t coming, std::uint64_t written = 0,
+              bool open_ended = false);
     // More of the same room may be filled, up to `capacity` bytes in all.
     void widen(std::uint64_t capacity);
     // `filled` bytes of the room are written: the window after them is asked for.
@@ -52,6 +56,7 @@ private:
     std::uint64_t capacity_ = 0;
     std::uint64_t asked_ = 0;
     bool counted_ = false;
+    bool open_ended_ = false;
 };
 
 // Waits until every page asked for so far was faulted in (tests).

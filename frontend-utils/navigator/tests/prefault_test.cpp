@@ -1,6 +1,7 @@
 // A room's pages are faulted in ahead of its bytes, never further than the
 // window the rooms filling at once share: a server announcing far more than
-// it sends costs no more memory than that.
+// it sends costs no more memory than that; a body without a length, no
+// further than a quarter of its bytes.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -87,6 +88,43 @@ TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
                 EXPECT_GE(until + fetch::prefault_step, ready);
                 EXPECT_FALSE(later);
             }
+        }
+    }
+}
+
+TEST(RoomPrefault, ARoomOfABodyWithoutALengthLeadsByAQuarterOfItsBytesAtMost) {
+#ifndef MADV_POPULATE_WRITE
+    GTEST_SKIP() << "the system cannot fault pages in ahead";
+#endif
+    struct Case {
+        int rooms;
+        std::uint64_t filled;
+        std::uint64_t ready;  // the pages in after each room's bytes came
+    };
+    constexpr std::uint64_t capacity = 64 * MiB;
+    const Case cases[] = {
+        {1, 8 * MiB, 10 * MiB},   // a step at least
+        {1, 40 * MiB, 50 * MiB},  // a quarter
+        {1, capacity, capacity},  {20, 8 * MiB, 10 * MiB},
+        {20, 40 * MiB, 46 * MiB},  // the share of the window is less than a quarter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rooms << " rooms at once, " << c.filled / MiB << " MiB filled");
+        std::vector<std::unique_ptr<Mapping>> maps;
+        std::vector<std::unique_ptr<RoomPrefault>> rooms;
+        for (int i = 0; i < c.rooms; ++i) {
+            maps.push_back(std::make_unique<Mapping>(capacity));
+            ASSERT_TRUE(maps.back()->ok());
+            rooms.push_back(std::make_unique<RoomPrefault>());
+        }
+        for (int i = 0; i < c.rooms; ++i) rooms[i]->room(maps[i]->data(), capacity, 0, 0, true);
+        for (auto& r : rooms) r->filled(c.filled);
+        fetch::wait_prefaulted();
+        for (auto& m : maps) {
+            const auto [until, later] = m->resident();
+            EXPECT_LE(until, c.ready);
+            EXPECT_GE(until + fetch::prefault_step, c.ready);
+            EXPECT_FALSE(later);
         }
     }
 }

@@ -3,7 +3,7 @@
 // receiving thread copying every slot itself, no byte past the bytes asked
 // for touched, and a peer's early end reported with the bytes before it;
 // bytes posted from a reused buffer whole in their room once drained, also
-// by another thread.
+// by another thread and with the posts for several rooms in turn.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -93,6 +93,7 @@ struct PostCase {
     std::size_t write;  // bytes a post, from a buffer overwritten after each
     bool copier;
     bool drained_elsewhere;  // another thread drains after each megabyte
+    std::size_t rooms = 1;   // posts go to each room in turn
 };
 
 TEST(ReceiveRing, PostedBytesAreWholeOnceDrained) {
@@ -103,29 +104,35 @@ TEST(ReceiveRing, PostedBytesAreWholeOnceDrained) {
         {"odd writes larger than a slot", 9 * mib + 11, 300001, true, false},
         {"small writes, drained by another thread", 3 * mib + 1, 999, true, true},
         {"libcurl's writes, drained by another thread", 12 * mib, 16384, true, true},
+        {"small writes for two rooms in turn", 3 * mib + 1, 999, true, false, 2},
+        {"libcurl's writes for three rooms in turn, drained by another thread", 4 * mib, 16384, true, true, 3},
     };
     const auto source = pattern(12 * mib + 3);
     for (const PostCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> room(c.size + 4096, 0xEE);
+        std::vector<std::vector<std::uint8_t>> rooms(c.rooms, std::vector<std::uint8_t>(c.size + 4096, 0xEE));
         std::vector<std::uint8_t> buffer(c.write);
         ReceiveRing ring(c.copier);
         for (std::size_t at = 0; at < c.size;) {
             const std::size_t n = std::min(c.write, c.size - at);
             std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(at), n, buffer.begin());
-            ring.post(room.data() + at, buffer.data(), n);
+            for (auto& room : rooms) ring.post(room.data() + at, buffer.data(), n);
             std::fill(buffer.begin(), buffer.end(), 0x55);
             const std::size_t before = at;
             at += n;
             if (c.drained_elsewhere && before / mib != at / mib) {
                 std::thread([&] { ring.drain(); }).join();
-                ASSERT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), room.begin()));
+                for (const auto& room : rooms)
+                    ASSERT_TRUE(
+                        std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), room.begin()));
             }
         }
         ring.drain();
-        EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(c.size), room.begin()));
-        EXPECT_TRUE(std::all_of(room.begin() + static_cast<std::ptrdiff_t>(c.size), room.end(),
-                                [](std::uint8_t b) { return b == 0xEE; }));
+        for (const auto& room : rooms) {
+            EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(c.size), room.begin()));
+            EXPECT_TRUE(std::all_of(room.begin() + static_cast<std::ptrdiff_t>(c.size), room.end(),
+                                    [](std::uint8_t b) { return b == 0xEE; }));
+        }
     }
 }
 
