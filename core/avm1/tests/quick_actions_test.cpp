@@ -8,36 +8,14 @@
 
 #include <string>
 
-#include "core/avm1/tests/library_twin.hpp"
-#include "core/avm1/tests/machine.hpp"
+#include "core/avm1/tests/loop_passes.hpp"
 
 namespace quick_actions_test {
 
 namespace {
 
-struct Case {
-    const char* setup;  // run once before the passes
-    const char* body;   // one pass; `pass` counts from 0, `line` is traced after it
-};
-
-constexpr int kPasses = 4;
-
-// The body in a loop, and the same passes written out one after another.
-std::string looped(const Case& c) {
-    return std::string(c.setup) + "\nfor (var pass = 0; pass < " + std::to_string(kPasses) +
-           "; pass++) { var line = \"\"; " + c.body + " trace(line); }\n";
-}
-
-std::string written_out(const Case& c) {
-    std::string s = std::string(c.setup) + "\nvar pass = 0;\n";
-    for (int i = 0; i < kPasses; ++i) {
-        s += "pass = " + std::to_string(i) + "; var line = \"\"; " + c.body + " trace(line);\n";
-    }
-    return s;
-}
-
 TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
-    const Case cases[] = {
+    avm1_loop_passes::expect_loops_as_written_out({
         // typeof of every kind, a function's and a boxed string's included.
         {"var f = function () {}; var o = {}; var b = new String(\"b\"); var k = [null, undefined, f, o, b, \"s\", "
          "1, true, [1]];",
@@ -107,19 +85,7 @@ TEST(Avm1QuickActions, LoopsAnswerAsTheActionsRunOnce) {
          "var m = modes[pass % 3]; line = line + m + \"|\" + m.length + \"|\" + m.scroll + \"|\" + (m === "
          "\"walk\") + modes[pass] + _root[\"label\"]; if (pass == 1) modes[1] = pass + \"x\"; if (pass == 2) "
          "modes.addProperty(\"0\", function () { return \"got\"; }, null);"},
-    };
-    for (const Case& c : cases) {
-        const std::string loop_asm = avm1_twin::compile(looped(c));
-        const std::string once_asm = avm1_twin::compile(written_out(c));
-        ASSERT_FALSE(loop_asm.empty()) << c.body;
-        ASSERT_FALSE(once_asm.empty()) << c.body;
-        for (const uint8_t version : {5, 6, 7, 8, 10}) {
-            const auto once = avm1_machine_test::run_program(once_asm, version);
-            const auto loop = avm1_machine_test::run_program(loop_asm, version);
-            ASSERT_EQ(once.traces.size(), size_t(kPasses)) << "v" << int(version) << ": " << c.body;
-            EXPECT_EQ(loop.joined(), once.joined()) << "v" << int(version) << ": " << c.body;
-        }
-    }
+    });
 }
 
 }  // namespace

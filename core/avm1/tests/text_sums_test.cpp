@@ -10,35 +10,17 @@
 #include <string>
 
 #include "core/avm1/tests/library_twin.hpp"
+#include "core/avm1/tests/loop_passes.hpp"
 #include "core/avm1/tests/machine.hpp"
 
 namespace text_sums_test {
 
 namespace {
 
-struct Case {
-    const char* setup;  // run once before the passes
-    const char* body;   // one pass; `pass` counts from 0, `line` is traced after it
-};
-
-constexpr int kPasses = 4;
-
-std::string looped(const Case& c) {
-    return std::string(c.setup) + "\nfor (var pass = 0; pass < " + std::to_string(kPasses) +
-           "; pass++) { var line = \"\"; " + c.body + " trace(line); }\n";
-}
-
-std::string written_out(const Case& c) {
-    std::string s = std::string(c.setup) + "\nvar pass = 0;\n";
-    for (int i = 0; i < kPasses; ++i)
-        s += "pass = " + std::to_string(i) + "; var line = \"\"; " + c.body + " trace(line);\n";
-    return s;
-}
-
 const uint8_t kVersions[] = {5, 6, 7, 8, 10};
 
 TEST(Avm1TextSums, LoopsAnswerAsTheActionsRunOnce) {
-    const Case cases[] = {
+    avm1_loop_passes::expect_loops_as_written_out({
         // Texts and integers either way round, the empty text, both texts.
         {"var s = \"s\";",
          "s = s + (\"x\" + pass); s = s + (pass + \"y\"); s = s + (\"\" + \"\"); s = s + (\"a\" + \"b\"); s += \"\" + "
@@ -77,19 +59,7 @@ TEST(Avm1TextSums, LoopsAnswerAsTheActionsRunOnce) {
          "pass; } line = line + o.s + \"|\" + a[0] + \"|\" + w.s + \"|\" + g.s;"},
         // String() and a number's text as the parts.
         {"var s = \"f\";", "s = s + (String(pass) + \"x\") + (\"y\" + String(pass * 3)); line = line + s;"},
-    };
-    for (const Case& c : cases) {
-        const std::string loop_asm = avm1_twin::compile(looped(c));
-        const std::string once_asm = avm1_twin::compile(written_out(c));
-        ASSERT_FALSE(loop_asm.empty()) << c.body;
-        ASSERT_FALSE(once_asm.empty()) << c.body;
-        for (const uint8_t version : kVersions) {
-            const auto once = avm1_machine_test::run_program(once_asm, version);
-            const auto loop = avm1_machine_test::run_program(loop_asm, version);
-            ASSERT_EQ(once.traces.size(), size_t(kPasses)) << "v" << int(version) << ": " << c.body;
-            EXPECT_EQ(loop.joined(), once.joined()) << "v" << int(version) << ": " << c.body;
-        }
-    }
+    });
 }
 
 // A function's locals (registers from SWF 7) built by sums, beside the same

@@ -55,6 +55,19 @@ private:
     void* data_;
 };
 
+// `n` fresh mappings of `capacity` bytes, each with a room's prefault.
+struct Rooms {
+    std::vector<std::unique_ptr<Mapping>> maps;
+    std::vector<std::unique_ptr<RoomPrefault>> rooms;
+    void make(int n, std::uint64_t capacity) {
+        for (int i = 0; i < n; ++i) {
+            maps.push_back(std::make_unique<Mapping>(capacity));
+            ASSERT_TRUE(maps.back()->ok());
+            rooms.push_back(std::make_unique<RoomPrefault>());
+        }
+    }
+};
+
 TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
 #ifndef MADV_POPULATE_WRITE
     GTEST_SKIP() << "the system cannot fault pages in ahead";
@@ -67,13 +80,10 @@ TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
     constexpr std::uint64_t capacity = 64 * MiB;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rooms << " rooms at once");
-        std::vector<std::unique_ptr<Mapping>> maps;
-        std::vector<std::unique_ptr<RoomPrefault>> rooms;
-        for (int i = 0; i < c.rooms; ++i) {
-            maps.push_back(std::make_unique<Mapping>(capacity));
-            ASSERT_TRUE(maps.back()->ok());
-            rooms.push_back(std::make_unique<RoomPrefault>());
-        }
+        Rooms r;
+        ASSERT_NO_FATAL_FAILURE(r.make(c.rooms, capacity));
+        auto& maps = r.maps;
+        auto& rooms = r.rooms;
         for (int i = 0; i < c.rooms; ++i) rooms[i]->room(maps[i]->data(), capacity, 0);
         // The bytes come: a megabyte, then most of the room, then all of it.
         for (const std::uint64_t filled : {0 * MiB, 1 * MiB, 40 * MiB, capacity}) {
@@ -110,13 +120,10 @@ TEST(RoomPrefault, ARoomOfABodyWithoutALengthLeadsByAQuarterOfItsBytesAtMost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rooms << " rooms at once, " << c.filled / MiB << " MiB filled");
-        std::vector<std::unique_ptr<Mapping>> maps;
-        std::vector<std::unique_ptr<RoomPrefault>> rooms;
-        for (int i = 0; i < c.rooms; ++i) {
-            maps.push_back(std::make_unique<Mapping>(capacity));
-            ASSERT_TRUE(maps.back()->ok());
-            rooms.push_back(std::make_unique<RoomPrefault>());
-        }
+        Rooms r;
+        ASSERT_NO_FATAL_FAILURE(r.make(c.rooms, capacity));
+        auto& maps = r.maps;
+        auto& rooms = r.rooms;
         for (int i = 0; i < c.rooms; ++i) rooms[i]->room(maps[i]->data(), capacity, 0, 0, true);
         for (auto& r : rooms) r->filled(c.filled);
         fetch::wait_prefaulted();
