@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/apply_list.hpp"
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/object_data.hpp"
@@ -106,7 +107,8 @@ Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
 
 }  // namespace
 
-std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count) {
+std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count,
+                                                    const ScopeLookupCache& entry) {
     if (receiver.ptr()->native.kind != NativeObject::Kind::Function || &a.host() != &a.avm1->host) return std::nullopt;
     const FunctionData& fd = *receiver.ptr()->native.function();
     if (fd.body_kind != FunctionData::BodyKind::Bytecode) return std::nullopt;
@@ -128,6 +130,7 @@ std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call,
         args = n > 0 ? n - 1 : 0;
     } else {
         const Value list = n > 1 ? st[st.size() - 2] : Value();
+        const size_t list_slot = st.size() - 2;
         int32_t len = 0;
         // Longer lists, and lists whose length runs script, take the native.
         if (!plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams)) return std::nullopt;
@@ -146,6 +149,8 @@ std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call,
                 } else {
                     for (int32_t i = len; i-- > 0;) st.push_back(props.value(props.run_element(i)).value);
                 }
+                // Nothing holds a literal made only for this call now.
+                release_list(a, entry, o, list_slot, static_cast<size_t>(len));
             } else {
                 PENNON_TRY_VOID(push_read_elements(a, o, len));
             }

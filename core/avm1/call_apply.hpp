@@ -13,6 +13,7 @@
 namespace pennon_core::avm1 {
 
 class Activation;
+struct ScopeLookupCache;
 
 namespace detail {
 
@@ -21,7 +22,10 @@ namespace detail {
 // on top of the stack (the first on top): the call's outcome where the
 // receiver is a bytecode function a plain frame takes (its operands gone),
 // or none with the stack untouched.
-std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count);
+// `entry` is the CallMethod's (an array literal made only for it is kept
+// once read).
+std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count,
+                                                    const ScopeLookupCache& entry);
 
 }  // namespace detail
 

@@ -103,6 +103,10 @@ struct ScopeLookupCache {
     // A GetVariable entry of `this` by its exact name (never filled as a
     // variable): `name` and `version` are the read's, the epoch none.
     bool this_read = false;
+    // CallMethod entries: the InitArray op (+ 1) whose value only this op
+    // takes as apply's list, with its high bit set where that could not be
+    // proved (apply_list.cpp).
+    std::uint32_t apply_list_from = 0;
 };
 
 // The `scope` of entries whose lookup passed a clip: an address no scope has.

@@ -148,7 +148,7 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     // A bytecode function's call and apply make its frame from the stack.
     if (f == &globals::function::call || f == &globals::function::apply) {
         st.drop(3);
-        if (auto called = bytecode_call_or_apply(a, f == &globals::function::call, o, count)) return called;
+        if (auto called = bytecode_call_or_apply(a, f == &globals::function::call, o, count, cache)) return called;
         return general_call(a, *method, o, count);
     }
     // Math's methods on numbers: no argument list, call or conversion.

@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
+#include "core/avm1/apply_list.hpp"
 #include "core/avm1/bound_text.hpp"
 #include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/call_plain.hpp"
@@ -848,6 +849,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         bool linked;
         Running(Avm1& r, const Activation& act) : rt(r), block{&act, r.running}, linked(act.collectable.on) {
             ++rt.blocks_running;
+            ++rt.blocks_entered;
             if (linked) rt.running = &block;
         }
         ~Running() {
@@ -2305,7 +2307,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const double c = st.back().get_number();
             if (c >= 0 && c < static_cast<double>(n) && c == static_cast<double>(static_cast<size_t>(c))) {
                 const auto count = static_cast<size_t>(c);
-                const Object array = make_array_from_stack(a, &st[n - 1], count);
+                const Object array = literal_array(a, block, op, &st[n - 1], count);
                 st.truncate(n - count);
                 st.back() = Value::object(array);
                 AVM1_NEXT_OP();

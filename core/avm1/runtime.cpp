@@ -216,6 +216,7 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
     for (const auto& entry : shared_objects) entry.second.trace(t);
     for (const auto& p : lazy_protos) t.visit(p);
     text_fields.trace(t);
+    apply_list.trace(t);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/avm1/activation.hpp"
+#include "core/avm1/apply_list.hpp"
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/display_properties.hpp"
@@ -220,6 +221,10 @@ public:
     // kind run.
     const RunningBlock* running = nullptr;
     uint32_t blocks_running = 0;
+    // How many blocks have started to run, ever.
+    uint64_t blocks_entered = 0;
+    // apply's literal list and the array kept for the next (apply_list.hpp).
+    ApplyListState apply_list;
 
 private:
     Value pop_empty();

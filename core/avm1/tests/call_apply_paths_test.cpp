@@ -100,6 +100,18 @@ const Case kCases[] = {
             trace(log); log = [];
         })",
      10},
+    {"literal lists of each length, and the arguments made of them kept",
+     R"(function args() { return arguments; }
+        function sum(a, b) { return a + "+" + b; }
+        var kept = []; var log = [];
+        for (var i = 0; i < 10; i++) {
+            kept.push(args.apply(null, [i, "k" + i]));
+            log.push(sum.apply(null, [i, i * 2]) + sum.apply(null, [i]) + sum.apply(null, []) + sum.apply(null, [i, i, i]));
+            var m = (i % 3 == 0) ? args : sum;
+            kept.push(m.apply(null, [i, {n: i}]));
+            trace(log + "|" + kept.join(";")); log = [];
+        })",
+     10},
     {"this of each receiver and the list's values",
      R"(function who(a) { return typeof this + ":" + (this == _global) + ":" + a; }
         var o = { n: 1 }; var log = [];
@@ -216,6 +228,145 @@ TEST(Avm1CallApplyPaths, EachFrameAsTheGeneralCallForEveryCount) {
         EXPECT_FALSE(direct.halted) << " v" << int(version);
         EXPECT_EQ(general.traces.size(), 12u * 3 * 14) << " v" << int(version);
         EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
+    }
+}
+
+// An array literal written for apply's list, as the only code between it
+// and the call would have it, against the two ways the ops between can
+// reach it: a getter of the function's name that takes it off the stack and
+// puts it back, and a jump into the ops between after a receiver whose
+// `apply` (Array's push) kept it.
+struct LiteralCase {
+    const char* name;
+    const char* setup;
+    const char* body;  // one pass of a loop over `i`
+};
+
+const char* const kReturnsFirst = R"(DefineFunction "fn" (a) {
+Push "a"
+GetVariable
+Return
+}
+)";
+
+const char* const kTraceTop = "Push 1, \"trace\"\nCallFunction\nPop\n";
+
+const LiteralCase kLiteralCases[] = {
+    {"a getter of the function's name keeps the literal",
+     R"(DefineFunction "steal" () {
+Pop
+Pop
+Push "_global"
+GetVariable
+StackSwap
+Push "kept"
+StackSwap
+SetMember
+Push "_global"
+GetVariable
+Push "kept"
+GetMember
+Push null, 2, "fn"
+GetVariable
+Return
+}
+Push null, "steal"
+GetVariable
+Push "f", 3, "this"
+GetVariable
+Push "addProperty"
+CallMethod
+Pop
+)",
+     R"(Push "i"
+GetVariable
+Push 1
+InitArray
+Push null, 2, "f"
+GetVariable
+Push "apply"
+CallMethod
+TRACE
+Push "prev"
+GetVariable
+TRACE
+Push "prev", "_global"
+GetVariable
+Push "kept"
+GetMember
+SetVariable
+)"},
+    {"a jump between the literal and the call, after push kept it",
+     R"(Push "arr", 0
+InitArray
+SetVariable
+Push "arr"
+GetVariable
+Push "apply", "Array"
+GetVariable
+Push "prototype"
+GetMember
+Push "push"
+GetMember
+SetMember
+)",
+     R"(Push "r", "arr"
+GetVariable
+SetVariable
+Push "i"
+GetVariable
+Push 1
+InitArray
+mid:
+Push null, 2, "r"
+GetVariable
+Push "apply"
+CallMethod
+TRACE
+Push "r"
+GetVariable
+Push "arr"
+GetVariable
+StrictEquals
+Not
+If after
+Push "r", "fn"
+GetVariable
+SetVariable
+Push "arr"
+GetVariable
+Push "arr"
+GetVariable
+Push "length"
+GetMember
+Push 1
+Subtract
+GetMember
+Jump mid
+after:
+Push "arr"
+GetVariable
+TRACE
+)"},
+};
+
+TEST(Avm1CallApplyPaths, ListLiteralsKeptOnlyWhereNothingElseHoldsThem) {
+    for (const LiteralCase& c : kLiteralCases) {
+        SCOPED_TRACE(c.name);
+        std::string body = c.body;
+        for (size_t at = body.find("TRACE\n"); at != std::string::npos; at = body.find("TRACE\n"))
+            body.replace(at, 6, kTraceTop);
+        const std::string source = std::string(kReturnsFirst) + c.setup +
+                                   "Push \"i\", 0\nSetVariable\ntop:\nPush \"i\"\nGetVariable\nPush 8\nLess2\nNot\nIf "
+                                   "end\n" +
+                                   body + "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\nJump top\nend:\n";
+        for (const uint8_t version : {6, 7, 8, 10}) {
+            const Outcome direct = run(source, version, false);
+            const Outcome general = run(source, version, true);
+            EXPECT_FALSE(direct.halted) << " v" << int(version);
+            EXPECT_GE(general.traces.size(), 16u) << " v" << int(version);
+            EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
+        }
     }
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+// apply's list written as an array literal right before the call
+// (`f.apply(o, [a, b])`): the literal no code but the call can take is
+// kept after the call has read it, and the same InitArray's next literal
+// is written into it, instead of a new array for the collector each time.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/avm1/object.hpp"
+#include "core/avm1/value.hpp"
+
+namespace pennon_core::avm1 {
+
+class Activation;
+class DecodedBlock;
+struct Op;
+struct ScopeLookupCache;
+
+// The literal last made for a CallMethod that only it can take, and the
+// kept array (Avm1::apply_list).
+struct ApplyListState {
+    // The literal, its entry's op and stack place, and how many blocks had
+    // started to run when it was made: while none has started since, no
+    // code but the ops between could have touched the stack.
+    Object list;
+    const ScopeLookupCache* entry = nullptr;
+    size_t slot = 0;
+    uint64_t entered = 0;
+    // An array the call read and nothing else can reach, for the next such
+    // literal.
+    Object spare;
+    size_t spare_len = 0;
+
+    void trace(pennon_gc::Tracer& t) const {
+        list.trace(t);
+        spare.trace(t);
+    }
+};
+
+namespace detail {
+
+// InitArray of the n values below `top` (the first deepest), op `op` of
+// `block` (null: not decoded): the kept array rewritten where the op's
+// value goes straight to apply's list, else a new one.
+Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, const Value* top, size_t n);
+
+// apply of the entry `entry` has read the len elements of `list`, at `slot`
+// of the stack: kept for the next literal when it is the one made for this
+// op with nothing run since.
+void release_list(Activation& a, const ScopeLookupCache& entry, Object list, size_t slot, size_t len);
+
+}  // namespace detail
+
+}  // namespace pennon_core::avm1
