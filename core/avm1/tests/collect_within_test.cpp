@@ -4,6 +4,7 @@
 // place of the machine's state.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,8 +41,9 @@ struct Ran {
 };
 
 // Runs the program as a frame script the player lets collect, in one
-// mutate.
-Ran run_collectable(const std::string& source, uint8_t version) {
+// mutate; then `after` with the arena.
+Ran run_collectable(const std::string& source, uint8_t version,
+                    const std::function<void(pennon_gc::Arena<Root>&)>& after = {}) {
     Ran out;
     auto bytes = avm1asm::assemble_block(source);
     if (!bytes) {
@@ -67,6 +69,7 @@ Ran run_collectable(const std::string& source, uint8_t version) {
         rt.run_frame_script(context, version, data, 0, data->size(), Object(), "[Frame]", true);
         out.collections = rt.collections_within;
     });
+    if (after) after(arena);
     return out;
 }
 
@@ -239,6 +242,47 @@ TEST(Avm1CollectWithin, AnArraysRunOfElementsHoldsItsValues) {
         const Ran r = run_collectable(program, version);
         EXPECT_EQ(r.traces, "e1e2l2l3\n");
         EXPECT_GE(r.collections, 1u);
+    }
+}
+
+}  // namespace avm1_collect_within_test
+
+namespace avm1_collect_within_test {
+
+// apply's literal list, kept by the machine alone once the call has read it
+// while the script makes megabytes of garbage (no collection runs inside a
+// native's call), then written with the next pass's object; kept through a
+// whole collection after the script (SWF 7 and later, where apply reads the
+// list itself).
+TEST(Avm1CollectWithin, ApplysKeptListSurvivesCollections) {
+    const std::string program =
+        kChurn +
+        "DefineFunction \"fn\" (x) {\n Push \"x\"\n GetVariable\n Push \"a\"\n GetMember\n Return\n}\n"
+        "Push \"i\", 0\nSetVariable\ntop:\n"
+        "Push \"a\", \"v\", \"i\"\nGetVariable\nAdd2\nPush 1\nInitObject\nPush 1\nInitArray\n"
+        "Push null, 2, \"fn\"\nGetVariable\nPush \"apply\"\nCallMethod\n" +
+        kTrace + kCallChurn +
+        "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\nPush \"i\"\nGetVariable\nPush 4\nLess2\nIf top\n";
+    for (const uint8_t version : {uint8_t{6}, uint8_t{8}, uint8_t{10}}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        // After a whole collection, the kept array, the object it holds and
+        // that object's text are what dropping it lets the next one free.
+        bool kept = false;
+        size_t freed = 0;
+        const Ran r = run_collectable(program, version, [&](pennon_gc::Arena<Root>& arena) {
+            arena.collect_all();
+            const size_t before = arena.core().live_objects();
+            arena.mutate([&](pennon_gc::Mutation&, Root& root) {
+                kept = static_cast<bool>(root.avm1->apply_list.spare);
+                root.avm1->apply_list.spare = Object();
+            });
+            arena.collect_all();
+            freed = before - arena.core().live_objects();
+        });
+        EXPECT_EQ(r.traces, "v0\nv1\nv2\nv3\n");
+        EXPECT_GE(r.collections, 3u);
+        EXPECT_EQ(kept, version >= 7);
+        EXPECT_EQ(freed, kept ? 3u : 0u);
     }
 }
 
