@@ -96,7 +96,10 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
     const auto& props = holder.ptr()->properties;
     const ObjectData* f = native_method(props.value(pos), version);
     if (!f) return std::nullopt;
+    // (What the op's block proves of the literal before it holds for any entry.)
+    const uint32_t literal_from = cache.apply_list_from;
     cache = ScopeLookupCache{name.repr().get(), nullptr, holder, lookup_epoch(), hash, pos, version};
+    cache.apply_list_from = literal_from;
     cache.function = &kNativeMethod;
     cache.callee = f;
     cache.slot_name = props.name(pos).repr().get();
