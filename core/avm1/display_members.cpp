@@ -57,7 +57,8 @@ inline constexpr uint8_t kRotation = 11;
     const Object cached = receiver.get_movie_clip().cached();
     if (!cached) return false;
     const ObjectData& od = *cached.ptr();
-    if (!od.native.is_display_object() || !od.native.handle || od.properties.may_hold(cache.hash)) return false;
+    if (!od.native.is_display_object() || !od.native.handle || od.properties.may_hold_bits(cache.display_bits))
+        return false;
     const auto d = pennon_display::DisplayObject::from_erased(od.native.handle);
     const auto& b = d.base();
     if (b.has(pennon_display::flag::AVM1_REMOVED)) return false;
@@ -78,10 +79,17 @@ inline constexpr uint8_t kRotation = 11;
 [[gnu::always_inline]] inline bool plain_display_number(const pennon_display::DisplayObjectBase& b, uint8_t entry,
                                                         double& out) {
     namespace e = display_entry;
+    // Twips are integers: never -0. (The positions ahead of the table's
+    // jump: what most reads are.)
+    if (entry == e::kX) {
+        out = b.matrix.tx.to_pixels();
+        return true;
+    }
+    if (entry == e::kY) {
+        out = b.matrix.ty.to_pixels();
+        return true;
+    }
     switch (entry) {
-        // Twips are integers: never -0.
-        case e::kX: out = b.matrix.tx.to_pixels(); return true;
-        case e::kY: out = b.matrix.ty.to_pixels(); return true;
         case e::kAlpha:
             out = pennon_rules::avm1_multiplier_percent(b.color_transform.a_multiply.get()) + 0.0;
             return true;
@@ -223,6 +231,7 @@ void fill_display_member(Activation& a, const Value& receiver, AvmString name, S
     cache.name = name.repr().get();
     cache.version = a.swf_version();
     cache.hash = name_hash(name);
+    cache.display_bits = PropertyMap<Property>::name_bits(cache.hash);
     cache.holder = Object();
     // No getter entry's holder any more (cached_getter).
     cache.function = nullptr;

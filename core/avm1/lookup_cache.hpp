@@ -85,6 +85,10 @@ struct ScopeLookupCache {
     // as its index + 1 (0: none); stores keep in `holder` the first
     // prototype whose chain holds no such name, checked in `epoch`.
     std::uint8_t display = 0;
+    // The name's bits of a map's filter (PropertyMap::name_bits of `hash`)
+    // for a display entry: each clip's own map is tested without the hash's
+    // mixing.
+    std::uint64_t display_bits = 0;
     // An `in_local` entry last answered by a waiting parameter: its index in
     // the function's list + 1 (0: none), checked against the call's list at
     // each use; a chain entry's kNoWaitingParam once the name is known to

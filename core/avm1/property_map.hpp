@@ -143,6 +143,12 @@ public:
     }
     // False when find_hashed answers NONE for this hash at its first check.
     [[gnu::always_inline]] bool may_hold(uint64_t hash) const noexcept { return run_len_ != 0 || has_bits(hash); }
+    // may_hold with the hash's bits made once (name_bits), for a check
+    // repeated over many maps.
+    static uint64_t name_bits(uint64_t hash) noexcept { return hash_bit(hash); }
+    [[gnu::always_inline]] bool may_hold_bits(uint64_t bits) const noexcept {
+        return run_len_ != 0 || (hashed_bits_ & bits) == bits;
+    }
     // The position of element `index` where the run holds it live, else
     // NONE (the general find then answers): what find gives for the
     // index's decimal name, without making the name or its hash.
