@@ -216,7 +216,9 @@ TEST(InlineVector, BlocksGrownInAnArenaComeFromItsClasses) {
         const void* block = first->data();
         first.reset();  // freed outside mutate: back to where it came from
         auto second = grown();
-        if (c.reused) EXPECT_EQ(second->data(), block);
+        if (c.reused) {
+            EXPECT_EQ(second->data(), block);
+        }
         // Moved on past the classes and back into a small block of its own.
         for (uint32_t i = c.count; i < 300; ++i) second->push_back(Bytes{i, i});
         arena.mutate([&](pennon_gc::Mutation&, NoRoot&) {
