@@ -14,7 +14,12 @@ namespace pennon_core::avm1 {
 
 namespace {
 
-const FunctionData& data_of(Object f) { return *f.native().function(); }
+// (A function's own record, as calls and `new` are given it, needs no walk
+// past super objects.)
+const FunctionData& data_of(Object f) {
+    const NativeObject& own = f.ptr()->native;
+    return own.kind == NativeObject::Kind::Function ? *own.function() : *f.native().function();
+}
 
 bool native_stack_low() {
     if (!stack_guard::below_soft_line(stack_guard::position())) [[likely]]
@@ -163,18 +168,10 @@ Object FunctionObject::new_instance(Object callee, Activation& activation) {
                                             case_sensitive_for(activation.swf_version()), d.prototype_slot);
         pos != PropertyMap<Property>::NONE)
         proto = fprops.value(pos).value;
-    const Object obj = Object::new_plain(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u);
-    // The new object holds its prototype link alone: the names are
-    // appended, their hashes known, without a lookup.
-    constexpr uint64_t kConstructorHash = folded_name_hash("__constructor__");
-    constexpr uint64_t kCtorHash = folded_name_hash("constructor");
-    auto& props = obj.ptr().write(activation.gc()).properties;
-    props.append_known(c.str___constructor__, kConstructorHash,
-                       Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
-    if (activation.swf_version() <= 6)
-        props.append_known(c.str_constructor, kCtorHash,
-                           Property{Value::object(callee), {}, {}, next_property_id(), attr::DONT_ENUM});
-    return obj;
+    // The new object holds its prototype link and constructor entries alone:
+    // the names are appended, their hashes known, without a lookup.
+    return Object::new_instance_of(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u, callee,
+                                   activation.swf_version() <= 6);
 }
 
 void FunctionObject::note_instance(Object callee, Object made) {
@@ -218,7 +215,7 @@ uint8_t& super_constructor_slot(Activation& activation, uint8_t& spare) {
 
 // The own plain entry `__constructor__` of a plain object: what the general
 // read finds first there (what Extends puts).
-std::optional<Value> own_plain_constructor(Object holder, Activation& activation) {
+[[gnu::always_inline]] inline std::optional<Value> own_plain_constructor(Object holder, Activation& activation) {
     if (holder.ptr()->native.kind != NativeObject::Kind::None) return std::nullopt;
     const auto& props = holder.ptr()->properties;
     constexpr uint64_t kHash = folded_name_hash("__constructor__");

@@ -231,6 +231,24 @@ public:
         if (n != 0) append_new_run(n, element);
         return true;
     }
+    // A new object's first two entries into an empty map that has the room:
+    // "__proto__" as spelled (`proto`) and `name`, neither "length" nor
+    // decimal nor "__resolve"; what start_with_proto and append_known make
+    // one by one, the prototype link's place kept. False, with nothing made,
+    // otherwise.
+    [[gnu::always_inline]] bool start_with_proto_and(AvmString proto, uint64_t proto_hash, V proto_value,
+                                                     AvmString name, uint64_t hash, V value) {
+        if (!entries_.empty() || entries_.capacity() < 2) return false;
+        note_change();
+        entries_.push_back(Entry{proto, proto_hash, std::move(proto_value), true});
+        entries_.push_back(Entry{name, hash, std::move(value), true});
+        hashed_bits_ |= hash_bit(proto_hash) | hash_bit(hash);
+        proto_pos_ = 0;
+        live_ = 2;
+        count_addition();
+        count_addition();
+        return true;
+    }
     const V* get(WStr name, bool case_sensitive) const noexcept {
         const uint32_t pos = find(name, case_sensitive);
         return pos == NONE ? nullptr : &entries_[pos].value;

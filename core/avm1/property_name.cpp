@@ -51,30 +51,20 @@ void note_resolve(WStr name) noexcept {
 }
 
 namespace {
-
-// Each thread takes its ids in blocks: a locked add for each new member
-// was a large part of making an object. Ids stay unique across threads.
 constexpr uint32_t kIdBlock = 4096;
-struct IdBlock {
-    uint32_t next = 0;
-    uint32_t end = 0;
-};
-thread_local IdBlock t_ids;
-
 }  // namespace
 
-uint32_t next_property_ids(uint32_t n) noexcept {
-    IdBlock& b = t_ids;
-    if (b.end - b.next < n) [[unlikely]] {
-        if (n > kIdBlock) return g_next_property_id.fetch_add(n, std::memory_order_relaxed);
-        b.next = g_next_property_id.fetch_add(kIdBlock, std::memory_order_relaxed);
-        b.end = b.next + kIdBlock;
-    }
+constinit thread_local detail::PropertyIdBlock detail::t_property_ids;
+
+uint32_t detail::refill_property_ids(uint32_t n) noexcept {
+    PropertyIdBlock& b = t_property_ids;
+    if (n > kIdBlock) return g_next_property_id.fetch_add(n, std::memory_order_relaxed);
+    b.next = g_next_property_id.fetch_add(kIdBlock, std::memory_order_relaxed);
+    b.end = b.next + kIdBlock;
     const uint32_t id = b.next;
     b.next += n;
     return id;
 }
-uint32_t next_property_id() noexcept { return next_property_ids(1); }
 
 bool name_eq(WStr a, WStr b, bool case_sensitive) noexcept {
     if (a.len() != b.len()) return false;

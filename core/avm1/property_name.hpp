@@ -49,10 +49,30 @@ extern std::atomic<std::uint64_t> g_lookup_fills;
 inline std::uint64_t lookup_fills() noexcept { return detail::g_lookup_fills.load(std::memory_order_relaxed); }
 inline void note_lookup_fill() noexcept { detail::g_lookup_fills.fetch_add(1, std::memory_order_relaxed); }
 
-// The next property id (the first is 1), unique among every player's.
-uint32_t next_property_id() noexcept;
-// The first of `n` consecutive fresh ids.
-uint32_t next_property_ids(uint32_t n) noexcept;
+// Each thread takes its property ids in blocks (a locked add for each new
+// member was a large part of making an object); a block's next id is taken
+// inline, as every new member asks for one.
+namespace detail {
+struct PropertyIdBlock {
+    uint32_t next = 0;
+    uint32_t end = 0;
+};
+extern constinit thread_local PropertyIdBlock t_property_ids;
+// The first of `n` ids past the thread's block: a new block, or `n` ids
+// of their own beyond a block's size.
+uint32_t refill_property_ids(uint32_t n) noexcept;
+}  // namespace detail
+// The first of `n` consecutive fresh ids, unique among every player's.
+inline uint32_t next_property_ids(uint32_t n) noexcept {
+    detail::PropertyIdBlock& b = detail::t_property_ids;
+    if (b.end - b.next < n) [[unlikely]]
+        return detail::refill_property_ids(n);
+    const uint32_t id = b.next;
+    b.next += n;
+    return id;
+}
+// The next property id (the first is 1).
+inline uint32_t next_property_id() noexcept { return next_property_ids(1); }
 
 // Exact (unit by unit, across widths) or Flash case-folded equality.
 bool name_eq(WStr a, WStr b, bool case_sensitive) noexcept;
