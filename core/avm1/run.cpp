@@ -1250,7 +1250,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             if (display_member_get_top(a, cache_of(*op))) AVM1_NEXT_OP();
             goto simple;
         }
-        if (n >= 2 && other_member_get(a, cache_of(*op), steps)) AVM1_NEXT_OP();
+        // (A copy of the count goes out: the loop's own never has its
+        // address taken, so it stays in a register.)
+        if (uint32_t out_steps = steps; n >= 2 && other_member_get(a, cache_of(*op), out_steps)) {
+            steps = out_steps;
+            AVM1_NEXT_OP();
+        }
         goto simple;
     }
 
