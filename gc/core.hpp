@@ -136,8 +136,14 @@ public:
     // --- barriers ---
     // h is about to be changed so that it may link other objects: when it was
     // already traced in this cycle it is traced again.
-    void backward_barrier(GcHeader* h) noexcept {
-        if (phase_ != Phase::Marking) return;
+    // (The phase's test inline at every store, the rest apart: outside a
+    // marking phase a store costs its caller no call.)
+    [[gnu::always_inline]] void backward_barrier(GcHeader* h) noexcept {
+        if (phase_ != Phase::Marking) [[likely]]
+            return;
+        backward_barrier_marking(h);
+    }
+    [[gnu::noinline]] void backward_barrier_marking(GcHeader* h) noexcept {
         std::uintptr_t l = h->link;
         if (((l ^ epoch_) & GcHeader::kMark) != 0 || (l & GcHeader::kQueued) || !h->type->trace) return;
         h->link = l | GcHeader::kQueued;

@@ -21,12 +21,13 @@ constexpr uint64_t kLengthHash = folded_name_hash("length");
 // The array's length entry where both ends may be taken here: an array
 // whose length entry holds a number, with the stack above the guard's line
 // (the general call meets the guard before the native runs); its position
-// and the length, none otherwise.
+// and the length, none otherwise. (Inline: out of line, the optional is
+// written to memory and read back at every push and pop.)
 struct Length {
     uint32_t at;
     int32_t len;
 };
-std::optional<Length> numeric_length(Activation& a, Object o) {
+[[gnu::always_inline]] inline std::optional<Length> numeric_length(Activation& a, Object o) {
     const ObjectData& data = *o.ptr();
     if (data.native.kind != NativeObject::Kind::Array) return std::nullopt;
     if (stack_guard::below_soft_line(stack_guard::position())) [[unlikely]]

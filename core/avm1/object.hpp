@@ -48,8 +48,9 @@ inline constexpr uint16_t VERSION_10 = 0x4000;
 // Whether attribute bits hide a property from a movie of this SWF version
 // (inline: every cached read of an entry with attributes asks it).
 [[gnu::always_inline]] inline bool is_hidden(uint16_t attributes, uint8_t swf_version) noexcept {
-    constexpr uint16_t kVisibilityMask[10] = {0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8,
-                                              0x7480, 0x7500, 0x7000, 0x6000, 0x4000};
+    // (Static: a local table would be written to the stack at each call.)
+    static constexpr uint16_t kVisibilityMask[10] = {0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8,
+                                                     0x7480, 0x7500, 0x7000, 0x6000, 0x4000};
     return swf_version < 10 && (attributes & kVisibilityMask[swf_version]) != 0;
 }
 

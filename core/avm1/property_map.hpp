@@ -197,9 +197,13 @@ public:
     // find_hashed of "length" (`length`, `hash` its hash), which array
     // natives and index stores ask at each step: kept for each case rule
     // until a name of its length is added or an entry moves or goes.
-    uint32_t find_length(WStr length, uint64_t hash, bool case_sensitive) const noexcept {
+    // (The name is taken as given, an AvmString's text made only for the
+    // search: known, the place costs no call.)
+    template <class Name>
+    uint32_t find_length(const Name& length, uint64_t hash, bool case_sensitive) const noexcept {
         uint32_t& kept = length_pos_[case_sensitive ? 1 : 0];
-        if (kept == kProtoUnknown) kept = find_hashed(length, hash, case_sensitive);
+        if (kept == kProtoUnknown) [[unlikely]]
+            kept = find_hashed(length, hash, case_sensitive);
         return kept;
     }
     // The places of `__proto__` and `length` (NONE: no such entry) in a new

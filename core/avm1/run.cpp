@@ -867,8 +867,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     ScopeLookupCache* lookups = block ? block->lookup_caches() : nullptr;
 #define cache_of(o) (lookups[(o).operand])
     const Op* op = nullptr;
-    // The last op of a fused step (see after_step).
-    const Op* stepped = nullptr;
     Value* const regs = a.registers ? a.registers->data() : nullptr;
     const uint8_t reg_count = a.registers ? a.registers->count() : 0;
     // The constant pool as read after anything that may have set a new one
@@ -974,6 +972,23 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             k = call_[1].next;                                                            \
             goto next_op;                                                                 \
         }                                                                                 \
+    } while (0)
+
+// A fused step ending at the op LAST, then a loop's Jump back, taken here.
+// (A macro, each use at its own place: a pointer kept for one shared label
+// went through memory.)
+#define AVM1_AFTER_STEP(LAST)                                                                    \
+    do {                                                                                         \
+        const Op* const stepped_ = &(LAST);                                                      \
+        if (stepped_->next != kNoOp && stepped_[1].handler == OpHandler::Jump && steps < 1999) { \
+            ++steps;                                                                             \
+            pos = stepped_[1].operand;                                                           \
+            k = stepped_[1].operand2;                                                            \
+            goto counted;                                                                        \
+        }                                                                                        \
+        pos = stepped_->end;                                                                     \
+        k = stepped_->next;                                                                      \
+        goto counted;                                                                            \
     } while (0)
 
     for (;;) {
@@ -1083,23 +1098,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             a.bound_text_reads.clear();
             regs[r] = number(step.handler == OpHandler::Increment ? v + 1 : v - 1);
             steps += 4;
-            stepped = &(&step)[2];
-            goto after_step;
+            AVM1_AFTER_STEP((&step)[2]);
         }
         goto push;
     }
-
-    after_step:
-        // A loop's step, then its Jump back: the Jump is taken here.
-        if (stepped->next != kNoOp && stepped[1].handler == OpHandler::Jump && steps < 1999) {
-            ++steps;
-            pos = stepped[1].operand;
-            k = stepped[1].operand2;
-            goto counted;
-        }
-        pos = stepped->end;
-        k = stepped->next;
-        goto counted;
 
     push : {
         const PushValue* v = values + op->operand;
@@ -1252,7 +1254,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             if (display_member_get_top(a, cache_of(*op))) AVM1_NEXT_OP();
             goto simple;
         }
-        if (n >= 2 && other_member_get(a, cache_of(*op), steps)) AVM1_NEXT_OP();
+        // (A copy of the count goes out: the loop's own never has its
+        // address taken, so it stays in a register.)
+        if (uint32_t out_steps = steps; n >= 2 && other_member_get(a, cache_of(*op), out_steps)) {
+            steps = out_steps;
+            AVM1_NEXT_OP();
+        }
         goto simple;
     }
 
@@ -1537,8 +1544,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
                 steps += 4;
-                stepped = &set_op;
-                goto after_step;
+                AVM1_AFTER_STEP(set_op);
             }
         } else if (steps < 1996 && (name_p = name_at(name_v)) && name_p->is_string()) {
             const AvmString name = name_p->get_string();
@@ -1553,8 +1559,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
                 steps += 4;
-                stepped = &set_op;
-                goto after_step;
+                AVM1_AFTER_STEP(set_op);
             }
         }
         goto push_get;
@@ -2341,6 +2346,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 #undef cache_of
 #undef AVM1_NEXT_OP
 #undef AVM1_SKIP_STATEMENT_POP
+#undef AVM1_AFTER_STEP
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH
 #undef AVM1_LOAD_STEPS
