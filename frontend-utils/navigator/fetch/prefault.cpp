@@ -168,6 +168,8 @@ void RoomPrefault::ask(std::uint64_t filled, std::uint64_t ahead) {
 #endif
 }
 
+void start_prefault_threads() { (void)Faulting::get(); }
+
 void wait_prefaulted() { Faulting::get().wait_idle(); }
 
 }  // namespace pennon_navigator::fetch
