@@ -442,6 +442,9 @@ public:
             (void)pennon_platform::set_current_thread_name(index_ == 0 ? std::string("pennon-http")
                                                                        : fmt::format("pennon-http-{}", index_ + 1));
             this_driver = this;
+            // Before any body comes: they would start on this core then.
+            ring_.start();
+            fetch::start_prefault_threads();
             run_loop();
         });
     }

@@ -145,8 +145,13 @@ void RoomPrefault::end() {
 void RoomPrefault::filled(std::uint64_t filled) {
     const std::uint64_t rooms = std::max<std::uint64_t>(1, rooms_filling.load(std::memory_order_relaxed));
     std::uint64_t ahead = std::max(prefault_least_ahead, prefault_window / rooms);
-    // Twenty bodies of 10 MB without a length faulted in 6 MB more each.
-    if (open_ended_) ahead = std::min(ahead, std::max(prefault_step, filled / 4));
+    // Twenty bodies of 10 MB without a length faulted in 6 MB more each. A
+    // lone one leads by three steps at least: by one, its writer overtook the
+    // threads in its first megabytes and faulted 8-22 MB of it in itself.
+    if (open_ended_) {
+        const std::uint64_t least = rooms == 1 ? prefault_least_ahead : prefault_step;
+        ahead = std::min(ahead, std::max(least, filled / 4));
+    }
     ask(filled, ahead);
 }
 
@@ -167,6 +172,8 @@ void RoomPrefault::ask(std::uint64_t filled, std::uint64_t ahead) {
     (void)ahead;
 #endif
 }
+
+void start_prefault_threads() { (void)Faulting::get(); }
 
 void wait_prefaulted() { Faulting::get().wait_idle(); }
 

@@ -59,6 +59,11 @@ private:
     bool open_ended_ = false;
 };
 
+// Starts the faulting threads ahead of any room: started at a room's first
+// bytes, they and the writer waited on the address space while the threads'
+// stacks were mapped.
+void start_prefault_threads();
+
 // Waits until every page asked for so far was faulted in (tests).
 void wait_prefaulted();
 

@@ -52,6 +52,11 @@ public:
         return r;
     }
 
+    // Starts the copier before any bytes come: started with them, it took
+    // the receiving thread's core for its first milliseconds. The thread
+    // that receives calls it.
+    void start() { start_copier(); }
+
     // Copies `n` bytes at `from`, which the caller may reuse once it
     // returns, to `to`: through a slot the copier streams on, or straight.
     // They are all in `to` only after `drain()`. One thread at a time.

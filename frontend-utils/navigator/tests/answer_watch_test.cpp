@@ -134,7 +134,7 @@ class AnswerWatchOver : public AnswerWatch, public ::testing::WithParamInterface
 
 // Over TLS too: bytes the TLS layer holds back never show on the socket.
 TEST_P(AnswerWatchOver, ALoneRequestsAnswerIsReadAndWokenOnTheThreadThatSentIt) {
-    constexpr int loads = 40, enough = 3;
+    constexpr int loads = 200, enough = 3;
     int watched = 0;
     on_thread([over = GetParam(), &watched] {
         answer_watch::take_on_this_thread();

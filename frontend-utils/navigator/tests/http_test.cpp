@@ -5,8 +5,11 @@
 
 #include <fmt/format.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -86,6 +89,32 @@ TEST_F(Http, LoadsOverHttpAndHttpsWholeAndInPieces) {
     auto whole = testing::load(f, *nav, Request::get("files/a.txt"));
     ASSERT_TRUE(whole);
     EXPECT_EQ(testing::text(*whole), "hello over the network");
+}
+
+// Threads started with a body's first bytes took the receiving thread's
+// core for their first milliseconds: they wait from the first load on.
+TEST_F(Http, TheCopierAndFaultingThreadsWaitFromTheFirstLoad) {
+    auto count = [](std::string_view name) {
+        int n = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::string comm;
+            std::getline(std::ifstream(task.path() / "comm"), comm);
+            n += comm == name;
+        }
+        return n;
+    };
+    // The system keeps 15 characters of a thread's name.
+    const std::string copier = std::string("pennon-http-copy").substr(0, 15);
+    EXPECT_EQ(count(copier), 0);
+    EXPECT_EQ(count("pennon-prefault"), 0);
+    auto nav = f.make(settings());
+    auto whole = testing::load(f, *nav, Request::get("files/a.txt"));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(testing::text(*whole), "hello over the network");
+    EXPECT_TRUE(pennon_testlib::eventually([&] { return count(copier) == 1; }));
+#ifdef MADV_POPULATE_WRITE
+    EXPECT_TRUE(pennon_testlib::eventually([&] { return count("pennon-prefault") > 0; }));
+#endif
 }
 
 TEST_F(Http, CertificatesAreAlwaysVerified) {

@@ -113,10 +113,10 @@ TEST(RoomPrefault, ARoomOfABodyWithoutALengthLeadsByAQuarterOfItsBytesAtMost) {
     };
     constexpr std::uint64_t capacity = 64 * MiB;
     const Case cases[] = {
-        {1, 8 * MiB, 10 * MiB},   // a step at least
-        {1, 40 * MiB, 50 * MiB},  // a quarter
-        {1, capacity, capacity},  {20, 8 * MiB, 10 * MiB},
-        {20, 40 * MiB, 46 * MiB},  // the share of the window is less than a quarter
+        {1, 8 * MiB, 14 * MiB},                             // three steps at least, alone
+        {1, 40 * MiB, 50 * MiB},                            // a quarter
+        {1, capacity, capacity},  {20, 8 * MiB, 10 * MiB},  // a step at least among many
+        {20, 40 * MiB, 46 * MiB},                           // the share of the window is less than a quarter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.rooms << " rooms at once, " << c.filled / MiB << " MiB filled");
