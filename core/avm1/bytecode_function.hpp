@@ -60,6 +60,9 @@ struct Avm1Function {
     // Specials that only wait and parameters waiting: call_waiting_params's
     // frame.
     bool waiting_frame = false;
+    // Specials that wait or are preloaded (any register the flags name), no
+    // parameter waiting, no local scope: call_prepared_general's own frame.
+    bool preloaded_frame = false;
     static constexpr size_t kWaitingParams = 8;
     // Besides, a DefineFunction whose body only reads its parameters (see
     // reads_params_only): each is also register i + 1 of a call (one more
@@ -149,6 +152,10 @@ std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, co
 // in registers or as variables of the local scope.
 // The local ones wait in `pending` when the function lets them (`local`
 // null: the call has no local scope yet); `args` must outlive the call.
+// The `_root`, `_parent` and `_global` registers the flags preload, from
+// register `next` on (after `this`, `arguments` and `super`).
+void preload_places(Activation& act, const Avm1Function& f, uint8_t next);
+
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
                        Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending);
 }  // namespace detail

@@ -249,6 +249,18 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
 }
 
+void preload_places(Activation& act, const Avm1Function& f, uint8_t next) {
+    Value* const regs = act.registers ? act.registers->data() : nullptr;
+    auto preload = [&](Value v) {
+        if (next < f.register_count) regs[next] = v;
+        ++next;
+    };
+    if (f.flags & Avm1Function::PRELOAD_ROOT) preload(preload_root(act));
+    if (f.flags & Avm1Function::PRELOAD_PARENT)
+        if (const auto parent = preload_parent(act)) preload(*parent);
+    if (f.flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(act.avm1->env_for(act.swf_version()).global));
+}
+
 }  // namespace detail
 
 namespace {
@@ -607,6 +619,8 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
+    f.preloaded_frame = f.lazy_specials && !f.specials_wait_only && !f.plain_call && !f.params_wait &&
+                        !f.has_named_param && !f.body_needs_locals && f.swf_version >= 6;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(a, Value::object(env.object_proto), 1);
