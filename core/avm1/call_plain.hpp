@@ -276,8 +276,10 @@ template <bool kParams, bool kAccessor, bool kPreloads>
     // (A register's waiting `arguments` or `super` is made of this frame's.)
     constexpr uint16_t kWaitingRegisters = Avm1Function::PRELOAD_ARGUMENTS | Avm1Function::PRELOAD_SUPER;
     if (kParams || arguments || super_object || (kPreloads && (f.flags & kWaitingRegisters))) {
-        // One pass over the arguments and the parameters past them.
-        const size_t count = kParams ? std::max(n, params) : n;
+        // One pass over the arguments and the parameters past them (none
+        // when no `arguments` can be made of them: `super` needs no copy).
+        const bool copied = kParams || arguments || (kPreloads && (f.flags & Avm1Function::PRELOAD_ARGUMENTS));
+        const size_t count = kParams ? std::max(n, params) : copied ? n : 0;
         for (size_t i = 0; i < count; ++i)
             new (&held.v[i]) Value(i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value());
         // Every field written once.
@@ -285,7 +287,7 @@ template <bool kParams, bool kAccessor, bool kPreloads>
                                                                    caller.callee,
                                                                    callee,
                                                                    this_value,
-                                                                   std::span<const Value>(held.v, n),
+                                                                   std::span<const Value>(held.v, copied ? n : 0),
                                                                    depth,
                                                                    arguments,
                                                                    super_object,
