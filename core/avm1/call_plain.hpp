@@ -334,8 +334,9 @@ template <bool kParams, bool kAccessor, bool kPreloads>
     return call_waiting_frame<true>(caller, callee, f, this_value, n, depth);
 }
 
-// The frame of a plain call (see call_plain_inline).
-template <bool kAccessor = false>
+// The frame of a plain call (see call_plain_inline); with kParamRegisters,
+// parameter i in register i + 1 (a scope-free function's).
+template <bool kAccessor = false, bool kParamRegisters = false>
 [[gnu::always_inline]] inline Result<Value> plain_frame(Activation& caller, Object callee, const Avm1Function& f,
                                                         Value this_value, size_t n, uint32_t property_id = 0) {
     Avm1& rt = *caller.avm1;
@@ -354,10 +355,16 @@ template <bool kAccessor = false>
     const auto* param = f.params.data();
     Value* const regs = local_registers.data();
     for (size_t i = 0; i < params; ++i) {
-        const uint8_t reg = param[i].second;
+        const uint8_t reg = kParamRegisters ? static_cast<uint8_t>(i + 1) : param[i].second;
         if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
     }
     return run_call_body(rt, act, f, n);
+}
+
+// plain_frame for a scope-free function (see Avm1Function::scope_free).
+[[gnu::noinline]] inline Result<Value> call_scope_free_frame(Activation& caller, Object callee, const Avm1Function& f,
+                                                             Value this_value, size_t n) {
+    return plain_frame<false, true>(caller, callee, f, this_value, n);
 }
 
 // plain_frame out of the action loop.
@@ -372,6 +379,7 @@ template <bool kAccessor = false>
 [[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
                                                               Value this_value, size_t n, uint8_t depth = 0) {
     if (!f.plain_call || f.params_wait) [[unlikely]] {
+        if (f.scope_free) return call_scope_free_frame(caller, callee, f, this_value, n);
         if (f.params_wait) return call_waiting_params(caller, callee, f, this_value, n, depth);
         return call_prepared(caller, callee, f, this_value, n, depth);
     }
