@@ -60,6 +60,9 @@ struct Avm1Function {
     // Specials that only wait and parameters waiting: call_waiting_params's
     // frame.
     bool waiting_frame = false;
+    // Specials that wait or are preloaded (any register the flags name), no
+    // parameter waiting, no local scope: call_prepared_general's own frame.
+    bool preloaded_frame = false;
     static constexpr size_t kWaitingParams = 8;
     // Besides, a DefineFunction whose body only reads its parameters (see
     // reads_params_only): each is also register i + 1 of a call (one more
@@ -69,6 +72,10 @@ struct Avm1Function {
     // body rewritten so (see NamedRegisterBody), every register it pushes
     // below own_registers_from read by name.
     bool named_registers = false;
+    // Besides params_in_registers (not named_registers), nothing in the body
+    // may look at its local scope (see never_reaches_locals): its calls take
+    // the plain frame, the parameters in their registers only.
+    bool scope_free = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;
@@ -149,6 +156,10 @@ std::shared_ptr<const DecodedBlock> param_register_block(DecodedCache& cache, co
 // in registers or as variables of the local scope.
 // The local ones wait in `pending` when the function lets them (`local`
 // null: the call has no local scope yet); `args` must outlive the call.
+// The `_root`, `_parent` and `_global` registers the flags preload, from
+// register `next` on (after `this`, `arguments` and `super`).
+void preload_places(Activation& act, const Avm1Function& f, uint8_t next);
+
 void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object caller_callee, Object callee,
                        Value this_value, uint8_t depth, std::span<const Value> args, DeferredLocals& pending);
 }  // namespace detail

@@ -123,10 +123,45 @@ template <bool kAccessor = false>
     return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
 }
 
+// (call_waiting_frame, below.)
+template <bool kParams, bool kAccessor = false, bool kPreloads = false>
+[[gnu::always_inline]] inline Result<Value> call_waiting_frame(Activation& caller, Object callee, const Avm1Function& f,
+                                                               Value this_value, size_t n, uint8_t depth,
+                                                               uint32_t property_id = 0);
+
+// The registers the flags preload after `this` (a preloaded frame's), in
+// the order preload_registers gives them: `arguments` and `super` waiting
+// over `pending` (their register only: it is constructed, unless neither
+// is preloaded), the clips and the global out of line.
+[[gnu::always_inline]] inline void preload_after_this(Activation& act, const Avm1Function& f, Value this_value,
+                                                      DeferredLocals* pending) {
+    using F = Avm1Function;
+    const uint16_t flags = f.flags;
+    Value* const regs = act.registers ? act.registers->data() : nullptr;
+    const uint8_t count = f.register_count;
+    uint8_t next = (flags & F::PRELOAD_THIS) ? 2 : 1;
+    if (flags & F::PRELOAD_ARGUMENTS) {
+        if (next < count) regs[next] = Value::waiting_arguments(pending);
+        ++next;
+    }
+    if (flags & F::PRELOAD_SUPER) {
+        if (next < count)
+            regs[next] =
+                !(flags & F::SUPPRESS_SUPER) && this_value.is_object() ? Value::waiting_super(pending) : Value();
+        ++next;
+    }
+    if (flags & (F::PRELOAD_ROOT | F::PRELOAD_PARENT | F::PRELOAD_GLOBAL)) [[unlikely]]
+        preload_places(act, f, next);
+}
+
 // call_prepared for any function: with preloads, or with named
 // parameters waiting in the call's frame, or many arguments.
 [[gnu::noinline]] inline Result<Value> call_prepared_general(Activation& caller, Object callee, const Avm1Function& f,
                                                              Value this_value, size_t n, uint8_t depth) {
+    // The flags' preloads (a constructor's `super`, a method's `_global`)
+    // in a frame of its own size, as the waiting frames make theirs.
+    if (f.preloaded_frame && n <= Avm1Function::kWaitingParams) [[likely]]
+        return call_waiting_frame<false, false, true>(caller, callee, f, this_value, n, depth);
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
@@ -199,10 +234,13 @@ template <bool kAccessor = false>
 // what `arguments` is made of and, padded with undefined to the parameters'
 // count, the waiting parameters' values (neither is written while they
 // wait: a store makes the local scope first).
-template <bool kParams, bool kAccessor = false>
+// With `kPreloads`, the flags may preload any register (see preloaded_frame):
+// `arguments` and `super` in theirs wait in this frame as well.
+template <bool kParams, bool kAccessor, bool kPreloads>
 [[gnu::always_inline]] inline Result<Value> call_waiting_frame(Activation& caller, Object callee, const Avm1Function& f,
                                                                Value this_value, size_t n, uint8_t depth,
-                                                               uint32_t property_id = 0) {
+                                                               uint32_t property_id) {
+    static_assert(!kPreloads || (!kParams && !kAccessor));
     constexpr size_t kHeld = Avm1Function::kWaitingParams;
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
@@ -219,8 +257,12 @@ template <bool kParams, bool kAccessor = false>
     const Value* top = st.end();
     if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
         local_registers[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
-    const bool arguments = (f.flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0;
-    const bool super_object = (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object();
+    // A preloaded `arguments` or `super` is its register's alone, never a
+    // variable.
+    const bool arguments = (f.flags & Avm1Function::SUPPRESS_ARGUMENTS) == 0 &&
+                           (!kPreloads || (f.flags & Avm1Function::PRELOAD_ARGUMENTS) == 0);
+    const bool super_object = (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object() &&
+                              (!kPreloads || (f.flags & Avm1Function::PRELOAD_SUPER) == 0);
     const size_t params = f.params.size();
     union Held {
         Held() {}
@@ -231,9 +273,13 @@ template <bool kParams, bool kAccessor = false>
         DeferredLocals locals;
     } pending;
     static_assert(std::is_trivially_destructible_v<DeferredLocals>);
-    if (kParams || arguments || super_object) {
-        // One pass over the arguments and the parameters past them.
-        const size_t count = kParams ? std::max(n, params) : n;
+    // (A register's waiting `arguments` or `super` is made of this frame's.)
+    constexpr uint16_t kWaitingRegisters = Avm1Function::PRELOAD_ARGUMENTS | Avm1Function::PRELOAD_SUPER;
+    if (kParams || arguments || super_object || (kPreloads && (f.flags & kWaitingRegisters))) {
+        // One pass over the arguments and the parameters past them (none
+        // when no `arguments` can be made of them: `super` needs no copy).
+        const bool copied = kParams || arguments || (kPreloads && (f.flags & Avm1Function::PRELOAD_ARGUMENTS));
+        const size_t count = kParams ? std::max(n, params) : copied ? n : 0;
         for (size_t i = 0; i < count; ++i)
             new (&held.v[i]) Value(i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value());
         // Every field written once.
@@ -241,14 +287,16 @@ template <bool kParams, bool kAccessor = false>
                                                                    caller.callee,
                                                                    callee,
                                                                    this_value,
-                                                                   std::span<const Value>(held.v, n),
+                                                                   std::span<const Value>(held.v, copied ? n : 0),
                                                                    depth,
                                                                    arguments,
                                                                    super_object,
                                                                    kParams ? f.params.data() : nullptr,
                                                                    kParams ? held.v : nullptr,
                                                                    static_cast<uint8_t>(kParams ? params : 0)};
+        if (kPreloads && !arguments && !super_object) act.deferred_locals = nullptr;
     }
+    if constexpr (kPreloads) preload_after_this(act, f, this_value, &pending.locals);
     // (A DefineFunction's have no registers but those holding its
     // parameters, whose values are the waiting ones.)
     if (kParams && f.params_in_registers) {
@@ -286,8 +334,9 @@ template <bool kParams, bool kAccessor = false>
     return call_waiting_frame<true>(caller, callee, f, this_value, n, depth);
 }
 
-// The frame of a plain call (see call_plain_inline).
-template <bool kAccessor = false>
+// The frame of a plain call (see call_plain_inline); with kParamRegisters,
+// parameter i in register i + 1 (a scope-free function's).
+template <bool kAccessor = false, bool kParamRegisters = false>
 [[gnu::always_inline]] inline Result<Value> plain_frame(Activation& caller, Object callee, const Avm1Function& f,
                                                         Value this_value, size_t n, uint32_t property_id = 0) {
     Avm1& rt = *caller.avm1;
@@ -306,10 +355,16 @@ template <bool kAccessor = false>
     const auto* param = f.params.data();
     Value* const regs = local_registers.data();
     for (size_t i = 0; i < params; ++i) {
-        const uint8_t reg = param[i].second;
+        const uint8_t reg = kParamRegisters ? static_cast<uint8_t>(i + 1) : param[i].second;
         if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
     }
     return run_call_body(rt, act, f, n);
+}
+
+// plain_frame for a scope-free function (see Avm1Function::scope_free).
+[[gnu::noinline]] inline Result<Value> call_scope_free_frame(Activation& caller, Object callee, const Avm1Function& f,
+                                                             Value this_value, size_t n) {
+    return plain_frame<false, true>(caller, callee, f, this_value, n);
 }
 
 // plain_frame out of the action loop.
@@ -324,6 +379,7 @@ template <bool kAccessor = false>
 [[gnu::always_inline]] inline Result<Value> call_plain_inline(Activation& caller, Object callee, const Avm1Function& f,
                                                               Value this_value, size_t n, uint8_t depth = 0) {
     if (!f.plain_call || f.params_wait) [[unlikely]] {
+        if (f.scope_free) return call_scope_free_frame(caller, callee, f, this_value, n);
         if (f.params_wait) return call_waiting_params(caller, callee, f, this_value, n, depth);
         return call_prepared(caller, callee, f, this_value, n, depth);
     }

@@ -150,6 +150,92 @@ bool reads_params_only(Activation& a, const BodyUse& use, const std::vector<std:
     return std::all_of(use.called.begin(), use.called.end(), names_other);
 }
 
+// Whether a body whose parameters are registers never has its call's local
+// scope looked at: it calls nothing (a native may read its caller's scope),
+// and each name it reads is pushed right before the read (no jump lands
+// there), a constant that is no path, `arguments` or `super`. Its calls
+// then need no waiting variables.
+bool never_reaches_locals(Activation& a, std::span<const uint8_t> body, const ConstantPool* pool) {
+    swf::avm1::read::Reader reader(body, a.swf_version());
+    std::vector<size_t> targets, reads;
+    std::optional<types::Value> last_pushed;
+    auto plain_name = [&](const types::Value& v) {
+        WStr name;
+        if (const auto* s = std::get_if<swf::SwfStr>(&v)) name = detail::payload_text(a, *s);
+        else if (const auto* c = std::get_if<types::value::ConstantPool>(&v)) {
+            if (!pool || c->index >= pool->values.size() || !pool->values[c->index].is_string()) return false;
+            name = pool->values[c->index].get_string();
+        } else return false;
+        for (uint32_t i = 0; i < name.len(); ++i)
+            if (name.at(i) == u'.' || name.at(i) == u':' || name.at(i) == u'/') return false;
+        return name.len() > 0 && !detail::may_name_deferred_local(name);
+    };
+    while (reader.remaining() > 0) {
+        const size_t at = body.size() - reader.remaining();
+        auto action = reader.read_action();
+        if (!action) return false;
+        const size_t next = body.size() - reader.remaining();
+        std::optional<types::Value> pushed;
+        using K = types::ActionKind;
+        switch (action->kind) {
+            case K::Push: {
+                const auto& push = *action->get<types::Push>();
+                for (const auto& v : push.values)
+                    if (std::holds_alternative<types::value::Register>(v)) return false;
+                if (!push.values.empty()) pushed = push.values.back();
+                break;
+            }
+            case K::GetVariable:
+                if (!last_pushed || !plain_name(*last_pushed)) return false;
+                reads.push_back(at);
+                break;
+            case K::Jump: targets.push_back(next + action->get<types::Jump>()->offset); break;
+            case K::If: targets.push_back(next + action->get<types::If>()->offset); break;
+            case K::Add:
+            case K::Add2:
+            case K::Subtract:
+            case K::Multiply:
+            case K::Divide:
+            case K::Modulo:
+            case K::Increment:
+            case K::Decrement:
+            case K::Less:
+            case K::Less2:
+            case K::Greater:
+            case K::Equals:
+            case K::Equals2:
+            case K::StrictEquals:
+            case K::And:
+            case K::Or:
+            case K::Not:
+            case K::BitAnd:
+            case K::BitOr:
+            case K::BitXor:
+            case K::BitLShift:
+            case K::BitRShift:
+            case K::BitURShift:
+            case K::ToNumber:
+            case K::ToInteger:
+            case K::TypeOf:
+            case K::Trace:
+            case K::Pop:
+            case K::PushDuplicate:
+            case K::StackSwap:
+            case K::GetMember:
+            case K::SetMember:
+            case K::InitArray:
+            case K::InitObject:
+            case K::Return:
+            case K::End: break;
+            default: return false;
+        }
+        last_pushed = std::move(pushed);
+    }
+    for (const size_t r : reads)
+        if (std::find(targets.begin(), targets.end(), r) != targets.end()) return false;
+    return true;
+}
+
 // Whether a DefineFunction's parameters and locals may live in registers
 // (see NamedRegisterBody): if so, `f` runs the rewritten body.
 bool names_in_registers(Activation& a, Avm1Function& f, const BodyUse& use) {
@@ -247,6 +333,18 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
         if (const auto parent = preload_parent(act)) preload(*parent);
     if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(act.swf_version()).global));
     if (pending.arguments || pending.super_object) act.deferred_locals = &pending;
+}
+
+void preload_places(Activation& act, const Avm1Function& f, uint8_t next) {
+    Value* const regs = act.registers ? act.registers->data() : nullptr;
+    auto preload = [&](Value v) {
+        if (next < f.register_count) regs[next] = v;
+        ++next;
+    };
+    if (f.flags & Avm1Function::PRELOAD_ROOT) preload(preload_root(act));
+    if (f.flags & Avm1Function::PRELOAD_PARENT)
+        if (const auto parent = preload_parent(act)) preload(*parent);
+    if (f.flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(act.avm1->env_for(act.swf_version()).global));
 }
 
 }  // namespace detail
@@ -604,9 +702,12 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
                reads_params_only(a, use, f.params, a.constant_pool.get())) {
         f.params_in_registers = true;
         f.register_count = static_cast<uint8_t>(f.params.size() + 1);
+        f.scope_free = f.lazy_specials && f.specials_wait_only && never_reaches_locals(a, body, a.constant_pool.get());
     }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
+    f.preloaded_frame = f.lazy_specials && !f.specials_wait_only && !f.plain_call && !f.params_wait &&
+                        !f.has_named_param && !f.body_needs_locals && f.swf_version >= 6;
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(a, Value::object(env.object_proto), 1);
