@@ -1,6 +1,6 @@
 // DefineFunction bodies called by name, with too few and too many
-// arguments, by `new` and as a method, in a loop so that the decoded calls
-// take their frames: each must trace what the same body gives when it also
+// arguments, by `new`, as a method, by `call` and by `apply`, in a loop so
+// that the decoded calls take their frames: each must trace what the same body gives when it also
 // defines a function (so that every call takes the general steps with a
 // local scope of its own), in SWF 6, 7, 8 and 10. The first rows may take
 // the plain frame; each later one holds an op that must keep a body from it.
@@ -48,7 +48,7 @@ const Row kRows[] = {
      "DefineFunction \"h\" () {\nPush \"x\"\nGetVariable\nTrace\n}\nPush 0, \"h\"\nCallFunction\nPop\n"},
 };
 
-// `f` of the row defined in run's scope (where k is), called five ways in
+// `f` of the row defined in run's scope (where k is), called seven ways in
 // a loop of three passes.
 std::string movie(const Row& row, bool general) {
     const std::string marker = general ? "DefineFunction \"\" () {\n}\nPop\n" : "";
@@ -89,7 +89,11 @@ Not
 If done
 )" + y + "Push 1, 2, \"f\"\nCallFunction\nTrace\nPush 1, 1, \"f\"\nCallFunction\nTrace\nPush 3\n" +
            y + "Push 1, 3, \"f\"\nCallFunction\nTrace\n" + y +
-           "Push 1, 2, \"f\"\nNewObject\nPush \"x\"\nGetMember\nTrace\n" + y + R"(Push 1, 2, "o"
+           "Push 1, 2, \"f\"\nNewObject\nPush \"x\"\nGetMember\nTrace\n" + y +
+           "Push 1, \"o\"\nGetVariable\nPush 3, \"f\"\nGetVariable\nPush \"call\"\nCallMethod\nTrace\n" + y +
+           "Push 1, 2\nInitArray\nPush \"o\"\nGetVariable\nPush 2, \"f\"\nGetVariable\nPush "
+           "\"apply\"\nCallMethod\nTrace\n" +
+           y + R"(Push 1, 2, "o"
 GetVariable
 Push "m"
 CallMethod
