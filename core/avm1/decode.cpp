@@ -14,6 +14,8 @@ namespace pennon_core::avm1 {
 namespace {
 
 constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFull;
+// So that a hop across the whole block fits its 32 bits.
+constexpr std::size_t kMaxOps = 0x7FFFFFFF / sizeof(Op) - 1;
 
 std::uint16_t u16_at(std::span<const std::uint8_t> d, std::size_t at) {
     return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
@@ -303,7 +305,7 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
                 default: break;
             }
         }
-        if (op_end > kMaxOffset) break;
+        if (op_end > kMaxOffset || block.ops_.size() >= kMaxOps) break;
         op.start = static_cast<std::uint32_t>(pos);
         op.end = static_cast<std::uint32_t>(op_end);
         block.ops_.push_back(op);
@@ -319,6 +321,7 @@ done:
     if (params) block.store_through_to_globals(*params);
     block.share_literals(d);
     block.fuse();
+    block.link_hops();
     block.ops_.shrink_to_fit();
     block.values_.shrink_to_fit();
     block.lookups_.shrink_to_fit();
@@ -808,9 +811,25 @@ void DecodedBlock::share_literals(std::span<const std::uint8_t> d) {
 
 std::uint32_t DecodedBlock::op_at(std::size_t pos) const {
     if (pos > kMaxOffset) return kNoOp;
-    auto it = std::lower_bound(ops_.begin(), ops_.end(), pos, [](const Op& op, std::size_t p) { return op.start < p; });
-    if (it == ops_.end() || it->start != pos) return kNoOp;
-    return static_cast<std::uint32_t>(it - ops_.begin());
+    const auto ops = this->ops();
+    auto it = std::lower_bound(ops.begin(), ops.end(), pos, [](const Op& op, std::size_t p) { return op.start < p; });
+    if (it == ops.end() || it->start != pos) return kNoOp;
+    return static_cast<std::uint32_t>(it - ops.begin());
+}
+
+void DecodedBlock::link_hops() {
+    const auto stop = static_cast<std::int64_t>(ops_.size());
+    for (std::int64_t i = 0; i < stop; ++i) {
+        const auto hop = [&](std::uint32_t to) {
+            return static_cast<std::int32_t>(((to == kNoOp ? stop : to) - i) * static_cast<std::int64_t>(sizeof(Op)));
+        };
+        Op& op = ops_[i];
+        op.hop = hop(op.next);
+        if (op.kind == OpKind::Jump || op.kind == OpKind::If)
+            op.operand2 = static_cast<std::uint32_t>(hop(op.operand2));
+    }
+    ops_.emplace_back();
+    stopped_ = true;
 }
 
 std::size_t DecodedCache::KeyHash::operator()(const Key& k) const {

@@ -127,12 +127,26 @@ struct alignas(32) Op {
     OpHandler fallback = OpHandler::Generic;
     std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset; GetVariable,
                                  // SetVariable, CallFunction: the index of its lookup cache
-    std::uint32_t operand2 = 0;  // Push: value count; Jump, If: the op at the target or kNoOp
+    std::uint32_t operand2 = 0;  // Push: value count; Jump, If: the hop to the op at the target
     std::uint32_t start = 0;     // offsets in the movie data
     std::uint32_t end = 0;
     std::uint32_t next = kNoOp;    // the op starting at `end`
     std::uint32_t expression = 0;  // Expression: the index of its statement
+    // Bytes from this op to the one at `next`, or to the block's stop op:
+    // the loop steps by it with neither the table's base nor a scaled
+    // index (a Jump's or If's `operand2` is the same for its target).
+    std::int32_t hop = 0;
 };
+static_assert(sizeof(Op) == 32);
+
+// The op at an op's `next` (or the stop op).
+[[gnu::always_inline]] inline const Op* next_of(const Op& op) {
+    return reinterpret_cast<const Op*>(reinterpret_cast<const char*>(&op) + op.hop);
+}
+// The op at a Jump's or If's target (or the stop op).
+[[gnu::always_inline]] inline const Op* target_of(const Op& op) {
+    return reinterpret_cast<const Op*>(reinterpret_cast<const char*>(&op) + static_cast<std::int32_t>(op.operand2));
+}
 
 // One step of an `Expression` on its own stack of numbers: a variable's
 // value (GetVariable of a pushed name, through that op's lookup cache), a
@@ -306,7 +320,10 @@ public:
     static DecodedBlock decode(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
                                const ParamRegisters* params = nullptr);
 
-    std::span<const Op> ops() const { return ops_; }
+    std::span<const Op> ops() const { return {ops_.data(), ops_.size() - (stopped_ ? 1 : 0)}; }
+    // After the ops (a Generic one): where an op with no decoded op after
+    // it (or an If's fall through to none) leads.
+    const Op* stop() const { return ops_.data() + ops_.size() - 1; }
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
@@ -344,8 +361,12 @@ private:
     bool expression_at(std::uint32_t first, Ending ending, Expression& out, std::vector<ExpressionStep>& steps) const;
     // Gives the short ASCII strings their slots.
     void share_literals(std::span<const std::uint8_t> data);
+    // Appends the stop op and sets each op's hops (a Jump's or If's target
+    // is an index until then).
+    void link_hops();
 
     std::vector<Op> ops_;
+    bool stopped_ = false;  // the stop op ends ops_
     std::vector<PushValue> values_;
     mutable std::vector<ScopeLookupCache> lookups_;
     mutable std::vector<LiteralSlot> literals_;

@@ -201,14 +201,17 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     return byte == 0x47 ? l + r : byte == 0x0B ? l - r : byte == 0x0C ? l * r : other_arith_number(byte, l, r);
 }
 
+// Op k of the ops, or (kNoOp) the stop op.
+inline const Op* op_or_stop(const Op* ops, uint32_t k, const Op* stop) { return k == kNoOp ? stop : ops + k; }
+
 // Where a fused If goes: its target, or the op after it.
-[[gnu::always_inline]] inline void branch(const Op& if_op, bool taken, size_t& pos, uint32_t& k) {
+[[gnu::always_inline]] inline void branch(const Op& if_op, bool taken, size_t& pos, const Op*& to) {
     if (taken) {
         pos = if_op.operand;
-        k = if_op.operand2;
+        to = target_of(if_op);
     } else {
         pos = if_op.end;
-        k = if_op.next;
+        to = next_of(if_op);
     }
 }
 
@@ -835,8 +838,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     const std::span<const uint8_t> d(*data);
     const size_t len = d.size();
     size_t pos = start;
-    // A function body's first op is the block's first.
-    uint32_t k = !block ? kNoOp : !block->ops().empty() && block->ops().front().start == pos ? 0 : block->op_at(pos);
     Context& context = a.context();
     // Taken once: stores into objects pass it to the collector's barrier.
     pennon_gc::Mutation& mc = a.gc();
@@ -866,6 +867,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     // The ops' lookup caches, held here as the ops and values are.
     ScopeLookupCache* lookups = block ? block->lookup_caches() : nullptr;
 #define cache_of(o) (lookups[(o).operand])
+    // Where ops with none after them lead (with no block, every op).
+    static const Op kNoBlock{};
+    const Op* stop = block ? block->stop() : &kNoBlock;
+    // The op to run next. A function body's first op is the block's first.
+    const Op* to = !block ? stop
+                   : !block->ops().empty() && block->ops().front().start == pos
+                       ? ops
+                       : op_or_stop(ops, block->op_at(pos), stop);
     const Op* op = nullptr;
     Value* const regs = a.registers ? a.registers->data() : nullptr;
     const uint8_t reg_count = a.registers ? a.registers->count() : 0;
@@ -955,11 +964,11 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 // and goes to `counted` itself. (Ops lie in the order of their
 // actions, so an op's successor, where it has one, is the op after it: the
 // fused handlers read theirs as such, with no chain of loads.)
-#define AVM1_NEXT_OP() \
-    do {               \
-        pos = op->end; \
-        k = op->next;  \
-        goto next_op;  \
+#define AVM1_NEXT_OP()     \
+    do {                   \
+        pos = op->end;     \
+        to = next_of(*op); \
+        goto next_op;      \
     } while (0)
 // A call as a statement (`o.m(x);`): where the Pop after the call op CALL
 // takes its result, both are done and the result is never pushed.
@@ -969,7 +978,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (call_->next != kNoOp && call_[1].handler == OpHandler::Pop && steps < 1999) { \
             ++steps;                                                                      \
             pos = call_[1].end;                                                           \
-            k = call_[1].next;                                                            \
+            to = next_of(call_[1]);                                                       \
             goto next_op;                                                                 \
         }                                                                                 \
     } while (0)
@@ -983,11 +992,11 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (stepped_->next != kNoOp && stepped_[1].handler == OpHandler::Jump && steps < 1999) { \
             ++steps;                                                                             \
             pos = stepped_[1].operand;                                                           \
-            k = stepped_[1].operand2;                                                            \
+            to = target_of(stepped_[1]);                                                         \
             goto counted;                                                                        \
         }                                                                                        \
         pos = stepped_->end;                                                                     \
-        k = stepped_->next;                                                                      \
+        to = next_of(*stepped_);                                                                 \
         goto counted;                                                                            \
     } while (0)
 
@@ -1002,47 +1011,48 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             AVM1_RELOAD_POOL();
         }
     counted:
-        if (k != kNoOp) {
-            op = &ops[k];
-            goto* kHandlers[static_cast<uint8_t>(op->handler)];
-        }
+        op = to;
+        goto* kHandlers[static_cast<uint8_t>(op->handler)];
+    generic:
+        // An op left to the reader, or the stop op (at the end: done).
         if (pos >= end) {
             AVM1_SYNC_STEPS();
             return ActionOutcome::finished();
         }
-    bytes : {
-        // From the bytes.
-        const bool had_block = block != nullptr;
-        size_t next = pos;
-        AVM1_SYNC_STEPS();
-        if (pos < len && d[pos] == 0x96) {
-            PENNON_TRY_VOID(stream_push(a, d, pos, next));
-        } else {
-            swf::avm1::read::Reader reader(d.subspan(std::min(pos, len)), a.swf_version());
-            auto action = reader.read_action();
-            if (!action) return std::unexpected(Error::invalid_bytecode(action.error()));
-            // (Made here, not at entry: a call whose ops are all decoded
-            // never needs one.)
-            Frame frame{data, start, end, len - reader.remaining()};
-            const ActionOutcome r = PENNON_TRY(dispatch(a, *action, frame));
-            if (r.kind != ActionOutcome::Kind::Continue) return r;
-            next = frame.next_pos;
+        {
+            // From the bytes.
+            const bool had_block = block != nullptr;
+            size_t next = pos;
+            AVM1_SYNC_STEPS();
+            if (pos < len && d[pos] == 0x96) {
+                PENNON_TRY_VOID(stream_push(a, d, pos, next));
+            } else {
+                swf::avm1::read::Reader reader(d.subspan(std::min(pos, len)), a.swf_version());
+                auto action = reader.read_action();
+                if (!action) return std::unexpected(Error::invalid_bytecode(action.error()));
+                // (Made here, not at entry: a call whose ops are all decoded
+                // never needs one.)
+                Frame frame{data, start, end, len - reader.remaining()};
+                const ActionOutcome r = PENNON_TRY(dispatch(a, *action, frame));
+                if (r.kind != ActionOutcome::Kind::Continue) return r;
+                next = frame.next_pos;
+            }
+            AVM1_LOAD_STEPS();
+            AVM1_RELOAD_POOL();
+            if (!had_block && next < pos) {
+                *hold = rt.cache.get(data, start, end, true);
+                block = hold->get();
+                ops = block->ops().data();
+                values = block->values().data();
+                expressions = block->expressions().data();
+                expression_steps = block->expression_steps().data();
+                lookups = block->lookup_caches();
+                stop = block->stop();
+            }
+            pos = next;
+            to = block ? op_or_stop(ops, block->op_at(pos), stop) : stop;
+            continue;
         }
-        AVM1_LOAD_STEPS();
-        AVM1_RELOAD_POOL();
-        if (!had_block && next < pos) {
-            *hold = rt.cache.get(data, start, end, true);
-            block = hold->get();
-            ops = block->ops().data();
-            values = block->values().data();
-            expressions = block->expressions().data();
-            expression_steps = block->expression_steps().data();
-            lookups = block->lookup_caches();
-        }
-        pos = next;
-        k = block ? block->op_at(pos) : kNoOp;
-        continue;
-    }
 
     next_op:
         if (steps < 1999) {
@@ -1050,9 +1060,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             goto counted;
         }
         continue;  // the clock is read at the loop's top
-
-    generic:
-        goto bytes;
 
     store_register:
         if (!st.empty()) {
@@ -1084,7 +1091,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             steps += 2;
             const Op& pop_op = op[1];
             pos = pop_op.end;
-            k = pop_op.next;
+            to = next_of(pop_op);
             goto counted;
         }
         goto store_register;
@@ -1112,17 +1119,17 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 
     jump:
         pos = op->operand;
-        k = op->operand2;
+        to = target_of(*op);
         goto next_op;
 
     if_op : {
         const Value c = pop(a);
         if (c.is_bool() ? c.get_bool() : c.as_bool(a.swf_version())) {
             pos = op->operand;
-            k = op->operand2;
+            to = target_of(*op);
         } else {
             pos = op->end;
-            k = op->next;
+            to = next_of(*op);
         }
         goto next_op;
     }
@@ -1153,7 +1160,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 if (done == 2) {
                     ++steps;
                     pos = op[1].end;
-                    k = op[1].next;
+                    to = next_of(op[1]);
                     goto next_op;
                 }
                 if (done == 1) AVM1_NEXT_OP();
@@ -1454,7 +1461,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     if (waiting_arguments_member(a, name, key_p, st.back())) {
                         steps += 3;
                         pos = member_op->end;
-                        k = member_op->next;
+                        to = next_of(*member_op);
                         goto counted;
                     }
                 }
@@ -1491,7 +1498,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_PUSH(found);
                 steps += 2;
                 pos = get_op.end;
-                k = get_op.next;
+                to = next_of(get_op);
                 goto counted;
             }
             // super(...) by name while `super` waits in the call's frame:
@@ -1512,7 +1519,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     stack_push(a, r);
                     AVM1_LOAD_STEPS();
                     pos = call_op.end;
-                    k = call_op.next;
+                    to = next_of(call_op);
                     goto next_op;
                 }
                 // The general steps from the GetVariable on.
@@ -1590,14 +1597,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                         cached_store(mc, store, out);
                         steps += 4;
                         pos = set_op.end;
-                        k = set_op.next;
+                        to = next_of(set_op);
                         goto counted;
                     }
                 }
                 st.back() = out;
                 steps += 3;
                 pos = arith.end;
-                k = arith.next;
+                to = next_of(arith);
                 goto counted;
             }
         }
@@ -1626,7 +1633,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 cached_store(mc, store, number(arith_number(arith.byte, l, r)));
                 steps += 6;
                 pos = set_op.end;
-                k = set_op.next;
+                to = next_of(set_op);
                 goto counted;
             }
         }
@@ -1663,7 +1670,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const bool taken = compare_taken(cmp.byte, negated, ln, rn);
                 const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
                 steps += negated ? 6 : 5;
-                branch(if_op, taken, pos, k);
+                branch(if_op, taken, pos, to);
                 goto counted;
             }
         }
@@ -1701,7 +1708,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             st.truncate(n - 2);
             const Op& if_op = negated ? op[2] : op[1];
             steps += negated ? 3 : 2;
-            branch(if_op, taken, pos, k);
+            branch(if_op, taken, pos, to);
             goto counted;
         }
         goto number2;
@@ -1741,7 +1748,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 }
                 steps += 2;
                 pos = get_op.end;
-                k = get_op.next;
+                to = next_of(get_op);
                 goto counted;
             }
             // An accessor: its getter called from here, the two operands
@@ -1758,7 +1765,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     AVM1_LOAD_STEPS();
                     AVM1_RELOAD_POOL();
                     pos = get_op.end;
-                    k = get_op.next;
+                    to = next_of(get_op);
                     goto next_op;
                 }
             }
@@ -1788,7 +1795,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 }
                 steps += 2;
                 pos = get_op.end;
-                k = get_op.next;
+                to = next_of(get_op);
                 goto counted;
             }
         }
@@ -1823,7 +1830,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_RELOAD_POOL();
             }
             pos = call_op.end;
-            k = call_op.next;
+            to = next_of(call_op);
             goto next_op;
         }
         goto push;
@@ -1849,7 +1856,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 stack_push(a, r);
                 AVM1_LOAD_STEPS();
                 pos = call_op.end;
-                k = call_op.next;
+                to = next_of(call_op);
                 goto next_op;
             }
             stack_push(a, read_register(a, base_v.small));
@@ -1887,14 +1894,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     steps += 4;
                     const Op& pop_op = (&store)[1];
                     pos = pop_op.end;
-                    k = pop_op.next;
+                    to = next_of(pop_op);
                     goto counted;
                 }
             }
             AVM1_PUSH(out);
             steps += 2;
             pos = arith.end;
-            k = arith.next;
+            to = next_of(arith);
             goto counted;
         }
         goto push;
@@ -1920,7 +1927,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const bool taken = compare_taken(cmp.byte, negated, ln, rn);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
-            branch(if_op, taken, pos, k);
+            branch(if_op, taken, pos, to);
             goto counted;
         }
         goto push;
@@ -1965,11 +1972,11 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Op& if_op = negated ? (&eq)[2] : (&eq)[1];
             const bool taken = (equal == 1) != negated;
             steps += negated ? 4 : 3;
-            branch(if_op, taken, pos, k);
-            if (!taken && k != kNoOp && ops[k].handler == OpHandler::Jump) {
+            branch(if_op, taken, pos, to);
+            if (!taken && to->handler == OpHandler::Jump) {
                 ++steps;
-                pos = ops[k].operand;
-                k = ops[k].operand2;
+                pos = to->operand;
+                to = target_of(*to);
             }
             goto counted;
         }
@@ -2030,7 +2037,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             steps += e.actions;
             const Op& last = ops[e.last];
             pos = last.end;
-            k = last.next;
+            to = next_of(last);
             goto counted;
         }
         // (Every register it reads is one of the call's: checked once.)
@@ -2086,7 +2093,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     e.member_rest = Expression::kMemberRest;
                 steps = at.steps;
                 pos = at.pos;
-                k = at.k;
+                to = op_or_stop(ops, at.k, stop);
                 goto counted;
             }
 // (One table, its address a constant: a variable step itself takes the
@@ -2220,7 +2227,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const bool taken = compare_taken(e.compare, e.negated, nums[0], nums[1]);
                 if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
                 steps += e.actions + getters;
-                branch(ops[e.last], taken, pos, k);
+                branch(ops[e.last], taken, pos, to);
                 goto counted;
             }
             const Value out = number(nums[0]);
@@ -2247,7 +2254,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             steps += e.actions + getters;
             const Op& last = ops[e.last];
             pos = last.end;
-            k = last.next;
+            to = next_of(last);
             goto counted;
         }
     expression_apart:
@@ -2321,13 +2328,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (test) {
             if (op->next != kNoOp && op[1].handler == OpHandler::If && steps < 1998) {
                 steps += 2;
-                branch(op[1], *test, pos, k);
+                branch(op[1], *test, pos, to);
                 goto counted;
             }
             if (op->next != kNoOp && op[1].handler == OpHandler::Not && op[1].next != kNoOp &&
                 op[2].handler == OpHandler::If && steps < 1997) {
                 steps += 3;
-                branch(op[2], !*test, pos, k);
+                branch(op[2], !*test, pos, to);
                 goto counted;
             }
             AVM1_PUSH(Value::boolean(*test));

@@ -34,6 +34,7 @@ void check_links(const DecodedBlock& block, std::span<const std::uint8_t> data, 
     check(op.start < op.end && op.end <= data.size());
     check(i == 0 ? op.start == start : ops[i - 1].end == op.start);
     check(op.next == block.op_at(op.end));
+    check(next_of(op) == (op.next == kNoOp ? block.stop() : &ops[op.next]));
 }
 
 void check_block(std::span<const std::uint8_t> data, std::size_t start, std::size_t end) {
@@ -63,7 +64,8 @@ void check_block(std::span<const std::uint8_t> data, std::size_t start, std::siz
             case OpKind::Jump:
             case OpKind::If:
                 check(action && read_end == op.end && op.operand <= data.size());
-                check(op.operand2 == block.op_at(op.operand));
+                check(target_of(op) ==
+                      (block.op_at(op.operand) == kNoOp ? block.stop() : &ops[block.op_at(op.operand)]));
                 break;
             case OpKind::Generic: break;
         }

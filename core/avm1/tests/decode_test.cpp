@@ -37,9 +37,11 @@ std::string summary(const DecodedBlock& block) {
         out += fmt::format("{}{}@{}-{}", i ? " " : "", names[static_cast<int>(op.kind)], op.start, op.end);
         if (op.kind == OpKind::Jump || op.kind == OpKind::If) {
             out += fmt::format("->{}", op.operand);
-            EXPECT_EQ(op.operand2, block.op_at(op.operand));
+            const std::uint32_t target = block.op_at(op.operand);
+            EXPECT_EQ(target_of(op), target == kNoOp ? block.stop() : &ops[target]);
         }
         EXPECT_EQ(op.next, i + 1 < ops.size() && ops[i + 1].start == op.end ? i + 1 : kNoOp);
+        EXPECT_EQ(next_of(op), op.next == kNoOp ? block.stop() : &ops[op.next]);
     }
     return out;
 }
@@ -62,8 +64,10 @@ TEST(Avm1Decode, OpsCarryLinksAndPushOperands) {
               "generic@0-9 push@9-46 store@46-50 simple@50-51 if@51-56->73 jump@56-61->9 generic@61-72 "
               "generic@72-73 simple@73-74");
     const auto ops = block.ops();
-    EXPECT_EQ(ops[4].operand2, 8u);
-    EXPECT_EQ(ops[5].operand2, 1u);
+    EXPECT_EQ(target_of(ops[4]), &ops[8]);
+    EXPECT_EQ(target_of(ops[5]), &ops[1]);
+    EXPECT_EQ(next_of(ops[8]), block.stop());
+    EXPECT_EQ(block.stop()->handler, OpHandler::Generic);
     EXPECT_EQ(ops[2].byte, 1);
     EXPECT_EQ(ops[3].byte, 0x17);
     EXPECT_EQ(ops[1].operand, 0u);
