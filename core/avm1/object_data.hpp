@@ -203,6 +203,9 @@ struct ObjectData {
 };
 
 static_assert(sizeof(NativeObject) == 24);
+// With the collector's 16-byte header a record takes the 464-byte class;
+// a field more moves every plain object up a class.
+static_assert(sizeof(ObjectData) == 448);
 
 // The object's own "__proto__" value (undefined without one), as
 // Object::proto_value gives it; inline while the map keeps its position.

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/avm1/hash_index.hpp"
 #include "core/avm1/inline_vector.hpp"
 #include "core/avm1/property_name.hpp"
 #include "core/common/avm_string.hpp"
@@ -572,9 +573,7 @@ public:
                 if (uint64_t{cap} * sizeof(uint32_t) >= kAdmitStorageFrom &&
                     !admit_script_storage(uint64_t{cap} * sizeof(uint32_t)))
                     return;
-                try {
-                    index_.assign(cap, NONE);
-                } catch (const std::bad_alloc&) {
+                if (!index_.assign(cap, NONE)) {
                     refuse_script_storage();
                     return;
                 }
@@ -767,14 +766,10 @@ private:
         if (uint64_t{cap} * sizeof(uint32_t) >= kAdmitStorageFrom &&
             !admit_script_storage(uint64_t{cap} * sizeof(uint32_t)))
             return false;
-        std::vector<uint32_t> fresh;
-        try {
-            fresh.assign(cap, NONE);
-        } catch (const std::bad_alloc&) {
+        if (!index_.assign(cap, NONE)) {
             refuse_script_storage();
             return false;
         }
-        index_ = std::move(fresh);
         for (uint32_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].live && !in_run(i)) index_add(i);
         forget_length();  // a folded lookup may meet another spelling first
@@ -814,7 +809,7 @@ private:
     // An object's first entries are inside it: a constructor's instance
     // of a few members needs no storage of its own.
     InlineVector<Entry, kInlineEntries> entries_;
-    std::vector<uint32_t> index_;
+    HashIndex index_;
     uint32_t live_ = 0;
     uint32_t dead_ = 0;
     uint32_t run_base_ = 0;

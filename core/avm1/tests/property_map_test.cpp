@@ -92,6 +92,102 @@ TEST(PropertyMap, BigMapKeepsOrderThroughRemovalsAndSqueezes) {
     });
 }
 
+// The index's slots through the steps a map takes: each holds its own
+// block (a copy is deep, a move leaves none), and a refused size leaves the
+// index as it was.
+TEST(HashIndex, OwnsItsSlotsThroughCopiesMovesAndRefusals) {
+    using pennon_core::avm1::HashIndex;
+    const auto slots = [](const HashIndex& h) {
+        std::vector<uint32_t> out;
+        for (size_t i = 0; i < h.size(); ++i) out.push_back(h[i]);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint32_t>(HashIndex&)> steps;  // the other index's slots after
+        std::vector<uint32_t> want;
+        std::vector<uint32_t> other;
+    };
+    const std::vector<Case> cases = {
+        {"made", [&](HashIndex&) { return std::vector<uint32_t>{}; }, {7, 7, 7, 7}, {}},
+        {"copied, then the copy changed",
+         [&](HashIndex& h) {
+             HashIndex c(h);
+             c[1] = 3;
+             return slots(c);
+         },
+         {7, 7, 7, 7},
+         {7, 3, 7, 7}},
+        {"assigned a copy over a bigger one",
+         [&](HashIndex& h) {
+             HashIndex c;
+             EXPECT_TRUE(c.assign(16, 1));
+             c = h;
+             h[0] = 2;
+             return slots(c);
+         },
+         {2, 7, 7, 7},
+         {7, 7, 7, 7}},
+        {"moved away",
+         [&](HashIndex& h) {
+             HashIndex c(std::move(h));
+             return slots(c);
+         },
+         {},
+         {7, 7, 7, 7}},
+        {"made again smaller",
+         [&](HashIndex& h) {
+             EXPECT_TRUE(h.assign(2, 0));
+             return std::vector<uint32_t>{};
+         },
+         {0, 0},
+         {}},
+        {"refused a size past its slot count",
+         [&](HashIndex& h) {
+             EXPECT_FALSE(h.assign(size_t{UINT32_MAX} + 1, 0));
+             return std::vector<uint32_t>{};
+         },
+         {7, 7, 7, 7},
+         {}},
+        {"cleared",
+         [&](HashIndex& h) {
+             h.clear();
+             return std::vector<uint32_t>{};
+         },
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        HashIndex h;
+        EXPECT_TRUE(h.empty()) << c.what;
+        ASSERT_TRUE(h.assign(4, 7)) << c.what;
+        const std::vector<uint32_t> other = c.steps(h);
+        EXPECT_EQ(slots(h), c.want) << c.what;
+        EXPECT_EQ(h.empty(), c.want.empty()) << c.what;
+        EXPECT_EQ(other, c.other) << c.what;
+    }
+}
+
+// A copied map past the index size finds every name through its own index.
+TEST(PropertyMap, CopiedIndexedMapFindsItsNames) {
+    with_env([](Env& env) {
+        PropertyMap<int> m;
+        for (int i = 0; i < 40; ++i) m.insert(env.str("k" + std::to_string(i)), i);
+        PropertyMap<int> c(m);
+        for (int i = 0; i < 40; i += 2) m.remove(pennon_wstr::WStr::from_latin1("k" + std::to_string(i)), true);
+        for (int i = 40; i < 80; ++i) m.insert(env.str("k" + std::to_string(i)), i);
+        for (int i = 0; i < 80; ++i) {
+            const int* v = c.get(pennon_wstr::WStr::from_latin1("K" + std::to_string(i)), false);
+            if (i < 40) {
+                ASSERT_NE(v, nullptr) << i;
+                EXPECT_EQ(*v, i);
+            } else {
+                EXPECT_EQ(v, nullptr) << i;
+            }
+        }
+    });
+}
+
 TEST(PropertyMap, RetainKeepsOrder) {
     with_env([](Env& env) {
         PropertyMap<int> m;
