@@ -153,8 +153,9 @@ struct TransferState {
     // The limit the transfer moves to itself once the storage is full (0: none).
     std::uint64_t collect_next_limit = 0;
     fetch::RoomPrefault prefault;
-    // The driver's receive ring holds bytes of libcurl's writes on their way
-    // into the storage: they are all in once it is drained (`settle`).
+    // The driver's receive ring holds bytes of libcurl's writes and of the
+    // reads past it on their way into the storage: they are all in once it
+    // is drained (`settle`).
     fetch::ReceiveRing* posted = nullptr;
     // The body's rest is read from the socket past libcurl (`direct_fd`,
     // found once, -1 for none): libcurl, short of bytes, is stopped by a
@@ -973,6 +974,8 @@ private:
             s.direct_error = got.error;
         }
         if (got.bytes == 0) return;
+        // Still on their way into the room, as libcurl's posted writes.
+        s.posted = &d->ring_;
         s.storage->extend_written(got.bytes);
         s.collect_added += got.bytes;
         s.received += got.bytes;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -26,8 +25,8 @@ ReceiveRing::ReceiveRing(bool copier) : ring_(new std::uint8_t[slot_bytes * slot
 ReceiveRing::~ReceiveRing() {
     if (!copier_.joinable()) return;
     stop_.store(true);
-    posted_.fetch_add(1);
-    posted_.notify_one();
+    wakes_.fetch_add(1);
+    wakes_.notify_one();
     copier_.join();
 }
 
@@ -54,8 +53,20 @@ void ReceiveRing::publish(Slot& slot, std::uint8_t* to, std::size_t bytes) {
     slot.bytes = bytes;
     slot.state.store(filled, std::memory_order_release);
     next_ = (next_ + 1) % slots;
-    posted_.fetch_add(1);
-    if (sleeping_.load()) posted_.notify_one();
+    ++unwoken_;
+    unwoken_bytes_ += bytes;
+    // Woken at each slot, the copier spun between them most of its time (a
+    // wake a slot costs as much): it copies a batch in one go, half the ring
+    // still free for the bytes that come meanwhile.
+    if (unwoken_ >= slots / 2 || unwoken_bytes_ >= wake_bytes) wake_copier();
+}
+
+void ReceiveRing::wake_copier() {
+    if (unwoken_ == 0) return;
+    unwoken_ = 0;
+    unwoken_bytes_ = 0;
+    wakes_.fetch_add(1);
+    if (sleeping_.load()) wakes_.notify_one();
 }
 
 long ReceiveRing::receive_one(int fd, std::uint8_t* to, std::size_t want) {
@@ -102,6 +113,11 @@ void ReceiveRing::drain() {
     }
 }
 
+bool ReceiveRing::idle() const {
+    return std::all_of(std::begin(slot_), std::end(slot_),
+                       [](const Slot& s) { return s.state.load(std::memory_order_acquire) == free_slot; });
+}
+
 void ReceiveRing::copy_out(std::size_t index) {
     Slot& slot = slot_[index];
     // Streamed and fenced: the bytes are visible before the slot is free.
@@ -111,13 +127,9 @@ void ReceiveRing::copy_out(std::size_t index) {
 
 void ReceiveRing::run_copier() {
     (void)pennon_platform::set_current_thread_name("pennon-http-copy");
-    using Clock = std::chrono::steady_clock;
-    // Slots come a receive apart (microseconds): a short spin keeps up with
-    // them without a wake each; a pause longer than this sleeps.
-    constexpr auto spin = std::chrono::microseconds(50);
     std::size_t at = 0;
     while (!stop_.load(std::memory_order_relaxed)) {
-        const std::uint32_t seen = posted_.load();
+        const std::uint32_t seen = wakes_.load();
         bool copied = false;
         // The oldest first, from the one after the last copied.
         for (std::size_t k = 0; k < slots && !copied; ++k) {
@@ -131,14 +143,10 @@ void ReceiveRing::run_copier() {
             copied = true;
         }
         if (copied) continue;
-        const auto until = Clock::now() + spin;
-        for (unsigned k = 1; posted_.load(std::memory_order_relaxed) == seen; ++k) {
-            pause_a_moment();
-            if (k % 64 == 0 && Clock::now() >= until) break;
-        }
-        if (posted_.load() != seen) continue;
+        // Slots filled since the last batch wait for the next one (or a
+        // drain): the filling thread wakes this one a batch at a time.
         sleeping_.store(true);
-        if (posted_.load() == seen) posted_.wait(seen);
+        if (wakes_.load() == seen) wakes_.wait(seen);
         sleeping_.store(false);
     }
 }

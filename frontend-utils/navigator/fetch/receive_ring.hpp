@@ -33,8 +33,9 @@ public:
     };
     // Receives from the non-blocking socket `fd` into `to`, at most `want`
     // bytes, until it has nothing more for now; `progress(bytes so far)` is
-    // called as they come (before they are all in `to`). Every byte counted
-    // is in `to` when it returns. One thread at a time.
+    // called as they come. They are all in `to` only after `drain()`: the
+    // copier is woken for the last slots instead, so that this thread goes
+    // back to its socket while they are copied. One thread at a time.
     template <class Progress>
     Received receive(int fd, std::uint8_t* to, std::size_t want, Progress&& progress) {
         Received r;
@@ -48,7 +49,7 @@ public:
             r.bytes += static_cast<std::size_t>(n);
             progress(r.bytes);
         }
-        drain();
+        wake_copier();
         return r;
     }
 
@@ -65,9 +66,13 @@ public:
     // slots it finds filled it copies itself, so it never waits for the
     // copier to be scheduled.
     void drain();
+    // No slot holds bytes on their way (tests: the copier took them all).
+    bool idle() const;
 
     static constexpr std::size_t slot_bytes = std::size_t{128} << 10;
     static constexpr std::size_t slots = 16;
+    // The copier is woken once this much is filled (or half the slots).
+    static constexpr std::size_t wake_bytes = std::size_t{512} << 10;
 
 private:
     static constexpr long again = -1'000'000;
@@ -83,6 +88,8 @@ private:
     // null while the copier is still copying it.
     Slot* next_free();
     void publish(Slot& slot, std::uint8_t* to, std::size_t bytes);
+    // Wakes the copier, if it sleeps, for the slots filled since its last wake.
+    void wake_copier();
     void start_copier();
     void copy_out(std::size_t index);
     void run_copier();
@@ -91,8 +98,12 @@ private:
     Slot slot_[slots];
     std::size_t next_ = 0;
     const bool with_copier_;
-    // Slots filled so far: the copier's wake word.
-    std::atomic<std::uint32_t> posted_{0};
+    // Slots filled since the copier was last woken (the filling thread's).
+    std::size_t unwoken_ = 0;
+    std::size_t unwoken_bytes_ = 0;
+    // The copier's wake word: bumped once a batch of slots is filled, not at
+    // each, so that it sleeps between batches instead of spinning.
+    std::atomic<std::uint32_t> wakes_{0};
     std::atomic<bool> sleeping_{false};
     std::atomic<bool> stop_{false};
     std::thread copier_;

@@ -1,7 +1,8 @@
 // A socket's bytes into a room through the receive ring: whole and in order
 // whatever the writes' sizes and pauses, with the copier thread and with the
 // receiving thread copying every slot itself, no byte past the bytes asked
-// for touched, and a peer's early end reported with the bytes before it;
+// for touched, and a peer's early end reported with the bytes before it; the
+// last slots of a receive copied by the copier without a drain;
 // bytes posted from a reused buffer whole in their room once drained, also
 // by another thread and with the posts for several rooms in turn.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -79,11 +81,46 @@ TEST(ReceiveRing, BytesArriveWholeAndInOrder) {
         }
         writer.join();
         ::close(fds[0]);
+        ring.drain();
         EXPECT_EQ(got, c.sent);
         EXPECT_EQ(ended, c.sent < c.size);
         EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(c.sent), room.begin()));
         EXPECT_TRUE(std::all_of(room.begin() + static_cast<std::ptrdiff_t>(c.sent), room.end(),
                                 [](std::uint8_t b) { return b == 0xEE; }));
+    }
+}
+
+// A receive wakes the copier for its last slots, fewer than a batch: they
+// are in the room without a drain, whatever size the receive ends at.
+TEST(ReceiveRing, TheCopierTakesTheLastSlotsOfAReceive) {
+    const std::size_t sizes[] = {1, 70001, 3 * ReceiveRing::slot_bytes + 5, 40 * ReceiveRing::slot_bytes};
+    const auto source = pattern(40 * ReceiveRing::slot_bytes);
+    ReceiveRing ring;
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        int fds[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        std::thread writer([&] {
+            for (std::size_t at = 0; at < size;) {
+                const ssize_t n = ::send(fds[1], source.data() + at, size - at, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+        });
+        std::vector<std::uint8_t> room(size, 0xEE);
+        for (std::size_t got = 0; got < size;) {
+            pollfd p{fds[0], POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 60'000), 1);
+            got += ring.receive(fds[0], room.data() + got, size - got, [](std::size_t) {}).bytes;
+        }
+        writer.join();
+        ::close(fds[0]);
+        ::close(fds[1]);
+        // Looked at until it holds: the copier may wait long for a core on a busy machine.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ring.idle() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        ASSERT_TRUE(ring.idle());
+        EXPECT_TRUE(std::equal(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(size), room.begin()));
     }
 }
 
