@@ -150,7 +150,7 @@ void RoomPrefault::filled(std::uint64_t filled) {
     // threads in its first megabytes and faulted 8-22 MB of it in itself.
     if (open_ended_) {
         const std::uint64_t least = rooms == 1 ? prefault_least_ahead : prefault_step;
-        ahead = std::min(ahead, std::max(least, filled / 4));
+        ahead = std::min(ahead, std::max(least, std::min(filled / 4, prefault_open_most_ahead)));
     }
     ask(filled, ahead);
 }

@@ -25,6 +25,11 @@ inline constexpr std::uint64_t prefault_step = std::uint64_t{2} << 20;
 // one step was often overtaken before the threads came to it in their turn,
 // and the writer faulted the pages in itself.
 inline constexpr std::uint64_t prefault_least_ahead = 3 * prefault_step;
+// A body without a length leads by no more than this: a longer lead only
+// covers the threads waiting longer for a core, and every page of it past
+// the body's end is faulted in for nothing (a 200 MB body closed by its
+// connection, led by the whole window, faulted 30 MB past its end).
+inline constexpr std::uint64_t prefault_open_most_ahead = 4 * prefault_step;
 
 class RoomPrefault {
 public:

@@ -1,7 +1,7 @@
 // A room's pages are faulted in ahead of its bytes, never further than the
 // window the rooms filling at once share: a server announcing far more than
 // it sends costs no more memory than that; a body without a length, no
-// further than a quarter of its bytes.
+// further than a quarter of its bytes and four steps.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -102,7 +102,7 @@ TEST(RoomPrefault, PagesAreReadyAWindowAheadOfTheBytesAndNoFurther) {
     }
 }
 
-TEST(RoomPrefault, ARoomOfABodyWithoutALengthLeadsByAQuarterOfItsBytesAtMost) {
+TEST(RoomPrefault, ARoomOfABodyWithoutALengthLeadsByAQuarterOfItsBytesAndFourStepsAtMost) {
 #ifndef MADV_POPULATE_WRITE
     GTEST_SKIP() << "the system cannot fault pages in ahead";
 #endif
@@ -114,7 +114,8 @@ TEST(RoomPrefault, ARoomOfABodyWithoutALengthLeadsByAQuarterOfItsBytesAtMost) {
     constexpr std::uint64_t capacity = 64 * MiB;
     const Case cases[] = {
         {1, 8 * MiB, 14 * MiB},                             // three steps at least, alone
-        {1, 40 * MiB, 50 * MiB},                            // a quarter
+        {1, 28 * MiB, 35 * MiB},                            // a quarter
+        {1, 40 * MiB, 48 * MiB},                            // four steps at most
         {1, capacity, capacity},  {20, 8 * MiB, 10 * MiB},  // a step at least among many
         {20, 40 * MiB, 46 * MiB},                           // the share of the window is less than a quarter
     };
