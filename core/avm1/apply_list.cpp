@@ -82,8 +82,14 @@ Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, con
     if (block) {
         const std::span<const Op> ops = block->ops();
         const auto x = static_cast<uint32_t>(op - ops.data());
-        const uint32_t y = list_taker(ops, x);
-        if (y != kNoOp) {
+        // The taker is searched for once per op (the ops never change).
+        ScopeLookupCache& own = block->lookup_cache(*op);
+        if (own.apply_list_from == 0) {
+            const uint32_t taker = list_taker(ops, x);
+            own.apply_list_from = taker == kNoOp ? kRefused : taker + 1;
+        }
+        if (own.apply_list_from != kRefused) {
+            const uint32_t y = own.apply_list_from - 1;
             ScopeLookupCache& entry = block->lookup_cache(ops[y]);
             if ((entry.apply_list_from & ~kRefused) != x + 1)
                 entry.apply_list_from = (x + 1) | (lands_between(ops, x, y) ? kRefused : 0);
