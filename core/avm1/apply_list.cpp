@@ -102,21 +102,12 @@ Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, con
                 s.entry = &entry;
                 s.slot = static_cast<size_t>(top - rt.stack.data()) - n;
                 s.entered = rt.blocks_entered;
+                s.len = n;
                 return list;
             }
         }
     }
     return make_array_from_stack(a, top, n);
-}
-
-void release_list(Activation& a, const ScopeLookupCache& entry, Object list, size_t slot, size_t len) {
-    Avm1& rt = *a.avm1;
-    ApplyListState& s = rt.apply_list;
-    if (s.entry != &entry || s.list != list || s.slot != slot || s.entered != rt.blocks_entered) return;
-    s.entry = nullptr;
-    s.list = Object();
-    s.spare = list;
-    s.spare_len = len;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -26,6 +26,8 @@ struct ApplyListState {
     const ScopeLookupCache* entry = nullptr;
     size_t slot = 0;
     uint64_t entered = 0;
+    // Its elements' count (its run's and its length's).
+    size_t len = 0;
     // An array the call read and nothing else can reach, for the next such
     // literal.
     Object spare;
@@ -44,10 +46,23 @@ namespace detail {
 // value goes straight to apply's list, else a new one.
 Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, const Value* top, size_t n);
 
-// apply of the entry `entry` has read the len elements of `list`, at `slot`
-// of the stack: kept for the next literal when it is the one made for this
-// op with nothing run since.
-void release_list(Activation& a, const ScopeLookupCache& entry, Object list, size_t slot, size_t len);
+// Whether `list`, at `slot` of the stack, is the literal made for the
+// CallMethod of `entry` with no block started since (`entered`): an array
+// of s.len elements in its run, none an accessor, its length theirs, which
+// nothing but the ops between could have read.
+[[gnu::always_inline]] inline bool made_for(const ApplyListState& s, const ScopeLookupCache& entry, Object list,
+                                            size_t slot, uint64_t entered) {
+    return s.entry == &entry && s.list == list && s.slot == slot && s.entered == entered;
+}
+
+// apply has read the literal's elements (made_for held since): nothing
+// holds it now, so it is kept for the next literal.
+[[gnu::always_inline]] inline void release_list(ApplyListState& s) {
+    s.entry = nullptr;
+    s.spare = s.list;
+    s.spare_len = s.len;
+    s.list = Object();
+}
 
 }  // namespace detail
 

@@ -129,16 +129,24 @@ Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
     } else {
         const Value list = n > 1 ? st[st.size() - 2] : Value();
         const size_t list_slot = st.size() - 2;
+        // A literal made only for this call needs none of the list's tests.
+        ApplyListState& kept = a.avm1->apply_list;
+        const uint64_t entered = a.avm1->blocks_entered;
+        const bool literal = n > 1 && list.is_object() && made_for(kept, entry, list.get_object(), list_slot, entered);
         int32_t len = 0;
         // Longer lists, and lists whose length runs script, take the native.
-        if (!plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams))
+        if (literal ? kept.len > Avm1Function::kWaitingParams
+                    : !plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams))
             return native_general_call(a, method, receiver, count);
+        if (literal) len = static_cast<int32_t>(kept.len);
         st.drop(n);
         this_value = PENNON_TRY(this_for_call(a, this_arg));
         if (len > 0) {
             const Object o = list.get_object();
             const auto& props = o.ptr()->properties;
-            if (run_holds(props, len)) {
+            // (Making the receiver's object may have run script.)
+            const bool untouched = literal && a.avm1->blocks_entered == entered;
+            if (untouched || run_holds(props, len)) {
                 // Nothing a read could change: the clock counted, then the
                 // run pushed straight from the map (into the room of the
                 // operands just dropped, where it fits).
@@ -149,7 +157,7 @@ Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
                     for (int32_t i = len; i-- > 0;) st.push_back(props.value(props.run_element(i)).value);
                 }
                 // Nothing holds a literal made only for this call now.
-                release_list(a, entry, o, list_slot, static_cast<size_t>(len));
+                if (untouched || made_for(kept, entry, o, list_slot, a.avm1->blocks_entered)) release_list(kept);
             } else {
                 PENNON_TRY_VOID(push_read_elements(a, o, len));
             }
