@@ -64,7 +64,7 @@ bool lands_between(std::span<const Op> ops, uint32_t x, uint32_t y) {
 Object rewritten(Activation& a, ApplyListState& s, const Value* top, size_t n) {
     const Object o = s.spare;
     s.spare = Object();
-    if (s.spare_len != n) return Object();
+    if (s.len != n) return Object();
     const Value proto = first_proto(o);
     if (!proto.is_object() || proto.get_object() != a.avm1->env_for(a.swf_version()).array_proto) return Object();
     auto& props = o.ptr().write(a.gc()).properties;

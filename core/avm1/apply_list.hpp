@@ -26,12 +26,13 @@ struct ApplyListState {
     const ScopeLookupCache* entry = nullptr;
     size_t slot = 0;
     uint64_t entered = 0;
-    // Its elements' count (its run's and its length's).
-    size_t len = 0;
     // An array the call read and nothing else can reach, for the next such
     // literal.
     Object spare;
-    size_t spare_len = 0;
+    // The elements' count (the run's and the length's) of the one held:
+    // the literal until the call reads it, then the spare until the next
+    // literal takes it.
+    size_t len = 0;
 
     void trace(pennon_gc::Tracer& t) const {
         list.trace(t);
@@ -60,7 +61,6 @@ Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, con
 [[gnu::always_inline]] inline void release_list(ApplyListState& s) {
     s.entry = nullptr;
     s.spare = s.list;
-    s.spare_len = s.len;
     s.list = Object();
 }
 
