@@ -64,7 +64,7 @@ bool lands_between(std::span<const Op> ops, uint32_t x, uint32_t y) {
 Object rewritten(Activation& a, ApplyListState& s, const Value* top, size_t n) {
     const Object o = s.spare;
     s.spare = Object();
-    if (s.spare_len != n) return Object();
+    if (s.len != n) return Object();
     const Value proto = first_proto(o);
     if (!proto.is_object() || proto.get_object() != a.avm1->env_for(a.swf_version()).array_proto) return Object();
     auto& props = o.ptr().write(a.gc()).properties;
@@ -82,8 +82,14 @@ Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, con
     if (block) {
         const std::span<const Op> ops = block->ops();
         const auto x = static_cast<uint32_t>(op - ops.data());
-        const uint32_t y = list_taker(ops, x);
-        if (y != kNoOp) {
+        // The taker is searched for once per op (the ops never change).
+        ScopeLookupCache& own = block->lookup_cache(*op);
+        if (own.apply_list_from == 0) {
+            const uint32_t taker = list_taker(ops, x);
+            own.apply_list_from = taker == kNoOp ? kRefused : taker + 1;
+        }
+        if (own.apply_list_from != kRefused) {
+            const uint32_t y = own.apply_list_from - 1;
             ScopeLookupCache& entry = block->lookup_cache(ops[y]);
             if ((entry.apply_list_from & ~kRefused) != x + 1)
                 entry.apply_list_from = (x + 1) | (lands_between(ops, x, y) ? kRefused : 0);
@@ -96,21 +102,12 @@ Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, con
                 s.entry = &entry;
                 s.slot = static_cast<size_t>(top - rt.stack.data()) - n;
                 s.entered = rt.blocks_entered;
+                s.len = n;
                 return list;
             }
         }
     }
     return make_array_from_stack(a, top, n);
-}
-
-void release_list(Activation& a, const ScopeLookupCache& entry, Object list, size_t slot, size_t len) {
-    Avm1& rt = *a.avm1;
-    ApplyListState& s = rt.apply_list;
-    if (s.entry != &entry || s.list != list || s.slot != slot || s.entered != rt.blocks_entered) return;
-    s.entry = nullptr;
-    s.list = Object();
-    s.spare = list;
-    s.spare_len = len;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -29,7 +29,10 @@ struct ApplyListState {
     // An array the call read and nothing else can reach, for the next such
     // literal.
     Object spare;
-    size_t spare_len = 0;
+    // The elements' count (the run's and the length's) of the one held:
+    // the literal until the call reads it, then the spare until the next
+    // literal takes it.
+    size_t len = 0;
 
     void trace(pennon_gc::Tracer& t) const {
         list.trace(t);
@@ -44,10 +47,22 @@ namespace detail {
 // value goes straight to apply's list, else a new one.
 Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, const Value* top, size_t n);
 
-// apply of the entry `entry` has read the len elements of `list`, at `slot`
-// of the stack: kept for the next literal when it is the one made for this
-// op with nothing run since.
-void release_list(Activation& a, const ScopeLookupCache& entry, Object list, size_t slot, size_t len);
+// Whether `list`, at `slot` of the stack, is the literal made for the
+// CallMethod of `entry` with no block started since (`entered`): an array
+// of s.len elements in its run, none an accessor, its length theirs, which
+// nothing but the ops between could have read.
+[[gnu::always_inline]] inline bool made_for(const ApplyListState& s, const ScopeLookupCache& entry, Object list,
+                                            size_t slot, uint64_t entered) {
+    return s.entry == &entry && s.list == list && s.slot == slot && s.entered == entered;
+}
+
+// apply has read the literal's elements (made_for held since): nothing
+// holds it now, so it is kept for the next literal.
+[[gnu::always_inline]] inline void release_list(ApplyListState& s) {
+    s.entry = nullptr;
+    s.spare = s.list;
+    s.list = Object();
+}
 
 }  // namespace detail
 

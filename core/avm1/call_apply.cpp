@@ -12,6 +12,7 @@
 #include "core/avm1/apply_list.hpp"
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/native_method_call.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/scripting/ecma_conversions.hpp"
@@ -106,15 +107,11 @@ Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
     return call_prepared_general(a, callee, f, this_value, n, 1);
 }
 
-}  // namespace
-
-std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count,
-                                                    const ScopeLookupCache& entry) {
-    if (receiver.ptr()->native.kind != NativeObject::Kind::Function || &a.host() != &a.avm1->host) return std::nullopt;
-    const FunctionData& fd = *receiver.ptr()->native.function();
-    if (fd.body_kind != FunctionData::BodyKind::Bytecode) return std::nullopt;
-    const Avm1Function& f = *fd.bytecode;
-    if (!plain_callable(a.swf_version(), f)) return std::nullopt;
+// bytecode_call_or_apply once the receiver is known to be bytecode
+// function f, which a plain frame takes.
+[[gnu::always_inline]] inline Result<Value> call_or_apply(Activation& a, bool is_call, Object method, Object receiver,
+                                                          const Avm1Function& f, uint32_t count,
+                                                          const ScopeLookupCache& entry) {
     auto& st = a.avm1->stack;
     const size_t n = std::min<size_t>(count, st.size());
     const Value this_arg = n > 0 ? st.back() : Value();
@@ -124,7 +121,7 @@ std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call,
         auto made = this_for_call(a, this_arg);
         if (!made) [[unlikely]] {
             st.drop(n);
-            return Result<Value>(std::unexpected(std::move(made.error())));
+            return std::unexpected(std::move(made.error()));
         }
         if (n > 0) st.pop_back();
         this_value = *made;
@@ -132,15 +129,24 @@ std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call,
     } else {
         const Value list = n > 1 ? st[st.size() - 2] : Value();
         const size_t list_slot = st.size() - 2;
+        // A literal made only for this call needs none of the list's tests.
+        ApplyListState& kept = a.avm1->apply_list;
+        const uint64_t entered = a.avm1->blocks_entered;
+        const bool literal = n > 1 && list.is_object() && made_for(kept, entry, list.get_object(), list_slot, entered);
         int32_t len = 0;
         // Longer lists, and lists whose length runs script, take the native.
-        if (!plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams)) return std::nullopt;
+        if (literal ? kept.len > Avm1Function::kWaitingParams
+                    : !plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams))
+            return native_general_call(a, method, receiver, count);
+        if (literal) len = static_cast<int32_t>(kept.len);
         st.drop(n);
         this_value = PENNON_TRY(this_for_call(a, this_arg));
         if (len > 0) {
             const Object o = list.get_object();
             const auto& props = o.ptr()->properties;
-            if (run_holds(props, len)) {
+            // (Making the receiver's object may have run script.)
+            const bool untouched = literal && a.avm1->blocks_entered == entered;
+            if (untouched || run_holds(props, len)) {
                 // Nothing a read could change: the clock counted, then the
                 // run pushed straight from the map (into the room of the
                 // operands just dropped, where it fits).
@@ -151,7 +157,7 @@ std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call,
                     for (int32_t i = len; i-- > 0;) st.push_back(props.value(props.run_element(i)).value);
                 }
                 // Nothing holds a literal made only for this call now.
-                release_list(a, entry, o, list_slot, static_cast<size_t>(len));
+                if (untouched || made_for(kept, entry, o, list_slot, a.avm1->blocks_entered)) release_list(kept);
             } else {
                 PENNON_TRY_VOID(push_read_elements(a, o, len));
             }
@@ -159,6 +165,60 @@ std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call,
         }
     }
     return call_frame(a, receiver, f, this_value, args);
+}
+
+}  // namespace
+
+Result<Value> bytecode_call_or_apply(Activation& a, bool is_call, Object method, Object receiver, uint32_t count,
+                                     const ScopeLookupCache& entry) {
+    const ObjectData& data = *receiver.ptr();
+    if (data.native.kind != NativeObject::Kind::Function || &a.host() != &a.avm1->host ||
+        data.native.function()->body_kind != FunctionData::BodyKind::Bytecode ||
+        !plain_callable(a.swf_version(), *data.native.function()->bytecode))
+        return native_general_call(a, method, receiver, count);
+    return call_or_apply(a, is_call, method, receiver, *data.native.function()->bytecode, count, entry);
+}
+
+namespace {
+
+// call_apply_cached where the entry does not hold.
+[[gnu::noinline]] std::optional<Result<Value>> call_apply_missed(Activation& a, ScopeLookupCache& cache) {
+    if (auto called = native_method_call(a, cache)) return called;
+    // No native there now: the op's other paths take the entry from the
+    // next call on.
+    if (call_apply_entry(cache)) cache.function = nullptr;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Result<Value>> call_apply_cached(Activation& a, ScopeLookupCache& cache) {
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n >= 3 && st[n - 1].is_string() && st[n - 2].is_object() && st[n - 3].is_number()) {
+        // The receiver the entry last proved to lack the name, with no entry
+        // added since, is the bytecode function it marked (a record's kind
+        // never changes, and none is freed in the entry's epoch).
+        const Object o = st[n - 2].get_object();
+        const ObjectData& data = *o.ptr();
+        if (cache.name == st[n - 1].get_string().repr().get() && cache.receiver == &data &&
+            cache.receiver_adds == data.properties.named_additions() && cache.epoch == lookup_epoch() &&
+            cache.version == a.swf_version() && &a.host() == &a.avm1->host) {
+            // Its first prototype still the holder, whose slot still holds
+            // the native as a visible plain value.
+            const Value proto = first_proto(o);
+            const Property* p = cache.holder.ptr()->properties.value_named(cache.slot, cache.slot_name);
+            if (proto.is_object() && proto.get_object() == cache.holder && p && !p->getter && p->value.is_object() &&
+                p->value.get_object().ptr().get() == cache.callee &&
+                (p->attributes == 0 || !is_hidden(p->attributes, cache.version))) {
+                const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+                st.drop(3);
+                return call_or_apply(a, cache.function == &kCallEntry, p->value.get_object(), o,
+                                     *data.native.function()->bytecode, count, cache);
+            }
+        }
+    }
+    return call_apply_missed(a, cache);
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -17,15 +17,15 @@ struct ScopeLookupCache;
 
 namespace detail {
 
-// With the native `call` (is_call) or `apply` (the caller tells them from
-// the other natives) found on `receiver` and the call's `count` arguments
-// on top of the stack (the first on top): the call's outcome where the
-// receiver is a bytecode function a plain frame takes (its operands gone),
-// or none with the stack untouched.
+// With the native `call` (is_call) or `apply` (`method`: the caller tells
+// them from the other natives) found on `receiver` and the call's `count`
+// arguments on top of the stack (the first on top): the call's outcome, its
+// operands gone; the receiver's own frame where it is a bytecode function a
+// plain frame takes, else the native's general call.
 // `entry` is the CallMethod's (an array literal made only for it is kept
 // once read).
-std::optional<Result<Value>> bytecode_call_or_apply(Activation& a, bool is_call, Object receiver, uint32_t count,
-                                                    const ScopeLookupCache& entry);
+Result<Value> bytecode_call_or_apply(Activation& a, bool is_call, Object method, Object receiver, uint32_t count,
+                                     const ScopeLookupCache& entry);
 
 }  // namespace detail
 

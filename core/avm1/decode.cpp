@@ -246,8 +246,9 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         std::size_t op_end = pos + 1;
         if (opcode < 0x80) {
             op.kind = simple[opcode] ? OpKind::Simple : OpKind::Generic;
-            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D || opcode == 0x40 ||
-                                              opcode == 0x4E || opcode == 0x4F || opcode == 0x52 || opcode == 0x54)) {
+            if (op.kind == OpKind::Simple &&
+                (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D || opcode == 0x40 || opcode == 0x42 ||
+                 opcode == 0x4E || opcode == 0x4F || opcode == 0x52 || opcode == 0x54)) {
                 op.operand = static_cast<std::uint32_t>(block.lookups_.size());
                 block.lookups_.emplace_back();
             }

@@ -328,7 +328,8 @@ public:
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
     // The lookup cache of a GetVariable, SetVariable, CallFunction, GetMember,
-    // SetMember or CallMethod op.
+    // SetMember, CallMethod or InstanceOf op (an InitArray's keeps which
+    // CallMethod takes its array as apply's list: apply_list.cpp).
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_.data()[op.operand]; }
     ScopeLookupCache* lookup_caches() const { return lookups_.data(); }
     LiteralSlot* literal_slots() const { return literals_.data(); }

@@ -109,7 +109,8 @@ struct ScopeLookupCache {
     bool this_read = false;
     // CallMethod entries: the InitArray op (+ 1) whose value only this op
     // takes as apply's list, with its high bit set where that could not be
-    // proved (apply_list.cpp); a native method's refill keeps it.
+    // proved (apply_list.cpp); a native method's refill keeps it. InitArray
+    // entries: that CallMethod op (+ 1), the high bit alone where none is.
     std::uint32_t apply_list_from = 0;
 };
 

@@ -49,8 +49,8 @@ const ObjectData* native_method(const Property& p, uint8_t version) {
 // optional result is written to memory and read back on every call.)
 [[gnu::always_inline]] inline std::optional<Object> hit(Activation& a, Object o, AvmString name,
                                                         ScopeLookupCache& cache) {
-    if (cache.function != &kNativeMethod || cache.name != name.repr().get() || cache.epoch != lookup_epoch() ||
-        cache.version != a.swf_version())
+    if ((cache.function != &kNativeMethod && !call_apply_entry(cache)) || cache.name != name.repr().get() ||
+        cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return std::nullopt;
     const ObjectData& data = *o.ptr();
     if (!plain_reads(data)) return std::nullopt;
@@ -111,16 +111,26 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
     return props.value(pos).value.get_object();
 }
 
-// The native called with its arguments popped into a list, as
-// Object::call_method calls it (the search's depth: at least 1).
-Result<Value> general_call(Activation& a, Object method, Object o, uint32_t count) {
+// What the entry of call or apply found for `o` keeps in `function`: a
+// mark of its own where `o` is the bytecode function it last proved to lack
+// the name and a plain frame takes its calls.
+const void* call_apply_mark(Activation& a, Object o, const ScopeLookupCache& cache, bool is_call) {
+    const ObjectData& data = *o.ptr();
+    if (cache.receiver != &data || data.native.kind != NativeObject::Kind::Function) return &kNativeMethod;
+    const FunctionData& fd = *data.native.function();
+    if (fd.body_kind != FunctionData::BodyKind::Bytecode || !plain_callable(a.swf_version(), *fd.bytecode))
+        return &kNativeMethod;
+    return is_call ? &kCallEntry : &kApplyEntry;
+}
+
+}  // namespace
+
+Result<Value> native_general_call(Activation& a, Object method, Object o, uint32_t count) {
     const CallArgs args = pop_call_args(a, count);
     auto called = FunctionObject::exec(method, a, Value::object(o), 1, args, CallReason::Call);
     a.context().collectable_call = false;
     return called;
 }
-
-}  // namespace
 
 [[gnu::noinline]] bool math_method_call(Activation& a, ScopeLookupCache& cache, double& out) {
     if (!cache.native_work || cache.property) return false;
@@ -150,9 +160,9 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
     const NativeFunction f = method->ptr()->native.function()->native;
     // A bytecode function's call and apply make its frame from the stack.
     if (f == &globals::function::call || f == &globals::function::apply) {
+        cache.function = call_apply_mark(a, o, cache, f == &globals::function::call);
         st.drop(3);
-        if (auto called = bytecode_call_or_apply(a, f == &globals::function::call, o, count, cache)) return called;
-        return general_call(a, *method, o, count);
+        return bytecode_call_or_apply(a, f == &globals::function::call, *method, o, count, cache);
     }
     // Math's methods on numbers: no argument list, call or conversion.
     if (cache.native_work && count <= n - 3)
@@ -184,7 +194,7 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
         return joined;
     }
     st.drop(3);
-    return general_call(a, *method, o, count);
+    return native_general_call(a, *method, o, count);
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -3,15 +3,35 @@
 // call) through the op's entry, without the member search of each call.
 #include <optional>
 
+#include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/result.hpp"
 #include "core/avm1/value.hpp"
 
 namespace pennon_core::avm1 {
 
 class Activation;
-struct ScopeLookupCache;
 
 namespace detail {
+
+// What an entry of the native `call` (or `apply`) found on the receiver's
+// first prototype keeps in `function` while the receiver it last proved to
+// lack the name is a bytecode function a plain frame takes.
+inline constexpr char kCallEntry = 5;
+inline constexpr char kApplyEntry = 6;
+[[gnu::always_inline]] inline bool call_apply_entry(const ScopeLookupCache& cache) {
+    return cache.function == &kCallEntry || cache.function == &kApplyEntry;
+}
+
+// CallMethod through such an entry: where the receiver is that function
+// and the prototype still holds the native, the function's frame made at
+// once (call_apply.cpp); else the native method entry's call (the entry
+// given back to the other paths where that finds no native). None with the
+// stack untouched.
+std::optional<Result<Value>> call_apply_cached(Activation& a, ScopeLookupCache& cache);
+
+// The native called with its `count` arguments popped into a list, as
+// Object::call_method calls it on `o` (the search's depth: at least 1).
+Result<Value> native_general_call(Activation& a, Object method, Object o, uint32_t count);
 
 // The call of a native method that a plain object, array or function
 // (SWF 7 and later) finds on itself or on its first prototype, as a visible

@@ -1351,7 +1351,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             AVM1_NEXT_OP();
         }
         AVM1_SYNC_STEPS();
-        if (auto ret = cached_method_call(a, cache_of(*op))) {
+        // (call and apply of a bytecode function its entry knows: its frame at once.)
+        if (auto ret = call_apply_entry(cache_of(*op)) ? call_apply_cached(a, cache_of(*op))
+                                                       : cached_method_call(a, cache_of(*op))) {
             const Value v = PENNON_TRY(std::move(*ret));
             AVM1_LOAD_STEPS();
             AVM1_SKIP_STATEMENT_POP(*op);

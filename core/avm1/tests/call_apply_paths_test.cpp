@@ -112,6 +112,17 @@ const Case kCases[] = {
             trace(log + "|" + kept.join(";")); log = [];
         })",
      10},
+    {"one site's receivers alternating: closures, natives, locals, an own call",
+     R"(function a(x, y) { return "a" + x + y; } var b = function (x, y) { return "b" + x + y; };
+        var own = function (x) { return "own" + x; }; own.call = function (t, x) { return "mine" + x; };
+        var loc = function (x, y) { var t = "loc" + x; return t + y; };
+        var fs = [a, b, Math.max, own, loc, String.fromCharCode, b]; var log = [];
+        for (var i = 0; i < 21; i++) {
+            var f = fs[i % 7];
+            log.push(f.call(null, 65 + i, 1) + "," + f.apply(null, [66 + i, 2]) + "," + f.call(null));
+            trace(log); log = [];
+        })",
+     21},
     {"this of each receiver and the list's values",
      R"(function who(a) { return typeof this + ":" + (this == _global) + ":" + a; }
         var o = { n: 1 }; var log = [];
