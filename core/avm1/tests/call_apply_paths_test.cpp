@@ -123,6 +123,17 @@ const Case kCases[] = {
             trace(log); log = [];
         })",
      21},
+    {"one site's receivers alternating with natives and objects given own properties",
+     R"(var a = function (x, y) { return "a" + x + y; };
+        var m = Math.min; m.tag = 1; var s = String.fromCharCode; s.tag = 1; s.more = 2;
+        var fake = {}; fake.__proto__ = Function.prototype; fake.tag = 1;
+        var fs = [a, m, a, fake, a, s]; var log = [];
+        for (var i = 0; i < 18; i++) {
+            var f = fs[i % 6];
+            log.push(f.call(null, 65 + i, 1) + "," + f.apply(null, [66 + i, 2]));
+            trace(log); log = [];
+        })",
+     18},
     {"this of each receiver and the list's values",
      R"(function who(a) { return typeof this + ":" + (this == _global) + ":" + a; }
         var o = { n: 1 }; var log = [];
