@@ -295,10 +295,9 @@ std::optional<Result<Value>> join_texts(Activation& activation, AvmString separa
 Result<Value> join(Activation& activation, Object this_obj, std::span<const Value> args) {
     auto len = PENNON_TRY(this_obj.length(activation));
     AvmString separator = activation.common().ascii_char(',');
-    if (!args.empty()) {
-        auto sep = PENNON_TRY(args[0].coerce_to_string(activation));
-        separator = sep;
-    }
+    // A text separator is taken as it is, without the conversion's call.
+    if (!args.empty())
+        separator = args[0].is_string() ? args[0].get_string() : PENNON_TRY(args[0].coerce_to_string(activation));
     if (len <= 0) return Value::string(activation.common().empty());
     // An array's elements in one whole run are read where they are.
     const auto& props = this_obj.ptr()->properties;

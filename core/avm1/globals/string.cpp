@@ -235,7 +235,7 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     const ArrayBuilder builder = ArrayBuilder::make(a);
     const Value whole = Value::string(s);
     AvmString separator;
-    if (given(args, 0)) separator = PENNON_TRY(args[0].coerce_to_string(a));
+    if (given(args, 0)) separator = PENNON_TRY(text_of(a, args[0]));
     else if (v5) separator = a.common().ascii_char(',');
     else return Value::object(builder.with(a, std::span<const Value>(&whole, 1)));
 
