@@ -18,6 +18,7 @@ namespace pennon_core::avm1 {
 namespace {
 
 constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+constexpr uint64_t kProtoHash = folded_name_hash("__proto__");
 constexpr uint64_t kConstructorHash = folded_name_hash("constructor");
 constexpr uint64_t kLengthHash = folded_name_hash("length");
 
@@ -78,14 +79,30 @@ ArrayBuilder ArrayBuilder::make(Activation& activation) {
 
 ArrayBuilder::Fill ArrayBuilder::start(Activation& activation, size_t room) const {
     // A new object holds none of these names yet: everything goes in without
-    // lookups, the names' hashes known, in room made at once.
+    // lookups, the names' hashes known, in room made at once; its payload is
+    // the array's from the start (nothing sees it before finish).
+    auto& mc = activation.gc();
+    const auto& c = activation.common();
+    const auto data = mc.alloc<ObjectData>();
+    ObjectData& d = data.write(mc);
+    d.native = NativeObject::array();
     Fill f;
-    f.array_ = Object::new_impl(activation, proto_, NativeObject::none(), room + 2);
-    f.props_ = &f.array_.ptr().write(activation.gc()).properties;
+    f.array_ = Object(data);
+    f.props_ = &d.properties;
     f.has_proto_ = proto_.has_value();
+    f.props_->reserve_entries(room + 2 + (proto_ ? 1 : 0));
+    const uint32_t id = next_property_ids((proto_ ? 1 : 0) + (constructor_ ? 1 : 0));
+    const uint32_t ctor_id = proto_ ? id + 1 : id;
+    // The prototype link and "constructor" written together where both are made.
+    if (proto_ && constructor_ &&
+        f.props_->start_with_proto_and(c.str___proto__, kProtoHash, Property{*proto_, {}, {}, id, kHidden},
+                                       c.str_constructor, kConstructorHash,
+                                       Property{Value::object(*constructor_), {}, {}, ctor_id, kHidden}))
+        return f;
+    if (proto_) f.props_->start_with_proto(c.str___proto__, kProtoHash, Property{*proto_, {}, {}, id, kHidden});
     if (constructor_)
-        f.props_->append(activation.common().str_constructor, kConstructorHash,
-                         Property{Value::object(*constructor_), {}, {}, next_property_id(), kHidden});
+        f.props_->append(c.str_constructor, kConstructorHash,
+                         Property{Value::object(*constructor_), {}, {}, ctor_id, kHidden});
     return f;
 }
 
@@ -111,9 +128,17 @@ void ArrayBuilder::Fill::push_each_impl(Activation& activation, uint32_t n, Valu
 
 void ArrayBuilder::Fill::push_pieces(Activation& activation, AvmString text, const uint32_t* ends, uint32_t n) {
     auto& strings = activation.strings();
+    const auto& common = activation.common();
+    const WStr w = text.as_wstr();
+    const auto owner = pennon_common::avm_string::StringContext::owner_of(text);
     const uint32_t id = next_property_ids(n);
-    const auto piece = [&](uint32_t i) {
-        return Value::string(strings.substring(text, i == 0 ? 0 : ends[i - 1] + 1, ends[i]));
+    // What substring makes of each, the text's owner found once (inline:
+    // a call each costs as much as the piece).
+    const auto piece = [&](uint32_t i) __attribute__((always_inline)) {
+        const uint32_t b = i == 0 ? 0 : ends[i - 1] + 1, e = ends[i];
+        if (e == b) return Value::string(common.empty());
+        if (e == b + 1 && w.at(b) < 128) return Value::string(common.ascii_char(w.at(b)));
+        return Value::string(strings.dependent(owner, w.slice(b, e)));
     };
     // Made in place, without a call for each piece.
     if (n_ == 0 && props_->append_new_run(n, [&](uint32_t i) { return Property{piece(i), {}, {}, id + i, 0}; })) {
@@ -129,7 +154,6 @@ Object ArrayBuilder::Fill::finish(Activation& activation) {
                        Property{Value::number(static_cast<double>(n_)), {}, {}, next_property_id(), kHidden});
     // Its first reads of both (the length, the chain's walk) then find them at once.
     props_->keep_array_places(has_proto_ ? 0 : PropertyMap<Property>::NONE, length);
-    array_.set_native(activation.gc(), NativeObject::array());
     return array_;
 }
 

@@ -437,13 +437,9 @@ public:
         if (run_len_ != 0 || run_dead_ != 0 || run_tail_ != 0 || dead_ != 0) return false;
         if (!admit_growth(entries_, n)) return false;
         const auto base = static_cast<uint32_t>(entries_.size());
-        entries_.resize(size_t{base} + n);
-        Entry* e = entries_.data() + base;
-        for (uint32_t i = 0; i < n; ++i) {
-            e[i].name = AvmString();
-            e[i].value = value(i);
-            e[i].live = true;
-        }
+        // Each entry made once, in place.
+        entries_.reserve(size_t{base} + n);
+        for (uint32_t i = 0; i < n; ++i) entries_.push_back(Entry{AvmString(), 0, value(i), true});
         start_run(base);
         run_len_ = n;
         live_ += n;

@@ -17,9 +17,7 @@ AvmString StringContext::substring(AvmString s, uint32_t start, uint32_t end) {
     if (end == start + 1 && start < text.len() && text.at(start) < 128) {
         return common().ascii_char(text.at(start));
     }
-    const WStr part = text.slice(start, end);  // panics when out of bounds
-    const auto owner = s.repr()->owner() ? s.repr()->owner() : s.repr();
-    return AvmString(mc_.alloc<AvmStringRepr>(part.data(), part.meta(), owner));
+    return dependent(owner_of(s), text.slice(start, end));  // the slice panics when out of bounds
 }
 
 AvmString StringContext::make_char(uint16_t unit) {

@@ -45,6 +45,17 @@ public:
     // [start, end) of s without copying; one ASCII unit and the empty range
     // come from the common table.
     AvmString substring(AvmString s, uint32_t start, uint32_t end);
+    // What substring makes of a range the common table does not hold: `part`
+    // of the text of a string whose owner_of is `owner`. (For a loop over
+    // many pieces of one text, the owner found once.)
+    AvmString dependent(pennon_gc::Gc<AvmStringRepr> owner, WStr part) {
+        return AvmString(mc_.alloc<AvmStringRepr>(part.data(), part.meta(), owner));
+    }
+    // The string whose buffer s's substrings share, once s's text has been
+    // read (a page and a tail are made one buffer by that read).
+    static pennon_gc::Gc<AvmStringRepr> owner_of(AvmString s) noexcept {
+        return s.repr()->owner() ? s.repr()->owner() : s.repr();
+    }
     // A one-unit string: shared below 128, new otherwise.
     AvmString make_char(uint16_t unit);
 

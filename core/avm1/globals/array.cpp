@@ -177,9 +177,6 @@ Result<Value> slice(Activation& activation, Object this_obj, std::span<const Val
 
 namespace {
 
-// The elements when they are all texts, joined: the size first, then one
-// buffer written narrow where every piece is narrow. None when an element is
-// no text. `at(i)` reads element i; nothing runs between the reads.
 // n bytes from src to dst: the short pieces of a join by fixed-size moves,
 // without a call each.
 inline void copy_bytes(uint8_t* dst, const uint8_t* src, uint32_t n) {
@@ -198,20 +195,44 @@ inline void copy_bytes(uint8_t* dst, const uint8_t* src, uint32_t n) {
     }
 }
 
+// A text as the first pass read it (no initialiser: the list is left
+// unwritten past the texts it holds).
+struct KeptText {
+    const void* ptr;
+    uint32_t meta;
+};
+// Lists up to this long keep their texts from the first pass for the second.
+constexpr uint32_t kKeptTexts = 64;
+
+// The elements when they are all texts, joined: the size first, then one
+// buffer written narrow where every piece is narrow. None when an element is
+// no text. `at(i)` reads element i; nothing runs between the reads.
 template <class At>
 std::optional<Result<Value>> join_texts(Activation& activation, AvmString separator, int32_t len, At at) {
     const auto n = static_cast<uint32_t>(len);
     uint64_t total = uint64_t{separator.len()} * (n - 1);
     bool wide = separator.is_wide();
+    // A short list's texts are read once: the writing pass takes them from
+    // `kept`, not through the elements again.
+    KeptText kept[kKeptTexts];
+    const bool keeps = n <= kKeptTexts;
     // The string boxes of a long array are fetched a few places ahead, then
     // their texts, so that each pass overlaps its cache misses.
     constexpr uint32_t kAhead = 8;
     for (uint32_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && at(i + kAhead).is_string()) __builtin_prefetch(at(i + kAhead).get_string().repr().get());
+        if (!keeps && i + kAhead < n && at(i + kAhead).is_string())
+            __builtin_prefetch(at(i + kAhead).get_string().repr().get());
         const Value& v = at(i);
         if (!v.is_string()) return std::nullopt;
-        total += v.get_string().len();
-        wide = wide || v.get_string().is_wide();
+        if (keeps) {
+            const WStr t = v.get_string().as_wstr();
+            kept[i] = KeptText{t.data(), t.meta()};
+            total += t.len();
+            wide = wide || t.is_wide();
+        } else {
+            total += v.get_string().len();
+            wide = wide || v.get_string().is_wide();
+        }
     }
     if (auto counted = activation.context().count_steps(n); !counted) return std::unexpected(counted.error());
     if (total > pennon_wstr::WStr::MAX_LEN) {
@@ -220,10 +241,12 @@ std::optional<Result<Value>> join_texts(Activation& activation, AvmString separa
     }
     const uint64_t bytes = total * (wide ? 2 : 1);
     const WStr sep = separator.as_wstr();
-    // The pieces and separators written from `dst` on (units' bytes).
-    const auto write = [&](uint8_t* dst) {
+    // The pieces and separators written from `dst` on (units' bytes), text(i)
+    // giving each piece.
+    const auto write_from = [&, n, wide, sep](uint8_t* dst, auto text) {
+        // (Copies: the byte stores could reach anything a reference names.)
         uint16_t* wide_dst = reinterpret_cast<uint16_t*>(dst);
-        const auto put = [&](WStr t, uint32_t& k) {
+        const auto put = [dst, wide_dst, wide](WStr t, uint32_t& k) {
             if (!wide) copy_bytes(dst + k, t.bytes_ptr(), t.len());
             else if (t.is_wide()) std::memcpy(wide_dst + k, t.wide_ptr(), size_t{t.len()} * 2);
             else std::copy_n(t.bytes_ptr(), t.len(), wide_dst + k);
@@ -234,17 +257,22 @@ std::optional<Result<Value>> join_texts(Activation& activation, AvmString separa
             // The usual join of fields: one narrow unit between them.
             const auto unit = static_cast<uint8_t>(sep.at(0));
             for (uint32_t i = 0; i < n; ++i) {
-                if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
                 if (i > 0) dst[k++] = unit;
-                put(at(i).get_string().as_wstr(), k);
+                put(text(i), k);
             }
         } else {
             for (uint32_t i = 0; i < n; ++i) {
-                if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
                 if (i > 0) put(sep, k);
-                put(at(i).get_string().as_wstr(), k);
+                put(text(i), k);
             }
         }
+    };
+    const auto write = [&](uint8_t* dst) {
+        if (keeps) return write_from(dst, [&](uint32_t i) { return WStr::from_raw(kept[i].ptr, kept[i].meta); });
+        write_from(dst, [&](uint32_t i) {
+            if (i + kAhead < n) __builtin_prefetch(at(i + kAhead).get_string().repr()->ptr());
+            return at(i).get_string().as_wstr();
+        });
     };
     // A short text inside its string's object: no buffer to make and free.
     if (bytes <= AvmString::kMadeInlineMax)
@@ -267,12 +295,10 @@ std::optional<Result<Value>> join_texts(Activation& activation, AvmString separa
 Result<Value> join(Activation& activation, Object this_obj, std::span<const Value> args) {
     auto len = PENNON_TRY(this_obj.length(activation));
     AvmString separator = activation.common().ascii_char(',');
-    if (!args.empty()) {
-        auto sep = PENNON_TRY(args[0].coerce_to_string(activation));
-        separator = sep;
-    }
+    // A text separator is taken as it is, without the conversion's call.
+    if (!args.empty())
+        separator = args[0].is_string() ? args[0].get_string() : PENNON_TRY(args[0].coerce_to_string(activation));
     if (len <= 0) return Value::string(activation.common().empty());
-    pennon_wstr::WString out;
     // An array's elements in one whole run are read where they are.
     const auto& props = this_obj.ptr()->properties;
     if (is_array(this_obj) && props.run_whole() && props.run_len() >= static_cast<uint32_t>(len)) {
@@ -296,6 +322,7 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
     const uint64_t separator_bytes = separators * (separator.as_wstr().is_wide() ? 2 : 1);
     if (separator_bytes >= kAdmitStorageFrom && !admit_script_storage(separator_bytes))
         return std::unexpected(Error::out_of_memory());
+    pennon_wstr::WString out;
     uint64_t admitted = 0;
     for (int32_t i = 0; i < len; ++i) {
         PENNON_TRY_VOID(tick(activation));

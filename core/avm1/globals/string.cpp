@@ -14,6 +14,7 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/unit_pieces.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/common/string_context.hpp"
@@ -223,21 +224,6 @@ uint32_t count_unit(WStr w, uint16_t unit) {
     return static_cast<uint32_t>(std::count(u, u + w.len(), unit));
 }
 
-// The ends of the first pieces (at most `limit`) of units split by `unit`,
-// found in one pass; their count. `ends` has room for len + 1.
-template <class Unit>
-uint32_t unit_piece_ends(const Unit* units, uint32_t len, uint16_t unit, uint32_t limit, uint32_t* ends) {
-    uint32_t n = 0;
-    if (limit == 0) return 0;
-    for (uint32_t i = 0; i < len; ++i) {
-        if (units[i] != unit) continue;
-        ends[n++] = i;
-        if (n == limit) return n;
-    }
-    ends[n++] = len;
-    return n;
-}
-
 // Texts up to this length split by one unit find their pieces in one pass,
 // before the array is made; longer ones count them first.
 constexpr uint32_t kShortSplit = 256;
@@ -249,7 +235,7 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     const ArrayBuilder builder = ArrayBuilder::make(a);
     const Value whole = Value::string(s);
     AvmString separator;
-    if (given(args, 0)) separator = PENNON_TRY(args[0].coerce_to_string(a));
+    if (given(args, 0)) separator = PENNON_TRY(text_of(a, args[0]));
     else if (v5) separator = a.common().ascii_char(',');
     else return Value::object(builder.with(a, std::span<const Value>(&whole, 1)));
 
@@ -273,7 +259,9 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
         const uint16_t unit = separator.as_wstr().at(0);
         uint32_t ends[kShortSplit + 1];
         const uint32_t n = w.is_wide() ? unit_piece_ends(w.wide_ptr(), w.len(), unit, limit, ends)
-                                       : unit_piece_ends(w.bytes_ptr(), w.len(), unit, limit, ends);
+                           : unit > 0xFF
+                               ? unit_piece_ends(w.bytes_ptr(), w.len(), unit, limit, ends)
+                               : narrow_piece_ends(w.bytes_ptr(), w.len(), static_cast<uint8_t>(unit), limit, ends);
         ArrayBuilder::Fill pieces = builder.start(a, n);
         pieces.push_pieces(a, s, ends, n);
         return Value::object(pieces.finish(a));

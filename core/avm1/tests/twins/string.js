@@ -51,6 +51,19 @@ var wideLine = "\u4e2d,\u6587,,x\u00e9,";
 trace(wideLine.split(",").join("+") + " " + wideLine.split(",").length);
 trace(wideLine.split("\u6587").join("|") + " " + "ab".split("\u6587").length);
 trace(",,".split(",").length + " " + "a".split("a").length + " " + "aba".split("b", 1).join("+"));
+// Separators at each place of an eight-unit word and past it, limits inside
+// and at the ends of words, a Latin-1 separator, units a bit away from it.
+var field = "1234567,9abcdef,,hijklmn,pqrstuvwxyz,";
+trace(field.split(",").join("+") + " " + field.split(",").length + " " + field.split(",", 3).join("+"));
+trace(field.split(",", 4).length + " " + field.split(",", 5).join("|") + " " + "12345678".split("8").length);
+trace("\u00e9t\u00e9 \u00e9t\u00e9 -,.\u00ac".split("\u00e9").join("+") + " " + "a-b.c\u00acd".split(",").length);
+// Joins of many pieces, and of pieces made by a split of a split's piece.
+var many = [];
+for (var m = 0; m < 70; m++) many.push("p" + m);
+var manyText = many.join(",");
+trace(manyText.split(",").join("").length + " " + many.join("\u6587").split("\u6587").length);
+trace(manyText.split(",", 65).join("-").length + " " + manyText.split(",")[69].split("").join("."));
+trace(field.split(",")[3].split("k").join("K") + " " + ["\u00e9t\u00e9", "x"].join("\u00e9"));
 // Joins of wide and narrow pieces, of numbers, of an array refilled after a delete.
 trace(["\u4e2d", "a", "\u00e9"].join("-") + " " + ["a", "b"].join("\u6587"));
 var holes = ["a", "b", "c"];
