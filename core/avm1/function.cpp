@@ -161,13 +161,13 @@ Object FunctionObject::new_instance(Object callee, Activation& activation) {
     const auto& c = activation.common();
     // What get_data gives, its name's hash known.
     constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
-    std::optional<Value> proto;
+    const Value* proto = nullptr;
     const FunctionData& d = data_of(callee);
     const auto& fprops = callee.ptr()->properties;
     if (const uint32_t pos = find_with_slot(fprops, c.str_prototype, kPrototypeHash,
                                             case_sensitive_for(activation.swf_version()), d.prototype_slot);
         pos != PropertyMap<Property>::NONE)
-        proto = fprops.value(pos).value;
+        proto = &fprops.value(pos).value;
     // The new object holds its prototype link and constructor entries alone:
     // the names are appended, their hashes known, without a lookup.
     return Object::new_instance_of(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u, callee,
