@@ -230,7 +230,7 @@ uint8_t& super_constructor_slot(Activation& activation, uint8_t& spare) {
 
 }  // namespace
 
-std::optional<Object> SuperObjectOps::plain_constructor(const SuperObject& s, Activation& activation) {
+const Avm1Function* SuperObjectOps::plain_constructor(const SuperObject& s, Activation& activation, Object& ctor) {
     // A few plain levels (a class's own super calls) are walked by their
     // links alone; a super object among them takes the counted walk.
     Object holder = s.this_obj;
@@ -241,20 +241,24 @@ std::optional<Object> SuperObjectOps::plain_constructor(const SuperObject& s, Ac
             break;
         }
         const Value next = first_proto(holder);
-        if (!next.is_object()) return std::nullopt;
+        if (!next.is_object()) return nullptr;
         holder = next.get_object();
     }
     if (!plain) {
         uint32_t budget = kMaxProtoDepth;
         auto reached = proto_times(s.this_obj, s.depth, budget);
-        if (!reached || !reached->is_object()) return std::nullopt;
+        if (!reached || !reached->is_object()) return nullptr;
         holder = reached->get_object();
     }
-    const auto ctor = own_plain_constructor(holder, activation);
+    const auto found = own_plain_constructor(holder, activation);
     // (A super object is no function: its storage's kind is not asked.)
-    if (!ctor || !ctor->is_object() || ctor->get_object().ptr()->native.kind != NativeObject::Kind::Function)
-        return std::nullopt;
-    return ctor->get_object();
+    if (!found || !found->is_object()) return nullptr;
+    const NativeObject& native = found->get_object().ptr()->native;
+    if (native.kind != NativeObject::Kind::Function) return nullptr;
+    const FunctionData& d = *native.function();
+    if (d.body_kind != FunctionData::BodyKind::Bytecode || d.constructor) return nullptr;
+    ctor = found->get_object();
+    return d.bytecode.get();
 }
 
 Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation, std::span<const Value> args) {

@@ -90,8 +90,10 @@ struct SuperObjectOps {
     static Result<Value> call(const SuperObject& s, Activation& activation, std::span<const Value> args);
     // The constructor super(...) runs where the level its lookup starts at
     // holds `__constructor__` as an own plain entry (found without running
-    // code); none otherwise, when the call's general steps decide.
-    static std::optional<Object> plain_constructor(const SuperObject& s, Activation& activation);
+    // code) and it is a bytecode function without a native constructor: its
+    // record, its object in `ctor`; null otherwise, when the call's general
+    // steps decide.
+    static const Avm1Function* plain_constructor(const SuperObject& s, Activation& activation, Object& ctor);
 };
 
 }  // namespace pennon_core::avm1
