@@ -17,17 +17,19 @@ std::optional<Result<void>> construct_cached(Activation& a, AvmString name, Scop
     Object callee;
     const Avm1Function* fn = cached_plain_callee(a, name, cache, callee);
     // (A native constructor runs instead of the body.)
-    if (!fn || callee.ptr()->native.function()->constructor) return std::nullopt;
+    if (!fn) return std::nullopt;
+    const FunctionData& d = *callee.ptr()->native.function();
+    if (d.constructor) return std::nullopt;
     // Finding the prototype runs no code: what the general steps make, with
     // the arguments still on the stack.
-    const Object made = FunctionObject::new_instance(callee, a);
+    const Object made = FunctionObject::new_instance(callee, d, a);
     const size_t n = std::min<size_t>(count, a.avm1->stack.size());
     const Object outer = std::exchange(a.constructing, made);
     // As the general `new` gives it: one prototype up.
     auto ran = call_plain_inline(a, callee, *fn, Value::object(made), n, 1);
     a.constructing = outer;
     if (!ran) return std::unexpected(std::move(ran.error()));
-    FunctionObject::note_instance(callee, made);
+    FunctionObject::note_instance(d, made.ptr()->properties.len());
     // As stack_push pushes it: the new object is no super object, so its
     // own payload tells whether it is a clip's.
     if (made.ptr()->native.is_display_object()) [[unlikely]]

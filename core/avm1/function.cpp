@@ -157,12 +157,11 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
     return d.native(activation, this_obj, args);
 }
 
-Object FunctionObject::new_instance(Object callee, Activation& activation) {
+Object FunctionObject::new_instance(Object callee, const FunctionData& d, Activation& activation) {
     const auto& c = activation.common();
     // What get_data gives, its name's hash known.
     constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
     const Value* proto = nullptr;
-    const FunctionData& d = data_of(callee);
     const auto& fprops = callee.ptr()->properties;
     if (const uint32_t pos = find_with_slot(fprops, c.str_prototype, kPrototypeHash,
                                             case_sensitive_for(activation.swf_version()), d.prototype_slot);
@@ -174,18 +173,15 @@ Object FunctionObject::new_instance(Object callee, Activation& activation) {
                                    activation.swf_version() <= 6);
 }
 
-void FunctionObject::note_instance(Object callee, Object made) {
-    data_of(callee).instance_entries = static_cast<uint8_t>(std::min<uint32_t>(made.ptr()->properties.len(), 32));
-}
-
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
-    const Object obj = new_instance(callee, activation);
+    const FunctionData& d = data_of(callee);
+    const Object obj = new_instance(callee, d, activation);
     const Object outer = std::exchange(activation.constructing, obj);
     auto r = exec_constructor(callee, activation, Value::object(obj), 1, args);
     activation.constructing = outer;
     if (!r) return r;
-    if (data_of(callee).constructor) return r;
-    note_instance(callee, obj);
+    if (d.constructor) return r;
+    note_instance(d, obj.ptr()->properties.len());
     return Value::object(obj);
 }
 

@@ -74,12 +74,16 @@ struct FunctionObject {
     static Result<Value> exec_constructor(Object callee, Activation& activation, Value this_value, uint8_t depth,
                                           std::span<const Value> args);
     static Result<Value> construct(Object callee, Activation& activation, std::span<const Value> args);
-    // What new makes before running the constructor: the object with its
-    // prototype and constructor entries, in the room the last one needed.
-    static Object new_instance(Object callee, Activation& activation);
-    // The room the next object of `callee` is made with: what `made` ended
-    // its construction with.
-    static void note_instance(Object callee, Object made);
+    // What new of `callee` (its data `d`) makes before running the
+    // constructor: the object with its prototype and constructor entries,
+    // in the room the last one needed.
+    static Object new_instance(Object callee, const FunctionData& d, Activation& activation);
+    // The room the next object of the function of `d` is made with: the
+    // `entries` its last one ended its construction with (inline: every
+    // new asks).
+    static void note_instance(const FunctionData& d, uint32_t entries) noexcept {
+        d.instance_entries = static_cast<uint8_t>(entries < 32 ? entries : 32);
+    }
     static Result<void> construct_on_existing(Object callee, Activation& activation, Object this_obj);
 };
 
