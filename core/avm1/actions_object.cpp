@@ -415,10 +415,7 @@ Result<void> new_object(Activation& a, ScopeLookupCache& cache, AvmString name, 
     // The op's entry is filled only for a plain name: the name it holds
     // needs no scan again.
     if (cache.name == name.repr().get() || plain_class_name(name))
-        if (auto made = construct_cached(a, name, cache, count)) {
-            stack_push(a, PENNON_TRY(std::move(*made)));
-            return {};
-        }
+        if (auto made = construct_cached(a, name, cache, count)) return std::move(*made);
     const auto args = pop_call_args(a, count);
     const CallableValue ctor =
         PENNON_TRY(plain_class_name(name) ? get_variable_cached(a, name, cache) : resolve(a, name));

@@ -4,29 +4,38 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/avm1/actions.hpp"
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/object_data.hpp"
 
 namespace pennon_core::avm1::detail {
 
-std::optional<Result<Value>> construct_cached(Activation& a, AvmString name, ScopeLookupCache& cache, uint32_t count) {
+std::optional<Result<void>> construct_cached(Activation& a, AvmString name, ScopeLookupCache& cache, uint32_t count) {
     Object callee;
     const Avm1Function* fn = cached_plain_callee(a, name, cache, callee);
     // (A native constructor runs instead of the body.)
-    if (!fn || callee.ptr()->native.function()->constructor) return std::nullopt;
+    if (!fn) return std::nullopt;
+    const FunctionData& d = *callee.ptr()->native.function();
+    if (d.constructor) return std::nullopt;
     // Finding the prototype runs no code: what the general steps make, with
     // the arguments still on the stack.
-    const Object made = FunctionObject::new_instance(callee, a);
+    const Object made = FunctionObject::new_instance(callee, d, a);
     const size_t n = std::min<size_t>(count, a.avm1->stack.size());
     const Object outer = std::exchange(a.constructing, made);
     // As the general `new` gives it: one prototype up.
     auto ran = call_plain_inline(a, callee, *fn, Value::object(made), n, 1);
     a.constructing = outer;
     if (!ran) return std::unexpected(std::move(ran.error()));
-    FunctionObject::note_instance(callee, made);
-    return Value::object(made);
+    FunctionObject::note_instance(d, made.ptr()->properties.len());
+    // As stack_push pushes it: the new object is no super object, so its
+    // own payload tells whether it is a clip's.
+    if (made.ptr()->native.is_display_object()) [[unlikely]]
+        stack_push(a, Value::object(made));
+    else a.avm1->push(Value::object(made));
+    return Result<void>();
 }
 
 namespace {
@@ -36,21 +45,16 @@ namespace {
 // the stack (`drop` values taken off first).
 std::optional<Result<Value>> call_super_constructor(Activation& a, const SuperObject& sup, size_t drop) {
     if (&a.host() != &a.avm1->host) return std::nullopt;
-    const auto ctor = SuperObjectOps::plain_constructor(sup, a);
-    if (!ctor) return std::nullopt;
-    const NativeObject& native = ctor->ptr()->native;
-    if (native.kind != NativeObject::Kind::Function) return std::nullopt;
-    const FunctionData& d = *native.function();
-    if (d.body_kind != FunctionData::BodyKind::Bytecode || d.constructor) return std::nullopt;
-    const Avm1Function& fn = *d.bytecode;
-    if (!plain_callable(a.swf_version(), fn)) return std::nullopt;
+    Object ctor;
+    const Avm1Function* fn = SuperObjectOps::plain_constructor(sup, a, ctor);
+    if (!fn || !plain_callable(a.swf_version(), *fn)) return std::nullopt;
     auto& st = a.avm1->stack;
     // (A count a compiler writes is a small whole number.)
     const double c = st[st.size() - drop - 1].get_number();
     const uint32_t count = c >= 0 && c <= 255 ? static_cast<uint32_t>(c) : static_cast<uint32_t>(f64_to_i32(c));
     st.drop(drop + 1);
     const size_t args = std::min<size_t>(count, st.size());
-    return call_plain_inline(a, *ctor, fn, Value::object(sup.this_obj), args,
+    return call_plain_inline(a, ctor, *fn, Value::object(sup.this_obj), args,
                              static_cast<uint8_t>(std::min<uint32_t>(sup.depth + 1u, 255u)));
 }
 

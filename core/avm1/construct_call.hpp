@@ -17,11 +17,11 @@ struct DeferredLocals;
 
 namespace detail {
 // NewObject of `name` with `count` arguments on top of the stack (the first
-// on top): the new object, when the op's cached lookup finds a bytecode
-// function that such a frame takes (both sides SWF 6 or later); none, with
-// nothing popped, for the general steps.
-[[gnu::noinline]] std::optional<Result<Value>> construct_cached(Activation& a, AvmString name, ScopeLookupCache& cache,
-                                                                uint32_t count);
+// on top): the new object pushed in their place, when the op's cached
+// lookup finds a bytecode function that such a frame takes (both sides SWF
+// 6 or later); none, with nothing popped, for the general steps.
+[[gnu::noinline]] std::optional<Result<void>> construct_cached(Activation& a, AvmString name, ScopeLookupCache& cache,
+                                                               uint32_t count);
 
 // CallMethod with no name on a super object (the count, the object and the
 // name on top of the stack): the super constructor's result, when it is a

@@ -157,35 +157,31 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
     return d.native(activation, this_obj, args);
 }
 
-Object FunctionObject::new_instance(Object callee, Activation& activation) {
+Object FunctionObject::new_instance(Object callee, const FunctionData& d, Activation& activation) {
     const auto& c = activation.common();
     // What get_data gives, its name's hash known.
     constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
-    std::optional<Value> proto;
-    const FunctionData& d = data_of(callee);
+    const Value* proto = nullptr;
     const auto& fprops = callee.ptr()->properties;
     if (const uint32_t pos = find_with_slot(fprops, c.str_prototype, kPrototypeHash,
                                             case_sensitive_for(activation.swf_version()), d.prototype_slot);
         pos != PropertyMap<Property>::NONE)
-        proto = fprops.value(pos).value;
+        proto = &fprops.value(pos).value;
     // The new object holds its prototype link and constructor entries alone:
     // the names are appended, their hashes known, without a lookup.
     return Object::new_instance_of(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u, callee,
                                    activation.swf_version() <= 6);
 }
 
-void FunctionObject::note_instance(Object callee, Object made) {
-    data_of(callee).instance_entries = static_cast<uint8_t>(std::min<uint32_t>(made.ptr()->properties.len(), 32));
-}
-
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {
-    const Object obj = new_instance(callee, activation);
+    const FunctionData& d = data_of(callee);
+    const Object obj = new_instance(callee, d, activation);
     const Object outer = std::exchange(activation.constructing, obj);
     auto r = exec_constructor(callee, activation, Value::object(obj), 1, args);
     activation.constructing = outer;
     if (!r) return r;
-    if (data_of(callee).constructor) return r;
-    note_instance(callee, obj);
+    if (d.constructor) return r;
+    note_instance(d, obj.ptr()->properties.len());
     return Value::object(obj);
 }
 
@@ -230,7 +226,7 @@ uint8_t& super_constructor_slot(Activation& activation, uint8_t& spare) {
 
 }  // namespace
 
-std::optional<Object> SuperObjectOps::plain_constructor(const SuperObject& s, Activation& activation) {
+const Avm1Function* SuperObjectOps::plain_constructor(const SuperObject& s, Activation& activation, Object& ctor) {
     // A few plain levels (a class's own super calls) are walked by their
     // links alone; a super object among them takes the counted walk.
     Object holder = s.this_obj;
@@ -241,20 +237,24 @@ std::optional<Object> SuperObjectOps::plain_constructor(const SuperObject& s, Ac
             break;
         }
         const Value next = first_proto(holder);
-        if (!next.is_object()) return std::nullopt;
+        if (!next.is_object()) return nullptr;
         holder = next.get_object();
     }
     if (!plain) {
         uint32_t budget = kMaxProtoDepth;
         auto reached = proto_times(s.this_obj, s.depth, budget);
-        if (!reached || !reached->is_object()) return std::nullopt;
+        if (!reached || !reached->is_object()) return nullptr;
         holder = reached->get_object();
     }
-    const auto ctor = own_plain_constructor(holder, activation);
+    const auto found = own_plain_constructor(holder, activation);
     // (A super object is no function: its storage's kind is not asked.)
-    if (!ctor || !ctor->is_object() || ctor->get_object().ptr()->native.kind != NativeObject::Kind::Function)
-        return std::nullopt;
-    return ctor->get_object();
+    if (!found || !found->is_object()) return nullptr;
+    const NativeObject& native = found->get_object().ptr()->native;
+    if (native.kind != NativeObject::Kind::Function) return nullptr;
+    const FunctionData& d = *native.function();
+    if (d.body_kind != FunctionData::BodyKind::Bytecode || d.constructor) return nullptr;
+    ctor = found->get_object();
+    return d.bytecode.get();
 }
 
 Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation, std::span<const Value> args) {

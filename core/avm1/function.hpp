@@ -74,12 +74,16 @@ struct FunctionObject {
     static Result<Value> exec_constructor(Object callee, Activation& activation, Value this_value, uint8_t depth,
                                           std::span<const Value> args);
     static Result<Value> construct(Object callee, Activation& activation, std::span<const Value> args);
-    // What new makes before running the constructor: the object with its
-    // prototype and constructor entries, in the room the last one needed.
-    static Object new_instance(Object callee, Activation& activation);
-    // The room the next object of `callee` is made with: what `made` ended
-    // its construction with.
-    static void note_instance(Object callee, Object made);
+    // What new of `callee` (its data `d`) makes before running the
+    // constructor: the object with its prototype and constructor entries,
+    // in the room the last one needed.
+    static Object new_instance(Object callee, const FunctionData& d, Activation& activation);
+    // The room the next object of the function of `d` is made with: the
+    // `entries` its last one ended its construction with (inline: every
+    // new asks).
+    static void note_instance(const FunctionData& d, uint32_t entries) noexcept {
+        d.instance_entries = static_cast<uint8_t>(entries < 32 ? entries : 32);
+    }
     static Result<void> construct_on_existing(Object callee, Activation& activation, Object this_obj);
 };
 
@@ -90,8 +94,10 @@ struct SuperObjectOps {
     static Result<Value> call(const SuperObject& s, Activation& activation, std::span<const Value> args);
     // The constructor super(...) runs where the level its lookup starts at
     // holds `__constructor__` as an own plain entry (found without running
-    // code); none otherwise, when the call's general steps decide.
-    static std::optional<Object> plain_constructor(const SuperObject& s, Activation& activation);
+    // code) and it is a bytecode function without a native constructor: its
+    // record, its object in `ctor`; null otherwise, when the call's general
+    // steps decide.
+    static const Avm1Function* plain_constructor(const SuperObject& s, Activation& activation, Object& ctor);
 };
 
 }  // namespace pennon_core::avm1

@@ -61,24 +61,21 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
     return false;
 }
 
-}  // namespace
+// A new member append_small does not take (a map grown past its room, or
+// a name whose place the map keeps).
+[[gnu::noinline]] void append_other(PropertyMap<Property>& props, AvmString name, uint64_t hash, const Property& p) {
+    props.append(name, hash, p);
+}
 
-bool store_new_member(Activation& a, Object o, AvmString name, const Value& value, ScopeLookupCache& cache) {
+// The fill, out of line: the store's own path then keeps a light frame.
+[[gnu::noinline]] bool fill_new_member(Activation& a, Object o, AvmString name, ScopeLookupCache& cache) {
     const uint8_t version = a.swf_version();
     const ObjectData& data = *o.ptr();
     if (version < 7 || data.native.kind != NativeObject::Kind::None || data.has_watchers()) return false;
     const Value first = first_proto(o);
     if (!first.is_object()) return false;
-    if (cache.function == &kNoAccessor && cache.name == name.repr().get() && cache.version == version &&
-        cache.epoch == lookup_epoch() && reaches_holder(first, name, cache) &&
-        find_named(data.properties, name, cache.hash) == kNone) {
-        a.bound_text_reads.clear();
-        auto& props = o.ptr().write(a.gc()).properties;
-        props.append_small(name, cache.hash, Property{value, {}, {}, next_property_id(), 0});
-        return true;
-    }
-    // The fill: a name the op's entries keep (interned), never the
-    // prototype link, in a map that does not hold it.
+    // A name the op's entries keep (interned), never the prototype link, in
+    // a map that does not hold it.
     if (name.is_empty() || !name.is_interned() ||
         (name.len() == 9 && pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__"))))
         return false;
@@ -91,6 +88,7 @@ bool store_new_member(Activation& a, Object o, AvmString name, const Value& valu
     cache.version = version;
     cache.epoch = epoch;
     cache.hash = hash;
+    cache.display_bits = PropertyMap<Property>::name_bits(hash);
     cache.holder = first.get_object();
     cache.function = &kNoAccessor;
     cache.property = nullptr;
@@ -98,6 +96,30 @@ bool store_new_member(Activation& a, Object o, AvmString name, const Value& valu
     // the name at all: it is filled again for the next clip.
     cache.display = 0;
     return false;
+}
+
+}  // namespace
+
+bool store_new_member(Activation& a, Object o, AvmString name, const Value& value, ScopeLookupCache& cache) {
+    // (A filled entry's version is 7 or later.)
+    if (cache.function != &kNoAccessor || cache.name != name.repr().get() || cache.version != a.swf_version() ||
+        cache.epoch != lookup_epoch()) [[unlikely]]
+        return fill_new_member(a, o, name, cache);
+    const ObjectData& data = *o.ptr();
+    // The receiver's filter bits refuse the name: it holds no such entry.
+    if (data.native.kind != NativeObject::Kind::None || data.properties.may_hold_bits(cache.display_bits) ||
+        data.has_watchers()) [[unlikely]]
+        return fill_new_member(a, o, name, cache);
+    const Value first = first_proto(o);
+    if (!first.is_object() || !reaches_holder(first, name, cache)) [[unlikely]]
+        return fill_new_member(a, o, name, cache);
+    a.bound_text_reads.clear();
+    auto& props = o.ptr().write(a.gc()).properties;
+    const uint32_t id = next_property_id();
+    if (!props.append_small(name, cache.hash, cache.display_bits, value, Object(), Object(), id, uint16_t{0}))
+        [[unlikely]]
+        append_other(props, name, cache.hash, Property{value, {}, {}, id, 0});
+    return true;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -330,22 +330,26 @@ public:
     }
 
     // append of a name the caller knows is absent, in a small map without
-    // holes, run or index that has the room: append's steps without its
-    // squeeze, growth and index checks, which cannot apply.
-    uint32_t append_small(AvmString name, uint64_t hash, V value) {
+    // holes, run or index that has the room, the name none whose place the
+    // map keeps nor decimal: append's steps without its squeeze, growth and
+    // index checks, which cannot apply; `bits` are the name's (name_bits of
+    // its hash). False, with nothing done, elsewhere.
+    // (The value is made in its entry from `value`, its constructor's
+    // arguments: a value made first was copied twice through the stack.)
+    template <class... Args>
+    [[gnu::always_inline]] bool append_small(AvmString name, uint64_t hash, uint64_t bits, const Args&... value) {
         const uint32_t len = name.len();
-        if (dead_ != 0 || run_len_ != 0 || !index_.empty() || entries_.size() >= kIndexFrom ||
+        if ((dead_ | run_len_) != 0 || !index_.empty() || entries_.size() >= kIndexFrom ||
             entries_.size() == entries_.capacity() || len == 9 || len == 6 || len == 0)
-            return append(name, hash, std::move(value));
+            return false;
+        if (const uint16_t first = WStr(name).at(0); first >= '0' && first <= '9') return false;
         note_change();
-        if (const uint16_t first = WStr(name).at(0); first >= '0' && first <= '9') hashed_digits_ = true;
-        const auto pos = static_cast<uint32_t>(entries_.size());
-        entries_.push_back(Entry{name, hash, std::move(value), true});
+        entries_.push_back(Entry{name, hash, V(value...), true});
         ++live_;
         count_addition();
         if (++named_added_ == 0) bump_lookup_epoch();
-        hashed_bits_ |= hash_bit(hash);
-        return pos;
+        hashed_bits_ |= bits;
+        return true;
     }
 
     // append_known of "__proto__" as spelled (`proto`) as the first entry of
@@ -593,6 +597,8 @@ public:
     }
     // Room for `n` more entries, without index room (elements for the run).
     void reserve_entries(size_t n) {
+        // (Inline: a new object's room is mostly there already.)
+        if (entries_.size() + n <= entries_.capacity()) return;
         const Entry* before = entries_.data();
         if (admit_growth(entries_, n)) entries_.reserve(entries_.size() + n);
         // Cached lookups hold entries by address.
