@@ -50,6 +50,13 @@ public:
         else
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
+    // With `unset`, the inline ones are left unset: the caller writes each
+    // before anything runs.
+    [[gnu::always_inline]] LocalRegisters(uint8_t count, bool unset) : count_(count) {
+        if (count > kInline) heap_ = new Value[count]();
+        else if (!unset)
+            for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
+    }
     // A plain pointer: its test stays inline in the action loop.
     [[gnu::always_inline]] ~LocalRegisters() { delete[] heap_; }
     LocalRegisters(const LocalRegisters&) = delete;

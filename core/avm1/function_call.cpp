@@ -698,6 +698,10 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         f.params_in_registers = true;
         f.register_count = static_cast<uint8_t>(f.params.size() + 1);
         f.scope_free = f.lazy_specials && f.specials_wait_only && use.never_reaches_locals && !use.uses_registers;
+    } else if (!f.has_named_param && (action.kind == types::ActionKind::DefineFunction2 || f.params.empty())) {
+        // No parameter by name: a DefineFunction2's registers are its own.
+        f.scope_free = f.lazy_specials && f.specials_wait_only && use.never_reaches_locals &&
+                       (action.kind == types::ActionKind::DefineFunction2 || !use.uses_registers);
     }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
