@@ -77,6 +77,9 @@ struct Avm1Function {
     // none has a name) and the flags preload nothing but `this`: its calls
     // take the plain frame, the parameters in their registers only.
     bool scope_free = false;
+    // A call writes every register but register 0 with a preload (`this`,
+    // `arguments`, `super`) or a parameter: the frames clear only register 0.
+    bool registers_filled = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;

@@ -168,7 +168,8 @@ template <bool kParams, bool kAccessor = false, bool kPreloads = false>
     if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
     // The registers first: the activation's fields are then written once.
-    LocalRegisters local_registers(f.register_count);
+    LocalRegisters local_registers(f.register_count, f.registers_filled);
+    if (f.registers_filled) new (local_registers.data()) Value();
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop as the plain calls are: the preloads are
     // in the registers, and what waits in this frame (the arguments' copy,
@@ -248,7 +249,8 @@ template <bool kParams, bool kAccessor, bool kPreloads>
     if (auto refused = call_refused<kAccessor>(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
     // The registers first: the activation's fields are then written once.
-    LocalRegisters local_registers(f.register_count);
+    LocalRegisters local_registers(f.register_count, f.registers_filled);
+    if (f.registers_filled) new (local_registers.data()) Value();
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop as the plain calls are; what waits in
     // this frame is traced through the activation's deferred locals.
@@ -350,7 +352,7 @@ template <bool kAccessor = false, bool kScopeFree = false>
     const bool in_order = kScopeFree && f.params_in_registers;
     const uint8_t count = f.register_count;
     // The registers first: the activation's fields are then written once.
-    LocalRegisters local_registers(count, in_order);
+    LocalRegisters local_registers(count, in_order || f.registers_filled);
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop, which holds nothing else.
     enter_call<kAccessor>(act, caller, callee, f, this_value, levels, local_registers, property_id);
@@ -361,7 +363,8 @@ template <bool kAccessor = false, bool kScopeFree = false>
         if (count > 0) new (&regs[0]) Value();
         for (uint8_t r = 1; r < count; ++r) new (&regs[r]) Value(r <= n ? top[-static_cast<ptrdiff_t>(r)] : Value());
     } else {
-        if (kScopeFree && (f.flags & Avm1Function::PRELOAD_THIS) && count > 1)
+        if (f.registers_filled) new (&regs[0]) Value();
+        if ((f.flags & Avm1Function::PRELOAD_THIS) && count > 1)
             regs[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
         const size_t params = f.params.size();
         const auto* param = f.params.data();

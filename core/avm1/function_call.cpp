@@ -1,5 +1,7 @@
 // Defining bytecode functions and running them: the call's activation,
 // scope, registers, preloads, arguments and the recursion limits.
+#include <bitset>
+
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bytecode_function.hpp"
@@ -229,6 +231,25 @@ bool reads_params_only(Activation& a, const BodyUse& use, const std::vector<std:
         return false;
     };
     return std::all_of(use.called.begin(), use.called.end(), names_other);
+}
+
+// Whether a call's preloads and parameters write every register but 0 (see
+// Avm1Function::registers_filled). The clips and the global are left out:
+// `_parent` takes no register where there is none.
+bool fills_registers(const Avm1Function& f) {
+    using F = Avm1Function;
+    const uint8_t count = f.register_count;
+    if (count == 0 || f.named_registers || f.params_in_registers ||
+        (f.flags & (F::PRELOAD_ROOT | F::PRELOAD_PARENT | F::PRELOAD_GLOBAL)))
+        return false;
+    std::bitset<256> written;
+    uint8_t next = 1;
+    for (const uint16_t flag : {F::PRELOAD_THIS, F::PRELOAD_ARGUMENTS, F::PRELOAD_SUPER})
+        if (f.flags & flag) written.set(next++);
+    for (const auto& p : f.params) written.set(p.second);
+    for (uint8_t r = 1; r < count; ++r)
+        if (!written.test(r)) return false;
+    return true;
 }
 
 // Whether a DefineFunction's parameters and locals may live in registers
@@ -705,6 +726,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
+    f.registers_filled = fills_registers(f);
     f.preloaded_frame = f.lazy_specials && !f.specials_wait_only && !f.plain_call && !f.params_wait &&
                         !f.has_named_param && !f.body_needs_locals && f.swf_version >= 6;
 

@@ -70,6 +70,8 @@ const Row kRows[] = {
      "Push r:1\nTypeOf\nTrace\nPush r:2\nTrace\n"},
     {"registers_many", "DefineFunction2 \"\" regs=14 flags=PreloadThis (r:13 x, r:2 y)",
      "Push r:13\nTrace\nPush r:5\nTypeOf\nTrace\nPush r:1\nTypeOf\nTrace\n"},
+    {"registers_unfilled", "DefineFunction2 \"\" regs=6 flags=PreloadThis (r:2 x)",
+     "Push r:3\nTypeOf\nPush r:5\nTypeOf\nAdd2\nTrace\nPush r:2\nTrace\n"},
     {"registers_arguments", kThisTwo, "Push \"arguments\"\nGetVariable\nPush \"length\"\nGetMember\nTrace\n"},
     {"registers_super", kThisTwo, "Push \"super\"\nGetVariable\nTypeOf\nTrace\n"},
     {"registers_call", kThisTwo, "Push r:2\nPush 1, \"g\"\nCallFunction\nTrace\n"},
