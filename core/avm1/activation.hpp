@@ -50,12 +50,13 @@ public:
         else
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
-    // With `unset`, the inline ones are left unset: the caller writes each
-    // before anything runs.
-    [[gnu::always_inline]] LocalRegisters(uint8_t count, bool unset) : count_(count) {
+    // With `first_only`, only register 0 is cleared where they are inline:
+    // the caller writes each other one before anything runs.
+    [[gnu::always_inline]] LocalRegisters(uint8_t count, bool first_only) : count_(count) {
         if (count > kInline) heap_ = new Value[count]();
-        else if (!unset)
+        else if (!first_only)
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
+        else if (count > 0) new (&inline_[0]) Value();
     }
     // A plain pointer: its test stays inline in the action loop.
     [[gnu::always_inline]] ~LocalRegisters() { delete[] heap_; }

@@ -169,7 +169,6 @@ template <bool kParams, bool kAccessor = false, bool kPreloads = false>
         return std::unexpected(std::move(*refused));
     // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count, f.registers_filled);
-    if (f.registers_filled) new (local_registers.data()) Value();
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop as the plain calls are: the preloads are
     // in the registers, and what waits in this frame (the arguments' copy,
@@ -250,7 +249,6 @@ template <bool kParams, bool kAccessor, bool kPreloads>
         return std::unexpected(std::move(*refused));
     // The registers first: the activation's fields are then written once.
     LocalRegisters local_registers(f.register_count, f.registers_filled);
-    if (f.registers_filled) new (local_registers.data()) Value();
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop as the plain calls are; what waits in
     // this frame is traced through the activation's deferred locals.
@@ -347,8 +345,8 @@ template <bool kAccessor = false, bool kScopeFree = false>
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (auto refused = call_refused<kAccessor>(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
-    // Parameter i in register i + 1 and nothing else: every register is
-    // written once below, none cleared first.
+    // Parameter i in register i + 1 and nothing else: every register but
+    // the first is written once below, not cleared first.
     const bool in_order = kScopeFree && f.params_in_registers;
     const uint8_t count = f.register_count;
     // The registers first: the activation's fields are then written once.
@@ -360,10 +358,8 @@ template <bool kAccessor = false, bool kScopeFree = false>
     const Value* top = st.end();
     Value* const regs = local_registers.data();
     if (in_order) {
-        if (count > 0) new (&regs[0]) Value();
         for (uint8_t r = 1; r < count; ++r) new (&regs[r]) Value(r <= n ? top[-static_cast<ptrdiff_t>(r)] : Value());
     } else {
-        if (f.registers_filled) new (&regs[0]) Value();
         if ((f.flags & Avm1Function::PRELOAD_THIS) && count > 1)
             regs[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
         const size_t params = f.params.size();
