@@ -50,6 +50,14 @@ public:
         else
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
+    // With `first_only`, only register 0 is cleared where they are inline:
+    // the caller writes each other one before anything runs.
+    [[gnu::always_inline]] LocalRegisters(uint8_t count, bool first_only) : count_(count) {
+        if (count > kInline) heap_ = new Value[count]();
+        else if (!first_only)
+            for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
+        else if (count > 0) new (&inline_[0]) Value();
+    }
     // A plain pointer: its test stays inline in the action loop.
     [[gnu::always_inline]] ~LocalRegisters() { delete[] heap_; }
     LocalRegisters(const LocalRegisters&) = delete;

@@ -72,10 +72,14 @@ struct Avm1Function {
     // body rewritten so (see NamedRegisterBody), every register it pushes
     // below own_registers_from read by name.
     bool named_registers = false;
-    // Besides params_in_registers (not named_registers), nothing in the body
-    // may look at its local scope (see never_reaches_locals): its calls take
-    // the plain frame, the parameters in their registers only.
+    // Nothing in the body may look at its local scope (see BodyUse), its
+    // parameters are registers (params_in_registers, not named_registers; or
+    // none has a name) and the flags preload nothing but `this`: its calls
+    // take the plain frame, the parameters in their registers only.
     bool scope_free = false;
+    // A call writes every register but register 0 with a preload (`this`,
+    // `arguments`, `super`) or a parameter: the frames clear only register 0.
+    bool registers_filled = false;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;

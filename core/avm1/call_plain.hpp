@@ -168,7 +168,7 @@ template <bool kParams, bool kAccessor = false, bool kPreloads = false>
     if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
     // The registers first: the activation's fields are then written once.
-    LocalRegisters local_registers(f.register_count);
+    LocalRegisters local_registers(f.register_count, f.registers_filled);
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop as the plain calls are: the preloads are
     // in the registers, and what waits in this frame (the arguments' copy,
@@ -248,7 +248,7 @@ template <bool kParams, bool kAccessor, bool kPreloads>
     if (auto refused = call_refused<kAccessor>(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
     // The registers first: the activation's fields are then written once.
-    LocalRegisters local_registers(f.register_count);
+    LocalRegisters local_registers(f.register_count, f.registers_filled);
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop as the plain calls are; what waits in
     // this frame is traced through the activation's deferred locals.
@@ -334,9 +334,10 @@ template <bool kParams, bool kAccessor, bool kPreloads>
     return call_waiting_frame<true>(caller, callee, f, this_value, n, depth);
 }
 
-// The frame of a plain call (see call_plain_inline); with kParamRegisters,
-// parameter i in register i + 1 (a scope-free function's).
-template <bool kAccessor = false, bool kParamRegisters = false>
+// The frame of a plain call (see call_plain_inline); with kScopeFree, a
+// scope-free function's (see Avm1Function::scope_free): `this` preloaded
+// where the flags ask, or parameter i in register i + 1.
+template <bool kAccessor = false, bool kScopeFree = false>
 [[gnu::always_inline]] inline Result<Value> plain_frame(Activation& caller, Object callee, const Avm1Function& f,
                                                         Value this_value, size_t n, uint32_t property_id = 0) {
     Avm1& rt = *caller.avm1;
@@ -344,19 +345,29 @@ template <bool kAccessor = false, bool kParamRegisters = false>
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (auto refused = call_refused<kAccessor>(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
+    // Parameter i in register i + 1 and nothing else: every register but
+    // the first is written once below, not cleared first.
+    const bool in_order = kScopeFree && f.params_in_registers;
+    const uint8_t count = f.register_count;
     // The registers first: the activation's fields are then written once.
-    LocalRegisters local_registers(f.register_count);
+    LocalRegisters local_registers(count, in_order || f.registers_filled);
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop, which holds nothing else.
     enter_call<kAccessor>(act, caller, callee, f, this_value, levels, local_registers, property_id);
     // The first argument is on top.
     const Value* top = st.end();
-    const size_t params = f.params.size();
-    const auto* param = f.params.data();
     Value* const regs = local_registers.data();
-    for (size_t i = 0; i < params; ++i) {
-        const uint8_t reg = kParamRegisters ? static_cast<uint8_t>(i + 1) : param[i].second;
-        if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+    if (in_order) {
+        for (uint8_t r = 1; r < count; ++r) new (&regs[r]) Value(r <= n ? top[-static_cast<ptrdiff_t>(r)] : Value());
+    } else {
+        if ((f.flags & Avm1Function::PRELOAD_THIS) && count > 1)
+            regs[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
+        const size_t params = f.params.size();
+        const auto* param = f.params.data();
+        for (size_t i = 0; i < params; ++i) {
+            const uint8_t reg = param[i].second;
+            if (reg < count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        }
     }
     return run_call_body(rt, act, f, n);
 }
@@ -396,7 +407,7 @@ template <bool kAccessor = false, bool kParamRegisters = false>
                                                                           size_t n, uint32_t id) {
     if (n > Avm1Function::kWaitingParams) return std::nullopt;
     const bool plain = f.plain_call && !f.params_wait;
-    if (!plain && !f.prepared_frame && !f.waiting_frame) return std::nullopt;
+    if (!plain && !f.scope_free && !f.prepared_frame && !f.waiting_frame) return std::nullopt;
     // The general call's order: the native stack, this property's
     // accessors, then the function levels (the frame checks those).
     if (stack_low()) [[unlikely]] {
@@ -408,6 +419,7 @@ template <bool kAccessor = false, bool kParamRegisters = false>
         return Result<Value>(std::unexpected(Error::property_recursion_limit()));
     }
     if (plain) return plain_frame<true>(caller, callee, f, this_value, n, id);
+    if (f.scope_free) return plain_frame<true, true>(caller, callee, f, this_value, n, id);
     if (f.prepared_frame) return call_waiting_frame<false, true>(caller, callee, f, this_value, n, 1, id);
     return call_waiting_frame<true, true>(caller, callee, f, this_value, n, 1, id);
 }

@@ -1,5 +1,7 @@
 // Defining bytecode functions and running them: the call's activation,
 // scope, registers, preloads, arguments and the recursion limits.
+#include <bitset>
+
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bytecode_function.hpp"
@@ -56,57 +58,138 @@ struct BodyUse {
     // value of each such Push.
     bool only_reads = true;
     std::vector<types::Value> called;
+    // The call's local scope is never looked at: the body calls nothing (a
+    // native may read its caller's scope), and each name it reads is pushed
+    // right before the read (no jump lands there), a constant that is no
+    // path, `arguments` or `super`. Its calls then need no waiting
+    // variables.
+    bool never_reaches_locals = true;
+    // Some action reads or stores a register.
+    bool uses_registers = false;
 };
 
-BodyUse body_use(std::span<const uint8_t> body, uint8_t version) {
-    swf::avm1::read::Reader reader(body, version);
+// What the body's actions ask of its calls, in one reading of it.
+BodyUse body_use(Activation& a, std::span<const uint8_t> body, const ConstantPool* pool) {
+    swf::avm1::read::Reader reader(body, a.swf_version());
     BodyUse use;
-    std::vector<size_t> targets, calls;
+    std::vector<size_t> targets, calls, reads;
     // The last value of the action before, when it was a Push.
     std::optional<types::Value> last_pushed;
+    auto plain_name = [&](const types::Value& v) {
+        WStr name;
+        if (const auto* s = std::get_if<swf::SwfStr>(&v)) name = detail::payload_text(a, *s);
+        else if (const auto* c = std::get_if<types::value::ConstantPool>(&v)) {
+            if (!pool || c->index >= pool->values.size() || !pool->values[c->index].is_string()) return false;
+            name = pool->values[c->index].get_string();
+        } else return false;
+        for (uint32_t i = 0; i < name.len(); ++i)
+            if (name.at(i) == u'.' || name.at(i) == u':' || name.at(i) == u'/') return false;
+        return name.len() > 0 && !detail::may_name_deferred_local(name);
+    };
     while (reader.remaining() > 0) {
         const size_t at = body.size() - reader.remaining();
         auto action = reader.read_action();
-        if (!action) return {true, true, false, {}};
+        if (!action) {
+            use.needs_locals = use.defines_functions = true;
+            use.only_reads = use.never_reaches_locals = false;
+            use.called.clear();
+            return use;
+        }
         const size_t next = body.size() - reader.remaining();
         std::optional<types::Value> pushed;
+        using K = types::ActionKind;
         switch (action->kind) {
-            case types::ActionKind::DefineFunction:
-            case types::ActionKind::DefineFunction2: use.defines_functions = true; [[fallthrough]];
-            case types::ActionKind::DefineLocal:
-            case types::ActionKind::DefineLocal2:
-            case types::ActionKind::With:
-            case types::ActionKind::Try:
+            case K::DefineFunction:
+            case K::DefineFunction2: use.defines_functions = true; [[fallthrough]];
+            case K::DefineLocal:
+            case K::DefineLocal2:
+            case K::With:
+            case K::Try:
                 use.needs_locals = true;
                 use.only_reads = false;
+                use.never_reaches_locals = false;
                 break;
-            case types::ActionKind::SetVariable:
-            case types::ActionKind::Delete:
-            case types::ActionKind::Delete2:
-            case types::ActionKind::SetTarget:
-            case types::ActionKind::SetTarget2:
-            case types::ActionKind::ConstantPool:
-            case types::ActionKind::StoreRegister: use.only_reads = false; break;
-            case types::ActionKind::Push: {
+            case K::SetVariable:
+            case K::Delete:
+            case K::Delete2:
+            case K::SetTarget:
+            case K::SetTarget2:
+            case K::ConstantPool:
+                use.only_reads = false;
+                use.never_reaches_locals = false;
+                break;
+            case K::StoreRegister:
+                use.only_reads = false;
+                use.uses_registers = true;
+                break;
+            case K::Push: {
                 const auto& push = *action->get<types::Push>();
-                for (const auto& v : push.values) use.only_reads &= !std::holds_alternative<types::value::Register>(v);
+                for (const auto& v : push.values)
+                    use.uses_registers |= std::holds_alternative<types::value::Register>(v);
+                use.only_reads &= !use.uses_registers;
                 if (!push.values.empty()) pushed = push.values.back();
                 break;
             }
-            case types::ActionKind::Jump: targets.push_back(next + action->get<types::Jump>()->offset); break;
-            case types::ActionKind::If: targets.push_back(next + action->get<types::If>()->offset); break;
-            case types::ActionKind::CallFunction:
+            case K::Jump: targets.push_back(next + action->get<types::Jump>()->offset); break;
+            case K::If: targets.push_back(next + action->get<types::If>()->offset); break;
+            case K::CallFunction:
+                use.never_reaches_locals = false;
                 if (!last_pushed) use.only_reads = false;
                 else if (use.only_reads) {
                     calls.push_back(at);
                     use.called.push_back(*last_pushed);
                 }
                 break;
-            default: break;
+            case K::GetVariable:
+                if (use.never_reaches_locals) {
+                    if (!last_pushed || !plain_name(*last_pushed)) use.never_reaches_locals = false;
+                    else reads.push_back(at);
+                }
+                break;
+            // Actions that run no code able to look at the caller's scope.
+            case K::Add:
+            case K::Add2:
+            case K::Subtract:
+            case K::Multiply:
+            case K::Divide:
+            case K::Modulo:
+            case K::Increment:
+            case K::Decrement:
+            case K::Less:
+            case K::Less2:
+            case K::Greater:
+            case K::Equals:
+            case K::Equals2:
+            case K::StrictEquals:
+            case K::And:
+            case K::Or:
+            case K::Not:
+            case K::BitAnd:
+            case K::BitOr:
+            case K::BitXor:
+            case K::BitLShift:
+            case K::BitRShift:
+            case K::BitURShift:
+            case K::ToNumber:
+            case K::ToInteger:
+            case K::TypeOf:
+            case K::Trace:
+            case K::Pop:
+            case K::PushDuplicate:
+            case K::StackSwap:
+            case K::GetMember:
+            case K::SetMember:
+            case K::InitArray:
+            case K::InitObject:
+            case K::Return:
+            case K::End: break;
+            default: use.never_reaches_locals = false; break;
         }
         last_pushed = std::move(pushed);
     }
     for (const size_t c : calls) use.only_reads &= std::find(targets.begin(), targets.end(), c) == targets.end();
+    for (const size_t r : reads)
+        use.never_reaches_locals &= std::find(targets.begin(), targets.end(), r) == targets.end();
     return use;
 }
 
@@ -150,89 +233,22 @@ bool reads_params_only(Activation& a, const BodyUse& use, const std::vector<std:
     return std::all_of(use.called.begin(), use.called.end(), names_other);
 }
 
-// Whether a body whose parameters are registers never has its call's local
-// scope looked at: it calls nothing (a native may read its caller's scope),
-// and each name it reads is pushed right before the read (no jump lands
-// there), a constant that is no path, `arguments` or `super`. Its calls
-// then need no waiting variables.
-bool never_reaches_locals(Activation& a, std::span<const uint8_t> body, const ConstantPool* pool) {
-    swf::avm1::read::Reader reader(body, a.swf_version());
-    std::vector<size_t> targets, reads;
-    std::optional<types::Value> last_pushed;
-    auto plain_name = [&](const types::Value& v) {
-        WStr name;
-        if (const auto* s = std::get_if<swf::SwfStr>(&v)) name = detail::payload_text(a, *s);
-        else if (const auto* c = std::get_if<types::value::ConstantPool>(&v)) {
-            if (!pool || c->index >= pool->values.size() || !pool->values[c->index].is_string()) return false;
-            name = pool->values[c->index].get_string();
-        } else return false;
-        for (uint32_t i = 0; i < name.len(); ++i)
-            if (name.at(i) == u'.' || name.at(i) == u':' || name.at(i) == u'/') return false;
-        return name.len() > 0 && !detail::may_name_deferred_local(name);
-    };
-    while (reader.remaining() > 0) {
-        const size_t at = body.size() - reader.remaining();
-        auto action = reader.read_action();
-        if (!action) return false;
-        const size_t next = body.size() - reader.remaining();
-        std::optional<types::Value> pushed;
-        using K = types::ActionKind;
-        switch (action->kind) {
-            case K::Push: {
-                const auto& push = *action->get<types::Push>();
-                for (const auto& v : push.values)
-                    if (std::holds_alternative<types::value::Register>(v)) return false;
-                if (!push.values.empty()) pushed = push.values.back();
-                break;
-            }
-            case K::GetVariable:
-                if (!last_pushed || !plain_name(*last_pushed)) return false;
-                reads.push_back(at);
-                break;
-            case K::Jump: targets.push_back(next + action->get<types::Jump>()->offset); break;
-            case K::If: targets.push_back(next + action->get<types::If>()->offset); break;
-            case K::Add:
-            case K::Add2:
-            case K::Subtract:
-            case K::Multiply:
-            case K::Divide:
-            case K::Modulo:
-            case K::Increment:
-            case K::Decrement:
-            case K::Less:
-            case K::Less2:
-            case K::Greater:
-            case K::Equals:
-            case K::Equals2:
-            case K::StrictEquals:
-            case K::And:
-            case K::Or:
-            case K::Not:
-            case K::BitAnd:
-            case K::BitOr:
-            case K::BitXor:
-            case K::BitLShift:
-            case K::BitRShift:
-            case K::BitURShift:
-            case K::ToNumber:
-            case K::ToInteger:
-            case K::TypeOf:
-            case K::Trace:
-            case K::Pop:
-            case K::PushDuplicate:
-            case K::StackSwap:
-            case K::GetMember:
-            case K::SetMember:
-            case K::InitArray:
-            case K::InitObject:
-            case K::Return:
-            case K::End: break;
-            default: return false;
-        }
-        last_pushed = std::move(pushed);
-    }
-    for (const size_t r : reads)
-        if (std::find(targets.begin(), targets.end(), r) != targets.end()) return false;
+// Whether a call's preloads and parameters write every register but 0 (see
+// Avm1Function::registers_filled). The clips and the global are left out:
+// `_parent` takes no register where there is none.
+bool fills_registers(const Avm1Function& f) {
+    using F = Avm1Function;
+    const uint8_t count = f.register_count;
+    if (count == 0 || f.named_registers || f.params_in_registers ||
+        (f.flags & (F::PRELOAD_ROOT | F::PRELOAD_PARENT | F::PRELOAD_GLOBAL)))
+        return false;
+    std::bitset<256> written;
+    uint8_t next = 1;
+    for (const uint16_t flag : {F::PRELOAD_THIS, F::PRELOAD_ARGUMENTS, F::PRELOAD_SUPER})
+        if (f.flags & flag) written.set(next++);
+    for (const auto& p : f.params) written.set(p.second);
+    for (uint8_t r = 1; r < count; ++r)
+        if (!written.test(r)) return false;
     return true;
 }
 
@@ -673,10 +689,10 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         f.start = f.end = frame.data->size();
     }
     if (!name.empty()) f.name = payload_text(a, name);
-    BodyUse use = body_use(body, a.swf_version());
+    BodyUse use = body_use(a, body, a.constant_pool.get());
     if (action.kind == types::ActionKind::DefineFunction && names_in_registers(a, f, use)) {
         body = std::span<const uint8_t>(*f.data);
-        use = body_use(body, a.swf_version());
+        use = body_use(a, body, a.constant_pool.get());
     }
     f.body_needs_locals = use.needs_locals;
     // `arguments` and `super` are made over a parameter of their name at
@@ -702,10 +718,15 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
                reads_params_only(a, use, f.params, a.constant_pool.get())) {
         f.params_in_registers = true;
         f.register_count = static_cast<uint8_t>(f.params.size() + 1);
-        f.scope_free = f.lazy_specials && f.specials_wait_only && never_reaches_locals(a, body, a.constant_pool.get());
+        f.scope_free = f.lazy_specials && f.specials_wait_only && use.never_reaches_locals && !use.uses_registers;
+    } else if (!f.has_named_param && (action.kind == types::ActionKind::DefineFunction2 || f.params.empty())) {
+        // No parameter by name: a DefineFunction2's registers are its own.
+        f.scope_free = f.lazy_specials && f.specials_wait_only && use.never_reaches_locals &&
+                       (action.kind == types::ActionKind::DefineFunction2 || !use.uses_registers);
     }
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
+    f.registers_filled = fills_registers(f);
     f.preloaded_frame = f.lazy_specials && !f.specials_wait_only && !f.plain_call && !f.params_wait &&
                         !f.has_named_param && !f.body_needs_locals && f.swf_version >= 6;
 

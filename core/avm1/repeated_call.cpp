@@ -19,6 +19,7 @@ const Avm1Function* direct_function(Activation& caller, Object callee) {
     if (fd.body_kind != FunctionData::BodyKind::Bytecode) return nullptr;
     const Avm1Function* f = fd.bytecode.get();
     if (!detail::plain_callable(caller.swf_version(), *f)) return nullptr;
+    if (f->scope_free) return f;
     if (f->params_wait) return f->waiting_frame ? f : nullptr;
     if (!f->plain_call) return f->prepared_frame ? f : nullptr;
     return f;
@@ -34,7 +35,10 @@ RepeatedCall::RepeatedCall(Activation& caller, Object callee, Value this_value)
       registers_(f_ ? f_->register_count : 0),
       act_(caller.context(), f_ ? f_->swf_version : caller.swf_version()) {
     if (!f_) return;
-    frame_ = f_->params_wait ? Frame::WaitingParams : f_->plain_call ? Frame::Plain : Frame::Prepared;
+    frame_ = f_->scope_free    ? Frame::ScopeFree
+             : f_->params_wait ? Frame::WaitingParams
+             : f_->plain_call  ? Frame::Plain
+                               : Frame::Prepared;
     detail::enter_call(act_, caller_, callee_, *f_, this_value_, static_cast<uint16_t>(caller_.id.function_levels + 1),
                        registers_);
 }
@@ -65,10 +69,22 @@ std::optional<Result<Value>> RepeatedCall::operator()(std::span<const Value> arg
     // collection sees.
     act_.collectable.on = false;
     Value* const regs = registers_.data();
-    for (uint8_t i = 0; i < f.register_count; ++i) regs[i] = Value();
     const auto* param = f.params.data();
     const size_t params = f.params.size();
-    if (frame_ == Frame::Plain) {
+    if (frame_ == Frame::ScopeFree && f.params_in_registers) {
+        // Parameter i in register i + 1 and nothing else: each written once.
+        if (f.register_count > 0) regs[0] = Value();
+        for (uint8_t r = 1; r < f.register_count; ++r) regs[r] = r <= n ? args[r - 1] : Value();
+        return run(rt, f);
+    }
+    for (uint8_t i = 0; i < f.register_count; ++i) regs[i] = Value();
+    if (frame_ == Frame::ScopeFree) {
+        // No waiting variables: `this` where the flags preload it.
+        if ((f.flags & Avm1Function::PRELOAD_THIS) && f.register_count > 1)
+            regs[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value_;
+        for (size_t i = 0; i < params; ++i)
+            if (param[i].second < f.register_count) regs[param[i].second] = i < n ? args[i] : Value();
+    } else if (frame_ == Frame::Plain) {
         for (size_t i = 0; i < params; ++i)
             if (param[i].second < f.register_count) regs[param[i].second] = i < n ? args[i] : Value();
     } else {
@@ -104,6 +120,10 @@ std::optional<Result<Value>> RepeatedCall::operator()(std::span<const Value> arg
             }
         }
     }
+    return run(rt, f);
+}
+
+std::optional<Result<Value>> RepeatedCall::run(Avm1& rt, const Avm1Function& f) {
     detail::take_block(rt, f);
     auto ran = detail::run_ops(act_, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;

@@ -30,7 +30,10 @@ public:
     std::optional<Result<Value>> operator()(std::span<const Value> args);
 
 private:
-    enum class Frame : uint8_t { Plain, Prepared, WaitingParams };
+    // The body run in the frame bound for this call.
+    std::optional<Result<Value>> run(Avm1& rt, const Avm1Function& f);
+
+    enum class Frame : uint8_t { Plain, ScopeFree, Prepared, WaitingParams };
 
     Activation& caller_;
     Object callee_;

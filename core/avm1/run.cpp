@@ -642,6 +642,7 @@ bool super_call_follows(const Op& push, const PushValue* values) {
     st.drop(3);
     const size_t args = std::min<size_t>(count, st.size());
     const auto depth = static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255));
+    if (fn->scope_free) return call_scope_free_frame(a, callee, *fn, Value::object(o), args);
     // The method's frame made here (call_prepared's or call_waiting_params's,
     // without their call).
     if (args <= Avm1Function::kWaitingParams) [[likely]] {
