@@ -205,14 +205,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 inline const Op* op_or_stop(const Op* ops, uint32_t k, const Op* stop) { return k == kNoOp ? stop : ops + k; }
 
 // Where a fused If goes: its target, or the op after it.
-[[gnu::always_inline]] inline void branch(const Op& if_op, bool taken, size_t& pos, const Op*& to) {
-    if (taken) {
-        pos = if_op.operand;
-        to = target_of(if_op);
-    } else {
-        pos = if_op.end;
-        to = next_of(if_op);
-    }
+[[gnu::always_inline]] inline void branch(const Op& if_op, bool taken, const Op*& to) {
+    to = taken ? target_of(if_op) : next_of(if_op);
 }
 
 // A variable of an expression through its lookup cache: the entry of the
@@ -966,7 +960,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 // fused handlers read theirs as such, with no chain of loads.)
 #define AVM1_NEXT_OP()     \
     do {                   \
-        pos = op->end;     \
         to = next_of(*op); \
         goto next_op;      \
     } while (0)
@@ -977,7 +970,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         const Op* const call_ = &(CALL);                                                  \
         if (call_->next != kNoOp && call_[1].handler == OpHandler::Pop && steps < 1999) { \
             ++steps;                                                                      \
-            pos = call_[1].end;                                                           \
             to = next_of(call_[1]);                                                       \
             goto next_op;                                                                 \
         }                                                                                 \
@@ -991,11 +983,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         const Op* const stepped_ = &(LAST);                                                      \
         if (stepped_->next != kNoOp && stepped_[1].handler == OpHandler::Jump && steps < 1999) { \
             ++steps;                                                                             \
-            pos = stepped_[1].operand;                                                           \
             to = target_of(stepped_[1]);                                                         \
             goto counted;                                                                        \
         }                                                                                        \
-        pos = stepped_->end;                                                                     \
         to = next_of(*stepped_);                                                                 \
         goto counted;                                                                            \
     } while (0)
@@ -1014,7 +1004,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         op = to;
         goto* kHandlers[static_cast<uint8_t>(op->handler)];
     generic:
-        // An op left to the reader, or the stop op (at the end: done).
+        // An op left to the reader, or a stop op (at the end: done). Each
+        // holds its position as its start; the block's last stop op (and
+        // the one without a block) leaves it to `pos`.
+        if (op != stop) pos = op->start;
         if (pos >= end) {
             AVM1_SYNC_STEPS();
             return ActionOutcome::finished();
@@ -1090,7 +1083,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             st.pop_back();
             steps += 2;
             const Op& pop_op = op[1];
-            pos = pop_op.end;
             to = next_of(pop_op);
             goto counted;
         }
@@ -1118,17 +1110,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     jump:
-        pos = op->operand;
         to = target_of(*op);
         goto next_op;
 
     if_op : {
         const Value c = pop(a);
         if (c.is_bool() ? c.get_bool() : c.as_bool(a.swf_version())) {
-            pos = op->operand;
             to = target_of(*op);
         } else {
-            pos = op->end;
             to = next_of(*op);
         }
         goto next_op;
@@ -1159,7 +1148,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const uint32_t done = text_add(a, sum_follows);
                 if (done == 2) {
                     ++steps;
-                    pos = op[1].end;
                     to = next_of(op[1]);
                     goto next_op;
                 }
@@ -1460,7 +1448,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                                                                                       : nullptr;
                     if (waiting_arguments_member(a, name, key_p, st.back())) {
                         steps += 3;
-                        pos = member_op->end;
                         to = next_of(*member_op);
                         goto counted;
                     }
@@ -1497,7 +1484,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     note_bound_text_read(a, cache.holder, name, found);
                 AVM1_PUSH(found);
                 steps += 2;
-                pos = get_op.end;
                 to = next_of(get_op);
                 goto counted;
             }
@@ -1518,7 +1504,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     AVM1_SKIP_STATEMENT_POP(call_op);
                     stack_push(a, r);
                     AVM1_LOAD_STEPS();
-                    pos = call_op.end;
                     to = next_of(call_op);
                     goto next_op;
                 }
@@ -1596,14 +1581,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                         a.bound_text_reads.clear();
                         cached_store(mc, store, out);
                         steps += 4;
-                        pos = set_op.end;
                         to = next_of(set_op);
                         goto counted;
                     }
                 }
                 st.back() = out;
                 steps += 3;
-                pos = arith.end;
                 to = next_of(arith);
                 goto counted;
             }
@@ -1632,7 +1615,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(arith_number(arith.byte, l, r)));
                 steps += 6;
-                pos = set_op.end;
                 to = next_of(set_op);
                 goto counted;
             }
@@ -1670,7 +1652,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const bool taken = compare_taken(cmp.byte, negated, ln, rn);
                 const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
                 steps += negated ? 6 : 5;
-                branch(if_op, taken, pos, to);
+                branch(if_op, taken, to);
                 goto counted;
             }
         }
@@ -1708,7 +1690,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             st.truncate(n - 2);
             const Op& if_op = negated ? op[2] : op[1];
             steps += negated ? 3 : 2;
-            branch(if_op, taken, pos, to);
+            branch(if_op, taken, to);
             goto counted;
         }
         goto number2;
@@ -1747,7 +1729,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     AVM1_PUSH(found);
                 }
                 steps += 2;
-                pos = get_op.end;
                 to = next_of(get_op);
                 goto counted;
             }
@@ -1764,7 +1745,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     PENNON_TRY_VOID(getter_pushed(a, o, name, *p));
                     AVM1_LOAD_STEPS();
                     AVM1_RELOAD_POOL();
-                    pos = get_op.end;
                     to = next_of(get_op);
                     goto next_op;
                 }
@@ -1794,7 +1774,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     st.back() = found;
                 }
                 steps += 2;
-                pos = get_op.end;
                 to = next_of(get_op);
                 goto counted;
             }
@@ -1829,7 +1808,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_LOAD_STEPS();
                 AVM1_RELOAD_POOL();
             }
-            pos = call_op.end;
             to = next_of(call_op);
             goto next_op;
         }
@@ -1855,7 +1833,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_SKIP_STATEMENT_POP(call_op);
                 stack_push(a, r);
                 AVM1_LOAD_STEPS();
-                pos = call_op.end;
                 to = next_of(call_op);
                 goto next_op;
             }
@@ -1893,14 +1870,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     regs[store.byte] = out;
                     steps += 4;
                     const Op& pop_op = (&store)[1];
-                    pos = pop_op.end;
                     to = next_of(pop_op);
                     goto counted;
                 }
             }
             AVM1_PUSH(out);
             steps += 2;
-            pos = arith.end;
             to = next_of(arith);
             goto counted;
         }
@@ -1927,7 +1902,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const bool taken = compare_taken(cmp.byte, negated, ln, rn);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
-            branch(if_op, taken, pos, to);
+            branch(if_op, taken, to);
             goto counted;
         }
         goto push;
@@ -1972,10 +1947,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Op& if_op = negated ? (&eq)[2] : (&eq)[1];
             const bool taken = (equal == 1) != negated;
             steps += negated ? 4 : 3;
-            branch(if_op, taken, pos, to);
+            branch(if_op, taken, to);
             if (!taken && to->handler == OpHandler::Jump) {
                 ++steps;
-                pos = to->operand;
                 to = target_of(*to);
             }
             goto counted;
@@ -2036,7 +2010,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             }
             steps += e.actions;
             const Op& last = ops[e.last];
-            pos = last.end;
             to = next_of(last);
             goto counted;
         }
@@ -2069,7 +2042,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             // this statement and the held ones after it, out of the loop's
             // body.
             if (e.cycle && !e.members && (resolved || !e.names)) {
-                HeldPlace at{steps, pos, static_cast<uint32_t>(op - ops)};
+                HeldPlace at{steps, op->start, static_cast<uint32_t>(op - ops)};
                 const HeldStatements in{ops,
                                         expressions,
                                         expression_steps,
@@ -2227,7 +2200,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const bool taken = compare_taken(e.compare, e.negated, nums[0], nums[1]);
                 if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
                 steps += e.actions + getters;
-                branch(ops[e.last], taken, pos, to);
+                branch(ops[e.last], taken, to);
                 goto counted;
             }
             const Value out = number(nums[0]);
@@ -2253,7 +2226,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
             steps += e.actions + getters;
             const Op& last = ops[e.last];
-            pos = last.end;
             to = next_of(last);
             goto counted;
         }
@@ -2328,13 +2300,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (test) {
             if (op->next != kNoOp && op[1].handler == OpHandler::If && steps < 1998) {
                 steps += 2;
-                branch(op[1], *test, pos, to);
+                branch(op[1], *test, to);
                 goto counted;
             }
             if (op->next != kNoOp && op[1].handler == OpHandler::Not && op[1].next != kNoOp &&
                 op[2].handler == OpHandler::If && steps < 1997) {
                 steps += 3;
-                branch(op[2], !*test, pos, to);
+                branch(op[2], !*test, to);
                 goto counted;
             }
             AVM1_PUSH(Value::boolean(*test));

@@ -369,6 +369,32 @@ TEST(Avm1Machine, NumberStatementsCountEveryActionAndLeaveItsStack) {
     EXPECT_EQ(out.joined(), "3\n");
 }
 
+// Branches and ends that lead where no op starts (the body's end, past the
+// data, two Ifs to one place) end the body alike whether it runs from the
+// bytes (its first call) or decoded (the calls after).
+TEST(Avm1Machine, BranchesToPlacesWithoutOpsEndTheBodyAlike) {
+    struct Case {
+        std::string body;
+        std::string traced;  // over the calls with 1, 2, 3, 1, 2, 3
+    };
+    const Case cases[] = {
+        {" Push r:1, 2\n Less2\n If out\n Push r:1\n" + std::string(kTrace) + "out:\n", "2\n3\n2\n3\n"},
+        {" Push r:1\n" + std::string(kTrace) + " Jump 900\n Push \"c\"\n" + kTrace, "1\n2\n3\n1\n2\n3\n"},
+        {" Push r:1, 1\n Equals2\n If out\n Push r:1, 2\n Equals2\n Not\n If out\n Push \"d\"\n" + std::string(kTrace) +
+             "out:\n",
+         "d\nd\n"},
+    };
+    for (const Case& c : cases) {
+        std::string program =
+            "DefineFunction2 \"f\" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 x) {\n" + c.body +
+            "}\n";
+        for (const int x : {1, 2, 3, 1, 2, 3})
+            program += "Push " + std::to_string(x) + ", 1, \"f\"\nCallFunction\nPop\n";
+        for (const uint8_t version : {6, 7, 8, 10})
+            EXPECT_EQ(run_program(program, version).joined(), c.traced) << c.body << ", SWF " << int(version);
+    }
+}
+
 // A fused comparison falls back to the generic action on other operands,
 // and an If or CallFunction reached by a jump runs alone; the decoded runs
 // (second and third) trace what the first, read from the bytes, traced.
