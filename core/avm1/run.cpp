@@ -504,10 +504,12 @@ bool super_call_follows(const Op& push, const PushValue* values) {
 }
 
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
-// array's run answers as the get_member handler's paths would: the value in
-// `out`; false with nothing changed.
-[[gnu::always_inline]] inline bool member_read(Activation& a, const Value& base, const Value& key,
-                                               const ScopeLookupCache& cache, Value& out) {
+// array's run answers as the get_member handler's paths would: the value
+// where it is (an own slot, an element), or in `rest` (what member_read_rest
+// reads); null with nothing changed. (The value is not copied out first: a
+// copy made here would go through memory.)
+[[gnu::always_inline]] inline const Value* member_value(Activation& a, const Value& base, const Value& key,
+                                                        const ScopeLookupCache& cache, Value& rest) {
     if (base.is_object()) {
         const Property* p = nullptr;
         // (Texts too: only a clip's are noted for bound fields.)
@@ -515,18 +517,24 @@ bool super_call_follows(const Op& push, const PushValue* values) {
             if (cache.function != &kInheritedValue) {
                 p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
                 // (A for-in's keys miss here: no call for them.)
-                if (!p && cache.function != &kTableNamedSlot) return false;
+                if (!p && cache.function != &kTableNamedSlot) return nullptr;
             }
         } else if (key.is_number()) {
             p = element_hit(base.get_object(), key.get_number(), a.swf_version());
-            if (!p) return false;
+            if (!p) return nullptr;
         }
-        if (p) {
-            out = p->value;
-            return true;
-        }
+        if (p) return &p->value;
     }
-    return member_read_rest(a, base, key, cache, out);
+    return member_read_rest(a, base, key, cache, rest) ? &rest : nullptr;
+}
+
+// member_value's answer in `out`; false with nothing changed.
+[[gnu::always_inline]] inline bool member_read(Activation& a, const Value& base, const Value& key,
+                                               const ScopeLookupCache& cache, Value& out) {
+    const Value* v = member_value(a, base, key, cache, out);
+    if (!v) return false;
+    out = *v;
+    return true;
 }
 
 // A number on a prototype the entry found, read in place (a tail call of
@@ -988,6 +996,17 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         }                                                                                        \
         to = next_of(*stepped_);                                                                 \
         goto counted;                                                                            \
+    } while (0)
+
+// The values of a fused Push before its last two pushed, those two read
+// again after: no number read before lives across the pushes' calls (it
+// would be kept in memory on every path).
+#define push_leading_operands(V, COUNT, LN, RN)                                          \
+    do {                                                                                 \
+        for (const PushValue* const v_end_ = (V) + (COUNT)-2; (V) != v_end_; ++(V))      \
+            push_operand(a, rt, *(V), regs, reg_count, pool, pool_len, block, d, steps); \
+        operand_number((V)[0], regs, reg_count, pool, pool_len, LN);                     \
+        operand_number((V)[1], regs, reg_count, pool, pool_len, RN);                     \
     } while (0)
 
     for (;;) {
@@ -1712,21 +1731,30 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                                                 : nullptr;
             const Op& get_op = op[1];
             const Value& base = regs[base_v.small];
-            Value found;
+            Value rest;
+            const Value* found = key ? member_value(a, base, *key, cache_of(get_op), rest) : nullptr;
             // `arguments.length`, `arguments[i]` of a waiting arguments object
             // from the call's frame, nothing made.
-            if (key && (member_read(a, base, *key, cache_of(get_op), found) ||
-                        (base.is_waiting_arguments() && waiting_register_member(base, *key, found)) ||
-                        moved_member_read(base, *key, cache_of(get_op), a.swf_version(), found))) {
-                for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
-                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+            if (key && !found &&
+                ((base.is_waiting_arguments() && waiting_register_member(base, *key, rest)) ||
+                 moved_member_read(base, *key, cache_of(get_op), a.swf_version(), rest)))
+                found = &rest;
+            if (found) {
+                if (count > 2) [[unlikely]] {
+                    // (Kept apart from the slot while the values before are pushed.)
+                    rest = *found;
+                    found = &rest;
+                    for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                        push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                }
                 // A clip's object goes on the stack as its reference.
-                if (found.is_object() && found.get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                if (found->is_object() && found->get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                    const Value clip = *found;
                     AVM1_SYNC_STEPS();
-                    stack_push(a, found);
+                    stack_push(a, clip);
                     AVM1_LOAD_STEPS();
                 } else {
-                    AVM1_PUSH(found);
+                    AVM1_PUSH(*found);
                 }
                 steps += 2;
                 to = next_of(get_op);
@@ -1761,17 +1789,19 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (steps < 1998 && !st.empty() && (st.back().is_object() || st.back().is_movie_clip()) &&
             (name_p = name_at(key_v)) && name_p->is_string()) {
             const Op& get_op = op[1];
-            Value found;
-            if (member_read(a, st.back(), *name_p, cache_of(get_op), found) ||
-                moved_member_read(st.back(), *name_p, cache_of(get_op), a.swf_version(), found)) {
+            Value rest;
+            const Value* found = member_value(a, st.back(), *name_p, cache_of(get_op), rest);
+            if (!found && moved_member_read(st.back(), *name_p, cache_of(get_op), a.swf_version(), rest)) found = &rest;
+            if (found) {
                 // A clip's object goes on the stack as its reference.
-                if (found.is_object() && found.get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                if (found->is_object() && found->get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                    const Value clip = *found;
                     st.pop_back();
                     AVM1_SYNC_STEPS();
-                    stack_push(a, found);
+                    stack_push(a, clip);
                     AVM1_LOAD_STEPS();
                 } else {
-                    st.back() = found;
+                    st.back() = *found;
                 }
                 steps += 2;
                 to = next_of(get_op);
@@ -1897,8 +1927,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                            : operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln)) &&
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             if (left_on_stack) st.pop_back();
-            for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+            else if (count > 2) [[unlikely]] push_leading_operands(v, count, ln, rn);
             const bool taken = compare_taken(cmp.byte, negated, ln, rn);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
@@ -2326,6 +2355,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 #undef AVM1_NEXT_OP
 #undef AVM1_SKIP_STATEMENT_POP
 #undef AVM1_AFTER_STEP
+#undef push_leading_operands
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH
 #undef AVM1_LOAD_STEPS
