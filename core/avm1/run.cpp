@@ -1926,11 +1926,20 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             (left_on_stack ? !st.empty() && st.back().is_number() && (ln = st.back().get_number(), true)
                            : operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln)) &&
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
-            if (left_on_stack) st.pop_back();
-            else if (count > 2) [[unlikely]] push_leading_operands(v, count, ln, rn);
-            const bool taken = compare_taken(cmp.byte, negated, ln, rn);
-            const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
-            steps += negated ? 4 : 3;
+            bool taken;
+            if (count > 2) [[unlikely]] {
+                double l, r;
+                push_leading_operands(v, count, l, r);
+                taken = compare_taken(cmp.byte, cmp.handler == OpHandler::CompareNotIf, l, r);
+            } else {
+                if (left_on_stack) st.pop_back();
+                taken = compare_taken(cmp.byte, negated, ln, rn);
+            }
+            // (Asked again, not kept: nothing of this op lives across a
+            // push's call.)
+            const bool not_if = cmp.handler == OpHandler::CompareNotIf;
+            const Op& if_op = not_if ? (&cmp)[2] : (&cmp)[1];
+            steps += not_if ? 4 : 3;
             branch(if_op, taken, to);
             goto counted;
         }
