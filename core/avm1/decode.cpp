@@ -14,8 +14,9 @@ namespace pennon_core::avm1 {
 namespace {
 
 constexpr std::uint64_t kMaxOffset = 0xFFFFFFFFull;
-// So that a hop across the whole block fits its 32 bits.
-constexpr std::size_t kMaxOps = 0x7FFFFFFF / sizeof(Op) - 1;
+// So that a hop across the whole block fits its 32 bits (each op may add
+// two stop ops after the ops, for its end and its target).
+constexpr std::size_t kMaxOps = 0x7FFFFFFF / sizeof(Op) / 3 - 1;
 
 std::uint16_t u16_at(std::span<const std::uint8_t> d, std::size_t at) {
     return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
@@ -819,18 +820,32 @@ std::uint32_t DecodedBlock::op_at(std::size_t pos) const {
 }
 
 void DecodedBlock::link_hops() {
-    const auto stop = static_cast<std::int64_t>(ops_.size());
-    for (std::int64_t i = 0; i < stop; ++i) {
-        const auto hop = [&](std::uint32_t to) {
-            return static_cast<std::int32_t>(((to == kNoOp ? stop : to) - i) * static_cast<std::int64_t>(sizeof(Op)));
-        };
+    const auto count = static_cast<std::int64_t>(ops_.size());
+    // Each position no op starts at gets a stop op of its own after the ops,
+    // which holds it (the loop then carries no position of its own).
+    std::unordered_map<std::uint32_t, std::int64_t> stop_at;
+    std::vector<std::uint32_t> stop_positions;
+    const auto stop_of = [&](std::uint32_t pos) {
+        const auto [it, added] = stop_at.emplace(pos, count + static_cast<std::int64_t>(stop_positions.size()));
+        if (added) stop_positions.push_back(pos);
+        return it->second;
+    };
+    for (std::int64_t i = 0; i < count; ++i) {
         Op& op = ops_[i];
-        op.hop = hop(op.next);
+        const auto hop = [&](std::uint32_t to, std::uint32_t pos) {
+            return static_cast<std::int32_t>(((to == kNoOp ? stop_of(pos) : to) - i) *
+                                             static_cast<std::int64_t>(sizeof(Op)));
+        };
+        op.hop = hop(op.next, op.end);
         if (op.kind == OpKind::Jump || op.kind == OpKind::If)
-            op.operand2 = static_cast<std::uint32_t>(hop(op.operand2));
+            op.operand2 = static_cast<std::uint32_t>(hop(op.operand2, op.operand));
+    }
+    for (const std::uint32_t pos : stop_positions) {
+        Op& stop = ops_.emplace_back();
+        stop.start = stop.end = pos;
     }
     ops_.emplace_back();
-    stopped_ = true;
+    stops_ = stop_positions.size() + 1;
 }
 
 std::size_t DecodedCache::KeyHash::operator()(const Key& k) const {

@@ -132,7 +132,7 @@ struct alignas(32) Op {
     std::uint32_t end = 0;
     std::uint32_t next = kNoOp;    // the op starting at `end`
     std::uint32_t expression = 0;  // Expression: the index of its statement
-    // Bytes from this op to the one at `next`, or to the block's stop op:
+    // Bytes from this op to the one at `next`, or to the stop op of its end:
     // the loop steps by it with neither the table's base nor a scaled
     // index (a Jump's or If's `operand2` is the same for its target).
     std::int32_t hop = 0;
@@ -320,9 +320,11 @@ public:
     static DecodedBlock decode(std::span<const std::uint8_t> data, std::size_t start, std::size_t end,
                                const ParamRegisters* params = nullptr);
 
-    std::span<const Op> ops() const { return {ops_.data(), ops_.size() - (stopped_ ? 1 : 0)}; }
-    // After the ops (a Generic one): where an op with no decoded op after
-    // it (or an If's fall through to none) leads.
+    std::span<const Op> ops() const { return {ops_.data(), ops_.size() - stops_}; }
+    // After the ops (Generic ones): where an op with no decoded op after it
+    // (or a Jump's or If's target with none) leads, one for each such
+    // position, which it holds as its `start`; the last, holding none, for
+    // the loop's own entry and positions.
     const Op* stop() const { return ops_.data() + ops_.size() - 1; }
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
@@ -362,12 +364,12 @@ private:
     bool expression_at(std::uint32_t first, Ending ending, Expression& out, std::vector<ExpressionStep>& steps) const;
     // Gives the short ASCII strings their slots.
     void share_literals(std::span<const std::uint8_t> data);
-    // Appends the stop op and sets each op's hops (a Jump's or If's target
+    // Appends the stop ops and sets each op's hops (a Jump's or If's target
     // is an index until then).
     void link_hops();
 
     std::vector<Op> ops_;
-    bool stopped_ = false;  // the stop op ends ops_
+    std::size_t stops_ = 0;  // the stop ops that end ops_
     std::vector<PushValue> values_;
     mutable std::vector<ScopeLookupCache> lookups_;
     mutable std::vector<LiteralSlot> literals_;

@@ -205,14 +205,8 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
 inline const Op* op_or_stop(const Op* ops, uint32_t k, const Op* stop) { return k == kNoOp ? stop : ops + k; }
 
 // Where a fused If goes: its target, or the op after it.
-[[gnu::always_inline]] inline void branch(const Op& if_op, bool taken, size_t& pos, const Op*& to) {
-    if (taken) {
-        pos = if_op.operand;
-        to = target_of(if_op);
-    } else {
-        pos = if_op.end;
-        to = next_of(if_op);
-    }
+[[gnu::always_inline]] inline void branch(const Op& if_op, bool taken, const Op*& to) {
+    to = taken ? target_of(if_op) : next_of(if_op);
 }
 
 // A variable of an expression through its lookup cache: the entry of the
@@ -510,10 +504,12 @@ bool super_call_follows(const Op& push, const PushValue* values) {
 }
 
 // GetMember of `key` on `base`, neither pushed, where the op's entry or an
-// array's run answers as the get_member handler's paths would: the value in
-// `out`; false with nothing changed.
-[[gnu::always_inline]] inline bool member_read(Activation& a, const Value& base, const Value& key,
-                                               const ScopeLookupCache& cache, Value& out) {
+// array's run answers as the get_member handler's paths would: the value
+// where it is (an own slot, an element), or in `rest` (what member_read_rest
+// reads); null with nothing changed. (The value is not copied out first: a
+// copy made here would go through memory.)
+[[gnu::always_inline]] inline const Value* member_value(Activation& a, const Value& base, const Value& key,
+                                                        const ScopeLookupCache& cache, Value& rest) {
     if (base.is_object()) {
         const Property* p = nullptr;
         // (Texts too: only a clip's are noted for bound fields.)
@@ -521,18 +517,24 @@ bool super_call_follows(const Op& push, const PushValue* values) {
             if (cache.function != &kInheritedValue) {
                 p = member_slot_hit(base.get_object(), key.get_string(), cache, a.swf_version(), true);
                 // (A for-in's keys miss here: no call for them.)
-                if (!p && cache.function != &kTableNamedSlot) return false;
+                if (!p && cache.function != &kTableNamedSlot) return nullptr;
             }
         } else if (key.is_number()) {
             p = element_hit(base.get_object(), key.get_number(), a.swf_version());
-            if (!p) return false;
+            if (!p) return nullptr;
         }
-        if (p) {
-            out = p->value;
-            return true;
-        }
+        if (p) return &p->value;
     }
-    return member_read_rest(a, base, key, cache, out);
+    return member_read_rest(a, base, key, cache, rest) ? &rest : nullptr;
+}
+
+// member_value's answer in `out`; false with nothing changed.
+[[gnu::always_inline]] inline bool member_read(Activation& a, const Value& base, const Value& key,
+                                               const ScopeLookupCache& cache, Value& out) {
+    const Value* v = member_value(a, base, key, cache, out);
+    if (!v) return false;
+    out = *v;
+    return true;
 }
 
 // A number on a prototype the entry found, read in place (a tail call of
@@ -967,7 +969,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 // fused handlers read theirs as such, with no chain of loads.)
 #define AVM1_NEXT_OP()     \
     do {                   \
-        pos = op->end;     \
         to = next_of(*op); \
         goto next_op;      \
     } while (0)
@@ -978,7 +979,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         const Op* const call_ = &(CALL);                                                  \
         if (call_->next != kNoOp && call_[1].handler == OpHandler::Pop && steps < 1999) { \
             ++steps;                                                                      \
-            pos = call_[1].end;                                                           \
             to = next_of(call_[1]);                                                       \
             goto next_op;                                                                 \
         }                                                                                 \
@@ -992,13 +992,22 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         const Op* const stepped_ = &(LAST);                                                      \
         if (stepped_->next != kNoOp && stepped_[1].handler == OpHandler::Jump && steps < 1999) { \
             ++steps;                                                                             \
-            pos = stepped_[1].operand;                                                           \
             to = target_of(stepped_[1]);                                                         \
             goto counted;                                                                        \
         }                                                                                        \
-        pos = stepped_->end;                                                                     \
         to = next_of(*stepped_);                                                                 \
         goto counted;                                                                            \
+    } while (0)
+
+// The values of a fused Push before its last two pushed, those two read
+// again after: no number read before lives across the pushes' calls (it
+// would be kept in memory on every path).
+#define push_leading_operands(V, COUNT, LN, RN)                                          \
+    do {                                                                                 \
+        for (const PushValue* const v_end_ = (V) + (COUNT)-2; (V) != v_end_; ++(V))      \
+            push_operand(a, rt, *(V), regs, reg_count, pool, pool_len, block, d, steps); \
+        operand_number((V)[0], regs, reg_count, pool, pool_len, LN);                     \
+        operand_number((V)[1], regs, reg_count, pool, pool_len, RN);                     \
     } while (0)
 
     for (;;) {
@@ -1015,7 +1024,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         op = to;
         goto* kHandlers[static_cast<uint8_t>(op->handler)];
     generic:
-        // An op left to the reader, or the stop op (at the end: done).
+        // An op left to the reader, or a stop op (at the end: done). Each
+        // holds its position as its start; the block's last stop op (and
+        // the one without a block) leaves it to `pos`.
+        if (op != stop) pos = op->start;
         if (pos >= end) {
             AVM1_SYNC_STEPS();
             return ActionOutcome::finished();
@@ -1091,7 +1103,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             st.pop_back();
             steps += 2;
             const Op& pop_op = op[1];
-            pos = pop_op.end;
             to = next_of(pop_op);
             goto counted;
         }
@@ -1119,17 +1130,14 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     jump:
-        pos = op->operand;
         to = target_of(*op);
         goto next_op;
 
     if_op : {
         const Value c = pop(a);
         if (c.is_bool() ? c.get_bool() : c.as_bool(a.swf_version())) {
-            pos = op->operand;
             to = target_of(*op);
         } else {
-            pos = op->end;
             to = next_of(*op);
         }
         goto next_op;
@@ -1160,7 +1168,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const uint32_t done = text_add(a, sum_follows);
                 if (done == 2) {
                     ++steps;
-                    pos = op[1].end;
                     to = next_of(op[1]);
                     goto next_op;
                 }
@@ -1463,7 +1470,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                                                                                       : nullptr;
                     if (waiting_arguments_member(a, name, key_p, st.back())) {
                         steps += 3;
-                        pos = member_op->end;
                         to = next_of(*member_op);
                         goto counted;
                     }
@@ -1500,7 +1506,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     note_bound_text_read(a, cache.holder, name, found);
                 AVM1_PUSH(found);
                 steps += 2;
-                pos = get_op.end;
                 to = next_of(get_op);
                 goto counted;
             }
@@ -1521,7 +1526,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     AVM1_SKIP_STATEMENT_POP(call_op);
                     stack_push(a, r);
                     AVM1_LOAD_STEPS();
-                    pos = call_op.end;
                     to = next_of(call_op);
                     goto next_op;
                 }
@@ -1599,14 +1603,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                         a.bound_text_reads.clear();
                         cached_store(mc, store, out);
                         steps += 4;
-                        pos = set_op.end;
                         to = next_of(set_op);
                         goto counted;
                     }
                 }
                 st.back() = out;
                 steps += 3;
-                pos = arith.end;
                 to = next_of(arith);
                 goto counted;
             }
@@ -1635,7 +1637,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 a.bound_text_reads.clear();
                 cached_store(mc, store, number(arith_number(arith.byte, l, r)));
                 steps += 6;
-                pos = set_op.end;
                 to = next_of(set_op);
                 goto counted;
             }
@@ -1673,7 +1674,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const bool taken = compare_taken(cmp.byte, negated, ln, rn);
                 const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
                 steps += negated ? 6 : 5;
-                branch(if_op, taken, pos, to);
+                branch(if_op, taken, to);
                 goto counted;
             }
         }
@@ -1711,7 +1712,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             st.truncate(n - 2);
             const Op& if_op = negated ? op[2] : op[1];
             steps += negated ? 3 : 2;
-            branch(if_op, taken, pos, to);
+            branch(if_op, taken, to);
             goto counted;
         }
         goto number2;
@@ -1733,24 +1734,32 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                                                 : nullptr;
             const Op& get_op = op[1];
             const Value& base = regs[base_v.small];
-            Value found;
+            Value rest;
+            const Value* found = key ? member_value(a, base, *key, cache_of(get_op), rest) : nullptr;
             // `arguments.length`, `arguments[i]` of a waiting arguments object
             // from the call's frame, nothing made.
-            if (key && (member_read(a, base, *key, cache_of(get_op), found) ||
-                        (base.is_waiting_arguments() && waiting_register_member(base, *key, found)) ||
-                        moved_member_read(base, *key, cache_of(get_op), a.swf_version(), found))) {
-                for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
-                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+            if (key && !found &&
+                ((base.is_waiting_arguments() && waiting_register_member(base, *key, rest)) ||
+                 moved_member_read(base, *key, cache_of(get_op), a.swf_version(), rest)))
+                found = &rest;
+            if (found) {
+                if (count > 2) [[unlikely]] {
+                    // (Kept apart from the slot while the values before are pushed.)
+                    rest = *found;
+                    found = &rest;
+                    for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+                        push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+                }
                 // A clip's object goes on the stack as its reference.
-                if (found.is_object() && found.get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                if (found->is_object() && found->get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                    const Value clip = *found;
                     AVM1_SYNC_STEPS();
-                    stack_push(a, found);
+                    stack_push(a, clip);
                     AVM1_LOAD_STEPS();
                 } else {
-                    AVM1_PUSH(found);
+                    AVM1_PUSH(*found);
                 }
                 steps += 2;
-                pos = get_op.end;
                 to = next_of(get_op);
                 goto counted;
             }
@@ -1767,7 +1776,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     PENNON_TRY_VOID(getter_pushed(a, o, name, *p));
                     AVM1_LOAD_STEPS();
                     AVM1_RELOAD_POOL();
-                    pos = get_op.end;
                     to = next_of(get_op);
                     goto next_op;
                 }
@@ -1784,20 +1792,21 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (steps < 1998 && !st.empty() && (st.back().is_object() || st.back().is_movie_clip()) &&
             (name_p = name_at(key_v)) && name_p->is_string()) {
             const Op& get_op = op[1];
-            Value found;
-            if (member_read(a, st.back(), *name_p, cache_of(get_op), found) ||
-                moved_member_read(st.back(), *name_p, cache_of(get_op), a.swf_version(), found)) {
+            Value rest;
+            const Value* found = member_value(a, st.back(), *name_p, cache_of(get_op), rest);
+            if (!found && moved_member_read(st.back(), *name_p, cache_of(get_op), a.swf_version(), rest)) found = &rest;
+            if (found) {
                 // A clip's object goes on the stack as its reference.
-                if (found.is_object() && found.get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                if (found->is_object() && found->get_object().ptr()->native.is_display_object()) [[unlikely]] {
+                    const Value clip = *found;
                     st.pop_back();
                     AVM1_SYNC_STEPS();
-                    stack_push(a, found);
+                    stack_push(a, clip);
                     AVM1_LOAD_STEPS();
                 } else {
-                    st.back() = found;
+                    st.back() = *found;
                 }
                 steps += 2;
-                pos = get_op.end;
                 to = next_of(get_op);
                 goto counted;
             }
@@ -1832,7 +1841,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_LOAD_STEPS();
                 AVM1_RELOAD_POOL();
             }
-            pos = call_op.end;
             to = next_of(call_op);
             goto next_op;
         }
@@ -1858,7 +1866,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_SKIP_STATEMENT_POP(call_op);
                 stack_push(a, r);
                 AVM1_LOAD_STEPS();
-                pos = call_op.end;
                 to = next_of(call_op);
                 goto next_op;
             }
@@ -1896,14 +1903,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     regs[store.byte] = out;
                     steps += 4;
                     const Op& pop_op = (&store)[1];
-                    pos = pop_op.end;
                     to = next_of(pop_op);
                     goto counted;
                 }
             }
             AVM1_PUSH(out);
             steps += 2;
-            pos = arith.end;
             to = next_of(arith);
             goto counted;
         }
@@ -1924,13 +1929,21 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             (left_on_stack ? !st.empty() && st.back().is_number() && (ln = st.back().get_number(), true)
                            : operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln)) &&
             operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
-            if (left_on_stack) st.pop_back();
-            for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
-            const bool taken = compare_taken(cmp.byte, negated, ln, rn);
-            const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
-            steps += negated ? 4 : 3;
-            branch(if_op, taken, pos, to);
+            bool taken;
+            if (count > 2) [[unlikely]] {
+                double l, r;
+                push_leading_operands(v, count, l, r);
+                taken = compare_taken(cmp.byte, cmp.handler == OpHandler::CompareNotIf, l, r);
+            } else {
+                if (left_on_stack) st.pop_back();
+                taken = compare_taken(cmp.byte, negated, ln, rn);
+            }
+            // (Asked again, not kept: nothing of this op lives across a
+            // push's call.)
+            const bool not_if = cmp.handler == OpHandler::CompareNotIf;
+            const Op& if_op = not_if ? (&cmp)[2] : (&cmp)[1];
+            steps += not_if ? 4 : 3;
+            branch(if_op, taken, to);
             goto counted;
         }
         goto push;
@@ -1975,10 +1988,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Op& if_op = negated ? (&eq)[2] : (&eq)[1];
             const bool taken = (equal == 1) != negated;
             steps += negated ? 4 : 3;
-            branch(if_op, taken, pos, to);
+            branch(if_op, taken, to);
             if (!taken && to->handler == OpHandler::Jump) {
                 ++steps;
-                pos = to->operand;
                 to = target_of(*to);
             }
             goto counted;
@@ -2039,7 +2051,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             }
             steps += e.actions;
             const Op& last = ops[e.last];
-            pos = last.end;
             to = next_of(last);
             goto counted;
         }
@@ -2072,7 +2083,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             // this statement and the held ones after it, out of the loop's
             // body.
             if (e.cycle && !e.members && (resolved || !e.names)) {
-                HeldPlace at{steps, pos, static_cast<uint32_t>(op - ops)};
+                HeldPlace at{steps, op->start, static_cast<uint32_t>(op - ops)};
                 const HeldStatements in{ops,
                                         expressions,
                                         expression_steps,
@@ -2230,7 +2241,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const bool taken = compare_taken(e.compare, e.negated, nums[0], nums[1]);
                 if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
                 steps += e.actions + getters;
-                branch(ops[e.last], taken, pos, to);
+                branch(ops[e.last], taken, to);
                 goto counted;
             }
             const Value out = number(nums[0]);
@@ -2256,7 +2267,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
             steps += e.actions + getters;
             const Op& last = ops[e.last];
-            pos = last.end;
             to = next_of(last);
             goto counted;
         }
@@ -2331,13 +2341,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (test) {
             if (op->next != kNoOp && op[1].handler == OpHandler::If && steps < 1998) {
                 steps += 2;
-                branch(op[1], *test, pos, to);
+                branch(op[1], *test, to);
                 goto counted;
             }
             if (op->next != kNoOp && op[1].handler == OpHandler::Not && op[1].next != kNoOp &&
                 op[2].handler == OpHandler::If && steps < 1997) {
                 steps += 3;
-                branch(op[2], !*test, pos, to);
+                branch(op[2], !*test, to);
                 goto counted;
             }
             AVM1_PUSH(Value::boolean(*test));
@@ -2357,6 +2367,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 #undef AVM1_NEXT_OP
 #undef AVM1_SKIP_STATEMENT_POP
 #undef AVM1_AFTER_STEP
+#undef push_leading_operands
 #undef AVM1_SYNC_STEPS
 #undef AVM1_PUSH
 #undef AVM1_LOAD_STEPS

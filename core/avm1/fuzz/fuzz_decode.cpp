@@ -27,6 +27,12 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
+// `to` is the stop op after the block's ops that holds `pos`.
+bool stop_for(const DecodedBlock& block, const Op* to, std::size_t pos) {
+    const auto ops = block.ops();
+    return to >= ops.data() + ops.size() && to < block.stop() && to->start == pos && to->handler == OpHandler::Generic;
+}
+
 // Ops cover the block's bytes in order, each linked to the one after it.
 void check_links(const DecodedBlock& block, std::span<const std::uint8_t> data, std::size_t start, std::size_t i) {
     const auto ops = block.ops();
@@ -34,7 +40,7 @@ void check_links(const DecodedBlock& block, std::span<const std::uint8_t> data, 
     check(op.start < op.end && op.end <= data.size());
     check(i == 0 ? op.start == start : ops[i - 1].end == op.start);
     check(op.next == block.op_at(op.end));
-    check(next_of(op) == (op.next == kNoOp ? block.stop() : &ops[op.next]));
+    check(op.next == kNoOp ? stop_for(block, next_of(op), op.end) : next_of(op) == &ops[op.next]);
 }
 
 void check_block(std::span<const std::uint8_t> data, std::size_t start, std::size_t end) {
@@ -64,8 +70,8 @@ void check_block(std::span<const std::uint8_t> data, std::size_t start, std::siz
             case OpKind::Jump:
             case OpKind::If:
                 check(action && read_end == op.end && op.operand <= data.size());
-                check(target_of(op) ==
-                      (block.op_at(op.operand) == kNoOp ? block.stop() : &ops[block.op_at(op.operand)]));
+                check(block.op_at(op.operand) == kNoOp ? stop_for(block, target_of(op), op.operand)
+                                                       : target_of(op) == &ops[block.op_at(op.operand)]);
                 break;
             case OpKind::Generic: break;
         }

@@ -27,6 +27,12 @@ SharedBytes movie(std::string_view source) {
 
 DecodedBlock decode_all(const SharedBytes& data) { return DecodedBlock::decode(*data, 0, data->size()); }
 
+// Whether `to` is one of the stop ops after the block's ops, for `pos`.
+bool stop_for(const DecodedBlock& block, const Op* to, std::size_t pos) {
+    const auto ops = block.ops();
+    return to >= ops.data() + ops.size() && to < block.stop() && to->start == pos && to->handler == OpHandler::Generic;
+}
+
 // "kind@start-end" per op, with "->target" for branches; links checked on the way.
 std::string summary(const DecodedBlock& block) {
     std::string out;
@@ -38,10 +44,12 @@ std::string summary(const DecodedBlock& block) {
         if (op.kind == OpKind::Jump || op.kind == OpKind::If) {
             out += fmt::format("->{}", op.operand);
             const std::uint32_t target = block.op_at(op.operand);
-            EXPECT_EQ(target_of(op), target == kNoOp ? block.stop() : &ops[target]);
+            if (target == kNoOp) EXPECT_TRUE(stop_for(block, target_of(op), op.operand));
+            else EXPECT_EQ(target_of(op), &ops[target]);
         }
         EXPECT_EQ(op.next, i + 1 < ops.size() && ops[i + 1].start == op.end ? i + 1 : kNoOp);
-        EXPECT_EQ(next_of(op), op.next == kNoOp ? block.stop() : &ops[op.next]);
+        if (op.next == kNoOp) EXPECT_TRUE(stop_for(block, next_of(op), op.end));
+        else EXPECT_EQ(next_of(op), &ops[op.next]);
     }
     return out;
 }
@@ -66,8 +74,10 @@ TEST(Avm1Decode, OpsCarryLinksAndPushOperands) {
     const auto ops = block.ops();
     EXPECT_EQ(target_of(ops[4]), &ops[8]);
     EXPECT_EQ(target_of(ops[5]), &ops[1]);
-    EXPECT_EQ(next_of(ops[8]), block.stop());
+    EXPECT_TRUE(stop_for(block, next_of(ops[8]), 74));
     EXPECT_EQ(block.stop()->handler, OpHandler::Generic);
+    // One stop op for each position no op starts at, however many lead there.
+    EXPECT_EQ(block.stop() - (ops.data() + ops.size()), 1);
     EXPECT_EQ(ops[2].byte, 1);
     EXPECT_EQ(ops[3].byte, 0x17);
     EXPECT_EQ(ops[1].operand, 0u);

@@ -369,6 +369,67 @@ TEST(Avm1Machine, NumberStatementsCountEveryActionAndLeaveItsStack) {
     EXPECT_EQ(out.joined(), "3\n");
 }
 
+// Branches and ends that lead where no op starts (the body's end, past the
+// data, two Ifs to one place) end the body alike whether it runs from the
+// bytes (its first call) or decoded (the calls after).
+TEST(Avm1Machine, BranchesToPlacesWithoutOpsEndTheBodyAlike) {
+    struct Case {
+        std::string body;
+        std::string traced;  // over the calls with 1, 2, 3, 1, 2, 3
+    };
+    const Case cases[] = {
+        {" Push r:1, 2\n Less2\n If out\n Push r:1\n" + std::string(kTrace) + "out:\n", "2\n3\n2\n3\n"},
+        {" Push r:1\n" + std::string(kTrace) + " Jump 900\n Push \"c\"\n" + kTrace, "1\n2\n3\n1\n2\n3\n"},
+        {" Push r:1, 1\n Equals2\n If out\n Push r:1, 2\n Equals2\n Not\n If out\n Push \"d\"\n" + std::string(kTrace) +
+             "out:\n",
+         "d\nd\n"},
+    };
+    for (const Case& c : cases) {
+        std::string program =
+            "DefineFunction2 \"f\" regs=2 flags=SuppressThis|SuppressArguments|SuppressSuper (r:1 x) {\n" + c.body +
+            "}\n";
+        for (const int x : {1, 2, 3, 1, 2, 3})
+            program += "Push " + std::to_string(x) + ", 1, \"f\"\nCallFunction\nPop\n";
+        for (const uint8_t version : {6, 7, 8, 10})
+            EXPECT_EQ(run_program(program, version).joined(), c.traced) << c.body << ", SWF " << int(version);
+    }
+}
+
+// A fused Push whose last two values a comparison or a member read takes
+// pushes the values before them first, as the ops apart do: each pass of a
+// loop (the first from the bytes, then decoded) traces the same.
+TEST(Avm1Machine, FusedOpsPushTheValuesBeforeTheirOperands) {
+    const std::string t = kTrace;
+    struct Case {
+        std::string code;
+        std::string traced;
+    };
+    const Case cases[] = {
+        {"Push 9, r:1, 5\nLess2\nIf t1\nPush \"n\"\nJump e1\nt1:\nPush \"y\"\ne1:\n" + t + t, "n\n9\n"},
+        {"Push \"a\", 8, r:1, 20\nLess2\nNot\nIf t2\nPush \"n\"\nJump e2\nt2:\nPush \"y\"\ne2:\n" + t + t + t,
+         "n\n8\na\n"},
+        // Operands of other kinds: the comparison's generic action.
+        {"Push 6, \"s\", 1\nGreater\nIf t3\nPush \"n\"\nJump e3\nt3:\nPush \"y\"\ne3:\n" + t + t, "n\n6\n"},
+        {"Push 5, r:2, \"x\"\nGetMember\n" + t + t, "4\n5\n"},
+        {"Push 5, 7, r:2, \"nope\"\nGetMember\n" + t + t + t, "undefined\n7\n5\n"},
+        {"Push r:2\nPush \"x\"\nGetMember\n" + t, "4\n"},
+    };
+    std::string body, pass;
+    for (const Case& c : cases) {
+        body += c.code;
+        pass += c.traced;
+    }
+    const std::string program =
+        "DefineFunction2 \"f\" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper () {\n"
+        "Push \"x\", 4, 1\nInitObject\nStoreRegister 2\nPop\nPush 0\nStoreRegister 3\nPop\n"
+        "top:\nPush 10\nStoreRegister 1\nPop\n" +
+        body +
+        "Push r:3, 1\nAdd2\nStoreRegister 3\nPop\nPush r:3, 3\nLess2\nIf top\n}\n"
+        "Push 0, \"f\"\nCallFunction\nPop\n";
+    for (const uint8_t version : {6, 7, 8, 10})
+        EXPECT_EQ(run_program(program, version).joined(), pass + pass + pass) << "SWF " << int(version);
+}
+
 // A fused comparison falls back to the generic action on other operands,
 // and an If or CallFunction reached by a jump runs alone; the decoded runs
 // (second and third) trace what the first, read from the bytes, traced.
