@@ -865,8 +865,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     } running(rt, a);
     const Op* ops = block ? block->ops().data() : nullptr;
     const PushValue* values = block ? block->values().data() : nullptr;
-    const Expression* expressions = block ? block->expressions().data() : nullptr;
-    const ExpressionStep* expression_steps = block ? block->expression_steps().data() : nullptr;
     // The ops' lookup caches, held here as the ops and values are.
     ScopeLookupCache* lookups = block ? block->lookup_caches() : nullptr;
 #define cache_of(o) (lookups[(o).operand])
@@ -874,10 +872,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     static const Op kNoBlock{};
     const Op* stop = block ? block->stop() : &kNoBlock;
     // The op to run next. A function body's first op is the block's first.
-    const Op* to = !block ? stop
-                   : !block->ops().empty() && block->ops().front().start == pos
-                       ? ops
-                       : op_or_stop(ops, block->op_at(pos), stop);
+    // (The ops end in stop ops, so there is a first one; a stop op that
+    // holds `pos` leads where op_at's answer would.)
+    const Op* to = !block ? stop : ops->start == pos ? ops : op_or_stop(ops, block->op_at(pos), stop);
     const Op* op = nullptr;
     Value* const regs = a.registers ? a.registers->data() : nullptr;
     const uint8_t reg_count = a.registers ? a.registers->count() : 0;
@@ -1010,6 +1007,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         operand_number((V)[1], regs, reg_count, pool, pool_len, RN);                     \
     } while (0)
 
+    // The first op is counted as the ops after it are: in the loop's own
+    // count, the clock left to the loop's top.
+    if (steps < 1999) [[likely]] {
+        ++steps;
+        goto counted;
+    }
     for (;;) {
         AVM1_SYNC_STEPS();
         PENNON_TRY_VOID(context.count_steps(1));
@@ -1057,8 +1060,6 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 block = hold->get();
                 ops = block->ops().data();
                 values = block->values().data();
-                expressions = block->expressions().data();
-                expression_steps = block->expression_steps().data();
                 lookups = block->lookup_caches();
                 stop = block->stop();
             }
@@ -2019,6 +2020,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // A statement on numbers, its values on a stack of its own: nothing
         // is pushed, and until the store nothing is changed, so that a value
         // of another kind or a lookup not cached leaves it to its ops.
+        // (The statements are read from the block here: a call whose body
+        // has none takes nothing of them at entry.)
+        const Expression* const expressions = block->expressions().data();
+        const ExpressionStep* const expression_steps = block->expression_steps().data();
         const Expression& e = expressions[op->expression];
         // A member read that missed (a getter, a text) is left to the ops
         // for a while before it is tried again.
