@@ -346,7 +346,7 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::call_meth
     // A queued method (a clip event's handler) run at the top of its update
     // may collect inside its body: the queue keeps the action (the object,
     // the arguments) traced, and nothing here is used after the call.
-    const bool collectable = ctx.actions_may_collect && s.rt.blocks_running == 0;
+    const bool collectable = ctx.actions_may_collect && !s.rt.running;
     act.collectable.on = collectable;
     auto r = o.call_method(key, values, act, CallReason::Special, collectable);
     if (!r) {

@@ -846,20 +846,17 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     pennon_gc::Mutation& mc = a.gc();
     Avm1& rt = *a.avm1;
     auto& st = rt.stack;
-    // The block is running: its activation is traced by collections inside it.
+    // The block is running: collections inside it trace its activation if
+    // it is collectable. (Every block is linked, so that entry and exit
+    // test nothing.)
     struct Running {
         Avm1& rt;
         Avm1::RunningBlock block;
-        bool linked;
-        Running(Avm1& r, const Activation& act) : rt(r), block{&act, r.running}, linked(act.collectable.on) {
-            ++rt.blocks_running;
+        Running(Avm1& r, const Activation& act) : rt(r), block{&act, r.running, act.collectable.on} {
             ++rt.blocks_entered;
-            if (linked) rt.running = &block;
+            rt.running = &block;
         }
-        ~Running() {
-            --rt.blocks_running;
-            if (linked) rt.running = block.outer;
-        }
+        ~Running() { rt.running = block.outer; }
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;
     } running(rt, a);

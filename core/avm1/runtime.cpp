@@ -101,7 +101,7 @@ void Avm1::run_frame_script(Context& context, uint8_t swf_version, const SharedB
     act.constant_pool = constant_pool;
     act.this_value = Value::object(clip);
     act.base_object = clip;
-    act.collectable.on = collectable && blocks_running == 0;
+    act.collectable.on = collectable && !running;
     if (act.collectable.on) {
         held_at_start_ = static_cast<double>(arena_->live_bytes() + arena_->external_bytes());
         next_ask_ = kAskWithinFrom;
@@ -253,7 +253,7 @@ void trace_activation(const Activation& a, pennon_gc::Tracer& t) {
 
 void trace_running(void* self, pennon_gc::Tracer& t) {
     for (const Avm1::RunningBlock* b = static_cast<const Avm1*>(self)->running; b; b = b->outer)
-        trace_activation(*b->activation, t);
+        if (b->collectable) trace_activation(*b->activation, t);
 }
 }  // namespace
 

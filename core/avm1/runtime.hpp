@@ -158,11 +158,13 @@ public:
 
     void trace(pennon_gc::Tracer& t) const;
 
-    // An action block running in a collectable activation; the innermost
-    // first, each on its loop's native frame.
+    // An action block running; the innermost first, each on its loop's
+    // native frame. Collections trace the activations that were collectable
+    // when their block started.
     struct RunningBlock {
         const Activation* activation;
         const RunningBlock* outer;
+        bool collectable;
     };
     // A safe point of a collectable activation's action loop (between two
     // actions, every value in the operand stack, the registers and the
@@ -217,10 +219,8 @@ public:
     std::function<void(std::string_view)> trace_output;
     // Asked before the stack grows past the soft limit (bytes).
     std::function<bool(uint64_t)> admit_stack_growth;
-    // The collectable blocks running (innermost) and how many blocks of any
-    // kind run.
+    // The blocks running (innermost): none between scripts.
     const RunningBlock* running = nullptr;
-    uint32_t blocks_running = 0;
     // How many blocks have started to run, ever.
     uint64_t blocks_entered = 0;
     // apply's literal list and the array kept for the next (apply_list.hpp).

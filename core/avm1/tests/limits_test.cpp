@@ -40,10 +40,7 @@ void on_stack(size_t bytes, const std::function<void()>& fn) {
 }
 
 // Nothing of the calls' frames is left once the script ends.
-void expect_closed(Avm1& rt, Context&) {
-    EXPECT_EQ(rt.blocks_running, 0u);
-    EXPECT_EQ(rt.running, nullptr);
-}
+void expect_closed(Avm1& rt, Context&) { EXPECT_EQ(rt.running, nullptr); }
 
 // r(n) = n > 0 ? r(n - 1) + 1 : 0, then trace(r(N)) and "after": as a
 // function called by name (its arguments waiting, or all suppressed) and as

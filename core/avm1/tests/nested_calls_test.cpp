@@ -17,10 +17,7 @@ using namespace avm1_machine_test;
 constexpr const char* kTrace = "Push 1, \"trace\"\nCallFunction\nPop\n";
 
 // Nothing of the calls' frames is left once the script ends.
-void expect_closed(Avm1& rt, Context&) {
-    EXPECT_EQ(rt.blocks_running, 0u);
-    EXPECT_EQ(rt.running, nullptr);
-}
+void expect_closed(Avm1& rt, Context&) { EXPECT_EQ(rt.running, nullptr); }
 
 // down(n): n == 0 ? throw "deep" : down(n - 1), in each shape.
 struct Shape {
