@@ -890,7 +890,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     } while (0)
     AVM1_RELOAD_POOL();
     // The pooled or literal name a fused op reads (null: past the pool).
-    const Value* name_p = nullptr;
+    const Value* name_p;  // written by each fused op before it reads it
 #define name_at(v) name_value(a, v, pool, pool_len, block, d)
     // The script clock's action count, held here and written back before
     // anything that may run script or read it (and read again after).
