@@ -4,6 +4,8 @@
 #include "gc/gc.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -243,11 +245,12 @@ double ArenaCore::sweep_some(double budget) {
     // the next object in a register (stores to headers could alias the
     // members); the members take them once at the end.
     std::uintptr_t* prev = sweep_prev_;
-    const double limit = std::min(budget, 1e18);
+    // work < budget, in integers: no conversion at every object.
+    const std::size_t limit = budget >= 1e18 ? SIZE_MAX : budget > 0 ? static_cast<std::size_t>(std::ceil(budget)) : 0;
     std::size_t work = 0;
     std::size_t destroyed = 0, freed = 0, freed_bytes = 0, external = 0;
     bool ended = false;
-    while (static_cast<double>(work) < limit) {
+    while (work < limit) {
         auto* cur = reinterpret_cast<GcHeader*>(*prev & ~GcHeader::kFlags);
         if (!cur) {
             ended = true;
