@@ -102,13 +102,10 @@ public:
     // Marks h (strongly) and queues it for tracing when its type holds handles.
     // An object's header and payload count as work once: a leaf's here, a
     // traced object's when it is traced (again, when a barrier re-greys it).
-    // (The test inline: a visit to an object already marked costs no call.)
-    [[gnu::always_inline]] void mark(GcHeader* h) noexcept {
-        if (((h->link ^ epoch_) & GcHeader::kMark) == 0) return;
-        mark_unmarked(h);
-    }
-    [[gnu::noinline]] void mark_unmarked(GcHeader* h) noexcept {
-        std::uintptr_t l = h->link ^ GcHeader::kMark;
+    void mark(GcHeader* h) noexcept {
+        std::uintptr_t l = h->link;
+        if (((l ^ epoch_) & GcHeader::kMark) == 0) return;
+        l ^= GcHeader::kMark;
         ++marked_;
         const TypeInfo* t = h->type;
         if (t->external) mark_work_ += static_cast<double>(t->external(h->payload()));
