@@ -4,6 +4,8 @@
 #include "gc/gc.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -238,16 +240,35 @@ double ArenaCore::mark_some(double budget) {
 }
 
 double ArenaCore::sweep_some(double budget) {
-    const std::uintptr_t marked = epoch_ & kColour;
+    const std::uintptr_t epoch = epoch_;
+    const std::uintptr_t marked = epoch & kColour;
     // The loop keeps its figures in integers and the link word in front of
     // the next object in a register (stores to headers could alias the
     // members); the members take them once at the end.
     std::uintptr_t* prev = sweep_prev_;
-    const double limit = std::min(budget, 1e18);
+    // work < budget, in integers: no conversion at every object.
+    const std::size_t limit = budget >= 1e18 ? SIZE_MAX : budget > 0 ? static_cast<std::size_t>(std::ceil(budget)) : 0;
     std::size_t work = 0;
     std::size_t destroyed = 0, freed = 0, freed_bytes = 0, external = 0;
+    // Dying objects are unlinked by the walk and destroyed and freed a batch
+    // at a time: the walk calls nothing, so its figures stay in registers.
+    static constexpr unsigned kBatch = 32;
+    GcHeader* dying[kBatch];
+    unsigned pending = 0;
+    auto settle = [&]() noexcept {
+        for (unsigned i = 0; i < pending; ++i) {
+            GcHeader* h = dying[i];
+            const TypeInfo* t = h->type;
+            const std::size_t gone = t->destroy ? t->destroy(h->payload()) : 0;
+            external += gone;
+            work += gone;
+            free_block(h, sizeof(GcHeader) + t->size);
+        }
+        destroyed += pending;
+        pending = 0;
+    };
     bool ended = false;
-    while (static_cast<double>(work) < limit) {
+    while (work < limit) {
         auto* cur = reinterpret_cast<GcHeader*>(*prev & ~GcHeader::kFlags);
         if (!cur) {
             ended = true;
@@ -259,7 +280,7 @@ double ArenaCore::sweep_some(double budget) {
         __builtin_prefetch(reinterpret_cast<const void*>(l & ~GcHeader::kFlags), 1);
         const TypeInfo* t = cur->type;
         const std::size_t size = t->size;
-        if (((l ^ epoch_) & GcHeader::kMark) == 0) {
+        if (((l ^ epoch) & GcHeader::kMark) == 0) {
             // Survivor: both colour bits read "marked" now, so "unmarked" once
             // the epoch flips.
             cur->link = (l & ~kColour) | marked;
@@ -267,15 +288,15 @@ double ArenaCore::sweep_some(double budget) {
             work += kSurvivorWork;
             continue;
         }
-        std::size_t gone = 0;  // outside bytes the payload owned
-        if (!(l & GcHeader::kDead)) {
-            if (t->destroy) gone = t->destroy(cur->payload());
-            ++destroyed;
-        }
-        external += gone;
-        if (((l ^ epoch_) & GcHeader::kWeak) == 0) {
+        if (((l ^ epoch) & GcHeader::kWeak) == 0) {
             // Only weak handles reach it: the payload dies, the header stays so
             // that their identity cannot be reused.
+            std::size_t gone = 0;  // outside bytes the payload owned
+            if (!(l & GcHeader::kDead)) {
+                if (t->destroy) gone = t->destroy(cur->payload());
+                ++destroyed;
+            }
+            external += gone;
             cur->link = (l & ~kColour) | marked | GcHeader::kDead;
             prev = &cur->link;
             work += kSurvivorWork + (l & GcHeader::kDead ? 0 : size + gone);
@@ -284,9 +305,15 @@ double ArenaCore::sweep_some(double budget) {
         *prev = (*prev & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
         ++freed;
         freed_bytes += sizeof(GcHeader) + size;
-        work += sizeof(GcHeader) + size + gone;
-        free_block(cur, sizeof(GcHeader) + size);
+        work += sizeof(GcHeader) + size;
+        if (l & GcHeader::kDead) {
+            free_block(cur, sizeof(GcHeader) + size);
+            continue;
+        }
+        dying[pending] = cur;
+        if (++pending == kBatch) settle();
     }
+    settle();
     external_bytes_ -= external;
     live_objects_ -= destroyed;
     allocations_ -= freed;
