@@ -126,7 +126,7 @@ void ArrayBuilder::Fill::push_each_impl(Activation& activation, uint32_t n, Valu
     for (uint32_t i = 0; i < n; ++i) push(activation, next(state, i));
 }
 
-void ArrayBuilder::Fill::push_pieces(Activation& activation, AvmString text, const uint32_t* ends, uint32_t n) {
+void ArrayBuilder::Fill::push_parts(Activation& activation, AvmString text, const uint32_t* ends, uint32_t n) {
     auto& strings = activation.strings();
     const auto& common = activation.common();
     const WStr w = text.as_wstr();

@@ -34,7 +34,7 @@ public:
         }
         // The n pieces of `text` that end at ends[0..n), each after the unit
         // that ends the one before it (split's by one unit): written at once.
-        void push_pieces(Activation& activation, AvmString text, const uint32_t* ends, uint32_t n);
+        void push_parts(Activation& activation, AvmString text, const uint32_t* ends, uint32_t n);
         Object finish(Activation& activation);
         uint32_t len() const noexcept { return n_; }
 

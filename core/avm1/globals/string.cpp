@@ -14,7 +14,7 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/unit_pieces.hpp"
+#include "core/avm1/globals/split_fields.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "core/common/string_context.hpp"
@@ -258,12 +258,12 @@ Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     if (separator.len() == 1 && w.len() < kShortSplit) {
         const uint16_t unit = separator.as_wstr().at(0);
         uint32_t ends[kShortSplit + 1];
-        const uint32_t n = w.is_wide() ? unit_piece_ends(w.wide_ptr(), w.len(), unit, limit, ends)
+        const uint32_t n = w.is_wide() ? unit_field_ends(w.wide_ptr(), w.len(), unit, limit, ends)
                            : unit > 0xFF
-                               ? unit_piece_ends(w.bytes_ptr(), w.len(), unit, limit, ends)
-                               : narrow_piece_ends(w.bytes_ptr(), w.len(), static_cast<uint8_t>(unit), limit, ends);
+                               ? unit_field_ends(w.bytes_ptr(), w.len(), unit, limit, ends)
+                               : narrow_field_ends(w.bytes_ptr(), w.len(), static_cast<uint8_t>(unit), limit, ends);
         ArrayBuilder::Fill pieces = builder.start(a, n);
-        pieces.push_pieces(a, s, ends, n);
+        pieces.push_parts(a, s, ends, n);
         return Value::object(pieces.finish(a));
     }
     if (separator.len() == 1) {

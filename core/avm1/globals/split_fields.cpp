@@ -1,5 +1,5 @@
 // The word-at-a-time search of split's one-unit separator over narrow text.
-#include "core/avm1/globals/unit_pieces.hpp"
+#include "core/avm1/globals/split_fields.hpp"
 
 #include <bit>
 #include <cstring>
@@ -16,9 +16,9 @@ inline uint64_t zero_bytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kL
 
 }  // namespace
 
-uint32_t narrow_piece_ends(const uint8_t* units, uint32_t len, uint8_t unit, uint32_t limit, uint32_t* ends) {
+uint32_t narrow_field_ends(const uint8_t* units, uint32_t len, uint8_t unit, uint32_t limit, uint32_t* ends) {
     if constexpr (std::endian::native != std::endian::little) {
-        return unit_piece_ends(units, len, unit, limit, ends);
+        return unit_field_ends(units, len, unit, limit, ends);
     } else {
         if (limit == 0) return 0;
         const uint64_t repeated = 0x0101'0101'0101'0101ull * unit;

@@ -7,29 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "core/avm1/globals/unit_pieces.hpp"
+#include "core/avm1/globals/split_fields.hpp"
 
-namespace unit_pieces_test {
+namespace split_fields_test {
 
-using pennon_core::avm1::globals::narrow_piece_ends;
-using pennon_core::avm1::globals::unit_piece_ends;
+using pennon_core::avm1::globals::narrow_field_ends;
+using pennon_core::avm1::globals::unit_field_ends;
 
 namespace {
 
 // Both searches' ends of `text` (read from `at` on, so that a text starts
-// at any place of a word) by `unit` up to `limit` pieces.
+// at any place of a word) by `unit` up to `limit` fields.
 void expect_same(const std::vector<uint8_t>& text, uint8_t unit, uint32_t limit, const std::string& what) {
     const auto len = static_cast<uint32_t>(text.size());
     std::vector<uint32_t> plain(len + 1, 0xDEAD), words(len + 1, 0xBEEF);
-    const uint32_t n = unit_piece_ends(text.data(), len, unit, limit, plain.data());
-    const uint32_t m = narrow_piece_ends(text.data(), len, unit, limit, words.data());
+    const uint32_t n = unit_field_ends(text.data(), len, unit, limit, plain.data());
+    const uint32_t m = narrow_field_ends(text.data(), len, unit, limit, words.data());
     ASSERT_EQ(m, n) << what;
     for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(words[i], plain[i]) << what << " end " << i;
 }
 
 }  // namespace
 
-TEST(UnitPieces, WordSearchFindsThePlainLoopsEnds) {
+TEST(UnitFields, WordSearchFindsThePlainLoopsEnds) {
     // Separators at each place of a word, at both ends, doubled; units
     // that differ from the separator in one bit only (the high bit, the
     // low one) and the zero unit (the bytes past the text read as zero).
@@ -62,7 +62,7 @@ TEST(UnitPieces, WordSearchFindsThePlainLoopsEnds) {
     }
 }
 
-TEST(UnitPieces, WordSearchAgreesOnRandomTextsOfEveryLength) {
+TEST(UnitFields, WordSearchAgreesOnRandomTextsOfEveryLength) {
     // Few distinct units, so that separators are dense; each length 0..80
     // covers every tail a word can leave.
     std::mt19937 rng(7);
@@ -78,4 +78,4 @@ TEST(UnitPieces, WordSearchAgreesOnRandomTextsOfEveryLength) {
     }
 }
 
-}  // namespace unit_pieces_test
+}  // namespace split_fields_test
