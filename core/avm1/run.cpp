@@ -644,13 +644,11 @@ bool super_call_follows(const Op& push, const PushValue* values) {
     st.drop(3);
     const size_t args = std::min<size_t>(count, st.size());
     const auto depth = static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255));
+    // Each frame made out of line: one made here would give every method
+    // call the frames' room and saved registers, a scope-free one's too.
     if (fn->scope_free) return call_scope_free_frame(a, callee, *fn, Value::object(o), args);
-    // The method's frame made here (call_prepared's or call_waiting_params's,
-    // without their call).
-    if (args <= Avm1Function::kWaitingParams) [[likely]] {
-        if (fn->prepared_frame) return call_waiting_frame<false>(a, callee, *fn, Value::object(o), args, depth);
-        if (fn->waiting_frame) return call_waiting_frame<true>(a, callee, *fn, Value::object(o), args, depth);
-    }
+    if (fn->prepared_frame) return call_prepared(a, callee, *fn, Value::object(o), args, depth);
+    if (fn->waiting_frame) return call_waiting_params(a, callee, *fn, Value::object(o), args, depth);
     return call_prepared_general(a, callee, *fn, Value::object(o), args, depth);
 }
 
@@ -1416,7 +1414,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const AvmString name = st[n - 1].get_string();
             const double count_f = st[n - 2].get_number();
             st.truncate(n - 2);
-            const uint32_t count = static_cast<uint32_t>(f64_to_i32(count_f));
+            const uint32_t count = static_cast<uint32_t>(int32_of(count_f));
             ScopeLookupCache& cache = cache_of(*op);
             Object callee;
             if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
@@ -2280,7 +2278,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         const size_t n = st.size();
         if (n >= 2 && st[n - 1].is_string() && st[n - 2].is_number()) {
             const AvmString name = st[n - 1].get_string();
-            const uint32_t count = static_cast<uint32_t>(f64_to_i32(st[n - 2].get_number()));
+            const uint32_t count = static_cast<uint32_t>(int32_of(st[n - 2].get_number()));
             st.truncate(n - 2);
             AVM1_SYNC_STEPS();
             PENNON_TRY_VOID(new_object(a, cache_of(*op), name, count));
