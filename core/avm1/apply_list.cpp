@@ -59,20 +59,17 @@ bool lands_between(std::span<const Op> ops, uint32_t x, uint32_t y) {
     return false;
 }
 
-// The kept array holding the n values instead, where it is this
-// environment's array of n elements; else none (and none kept).
-Object rewritten(Activation& a, ApplyListState& s, const Value* top, size_t n) {
+// The kept array holding the n values instead, where it is `env`'s array of
+// n elements; else none (and none kept). Nothing could reach it since it was
+// made, so it is as it was made: its run holds the n elements.
+Object rewritten(Activation& a, ApplyListState& s, const GlobalEnv& env, const Value* top, size_t n) {
     const Object o = s.spare;
     s.spare = Object();
-    if (s.len != n) return Object();
-    const Value proto = first_proto(o);
-    if (!proto.is_object() || proto.get_object() != a.avm1->env_for(a.swf_version()).array_proto) return Object();
+    if (s.len != n || s.env != &env) return Object();
     auto& props = o.ptr().write(a.gc()).properties;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t pos = props.run_element(static_cast<int64_t>(i));
-        if (pos == PropertyMap<Property>::NONE) return Object();
-        props.value_mut_quiet(pos).value = top[-1 - static_cast<ptrdiff_t>(i)];
-    }
+    const uint32_t base = props.run_base();
+    for (size_t i = 0; i < n; ++i)
+        props.value_mut_quiet(base + static_cast<uint32_t>(i)).value = top[-1 - static_cast<ptrdiff_t>(i)];
     return o;
 }
 
@@ -96,9 +93,16 @@ Object literal_array(Activation& a, const DecodedBlock* block, const Op* op, con
             if (entry.apply_list_from == x + 1) {
                 Avm1& rt = *a.avm1;
                 ApplyListState& s = rt.apply_list;
-                Object list = s.spare ? rewritten(a, s, top, n) : Object();
-                if (!list) list = make_array_from_stack(a, top, n);
+                const GlobalEnv& env = rt.env_for(a.swf_version());
+                Object list = s.spare ? rewritten(a, s, env, top, n) : Object();
+                if (!list) {
+                    list = make_array_from_stack(a, top, n);
+                    // (An array made one entry at a time may hold its elements
+                    // otherwise: the apply paths read a literal's run alone.)
+                    if (list.ptr()->properties.run_len() != n) return list;
+                }
                 s.list = list;
+                s.env = &env;
                 s.entry = &entry;
                 s.slot = static_cast<size_t>(top - rt.stack.data()) - n;
                 s.entered = rt.blocks_entered;

@@ -13,6 +13,7 @@ namespace pennon_core::avm1 {
 
 class Activation;
 class DecodedBlock;
+struct GlobalEnv;
 struct Op;
 struct ScopeLookupCache;
 
@@ -31,8 +32,9 @@ struct ApplyListState {
     Object spare;
     // The elements' count (the run's and the length's) of the one held:
     // the literal until the call reads it, then the spare until the next
-    // literal takes it.
+    // literal takes it; and the environment whose Array prototype it has.
     size_t len = 0;
+    const GlobalEnv* env = nullptr;
 
     void trace(pennon_gc::Tracer& t) const {
         list.trace(t);

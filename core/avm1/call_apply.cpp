@@ -107,6 +107,67 @@ Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
     return call_prepared_general(a, callee, f, this_value, n, 1);
 }
 
+// What apply's operands give the frame: its `this` and the count of the
+// list's elements pushed in their place; `general` where the native's
+// general call takes the list instead (nothing popped).
+struct ApplyArgs {
+    Value this_value;
+    size_t count = 0;
+    bool general = false;
+};
+
+// apply's n operands (this on top, then the list) made the frame's, for any
+// list (`literal`: made_for held for it with `entered` blocks started).
+[[gnu::noinline]] Result<ApplyArgs> apply_args(Activation& a, size_t n, bool literal, uint64_t entered,
+                                               const ScopeLookupCache& entry) {
+    auto& st = a.avm1->stack;
+    const Value this_arg = n > 0 ? st.back() : Value();
+    const Value list = n > 1 ? st[st.size() - 2] : Value();
+    const size_t list_slot = st.size() - 2;
+    ApplyListState& kept = a.avm1->apply_list;
+    int32_t len = 0;
+    // Longer lists, and lists whose length runs script, take the native.
+    if (literal ? kept.len > Avm1Function::kWaitingParams
+                : !plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams))
+        return ApplyArgs{Value(), 0, true};
+    if (literal) len = static_cast<int32_t>(kept.len);
+    st.drop(n);
+    ApplyArgs out{PENNON_TRY(this_for_call(a, this_arg)), 0, false};
+    if (len > 0) {
+        const Object o = list.get_object();
+        const auto& props = o.ptr()->properties;
+        // (Making the receiver's object may have run script.)
+        const bool untouched = literal && a.avm1->blocks_entered == entered;
+        if (untouched || run_holds(props, len)) {
+            // Nothing a read could change: the clock counted, then the
+            // run pushed straight from the map (into the room of the
+            // operands just dropped, where it fits).
+            for (int32_t i = 0; i < len; ++i) PENNON_TRY_VOID(a.context().count_steps(1));
+            if (static_cast<size_t>(len) <= n) {
+                for (int32_t i = len; i-- > 0;) st.push_unchecked(props.value(props.run_element(i)).value);
+            } else {
+                for (int32_t i = len; i-- > 0;) st.push_back(props.value(props.run_element(i)).value);
+            }
+            // Nothing holds a literal made only for this call now.
+            if (untouched || made_for(kept, entry, o, list_slot, a.avm1->blocks_entered)) release_list(kept);
+        } else {
+            PENNON_TRY_VOID(push_read_elements(a, o, len));
+        }
+        out.count = static_cast<size_t>(len);
+    }
+    return out;
+}
+
+// The clock counted for `len` elements, as one count each would count them.
+[[gnu::always_inline]] inline Result<void> count_elements(Context& context, uint32_t len) {
+    if (context.action_counter + len < 2000) [[likely]] {
+        context.action_counter += len;
+        return {};
+    }
+    for (uint32_t i = 0; i < len; ++i) PENNON_TRY_VOID(context.count_steps(1));
+    return {};
+}
+
 // bytecode_call_or_apply once the receiver is known to be bytecode
 // function f, which a plain frame takes.
 [[gnu::always_inline]] inline Result<Value> call_or_apply(Activation& a, bool is_call, Object method, Object receiver,
@@ -127,41 +188,31 @@ Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
         this_value = *made;
         args = n > 0 ? n - 1 : 0;
     } else {
-        const Value list = n > 1 ? st[st.size() - 2] : Value();
-        const size_t list_slot = st.size() - 2;
-        // A literal made only for this call needs none of the list's tests.
         ApplyListState& kept = a.avm1->apply_list;
         const uint64_t entered = a.avm1->blocks_entered;
-        const bool literal = n > 1 && list.is_object() && made_for(kept, entry, list.get_object(), list_slot, entered);
-        int32_t len = 0;
-        // Longer lists, and lists whose length runs script, take the native.
-        if (literal ? kept.len > Avm1Function::kWaitingParams
-                    : !plain_list(a, list, len) || len > static_cast<int32_t>(Avm1Function::kWaitingParams))
-            return native_general_call(a, method, receiver, count);
-        if (literal) len = static_cast<int32_t>(kept.len);
-        st.drop(n);
-        this_value = PENNON_TRY(this_for_call(a, this_arg));
-        if (len > 0) {
-            const Object o = list.get_object();
-            const auto& props = o.ptr()->properties;
-            // (Making the receiver's object may have run script.)
-            const bool untouched = literal && a.avm1->blocks_entered == entered;
-            if (untouched || run_holds(props, len)) {
-                // Nothing a read could change: the clock counted, then the
-                // run pushed straight from the map (into the room of the
-                // operands just dropped, where it fits).
-                for (int32_t i = 0; i < len; ++i) PENNON_TRY_VOID(a.context().count_steps(1));
-                if (static_cast<size_t>(len) <= n) {
-                    for (int32_t i = len; i-- > 0;) st.push_unchecked(props.value(props.run_element(i)).value);
-                } else {
-                    for (int32_t i = len; i-- > 0;) st.push_back(props.value(props.run_element(i)).value);
-                }
-                // Nothing holds a literal made only for this call now.
-                if (untouched || made_for(kept, entry, o, list_slot, a.avm1->blocks_entered)) release_list(kept);
-            } else {
-                PENNON_TRY_VOID(push_read_elements(a, o, len));
-            }
-            args = static_cast<size_t>(len);
+        const Value list = n > 1 ? st[st.size() - 2] : Value();
+        // A literal made only for this call needs none of the list's tests.
+        const bool literal =
+            n > 1 && list.is_object() && made_for(kept, entry, list.get_object(), st.size() - 2, entered);
+        if (literal && this_arg.is_nullish() && kept.len <= Avm1Function::kWaitingParams) [[likely]] {
+            // What compilers write for `f.apply(null, [a, b])`: nothing runs
+            // before the literal's run, as it was made, is pushed in place
+            // of the operands.
+            const auto len = static_cast<uint32_t>(kept.len);
+            const auto& props = list.get_object().ptr()->properties;
+            const uint32_t base = props.run_base();
+            st.drop(n);
+            PENNON_TRY_VOID(count_elements(a.context(), len));
+            if (len > n) st.reserve(st.size() + len);
+            for (uint32_t i = len; i-- > 0;) st.push_unchecked(props.value(base + i).value);
+            release_list(kept);
+            this_value = Value::object(a.avm1->env_for(a.swf_version()).global);
+            args = len;
+        } else {
+            const ApplyArgs made = PENNON_TRY(apply_args(a, n, literal, entered, entry));
+            if (made.general) return native_general_call(a, method, receiver, count);
+            this_value = made.this_value;
+            args = made.count;
         }
     }
     return call_frame(a, receiver, f, this_value, args);

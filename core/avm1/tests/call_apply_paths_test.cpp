@@ -1,6 +1,7 @@
 // Closures called plainly, by call and by apply in loops (the frames the
 // cached CallFunction and CallMethod make from the operand stack, apply's
-// list pushed from its run), against the same programs where every call is
+// list pushed from its run, a literal's at once where the receiver is null
+// or undefined), against the same programs where every call is
 // the general one (general_calls.hpp), in SWF 6, 7, 8 and 10: with what the
 // direct frames must give way to or notice appearing in the middle of the
 // loop (accessors and holes in apply's list, its length changed or made an
@@ -134,6 +135,28 @@ const Case kCases[] = {
             trace(log); log = [];
         })",
      18},
+    {"apply's literal with each receiver, length and frame",
+     R"(function who(a, b) { return typeof this + ":" + (this == _global) + ":" + a + ":" + b + ":" + arguments.length; }
+        var plain = function (a, b) { return a + "/" + b; };
+        function nine(a, b, c, d, e, f, g, h, i) { return a + "/" + h + "/" + i + "/" + arguments.length; }
+        var o = { n: 1 }; var log = [];
+        for (var i = 0; i < 10; i++) {
+            log.push(who.apply(null, []) + who.apply(null, [i]) + who.apply(undefined, [i, "u"]) + who.apply(o, [i, o.n]));
+            log.push(plain.apply(null, [i, i + 1]) + plain.apply(i, [i]) + plain.apply("s", ["t", i]) + plain.apply(null, [o, plain]));
+            log.push(nine.apply(null, [1, 2, 3, 4, 5, 6, 7, i]) + nine.apply(null, [1, 2, 3, 4, 5, 6, 7, 8, i]));
+            trace(log); log = [];
+        })",
+     10},
+    {"closures of different scopes through one site",
+     R"(function make(k) { return function (x) { return x + k; }; }
+        var fs = [make(1), make(10), make(100)]; var log = [];
+        for (var i = 0; i < 12; i++) {
+            var f = fs[i % 3];
+            log.push(f(i) + ":" + f.call(null, i) + ":" + f.apply(null, [i]) + ":" + f.apply(undefined, [i, i]));
+            if (i == 5) fs[1] = make("s");
+            trace(log); log = [];
+        })",
+     12},
     {"this of each receiver and the list's values",
      R"(function who(a) { return typeof this + ":" + (this == _global) + ":" + a; }
         var o = { n: 1 }; var log = [];
