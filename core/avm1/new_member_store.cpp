@@ -14,8 +14,10 @@ namespace {
 constexpr uint32_t kNone = PropertyMap<Property>::NONE;
 
 // What a SetMember entry keeps in `function` when it proves no accessor of
-// its name from `holder` on.
+// its name from `holder` on: the first for a name append_small takes (asked
+// once, at the fill), the second for one it never takes.
 inline constexpr char kNoAccessor = 4;
+inline constexpr char kNoAccessorOther = 5;
 
 // Whether no level from `first` on holds `name` as an accessor (the setter
 // search of the general assignment finds nothing), the chain ending within
@@ -62,7 +64,7 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
 }
 
 // A new member append_small does not take (a map grown past its room, or
-// a name whose place the map keeps).
+// a name it never takes).
 [[gnu::noinline]] void append_other(PropertyMap<Property>& props, AvmString name, uint64_t hash, const Property& p) {
     props.append(name, hash, p);
 }
@@ -90,7 +92,7 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
     cache.hash = hash;
     cache.display_bits = PropertyMap<Property>::name_bits(hash);
     cache.holder = first.get_object();
-    cache.function = &kNoAccessor;
+    cache.function = PropertyMap<Property>::small_name(name) ? &kNoAccessor : &kNoAccessorOther;
     cache.property = nullptr;
     // A clip's display entry reads `holder` as a chain holding no entry of
     // the name at all: it is filled again for the next clip.
@@ -102,8 +104,8 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
 
 bool store_new_member(Activation& a, Object o, AvmString name, const Value& value, ScopeLookupCache& cache) {
     // (A filled entry's version is 7 or later.)
-    if (cache.function != &kNoAccessor || cache.name != name.repr().get() || cache.version != a.swf_version() ||
-        cache.epoch != lookup_epoch()) [[unlikely]]
+    if ((cache.function != &kNoAccessor && cache.function != &kNoAccessorOther) || cache.name != name.repr().get() ||
+        cache.version != a.swf_version() || cache.epoch != lookup_epoch()) [[unlikely]]
         return fill_new_member(a, o, name, cache);
     const ObjectData& data = *o.ptr();
     // The receiver's filter bits refuse the name: it holds no such entry.
@@ -116,8 +118,8 @@ bool store_new_member(Activation& a, Object o, AvmString name, const Value& valu
     a.bound_text_reads.clear();
     auto& props = o.ptr().write(a.gc()).properties;
     const uint32_t id = next_property_id();
-    if (!props.append_small(name, cache.hash, cache.display_bits, value, Object(), Object(), id, uint16_t{0}))
-        [[unlikely]]
+    if (cache.function != &kNoAccessor || !props.append_small(name, cache.hash, cache.display_bits, value, Object(),
+                                                              Object(), id, uint16_t{0})) [[unlikely]]
         append_other(props, name, cache.hash, Property{value, {}, {}, id, 0});
     return true;
 }
