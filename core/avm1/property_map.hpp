@@ -245,8 +245,8 @@ public:
                                                      AvmString name, uint64_t hash, V value) {
         if (!entries_.empty() || entries_.capacity() < 2) return false;
         note_change();
-        entries_.push_back(Entry{proto, proto_hash, std::move(proto_value), true});
-        entries_.push_back(Entry{name, hash, std::move(value), true});
+        entries_.push_in_room(Entry{proto, proto_hash, std::move(proto_value), true});
+        entries_.push_in_room(Entry{name, hash, std::move(value), true});
         hashed_bits_ |= hash_bit(proto_hash) | hash_bit(hash);
         proto_pos_ = 0;
         live_ = 2;
