@@ -157,6 +157,44 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
     return d.native(activation, this_obj, args);
 }
 
+namespace {
+
+// What `new` of a bytecode function makes before its body runs: a plain
+// object (its prototype `proto`, none when null) holding also
+// `__constructor__` (and `constructor` too, with `constructor_too`) set to
+// `callee`, hidden, written at once in the room kept. (Here, beside its one
+// caller: a call between them cost each `new` a second frame.)
+[[gnu::always_inline]] inline Object made_instance(const Activation& a, const Value* proto, size_t room, Object callee,
+                                                   bool constructor_too) {
+    const auto& c = a.common();
+    auto& mc = a.gc();
+    constexpr uint64_t kProtoHash = folded_name_hash("__proto__");
+    constexpr uint64_t kConstructorHash = folded_name_hash("__constructor__");
+    constexpr uint64_t kCtorHash = folded_name_hash("constructor");
+    auto data = mc.alloc<ObjectData>();
+    // One write of the new record, its first entries made together in the
+    // room kept, their ids taken at once.
+    auto& props = data.write(mc).properties;
+    props.reserve_entries(room + (proto ? 1 : 0));
+    uint32_t id = next_property_ids(constructor_too ? 3 : 2);
+    Property ctor{Value::object(callee), {}, {}, id + 1, attr::DONT_ENUM};
+    if (!proto || !props.start_with_proto_and(c.str___proto__, kProtoHash,
+                                              Property{*proto, {}, {}, id, attr::DONT_ENUM | attr::DONT_DELETE},
+                                              c.str___constructor__, kConstructorHash, ctor)) [[unlikely]] {
+        if (proto)
+            props.start_with_proto(c.str___proto__, kProtoHash,
+                                   Property{*proto, {}, {}, id, attr::DONT_ENUM | attr::DONT_DELETE});
+        props.append_known(c.str___constructor__, kConstructorHash, ctor);
+    }
+    if (constructor_too) [[unlikely]] {
+        ctor.id = id + 2;
+        props.append_known(c.str_constructor, kCtorHash, ctor);
+    }
+    return Object(data);
+}
+
+}  // namespace
+
 Object FunctionObject::new_instance(Object callee, const FunctionData& d, Activation& activation) {
     const auto& c = activation.common();
     // What get_data gives, its name's hash known.
@@ -169,8 +207,8 @@ Object FunctionObject::new_instance(Object callee, const FunctionData& d, Activa
         proto = &fprops.value(pos).value;
     // The new object holds its prototype link and constructor entries alone:
     // the names are appended, their hashes known, without a lookup.
-    return Object::new_instance_of(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u, callee,
-                                   activation.swf_version() <= 6);
+    return made_instance(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u, callee,
+                         activation.swf_version() <= 6);
 }
 
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {

@@ -74,6 +74,11 @@ public:
         ::new (data_ + size_) T(std::move(v));
         ++size_;
     }
+    // push_back where the caller knows there is room (size() < capacity()).
+    void push_in_room(T&& v) noexcept {
+        ::new (data_ + size_) T(std::move(v));
+        ++size_;
+    }
     void pop_back() noexcept { data_[--size_].~T(); }
     void resize(size_t n) {
         if (n > cap_) move_to(std::max<size_t>(size_t{cap_} * 2, n));

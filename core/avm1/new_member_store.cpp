@@ -14,8 +14,10 @@ namespace {
 constexpr uint32_t kNone = PropertyMap<Property>::NONE;
 
 // What a SetMember entry keeps in `function` when it proves no accessor of
-// its name from `holder` on.
+// its name from `holder` on: the first for a name append_small takes (asked
+// once, at the fill), the second for one it never takes.
 inline constexpr char kNoAccessor = 4;
+inline constexpr char kNoAccessorOther = 5;
 
 // Whether no level from `first` on holds `name` as an accessor (the setter
 // search of the general assignment finds nothing), the chain ending within
@@ -37,14 +39,16 @@ bool chain_without_accessor(Value first, AvmString name, uint64_t hash) {
 }
 
 // The position of `name` in `props` as find_hashed gives it; the name's
-// text asked for only past the map's bits for the hash.
-[[gnu::always_inline]] inline uint32_t find_named(const PropertyMap<Property>& props, AvmString name, uint64_t hash) {
-    return props.may_hold(hash) ? props.find_walked(name, hash, true) : kNone;
+// text asked for only past the map's bits for the hash (`bits`, made once).
+[[gnu::always_inline]] inline uint32_t find_named(const PropertyMap<Property>& props, AvmString name, uint64_t hash,
+                                                  uint64_t bits) {
+    return props.may_hold_bits(bits) ? props.find_walked(name, hash, true) : kNone;
 }
 
 // Whether the chain from `first` reaches the entry's holder within a few
 // levels that hold no accessor of the name (checked here: one op's
-// receivers are a class's instances and its subclasses').
+// receivers are a class's instances and its subclasses'); the levels
+// passed are observed, so that the answer holds in the entry's epoch.
 bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) {
     Value cur = first;
     for (int depth = 0; depth < 4 && cur.is_object(); ++depth) {
@@ -52,7 +56,8 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
         if (level == cache.holder) return true;
         if (level.ptr()->native.kind == NativeObject::Kind::Super) return false;
         const auto& props = level.ptr()->properties;
-        if (const uint32_t pos = find_named(props, name, cache.hash); pos != kNone) {
+        props.observe();
+        if (const uint32_t pos = find_named(props, name, cache.hash, cache.display_bits); pos != kNone) {
             const Property& p = props.value(pos);
             if (p.getter || p.setter) return false;
         }
@@ -62,7 +67,7 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
 }
 
 // A new member append_small does not take (a map grown past its room, or
-// a name whose place the map keeps).
+// a name it never takes).
 [[gnu::noinline]] void append_other(PropertyMap<Property>& props, AvmString name, uint64_t hash, const Property& p) {
     props.append(name, hash, p);
 }
@@ -90,7 +95,8 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
     cache.hash = hash;
     cache.display_bits = PropertyMap<Property>::name_bits(hash);
     cache.holder = first.get_object();
-    cache.function = &kNoAccessor;
+    cache.function = PropertyMap<Property>::small_name(name) ? &kNoAccessor : &kNoAccessorOther;
+    cache.receiver = nullptr;
     cache.property = nullptr;
     // A clip's display entry reads `holder` as a chain holding no entry of
     // the name at all: it is filled again for the next clip.
@@ -98,28 +104,54 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
     return false;
 }
 
+// The append of the new member, its checks passed.
+[[gnu::always_inline]] inline void append_new(Activation& a, Object o, AvmString name, const Value& value,
+                                              ScopeLookupCache& cache) {
+    a.bound_text_reads.clear();
+    auto& props = o.ptr().write(a.gc()).properties;
+    const uint32_t id = next_property_id();
+    if (cache.function != &kNoAccessor || !props.append_small(name, cache.hash, cache.display_bits, value, Object(),
+                                                              Object(), id, uint16_t{0})) [[unlikely]]
+        append_other(props, name, cache.hash, Property{value, {}, {}, id, 0});
+}
+
+// The store where the receiver's prototype is neither the holder itself
+// nor the last one proved to reach it (a subclass's instance, or a
+// prototype link the map does not keep): the chain is walked up to the
+// holder first, and its first level kept in `receiver` for the next.
+[[gnu::noinline]] bool store_through_chain(Activation& a, Object o, AvmString name, const Value& value,
+                                           ScopeLookupCache& cache) {
+    const Value first = first_proto(o);
+    if (!first.is_object() || !reaches_holder(first, name, cache)) return fill_new_member(a, o, name, cache);
+    cache.receiver = first.get_object().ptr().get();
+    append_new(a, o, name, value, cache);
+    return true;
+}
+
 }  // namespace
 
 bool store_new_member(Activation& a, Object o, AvmString name, const Value& value, ScopeLookupCache& cache) {
     // (A filled entry's version is 7 or later.)
-    if (cache.function != &kNoAccessor || cache.name != name.repr().get() || cache.version != a.swf_version() ||
-        cache.epoch != lookup_epoch()) [[unlikely]]
+    if ((cache.function != &kNoAccessor && cache.function != &kNoAccessorOther) || cache.name != name.repr().get() ||
+        cache.version != a.swf_version() || cache.epoch != lookup_epoch()) [[unlikely]]
         return fill_new_member(a, o, name, cache);
     const ObjectData& data = *o.ptr();
     // The receiver's filter bits refuse the name: it holds no such entry.
     if (data.native.kind != NativeObject::Kind::None || data.properties.may_hold_bits(cache.display_bits) ||
         data.has_watchers()) [[unlikely]]
         return fill_new_member(a, o, name, cache);
-    const Value first = first_proto(o);
-    if (!first.is_object() || !reaches_holder(first, name, cache)) [[unlikely]]
-        return fill_new_member(a, o, name, cache);
-    a.bound_text_reads.clear();
-    auto& props = o.ptr().write(a.gc()).properties;
-    const uint32_t id = next_property_id();
-    if (!props.append_small(name, cache.hash, cache.display_bits, value, Object(), Object(), id, uint16_t{0}))
-        [[unlikely]]
-        append_other(props, name, cache.hash, Property{value, {}, {}, id, 0});
-    return true;
+    // Its prototype is the holder the fill proved (a class's own instance)
+    // or the level last proved to reach it (a subclass's).
+    const auto& own = data.properties;
+    if (const uint32_t pos = own.known_proto(); pos < PropertyMap<Property>::kProtoUnknown) {
+        const Value& first = own.value(pos).value;
+        if (first.is_object() &&
+            (first.get_object() == cache.holder || first.get_object().ptr().get() == cache.receiver)) {
+            append_new(a, o, name, value, cache);
+            return true;
+        }
+    }
+    return store_through_chain(a, o, name, value, cache);
 }
 
 }  // namespace pennon_core::avm1::detail

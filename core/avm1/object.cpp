@@ -192,34 +192,6 @@ Object Object::new_plain(const Activation& a, std::optional<Value> proto, size_t
     return new_impl(a, proto, NativeObject::none(), room);
 }
 
-Object Object::new_instance_of(const Activation& a, const Value* proto, size_t room, Object callee,
-                               bool constructor_too) {
-    const auto& c = a.common();
-    auto& mc = a.gc();
-    constexpr uint64_t kConstructorHash = folded_name_hash("__constructor__");
-    constexpr uint64_t kCtorHash = folded_name_hash("constructor");
-    auto data = mc.alloc<ObjectData>();
-    // One write of the new record, its first entries made together in the
-    // room kept, their ids taken at once.
-    auto& props = data.write(mc).properties;
-    props.reserve_entries(room + (proto ? 1 : 0));
-    uint32_t id = next_property_ids(constructor_too ? 3 : 2);
-    Property ctor{Value::object(callee), {}, {}, id + 1, attr::DONT_ENUM};
-    if (!proto || !props.start_with_proto_and(c.str___proto__, kProtoHash,
-                                              Property{*proto, {}, {}, id, attr::DONT_ENUM | attr::DONT_DELETE},
-                                              c.str___constructor__, kConstructorHash, ctor)) [[unlikely]] {
-        if (proto)
-            props.start_with_proto(c.str___proto__, kProtoHash,
-                                   Property{*proto, {}, {}, id, attr::DONT_ENUM | attr::DONT_DELETE});
-        props.append_known(c.str___constructor__, kConstructorHash, ctor);
-    }
-    if (constructor_too) [[unlikely]] {
-        ctor.id = id + 2;
-        props.append_known(c.str_constructor, kCtorHash, ctor);
-    }
-    return Object(data);
-}
-
 Object Object::new_without_proto(pennon_gc::Mutation& mc) { return new_impl(mc, std::nullopt, NativeObject::none()); }
 
 // --- kind and payload ---

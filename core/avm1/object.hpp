@@ -69,12 +69,6 @@ public:
     static Object new_impl(const Activation& a, std::optional<Value> proto, const struct NativeObject& native,
                            size_t room = 0);
     static Object new_plain(const Activation& a, std::optional<Value> proto, size_t room = 0);
-    // What `new` of a bytecode function makes before its body runs: that
-    // plain object (its prototype `proto`, none when null) holding also
-    // `__constructor__` (and `constructor` too, with `constructor_too`) set
-    // to `callee`, hidden, written at once.
-    static Object new_instance_of(const Activation& a, const Value* proto, size_t room, Object callee,
-                                  bool constructor_too);
     // A plain object without "__proto__".
     static Object new_without_proto(pennon_gc::Mutation& mc);
 

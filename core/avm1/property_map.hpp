@@ -245,8 +245,8 @@ public:
                                                      AvmString name, uint64_t hash, V value) {
         if (!entries_.empty() || entries_.capacity() < 2) return false;
         note_change();
-        entries_.push_back(Entry{proto, proto_hash, std::move(proto_value), true});
-        entries_.push_back(Entry{name, hash, std::move(value), true});
+        entries_.push_in_room(Entry{proto, proto_hash, std::move(proto_value), true});
+        entries_.push_in_room(Entry{name, hash, std::move(value), true});
         hashed_bits_ |= hash_bit(proto_hash) | hash_bit(hash);
         proto_pos_ = 0;
         live_ = 2;
@@ -329,22 +329,29 @@ public:
         return pos;
     }
 
-    // append of a name the caller knows is absent, in a small map without
-    // holes, run or index that has the room, the name none whose place the
-    // map keeps nor decimal: append's steps without its squeeze, growth and
-    // index checks, which cannot apply; `bits` are the name's (name_bits of
-    // its hash). False, with nothing done, elsewhere.
+    // Whether append_small takes `name`: none whose place the map keeps
+    // ("__proto__", "__resolve", "length") nor empty nor decimal. (Asked
+    // once for a name a caller keeps, not at each append.)
+    static bool small_name(AvmString name) noexcept {
+        const uint32_t len = name.len();
+        if (len == 9 || len == 6 || len == 0) return false;
+        const uint16_t first = WStr(name).at(0);
+        return first < '0' || first > '9';
+    }
+    // append of a name the caller knows is absent and small_name takes, in
+    // a small map without holes, run or index that has the room: append's
+    // steps without its squeeze, growth and index checks, which cannot
+    // apply; `bits` are the name's (name_bits of its hash). False, with
+    // nothing done, elsewhere.
     // (The value is made in its entry from `value`, its constructor's
     // arguments: a value made first was copied twice through the stack.)
     template <class... Args>
     [[gnu::always_inline]] bool append_small(AvmString name, uint64_t hash, uint64_t bits, const Args&... value) {
-        const uint32_t len = name.len();
         if ((dead_ | run_len_) != 0 || !index_.empty() || entries_.size() >= kIndexFrom ||
-            entries_.size() == entries_.capacity() || len == 9 || len == 6 || len == 0)
+            entries_.size() == entries_.capacity())
             return false;
-        if (const uint16_t first = WStr(name).at(0); first >= '0' && first <= '9') return false;
         note_change();
-        entries_.push_back(Entry{name, hash, V(value...), true});
+        entries_.push_in_room(Entry{name, hash, V(value...), true});
         ++live_;
         count_addition();
         if (++named_added_ == 0) bump_lookup_epoch();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/avm1/tests/harness_traces.hpp"
 
@@ -94,6 +95,80 @@ TEST(Avm1NewMemberNames, StoresAfterNamesOfEachKindMakeTheEntriesColdConstructor
     const std::string fast = warm(), general = cold();
     // The same member stored over, the decimal key, and the tenth member on.
     avm1_harness::expect_same_traces(fast, general, {"x=vx,", "0=K,", "m8=8,"});
+}
+
+// A constructor whose own ops store each of `names` by its constant name
+// (`this.length = 0`, ...): a name the small append never takes keeps its
+// op's entry all the same, each later store taking the other append; then
+// it traces this[0].
+std::string fixed_ctor(const std::string& c, const std::vector<std::string>& names) {
+    std::string s = "DefineFunction \"" + c + "\" () {\n";
+    int v = 0;
+    for (const std::string& m : names)
+        s += "Push \"this\"\nGetVariable\nPush \"" + m + "\", " + std::to_string(v++) + "\nSetMember\n";
+    // this[0] by a number: found past the element run only in a map that
+    // knows it holds a decimal name.
+    return s + "Push \"this\"\nGetVariable\nPush 0\nGetMember\nTrace\n}\n";
+}
+
+std::string fixed_pass(const std::string& c) {
+    return "Push 0, \"" + c + "\"\nNewObject\nPush 1, \"show\"\nCallFunction\nPop\n";
+}
+
+TEST(Avm1NewMemberNames, ConstantNamesTheSmallAppendRefusesStoreAsColdConstructorsDo) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {"length first", {"length", "x", "y", "z"}, "length=0,"},
+        {"resolve among others", {"x", "__resolve", "y", "z"}, "__resolve=1,"},
+        {"decimal among others", {"x", "0", "y", "z"}, "0=1,"},
+        {"past the map's room", {"a", "b", "c", "d", "e", "f", "g", "length", "x", "y", "z"}, "length=7,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string fast = std::string(kShow) + fixed_ctor("C", c.names), general = kShow;
+        for (int i = 0; i < 3; ++i) {
+            fast += fixed_pass("C");
+            const std::string cold = "C" + std::to_string(i);
+            general += fixed_ctor(cold, c.names) + fixed_pass(cold);
+        }
+        avm1_harness::expect_same_traces(fast, general, {c.marker});
+    }
+}
+
+// count.apply(null, this) before and after the constructor stores
+// `this.length = 2` by its op: the map's kept place of `length` (none, from
+// the first apply) must not answer the second.
+std::string length_ctor(const std::string& c) {
+    const std::string apply =
+        "Push \"this\"\nGetVariable\nPush null, 2, \"count\"\nGetVariable\nPush "
+        "\"apply\"\nCallMethod\nPop\n";
+    return "DefineFunction \"" + c + "\" () {\n" + apply +
+           "Push \"this\"\nGetVariable\nPush \"x\", 1\nSetMember\nPush \"this\"\nGetVariable\nPush "
+           "\"length\", 2\nSetMember\n" +
+           apply + "}\n";
+}
+
+const char* kCount = R"(DefineFunction "count" () {
+Push "arguments"
+GetVariable
+Push "length"
+GetMember
+Trace
+}
+)";
+
+TEST(Avm1NewMemberNames, LengthStoredByItsOwnOpIsWhatApplyThenReads) {
+    std::string fast = std::string(kCount) + length_ctor("C"), general = kCount;
+    for (int i = 0; i < 3; ++i) {
+        fast += fixed_pass("C");
+        const std::string cold = "C" + std::to_string(i);
+        general += length_ctor(cold) + fixed_pass(cold);
+    }
+    avm1_harness::expect_same_traces(std::string(kShow) + fast, std::string(kShow) + general, {"0\n2\n"});
 }
 
 }  // namespace
