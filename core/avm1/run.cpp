@@ -644,14 +644,8 @@ bool super_call_follows(const Op& push, const PushValue* values) {
     st.drop(3);
     const size_t args = std::min<size_t>(count, st.size());
     const auto depth = static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255));
-    if (fn->scope_free) return call_scope_free_frame(a, callee, *fn, Value::object(o), args);
-    // The method's frame made here (call_prepared's or call_waiting_params's,
-    // without their call).
-    if (args <= Avm1Function::kWaitingParams) [[likely]] {
-        if (fn->prepared_frame) return call_waiting_frame<false>(a, callee, *fn, Value::object(o), args, depth);
-        if (fn->waiting_frame) return call_waiting_frame<true>(a, callee, *fn, Value::object(o), args, depth);
-    }
-    return call_prepared_general(a, callee, *fn, Value::object(o), args, depth);
+    // The method's frame made here, without the call of another.
+    return call_in_place(a, callee, *fn, Value::object(o), args, depth);
 }
 
 // A return's outcome made in the result itself: a temporary copied in
