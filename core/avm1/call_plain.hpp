@@ -129,9 +129,7 @@ template <bool kAccessor = false>
     const size_t params = f.params.size();
     if (f.params_from) [[likely]] {
         Value* const to = regs + f.params_from;
-        const size_t given = std::min(n, params);
-        for (size_t i = 0; i < given; ++i) to[i] = top[-1 - static_cast<ptrdiff_t>(i)];
-        for (size_t i = given; i < params; ++i) to[i] = Value();
+        for (size_t i = 0; i < params; ++i) to[i] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
         return;
     }
     const auto* param = f.params.data();
@@ -371,7 +369,12 @@ template <bool kParams, bool kAccessor, bool kPreloads>
         Value* const regs = local_registers.data();
         for (size_t i = 0; i < params; ++i) regs[i + 1] = held.v[i];
     } else if (!kParams || f.register_count > 0) {
-        put_params(f, local_registers.data(), top, n);
+        const auto* param = f.params.data();
+        Value* const regs = local_registers.data();
+        for (size_t i = 0; i < params; ++i) {
+            const uint8_t reg = param[i].second;
+            if (reg != 0 && reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        }
     }
     return run_call_body(rt, act, f, n);
 }
@@ -428,7 +431,12 @@ template <bool kAccessor = false, bool kScopeFree = false>
     } else {
         if ((f.flags & Avm1Function::PRELOAD_THIS) && count > 1)
             regs[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
-        put_params(f, regs, top, n);
+        const size_t params = f.params.size();
+        const auto* param = f.params.data();
+        for (size_t i = 0; i < params; ++i) {
+            const uint8_t reg = param[i].second;
+            if (reg < count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        }
     }
     return run_call_body(rt, act, f, n);
 }
