@@ -63,6 +63,10 @@ struct Avm1Function {
     // Specials that wait or are preloaded (any register the flags name), no
     // parameter waiting, no local scope: call_prepared_general's own frame.
     bool preloaded_frame = false;
+    // Besides, what compilers give an AS2 class's constructor calling its
+    // super constructor: `super` preloaded, `arguments` suppressed, nothing
+    // else preloaded but `this`: super_frame's frame.
+    bool super_frame = false;
     static constexpr size_t kWaitingParams = 8;
     // Besides, a DefineFunction whose body only reads its parameters (see
     // reads_params_only): each is also register i + 1 of a call (one more
@@ -80,6 +84,9 @@ struct Avm1Function {
     // A call writes every register but register 0 with a preload (`this`,
     // `arguments`, `super`) or a parameter: the frames clear only register 0.
     bool registers_filled = false;
+    // Parameter i is register params_from + i alone, each a register the
+    // function has (DefineFunction2's list as compilers write it); 0: not so.
+    uint8_t params_from = 0;
     // The body's decoded block once the cache has one (kept here so calls
     // skip the cache's lookup).
     mutable std::shared_ptr<const DecodedBlock> block;

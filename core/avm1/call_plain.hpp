@@ -123,6 +123,23 @@ template <bool kAccessor = false>
     return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
 }
 
+// The parameters' registers from the n arguments (the first on top): one
+// run of registers where they are (see Avm1Function::params_from).
+[[gnu::always_inline]] inline void put_params(const Avm1Function& f, Value* regs, const Value* top, size_t n) {
+    const size_t params = f.params.size();
+    if (f.params_from) [[likely]] {
+        Value* const to = regs + f.params_from;
+        for (size_t i = 0; i < params; ++i) to[i] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        return;
+    }
+    const auto* param = f.params.data();
+    const uint8_t count = f.register_count;
+    for (size_t i = 0; i < params; ++i) {
+        const uint8_t reg = param[i].second;
+        if (reg != 0 && reg < count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+    }
+}
+
 // (call_waiting_frame, below.)
 template <bool kParams, bool kAccessor = false, bool kPreloads = false>
 [[gnu::always_inline]] inline Result<Value> call_waiting_frame(Activation& caller, Object callee, const Avm1Function& f,
@@ -154,6 +171,55 @@ template <bool kParams, bool kAccessor = false, bool kPreloads = false>
         preload_places(act, f, next);
 }
 
+// The frame of a constructor as compilers write AS2 classes (see
+// Avm1Function::super_frame): `this` where the flags put it, `super`
+// waiting over this frame in the register after it, the parameters.
+[[gnu::always_inline]] inline Result<Value> super_frame(Activation& caller, Object callee, const Avm1Function& f,
+                                                        Value this_value, size_t n, uint8_t depth) {
+    using F = Avm1Function;
+    Avm1& rt = *caller.avm1;
+    const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
+    if (auto refused = call_refused(caller, n, levels)) [[unlikely]]
+        return std::unexpected(std::move(*refused));
+    const uint8_t count = f.register_count;
+    // The registers first: the activation's fields are then written once.
+    LocalRegisters local_registers(count, f.registers_filled);
+    Activation act(caller.context(), f.swf_version);
+    enter_call(act, caller, callee, f, this_value, levels, local_registers);
+    // The first argument is on top.
+    const Value* top = rt.stack.end();
+    // What `super` is made of while it waits (no `arguments`: suppressed).
+    union Pending {
+        Pending() {}
+        DeferredLocals locals;
+    } pending;
+    Value* const regs = local_registers.data();
+    const uint16_t flags = f.flags;
+    uint8_t next = 1;
+    if (flags & F::PRELOAD_THIS) {
+        if (count > 1) regs[1] = (flags & F::SUPPRESS_THIS) ? Value() : this_value;
+        next = 2;
+    }
+    if (next < count) {
+        if (!(flags & F::SUPPRESS_SUPER) && this_value.is_object()) {
+            new (&pending.locals) DeferredLocals{pennon_gc::Gc<Scope>(), caller.callee, callee, this_value, {}, depth};
+            regs[next] = Value::waiting_super(&pending.locals);
+        } else {
+            regs[next] = Value();
+        }
+    }
+    put_params(f, regs, top, n);
+    return run_call_body(rt, act, f, n);
+}
+
+// The frame of a function whose flags preload more than `this` (see
+// Avm1Function::preloaded_frame), at most kWaitingParams arguments.
+[[gnu::always_inline]] inline Result<Value> preloaded_frame(Activation& caller, Object callee, const Avm1Function& f,
+                                                            Value this_value, size_t n, uint8_t depth) {
+    if (f.super_frame) return super_frame(caller, callee, f, this_value, n, depth);
+    return call_waiting_frame<false, false, true>(caller, callee, f, this_value, n, depth);
+}
+
 // call_prepared for any function: with preloads, or with named
 // parameters waiting in the call's frame, or many arguments.
 [[gnu::noinline]] inline Result<Value> call_prepared_general(Activation& caller, Object callee, const Avm1Function& f,
@@ -161,7 +227,7 @@ template <bool kParams, bool kAccessor = false, bool kPreloads = false>
     // The flags' preloads (a constructor's `super`, a method's `_global`)
     // in a frame of its own size, as the waiting frames make theirs.
     if (f.preloaded_frame && n <= Avm1Function::kWaitingParams) [[likely]]
-        return call_waiting_frame<false, false, true>(caller, callee, f, this_value, n, depth);
+        return preloaded_frame(caller, callee, f, this_value, n, depth);
     Avm1& rt = *caller.avm1;
     auto& st = rt.stack;
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
@@ -314,15 +380,18 @@ template <bool kParams, bool kAccessor, bool kPreloads>
 }
 
 // call_plain_inline out of line (the plain calls keep a small frame), for
-// any function it takes. The shape compilers give functions and methods
-// that use `arguments`, `super` or `this` (nothing preloaded but `this`,
-// no parameter waiting, at most kWaitingParams arguments) in a frame of its
-// own size; any other through call_prepared_general.
+// any function it takes. The shapes compilers give functions and methods
+// that use `arguments`, `super` or `this` (nothing preloaded but `this`; or
+// the preloads of a constructor calling its super constructor), with no
+// parameter waiting and at most kWaitingParams arguments, in a frame of
+// their own size; any other through call_prepared_general.
 [[gnu::noinline]] inline Result<Value> call_prepared(Activation& caller, Object callee, const Avm1Function& f,
                                                      Value this_value, size_t n, uint8_t depth) {
-    if (!f.prepared_frame || n > Avm1Function::kWaitingParams) [[unlikely]]
-        return call_prepared_general(caller, callee, f, this_value, n, depth);
-    return call_waiting_frame<false>(caller, callee, f, this_value, n, depth);
+    if (n <= Avm1Function::kWaitingParams) [[likely]] {
+        if (f.prepared_frame) return call_waiting_frame<false>(caller, callee, f, this_value, n, depth);
+        if (f.preloaded_frame) return preloaded_frame(caller, callee, f, this_value, n, depth);
+    }
+    return call_prepared_general(caller, callee, f, this_value, n, depth);
 }
 
 // The same frame for a function whose named parameters wait as well (what
@@ -395,6 +464,21 @@ template <bool kAccessor = false, bool kScopeFree = false>
         return call_prepared(caller, callee, f, this_value, n, depth);
     }
     return call_plain_frame(caller, callee, f, this_value, n);
+}
+
+// call_plain_inline's frames made in place, for a caller already out of
+// the action loop (a method's call, a super constructor's): no call of the
+// out-of-line frames between it and the body.
+[[gnu::always_inline]] inline Result<Value> call_in_place(Activation& caller, Object callee, const Avm1Function& f,
+                                                          Value this_value, size_t n, uint8_t depth) {
+    if (f.plain_call && !f.params_wait) return plain_frame(caller, callee, f, this_value, n);
+    if (f.scope_free) return plain_frame<false, true>(caller, callee, f, this_value, n);
+    if (n <= Avm1Function::kWaitingParams) [[likely]] {
+        if (f.prepared_frame) return call_waiting_frame<false>(caller, callee, f, this_value, n, depth);
+        if (f.waiting_frame) return call_waiting_frame<true>(caller, callee, f, this_value, n, depth);
+        if (f.preloaded_frame) return preloaded_frame(caller, callee, f, this_value, n, depth);
+    }
+    return call_prepared_general(caller, callee, f, this_value, n, depth);
 }
 
 // What RuntimeHost::exec_bytecode does for a getter's or setter's call

@@ -26,7 +26,7 @@ std::optional<Result<void>> construct_cached(Activation& a, AvmString name, Scop
     const size_t n = std::min<size_t>(count, a.avm1->stack.size());
     const Object outer = std::exchange(a.constructing, made);
     // As the general `new` gives it: one prototype up.
-    auto ran = call_plain_inline(a, callee, *fn, Value::object(made), n, 1);
+    auto ran = call_in_place(a, callee, *fn, Value::object(made), n, 1);
     a.constructing = outer;
     if (!ran) return std::unexpected(std::move(ran.error()));
     FunctionObject::note_instance(d, made.ptr()->properties.len());
@@ -54,8 +54,8 @@ std::optional<Result<Value>> call_super_constructor(Activation& a, const SuperOb
     const uint32_t count = c >= 0 && c <= 255 ? static_cast<uint32_t>(c) : static_cast<uint32_t>(f64_to_i32(c));
     st.drop(drop + 1);
     const size_t args = std::min<size_t>(count, st.size());
-    return call_plain_inline(a, ctor, *fn, Value::object(sup.this_obj), args,
-                             static_cast<uint8_t>(std::min<uint32_t>(sup.depth + 1u, 255u)));
+    return call_in_place(a, ctor, *fn, Value::object(sup.this_obj), args,
+                         static_cast<uint8_t>(std::min<uint32_t>(sup.depth + 1u, 255u)));
 }
 
 }  // namespace

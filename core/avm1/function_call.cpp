@@ -252,6 +252,17 @@ bool fills_registers(const Avm1Function& f) {
     return true;
 }
 
+// The register parameter 0 is in when parameter i is register that + i
+// alone, each below the count (see Avm1Function::params_from); else 0.
+uint8_t consecutive_params_from(const Avm1Function& f) {
+    if (f.params.empty() || f.params_in_registers) return 0;
+    const size_t first = f.params[0].second;
+    if (first == 0 || first + f.params.size() > f.register_count) return 0;
+    for (size_t i = 0; i < f.params.size(); ++i)
+        if (f.params[i].second != first + i) return 0;
+    return static_cast<uint8_t>(first);
+}
+
 // Whether a DefineFunction's parameters and locals may live in registers
 // (see NamedRegisterBody): if so, `f` runs the rewritten body.
 bool names_in_registers(Activation& a, Avm1Function& f, const BodyUse& use) {
@@ -727,8 +738,15 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     f.prepared_frame = f.specials_wait_only && !f.plain_call && !f.params_wait;
     f.waiting_frame = f.specials_wait_only && f.params_wait;
     f.registers_filled = fills_registers(f);
+    f.params_from = consecutive_params_from(f);
     f.preloaded_frame = f.lazy_specials && !f.specials_wait_only && !f.plain_call && !f.params_wait &&
                         !f.has_named_param && !f.body_needs_locals && f.swf_version >= 6;
+    {
+        using F = Avm1Function;
+        constexpr uint16_t others = F::PRELOAD_ARGUMENTS | F::PRELOAD_ROOT | F::PRELOAD_PARENT | F::PRELOAD_GLOBAL;
+        f.super_frame = f.preloaded_frame && (f.flags & F::PRELOAD_SUPER) && (f.flags & F::SUPPRESS_ARGUMENTS) &&
+                        (f.flags & others) == 0;
+    }
 
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
     const Object prototype = Object::new_plain(a, Value::object(env.object_proto), 1);

@@ -644,12 +644,8 @@ bool super_call_follows(const Op& push, const PushValue* values) {
     st.drop(3);
     const size_t args = std::min<size_t>(count, st.size());
     const auto depth = static_cast<uint8_t>(std::min<uint32_t>(cache.slot, 255));
-    // Each frame made out of line: one made here would give every method
-    // call the frames' room and saved registers, a scope-free one's too.
-    if (fn->scope_free) return call_scope_free_frame(a, callee, *fn, Value::object(o), args);
-    if (fn->prepared_frame) return call_prepared(a, callee, *fn, Value::object(o), args, depth);
-    if (fn->waiting_frame) return call_waiting_params(a, callee, *fn, Value::object(o), args, depth);
-    return call_prepared_general(a, callee, *fn, Value::object(o), args, depth);
+    // The method's frame made here, without the call of another.
+    return call_in_place(a, callee, *fn, Value::object(o), args, depth);
 }
 
 // A return's outcome made in the result itself: a temporary copied in
