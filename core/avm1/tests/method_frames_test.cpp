@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm1/tests/class_pair.hpp"
 #include "core/avm1/tests/harness_traces.hpp"
 
 namespace method_frames_test {
@@ -77,43 +78,7 @@ const Shape kShapes[] = {
 // arguments, four passes of a loop (the first by the reader, the others
 // decoded).
 std::string method_movie(const Shape& shape, int count, bool general) {
-    std::string s = R"(Push "_global"
-GetVariable
-Push "A"
-DefineFunction "" () {
-}
-SetMember
-Push "A"
-GetVariable
-Push "prototype"
-GetMember
-Push "n", "from A"
-SetMember
-Push "_global"
-GetVariable
-Push "B"
-DefineFunction "" () {
-}
-SetMember
-Push "B"
-GetVariable
-Push "A"
-GetVariable
-Extends
-Push "B"
-GetVariable
-Push "prototype"
-GetMember
-Push "n", "from B"
-SetMember
-Push "o", 0, "B"
-NewObject
-SetVariable
-Push "o"
-GetVariable
-Push "n", "own"
-SetMember
-Push "B"
+    std::string s = std::string(avm1_class_pair::kClassPair) + R"(Push "B"
 GetVariable
 Push "prototype"
 GetMember

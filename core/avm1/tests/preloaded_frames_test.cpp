@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/avm1/tests/class_pair.hpp"
 #include "core/avm1/tests/harness_traces.hpp"
 
 namespace preloaded_frames_test {
@@ -32,43 +33,7 @@ std::string body(bool general) {
 // F0 to F511 (flags i) as methods of B's prototype, B extending A; each
 // called five ways in a loop of three passes.
 std::string movie(bool general) {
-    std::string s = R"(Push "_global"
-GetVariable
-Push "A"
-DefineFunction "" () {
-}
-SetMember
-Push "A"
-GetVariable
-Push "prototype"
-GetMember
-Push "n", "from A"
-SetMember
-Push "_global"
-GetVariable
-Push "B"
-DefineFunction "" () {
-}
-SetMember
-Push "B"
-GetVariable
-Push "A"
-GetVariable
-Extends
-Push "B"
-GetVariable
-Push "prototype"
-GetMember
-Push "n", "from B"
-SetMember
-Push "o", 0, "B"
-NewObject
-SetVariable
-Push "o"
-GetVariable
-Push "n", "own"
-SetMember
-Push "n", "root"
+    std::string s = std::string(avm1_class_pair::kClassPair) + R"(Push "n", "root"
 SetVariable
 )";
     const std::string fn_body = body(general);
