@@ -247,24 +247,21 @@ std::optional<Result<Value>> call_apply_cached(Activation& a, ScopeLookupCache& 
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     if (n >= 3 && st[n - 1].is_string() && st[n - 2].is_object() && st[n - 3].is_number()) {
-        // The receiver the entry last proved to lack the name, with no entry
-        // added since, is the bytecode function it marked (a record's kind
-        // never changes, and none is freed in the entry's epoch).
+        // The receiver the entry marked, in the mark's epoch: the bytecode
+        // function it proved to lack the name, with the same entries and
+        // prototype since, and the holder's slot the same visible plain entry
+        // (both maps observed; a record's kind never changes, and none is
+        // freed in the entry's epoch).
         const Object o = st[n - 2].get_object();
         const ObjectData& data = *o.ptr();
         if (cache.name == st[n - 1].get_string().repr().get() && cache.receiver == &data &&
-            cache.receiver_adds == data.properties.named_additions() && cache.epoch == lookup_epoch() &&
-            cache.version == a.swf_version() && &a.host() == &a.avm1->host) {
-            // Its first prototype still the holder, whose slot still holds
-            // the native as a visible plain value.
-            const Value proto = first_proto(o);
-            const Property* p = cache.holder.ptr()->properties.value_named(cache.slot, cache.slot_name);
-            if (proto.is_object() && proto.get_object() == cache.holder && p && !p->getter && p->value.is_object() &&
-                p->value.get_object().ptr().get() == cache.callee &&
-                (p->attributes == 0 || !is_hidden(p->attributes, cache.version))) {
+            cache.epoch == lookup_epoch() && cache.version == a.swf_version() && &a.host() == &a.avm1->host) {
+            // Its value may have been stored over: still the native.
+            const Value& method = cache.holder.ptr()->properties.value(cache.slot).value;
+            if (method.is_object() && method.get_object().ptr().get() == cache.callee) {
                 const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
                 st.drop(3);
-                return call_or_apply(a, cache.function == &kCallEntry, p->value.get_object(), o,
+                return call_or_apply(a, cache.function == &kCallEntry, method.get_object(), o,
                                      *data.native.function()->bytecode, count, cache);
             }
         }

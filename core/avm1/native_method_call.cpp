@@ -113,13 +113,18 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
 
 // What the entry of call or apply found for `o` keeps in `function`: a
 // mark of its own where `o` is the bytecode function it last proved to lack
-// the name and a plain frame takes its calls.
+// the name and a plain frame takes its calls. Both maps are observed from
+// the mark on, so that while the epoch holds the receiver gains no entry and
+// keeps its prototype, and the holder's slot stays that visible plain entry
+// (call_apply_cached then compares only the slot's value).
 const void* call_apply_mark(Activation& a, Object o, const ScopeLookupCache& cache, bool is_call) {
     const ObjectData& data = *o.ptr();
     if (cache.receiver != &data || data.native.kind != NativeObject::Kind::Function) return &kNativeMethod;
     const FunctionData& fd = *data.native.function();
     if (fd.body_kind != FunctionData::BodyKind::Bytecode || !plain_callable(a.swf_version(), *fd.bytecode))
         return &kNativeMethod;
+    data.properties.observe();
+    cache.holder.ptr()->properties.observe();
     return is_call ? &kCallEntry : &kApplyEntry;
 }
 

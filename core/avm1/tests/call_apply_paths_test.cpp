@@ -6,7 +6,9 @@
 // direct frames must give way to or notice appearing in the middle of the
 // loop (accessors and holes in apply's list, its length changed or made an
 // accessor, `__resolve`, call and apply replaced, shadowed and deleted,
-// watchers and setters on the captured variables, `with`, `arguments`,
+// the receiver's own entries and prototype, and the holder's entry, changed
+// in place (an accessor, a hiding flag, a moved slot), watchers and setters
+// on the captured variables, `with`, `arguments`,
 // computed names and eval), and captured variables changed after the
 // closure was made and shared by two closures.
 #include <gtest/gtest.h>
@@ -75,6 +77,29 @@ const Case kCases[] = {
         }
         Function.prototype.call = savedCall;)",
      12},
+    {"call and apply's receiver and holder changed in place",
+     R"(function f(x) { return "f" + x; }
+        var log = []; var savedCall = Function.prototype.call, savedApply = Function.prototype.apply;
+        var other = { call: savedCall, apply: savedApply };
+        for (var i = 0; i < 18; i++) {
+            if (i == 2) f.extra = i;
+            if (i == 3) f.__proto__ = other;
+            if (i == 4) other.call = function (t, x) { return "other" + x; };
+            if (i == 5) f.__proto__ = Function.prototype;
+            if (i == 6) ASSetPropFlags(Function.prototype, "call", 0, 7);
+            if (i == 7) { delete Function.prototype.call; Function.prototype.call = savedCall; }
+            if (i == 8) ASSetPropFlags(Function.prototype, "apply", 4096);
+            if (i == 10) ASSetPropFlags(Function.prototype, "apply", 0, 4096);
+            if (i == 11) Function.prototype.call = savedApply;
+            if (i == 12) Function.prototype.call = savedCall;
+            if (i == 13) { f.call = savedApply; delete f.extra; }
+            if (i == 14) delete f.call;
+            if (i == 15) Function.prototype.addProperty("call", function () { log.push("get"); return savedApply; }, null);
+            log.push(f.call(null, i) + "," + f.apply(null, [i]));
+            trace(log); log = [];
+        }
+        delete Function.prototype.call; Function.prototype.call = savedCall;)",
+     18},
     {"watchers and setters on what the closure reads",
      R"(var o = { k: 1 }; var log = [];
         function make() { var k = 5; return function (x) { return x + k + o.k; }; }
