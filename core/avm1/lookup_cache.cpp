@@ -290,6 +290,7 @@ void fill_method(Activation& a, Object o, AvmString name, ScopeLookupCache& cach
         if (fd.body_kind != FunctionData::BodyKind::Bytecode || !plain_callable(version, *fd.bytecode)) return;
         cache = ScopeLookupCache{name.repr().get(), nullptr, first.get_object(), epoch, hash, depth, version};
         cache.property = const_cast<Property*>(&p);
+        cache.display_bits = PropertyMap<Property>::name_bits(hash);
         cache.callee = f.ptr().get();
         cache.function = fd.bytecode.get();
         note_receiver(cache, o);

@@ -86,8 +86,9 @@ struct ScopeLookupCache {
     // prototype whose chain holds no such name, checked in `epoch`.
     std::uint8_t display = 0;
     // The name's bits of a map's filter (PropertyMap::name_bits of `hash`)
-    // for a display entry and a new member's store: each receiver's own map
-    // is tested (and given them) without the hash's mixing.
+    // for a display entry, a new member's store and a bytecode method's
+    // entry: each receiver's own map is tested (and given them) without the
+    // hash's mixing.
     std::uint64_t display_bits = 0;
     // An `in_local` entry last answered by a waiting parameter: its index in
     // the function's list + 1 (0: none), checked against the call's list at

@@ -251,7 +251,8 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
 // `slot` prototypes up, in the same epoch (every map the fill passed is
 // observed), when its slot still holds a plain bytecode function. The
 // receiver is searched only when it is not the one last proved to lack the
-// name or has had entries added since.
+// name or has had entries added since, and its map's filter does not refuse
+// the name's bits (each new instance of a class is told so at once).
 [[gnu::always_inline]] inline const Avm1Function* cached_method(Activation& a, Object o, AvmString name,
                                                                 ScopeLookupCache& cache, Object& callee) {
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
@@ -261,7 +262,8 @@ constexpr uint8_t kNoWaitingParam = 0xFF;
     if (data.native.kind != NativeObject::Kind::None) return nullptr;
     const Value proto = first_proto(o);
     if (!proto.is_object() || proto.get_object() != cache.holder) return nullptr;
-    if (cache.receiver != &data || cache.receiver_adds != data.properties.additions()) {
+    if ((cache.receiver != &data || cache.receiver_adds != data.properties.additions()) &&
+        data.properties.may_hold_bits(cache.display_bits)) {
         if (data.properties.find_hashed(name, cache.hash, a.is_case_sensitive()) != PropertyMap<Property>::NONE)
             return nullptr;
         cache.receiver = &data;
