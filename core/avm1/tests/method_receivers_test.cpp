@@ -26,41 +26,41 @@ struct Case {
 
 const Case kCases[] = {
     {"new instances, some shadowing the method",
-     R"(function P(i) { this.v = i; if (i % 3 == 1) this.m = function () { return "own" + this.v; }; }
-        P.prototype.m = function () { return "proto" + this.v; };
+     R"(function Pt(i) { this.v = i; if (i % 3 == 1) this.m = function () { return "own" + this.v; }; }
+        Pt.prototype.m = function () { return "proto" + this.v; };
         var log = [];
         for (var i = 0; i < 16; i++) {
-            var p = new P(i);
-            log.push(p.m());
+            var inst = new Pt(i);
+            log.push(inst.m());
             trace(log); log = [];
         })",
      16},
     {"instances with elements, many members, the name in another case",
-     R"(function Q(i) { this.v = i; }
-        Q.prototype.m = function () { return "q" + this.v; };
+     R"(function Item(i) { this.v = i; }
+        Item.prototype.m = function () { return "item" + this.v; };
         var log = [];
         for (var i = 0; i < 20; i++) {
-            var q = new Q(i);
-            if (i % 4 == 0) q[0] = i;
-            if (i % 5 == 2) { for (var j = 0; j < 12; j++) q["f" + j] = j; }
-            if (i % 5 == 3) q["M"] = function () { return "upper" + this.v; };
-            if (i % 7 == 5) { for (var j = 0; j < 12; j++) q["f" + j] = j; q["m"] = function () { return "late"; }; }
-            log.push(q.m());
+            var it = new Item(i);
+            if (i % 4 == 0) it[0] = i;
+            if (i % 5 == 2) { for (var j = 0; j < 12; j++) it["f" + j] = j; }
+            if (i % 5 == 3) it["M"] = function () { return "upper" + this.v; };
+            if (i % 7 == 5) { for (var j = 0; j < 12; j++) it["f" + j] = j; it["m"] = function () { return "late"; }; }
+            log.push(it.m());
             trace(log); log = [];
         })",
      20},
     {"one receiver and its class changed between calls",
-     R"(function R(i) { this.v = i; }
-        R.prototype.m = function () { return "r" + this.v; };
-        var r = new R(1); var other = new R(2); var log = [];
+     R"(function Rc(i) { this.v = i; }
+        Rc.prototype.m = function () { return "rc" + this.v; };
+        var one = new Rc(1); var other = new Rc(2); var log = [];
         for (var i = 0; i < 16; i++) {
-            if (i == 3) r.m = function () { return "own"; };
-            if (i == 5) delete r.m;
-            if (i == 7) r.extra = i;
-            if (i == 8) R.prototype.m = function () { return "replaced" + this.v; };
+            if (i == 3) one.m = function () { return "own"; };
+            if (i == 5) delete one.m;
+            if (i == 7) one.extra = i;
+            if (i == 8) Rc.prototype.m = function () { return "replaced" + this.v; };
             if (i == 10) other.m = function () { return "other"; };
-            if (i == 12) r.__proto__ = { m: function () { return "relinked"; } };
-            log.push(r.m() + "," + other.m() + "," + (new R(i)).m());
+            if (i == 12) one.__proto__ = { m: function () { return "relinked"; } };
+            log.push(one.m() + "," + other.m() + "," + (new Rc(i)).m());
             trace(log); log = [];
         })",
      16},
