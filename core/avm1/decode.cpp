@@ -481,8 +481,10 @@ void DecodedBlock::fuse() {
         }
         if (after == OpHandler::GetVariable && is_name(last)) {
             op.handler = OpHandler::PushGet;
-            if (op.operand2 == 1 && arith_after(ops_[op.next])) op.handler = OpHandler::PushGetArith;
             const PushValue& first = values_[op.operand];
+            if (op.operand2 == 1 && arith_after(ops_[op.next])) op.handler = OpHandler::PushGetArith;
+            if (op.operand2 == 2 && first.kind == PushKind::Register && arith_after(ops_[op.next]))
+                op.handler = OpHandler::PushRegisterGetArith;
             if (op.operand2 == 2 && is_name(first) && first.kind == last.kind && first.index == last.index) {
                 const Op& get = ops_[op.next];
                 const OpHandler step = next_handler(get);

@@ -114,8 +114,13 @@ enum class OpHandler : std::uint8_t {
     // A Push ending in a register and undefined, then CallMethod: super(...)
     // of a `super` still waiting in its register, called from the frame.
     PushSuperCall,
+    // A Push of a register and a pooled name, GetVariable, then Add2,
+    // Subtract, Multiply or a NumberOp but Divide: a closure's `x + k`, the
+    // register's number and the variable's the operands, neither pushed (a
+    // Return after it returns the result).
+    PushRegisterGetArith,
 };
-inline constexpr std::size_t kOpHandlers = 44;
+inline constexpr std::size_t kOpHandlers = 45;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {

@@ -947,7 +947,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&push_name_member,
                                             &&store_register_global,
                                             &&push_equals_if,
-                                            &&push_super_call};
+                                            &&push_super_call,
+                                            &&push_register_get_arith};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1600,6 +1601,32 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     }
                 }
                 st.back() = out;
+                steps += 3;
+                to = next_of(arith);
+                goto counted;
+            }
+        }
+        goto push_get;
+    }
+
+    push_register_get_arith : {
+        // A register's number and a variable's (a closure's `x + k`) as the
+        // operands of the arithmetic, neither pushed; a Return after it
+        // takes the result.
+        const PushValue* v = values + op->operand;
+        const uint8_t r = v[0].small;
+        if (steps < 1996 && r < reg_count && regs[r].is_number() && (name_p = name_at(v[1])) && name_p->is_string()) {
+            const Op& get_op = op[1];
+            const Value* hit = cached_variable_hit(a, name_p->get_string(), cache_of(get_op));
+            if (hit && hit->is_number()) {
+                const Op& arith = (&get_op)[1];
+                const Value out = number(arith_number(arith.byte, regs[r].get_number(), hit->get_number()));
+                if (arith.next != kNoOp && (&arith)[1].handler == OpHandler::Return) {
+                    steps += 3;
+                    AVM1_SYNC_STEPS();
+                    return returned_in_place(out);
+                }
+                AVM1_PUSH(out);
                 steps += 3;
                 to = next_of(arith);
                 goto counted;
