@@ -114,8 +114,12 @@ enum class OpHandler : std::uint8_t {
     // A Push ending in a register and undefined, then CallMethod: super(...)
     // of a `super` still waiting in its register, called from the frame.
     PushSuperCall,
+    // A Push of a register, a name and a value (or of a name and a value,
+    // the receiver on top of the stack), then SetMember: `this.x = x` stored
+    // through the SetMember's entry without pushing them.
+    PushSetMember,
 };
-inline constexpr std::size_t kOpHandlers = 44;
+inline constexpr std::size_t kOpHandlers = 45;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {
