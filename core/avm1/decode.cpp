@@ -503,7 +503,7 @@ void DecodedBlock::fuse() {
         if (after == OpHandler::SetMember &&
             ((op.operand2 == 3 && values_[op.operand].kind == PushKind::Register) || op.operand2 == 2) &&
             is_name(values_[op.operand + op.operand2 - 2]) && operand(last)) {
-            op.handler = OpHandler::PushSetMember;
+            op.handler = op.operand2 == 3 ? OpHandler::PushSetMember : OpHandler::PushSetMemberTop;
             continue;
         }
         if (after == OpHandler::GetMember && op.operand2 == 1 && is_name(last)) {

@@ -960,7 +960,8 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&store_register_global,
                                             &&push_equals_if,
                                             &&push_super_call,
-                                            &&push_set_member};
+                                            &&push_set_member,
+                                            &&push_set_member_top};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1856,8 +1857,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     // the receiver on top of the stack), then SetMember: the store SetMember
     // makes through its entry (an own plain property of a plain object, or a
     // new member of one) without pushing them; anything else runs the two
-    // ops. (One handler for each form: one for both cost the register form
-    // its lean code.)
+    // ops.
 #define AVM1_PUSH_SET_MEMBER(BASE, KEY_V, POPPED)                                                                   \
     do {                                                                                                          \
         const Value* const base_ = (BASE);                                                                        \
@@ -1889,9 +1889,11 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
 
     push_set_member : {
         const PushValue* v = values + op->operand;
-        if (op->operand2 == 3) AVM1_PUSH_SET_MEMBER(v[0].small < reg_count ? regs + v[0].small : nullptr, v + 1, 0);
-        AVM1_PUSH_SET_MEMBER(st.empty() ? nullptr : &st.back(), v, 1);
+        AVM1_PUSH_SET_MEMBER(v[0].small < reg_count ? regs + v[0].small : nullptr, v + 1, 0);
     }
+
+    push_set_member_top:
+        AVM1_PUSH_SET_MEMBER(st.empty() ? nullptr : &st.back(), values + op->operand, 1);
 #undef AVM1_PUSH_SET_MEMBER
 
     push_super_call : {
