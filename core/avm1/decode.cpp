@@ -500,6 +500,14 @@ void DecodedBlock::fuse() {
             op.handler = OpHandler::PushGetMember;
             continue;
         }
+        // The receiver a register pushed first, or the value on top (a
+        // `this` read by name before).
+        if (after == OpHandler::SetMember &&
+            ((op.operand2 == 3 && values_[op.operand].kind == PushKind::Register) || op.operand2 == 2) &&
+            is_name(values_[op.operand + op.operand2 - 2]) && operand(last)) {
+            op.handler = op.operand2 == 3 ? OpHandler::PushSetMember : OpHandler::PushSetMemberTop;
+            continue;
+        }
         if (after == OpHandler::GetMember && op.operand2 == 1 && is_name(last)) {
             op.handler = OpHandler::PushNameMember;
             continue;

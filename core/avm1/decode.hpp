@@ -119,8 +119,13 @@ enum class OpHandler : std::uint8_t {
     // register's number and the variable's the operands, neither pushed (a
     // Return after it returns the result).
     PushRegisterGetArith,
+    // A Push of a register, a name and a value (or of a name and a value,
+    // the receiver on top of the stack: the second), then SetMember:
+    // `this.x = x` stored through the SetMember's entry without pushing them.
+    PushSetMember,
+    PushSetMemberTop,
 };
-inline constexpr std::size_t kOpHandlers = 45;
+inline constexpr std::size_t kOpHandlers = 47;
 
 // 32 bytes: an op never straddles two cache lines, and its index is a shift.
 struct alignas(32) Op {

@@ -136,7 +136,10 @@ public:
     uint32_t find(WStr name, bool case_sensitive) const noexcept {
         return find_hashed(name, name_hash(name), case_sensitive);
     }
-    [[gnu::always_inline]] uint32_t find_hashed(WStr name, uint64_t hash, bool case_sensitive) const noexcept {
+    // (The name is taken as given: an AvmString's text, an out-of-line
+    // call, is made only past the first check.)
+    template <class Name>
+    [[gnu::always_inline]] uint32_t find_hashed(const Name& name, uint64_t hash, bool case_sensitive) const noexcept {
         // No hashed entry's name has this hash's bit (and no run to look in):
         // a miss without a call.
         if (run_len_ == 0 && !has_bits(hash)) return NONE;

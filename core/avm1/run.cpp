@@ -161,6 +161,18 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
+// operand_value's value where it already lies (a register, a pooled
+// value), else made in `local`; null where operand_value declines it.
+[[gnu::always_inline]] inline const Value* operand_in_place(const PushValue& v, const Value* regs, uint8_t reg_count,
+                                                            const Value* pool, uint32_t pool_len, Value& local) {
+    if (v.kind == PushKind::Register) {
+        if (v.small >= reg_count || regs[v.small].is_waiting()) return nullptr;
+        return v.index == 0 || !is_clip_object(regs[v.small]) ? regs + v.small : nullptr;
+    }
+    if (v.kind == PushKind::Constant) return v.index < pool_len ? pool + v.index : nullptr;
+    return operand_value(v, regs, reg_count, pool, pool_len, local) ? &local : nullptr;
+}
+
 // A Push operand that is a number, read as operand_value reads it, as the
 // number alone (no value is made in memory); false for anything else.
 [[gnu::always_inline]] inline bool operand_number(const PushValue& v, const Value* regs, uint8_t reg_count,
@@ -948,7 +960,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&store_register_global,
                                             &&push_equals_if,
                                             &&push_super_call,
-                                            &&push_register_get_arith};
+                                            &&push_register_get_arith,
+                                            &&push_set_member,
+                                            &&push_set_member_top};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link. A fused op, having checked
@@ -1865,6 +1879,49 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         }
         goto push;
     }
+
+    // A Push of a register, a name and a value (or of a name and a value over
+    // the receiver on top of the stack), then SetMember: the store SetMember
+    // makes through its entry (an own plain property of a plain object, or a
+    // new member of one) without pushing them; anything else runs the two
+    // ops.
+#define AVM1_PUSH_SET_MEMBER(BASE, KEY_V, POPPED)                                                                   \
+    do {                                                                                                          \
+        const Value* const base_ = (BASE);                                                                        \
+        const PushValue* const v_ = (KEY_V);                                                                      \
+        Value local_;                                                                                             \
+        const Value* key_;                                                                                        \
+        const Value* value_;                                                                                      \
+        if (steps < 1998 && base_ && base_->is_object() && (key_ = name_at(v_[0])) && key_->is_string() &&      \
+            (value_ = operand_in_place(v_[1], regs, reg_count, pool, pool_len, local_))) {                        \
+            const Object o_ = base_->get_object();                                                                \
+            const AvmString name_ = key_->get_string();                                                           \
+            const Op& set_op_ = op[1];                                                                            \
+            ScopeLookupCache& cache_ = cache_of(set_op_);                                                         \
+            if (const Property* p_ = member_slot_hit(o_, name_, cache_, a.swf_version(), false);                  \
+                p_ && (p_->attributes & attr::READ_ONLY) == 0 && !o_.ptr()->has_watchers()) {                     \
+                a.bound_text_reads.clear();                                                                       \
+                auto& props_ = o_.ptr().write(mc).properties;                                                     \
+                store_value(props_, cache_.slot, props_.value_mut_quiet(cache_.slot), *value_);                   \
+            } else if (!store_new_member(a, o_, name_, *value_, cache_)) {                                        \
+                goto push;                                                                                        \
+            }                                                                                                     \
+            if (POPPED) st.pop_back();                                                                            \
+            steps += 2;                                                                                           \
+            to = next_of(set_op_);                                                                                \
+            goto counted;                                                                                         \
+        }                                                                                                         \
+        goto push;                                                                                                \
+    } while (0)
+
+    push_set_member : {
+        const PushValue* v = values + op->operand;
+        AVM1_PUSH_SET_MEMBER(v[0].small < reg_count ? regs + v[0].small : nullptr, v + 1, 0);
+    }
+
+    push_set_member_top:
+        AVM1_PUSH_SET_MEMBER(st.empty() ? nullptr : &st.back(), values + op->operand, 1);
+#undef AVM1_PUSH_SET_MEMBER
 
     push_super_call : {
         // super(...) with `super` still waiting in its register: the
