@@ -46,29 +46,33 @@ public:
     // Inline where calls are made: the action loop is too large for the
     // compiler to inline these on its own.
     [[gnu::always_inline]] explicit LocalRegisters(uint8_t count) : count_(count) {
-        if (count > kInline) heap_ = new Value[count]();
-        else
+        if (count > kInline) data_ = new Value[count]();
+        else {
+            data_ = inline_data();
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
+        }
     }
     // With `first_only`, only register 0 is cleared where they are inline:
     // the caller writes each other one before anything runs.
     [[gnu::always_inline]] LocalRegisters(uint8_t count, bool first_only) : count_(count) {
-        if (count > kInline) heap_ = new Value[count]();
-        else if (!first_only)
+        if (count > kInline) {
+            data_ = new Value[count]();
+            return;
+        }
+        data_ = inline_data();
+        if (!first_only)
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
         else if (count > 0) new (&inline_[0]) Value();
     }
-    // A plain pointer: its test stays inline in the action loop.
-    [[gnu::always_inline]] ~LocalRegisters() { delete[] heap_; }
+    [[gnu::always_inline]] ~LocalRegisters() {
+        if (count_ > kInline) delete[] data_;
+    }
     LocalRegisters(const LocalRegisters&) = delete;
     LocalRegisters& operator=(const LocalRegisters&) = delete;
     uint8_t count() const noexcept { return count_; }
-    [[gnu::always_inline]] Value* data() noexcept {
-        return count_ > kInline ? heap_ : std::launder(reinterpret_cast<Value*>(inline_.data()));
-    }
-    [[gnu::always_inline]] Value& operator[](uint8_t i) noexcept {
-        return count_ > kInline ? heap_[i] : *std::launder(reinterpret_cast<Value*>(&inline_[i]));
-    }
+    // Where they are, inline or not, kept: a frame's loop reads it at once.
+    [[gnu::always_inline]] Value* data() noexcept { return data_; }
+    [[gnu::always_inline]] Value& operator[](uint8_t i) noexcept { return data_[i]; }
 
 private:
     uint8_t count_;
@@ -77,8 +81,9 @@ private:
     struct alignas(Value) Slot {
         unsigned char bytes[sizeof(Value)];
     };
+    Value* inline_data() noexcept { return std::launder(reinterpret_cast<Value*>(inline_.data())); }
     std::array<Slot, kInline> inline_;
-    Value* heap_ = nullptr;
+    Value* data_;
 };
 
 // The newest four strings read from variables that text fields are bound

@@ -120,7 +120,8 @@ template <bool kAccessor = false>
     auto ran = run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
     PENNON_TRY_VOID(ran);
-    return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
+    // (A body that ends without Return finishes with undefined.)
+    return ran->value;
 }
 
 // The parameters' registers from the n arguments (the first on top): one
@@ -313,8 +314,12 @@ template <bool kParams, bool kAccessor, bool kPreloads>
     const uint16_t levels = static_cast<uint16_t>(caller.id.function_levels + 1);
     if (auto refused = call_refused<kAccessor>(caller, n, levels)) [[unlikely]]
         return std::unexpected(std::move(*refused));
+    const size_t params = f.params.size();
+    // Parameter i in register i + 1, and no other register but the first:
+    // each is written once below, not cleared first.
+    const bool params_fill = kParams && f.params_in_registers && f.register_count == params + 1;
     // The registers first: the activation's fields are then written once.
-    LocalRegisters local_registers(f.register_count, f.registers_filled);
+    LocalRegisters local_registers(f.register_count, f.registers_filled || params_fill);
     Activation act(caller.context(), f.swf_version);
     // Called from the caller's loop as the plain calls are; what waits in
     // this frame is traced through the activation's deferred locals.
@@ -329,7 +334,6 @@ template <bool kParams, bool kAccessor, bool kPreloads>
                            (!kPreloads || (f.flags & Avm1Function::PRELOAD_ARGUMENTS) == 0);
     const bool super_object = (f.flags & Avm1Function::SUPPRESS_SUPER) == 0 && this_value.is_object() &&
                               (!kPreloads || (f.flags & Avm1Function::PRELOAD_SUPER) == 0);
-    const size_t params = f.params.size();
     union Held {
         Held() {}
         Value v[kHeld];
@@ -367,7 +371,7 @@ template <bool kParams, bool kAccessor, bool kPreloads>
     // parameters, whose values are the waiting ones.)
     if (kParams && f.params_in_registers) {
         Value* const regs = local_registers.data();
-        for (size_t i = 0; i < params; ++i) regs[i + 1] = held.v[i];
+        for (size_t i = 0; i < params; ++i) new (&regs[i + 1]) Value(held.v[i]);
     } else if (!kParams || f.register_count > 0) {
         const auto* param = f.params.data();
         Value* const regs = local_registers.data();

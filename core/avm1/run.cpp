@@ -844,7 +844,8 @@ namespace {}  // namespace
 
 Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t start, size_t end,
                               const DecodedBlock* block, std::shared_ptr<const DecodedBlock>* hold) {
-    const std::span<const uint8_t> d(*data);
+    // (The bytes are there: no test of the holder.)
+    const std::span<const uint8_t> d(*data.get());
     const size_t len = d.size();
     size_t pos = start;
     Context& context = a.context();

@@ -37,6 +37,7 @@ struct ActionOutcome {
     enum class Kind : uint8_t { Continue, Finished, Returned } kind = Kind::Continue;
     Value value;
     static ActionOutcome cont() { return {}; }
+    // Undefined: a call's result is its outcome's value either way.
     static ActionOutcome finished() { return {Kind::Finished, Value()}; }
     static ActionOutcome returned(Value v) { return {Kind::Returned, v}; }
 };
