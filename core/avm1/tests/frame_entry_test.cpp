@@ -12,6 +12,7 @@
 // low native stack.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/avm1/tests/general_calls.hpp"
@@ -292,12 +293,20 @@ TEST(Avm1FrameEntry, RecursionLimitAsTheGeneralCall) {
 // fewer than the function levels' limit, and the script ended there as the
 // general call ends it (nothing after the first call traced; the general
 // frames being larger, its count of levels is not theirs).
+// How far below the test's frame the soft line is put: a few levels' room
+// (the sanitizer's frames are some thirty times the build's own).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uintptr_t kSoftLineBelow = 4 * 1024 * 1024;
+#else
+constexpr std::uintptr_t kSoftLineBelow = 192 * 1024;
+#endif
+
 TEST(Avm1FrameEntry, LowNativeStackAsTheGeneralCall) {
     namespace sg = pennon_core::stack_guard;
     for (const Recursion& r : recursions(0))
         for (const uint8_t version : kVersions) {
             const sg::Bounds saved = sg::bounds(sg::position());
-            sg::detail::t_bounds.soft = sg::position() - 192 * 1024;
+            sg::detail::t_bounds.soft = sg::position() - kSoftLineBelow;
             const Outcome direct = run(r.program, version, false);
             const Outcome general = run(r.program, version, true);
             sg::detail::restore(saved);
