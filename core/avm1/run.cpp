@@ -343,10 +343,11 @@ inline const Op* op_or_stop(const Op* ops, uint32_t k, const Op* stop) { return 
 }
 
 // A Push operand read without calling anything, as push_operand pushes it:
-// a constant, a local (but a clip's object read by name) or a pooled value;
-// false for anything else.
+// a constant, a local (but a clip's object read by name), a pooled value or
+// a literal made in this run; false for anything else.
 [[gnu::always_inline]] inline bool plain_operand(const PushValue& v, const Value* regs, uint8_t reg_count,
-                                                 const Value* pool, uint32_t pool_len, Value& out) {
+                                                 const Value* pool, uint32_t pool_len, const DecodedBlock* block,
+                                                 const Context& context, Value& out) {
     if (v.kind == PushKind::Register) {
         if (v.small >= reg_count) return false;
         const Value& r = regs[v.small];
@@ -363,6 +364,12 @@ inline const Op* op_or_stop(const Op* ops, uint32_t k, const Op* stop) { return 
         out = pool[v.index];
         return true;
     }
+    if (v.kind == PushKind::Literal) {
+        const LiteralSlot& slot = block->literal_slots()[v.index];
+        if (slot.run != context.serial()) return false;
+        out = slot.value;
+        return true;
+    }
     return false;
 }
 
@@ -372,17 +379,20 @@ inline const Op* op_or_stop(const Op* ops, uint32_t k, const Op* stop) { return 
 // loop's registers stay where its other handlers want them.)
 [[gnu::always_inline]] inline bool push_in_place(OperandStack& st, const PushValue* v, uint32_t count,
                                                  const Value* regs, uint8_t reg_count, const Value* pool,
-                                                 uint32_t pool_len) {
+                                                 uint32_t pool_len, const DecodedBlock* block,
+                                                 const Context& context) {
     if (!st.holds(4) || count - 1 > 3) return false;
     Value* const out = st.top();
-    if (!plain_operand(v[0], regs, reg_count, pool, pool_len, out[0])) return false;
+#define AVM1_PLAIN(I) plain_operand(v[I], regs, reg_count, pool, pool_len, block, context, out[I])
+    if (!AVM1_PLAIN(0)) return false;
     if (count > 1) {
-        if (!plain_operand(v[1], regs, reg_count, pool, pool_len, out[1])) return false;
+        if (!AVM1_PLAIN(1)) return false;
         if (count > 2) {
-            if (!plain_operand(v[2], regs, reg_count, pool, pool_len, out[2])) return false;
-            if (count > 3 && !plain_operand(v[3], regs, reg_count, pool, pool_len, out[3])) return false;
+            if (!AVM1_PLAIN(2)) return false;
+            if (count > 3 && !AVM1_PLAIN(3)) return false;
         }
     }
+#undef AVM1_PLAIN
     st.filled_to(out + count);
     return true;
 }
@@ -1163,7 +1173,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         // In place where they fit and the loop takes them all, else one by
         // one.
         const PushValue* v = values + op->operand;
-        if (!push_in_place(st, v, op->operand2, regs, reg_count, pool, pool_len))
+        if (!push_in_place(st, v, op->operand2, regs, reg_count, pool, pool_len, block, context))
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
         AVM1_NEXT_OP();
