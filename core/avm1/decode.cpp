@@ -95,6 +95,19 @@ std::optional<std::size_t> trailing_blocks(std::span<const std::uint8_t> d, std:
     }
 }
 
+// What a Push of a constant kind pushes (a number as an action's result:
+// -0 as +0), as the action reader makes it.
+Value ready_value(const PushValue& v) {
+    switch (v.kind) {
+        case PushKind::Null: return Value::null();
+        case PushKind::Bool: return Value::boolean(v.small != 0);
+        case PushKind::Int: return Value::number(static_cast<std::int32_t>(v.word));
+        case PushKind::Float: return Value::number(static_cast<double>(std::bit_cast<float>(v.word)) + 0.0);
+        case PushKind::Double: return Value::number(std::bit_cast<double>(v.wide) + 0.0);
+        default: return Value();
+    }
+}
+
 // Decodes a Push payload [at, declared_end) into `values`; false when it is
 // not a clean run of operands (the caller drops what was appended).
 bool decode_push(std::span<const std::uint8_t> d, std::size_t at, std::size_t declared_end,
@@ -160,6 +173,7 @@ bool decode_push(std::span<const std::uint8_t> d, std::size_t at, std::size_t de
                 break;
             default: return false;
         }
+        v.ready = ready_value(v);
         values.push_back(v);
     }
     return p == declared_end;
@@ -374,7 +388,7 @@ void DecodedBlock::read_params_from_registers(std::span<const std::uint8_t> d, c
                 const std::uint8_t reg = param_register_of(d, last, params);
                 if (last.kind == PushKind::Constant) param_pool_reads_.emplace_back(last.index, reg);
                 if (reg) {
-                    last = PushValue{PushKind::Register, reg, 1};
+                    last = PushValue{PushKind::Register, reg, 1, 0, 0, Value()};
                     op.end = get.end;
                     read = true;
                     ++i;
@@ -411,7 +425,7 @@ void DecodedBlock::store_through_to_globals(const ParamRegisters& params) {
 
 bool DecodedBlock::reads_params_as(const ParamRegisters& params) const {
     for (const auto& [index, reg] : param_pool_reads_) {
-        const PushValue v{PushKind::Constant, 0, index};
+        const PushValue v{PushKind::Constant, 0, index, 0, 0, Value()};
         if (param_register_of({}, v, params) != reg) return false;
     }
     return true;

@@ -305,7 +305,12 @@ struct PushValue {
     std::uint16_t index = 0;
     std::uint32_t word = 0;  // Int: the integer; Float: its bits; String: offset of the first byte
     std::uint64_t wide = 0;  // Double: its bits; String: its length in bytes
+    // The kinds up to Double: the value pushed, made when decoded, so that
+    // a Push copies it.
+    Value ready;
+    bool is_ready() const { return kind <= PushKind::Double; }
 };
+static_assert(sizeof(PushValue) == 32);
 
 // A function body's named parameters held in registers as well (register
 // i + 1 for parameter i), with the constant pool its Pushes name them from.

@@ -27,6 +27,11 @@ public:
     Value& operator[](std::size_t i) noexcept { return begin_[i]; }
     Value& back() noexcept { return end_[-1]; }
     void pop_back() noexcept { --end_; }
+    // Whether n more values fit without growing; a caller that writes them
+    // at top() passes filled_to the end of what it wrote.
+    bool holds(std::size_t n) const noexcept { return static_cast<std::size_t>(cap_ - end_) >= n; }
+    Value* top() noexcept { return end_; }
+    void filled_to(Value* end) noexcept { end_ = end; }
     // Only when not full.
     void push_unchecked(Value v) noexcept { ::new (static_cast<void*>(end_++)) Value(v); }
     // Doubles the storage when full.

@@ -354,6 +354,61 @@ inline const Op* op_or_stop(const Op* ops, uint32_t k, const Op* stop) { return 
     steps = context.action_counter;
 }
 
+// A Push operand read without calling anything, as push_operand pushes it:
+// a constant, a local (but a clip's object read by name), a pooled value or
+// a literal made in this run; false for anything else.
+[[gnu::always_inline]] inline bool plain_operand(const PushValue& v, const Value* regs, uint8_t reg_count,
+                                                 const Value* pool, uint32_t pool_len, const DecodedBlock* block,
+                                                 const Context& context, Value& out) {
+    if (v.kind == PushKind::Register) {
+        if (v.small >= reg_count) return false;
+        const Value& r = regs[v.small];
+        if (r.is_waiting() || (v.index != 0 && r.is_object() && r.get_object().ptr()->native.is_display_object()))
+            return false;
+        out = r;
+        return true;
+    }
+    if (v.is_ready()) {
+        out = v.ready;
+        return true;
+    }
+    if (v.kind == PushKind::Constant && v.index < pool_len) {
+        out = pool[v.index];
+        return true;
+    }
+    if (v.kind == PushKind::Literal) {
+        const LiteralSlot& slot = block->literal_slots()[v.index];
+        if (slot.run != context.serial()) return false;
+        out = slot.value;
+        return true;
+    }
+    return false;
+}
+
+// The operands of a Push of one to four written above the top at once,
+// where the stack holds four more and each is a plain operand; else false
+// with nothing pushed. (Each written in its place, with no loop: the action
+// loop's registers stay where its other handlers want them.)
+[[gnu::always_inline]] inline bool push_in_place(OperandStack& st, const PushValue* v, uint32_t count,
+                                                 const Value* regs, uint8_t reg_count, const Value* pool,
+                                                 uint32_t pool_len, const DecodedBlock* block,
+                                                 const Context& context) {
+    if (!st.holds(4) || count - 1 > 3) return false;
+    Value* const out = st.top();
+#define AVM1_PLAIN(I) plain_operand(v[I], regs, reg_count, pool, pool_len, block, context, out[I])
+    if (!AVM1_PLAIN(0)) return false;
+    if (count > 1) {
+        if (!AVM1_PLAIN(1)) return false;
+        if (count > 2) {
+            if (!AVM1_PLAIN(2)) return false;
+            if (count > 3 && !AVM1_PLAIN(3)) return false;
+        }
+    }
+#undef AVM1_PLAIN
+    st.filled_to(out + count);
+    return true;
+}
+
 // A member's value in the place of the two values it was read by (so there
 // is room): a clip's object goes on the stack as its reference, as the
 // general read pushes it.
@@ -1131,9 +1186,12 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     }
 
     push : {
+        // In place where they fit and the loop takes them all, else one by
+        // one.
         const PushValue* v = values + op->operand;
-        const PushValue* const v_end = v + op->operand2;
-        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
+        if (!push_in_place(st, v, op->operand2, regs, reg_count, pool, pool_len, block, context))
+            for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, block, d, steps);
         AVM1_NEXT_OP();
     }
 

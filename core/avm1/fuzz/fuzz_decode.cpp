@@ -1,15 +1,20 @@
 // Decodes arbitrary bytes as an action block and checks the ops against the
 // action reader: ordered, linked, inside the data, and each decoded op reads
-// back as the same action ending at the same place; decoded again as a
+// back as the same action ending at the same place (a Push's constants
+// holding the values its action pushes); decoded again as a
 // function body reading two parameters from registers, each Push op reads
 // back as Pushes (each maybe with the GetVariable after it) of as many
 // values.
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/avm1/decode.hpp"
@@ -25,6 +30,25 @@ using swf::avm1::types::ActionKind;
 
 void check(bool ok) {
     if (!ok) std::abort();
+}
+
+// What the reader's Push of a constant pushes (a number as an action's
+// result: -0 as +0); none for the other kinds.
+struct ConstantOf {
+    std::optional<Value> operator()(swf::avm1::types::value::Undefined) const { return Value(); }
+    std::optional<Value> operator()(swf::avm1::types::value::Null) const { return Value::null(); }
+    std::optional<Value> operator()(bool b) const { return Value::boolean(b); }
+    std::optional<Value> operator()(std::int32_t i) const { return Value::number(i); }
+    std::optional<Value> operator()(float f) const { return Value::number(static_cast<double>(f) + 0.0); }
+    std::optional<Value> operator()(double d) const { return Value::number(d + 0.0); }
+    template <typename Other>
+    std::optional<Value> operator()(const Other&) const {
+        return std::nullopt;
+    }
+};
+
+bool same_bits(const Value& a, const Value& b) {
+    return std::bit_cast<std::array<std::uint64_t, 2>>(a) == std::bit_cast<std::array<std::uint64_t, 2>>(b);
 }
 
 // `to` is the stop op after the block's ops that holds `pos`.
@@ -64,6 +88,8 @@ void check_block(std::span<const std::uint8_t> data, std::size_t start, std::siz
                 for (std::uint32_t k = 0; k < op.operand2; ++k) {
                     const PushValue& v = block.values()[op.operand + k];
                     if (v.kind == PushKind::String) check(v.word + v.wide < data.size() && data[v.word + v.wide] == 0);
+                    const std::optional<Value> ready = std::visit(ConstantOf{}, push->values[k]);
+                    check(v.is_ready() == ready.has_value() && (!ready || same_bits(v.ready, *ready)));
                 }
                 break;
             }

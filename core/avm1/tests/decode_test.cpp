@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -26,6 +27,11 @@ SharedBytes movie(std::string_view source) {
 }
 
 DecodedBlock decode_all(const SharedBytes& data) { return DecodedBlock::decode(*data, 0, data->size()); }
+
+// The same kind and payload bits (-0 is not +0).
+bool same_bits(const Value& a, const Value& b) {
+    return std::bit_cast<std::array<std::uint64_t, 2>>(a) == std::bit_cast<std::array<std::uint64_t, 2>>(b);
+}
 
 // Whether `to` is one of the stop ops after the block's ops, for `pos`.
 bool stop_for(const DecodedBlock& block, const Op* to, std::size_t pos) {
@@ -105,6 +111,27 @@ TEST(Avm1Decode, OpsCarryLinksAndPushOperands) {
     EXPECT_EQ(std::bit_cast<float>(v[8].word), 1.5f);
     EXPECT_EQ(v[9].kind, PushKind::Double);
     EXPECT_EQ(std::bit_cast<double>(v[9].wide), 2.5);
+    // The constant kinds hold the value pushed; the others none.
+    for (const PushValue& x : v) EXPECT_EQ(x.is_ready(), x.kind <= PushKind::Double);
+    EXPECT_TRUE(same_bits(v[1].ready, Value::number(1)));
+    EXPECT_TRUE(same_bits(v[2].ready, Value::boolean(true)));
+    EXPECT_TRUE(same_bits(v[6].ready, Value::null()));
+    EXPECT_TRUE(same_bits(v[7].ready, Value()));
+    EXPECT_TRUE(same_bits(v[8].ready, Value::number(1.5)));
+    EXPECT_TRUE(same_bits(v[9].ready, Value::number(2.5)));
+}
+
+// A constant's value as an action's number: -0 as +0, NaN kept.
+TEST(Avm1Decode, ConstantsHoldTheirValuesAsPushed) {
+    const SharedBytes data = movie("Push -0.0, f:-0.0, false, -3, NaN, f:-2.5\n");
+    const auto v = decode_all(data).values();
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_TRUE(same_bits(v[0].ready, Value::number(0)));
+    EXPECT_TRUE(same_bits(v[1].ready, Value::number(0)));
+    EXPECT_TRUE(same_bits(v[2].ready, Value::boolean(false)));
+    EXPECT_TRUE(same_bits(v[3].ready, Value::number(-3)));
+    EXPECT_TRUE(v[4].ready.is_number() && std::isnan(v[4].ready.get_number()));
+    EXPECT_TRUE(same_bits(v[5].ready, Value::number(-2.5)));
 }
 
 // Short ASCII texts share one slot per text; others are made at each push.
