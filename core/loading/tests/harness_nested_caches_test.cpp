@@ -128,12 +128,16 @@ struct NestedRun {
 struct Raster {
     int threads = 0;  // 0: the player's choice
     bool one_cpu = false;
+    // glibc's malloc gives each thread an arena of its own, which keeps what
+    // that thread freed: with one, threads' peaks compare by what they hold.
+    bool one_arena = false;
 };
 
 NestedRun run_harness(const fs::path& movie, const fs::path& out, int frames, Raster raster = {}) {
     const fs::path log = out.string() + ".log";
-    const std::string threads =
+    std::string threads =
         raster.threads > 0 ? "PENNON_RASTER_THREADS=" + std::to_string(raster.threads) + " " : std::string();
+    if (raster.one_arena) threads += "MALLOC_ARENA_MAX=1 ";
     const std::string cmd = "exec env PENNON_TEST_RAM_MB=512 " + threads + std::string(HARNESS_EXE) + " '" +
                             movie.string() + "' " + std::to_string(frames) + " '" + out.string() + "' >'" +
                             log.string() + "' 2>&1";
@@ -295,12 +299,14 @@ TEST(HarnessNestedCaches, AFirstFrameLeavesItsDrawingRoomUnderTheCeiling) {
 // Each raster thread held its band's working memory on top of the caches:
 // one thread peaked at 633-658 MiB, eight on one CPU (each put off it
 // mid-band) at 739-794, past the ceiling. Eight on one CPU must peak where
-// one thread does, give or take the bands' own strips.
+// one thread does, give or take the bands' own strips. Both run with one
+// malloc arena: eight arenas of their own keep another 25-41 MiB of what the
+// bands freed, by how the scheduler interleaves the threads.
 TEST(HarnessNestedCaches, EightRasterThreadsOnOneCpuTakeNoMoreRoomThanOne) {
     constexpr long kBesideOneThreadKib = 40L * 1024;
     const Bytes movie = self_placing_movie({}, false, 150);
     long peak[2] = {0, 0};
-    const Raster rasters[2] = {{1, false}, {8, true}};
+    const Raster rasters[2] = {{1, false, true}, {8, true, true}};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(rasters[i].threads);
         NestedTempDir tmp;
