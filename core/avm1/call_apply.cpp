@@ -169,12 +169,13 @@ struct ApplyArgs {
 }
 
 // bytecode_call_or_apply once the receiver is known to be bytecode
-// function f, which a plain frame takes.
+// function f, which a plain frame takes; `depth` is the stack's size (known
+// to the caller, so that it is not read back after the caller's drop).
 [[gnu::always_inline]] inline Result<Value> call_or_apply(Activation& a, bool is_call, Object method, Object receiver,
-                                                          const Avm1Function& f, uint32_t count,
+                                                          const Avm1Function& f, uint32_t count, size_t depth,
                                                           const ScopeLookupCache& entry) {
     auto& st = a.avm1->stack;
-    const size_t n = std::min<size_t>(count, st.size());
+    const size_t n = std::min<size_t>(count, depth);
     const Value this_arg = n > 0 ? st.back() : Value();
     Value this_value;
     size_t args = 0;
@@ -190,10 +191,10 @@ struct ApplyArgs {
     } else {
         ApplyListState& kept = a.avm1->apply_list;
         const uint64_t entered = a.avm1->blocks_entered;
-        const Value list = n > 1 ? st[st.size() - 2] : Value();
+        const Value list = n > 1 ? st[depth - 2] : Value();
         // A literal made only for this call needs none of the list's tests.
         const bool literal =
-            n > 1 && list.is_object() && made_for(kept, entry, list.get_object(), st.size() - 2, entered);
+            n > 1 && list.is_object() && made_for(kept, entry, list.get_object(), depth - 2, entered);
         if (literal && this_arg.is_nullish() && kept.len <= Avm1Function::kWaitingParams) [[likely]] {
             // What compilers write for `f.apply(null, [a, b])`: nothing runs
             // before the literal's run, as it was made, is pushed in place
@@ -227,7 +228,8 @@ Result<Value> bytecode_call_or_apply(Activation& a, bool is_call, Object method,
         data.native.function()->body_kind != FunctionData::BodyKind::Bytecode ||
         !plain_callable(a.swf_version(), *data.native.function()->bytecode))
         return native_general_call(a, method, receiver, count);
-    return call_or_apply(a, is_call, method, receiver, *data.native.function()->bytecode, count, entry);
+    return call_or_apply(a, is_call, method, receiver, *data.native.function()->bytecode, count,
+                         a.avm1->stack.size(), entry);
 }
 
 namespace {
@@ -262,7 +264,7 @@ std::optional<Result<Value>> call_apply_cached(Activation& a, ScopeLookupCache& 
                 const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
                 st.drop(3);
                 return call_or_apply(a, cache.function == &kCallEntry, method.get_object(), o,
-                                     *data.native.function()->bytecode, count, cache);
+                                     *data.native.function()->bytecode, count, n - 3, cache);
             }
         }
     }

@@ -301,6 +301,30 @@ TEST(Avm1CallApplyPaths, EachFrameAsTheGeneralCallForEveryCount) {
     }
 }
 
+// Operand counts beyond what the stack holds (fn.call's this and arguments
+// or fn.apply's this and list, then nothing below): each frame takes only
+// what is there, as the general call does.
+TEST(Avm1CallApplyPaths, CountsPastTheStackAsTheGeneralCall) {
+    std::string source = kFrameFunctions;
+    source += "Push \"i\", 0\nSetVariable\ntop:\nPush \"i\"\nGetVariable\nPush 12\nLess2\nNot\nIf end\n";
+    for (const char* fn : {"ten", "counted", "waits"}) {
+        for (const char* method : {"call", "apply"}) {
+            for (const int count : {2, 3, 5, 11}) {
+                source += "Push \"i\"\nGetVariable\nPush null, " + std::to_string(count) + ", \"" + fn +
+                          "\"\nGetVariable\nPush \"" + method + "\"\nCallMethod\nPush 1, \"trace\"\nCallFunction\nPop\n";
+            }
+        }
+    }
+    source += "Push \"i\", \"i\"\nGetVariable\nIncrement\nSetVariable\nJump top\nend:\n";
+    for (const uint8_t version : {6, 7, 8, 10}) {
+        const Outcome direct = run(source, version, false);
+        const Outcome general = run(source, version, true);
+        EXPECT_FALSE(direct.halted) << " v" << int(version);
+        EXPECT_EQ(general.traces.size(), 12u * 3 * 2 * 4) << " v" << int(version);
+        EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
+    }
+}
+
 // An array literal written for apply's list, as the only code between it
 // and the call would have it, against the two ways the ops between can
 // reach it: a getter of the function's name that takes it off the stack and
