@@ -193,8 +193,7 @@ struct ApplyArgs {
         const uint64_t entered = a.avm1->blocks_entered;
         const Value list = n > 1 ? st[depth - 2] : Value();
         // A literal made only for this call needs none of the list's tests.
-        const bool literal =
-            n > 1 && list.is_object() && made_for(kept, entry, list.get_object(), depth - 2, entered);
+        const bool literal = n > 1 && list.is_object() && made_for(kept, entry, list.get_object(), depth - 2, entered);
         if (literal && this_arg.is_nullish() && kept.len <= Avm1Function::kWaitingParams) [[likely]] {
             // What compilers write for `f.apply(null, [a, b])`: nothing runs
             // before the literal's run, as it was made, is pushed in place
@@ -228,8 +227,8 @@ Result<Value> bytecode_call_or_apply(Activation& a, bool is_call, Object method,
         data.native.function()->body_kind != FunctionData::BodyKind::Bytecode ||
         !plain_callable(a.swf_version(), *data.native.function()->bytecode))
         return native_general_call(a, method, receiver, count);
-    return call_or_apply(a, is_call, method, receiver, *data.native.function()->bytecode, count,
-                         a.avm1->stack.size(), entry);
+    return call_or_apply(a, is_call, method, receiver, *data.native.function()->bytecode, count, a.avm1->stack.size(),
+                         entry);
 }
 
 namespace {

@@ -391,8 +391,7 @@ inline const Op* op_or_stop(const Op* ops, uint32_t k, const Op* stop) { return 
 // loop's registers stay where its other handlers want them.)
 [[gnu::always_inline]] inline bool push_in_place(OperandStack& st, const PushValue* v, uint32_t count,
                                                  const Value* regs, uint8_t reg_count, const Value* pool,
-                                                 uint32_t pool_len, const DecodedBlock* block,
-                                                 const Context& context) {
+                                                 uint32_t pool_len, const DecodedBlock* block, const Context& context) {
     if (!st.holds(4) || count - 1 > 3) return false;
     Value* const out = st.top();
 #define AVM1_PLAIN(I) plain_operand(v[I], regs, reg_count, pool, pool_len, block, context, out[I])
@@ -1944,33 +1943,33 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     // makes through its entry (an own plain property of a plain object, or a
     // new member of one) without pushing them; anything else runs the two
     // ops.
-#define AVM1_PUSH_SET_MEMBER(BASE, KEY_V, POPPED)                                                                   \
-    do {                                                                                                          \
-        const Value* const base_ = (BASE);                                                                        \
-        const PushValue* const v_ = (KEY_V);                                                                      \
-        Value local_;                                                                                             \
-        const Value* key_;                                                                                        \
-        const Value* value_;                                                                                      \
-        if (steps < 1998 && base_ && base_->is_object() && (key_ = name_at(v_[0])) && key_->is_string() &&      \
-            (value_ = operand_in_place(v_[1], regs, reg_count, pool, pool_len, local_))) {                        \
-            const Object o_ = base_->get_object();                                                                \
-            const AvmString name_ = key_->get_string();                                                           \
-            const Op& set_op_ = op[1];                                                                            \
-            ScopeLookupCache& cache_ = cache_of(set_op_);                                                         \
-            if (const Property* p_ = member_slot_hit(o_, name_, cache_, a.swf_version(), false);                  \
-                p_ && (p_->attributes & attr::READ_ONLY) == 0 && !o_.ptr()->has_watchers()) {                     \
-                a.bound_text_reads.clear();                                                                       \
-                auto& props_ = o_.ptr().write(mc).properties;                                                     \
-                store_value(props_, cache_.slot, props_.value_mut_quiet(cache_.slot), *value_);                   \
-            } else if (!store_new_member(a, o_, name_, *value_, cache_)) {                                        \
-                goto push;                                                                                        \
-            }                                                                                                     \
-            if (POPPED) st.pop_back();                                                                            \
-            steps += 2;                                                                                           \
-            to = next_of(set_op_);                                                                                \
-            goto counted;                                                                                         \
-        }                                                                                                         \
-        goto push;                                                                                                \
+#define AVM1_PUSH_SET_MEMBER(BASE, KEY_V, POPPED)                                                          \
+    do {                                                                                                   \
+        const Value* const base_ = (BASE);                                                                 \
+        const PushValue* const v_ = (KEY_V);                                                               \
+        Value local_;                                                                                      \
+        const Value* key_;                                                                                 \
+        const Value* value_;                                                                               \
+        if (steps < 1998 && base_ && base_->is_object() && (key_ = name_at(v_[0])) && key_->is_string() && \
+            (value_ = operand_in_place(v_[1], regs, reg_count, pool, pool_len, local_))) {                 \
+            const Object o_ = base_->get_object();                                                         \
+            const AvmString name_ = key_->get_string();                                                    \
+            const Op& set_op_ = op[1];                                                                     \
+            ScopeLookupCache& cache_ = cache_of(set_op_);                                                  \
+            if (const Property* p_ = member_slot_hit(o_, name_, cache_, a.swf_version(), false);           \
+                p_ && (p_->attributes & attr::READ_ONLY) == 0 && !o_.ptr()->has_watchers()) {              \
+                a.bound_text_reads.clear();                                                                \
+                auto& props_ = o_.ptr().write(mc).properties;                                              \
+                store_value(props_, cache_.slot, props_.value_mut_quiet(cache_.slot), *value_);            \
+            } else if (!store_new_member(a, o_, name_, *value_, cache_)) {                                 \
+                goto push;                                                                                 \
+            }                                                                                              \
+            if (POPPED) st.pop_back();                                                                     \
+            steps += 2;                                                                                    \
+            to = next_of(set_op_);                                                                         \
+            goto counted;                                                                                  \
+        }                                                                                                  \
+        goto push;                                                                                         \
     } while (0)
 
     push_set_member : {

@@ -25,11 +25,7 @@ namespace {
 using avm1_general_calls::run;
 using avm1_machine_test::Outcome;
 
-struct Case {
-    const char* name;
-    const char* program;
-    size_t min_lines;  // the program traces at least this many lines
-};
+using Case = avm1_twin::TwinCase;
 
 // Each case runs its loop past the point where the lookups are cached.
 const Case kCases[] = {
@@ -194,19 +190,7 @@ const Case kCases[] = {
 };
 
 TEST(Avm1CallApplyPaths, ClosuresCalledDirectlyAsTheGeneralCall) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const std::string source = avm1_twin::compile(c.program);
-        ASSERT_FALSE(source.empty());
-        for (const uint8_t version : {6, 7, 8, 10}) {
-            const Outcome direct = run(source, version, false);
-            const Outcome general = run(source, version, true);
-            EXPECT_FALSE(direct.halted) << " v" << int(version);
-            EXPECT_FALSE(general.halted) << " v" << int(version);
-            EXPECT_GE(general.traces.size(), c.min_lines) << " v" << int(version);
-            EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
-        }
-    }
+    avm1_general_calls::expect_direct_as_general(kCases);
 }
 
 // The three frames call and apply make (a DefineFunction2's registers, one
@@ -311,7 +295,8 @@ TEST(Avm1CallApplyPaths, CountsPastTheStackAsTheGeneralCall) {
         for (const char* method : {"call", "apply"}) {
             for (const int count : {2, 3, 5, 11}) {
                 source += "Push \"i\"\nGetVariable\nPush null, " + std::to_string(count) + ", \"" + fn +
-                          "\"\nGetVariable\nPush \"" + method + "\"\nCallMethod\nPush 1, \"trace\"\nCallFunction\nPop\n";
+                          "\"\nGetVariable\nPush \"" + method +
+                          "\"\nCallMethod\nPush 1, \"trace\"\nCallFunction\nPop\n";
             }
         }
     }

@@ -17,11 +17,7 @@ namespace closure_arith_test {
 
 namespace {
 
-struct Case {
-    const char* name;
-    const char* program;
-    size_t min_lines;  // the program traces at least this many lines
-};
+using Case = avm1_twin::TwinCase;
 
 const Case kCases[] = {
     {"each operation on each kind of value",

@@ -4,10 +4,14 @@
 // makes each bytecode call from a native (and from the action loop) the
 // general one, since no path that tests for the run-time's own host is
 // taken.
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "core/avm1/tests/library_twin.hpp"
 #include "core/avm1/tests/machine.hpp"
 
 namespace avm1_general_calls {
@@ -80,6 +84,24 @@ inline Outcome run(const std::string& source, uint8_t version, bool general) {
         out.halted = rt.halted;
     });
     return out;
+}
+
+// Each case compiled and run both ways in SWF 6, 7, 8 and 10: neither halts,
+// the general run traces at least the case's lines, and both trace the same.
+inline void expect_direct_as_general(std::span<const avm1_twin::TwinCase> cases) {
+    for (const avm1_twin::TwinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = avm1_twin::compile(c.program);
+        ASSERT_FALSE(source.empty());
+        for (const uint8_t version : {6, 7, 8, 10}) {
+            const Outcome direct = run(source, version, false);
+            const Outcome general = run(source, version, true);
+            EXPECT_FALSE(direct.halted) << " v" << int(version);
+            EXPECT_FALSE(general.halted) << " v" << int(version);
+            EXPECT_GE(general.traces.size(), c.min_lines) << " v" << int(version);
+            EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
+        }
+    }
 }
 
 }  // namespace avm1_general_calls

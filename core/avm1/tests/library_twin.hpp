@@ -2,6 +2,7 @@
 #include "base/switches.hpp"
 // Programs written once in a JavaScript subset: node runs them as they are,
 // twin.js compiles them for the AVM1 assembler.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,13 @@
 #include <gtest/gtest.h>
 
 namespace avm1_twin {
+
+// A program of the subset and how many lines it traces at least.
+struct TwinCase {
+    const char* name;
+    const char* program;
+    size_t min_lines;
+};
 
 inline std::filesystem::path tests_dir() {
     if (const char* root = pennon::read_switch("PENNON_SOURCE_DIR"))

@@ -15,14 +15,7 @@ namespace method_receivers_test {
 
 namespace {
 
-using avm1_general_calls::run;
-using avm1_machine_test::Outcome;
-
-struct Case {
-    const char* name;
-    const char* program;
-    size_t min_lines;  // the program traces at least this many lines
-};
+using Case = avm1_twin::TwinCase;
 
 const Case kCases[] = {
     {"new instances, some shadowing the method",
@@ -66,21 +59,7 @@ const Case kCases[] = {
      16},
 };
 
-TEST(Avm1MethodReceivers, CachedMethodCallsAsTheGeneralCall) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const std::string source = avm1_twin::compile(c.program);
-        ASSERT_FALSE(source.empty());
-        for (const uint8_t version : {6, 7, 8, 10}) {
-            const Outcome direct = run(source, version, false);
-            const Outcome general = run(source, version, true);
-            EXPECT_FALSE(direct.halted) << " v" << int(version);
-            EXPECT_FALSE(general.halted) << " v" << int(version);
-            EXPECT_GE(general.traces.size(), c.min_lines) << " v" << int(version);
-            EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
-        }
-    }
-}
+TEST(Avm1MethodReceivers, CachedMethodCallsAsTheGeneralCall) { avm1_general_calls::expect_direct_as_general(kCases); }
 
 }  // namespace
 

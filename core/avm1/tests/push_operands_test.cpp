@@ -61,8 +61,9 @@ constexpr Case kCases[] = {
     {"pool past its end", "Push c:1, c:4, c:9", 3},
     {"more past the pool", "Push c16:300, c:0", 2},
     {"literals", "Push \"hi\", \"hi\", \"\"", 3},
-    {"other texts", "Push \"\\xC3\\xA9t\\xC3\\xA9\", "
-                    "\"a literal longer than the sixty-four bytes that are interned by the loop ...\"",
+    {"other texts",
+     "Push \"\\xC3\\xA9t\\xC3\\xA9\", "
+     "\"a literal longer than the sixty-four bytes that are interned by the loop ...\"",
      2},
     {"one", "Push r:1", 1},
     {"mixed", "Push r:1, 2, c:0, \"x\", null, r:7, f:0.5, c:12, true, r:2, undefined, 3.25, r:3", 13},
@@ -79,7 +80,8 @@ constexpr int kPasses = 24;
 constexpr int kFill = 3;
 
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
     return s;
 }
 
@@ -98,10 +100,11 @@ std::string function(const Frame& f, const Case& c, const std::string& name) {
 // Every case once a pass: `defined` names the function each pass calls
 // (one per case, or one per case and pass).
 std::string program(const Frame& f, bool anew) {
-    std::string s = "ConstantPool \"alpha\" \"beta\" \"gamma\" \"walk\"\n"
-                    "Push \"gv\", \"global\"\nSetVariable\n"
-                    "Push 11\nStoreRegister 0\nPop\nPush \"g1\"\nStoreRegister 1\nPop\n"
-                    "Push 2.5\nStoreRegister 2\nPop\nPush true\nStoreRegister 3\nPop\n";
+    std::string s =
+        "ConstantPool \"alpha\" \"beta\" \"gamma\" \"walk\"\n"
+        "Push \"gv\", \"global\"\nSetVariable\n"
+        "Push 11\nStoreRegister 0\nPop\nPush \"g1\"\nStoreRegister 1\nPop\n"
+        "Push 2.5\nStoreRegister 2\nPop\nPush true\nStoreRegister 3\nPop\n";
     auto name = [&](size_t c, int pass) {
         return "f" + std::to_string(c) + (anew ? "_" + std::to_string(pass) : std::string());
     };

@@ -150,16 +150,17 @@ const std::string kMakeReadOnly =
     "Pop\nPush r:0\n";
 
 // A receiver that already holds x and q.
-const std::string kMakeHolding =
-    std::string(kNewObject) + "StoreRegister 0\nPop\nPush r:0, \"q\", \"held\"\nSetMember\nPush r:0, \"x\", 0\n"
-                              "SetMember\nPush r:0\n";
+const std::string kMakeHolding = std::string(kNewObject) +
+                                 "StoreRegister 0\nPop\nPush r:0, \"q\", \"held\"\nSetMember\nPush r:0, \"x\", 0\n"
+                                 "SetMember\nPush r:0\n";
 
 const char* kMakeArray = "Push 0, \"Array\"\nNewObject\n";
 const char* kMakeClip = "Push \"_root\"\nGetVariable\n";
 
 // A prototype with q, stored as the receiver's link.
-const std::string kDefineP = std::string(kNewObject) + "StoreRegister 0\nPop\nPush r:0, \"q\", \"fromP\"\nSetMember\n"
-                                                      "Push \"P\", r:0\nSetVariable\n";
+const std::string kDefineP = std::string(kNewObject) +
+                             "StoreRegister 0\nPop\nPush r:0, \"q\", \"fromP\"\nSetMember\n"
+                             "Push \"P\", r:0\nSetVariable\n";
 
 TEST(Avm1PushSetMember, TheStoreAsOneOpIsTheStoreOfItsOps) {
     const Case cases[] = {
@@ -176,9 +177,11 @@ TEST(Avm1PushSetMember, TheStoreAsOneOpIsTheStoreOfItsOps) {
         {"array's member", "", kMakeArray, "r:2", "\"x\"", "r:3", "x=1.5,"},
         {"array's length", "", kMakeArray, "r:2", "\"length\"", "2", "|2|"},
         {"decimal name", kDefineC, kNewC, "r:2", "\"0\"", "r:3", "0=2.5,"},
-        {"the prototype link", kDefineC + kDefineP, kNewC, "r:2", "\"__proto__\"", "r:3", "|fromP|", "Push \"P\"\nGetVariable\n"},
+        {"the prototype link", kDefineC + kDefineP, kNewC, "r:2", "\"__proto__\"", "r:3", "|fromP|",
+         "Push \"P\"\nGetVariable\n"},
         {"the prototype link made a text", kDefineC + kDefineP, kNewC, "r:2", "\"__proto__\"", "c:1", "o:"},
-        {"an object as value", kDefineC + kDefineP, kNewC, "r:2", "\"x\"", "r:3", "x=[object Object],", "Push \"P\"\nGetVariable\n"},
+        {"an object as value", kDefineC + kDefineP, kNewC, "r:2", "\"x\"", "r:3", "x=[object Object],",
+         "Push \"P\"\nGetVariable\n"},
         {"clip's position", "", kMakeClip, "r:2", "\"_x\"", "r:3", "|3.5\n"},
         {"clip's variable", "", kMakeClip, "r:2", "\"x\"", "r:3", "x=3.5"},
         {"number receiver", "", "Push 5\n", "r:2", "\"x\"", "r:3", "o:"},
