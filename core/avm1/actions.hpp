@@ -157,7 +157,9 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
 Result<void> call_function_past_plain(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
 // NewObject likewise: the class found through the op's cache (a path name,
 // which `new` takes as one name, the general way).
-Result<void> new_object(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
+Result<void> new_object(Activation& a, ScopeLookupCache& cache, const AvmString& name, uint32_t count);
+// new_object's general steps (nothing of the call popped yet).
+Result<void> new_object_general(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
 
 // Variables by name or path.
 // Makes the call's pending `arguments` and `super` variables and its

@@ -13,13 +13,13 @@
 
 namespace pennon_core::avm1::detail {
 
-std::optional<Result<void>> construct_cached(Activation& a, AvmString name, ScopeLookupCache& cache, uint32_t count) {
+Result<void> construct_cached(Activation& a, const AvmString& name, ScopeLookupCache& cache, uint32_t count) {
     Object callee;
     const Avm1Function* fn = cached_plain_callee(a, name, cache, callee);
     // (A native constructor runs instead of the body.)
-    if (!fn) return std::nullopt;
+    if (!fn || callee.ptr()->native.function()->constructor) [[unlikely]]
+        return new_object_general(a, cache, name, count);
     const FunctionData& d = *callee.ptr()->native.function();
-    if (d.constructor) return std::nullopt;
     // Finding the prototype runs no code: what the general steps make, with
     // the arguments still on the stack.
     const Object made = FunctionObject::new_instance(callee, d, a);
@@ -28,14 +28,15 @@ std::optional<Result<void>> construct_cached(Activation& a, AvmString name, Scop
     // As the general `new` gives it: one prototype up.
     auto ran = call_in_place(a, callee, *fn, Value::object(made), n, 1);
     a.constructing = outer;
-    if (!ran) return std::unexpected(std::move(ran.error()));
+    if (!ran) [[unlikely]]
+        return std::unexpected(std::move(ran.error()));
     FunctionObject::note_instance(d, made.ptr()->properties.len());
     // As stack_push pushes it: the new object is no super object, so its
     // own payload tells whether it is a clip's.
     if (made.ptr()->native.is_display_object()) [[unlikely]]
         stack_push(a, Value::object(made));
     else a.avm1->push(Value::object(made));
-    return Result<void>();
+    return {};
 }
 
 namespace {

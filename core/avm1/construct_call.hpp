@@ -16,12 +16,13 @@ struct ScopeLookupCache;
 struct DeferredLocals;
 
 namespace detail {
-// NewObject of `name` with `count` arguments on top of the stack (the first
-// on top): the new object pushed in their place, when the op's cached
-// lookup finds a bytecode function that such a frame takes (both sides SWF
-// 6 or later); none, with nothing popped, for the general steps.
-[[gnu::noinline]] std::optional<Result<void>> construct_cached(Activation& a, AvmString name, ScopeLookupCache& cache,
-                                                               uint32_t count);
+// NewObject of `name` (a plain name) with `count` arguments on top of the
+// stack (the first on top): the new object pushed in their place, in such a
+// frame when the op's cached lookup finds a bytecode function that one
+// takes (both sides SWF 6 or later), else by new_object_general (returning
+// its result itself, so that NewObject passes no optional back).
+[[gnu::noinline]] Result<void> construct_cached(Activation& a, const AvmString& name, ScopeLookupCache& cache,
+                                                uint32_t count);
 
 // CallMethod with no name on a super object (the count, the object and the
 // name on top of the stack): the super constructor's result, when it is a
