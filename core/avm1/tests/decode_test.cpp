@@ -124,7 +124,8 @@ TEST(Avm1Decode, OpsCarryLinksAndPushOperands) {
 // A constant's value as an action's number: -0 as +0, NaN kept.
 TEST(Avm1Decode, ConstantsHoldTheirValuesAsPushed) {
     const SharedBytes data = movie("Push -0.0, f:-0.0, false, -3, NaN, f:-2.5\n");
-    const auto v = decode_all(data).values();
+    const DecodedBlock block = decode_all(data);
+    const auto v = block.values();
     ASSERT_EQ(v.size(), 6u);
     EXPECT_TRUE(same_bits(v[0].ready, Value::number(0)));
     EXPECT_TRUE(same_bits(v[1].ready, Value::number(0)));
