@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/avm1/tests/accessor_pair.hpp"
 #include "core/avm1/tests/harness_traces.hpp"
 
 namespace construction_test {
@@ -173,22 +174,8 @@ Push "other"
 GetVariable
 Push "a", "oa"
 SetMember
-DefineFunction "sget" () {
-Push "this"
-GetVariable
-Push "s"
-GetMember
-Return
-}
-DefineFunction "sset" (v) {
-Push "this"
-GetVariable
-Push "s", "S", "v"
-GetVariable
-Add2
-SetMember
-}
-DefineFunction "R" (x, y) {
+)" + std::string(avm1_accessor_pair::kAccessorPair) +
+           R"(DefineFunction "R" (x, y) {
 Push "this"
 GetVariable
 Push "ma", "r"

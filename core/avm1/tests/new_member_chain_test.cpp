@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/avm1/tests/accessor_pair.hpp"
 #include "core/avm1/tests/harness_traces.hpp"
 
 namespace new_member_chain_test {
@@ -17,24 +18,9 @@ namespace {
 constexpr int kPasses = 6;
 constexpr int kChangeAt = 4;
 
-// sget/sset, the accessor pair a change adds; `base`, the holder; `mid`,
-// linked to it; `other`, holding its own accessor `ma`.
-const char* kPrelude = R"(DefineFunction "sget" () {
-Push "this"
-GetVariable
-Push "s"
-GetMember
-Return
-}
-DefineFunction "sset" (v) {
-Push "this"
-GetVariable
-Push "s", "S", "v"
-GetVariable
-Add2
-SetMember
-}
-Push "base", 0, "Object"
+// After the accessor pair a change adds (accessor_pair.hpp): `base`, the
+// holder; `mid`, linked to it; `other`, holding its own accessor `ma`.
+const char* kPrelude = R"(Push "base", 0, "Object"
 NewObject
 SetVariable
 Push "mid", 0, "Object"
@@ -123,7 +109,7 @@ std::string pass(const std::string& f, int i) {
 }
 
 std::string program(const Change& c, bool warm) {
-    std::string s = std::string(kPrelude) + (warm ? init("f") : "");
+    std::string s = std::string(avm1_accessor_pair::kAccessorPair) + kPrelude + (warm ? init("f") : "");
     for (int i = 0; i < kPasses; ++i) {
         const std::string f = warm ? "f" : "f" + std::to_string(i);
         if (!warm) s += init(f);
