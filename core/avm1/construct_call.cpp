@@ -42,18 +42,19 @@ Result<void> construct_cached(Activation& a, const AvmString& name, ScopeLookupC
 namespace {
 
 // The super constructor of `sup` when a plain frame takes it (found without
-// running code), then its call on the arguments below the count on top of
-// the stack (`drop` values taken off first).
-std::optional<Result<Value>> call_super_constructor(Activation& a, const SuperObject& sup, size_t drop) {
+// running code), then its call on the arguments below `drop` values on top
+// of the stack (taken off first), the count `c` read there. (Inside each
+// caller: a call between them cost each super call a second frame.)
+[[gnu::always_inline]] inline std::optional<Result<Value>> call_super_constructor(Activation& a, const SuperObject& sup,
+                                                                                  double c, size_t drop) {
     if (&a.host() != &a.avm1->host) return std::nullopt;
     Object ctor;
     const Avm1Function* fn = SuperObjectOps::plain_constructor(sup, a, ctor);
     if (!fn || !plain_callable(a.swf_version(), *fn)) return std::nullopt;
     auto& st = a.avm1->stack;
     // (A count a compiler writes is a small whole number.)
-    const double c = st[st.size() - drop - 1].get_number();
     const uint32_t count = c >= 0 && c <= 255 ? static_cast<uint32_t>(c) : static_cast<uint32_t>(f64_to_i32(c));
-    st.drop(drop + 1);
+    st.drop(drop);
     const size_t args = std::min<size_t>(count, st.size());
     return call_in_place(a, ctor, *fn, Value::object(sup.this_obj), args,
                          static_cast<uint8_t>(std::min<uint32_t>(sup.depth + 1u, 255u)));
@@ -69,13 +70,13 @@ std::optional<Result<Value>> super_call_plain(Activation& a) {
     if (!name.is_undefined() && !(name.is_string() && name.get_string().len() == 0)) return std::nullopt;
     const Object s = st[n - 2].get_object();
     if (s.ptr()->native.kind != NativeObject::Kind::Super) return std::nullopt;
-    return call_super_constructor(a, s.ptr()->native.super_data(), 2);
+    return call_super_constructor(a, s.ptr()->native.super_data(), st[n - 3].get_number(), 3);
 }
 
 std::optional<Result<Value>> waiting_super_call(Activation& a, const DeferredLocals& frame) {
     auto& st = a.avm1->stack;
     if (st.empty() || !st.back().is_number()) return std::nullopt;
-    return call_super_constructor(a, SuperObject{frame.this_value.get_object(), frame.depth}, 0);
+    return call_super_constructor(a, SuperObject{frame.this_value.get_object(), frame.depth}, st.back().get_number(), 1);
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -39,6 +39,15 @@ const Case kCases[] = {
     {"no argument count on the stack but a text",
      "Push r:3, \"1\", r:2, undefined\nCallMethod\nPop\nPush r:1, \"c\", r:3\nSetMember\n", kSuperB, ""},
     {"more arguments than parameters", "Push 9, 8, r:3, 3, r:2, undefined\nCallMethod\nPop\n", kSuperB, ""},
+    // Counts of every kind, read off the stack as the general call reads them.
+    {"no argument", "Push 0, r:2, undefined\nCallMethod\nPop\n", kSuperB, ""},
+    // (These take the caller's operands below as arguments too: the new object is not stored.)
+    {"a count past the arguments", "Push r:3, 4, r:2, undefined\nCallMethod\nPop\n", kSuperB, "", "A 32\nmade"},
+    {"a negative count", "Push r:3, -1, r:2, undefined\nCallMethod\nPop\n", kSuperB, "", "A 32\nmade"},
+    {"a count not whole", "Push r:3, 1.5, r:2, undefined\nCallMethod\nPop\n", kSuperB, ""},
+    {"a count from a register", "Push 1\nStoreRegister 4\nPop\nPush r:3, r:4, r:2, undefined\nCallMethod\nPop\n",
+     kSuperB, ""},
+    {"a count pushed apart from the call", "Push r:3, 1\nPush r:2, undefined\nCallMethod\nPop\n", kSuperB, ""},
     {"super stored in a global and called later",
      "Push \"kept\", r:2\nSetVariable\nPush r:3, 1, r:2, undefined\nCallMethod\nPop\n", kSuperB,
      "Push 40, 1, \"kept\"\nGetVariable\nPush undefined\nCallMethod\nTrace\n"},
