@@ -436,10 +436,16 @@ template <bool kAccessor = false, bool kScopeFree = false>
         if ((f.flags & Avm1Function::PRELOAD_THIS) && count > 1)
             regs[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
         const size_t params = f.params.size();
-        const auto* param = f.params.data();
-        for (size_t i = 0; i < params; ++i) {
-            const uint8_t reg = param[i].second;
-            if (reg < count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        if (f.params_from) [[likely]] {
+            // One run of registers: no register number read per parameter.
+            Value* const to = regs + f.params_from;
+            for (size_t i = 0; i < params; ++i) to[i] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        } else {
+            const auto* param = f.params.data();
+            for (size_t i = 0; i < params; ++i) {
+                const uint8_t reg = param[i].second;
+                if (reg < count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+            }
         }
     }
     return run_call_body(rt, act, f, n);
