@@ -436,8 +436,9 @@ template <bool kAccessor = false, bool kScopeFree = false>
         if ((f.flags & Avm1Function::PRELOAD_THIS) && count > 1)
             regs[1] = (f.flags & Avm1Function::SUPPRESS_THIS) ? Value() : this_value;
         const size_t params = f.params.size();
-        if (f.params_from) [[likely]] {
-            // One run of registers: no register number read per parameter.
+        if (kScopeFree && f.params_from) [[likely]] {
+            // One run of registers (what compilers give methods and
+            // constructors): no register number read per parameter.
             Value* const to = regs + f.params_from;
             for (size_t i = 0; i < params; ++i) to[i] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
         } else {
