@@ -53,6 +53,8 @@ Result<Value> proto_times(Object t, uint32_t times, uint32_t& budget) {
     return cur;
 }
 
+using detail::find_with_slot;
+
 Result<Value> super_proto(const SuperObject& s, uint32_t& budget) {
     auto reached = proto_times(s.this_obj, s.depth, budget);
     if (!reached) return reached;
@@ -179,7 +181,7 @@ uint8_t& super_constructor_slot(Activation& activation, uint8_t& spare) {
     const auto& props = holder.ptr()->properties;
     constexpr uint64_t kHash = folded_name_hash("__constructor__");
     uint8_t spare = FunctionData::kNoSlot;
-    const uint32_t pos = detail::find_with_slot(props, activation.common().str___constructor__, kHash,
+    const uint32_t pos = find_with_slot(props, activation.common().str___constructor__, kHash,
                                         activation.is_case_sensitive(), super_constructor_slot(activation, spare));
     if (pos == PropertyMap<Property>::NONE) return std::nullopt;
     const Property& p = props.value(pos);

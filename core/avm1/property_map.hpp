@@ -84,8 +84,8 @@ public:
     // constructor, as start_with_proto_and gives an empty map them
     // (`proto` is "__proto__" as spelled; `name` neither "length" nor
     // decimal nor "__resolve"): the fields written, none of them asked.
-    [[gnu::always_inline]] void start_fresh(AvmString proto, uint64_t proto_hash, const V& proto_value,
-                                            AvmString name, uint64_t hash, const V& value) noexcept {
+    [[gnu::always_inline]] void start_fresh(AvmString proto, uint64_t proto_hash, const V& proto_value, AvmString name,
+                                            uint64_t hash, const V& value) noexcept {
         entries_.push_in_room(Entry{proto, proto_hash, proto_value, true});
         entries_.push_in_room(Entry{name, hash, value, true});
         live_ = 2;

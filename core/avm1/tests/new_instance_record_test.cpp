@@ -21,8 +21,9 @@ using Map = PropertyMap<Property>;
 
 // What a later step may ask the map: names it holds, other spellings,
 // the names it keeps places for, and names it never held.
-const char* const kProbes[] = {"__proto__", "__PROTO__", "__constructor__", "__Constructor__", "constructor",
-                               "length", "__resolve", "x", "y", "m", "prototype", "0"};
+const char* const kProbes[] = {"__proto__",   "__PROTO__", "__constructor__", "__Constructor__",
+                               "constructor", "length",    "__resolve",       "x",
+                               "y",           "m",         "prototype",       "0"};
 
 void expect_same(Env& env, const Map& fast, const Map& general, const std::string& when) {
     SCOPED_TRACE(when);
@@ -42,7 +43,9 @@ void expect_same(Env& env, const Map& fast, const Map& general, const std::strin
         EXPECT_TRUE(f.value == g.value);
         // The entries `new` made took their ids in the same order (the two
         // records' first ids differ; later ones the stores took in turn).
-        if (i < 2) EXPECT_EQ(f.id - fast.value(0).id, g.id - general.value(0).id);
+        if (i < 2) {
+            EXPECT_EQ(f.id - fast.value(0).id, g.id - general.value(0).id);
+        }
     }
     EXPECT_EQ(fast.known_proto(), general.known_proto());
     EXPECT_EQ(fast.additions(), general.additions());
@@ -85,7 +88,9 @@ TEST(Avm1NewInstanceRecord, RoomMadeAtOnceAgainstTheGeneralSteps) {
             const Object proto = env.plain();
             const Object callee =
                 FunctionObject::build(env.mc, FunctionData::of_native(empty_native), std::nullopt, proto);
-            if (!k.object_prototype) ASSERT_TRUE(callee.set(env.str("prototype"), Value::number(5), a));
+            if (!k.object_prototype) {
+                ASSERT_TRUE(callee.set(env.str("prototype"), Value::number(5), a));
+            }
             const FunctionData& d = *callee.ptr()->native.function();
             // Instances of the last new held few entries: the room inside the
             // map; or past it, the general steps.
