@@ -155,10 +155,8 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
 // call_function where the op's entry holds no plain bytecode function (the
 // action loop asked it first): String(v) and the general call.
 Result<void> call_function_past_plain(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
-// NewObject likewise: the class found through the op's cache (a path name,
-// which `new` takes as one name, the general way).
-Result<void> new_object(Activation& a, ScopeLookupCache& cache, const AvmString& name, uint32_t count);
-// new_object's general steps (nothing of the call popped yet).
+// NewObject's general steps once its name and count are off the stack
+// (nothing of the call popped yet; the cached one: construct_cached).
 Result<void> new_object_general(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count);
 
 // Variables by name or path.

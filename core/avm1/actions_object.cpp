@@ -411,26 +411,6 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
     return ActionOutcome::cont();
 }
 
-namespace {
-
-// new_object of a name the op's entry does not hold.
-[[gnu::noinline]] Result<void> new_object_scanned(Activation& a, ScopeLookupCache& cache, const AvmString& name,
-                                                  uint32_t count) {
-    if (plain_class_name(name)) return construct_cached(a, name, cache, count);
-    return new_object_general(a, cache, name, count);
-}
-
-}  // namespace
-
-Result<void> new_object(Activation& a, ScopeLookupCache& cache, const AvmString& name, uint32_t count) {
-    // The op's entry is filled only for a plain name: the name it holds
-    // needs no scan again (and each step here is a jump to the next, the
-    // frame's arguments passed on as they came).
-    if (cache.name == name.repr().get()) [[likely]]
-        return construct_cached(a, name, cache, count);
-    return new_object_scanned(a, cache, name, count);
-}
-
 Result<void> new_object_general(Activation& a, ScopeLookupCache& cache, AvmString name, uint32_t count) {
     const auto args = pop_call_args(a, count);
     const CallableValue ctor =

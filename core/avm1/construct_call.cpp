@@ -9,6 +9,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
+#include "core/avm1/new_instance.hpp"
 #include "core/avm1/object_data.hpp"
 
 namespace pennon_core::avm1::detail {
@@ -22,7 +23,7 @@ Result<void> construct_cached(Activation& a, const AvmString& name, ScopeLookupC
     const FunctionData& d = *callee.ptr()->native.function();
     // Finding the prototype runs no code: what the general steps make, with
     // the arguments still on the stack.
-    const Object made = FunctionObject::new_instance(callee, d, a);
+    const Object made = new_instance_inline(callee, d, a);
     const size_t n = std::min<size_t>(count, a.avm1->stack.size());
     const Object outer = std::exchange(a.constructing, made);
     // As the general `new` gives it: one prototype up.

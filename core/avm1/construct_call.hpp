@@ -16,11 +16,13 @@ struct ScopeLookupCache;
 struct DeferredLocals;
 
 namespace detail {
-// NewObject of `name` (a plain name) with `count` arguments on top of the
-// stack (the first on top): the new object pushed in their place, in such a
-// frame when the op's cached lookup finds a bytecode function that one
-// takes (both sides SWF 6 or later), else by new_object_general (returning
-// its result itself, so that NewObject passes no optional back).
+// NewObject of `name` with `count` arguments on top of the stack (the
+// first on top): the new object pushed in their place, in such a frame when
+// the op's cached lookup finds a bytecode function that one takes (both
+// sides SWF 6 or later), else by new_object_general (returning its result
+// itself, so that NewObject passes no optional back). The entry is filled
+// only for a plain name, so a name it does not hold (a path, a first use)
+// fails the lookup's first check and takes the general steps.
 [[gnu::noinline]] Result<void> construct_cached(Activation& a, const AvmString& name, ScopeLookupCache& cache,
                                                 uint32_t count);
 

@@ -6,6 +6,7 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/new_instance.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/scripting/stack_guard.hpp"
@@ -52,31 +53,7 @@ Result<Value> proto_times(Object t, uint32_t times, uint32_t& budget) {
     return cur;
 }
 
-// Whether the live named entry at `slot` is `name` as spelled.
-[[gnu::always_inline]] inline bool holds_spelled(const PropertyMap<Property>& props, uint32_t slot, AvmString name) {
-    if (slot >= props.slot_count() || !props.live(slot) || props.run_index(slot) != PropertyMap<Property>::NONE)
-        return false;
-    const AvmString held = props.name(slot);
-    return held.repr().get() == name.repr().get() || name_eq(held, name, true);
-}
-
-// find_hashed of a name as spelled, the position `slot` keeps tried first:
-// an exact name is one entry of a map, so a live slot of that name is the
-// one the search would find.
-[[gnu::always_inline]] inline uint32_t find_spelled(const PropertyMap<Property>& props, AvmString name, uint64_t hash,
-                                                    uint8_t& slot) {
-    if (holds_spelled(props, slot, name)) return slot;
-    const uint32_t pos = props.find_hashed(name, hash, true);
-    slot = pos < FunctionData::kNoSlot ? static_cast<uint8_t>(pos) : FunctionData::kNoSlot;
-    return pos;
-}
-
-// find_hashed of a name hashed at compile time, by find_spelled where
-// names are exact.
-[[gnu::always_inline]] inline uint32_t find_with_slot(const PropertyMap<Property>& props, AvmString name, uint64_t hash,
-                                                      bool case_sensitive, uint8_t& slot) {
-    return case_sensitive ? find_spelled(props, name, hash, slot) : props.find_hashed(name, hash, false);
-}
+using detail::find_with_slot;
 
 Result<Value> super_proto(const SuperObject& s, uint32_t& budget) {
     auto reached = proto_times(s.this_obj, s.depth, budget);
@@ -157,58 +134,8 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
     return d.native(activation, this_obj, args);
 }
 
-namespace {
-
-// What `new` of a bytecode function makes before its body runs: a plain
-// object (its prototype `proto`, none when null) holding also
-// `__constructor__` (and `constructor` too, with `constructor_too`) set to
-// `callee`, hidden, written at once in the room kept. (Here, beside its one
-// caller: a call between them cost each `new` a second frame.)
-[[gnu::always_inline]] inline Object made_instance(const Activation& a, const Value* proto, size_t room, Object callee,
-                                                   bool constructor_too) {
-    const auto& c = a.common();
-    auto& mc = a.gc();
-    constexpr uint64_t kProtoHash = folded_name_hash("__proto__");
-    constexpr uint64_t kConstructorHash = folded_name_hash("__constructor__");
-    constexpr uint64_t kCtorHash = folded_name_hash("constructor");
-    auto data = mc.alloc<ObjectData>();
-    // One write of the new record, its first entries made together in the
-    // room kept, their ids taken at once.
-    auto& props = data.write(mc).properties;
-    props.reserve_entries(room + (proto ? 1 : 0));
-    uint32_t id = next_property_ids(constructor_too ? 3 : 2);
-    Property ctor{Value::object(callee), {}, {}, id + 1, attr::DONT_ENUM};
-    if (!proto || !props.start_with_proto_and(c.str___proto__, kProtoHash,
-                                              Property{*proto, {}, {}, id, attr::DONT_ENUM | attr::DONT_DELETE},
-                                              c.str___constructor__, kConstructorHash, ctor)) [[unlikely]] {
-        if (proto)
-            props.start_with_proto(c.str___proto__, kProtoHash,
-                                   Property{*proto, {}, {}, id, attr::DONT_ENUM | attr::DONT_DELETE});
-        props.append_known(c.str___constructor__, kConstructorHash, ctor);
-    }
-    if (constructor_too) [[unlikely]] {
-        ctor.id = id + 2;
-        props.append_known(c.str_constructor, kCtorHash, ctor);
-    }
-    return Object(data);
-}
-
-}  // namespace
-
 Object FunctionObject::new_instance(Object callee, const FunctionData& d, Activation& activation) {
-    const auto& c = activation.common();
-    // What get_data gives, its name's hash known.
-    constexpr uint64_t kPrototypeHash = folded_name_hash("prototype");
-    const Value* proto = nullptr;
-    const auto& fprops = callee.ptr()->properties;
-    if (const uint32_t pos = find_with_slot(fprops, c.str_prototype, kPrototypeHash,
-                                            case_sensitive_for(activation.swf_version()), d.prototype_slot);
-        pos != PropertyMap<Property>::NONE)
-        proto = &fprops.value(pos).value;
-    // The new object holds its prototype link and constructor entries alone:
-    // the names are appended, their hashes known, without a lookup.
-    return made_instance(activation, proto, d.instance_entries > 2 ? d.instance_entries - 1u : 1u, callee,
-                         activation.swf_version() <= 6);
+    return detail::new_instance_inline(callee, d, activation);
 }
 
 Result<Value> FunctionObject::construct(Object callee, Activation& activation, std::span<const Value> args) {

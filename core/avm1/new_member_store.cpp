@@ -98,6 +98,9 @@ bool reaches_holder(Value first, AvmString name, const ScopeLookupCache& cache) 
     cache.function = PropertyMap<Property>::small_name(name) ? &kNoAccessor : &kNoAccessorOther;
     cache.receiver = nullptr;
     cache.property = nullptr;
+    // A slot no map has: SetMember's own-member check, asked before this
+    // store, fails at its bounds instead of at the slot's name.
+    cache.slot = kNone;
     // A clip's display entry reads `holder` as a chain holding no entry of
     // the name at all: it is filled again for the next clip.
     cache.display = 0;

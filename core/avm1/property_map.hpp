@@ -80,6 +80,22 @@ class PropertyMap {
 public:
     static constexpr uint32_t NONE = UINT32_MAX;
 
+    // A new object's map given its first two entries right after its
+    // constructor, as start_with_proto_and gives an empty map them
+    // (`proto` is "__proto__" as spelled; `name` neither "length" nor
+    // decimal nor "__resolve"): the fields written, none of them asked.
+    [[gnu::always_inline]] void start_fresh(AvmString proto, uint64_t proto_hash, const V& proto_value, AvmString name,
+                                            uint64_t hash, const V& value) noexcept {
+        entries_.push_in_room(Entry{proto, proto_hash, proto_value, true});
+        entries_.push_in_room(Entry{name, hash, value, true});
+        live_ = 2;
+        hashed_bits_ = hash_bit(proto_hash) | hash_bit(hash);
+        proto_pos_ = 0;
+        added_ = 2;
+    }
+    // The entries a map holds inside it.
+    static constexpr uint32_t inline_room() noexcept { return kInlineEntries; }
+
     // Live entries.
     uint32_t len() const noexcept { return live_; }
     bool is_empty() const noexcept { return live_ == 0; }

@@ -2419,7 +2419,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const uint32_t count = static_cast<uint32_t>(int32_of(st[n - 2].get_number()));
             st.truncate(n - 2);
             AVM1_SYNC_STEPS();
-            PENNON_TRY_VOID(new_object(a, cache_of(*op), name, count));
+            PENNON_TRY_VOID(construct_cached(a, name, cache_of(*op), count));
             AVM1_LOAD_STEPS();
             AVM1_RELOAD_POOL();
             AVM1_NEXT_OP();
