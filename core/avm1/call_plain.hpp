@@ -12,6 +12,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/one_op_body.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/scripting/stack_guard.hpp"
 
@@ -116,6 +117,12 @@ template <bool kAccessor = false>
 [[gnu::always_inline]] inline Result<Value> run_call_body(Avm1& rt, Activation& act, const Avm1Function& f, size_t n) {
     rt.stack.drop(n);
     take_block(rt, f);
+    // A closure's `return x + k`: its answer without the action loop.
+    if (f.block && f.block->ops().data()->handler == OpHandler::PushRegisterGetArith) [[unlikely]]
+        if (const std::optional<double> r = one_op_return(act, *f.block, f.start)) {
+            rt.carry.scope = nullptr;
+            return number(*r);
+        }
     // A body decoded during its run is the function's block from then on.
     auto ran = run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
