@@ -119,7 +119,7 @@ template <bool kAccessor = false>
     take_block(rt, f);
     // A closure's `return x + k`: its answer without the action loop.
     if (f.block && f.block->ops().data()->handler == OpHandler::PushRegisterGetArith) [[unlikely]]
-        if (const std::optional<double> r = one_op_return(act, *f.block, f.start)) {
+        if (const std::optional<double> r = one_op_return(act, *f.block)) {
             rt.carry.scope = nullptr;
             return number(*r);
         }

@@ -11,23 +11,18 @@
 
 namespace pennon_core::avm1::detail {
 
-std::optional<double> one_op_return(Activation& a, const DecodedBlock& block, std::size_t start) {
+std::optional<double> one_op_return(Activation& a, const DecodedBlock& block) {
     const Op* const op = block.ops().data();
-    const Op& get_op = op[1];
     const Op& arith = op[2];
     // The loop counts the first op and the fused op's three more without
-    // reading the clock below this count.
-    // (A call through another host takes the general steps, as the loop's
-    // other direct paths do.)
+    // reading the clock below this count. (A call through another host
+    // takes the general steps, as the loop's other direct paths do; the
+    // rarer operations stay with the loop's op.)
     Context& context = a.context();
-    if (op->start != start || context.action_counter >= 1995 || &a.host() != &a.avm1->host || arith.next == kNoOp ||
-        op[3].handler != OpHandler::Return)
+    if (context.action_counter >= 1995 || &a.host() != &a.avm1->host || arith.next == kNoOp ||
+        op[3].handler != OpHandler::Return || (arith.byte != 0x47 && arith.byte != 0x0B && arith.byte != 0x0C))
         return std::nullopt;
-    // The rarer operations stay with the loop's op.
-    if (arith.byte != 0x47 && arith.byte != 0x0B && arith.byte != 0x0C) return std::nullopt;
     const PushValue* const v = block.values().data() + op->operand;
-    const uint8_t r = v[0].small;
-    if (!a.registers || r >= a.registers->count() || !a.registers->data()[r].is_number()) return std::nullopt;
     // A pooled name, or a literal already made in this run.
     const Value* name;
     if (v[1].kind == PushKind::Constant) {
@@ -39,13 +34,19 @@ std::optional<double> one_op_return(Activation& a, const DecodedBlock& block, st
         if (v[1].kind != PushKind::Literal || slot.run != context.serial()) return std::nullopt;
         name = &slot.value;
     }
+    // (The read first: where the register holds no number the loop's op
+    // makes the same read next.)
     if (!name->is_string()) return std::nullopt;
-    const Value* hit = cached_variable_hit(a, name->get_string(), block.lookup_caches()[get_op.operand]);
+    const Value* const hit = cached_variable_hit(a, name->get_string(), block.lookup_caches()[op[1].operand]);
     if (!hit || !hit->is_number()) return std::nullopt;
-    const double x = a.registers->data()[r].get_number(), k = hit->get_number();
+    const uint8_t r = v[0].small;
+    LocalRegisters* const regs = a.registers;
+    if (!regs || r >= regs->count() || !regs->data()[r].is_number()) return std::nullopt;
+    const double x = regs->data()[r].get_number(), k = hit->get_number();
     ++a.avm1->blocks_entered;
-    context.action_counter += 4;
-    return arith.byte == 0x47 ? x + k : arith.byte == 0x0B ? x - k : x * k;
+    a.context().action_counter += 4;
+    const uint8_t byte = op[2].byte;
+    return byte == 0x47 ? x + k : byte == 0x0B ? x - k : x * k;
 }
 
 }  // namespace pennon_core::avm1::detail
