@@ -29,10 +29,12 @@ std::optional<double> one_op_return(Activation& a, const DecodedBlock& block) {
         const ConstantPool* const pool = a.constant_pool.get();
         if (!pool || v[1].index >= pool->values.size()) return std::nullopt;
         name = &pool->values[v[1].index];
-    } else {
+    } else if (v[1].kind == PushKind::Literal) {
         const LiteralSlot& slot = block.literal_slots()[v[1].index];
-        if (v[1].kind != PushKind::Literal || slot.run != context.serial()) return std::nullopt;
+        if (slot.run != context.serial()) return std::nullopt;
         name = &slot.value;
+    } else {
+        return std::nullopt;
     }
     // (The read first: where the register holds no number the loop's op
     // makes the same read next.)
