@@ -98,8 +98,8 @@ Result<void> push_read_elements(Activation& a, Object list, int32_t len) {
 // level up), without the call of call_plain_inline's out-of-line frames.
 [[gnu::always_inline]] inline Result<Value> call_frame(Activation& a, Object callee, const Avm1Function& f,
                                                        Value this_value, size_t n) {
-    if (f.plain_call && !f.params_wait) return plain_frame(a, callee, f, this_value, n);
-    if (f.scope_free) return plain_frame<false, true>(a, callee, f, this_value, n);
+    if (f.plain_call && !f.params_wait) return plain_frame<false, false, true>(a, callee, f, this_value, n);
+    if (f.scope_free) return plain_frame<false, true, true>(a, callee, f, this_value, n);
     if (n <= Avm1Function::kWaitingParams) [[likely]] {
         if (f.waiting_frame) return call_waiting_frame<true>(a, callee, f, this_value, n, 1);
         if (f.prepared_frame) return call_waiting_frame<false>(a, callee, f, this_value, n, 1);

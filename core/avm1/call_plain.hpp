@@ -12,6 +12,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/one_op_body.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/scripting/stack_guard.hpp"
 
@@ -112,10 +113,19 @@ template <bool kAccessor = false>
 }
 
 // The end every call frame shares: the arguments popped, the body run
-// (decoded once), what it returned.
+// (decoded once), what it returned. With kOneOp (the frames of CallFunction
+// and of call and apply, where closures are called), a closure's `return x +
+// k` is answered without the action loop (the other frames, inline in larger
+// callers, keep their code as it was).
+template <bool kOneOp = false>
 [[gnu::always_inline]] inline Result<Value> run_call_body(Avm1& rt, Activation& act, const Avm1Function& f, size_t n) {
     rt.stack.drop(n);
     take_block(rt, f);
+    if (kOneOp && f.block && f.block->ops().data()->handler == OpHandler::PushRegisterGetArith) [[unlikely]]
+        if (const std::optional<double> r = one_op_return(act, *f.block)) {
+            rt.carry.scope = nullptr;
+            return number(*r);
+        }
     // A body decoded during its run is the function's block from then on.
     auto ran = run_ops(act, f.data, f.start, f.end, f.block.get(), &f.block);
     rt.carry.scope = nullptr;
@@ -409,8 +419,9 @@ template <bool kParams, bool kAccessor, bool kPreloads>
 
 // The frame of a plain call (see call_plain_inline); with kScopeFree, a
 // scope-free function's (see Avm1Function::scope_free): `this` preloaded
-// where the flags ask, or parameter i in register i + 1.
-template <bool kAccessor = false, bool kScopeFree = false>
+// where the flags ask, or parameter i in register i + 1. (kOneOp: see
+// run_call_body.)
+template <bool kAccessor = false, bool kScopeFree = false, bool kOneOp = false>
 [[gnu::always_inline]] inline Result<Value> plain_frame(Activation& caller, Object callee, const Avm1Function& f,
                                                         Value this_value, size_t n, uint32_t property_id = 0) {
     Avm1& rt = *caller.avm1;
@@ -449,19 +460,19 @@ template <bool kAccessor = false, bool kScopeFree = false>
             }
         }
     }
-    return run_call_body(rt, act, f, n);
+    return run_call_body<kOneOp>(rt, act, f, n);
 }
 
 // plain_frame for a scope-free function (see Avm1Function::scope_free).
 [[gnu::noinline]] inline Result<Value> call_scope_free_frame(Activation& caller, Object callee, const Avm1Function& f,
                                                              Value this_value, size_t n) {
-    return plain_frame<false, true>(caller, callee, f, this_value, n);
+    return plain_frame<false, true, true>(caller, callee, f, this_value, n);
 }
 
 // plain_frame out of the action loop.
 [[gnu::noinline]] inline Result<Value> call_plain_frame(Activation& caller, Object callee, const Avm1Function& f,
                                                         Value this_value, size_t n) {
-    return plain_frame(caller, callee, f, this_value, n);
+    return plain_frame<false, false, true>(caller, callee, f, this_value, n);
 }
 
 // What RuntimeHost::exec_bytecode does for such a call (reason Call, the

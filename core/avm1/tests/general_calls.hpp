@@ -82,6 +82,7 @@ inline Outcome run(const std::string& source, uint8_t version, bool general) {
         context.run_start = pennon_platform::now();
         rt.run_frame_script(context, version, data, 0, data->size(), Object());
         out.halted = rt.halted;
+        out.actions = context.action_counter;
     });
     return out;
 }

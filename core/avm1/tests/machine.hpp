@@ -27,6 +27,8 @@ struct Outcome {
     std::vector<std::string> traces;
     bool halted = false;
     size_t stack_len = 0;
+    // The script clock's count of actions when the program ended.
+    uint32_t actions = 0;
     std::string joined() const {
         std::string out;
         for (const auto& t : traces) out += t + "\n";
@@ -79,6 +81,7 @@ inline Outcome run_bytes(std::vector<uint8_t> bytes, uint8_t version, const Setu
         if (after) after(rt, context);
         out.halted = rt.halted;
         out.stack_len = rt.stack_len();
+        out.actions = context.action_counter;
     });
     return out;
 }
