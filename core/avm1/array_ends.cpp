@@ -67,6 +67,23 @@ std::optional<double> push_one(Activation& a, Object o, Value v) {
     return total;
 }
 
+bool push_one_in_room(Activation& a, Object o, const Value& v, double& total) {
+    const std::optional<Length> length = numeric_length(a, o);
+    if (!length || length->len < 0 || length->len == INT32_MAX) return false;
+    const auto len = static_cast<uint32_t>(length->len);
+    const auto& held = o.ptr()->properties;
+    if (held.may_hold_hashed_elements() || !held.has_room() || !held.extends_run(len)) return false;
+    auto& props = o.ptr().write(a.gc()).properties;
+    props.append_to_run_in_room(Property{v, {}, {}, next_property_id(), 0});
+    total = static_cast<double>(len) + 1;
+    Property& p = props.value_mut_quiet(length->at);
+    // Without version bits, store_value's store is the value alone (the
+    // entry is no prototype link).
+    if ((p.attributes & ~(attr::DONT_ENUM | attr::DONT_DELETE)) == 0) p.value = Value::number(total);
+    else if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, length->at, p, Value::number(total));
+    return true;
+}
+
 std::optional<Value> pop_one(Activation& a, Object o) {
     const std::optional<Length> length = numeric_length(a, o);
     if (!length || length->len < 1) return std::nullopt;

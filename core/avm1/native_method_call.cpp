@@ -24,6 +24,14 @@ namespace {
 // What a native method's entry keeps in `function` (bytecode entries keep
 // their function there, and their `property`).
 constexpr char kNativeMethod = 1;
+// What an entry of Array.prototype.push keeps in `native_work` (a Math
+// method's entry keeps its NumberWork there).
+constexpr char kPushOne = 2;
+
+// The Math work an entry keeps, or null.
+const globals::math::NumberWork* math_work(const ScopeLookupCache& cache) {
+    return cache.native_work == &kPushOne ? nullptr : static_cast<const globals::math::NumberWork*>(cache.native_work);
+}
 
 constexpr uint32_t kNone = PropertyMap<Property>::NONE;
 
@@ -103,7 +111,9 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
     cache.function = &kNativeMethod;
     cache.callee = f;
     cache.slot_name = props.name(pos).repr().get();
-    cache.native_work = globals::math::number_work(f->native.function()->native);
+    const NativeFunction native = f->native.function()->native;
+    cache.native_work =
+        native == &globals::array::push ? static_cast<const void*>(&kPushOne) : globals::math::number_work(native);
     if (holder != o) {
         cache.receiver = o.ptr().get();
         cache.receiver_adds = o.ptr()->properties.named_additions();
@@ -137,15 +147,19 @@ Result<Value> native_general_call(Activation& a, Object method, Object o, uint32
     return called;
 }
 
-[[gnu::noinline]] bool math_method_call(Activation& a, ScopeLookupCache& cache, double& out) {
+[[gnu::noinline]] bool number_method_call(Activation& a, ScopeLookupCache& cache, double& out) {
     if (!cache.native_work || cache.property) return false;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return false;
     const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
     if (count > n - 3 || !hit(a, st[n - 2].get_object(), st[n - 1].get_string(), cache)) return false;
-    const auto r = globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
-                                             n > 3 ? &st[n - 4] : nullptr, count);
+    if (cache.native_work == &kPushOne) {
+        if (count != 1 || !push_one_in_room(a, st[n - 2].get_object(), st[n - 4], out)) return false;
+        st.drop(4);
+        return true;
+    }
+    const auto r = globals::math::on_numbers(a, *math_work(cache), n > 3 ? &st[n - 4] : nullptr, count);
     if (!r.ok) return false;
     st.drop(3 + count);
     out = r.n;
@@ -170,11 +184,8 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
         return bytecode_call_or_apply(a, f == &globals::function::call, *method, o, count, cache);
     }
     // Math's methods on numbers: no argument list, call or conversion.
-    if (cache.native_work && count <= n - 3)
-        if (const auto r =
-                globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
-                                          n > 3 ? &st[n - 4] : nullptr, count);
-            r.ok) {
+    if (const globals::math::NumberWork* work = math_work(cache); work && count <= n - 3)
+        if (const auto r = globals::math::on_numbers(a, *work, n > 3 ? &st[n - 4] : nullptr, count); r.ok) {
             st.drop(3 + count);
             return Value::number(r.n);
         }

@@ -41,6 +41,9 @@ const Change kChanges[] = {
      R"(a.push = function (v) { log = log + "own" + v; return 0; }; a.pop = function () { return "p"; };)"},
     {"method replaced on the prototype", R"(Array.prototype.pop = function () { return "q" + this.length; };)"},
     {"prototype replaced", R"(a.__proto__ = {push: Array.prototype.push, pop: Array.prototype.pop};)"},
+    {"read-only length", R"(ASSetPropFlags(a, "length", 4, 0);)"},
+    {"length with version bits", R"(ASSetPropFlags(a, "length", 1024, 0);)"},
+    {"push replaced by a Math method", "Array.prototype.push = Math.max;"},
     {"receiver a plain object", "a = {}; a.__proto__ = Array.prototype;"},
     {"receiver made again", "a = new Array(3);"},
 };
