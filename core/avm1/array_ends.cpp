@@ -84,19 +84,47 @@ bool push_one_in_room(Activation& a, Object o, const Value& v, double& total) {
     return true;
 }
 
-std::optional<Value> pop_one(Activation& a, Object o) {
+namespace {
+
+// The run's last element where pop_one takes it (a map holds one entry of
+// a decimal name, so the general steps' finds by name meet this one alone),
+// with the length it leaves; none otherwise.
+struct Last {
+    uint32_t at;
+    int32_t len;
+};
+[[gnu::always_inline]] inline std::optional<Last> last_element(Activation& a, Object o) {
     const std::optional<Length> length = numeric_length(a, o);
     if (!length || length->len < 1) return std::nullopt;
-    const int32_t len = length->len;
-    // The run holds the last element (a map holds one entry of a decimal
-    // name, so the general steps' finds by name meet this one alone).
     const auto& held = o.ptr()->properties;
-    const uint32_t at = held.run_element(len - 1);
+    const uint32_t at = held.run_element(length->len - 1);
     if (at == kNone || (held.value(at).attributes & attr::DONT_DELETE) != 0) return std::nullopt;
-    const Value v = held.value(at).value;
-    o.ptr().write(a.gc()).properties.remove_at(at);
-    o.set_length_data(a.common().str_length, Value::number(static_cast<double>(len - 1)), a.gc(), a.swf_version());
+    return Last{at, length->len - 1};
+}
+
+void remove_last(Activation& a, Object o, Last last) {
+    o.ptr().write(a.gc()).properties.remove_at(last.at);
+    o.set_length_data(a.common().str_length, Value::number(static_cast<double>(last.len)), a.gc(), a.swf_version());
+}
+
+}  // namespace
+
+std::optional<Value> pop_one(Activation& a, Object o) {
+    const std::optional<Last> last = last_element(a, o);
+    if (!last) return std::nullopt;
+    const Value v = o.ptr()->properties.value(last->at).value;
+    remove_last(a, o, *last);
     return v;
+}
+
+bool pop_number(Activation& a, Object o, double& out) {
+    const std::optional<Last> last = last_element(a, o);
+    if (!last) return false;
+    const Value& v = o.ptr()->properties.value(last->at).value;
+    if (!v.is_number()) return false;
+    out = v.get_number();
+    remove_last(a, o, *last);
+    return true;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -27,6 +27,9 @@ bool push_one_in_room(Activation& a, Object o, const Value& v, double& total);
 // removed and the length written as the native does, and its value. None,
 // nothing changed, for anything else.
 std::optional<Value> pop_one(Activation& a, Object o);
+// pop_one where that element is a number: true with it in `out`; false,
+// nothing changed, otherwise. (Nothing it does asks the memory admission.)
+bool pop_number(Activation& a, Object o, double& out);
 
 }  // namespace detail
 

@@ -24,13 +24,23 @@ namespace {
 // What a native method's entry keeps in `function` (bytecode entries keep
 // their function there, and their `property`).
 constexpr char kNativeMethod = 1;
-// What an entry of Array.prototype.push keeps in `native_work` (a Math
-// method's entry keeps its NumberWork there).
+// What an entry of Array.prototype.push or pop keeps in `native_work` (a
+// Math method's entry keeps its NumberWork there).
 constexpr char kPushOne = 2;
+constexpr char kPopOne = 3;
 
 // The Math work an entry keeps, or null.
 const globals::math::NumberWork* math_work(const ScopeLookupCache& cache) {
-    return cache.native_work == &kPushOne ? nullptr : static_cast<const globals::math::NumberWork*>(cache.native_work);
+    return cache.native_work == &kPushOne || cache.native_work == &kPopOne
+               ? nullptr
+               : static_cast<const globals::math::NumberWork*>(cache.native_work);
+}
+
+// What an entry of `native` keeps in `native_work`.
+const void* native_work_of(NativeFunction native) {
+    if (native == &globals::array::push) return &kPushOne;
+    if (native == &globals::array::pop) return &kPopOne;
+    return globals::math::number_work(native);
 }
 
 constexpr uint32_t kNone = PropertyMap<Property>::NONE;
@@ -112,8 +122,7 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
     cache.callee = f;
     cache.slot_name = props.name(pos).repr().get();
     const NativeFunction native = f->native.function()->native;
-    cache.native_work =
-        native == &globals::array::push ? static_cast<const void*>(&kPushOne) : globals::math::number_work(native);
+    cache.native_work = native_work_of(native);
     if (holder != o) {
         cache.receiver = o.ptr().get();
         cache.receiver_adds = o.ptr()->properties.named_additions();
@@ -157,6 +166,11 @@ Result<Value> native_general_call(Activation& a, Object method, Object o, uint32
     if (cache.native_work == &kPushOne) {
         if (count != 1 || !push_one_in_room(a, st[n - 2].get_object(), st[n - 4], out)) return false;
         st.drop(4);
+        return true;
+    }
+    if (cache.native_work == &kPopOne) {
+        if (count != 0 || !pop_number(a, st[n - 2].get_object(), out)) return false;
+        st.drop(3);
         return true;
     }
     const auto r = globals::math::on_numbers(a, *math_work(cache), n > 3 ? &st[n - 4] : nullptr, count);

@@ -44,7 +44,7 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
 // The same call where its outcome is a number and nothing runs, once an
 // earlier call filled the entry: a Math method on number arguments, or an
 // array's push of one value that continues its run in the room its block
-// holds (push_one_in_room). True with the number in `out`, its operands
+// holds (push_one_in_room), or its pop of a number (pop_number). True with the number in `out`, its operands
 // taken off the stack; false with nothing changed. Runs no script, and
 // leaves the action count alone.
 bool number_method_call(Activation& a, ScopeLookupCache& cache, double& out);

@@ -36,6 +36,7 @@ const Change kChanges[] = {
      R"(Array.prototype.addProperty("4", function () { return "g"; }, function (v) { log = log + "set" + v; });)"},
     {"watcher on the array", R"(a.watch("4", function (p, o, n) { log = log + "w" + n; return n; });)"},
     {"read-only element", R"(a[2] = "ro"; ASSetPropFlags(a, "2", 4, 0);)"},
+    {"a text last", R"(a[a.length - 1] = "t";)"},
     {"undeletable last element", R"(ASSetPropFlags(a, String(a.length - 1), 2, 0);)"},
     {"method replaced on the array",
      R"(a.push = function (v) { log = log + "own" + v; return 0; }; a.pop = function () { return "p"; };)"},
