@@ -16,28 +16,6 @@ namespace pennon_core::avm1::detail {
 namespace {
 
 constexpr uint32_t kNone = PropertyMap<Property>::NONE;
-constexpr uint64_t kLengthHash = folded_name_hash("length");
-
-// The array's length entry where both ends may be taken here: an array
-// whose length entry holds a number, with the stack above the guard's line
-// (the general call meets the guard before the native runs); its position
-// and the length, none otherwise. (Inline: out of line, the optional is
-// written to memory and read back at every push and pop.)
-struct Length {
-    uint32_t at;
-    int32_t len;
-};
-[[gnu::always_inline]] inline std::optional<Length> numeric_length(Activation& a, Object o) {
-    const ObjectData& data = *o.ptr();
-    if (data.native.kind != NativeObject::Kind::Array) return std::nullopt;
-    if (stack_guard::below_soft_line(stack_guard::position())) [[unlikely]]
-        return std::nullopt;
-    const uint32_t at = data.properties.find_length(a.common().str_length, kLengthHash, a.is_case_sensitive());
-    if (at == kNone) return std::nullopt;
-    const Value& stored = data.properties.value(at).value;
-    if (!stored.is_number()) return std::nullopt;
-    return Length{at, pennon_core::ecma_conversions::f64_to_wrapping_i32(stored.get_number())};
-}
 
 // The length entry at `at` takes the number as set_length_data stores it.
 void store_length(Activation& a, Object o, uint32_t at, double total) {
@@ -49,7 +27,7 @@ void store_length(Activation& a, Object o, uint32_t at, double total) {
 }  // namespace
 
 std::optional<double> push_one(Activation& a, Object o, Value v) {
-    const std::optional<Length> length = numeric_length(a, o);
+    const std::optional<ArrayLength> length = numeric_length(a, o);
     if (!length || length->len < 0 || length->len == INT32_MAX) return std::nullopt;
     const int32_t len = length->len;
     const double total = static_cast<double>(len) + 1;
@@ -67,23 +45,6 @@ std::optional<double> push_one(Activation& a, Object o, Value v) {
     return total;
 }
 
-bool push_one_in_room(Activation& a, Object o, const Value& v, double& total) {
-    const std::optional<Length> length = numeric_length(a, o);
-    if (!length || length->len < 0 || length->len == INT32_MAX) return false;
-    const auto len = static_cast<uint32_t>(length->len);
-    const auto& held = o.ptr()->properties;
-    if (held.may_hold_hashed_elements() || !held.has_room() || !held.extends_run(len)) return false;
-    auto& props = o.ptr().write(a.gc()).properties;
-    props.append_to_run_in_room(Property{v, {}, {}, next_property_id(), 0});
-    total = static_cast<double>(len) + 1;
-    Property& p = props.value_mut_quiet(length->at);
-    // Without version bits, store_value's store is the value alone (the
-    // entry is no prototype link).
-    if ((p.attributes & ~(attr::DONT_ENUM | attr::DONT_DELETE)) == 0) p.value = Value::number(total);
-    else if ((p.attributes & attr::READ_ONLY) == 0) store_value(props, length->at, p, Value::number(total));
-    return true;
-}
-
 namespace {
 
 // The run's last element where pop_one takes it (a map holds one entry of
@@ -94,7 +55,7 @@ struct Last {
     int32_t len;
 };
 [[gnu::always_inline]] inline std::optional<Last> last_element(Activation& a, Object o) {
-    const std::optional<Length> length = numeric_length(a, o);
+    const std::optional<ArrayLength> length = numeric_length(a, o);
     if (!length || length->len < 1) return std::nullopt;
     const auto& held = o.ptr()->properties;
     const uint32_t at = held.run_element(length->len - 1);
