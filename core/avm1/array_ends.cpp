@@ -16,28 +16,6 @@ namespace pennon_core::avm1::detail {
 namespace {
 
 constexpr uint32_t kNone = PropertyMap<Property>::NONE;
-constexpr uint64_t kLengthHash = folded_name_hash("length");
-
-// The array's length entry where both ends may be taken here: an array
-// whose length entry holds a number, with the stack above the guard's line
-// (the general call meets the guard before the native runs); its position
-// and the length, none otherwise. (Inline: out of line, the optional is
-// written to memory and read back at every push and pop.)
-struct Length {
-    uint32_t at;
-    int32_t len;
-};
-[[gnu::always_inline]] inline std::optional<Length> numeric_length(Activation& a, Object o) {
-    const ObjectData& data = *o.ptr();
-    if (data.native.kind != NativeObject::Kind::Array) return std::nullopt;
-    if (stack_guard::below_soft_line(stack_guard::position())) [[unlikely]]
-        return std::nullopt;
-    const uint32_t at = data.properties.find_length(a.common().str_length, kLengthHash, a.is_case_sensitive());
-    if (at == kNone) return std::nullopt;
-    const Value& stored = data.properties.value(at).value;
-    if (!stored.is_number()) return std::nullopt;
-    return Length{at, pennon_core::ecma_conversions::f64_to_wrapping_i32(stored.get_number())};
-}
 
 // The length entry at `at` takes the number as set_length_data stores it.
 void store_length(Activation& a, Object o, uint32_t at, double total) {
@@ -49,7 +27,7 @@ void store_length(Activation& a, Object o, uint32_t at, double total) {
 }  // namespace
 
 std::optional<double> push_one(Activation& a, Object o, Value v) {
-    const std::optional<Length> length = numeric_length(a, o);
+    const std::optional<ArrayLength> length = numeric_length(a, o);
     if (!length || length->len < 0 || length->len == INT32_MAX) return std::nullopt;
     const int32_t len = length->len;
     const double total = static_cast<double>(len) + 1;
@@ -67,19 +45,47 @@ std::optional<double> push_one(Activation& a, Object o, Value v) {
     return total;
 }
 
-std::optional<Value> pop_one(Activation& a, Object o) {
-    const std::optional<Length> length = numeric_length(a, o);
+namespace {
+
+// The run's last element where pop_one takes it (a map holds one entry of
+// a decimal name, so the general steps' finds by name meet this one alone),
+// with the length it leaves; none otherwise.
+struct Last {
+    uint32_t at;
+    int32_t len;
+};
+[[gnu::always_inline]] inline std::optional<Last> last_element(Activation& a, Object o) {
+    const std::optional<ArrayLength> length = numeric_length(a, o);
     if (!length || length->len < 1) return std::nullopt;
-    const int32_t len = length->len;
-    // The run holds the last element (a map holds one entry of a decimal
-    // name, so the general steps' finds by name meet this one alone).
     const auto& held = o.ptr()->properties;
-    const uint32_t at = held.run_element(len - 1);
+    const uint32_t at = held.run_element(length->len - 1);
     if (at == kNone || (held.value(at).attributes & attr::DONT_DELETE) != 0) return std::nullopt;
-    const Value v = held.value(at).value;
-    o.ptr().write(a.gc()).properties.remove_at(at);
-    o.set_length_data(a.common().str_length, Value::number(static_cast<double>(len - 1)), a.gc(), a.swf_version());
+    return Last{at, length->len - 1};
+}
+
+void remove_last(Activation& a, Object o, Last last) {
+    o.ptr().write(a.gc()).properties.remove_at(last.at);
+    o.set_length_data(a.common().str_length, Value::number(static_cast<double>(last.len)), a.gc(), a.swf_version());
+}
+
+}  // namespace
+
+std::optional<Value> pop_one(Activation& a, Object o) {
+    const std::optional<Last> last = last_element(a, o);
+    if (!last) return std::nullopt;
+    const Value v = o.ptr()->properties.value(last->at).value;
+    remove_last(a, o, *last);
     return v;
+}
+
+bool pop_number(Activation& a, Object o, double& out) {
+    const std::optional<Last> last = last_element(a, o);
+    if (!last) return false;
+    const Value& v = o.ptr()->properties.value(last->at).value;
+    if (!v.is_number()) return false;
+    out = v.get_number();
+    remove_last(a, o, *last);
+    return true;
 }
 
 }  // namespace pennon_core::avm1::detail

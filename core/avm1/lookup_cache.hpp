@@ -73,7 +73,8 @@ struct ScopeLookupCache {
     // (the library's tables name their members by strings of their own).
     const pennon_common::avm_string::AvmStringRepr* slot_name = nullptr;
     // Native CallMethod entries of a Math method: its work on numbers
-    // (`globals::math::NumberWork`), found at the fill; null for others.
+    // (`globals::math::NumberWork`), found at the fill; of an array's push
+    // or pop, a mark of the native method entry's; null for others.
     const void* native_work = nullptr;
     // The fused variable ops: where this entry (and the op's store entry,
     // if it has one) last held on the direct check, as a statement keeps it

@@ -24,6 +24,28 @@ namespace {
 // What a native method's entry keeps in `function` (bytecode entries keep
 // their function there, and their `property`).
 constexpr char kNativeMethod = 1;
+// What an entry of Array.prototype.push or pop keeps in `native_work` (a
+// Math method's entry keeps its NumberWork there): a mark of these two,
+// told apart from the Math works by one comparison.
+constexpr char kArrayEnds[2] = {0, 0};
+const void* const kPushOne = &kArrayEnds[0];
+const void* const kPopOne = &kArrayEnds[1];
+[[gnu::always_inline]] inline bool array_end_entry(const void* work) {
+    return reinterpret_cast<uintptr_t>(work) - reinterpret_cast<uintptr_t>(kArrayEnds) < 2;
+}
+
+// The Math work an entry keeps, or null.
+const globals::math::NumberWork* math_work(const ScopeLookupCache& cache) {
+    return array_end_entry(cache.native_work) ? nullptr
+                                              : static_cast<const globals::math::NumberWork*>(cache.native_work);
+}
+
+// What an entry of `native` keeps in `native_work`.
+const void* native_work_of(NativeFunction native) {
+    if (native == &globals::array::push) return kPushOne;
+    if (native == &globals::array::pop) return kPopOne;
+    return globals::math::number_work(native);
+}
 
 constexpr uint32_t kNone = PropertyMap<Property>::NONE;
 
@@ -103,7 +125,8 @@ std::optional<Object> fill(Activation& a, Object o, AvmString name, ScopeLookupC
     cache.function = &kNativeMethod;
     cache.callee = f;
     cache.slot_name = props.name(pos).repr().get();
-    cache.native_work = globals::math::number_work(f->native.function()->native);
+    const NativeFunction native = f->native.function()->native;
+    cache.native_work = native_work_of(native);
     if (holder != o) {
         cache.receiver = o.ptr().get();
         cache.receiver_adds = o.ptr()->properties.named_additions();
@@ -128,17 +151,29 @@ const void* call_apply_mark(Activation& a, Object o, const ScopeLookupCache& cac
     return is_call ? &kCallEntry : &kApplyEntry;
 }
 
-}  // namespace
-
-Result<Value> native_general_call(Activation& a, Object method, Object o, uint32_t count) {
-    const CallArgs args = pop_call_args(a, count);
-    auto called = FunctionObject::exec(method, a, Value::object(o), 1, args, CallReason::Call);
-    a.context().collectable_call = false;
-    return called;
+// number_method_call of an array's push or pop (out of line: Math's path
+// keeps a frame of its own).
+[[gnu::noinline]] bool array_end_call(Activation& a, ScopeLookupCache& cache, double& out) {
+    if (cache.property) return false;
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return false;
+    const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+    if (count > n - 3 || !hit(a, st[n - 2].get_object(), st[n - 1].get_string(), cache)) return false;
+    if (cache.native_work == kPushOne) {
+        if (count != 1 || !push_one_in_room(a, st[n - 2].get_object(), st[n - 4], out)) return false;
+        st.drop(4);
+        return true;
+    }
+    if (count != 0 || !pop_number(a, st[n - 2].get_object(), out)) return false;
+    st.drop(3);
+    return true;
 }
 
-[[gnu::noinline]] bool math_method_call(Activation& a, ScopeLookupCache& cache, double& out) {
-    if (!cache.native_work || cache.property) return false;
+// number_method_call of a Math method (out of line: the entry's kind is
+// told before either frame is made).
+[[gnu::noinline]] bool math_call(Activation& a, ScopeLookupCache& cache, double& out) {
+    if (cache.property) return false;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
     if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return false;
@@ -150,6 +185,20 @@ Result<Value> native_general_call(Activation& a, Object method, Object o, uint32
     st.drop(3 + count);
     out = r.n;
     return true;
+}
+
+}  // namespace
+
+Result<Value> native_general_call(Activation& a, Object method, Object o, uint32_t count) {
+    const CallArgs args = pop_call_args(a, count);
+    auto called = FunctionObject::exec(method, a, Value::object(o), 1, args, CallReason::Call);
+    a.context().collectable_call = false;
+    return called;
+}
+
+bool number_method_call(Activation& a, ScopeLookupCache& cache, double& out) {
+    if (!cache.native_work) return false;
+    return array_end_entry(cache.native_work) ? array_end_call(a, cache, out) : math_call(a, cache, out);
 }
 
 std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache& cache) {
@@ -170,11 +219,8 @@ std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache&
         return bytecode_call_or_apply(a, f == &globals::function::call, *method, o, count, cache);
     }
     // Math's methods on numbers: no argument list, call or conversion.
-    if (cache.native_work && count <= n - 3)
-        if (const auto r =
-                globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
-                                          n > 3 ? &st[n - 4] : nullptr, count);
-            r.ok) {
+    if (const globals::math::NumberWork* work = math_work(cache); work && count <= n - 3)
+        if (const auto r = globals::math::on_numbers(a, *work, n > 3 ? &st[n - 4] : nullptr, count); r.ok) {
             st.drop(3 + count);
             return Value::number(r.n);
         }

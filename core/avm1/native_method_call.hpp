@@ -41,10 +41,13 @@ Result<Value> native_general_call(Activation& a, Object method, Object o, uint32
 // of a bytecode method is left to that entry's own path.
 std::optional<Result<Value>> native_method_call(Activation& a, ScopeLookupCache& cache);
 
-// The same call of a Math method on number arguments, where an earlier call
-// filled the entry: true with the method's number in `out`, its operands
-// taken off the stack; false with nothing changed. Runs no script.
-bool math_method_call(Activation& a, ScopeLookupCache& cache, double& out);
+// The same call where its outcome is a number and nothing runs, once an
+// earlier call filled the entry: a Math method on number arguments, or an
+// array's push of one value that continues its run in the room its block
+// holds (push_one_in_room), or its pop of a number (pop_number). True with the number in `out`, its operands
+// taken off the stack; false with nothing changed. Runs no script, and
+// leaves the action count alone.
+bool number_method_call(Activation& a, ScopeLookupCache& cache, double& out);
 
 }  // namespace detail
 

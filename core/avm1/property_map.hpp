@@ -446,6 +446,25 @@ public:
         ++run_len_;
         return pos;
     }
+    // Whether the block holds room for one more entry (an append then grows
+    // nothing and asks no admission).
+    bool has_room() const noexcept { return entries_.size() < entries_.capacity(); }
+    // append_to_run where has_room holds (joins_run too): the same entry
+    // made, without the growth's call.
+    [[gnu::always_inline]] void append_to_run_in_room(const V& value) noexcept {
+        if (tail_ends_map()) {
+            entries_.resize(run_base_ + run_len_);
+            dead_ -= run_tail_;
+            run_tail_ = 0;
+        }
+        const auto pos = static_cast<uint32_t>(entries_.size());
+        note_change();
+        if (run_len_ == 0) start_run(pos);
+        entries_.push_in_room(Entry{AvmString(), 0, value, true});
+        ++live_;
+        count_addition();
+        ++run_len_;
+    }
     // append_to_run of a new array's next element: the map was made by the
     // caller, holds no dead slot, and the run (or none yet) ends it, so the
     // element joins it without the checks.

@@ -1416,9 +1416,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             }
             goto simple;
         }
-        // Math's methods on numbers: a number, nothing called. (Other
-        // entries pay one load here.)
-        if (double r; cache_of(*op).native_work && math_method_call(a, cache_of(*op), r)) {
+        // Math's methods on numbers, an array's push and pop: a number,
+        // nothing called. (Other entries pay one load here.)
+        if (double r; cache_of(*op).native_work && number_method_call(a, cache_of(*op), r)) {
             AVM1_SKIP_STATEMENT_POP(*op);
             AVM1_PUSH(Value::number(r));
             AVM1_NEXT_OP();
