@@ -102,7 +102,9 @@ public:
     // Marks h (strongly) and queues it for tracing when its type holds handles.
     // An object's header and payload count as work once: a leaf's here, a
     // traced object's when it is traced (again, when a barrier re-greys it).
-    void mark(GcHeader* h) noexcept {
+    // Kept a call: inlined into every tracer it grew their units past the
+    // compiler's inlining budget, and unrelated calls there stopped being inlined.
+    [[gnu::noinline]] void mark(GcHeader* h) noexcept {
         std::uintptr_t l = h->link;
         if (((l ^ epoch_) & GcHeader::kMark) == 0) return;
         l ^= GcHeader::kMark;
