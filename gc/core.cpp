@@ -89,7 +89,17 @@ std::string_view phase_name(CollectionPhase phase) noexcept {
     return "Sleeping";
 }
 
-ArenaCore::ArenaCore() { gray_.reserve(4096); }
+ArenaCore::ArenaCore() { gray_.grow(); }
+
+void ArenaCore::GrayStack::grow() noexcept {
+    const std::size_t used = static_cast<std::size_t>(top_ - base_);
+    const std::size_t cap = std::max<std::size_t>(4096, 2 * static_cast<std::size_t>(end_ - base_));
+    auto* fresh = static_cast<GcHeader**>(std::realloc(base_, cap * sizeof(GcHeader*)));
+    if (!fresh) pennon::panic("no memory for the collector's mark stack");
+    base_ = fresh;
+    top_ = fresh + used;
+    end_ = fresh + cap;
+}
 
 ArenaCore::~ArenaCore() {
     auto* h = reinterpret_cast<GcHeader*>(head_);
@@ -206,7 +216,7 @@ bool ArenaCore::flush_ring() noexcept {
 
 double ArenaCore::trace_root() {
     root_pending_ = false;
-    const double before = mark_work_;
+    const std::size_t before = mark_work_;
     if (trace_root_) {
         Tracer tracer(*this, true);
         trace_root_(root_ctx_, tracer);
@@ -215,34 +225,35 @@ double ArenaCore::trace_root() {
             if (!is_dead(h)) mark(const_cast<GcHeader*>(h));
         flush_ring();
     }
-    return kRootCost + (mark_work_ - before);
+    return kRootCost + static_cast<double>(mark_work_ - before);
 }
 
 double ArenaCore::mark_some(double budget) {
     Tracer tracer(*this, true);
-    const double start = mark_work_;
-    while (mark_work_ - start < budget) {
+    const std::size_t start = mark_work_;
+    // work < budget, in integers, as the sweep counts it.
+    const std::size_t limit = budget >= 1e18 ? SIZE_MAX : budget > 0 ? static_cast<std::size_t>(std::ceil(budget)) : 0;
+    while (mark_work_ - start < limit) {
         if (gray_.empty()) {
             if (!flush_ring()) break;
             continue;
         }
-        GcHeader* h = gray_.back();
-        gray_.pop_back();
+        GcHeader* h = gray_.pop();
         h->link &= ~GcHeader::kQueued;
         const TypeInfo* t = h->type;
-        mark_work_ += kHeaderCost + t->size;
+        mark_work_ += kHeaderWork + t->size;
         t->trace(h->payload(), tracer);
     }
     // Nothing stays deferred between steps: barriers and phase() look at the
     // gray stack alone.
     flush_ring();
-    return mark_work_ - start;
+    return static_cast<double>(mark_work_ - start);
 }
 
 double ArenaCore::sweep_some(double budget) {
-    const std::uintptr_t epoch = epoch_;
-    const std::uintptr_t marked = epoch & kColour;
-    // The loop keeps its figures in integers and the link word in front of
+    // Both colour bits of a marked object equal these (the epoch's).
+    const std::uintptr_t marked = epoch_ & kColour;
+    // The walk keeps its figures in integers and the link word in front of
     // the next object in a register (stores to headers could alias the
     // members); the members take them once at the end.
     std::uintptr_t* prev = sweep_prev_;
@@ -251,11 +262,58 @@ double ArenaCore::sweep_some(double budget) {
     std::size_t work = 0;
     std::size_t destroyed = 0, freed = 0, freed_bytes = 0, external = 0;
     // Dying objects are unlinked by the walk and destroyed and freed a batch
-    // at a time: the walk calls nothing, so its figures stay in registers.
+    // at a time: the walk calls nothing and touches few figures, so that
+    // they stay in registers.
     static constexpr unsigned kBatch = 32;
     GcHeader* dying[kBatch];
-    unsigned pending = 0;
-    auto settle = [&]() noexcept {
+    bool ended = false;
+    while (!ended && work < limit) {
+        unsigned pending = 0;
+        while (work < limit) {
+            auto* cur = reinterpret_cast<GcHeader*>(*prev & ~GcHeader::kFlags);
+            if (!cur) {
+                ended = true;
+                break;
+            }
+            const std::uintptr_t l = cur->link;
+            // The walk is a chain of headers far apart: the next one is asked
+            // for while this one is settled.
+            __builtin_prefetch(reinterpret_cast<const void*>(l & ~GcHeader::kFlags), 1);
+            if (((l ^ marked) & GcHeader::kMark) == 0) {
+                // Survivor: both colour bits read "marked" now, so "unmarked"
+                // once the epoch flips.
+                cur->link = (l & ~kColour) | marked;
+                prev = &cur->link;
+                work += kSurvivorWork;
+                continue;
+            }
+            const std::size_t bytes = sizeof(GcHeader) + cur->type->size;
+            if (((l ^ marked) & GcHeader::kWeak) == 0) [[unlikely]] {
+                // Only weak handles reach it: the payload dies, the header
+                // stays so that their identity cannot be reused.
+                std::size_t gone = 0;  // outside bytes the payload owned
+                if (!(l & GcHeader::kDead)) {
+                    if (cur->type->destroy) gone = cur->type->destroy(cur->payload());
+                    ++destroyed;
+                }
+                external += gone;
+                cur->link = (l & ~kColour) | marked | GcHeader::kDead;
+                prev = &cur->link;
+                work += kSurvivorWork + (l & GcHeader::kDead ? 0 : bytes - sizeof(GcHeader) + gone);
+                continue;
+            }
+            *prev = (*prev & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
+            freed_bytes += bytes;
+            work += bytes;
+            if (l & GcHeader::kDead) [[unlikely]] {
+                // A tombstone no weak handle reaches any more.
+                ++freed;
+                free_block(cur, bytes);
+                continue;
+            }
+            dying[pending] = cur;
+            if (++pending == kBatch) break;
+        }
         for (unsigned i = 0; i < pending; ++i) {
             GcHeader* h = dying[i];
             const TypeInfo* t = h->type;
@@ -265,55 +323,8 @@ double ArenaCore::sweep_some(double budget) {
             free_block(h, sizeof(GcHeader) + t->size);
         }
         destroyed += pending;
-        pending = 0;
-    };
-    bool ended = false;
-    while (work < limit) {
-        auto* cur = reinterpret_cast<GcHeader*>(*prev & ~GcHeader::kFlags);
-        if (!cur) {
-            ended = true;
-            break;
-        }
-        const std::uintptr_t l = cur->link;
-        // The walk is a chain of headers far apart: the next one is asked
-        // for while this one is settled.
-        __builtin_prefetch(reinterpret_cast<const void*>(l & ~GcHeader::kFlags), 1);
-        const TypeInfo* t = cur->type;
-        const std::size_t size = t->size;
-        if (((l ^ epoch) & GcHeader::kMark) == 0) {
-            // Survivor: both colour bits read "marked" now, so "unmarked" once
-            // the epoch flips.
-            cur->link = (l & ~kColour) | marked;
-            prev = &cur->link;
-            work += kSurvivorWork;
-            continue;
-        }
-        if (((l ^ epoch) & GcHeader::kWeak) == 0) {
-            // Only weak handles reach it: the payload dies, the header stays so
-            // that their identity cannot be reused.
-            std::size_t gone = 0;  // outside bytes the payload owned
-            if (!(l & GcHeader::kDead)) {
-                if (t->destroy) gone = t->destroy(cur->payload());
-                ++destroyed;
-            }
-            external += gone;
-            cur->link = (l & ~kColour) | marked | GcHeader::kDead;
-            prev = &cur->link;
-            work += kSurvivorWork + (l & GcHeader::kDead ? 0 : size + gone);
-            continue;
-        }
-        *prev = (*prev & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
-        ++freed;
-        freed_bytes += sizeof(GcHeader) + size;
-        work += sizeof(GcHeader) + size;
-        if (l & GcHeader::kDead) {
-            free_block(cur, sizeof(GcHeader) + size);
-            continue;
-        }
-        dying[pending] = cur;
-        if (++pending == kBatch) settle();
+        freed += pending;
     }
-    settle();
     external_bytes_ -= external;
     live_objects_ -= destroyed;
     allocations_ -= freed;

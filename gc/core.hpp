@@ -102,24 +102,30 @@ public:
     // Marks h (strongly) and queues it for tracing when its type holds handles.
     // An object's header and payload count as work once: a leaf's here, a
     // traced object's when it is traced (again, when a barrier re-greys it).
-    void mark(GcHeader* h) noexcept {
+    // Kept a call: inlined into every tracer it grew their units past the
+    // compiler's inlining budget, and unrelated calls there stopped being inlined.
+    [[gnu::noinline]] void mark(GcHeader* h) noexcept {
         std::uintptr_t l = h->link;
         if (((l ^ epoch_) & GcHeader::kMark) == 0) return;
         l ^= GcHeader::kMark;
         ++marked_;
         const TypeInfo* t = h->type;
-        if (t->external) mark_work_ += static_cast<double>(t->external(h->payload()));
+        if (t->external) [[unlikely]]
+            mark_work_ += t->external(h->payload());
         if (t->trace) {
             l |= GcHeader::kQueued;
-            gray_.push_back(h);
+            gray_.push(h);
         } else {
-            mark_work_ += kHeaderCost + t->size;
+            mark_work_ += kHeaderWork + t->size;
         }
         h->link = l;
     }
     // Marking from inside the mark loop: the header is prefetched and marked a
     // few visits later, so that cache misses on fresh objects overlap.
     void mark_deferred(GcHeader* h) noexcept {
+        // Most handles a survivor holds name what is marked already (shared
+        // names, prototypes): those are passed over here, without a slot.
+        if (((h->link ^ epoch_) & GcHeader::kMark) == 0) return;
         __builtin_prefetch(h, 1);
         // The payload's first handles, when they start the next cache line.
         __builtin_prefetch(h + 1, 0);
@@ -147,7 +153,7 @@ public:
         std::uintptr_t l = h->link;
         if (((l ^ epoch_) & GcHeader::kMark) != 0 || (l & GcHeader::kQueued) || !h->type->trace) return;
         h->link = l | GcHeader::kQueued;
-        gray_.push_back(h);
+        gray_.push(h);
     }
     // Whether h was traced in the running cycle and is not queued to be
     // traced again: a handle stored into it now is seen only if marked.
@@ -246,6 +252,7 @@ public:
     void leave() noexcept { busy_ = false; }
 
     static constexpr double kHeaderCost = 16;
+    static constexpr std::size_t kHeaderWork = 16;  // kHeaderCost as the mark loop counts it
 #if defined(__SANITIZE_ADDRESS__)
     // Every object from malloc, so that the sanitizer sees each one.
     static constexpr std::size_t kSmallMax = 0;
@@ -256,6 +263,30 @@ public:
 
 private:
     enum class Phase : std::uint8_t { Sleeping, Marking, Sweeping };
+
+    // The objects marked and not yet traced. Its growth is apart, so that
+    // marking an object (the mark loop's most frequent call) keeps to a few
+    // registers.
+    class GrayStack {
+    public:
+        GrayStack() = default;
+        GrayStack(const GrayStack&) = delete;
+        GrayStack& operator=(const GrayStack&) = delete;
+        ~GrayStack() { std::free(base_); }
+        bool empty() const noexcept { return top_ == base_; }
+        void push(GcHeader* h) noexcept {
+            if (top_ == end_) [[unlikely]]
+                grow();
+            *top_++ = h;
+        }
+        GcHeader* pop() noexcept { return *--top_; }
+        [[gnu::noinline]] void grow() noexcept;
+
+    private:
+        GcHeader** base_ = nullptr;
+        GcHeader** top_ = nullptr;
+        GcHeader** end_ = nullptr;
+    };
 
     struct SizeClass {
         void* free = nullptr;          // freed blocks, linked through their first word
@@ -318,7 +349,7 @@ private:
 
     std::uintptr_t head_ = 0;               // first object of the list (no flags)
     std::uintptr_t* sweep_prev_ = nullptr;  // link word in front of the next object to sweep
-    std::vector<GcHeader*> gray_;
+    GrayStack gray_;
     static constexpr unsigned kRing = 16;
     GcHeader* ring_[kRing] = {};
     unsigned ring_pos_ = 0;
@@ -329,7 +360,7 @@ private:
     std::size_t external_bytes_ = 0;  // outside memory of live payloads
     std::uint64_t marked_ = 0;
     std::uint64_t cycles_ = 0;
-    double mark_work_ = 0;
+    std::size_t mark_work_ = 0;  // debt units of marking ever done
 
     Pacing pacing_;
     std::size_t allocated_since_ = 0;  // bytes allocated since the last cycle ended

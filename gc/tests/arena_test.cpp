@@ -62,6 +62,57 @@ TEST_F(ArenaTest, UnreachableCyclesAreFreedReachableOnesKept) {
     EXPECT_EQ(arena.allocation_debt(), 0.0);
 }
 
+// Marking passes over a handle to an object marked already; each shape
+// reaches some objects many times (shared, cyclic, self-linked) and leaves
+// others out. Each object must be marked once, and exactly the unreachable
+// ones freed, as the shape's own reachability says.
+TEST(Marking, EachReachableObjectIsMarkedOnceHoweverOftenItIsReached) {
+    struct Shape {
+        const char* name;
+        int nodes;
+        std::vector<std::pair<int, int>> a_links, b_links;  // from -> to
+        std::vector<int> from_root;
+    };
+    const std::vector<Shape> shapes = {
+        {"star on one hub", 6, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}, {{1, 0}, {2, 0}}, {1, 2, 3, 4, 1}},
+        {"chain with a back link each", 6, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}, {{1, 0}, {2, 1}, {3, 2}, {4, 3}}, {0}},
+        {"diamond", 5, {{0, 1}, {1, 3}, {2, 3}}, {{0, 2}, {3, 3}}, {0, 0}},
+        {"self links and an unreachable cycle", 6, {{0, 0}, {2, 3}, {3, 2}}, {{0, 1}, {1, 1}, {4, 0}}, {0}},
+        {"nothing from the root", 3, {{0, 1}, {1, 2}, {2, 0}}, {}, {}},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::set<int> reachable;
+        std::vector<int> todo = shape.from_root;
+        while (!todo.empty()) {
+            const int n = todo.back();
+            todo.pop_back();
+            if (!reachable.insert(n).second) continue;
+            for (const auto& links : {shape.a_links, shape.b_links})
+                for (const auto& [from, to] : links)
+                    if (from == n) todo.push_back(to);
+        }
+        std::set<int> freed;
+        Arena<Root> arena([](Mutation&) { return Root{}; });
+        arena.mutate([&](Mutation& mc, Root& root) {
+            std::vector<Gc<Tracked>> made;
+            for (int i = 0; i < shape.nodes; ++i) made.push_back(mc.alloc<Tracked>(&freed, i));
+            for (const auto& [from, to] : shape.a_links) made[from].write(mc).a.set(made[to]);
+            for (const auto& [from, to] : shape.b_links) made[from].write(mc).b.set(made[to]);
+            for (int n : shape.from_root) root.slots.push_back(made[n]);
+        });
+        const std::uint64_t before = arena.core().marked_count();
+        arena.mark_all();
+        EXPECT_EQ(arena.core().marked_count() - before, reachable.size());
+        arena.collect_all();
+        std::set<int> unreachable;
+        for (int i = 0; i < shape.nodes; ++i)
+            if (!reachable.count(i)) unreachable.insert(i);
+        EXPECT_EQ(freed, unreachable);
+        EXPECT_EQ(arena.live_objects(), reachable.size());
+    }
+}
+
 TEST_F(ArenaTest, PhaseNamesPrintExactly) {
     EXPECT_EQ(fmt::format("{}", CollectionPhase::Sleeping), "Sleeping");
     EXPECT_EQ(fmt::format("{}", CollectionPhase::Marking), "Marking");
