@@ -1,5 +1,5 @@
 // Function bodies that are one fused op returning (a closure's `return x +
-// k`, answered without the action loop: one_op_body.cpp), called plainly,
+// k`, answered without the action loop: one_op_body.hpp), called plainly,
 // by call, by apply, as methods and from several scopes, against the same
 // programs where every call is the general one (general_calls.hpp), in SWF
 // 6, 7, 8 and 10: every operation, the register or the variable no number,
