@@ -77,7 +77,8 @@ std::optional<Result<Value>> super_call_plain(Activation& a) {
 std::optional<Result<Value>> waiting_super_call(Activation& a, const DeferredLocals& frame) {
     auto& st = a.avm1->stack;
     if (st.empty() || !st.back().is_number()) return std::nullopt;
-    return call_super_constructor(a, SuperObject{frame.this_value.get_object(), frame.depth}, st.back().get_number(), 1);
+    return call_super_constructor(a, SuperObject{frame.this_value.get_object(), frame.depth}, st.back().get_number(),
+                                  1);
 }
 
 }  // namespace pennon_core::avm1::detail

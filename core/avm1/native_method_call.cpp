@@ -151,15 +151,27 @@ const void* call_apply_mark(Activation& a, Object o, const ScopeLookupCache& cac
     return is_call ? &kCallEntry : &kApplyEntry;
 }
 
+// The count of a CallMethod whose operands (count, receiver, name on top)
+// are on the stack, each of the count's arguments among them, where the
+// entry still holds for the receiver and name; none otherwise.
+[[gnu::always_inline]] inline std::optional<uint32_t> hit_count(Activation& a, ScopeLookupCache& cache) {
+    if (cache.property) return std::nullopt;
+    auto& st = a.avm1->stack;
+    const size_t n = st.size();
+    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return std::nullopt;
+    const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
+    if (count > n - 3 || !hit(a, st[n - 2].get_object(), st[n - 1].get_string(), cache)) return std::nullopt;
+    return count;
+}
+
 // number_method_call of an array's push or pop (out of line: Math's path
 // keeps a frame of its own).
 [[gnu::noinline]] bool array_end_call(Activation& a, ScopeLookupCache& cache, double& out) {
-    if (cache.property) return false;
+    const std::optional<uint32_t> hit_of = hit_count(a, cache);
+    if (!hit_of) return false;
+    const uint32_t count = *hit_of;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
-    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return false;
-    const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
-    if (count > n - 3 || !hit(a, st[n - 2].get_object(), st[n - 1].get_string(), cache)) return false;
     if (cache.native_work == kPushOne) {
         if (count != 1 || !push_one_in_room(a, st[n - 2].get_object(), st[n - 4], out)) return false;
         st.drop(4);
@@ -173,12 +185,11 @@ const void* call_apply_mark(Activation& a, Object o, const ScopeLookupCache& cac
 // number_method_call of a Math method (out of line: the entry's kind is
 // told before either frame is made).
 [[gnu::noinline]] bool math_call(Activation& a, ScopeLookupCache& cache, double& out) {
-    if (cache.property) return false;
+    const std::optional<uint32_t> hit_of = hit_count(a, cache);
+    if (!hit_of) return false;
+    const uint32_t count = *hit_of;
     auto& st = a.avm1->stack;
     const size_t n = st.size();
-    if (n < 3 || !st[n - 1].is_string() || !st[n - 2].is_object() || !st[n - 3].is_number()) return false;
-    const auto count = static_cast<uint32_t>(int32_of(st[n - 3].get_number()));
-    if (count > n - 3 || !hit(a, st[n - 2].get_object(), st[n - 1].get_string(), cache)) return false;
     const auto r = globals::math::on_numbers(a, *static_cast<const globals::math::NumberWork*>(cache.native_work),
                                              n > 3 ? &st[n - 4] : nullptr, count);
     if (!r.ok) return false;

@@ -88,8 +88,9 @@ inline Outcome run(const std::string& source, uint8_t version, bool general) {
 }
 
 // Each case compiled and run both ways in SWF 6, 7, 8 and 10: neither halts,
-// the general run traces at least the case's lines, and both trace the same.
-inline void expect_direct_as_general(std::span<const avm1_twin::TwinCase> cases) {
+// the general run traces at least the case's lines, and both trace the same
+// (and, with `same_actions`, count the same actions on the script clock).
+inline void expect_direct_as_general(std::span<const avm1_twin::TwinCase> cases, bool same_actions = false) {
     for (const avm1_twin::TwinCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = avm1_twin::compile(c.program);
@@ -101,6 +102,9 @@ inline void expect_direct_as_general(std::span<const avm1_twin::TwinCase> cases)
             EXPECT_FALSE(general.halted) << " v" << int(version);
             EXPECT_GE(general.traces.size(), c.min_lines) << " v" << int(version);
             EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
+            if (same_actions) {
+                EXPECT_EQ(direct.actions, general.actions) << " v" << int(version);
+            }
         }
     }
 }

@@ -18,9 +18,6 @@ namespace one_op_body_test {
 
 namespace {
 
-using avm1_general_calls::run;
-using avm1_machine_test::Outcome;
-
 using Case = avm1_twin::TwinCase;
 
 const Case kCases[] = {
@@ -77,22 +74,7 @@ const Case kCases[] = {
      9},
 };
 
-TEST(Avm1OneOpBody, DirectAsGeneral) {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const std::string source = avm1_twin::compile(c.program);
-        ASSERT_FALSE(source.empty());
-        for (const uint8_t version : {6, 7, 8, 10}) {
-            const Outcome direct = run(source, version, false);
-            const Outcome general = run(source, version, true);
-            EXPECT_FALSE(direct.halted) << " v" << int(version);
-            EXPECT_FALSE(general.halted) << " v" << int(version);
-            EXPECT_GE(general.traces.size(), c.min_lines) << " v" << int(version);
-            EXPECT_EQ(direct.joined(), general.joined()) << " v" << int(version);
-            EXPECT_EQ(direct.actions, general.actions) << " v" << int(version);
-        }
-    }
-}
+TEST(Avm1OneOpBody, DirectAsGeneral) { avm1_general_calls::expect_direct_as_general(kCases, true); }
 
 }  // namespace
 
