@@ -1019,17 +1019,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                                             &&push_set_member,
                                             &&push_set_member_top};
     static_assert(std::size(kHandlers) == kOpHandlers);
-// The next op's handler, jumped to from each place that counted it (one
-// indirect jump per handler, each predicted on its own).
-#define AVM1_DISPATCH()                                     \
-    do {                                                    \
-        op = to;                                            \
-        goto* kHandlers[static_cast<uint8_t>(op->handler)]; \
-    } while (0)
 
 // The op is done; the next follows its link. A fused op, having checked
 // that the counter stays below the clock's reading, counts all its actions
-// and dispatches the next itself. (Ops lie in the order of their
+// and goes to `counted` itself. (Ops lie in the order of their
 // actions, so an op's successor, where it has one, is the op after it: the
 // fused handlers read theirs as such, with no chain of loads.)
 #define AVM1_NEXT_OP()     \
@@ -1058,10 +1051,10 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
         if (stepped_->next != kNoOp && stepped_[1].handler == OpHandler::Jump && steps < 1999) { \
             ++steps;                                                                             \
             to = target_of(stepped_[1]);                                                         \
-            AVM1_DISPATCH();                                                                     \
+            goto counted;                                                                        \
         }                                                                                        \
         to = next_of(*stepped_);                                                                 \
-        AVM1_DISPATCH();                                                                         \
+        goto counted;                                                                            \
     } while (0)
 
 // The values of a fused Push before its last two pushed, those two read
@@ -1079,7 +1072,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     // count, the clock left to the loop's top.
     if (steps < 1999) [[likely]] {
         ++steps;
-        AVM1_DISPATCH();
+        goto counted;
     }
     for (;;) {
         AVM1_SYNC_STEPS();
@@ -1091,7 +1084,9 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             rt.collect_within(a);
             AVM1_RELOAD_POOL();
         }
-        AVM1_DISPATCH();
+    counted:
+        op = to;
+        goto* kHandlers[static_cast<uint8_t>(op->handler)];
     generic:
         // An op left to the reader, or a stop op (at the end: done). Each
         // holds its position as its start; the block's last stop op (and
@@ -1137,7 +1132,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
     next_op:
         if (steps < 1999) {
             ++steps;
-            AVM1_DISPATCH();
+            goto counted;
         }
         continue;  // the clock is read at the loop's top
 
@@ -1171,7 +1166,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             steps += 2;
             const Op& pop_op = op[1];
             to = next_of(pop_op);
-            AVM1_DISPATCH();
+            goto counted;
         }
         goto store_register;
 
@@ -1541,7 +1536,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     if (waiting_arguments_member(a, name, key_p, st.back())) {
                         steps += 3;
                         to = next_of(*member_op);
-                        AVM1_DISPATCH();
+                        goto counted;
                     }
                 }
             }
@@ -1577,7 +1572,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_PUSH(found);
                 steps += 2;
                 to = next_of(get_op);
-                AVM1_DISPATCH();
+                goto counted;
             }
             // super(...) by name while `super` waits in the call's frame:
             // then Push undefined and CallMethod, the constructor called
@@ -1674,13 +1669,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                         cached_store(mc, store, out);
                         steps += 4;
                         to = next_of(set_op);
-                        AVM1_DISPATCH();
+                        goto counted;
                     }
                 }
                 st.back() = out;
                 steps += 3;
                 to = next_of(arith);
-                AVM1_DISPATCH();
+                goto counted;
             }
         }
         goto push_get;
@@ -1706,7 +1701,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 AVM1_PUSH(out);
                 steps += 3;
                 to = next_of(arith);
-                AVM1_DISPATCH();
+                goto counted;
             }
         }
         goto push_get;
@@ -1734,7 +1729,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 cached_store(mc, store, number(arith_number(arith.byte, l, r)));
                 steps += 6;
                 to = next_of(set_op);
-                AVM1_DISPATCH();
+                goto counted;
             }
         }
         goto push_get;
@@ -1771,7 +1766,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
                 steps += negated ? 6 : 5;
                 branch(if_op, taken, to);
-                AVM1_DISPATCH();
+                goto counted;
             }
         }
         goto push_get;
@@ -1809,7 +1804,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Op& if_op = negated ? op[2] : op[1];
             steps += negated ? 3 : 2;
             branch(if_op, taken, to);
-            AVM1_DISPATCH();
+            goto counted;
         }
         goto number2;
     }
@@ -1857,7 +1852,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 }
                 steps += 2;
                 to = next_of(get_op);
-                AVM1_DISPATCH();
+                goto counted;
             }
             // An accessor: its getter called from here, the two operands
             // never pushed (GetMember pops them before the call).
@@ -1904,7 +1899,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 }
                 steps += 2;
                 to = next_of(get_op);
-                AVM1_DISPATCH();
+                goto counted;
             }
         }
         goto push;
@@ -1972,7 +1967,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             if (POPPED) st.pop_back();                                                                     \
             steps += 2;                                                                                    \
             to = next_of(set_op_);                                                                         \
-            AVM1_DISPATCH();                                                                               \
+            goto counted;                                                                                  \
         }                                                                                                  \
         goto push;                                                                                         \
     } while (0)
@@ -2043,13 +2038,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                     steps += 4;
                     const Op& pop_op = (&store)[1];
                     to = next_of(pop_op);
-                    AVM1_DISPATCH();
+                    goto counted;
                 }
             }
             AVM1_PUSH(out);
             steps += 2;
             to = next_of(arith);
-            AVM1_DISPATCH();
+            goto counted;
         }
         goto push;
     }
@@ -2083,7 +2078,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             const Op& if_op = not_if ? (&cmp)[2] : (&cmp)[1];
             steps += not_if ? 4 : 3;
             branch(if_op, taken, to);
-            AVM1_DISPATCH();
+            goto counted;
         }
         goto push;
     }
@@ -2132,7 +2127,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 ++steps;
                 to = target_of(*to);
             }
-            AVM1_DISPATCH();
+            goto counted;
         }
         goto push;
     }
@@ -2195,7 +2190,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             steps += e.actions;
             const Op& last = ops[e.last];
             to = next_of(last);
-            AVM1_DISPATCH();
+            goto counted;
         }
         // (Every register it reads is one of the call's: checked once.)
         if (steps < 2000u - e.actions && e.registers <= reg_count) {
@@ -2251,7 +2246,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 steps = at.steps;
                 pos = at.pos;
                 to = op_or_stop(ops, at.k, stop);
-                AVM1_DISPATCH();
+                goto counted;
             }
 // (One table, its address a constant: a variable step itself takes the
 // resolved read, so the loop keeps no table of its own in memory.)
@@ -2385,7 +2380,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
                 if (e.names && !resolved && !apart) e.resolved = {key, scope, pool};
                 steps += e.actions + getters;
                 branch(ops[e.last], taken, to);
-                AVM1_DISPATCH();
+                goto counted;
             }
             const Value out = number(nums[0]);
             if (e.to_register) {
@@ -2411,7 +2406,7 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             steps += e.actions + getters;
             const Op& last = ops[e.last];
             to = next_of(last);
-            AVM1_DISPATCH();
+            goto counted;
         }
     expression_apart:
         goto* kHandlers[static_cast<uint8_t>(op->fallback)];
@@ -2485,13 +2480,13 @@ Result<ActionOutcome> run_ops(Activation& a, const SharedBytes& data, size_t sta
             if (op->next != kNoOp && op[1].handler == OpHandler::If && steps < 1998) {
                 steps += 2;
                 branch(op[1], *test, to);
-                AVM1_DISPATCH();
+                goto counted;
             }
             if (op->next != kNoOp && op[1].handler == OpHandler::Not && op[1].next != kNoOp &&
                 op[2].handler == OpHandler::If && steps < 1997) {
                 steps += 3;
                 branch(op[2], !*test, to);
-                AVM1_DISPATCH();
+                goto counted;
             }
             AVM1_PUSH(Value::boolean(*test));
             AVM1_NEXT_OP();
