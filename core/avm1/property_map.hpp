@@ -431,13 +431,7 @@ public:
     }
     // Appends the next element of the run (joins_run holds).
     uint32_t append_to_run(V value) {
-        if (tail_ends_map()) {
-            entries_.resize(run_base_ + run_len_);
-            dead_ -= run_tail_;
-            run_tail_ = 0;
-        }
-        const auto pos = static_cast<uint32_t>(entries_.size());
-        note_change();
+        const auto pos = before_run_append();
         if (!admit_growth(entries_)) return NONE;
         if (run_len_ == 0) start_run(pos);
         entries_.push_back(Entry{AvmString(), 0, std::move(value), true});
@@ -452,13 +446,7 @@ public:
     // append_to_run where has_room holds (joins_run too): the same entry
     // made, without the growth's call.
     [[gnu::always_inline]] void append_to_run_in_room(const V& value) noexcept {
-        if (tail_ends_map()) {
-            entries_.resize(run_base_ + run_len_);
-            dead_ -= run_tail_;
-            run_tail_ = 0;
-        }
-        const auto pos = static_cast<uint32_t>(entries_.size());
-        note_change();
+        const auto pos = before_run_append();
         if (run_len_ == 0) start_run(pos);
         entries_.push_in_room(Entry{AvmString(), 0, value, true});
         ++live_;
@@ -794,6 +782,17 @@ private:
     bool squeezes(uint32_t dead) const noexcept {
         const uint32_t loose = dead - run_dead_;
         return loose >= 8 && loose > live_;
+    }
+    // What an append to the run does first: a dead tail that ends the map
+    // goes, and the change is noted; the new entry's position.
+    [[gnu::always_inline]] uint32_t before_run_append() noexcept {
+        if (tail_ends_map()) {
+            entries_.resize(run_base_ + run_len_);
+            dead_ -= run_tail_;
+            run_tail_ = 0;
+        }
+        note_change();
+        return static_cast<uint32_t>(entries_.size());
     }
     bool tail_ends_map() const noexcept {
         return run_tail_ != 0 && run_base_ + run_len_ + run_tail_ == entries_.size();
