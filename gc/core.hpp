@@ -251,8 +251,8 @@ public:
     void enter(const char* what);
     void leave() noexcept { busy_ = false; }
 
-    static constexpr double kHeaderCost = 16;
-    static constexpr std::size_t kHeaderWork = 16;  // kHeaderCost as the mark loop counts it
+    // What marking counts for an object's header, beside its payload's size.
+    static constexpr std::size_t kHeaderWork = 16;
 #if defined(__SANITIZE_ADDRESS__)
     // Every object from malloc, so that the sanitizer sees each one.
     static constexpr std::size_t kSmallMax = 0;

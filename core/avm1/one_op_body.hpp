@@ -57,9 +57,8 @@ namespace pennon_core::avm1::detail {
     if (!regs || r >= regs->count() || !regs->data()[r].is_number()) return std::nullopt;
     const double x = regs->data()[r].get_number(), k = hit->get_number();
     ++a.avm1->blocks_entered;
-    a.context().action_counter += 4;
-    const uint8_t byte = op[2].byte;
-    return byte == 0x47 ? x + k : byte == 0x0B ? x - k : x * k;
+    context.action_counter += 4;
+    return arith.byte == 0x47 ? x + k : arith.byte == 0x0B ? x - k : x * k;
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -247,8 +247,8 @@ struct Holders {
 // owner for twice the debt and woke late for the next one.
 TEST(Pacing, MarkingCountsEachLiveByteOnce) {
     constexpr int kHolders = 1000;
-    const double holder = ArenaCore::kHeaderCost + sizeof(Holder);
-    const double leaf = ArenaCore::kHeaderCost + sizeof(Counted);
+    const double holder = static_cast<double>(ArenaCore::kHeaderWork + sizeof(Holder));
+    const double leaf = static_cast<double>(ArenaCore::kHeaderWork + sizeof(Counted));
     const double live = kHolders * (holder + leaf);
     for (const double step : {64.0, 4096.0, 1e12}) {
         SCOPED_TRACE(step);
